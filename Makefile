@@ -1,0 +1,27 @@
+# The two commands: `make test` and `make run`. Everything else is a helper.
+BUILD    ?= build
+SANITIZE ?= OFF
+JOBS     ?= $(shell nproc)
+
+.PHONY: test run deps configure build bench clean
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+run: build
+	$(BUILD)/app/zendrel
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DZD_SANITIZE=$(SANITIZE) >/dev/null
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,93 @@
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+
+TEST(Value, DecimalKeepsItsTextAndComparesByNumber) {
+    Value price = Value::decimal("3.10");
+    EXPECT_EQ(price.stringValue(), "3.10");
+    EXPECT_EQ(price, Value::decimal("3.1"));
+    EXPECT_EQ(Value::decimal("2.0"), Value(2));
+    EXPECT_NE(price, Value::decimal("3.11"));
+    EXPECT_EQ(Value::decimal("1e2").integerValue(), 100);
+    EXPECT_EQ(Value(0.1).stringValue(), "0.1");
+}
+
+TEST(Value, LooseReadingsFollowThePlatformRules) {
+    struct Case {
+        Value value;
+        bool asBool;
+        std::int64_t asInteger;
+    };
+    const Case cases[] = {
+        {Value("  42abc"), true, 42},   {Value("-7"), true, -7},        {Value("0"), false, 0},
+        {Value("yes"), true, 0},        {Value("true"), true, 0},       {Value("007"), true, 7},
+        {Value(""), false, 0},          {Value(true), true, 1},         {Value(), false, 0},
+        {Value::decimal("2.9"), true, 2}, {Value("99999999999999999999"), true, INT64_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.value.boolValue(), c.asBool) << c.value.description();
+        EXPECT_EQ(c.value.integerValue(), c.asInteger) << c.value.description();
+    }
+}
+
+TEST(Value, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
+    Value reply;
+    reply["success"] = true;
+    reply["data"] = Array{1, "two", Value::decimal("3.0")};
+    reply["message"] = "ok";
+    reply["success"] = false;
+    EXPECT_EQ(reply.dictionary().keys(), (std::vector<std::string>{"success", "data", "message"}));
+    const Value& read = reply;
+    EXPECT_FALSE(read["success"].boolValue());
+    EXPECT_TRUE(read["missing"].isNull());
+    EXPECT_FALSE(reply.contains("missing")) << "reading through a const Value never inserts";
+    EXPECT_EQ(reply.description(), R"({"success": false, "data": [1, "two", 3.0], "message": "ok"})");
+}
+
+TEST(Value, LargeDictionaryLookupSurvivesGrowthAndErase) {
+    Dictionary d;
+    for (int i = 0; i < 200; ++i) d.set("k" + std::to_string(i), i);
+    EXPECT_EQ(d["k150"].integerValue(), 150);
+    EXPECT_TRUE(d.erase("k10"));
+    EXPECT_EQ(d.find("k10"), nullptr);
+    EXPECT_EQ(d["k199"].integerValue(), 199);
+    d.set("k10", -1);
+    EXPECT_EQ(d.keys().back(), "k10");
+    EXPECT_EQ(d["k10"].integerValue(), -1);
+}
+
+TEST(Value, CopyIsDeep) {
+    Value original;
+    original["list"] = Array{1, 2};
+    Value copy = original;
+    copy["list"].append(3);
+    EXPECT_EQ(original["list"].size(), 2u);
+    EXPECT_EQ(copy["list"].size(), 3u);
+    EXPECT_NE(original, copy);
+}
+
+TEST(Value, DictionaryEqualityIgnoresOrder) {
+    Dictionary a{{"x", 1}, {"y", 2}};
+    Dictionary b{{"y", 2}, {"x", 1}};
+    EXPECT_EQ(Value(a), Value(b));
+}
+
+TEST(Value, WritingThroughTheWrongKindThrows) {
+    Value text("hello");
+    EXPECT_THROW(text.append(1), std::logic_error);
+    EXPECT_THROW(text["key"] = 1, std::logic_error);
+    const Value& readOnly = text;
+    EXPECT_TRUE(readOnly["key"].isNull());
+}
+
+TEST(Error, CarriesDescriptionAndUnderlyingError) {
+    Error error = Error::withDescription("NKHTTPRequestErrorDomain", 1, "A connection failure occurred");
+    error.setUnderlyingError(Error::withDescription("POSIX", 111, "Connection refused"));
+    EXPECT_EQ(error.localizedDescription(), "A connection failure occurred");
+    ASSERT_NE(error.underlyingError(), nullptr);
+    EXPECT_EQ(error.underlyingError()->localizedDescription(), "Connection refused");
+    EXPECT_EQ(Error("X", 3).localizedDescription(), "The operation couldn't be completed. (X error 3.)");
+}
