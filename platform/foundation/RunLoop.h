@@ -1,0 +1,80 @@
+// RunLoop: one event loop per thread.
+//
+// A run loop waits for timers, file-descriptor sources and performed
+// functions, and runs each in the mode it was added for. Running in a mode
+// serves only what was added for that mode (or for CommonModes, which covers
+// the default and tracking modes): a synchronous request can run the loop in
+// a private mode of its own without firing the screens' default-mode timers.
+// Runs nest. Every thread gets its loop on first use of current(); the main
+// thread's loop is main().
+#pragma once
+
+#include "platform/foundation/Object.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zd {
+
+class Timer;
+
+inline constexpr std::string_view DefaultRunLoopMode = "default";
+inline constexpr std::string_view TrackingRunLoopMode = "tracking";
+// Not a mode to run in: adding for CommonModes adds for default and tracking.
+inline constexpr std::string_view CommonModes = "common";
+
+class RunLoop {
+public:
+    enum class RunResult { Finished, Stopped, TimedOut, HandledSource };
+    enum FdEvents : unsigned { Readable = 1, Writable = 2 };
+    using SourceId = std::uint64_t;
+
+    static RunLoop& current();
+    static RunLoop& main();
+
+    // Thread-safe: queue fn to run on this loop's thread, in FIFO order, in
+    // the given mode. Wakes the loop.
+    void perform(std::function<void()> fn, std::string_view mode = CommonModes);
+
+    void addTimer(const Ref<Timer>& timer, std::string_view mode = CommonModes);
+
+    // Watches fd; the callback receives the ready events. Loop-thread only.
+    SourceId addFdSource(int fd, unsigned events, std::function<void(unsigned)> callback,
+                         std::string_view mode = CommonModes);
+    void updateFdSource(SourceId id, unsigned events);
+    void removeFdSource(SourceId id);
+
+    // Runs the loop in mode until `seconds` have passed, stop() is called,
+    // nothing is left to wait for (Finished) or, when asked, one source or
+    // perform has been handled.
+    RunResult runMode(std::string_view mode, double seconds, bool returnAfterSourceHandled = false);
+    // Runs in the default mode until stop().
+    void run();
+    // Thread-safe: makes the innermost run of this loop return.
+    void stop();
+    void wakeUp();
+
+    std::string_view currentMode() const;
+
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+private:
+    RunLoop();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Main-thread hand-off.
+bool isMainThread();
+// Queues fn on the main run loop (FIFO across threads).
+void performOnMainThread(std::function<void()> fn);
+// Runs fn on the main thread and waits; runs at once when already there, so
+// it cannot deadlock against work blocking the main thread's own loop.
+void performOnMainThreadAndWait(std::function<void()> fn);
+
+} // namespace zd
