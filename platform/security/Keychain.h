@@ -1,0 +1,88 @@
+// Keychain: small secrets kept by the desktop's Secret Service.
+//
+// An item is a generic password named by a service and an account, with a
+// label and a secret. Keychain::shared() stores items through the Secret
+// Service on the session bus (gnome-keyring or any daemon that speaks it).
+// When no such service is reachable, items live in memory for this run only:
+// the fact is logged once and takeVolatileNotice() answers true once, so the
+// UI can tell the person later. A secret is never written to a plain file and
+// never logged. Every operation answers a KeychainStatus.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace zd {
+
+namespace detail {
+class KeychainBackend;
+}
+
+// Outcomes of keychain operations; the numbers are the keychain's own codes,
+// which errors above this layer carry as their code.
+enum class KeychainStatus : std::int32_t {
+    Success = 0,
+    Param = -50,
+    NotAvailable = -25291,
+    AuthFailed = -25293,
+    DuplicateItem = -25299,
+    ItemNotFound = -25300,
+    InteractionNotAllowed = -25308,
+};
+
+struct KeychainItem {
+    std::string service;
+    std::string account;
+    std::string label;
+    // The secret's bytes; filled by find() only when asked for.
+    std::string secret;
+};
+
+class Keychain {
+public:
+    enum class Storage {
+        // The Secret Service when reachable at first use, else memory.
+        Automatic,
+        // Memory only, as the fallback keeps it (for tests of that road).
+        Memory,
+    };
+
+    explicit Keychain(Storage storage = Storage::Automatic);
+    ~Keychain();
+    Keychain(const Keychain&) = delete;
+    Keychain& operator=(const Keychain&) = delete;
+
+    static Keychain& shared();
+
+    // The item for service and account. With withSecret the secret is read
+    // too (which may need the collection unlocked).
+    KeychainStatus find(std::string_view service, std::string_view account, KeychainItem* item,
+                        bool withSecret = false);
+    // DuplicateItem when an item with the same service and account exists.
+    KeychainStatus add(const KeychainItem& item);
+    // Replaces label and secret of the existing item; ItemNotFound when none.
+    KeychainStatus update(std::string_view service, std::string_view account, std::string_view label,
+                          std::string_view secret);
+    // Deletes every item for service and account; ItemNotFound when none.
+    KeychainStatus remove(std::string_view service, std::string_view account);
+
+    // False when items live in memory only. Decides the storage on first use.
+    bool isPersistent();
+    // True exactly once after the keychain fell back to memory.
+    bool takeVolatileNotice();
+    // "Secret Service" or "memory", for diagnostics.
+    std::string storageName();
+
+private:
+    detail::KeychainBackend& backend();
+
+    Storage storage_;
+    std::mutex mutex_;
+    std::unique_ptr<detail::KeychainBackend> backend_;
+    bool volatileNoticePending_ = false;
+};
+
+} // namespace zd

@@ -1,0 +1,200 @@
+// Items kept by the Secret Service over D-Bus, through libsecret's
+// synchronous calls. Items carry their own schema name, so only this
+// program's generic passwords ever match a search.
+#include "platform/security/detail/KeychainBackend.h"
+
+#include "platform/foundation/Log.h"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+#include <string>
+
+namespace zd::detail {
+namespace {
+
+const SecretSchema kGenericPasswordSchema = {
+    "org.zendrel.GenericPassword",
+    SECRET_SCHEMA_NONE,
+    {
+        {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+        {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+    },
+    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+struct ValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+struct HashUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct ItemListFree {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+
+using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
+using ItemList = std::unique_ptr<GList, ItemListFree>;
+
+// The attributes name the strings they are given, which must outlive them.
+class Attributes {
+public:
+    Attributes(std::string_view service, std::string_view account) : service_(service), account_(account) {
+        table_.reset(g_hash_table_new(g_str_hash, g_str_equal));
+        g_hash_table_insert(table_.get(), const_cast<char*>("service"), service_.data());
+        g_hash_table_insert(table_.get(), const_cast<char*>("account"), account_.data());
+    }
+    GHashTable* get() const { return table_.get(); }
+
+private:
+    std::string service_;
+    std::string account_;
+    std::unique_ptr<GHashTable, HashUnref> table_;
+};
+
+KeychainStatus statusFor(const GError* error, const char* operation) {
+    zlog("Keychain: %s failed: %s", operation, error->message);
+    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+        return KeychainStatus::InteractionNotAllowed;
+    if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED) return KeychainStatus::AuthFailed;
+    return KeychainStatus::NotAvailable;
+}
+
+ValuePtr textValue(std::string_view secret) {
+    return ValuePtr(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+}
+
+class SecretServiceKeychain final : public KeychainBackend {
+public:
+    explicit SecretServiceKeychain(ServicePtr service) : service_(std::move(service)) {}
+
+    KeychainStatus find(std::string_view service, std::string_view account, KeychainItem* item,
+                        bool withSecret) override {
+        GError* rawError = nullptr;
+        SecretItem* found = nullptr;
+        ItemList items;
+        KeychainStatus status = search(service, account, withSecret, items, found);
+        if (status != KeychainStatus::Success) return status;
+        if (!item) return KeychainStatus::Success;
+
+        item->service = service;
+        item->account = account;
+        item->secret.clear();
+        gchar* label = secret_item_get_label(found);
+        item->label = label ? label : "";
+        g_free(label);
+        if (!withSecret) return KeychainStatus::Success;
+
+        if (secret_item_get_locked(found)) return KeychainStatus::InteractionNotAllowed;
+        ValuePtr value(secret_item_get_secret(found));
+        if (!value && !secret_item_load_secret_sync(found, nullptr, &rawError)) {
+            ErrorPtr error(rawError);
+            return statusFor(error.get(), "reading a secret");
+        }
+        if (!value) value.reset(secret_item_get_secret(found));
+        if (!value) return KeychainStatus::ItemNotFound;
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value.get(), &length);
+        item->secret.assign(bytes, length);
+        return KeychainStatus::Success;
+    }
+
+    KeychainStatus add(const KeychainItem& item) override {
+        ItemList items;
+        SecretItem* found = nullptr;
+        KeychainStatus status = search(item.service, item.account, false, items, found);
+        if (status == KeychainStatus::Success) return KeychainStatus::DuplicateItem;
+        if (status != KeychainStatus::ItemNotFound) return status;
+
+        Attributes attributes(item.service, item.account);
+        ValuePtr value = textValue(item.secret);
+        GError* rawError = nullptr;
+        if (!secret_service_store_sync(service_.get(), &kGenericPasswordSchema, attributes.get(),
+                                       SECRET_COLLECTION_DEFAULT, item.label.c_str(), value.get(), nullptr,
+                                       &rawError)) {
+            ErrorPtr error(rawError);
+            return statusFor(error.get(), "adding an item");
+        }
+        return KeychainStatus::Success;
+    }
+
+    KeychainStatus update(std::string_view service, std::string_view account, std::string_view label,
+                          std::string_view secret) override {
+        ItemList items;
+        SecretItem* found = nullptr;
+        KeychainStatus status = search(service, account, false, items, found);
+        if (status != KeychainStatus::Success) return status;
+
+        GError* rawError = nullptr;
+        ValuePtr value = textValue(secret);
+        if (!secret_item_set_secret_sync(found, value.get(), nullptr, &rawError)) {
+            ErrorPtr error(rawError);
+            return statusFor(error.get(), "updating a secret");
+        }
+        std::string labelText(label);
+        if (!secret_item_set_label_sync(found, labelText.c_str(), nullptr, &rawError)) {
+            ErrorPtr error(rawError);
+            return statusFor(error.get(), "updating a label");
+        }
+        return KeychainStatus::Success;
+    }
+
+    KeychainStatus remove(std::string_view service, std::string_view account) override {
+        Attributes attributes(service, account);
+        GError* rawError = nullptr;
+        gboolean removed =
+            secret_service_clear_sync(service_.get(), &kGenericPasswordSchema, attributes.get(), nullptr, &rawError);
+        if (rawError) {
+            ErrorPtr error(rawError);
+            return statusFor(error.get(), "deleting an item");
+        }
+        return removed ? KeychainStatus::Success : KeychainStatus::ItemNotFound;
+    }
+
+    bool isPersistent() const override { return true; }
+    std::string name() const override { return "Secret Service"; }
+
+private:
+    // The first item for service and account; `items` keeps it alive.
+    KeychainStatus search(std::string_view service, std::string_view account, bool unlock, ItemList& items,
+                          SecretItem*& found) {
+        Attributes attributes(service, account);
+        GError* rawError = nullptr;
+        auto flags = static_cast<SecretSearchFlags>(unlock ? SECRET_SEARCH_UNLOCK : SECRET_SEARCH_NONE);
+        items.reset(secret_service_search_sync(service_.get(), &kGenericPasswordSchema, attributes.get(), flags,
+                                               nullptr, &rawError));
+        if (rawError) {
+            ErrorPtr error(rawError);
+            return statusFor(error.get(), "searching");
+        }
+        if (!items) return KeychainStatus::ItemNotFound;
+        found = static_cast<SecretItem*>(items->data);
+        return KeychainStatus::Success;
+    }
+
+    ServicePtr service_;
+};
+
+} // namespace
+
+std::unique_ptr<KeychainBackend> connectSecretService(std::string& whyNot) {
+    GError* rawError = nullptr;
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
+    if (!service) {
+        ErrorPtr error(rawError);
+        whyNot = error ? error->message : "no answer";
+        return nullptr;
+    }
+    return std::make_unique<SecretServiceKeychain>(std::move(service));
+}
+
+} // namespace zd::detail

@@ -1,0 +1,70 @@
+// Keychain against a real gnome-keyring daemon, started by with-keyring.sh
+// on a private session bus. Run outside that wrapper these tests fail: they
+// must never pass on the in-memory fallback.
+#include "platform/security/Keychain.h"
+#include "platform/security/tests/KeychainContract.h"
+
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace zd {
+namespace {
+
+class KeychainDaemon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("ZD_KEYRING_DAEMON"), nullptr)
+            << "run through platform/security/tests/with-keyring.sh (CTest does)";
+        ASSERT_EQ(keychain.storageName(), "Secret Service") << "the keyring daemon did not answer";
+    }
+
+    Keychain keychain;
+};
+
+TEST_F(KeychainDaemon, LoginCollectionIsTheUnlockedDefault) {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    ASSERT_NE(service, nullptr) << (error ? error->message : "");
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, "default", SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_NE(collection, nullptr) << (error ? error->message : "no default collection");
+    EXPECT_STREQ(g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection)), "/org/freedesktop/secrets/collection/login");
+    EXPECT_FALSE(secret_collection_get_locked(collection));
+    g_object_unref(collection);
+    g_object_unref(service);
+
+    EXPECT_TRUE(keychain.isPersistent());
+    EXPECT_FALSE(keychain.takeVolatileNotice());
+}
+
+TEST_F(KeychainDaemon, BehavesAsAKeychain) { testing::expectKeychainContract(keychain, "org.zendrel.test"); }
+
+// The item lands in the daemon's login collection, where another program
+// (or the next run) finds it: read it back without this class.
+TEST_F(KeychainDaemon, ItemsAreStoredInTheDaemon) {
+    ASSERT_EQ(keychain.add({"org.zendrel.test", "p-12", "org.zendrel.test", "s3cret"}), KeychainStatus::Success);
+
+    const SecretSchema schema = {"org.zendrel.GenericPassword",
+                                 SECRET_SCHEMA_NONE,
+                                 {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    GError* error = nullptr;
+    gchar* secret = secret_password_lookup_sync(&schema, nullptr, &error, "service", "org.zendrel.test", "account",
+                                                "p-12", nullptr);
+    ASSERT_NE(secret, nullptr) << (error ? error->message : "not in the daemon");
+    EXPECT_STREQ(secret, "s3cret");
+    secret_password_free(secret);
+
+    Keychain second;
+    KeychainItem item;
+    ASSERT_EQ(second.find("org.zendrel.test", "p-12", &item, true), KeychainStatus::Success);
+    EXPECT_EQ(item.secret, "s3cret");
+}
+
+} // namespace
+} // namespace zd
