@@ -6,7 +6,10 @@
 // the default and tracking modes): a synchronous request can run the loop in
 // a private mode of its own without firing the screens' default-mode timers.
 // Runs nest. Every thread gets its loop on first use of current(); the main
-// thread's loop is main().
+// thread is the process's first thread (the one that entered main()), and
+// its loop is main(), reachable from any thread. The perform queue is a
+// source in every mode, so a run always waits for performs from other
+// threads rather than returning early for want of sources.
 #pragma once
 
 #include "platform/foundation/Object.h"
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,7 +33,9 @@ inline constexpr std::string_view CommonModes = "common";
 class RunLoop {
 public:
     enum class RunResult { Finished, Stopped, TimedOut, HandledSource };
-    enum FdEvents : unsigned { Readable = 1, Writable = 2 };
+    // Failed is reported (with the events asked for) when the descriptor
+    // has an error or hang-up, so its owner reads or writes and learns why.
+    enum FdEvents : unsigned { Readable = 1, Writable = 2, Failed = 4 };
     using SourceId = std::uint64_t;
 
     static RunLoop& current();
@@ -47,9 +53,11 @@ public:
     void updateFdSource(SourceId id, unsigned events);
     void removeFdSource(SourceId id);
 
-    // Runs the loop in mode until `seconds` have passed, stop() is called,
-    // nothing is left to wait for (Finished) or, when asked, one source or
-    // perform has been handled.
+    // Runs the loop in mode until `seconds` have passed, stop() is called
+    // or, when asked, one fd source or perform has been handled. Finished
+    // means the mode can hold nothing (an empty name or CommonModes).
+    // A stop() that arrives while no run is active ends the next run at
+    // once, so stopping never races with a run about to begin.
     RunResult runMode(std::string_view mode, double seconds, bool returnAfterSourceHandled = false);
     // Runs in the default mode until stop().
     void run();
@@ -57,16 +65,23 @@ public:
     void stop();
     void wakeUp();
 
+    // The mode of the innermost run; empty when the loop is not running.
     std::string_view currentMode() const;
+    bool isCurrent() const;
 
     ~RunLoop();
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
 
 private:
-    RunLoop();
+    friend class Timer;
+    friend class Thread;
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+
+    explicit RunLoop(std::shared_ptr<Impl> impl);
+    static std::shared_ptr<RunLoop> currentShared();
+
+    std::shared_ptr<Impl> impl_;
 };
 
 // Main-thread hand-off.

@@ -28,7 +28,7 @@ public:
 private:
     std::string name_;
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_; // shared with the running thread
 };
 
 } // namespace zd

@@ -1,14 +1,23 @@
 // Timer: a one-shot or repeating callback on a run loop.
 //
 // A timer fires on the thread of the loop it was added to, in the modes it
-// was added for. Invalidating it (from that thread) stops any further
-// firing; a one-shot timer invalidates itself after firing.
+// was added for; while scheduled, that loop keeps it alive. Invalidating it
+// stops any further firing; a one-shot timer invalidates itself after its
+// callback. A timer belongs to at most one loop. A repeating timer that
+// falls behind skips the fire dates it missed instead of firing in a burst.
 #pragma once
 
 #include "platform/foundation/Object.h"
 
+#include "platform/foundation/RunLoop.h"
+
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zd {
 
@@ -32,11 +41,19 @@ public:
     void setFireDate(std::chrono::steady_clock::time_point date);
 
 private:
+    friend class RunLoop;
+    friend struct RunLoop::Impl;
+
     double interval_;
     bool repeats_;
     Callback callback_;
+    // The fields below are guarded by the owning loop's lock once scheduled.
     std::chrono::steady_clock::time_point fireDate_;
-    bool valid_ = true;
+    std::atomic<bool> valid_ = true;
+    std::weak_ptr<RunLoop::Impl> loop_;
+    std::uint64_t sequence_ = 0;
+    bool scheduled_ = false;
+    std::vector<std::string> modes_;
 };
 
 } // namespace zd

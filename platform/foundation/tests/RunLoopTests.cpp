@@ -1,0 +1,317 @@
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+using namespace zd;
+
+namespace {
+
+// Runs the current loop in mode until done() or a generous limit passes.
+bool runUntil(const std::function<bool()>& done, std::string_view mode = DefaultRunLoopMode, double limit = 10) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        RunLoop::current().runMode(mode, 0.01);
+    }
+    return true;
+}
+
+// Leaves the main loop with nothing queued for the next test.
+void drainMainLoop() {
+    RunLoop::main().runMode(DefaultRunLoopMode, 0);
+    RunLoop::main().runMode(TrackingRunLoopMode, 0);
+}
+
+} // namespace
+
+TEST(RunLoop, MainLoopIsTheProcessFirstThreads) {
+    EXPECT_TRUE(isMainThread());
+    EXPECT_EQ(&RunLoop::current(), &RunLoop::main());
+    EXPECT_TRUE(RunLoop::main().isCurrent());
+
+    std::atomic<bool> workerIsMain = true;
+    RunLoop* workerLoop = nullptr;
+    std::thread([&] {
+        workerIsMain = isMainThread();
+        workerLoop = &RunLoop::current();
+        EXPECT_FALSE(RunLoop::main().isCurrent());
+    }).join();
+    EXPECT_FALSE(workerIsMain);
+    EXPECT_NE(workerLoop, &RunLoop::main());
+}
+
+TEST(RunLoop, TimersFireInOrderOfFireDate) {
+    std::vector<int> order;
+    auto now = std::chrono::steady_clock::now();
+    std::vector<Ref<Timer>> timers;
+    // Added out of order; 2 and 3 share a date and keep the order they were added in.
+    for (auto [id, ms] : std::vector<std::pair<int, int>>{{4, 40}, {2, 20}, {3, 20}, {1, 5}}) {
+        auto timer = make<Timer>(1, false, [&order, id](Timer&) { order.push_back(id); });
+        timer->setFireDate(now + std::chrono::milliseconds(ms));
+        RunLoop::current().addTimer(timer);
+        timers.push_back(timer);
+    }
+    ASSERT_TRUE(runUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    for (const auto& timer : timers) EXPECT_FALSE(timer->isValid()) << "one-shot timers invalidate after firing";
+}
+
+TEST(RunLoop, RepeatingTimerFiresUntilInvalidatedFromItsCallback) {
+    int fired = 0;
+    auto timer = Timer::scheduled(0.001, true, [&](Timer& t) {
+        if (++fired == 3) t.invalidate();
+    });
+    ASSERT_TRUE(runUntil([&] { return !timer->isValid(); }));
+    RunLoop::current().runMode(DefaultRunLoopMode, 0.02);
+    EXPECT_EQ(fired, 3);
+}
+
+TEST(RunLoop, LateRepeatingTimerSkipsMissedFiresInsteadOfBursting) {
+    int fired = 0;
+    auto timer = Timer::scheduled(0.01, true, [&](Timer&) { ++fired; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // ten periods missed
+    RunLoop::current().runMode(DefaultRunLoopMode, 0);
+    EXPECT_EQ(fired, 1);
+    EXPECT_GT(timer->fireDate(), std::chrono::steady_clock::now() - std::chrono::milliseconds(1));
+    timer->invalidate();
+}
+
+TEST(RunLoop, PrivateModeRunServesOnlyItsOwnItems) {
+    const std::string_view privateMode = "TestPrivateMode";
+    bool defaultTimerFired = false, commonTimerFired = false, privateTimerFired = false;
+    bool defaultPerformRan = false, privatePerformRan = false;
+    auto defaultTimer = make<Timer>(0, false, [&](Timer&) { defaultTimerFired = true; });
+    auto commonTimer = make<Timer>(0, false, [&](Timer&) { commonTimerFired = true; });
+    auto privateTimer = make<Timer>(0, false, [&](Timer&) { privateTimerFired = true; });
+    RunLoop& loop = RunLoop::current();
+    loop.addTimer(defaultTimer, DefaultRunLoopMode);
+    loop.addTimer(commonTimer, CommonModes);
+    loop.addTimer(privateTimer, privateMode);
+    loop.perform([&] { defaultPerformRan = true; });
+    loop.perform([&] { privatePerformRan = true; }, privateMode);
+
+    std::string_view modeSeen;
+    loop.perform([&] { modeSeen = loop.currentMode(); }, privateMode);
+    EXPECT_EQ(loop.runMode(privateMode, 0.05), RunLoop::RunResult::TimedOut);
+    EXPECT_TRUE(privateTimerFired);
+    EXPECT_TRUE(privatePerformRan);
+    EXPECT_EQ(modeSeen, privateMode);
+    EXPECT_FALSE(defaultTimerFired);
+    EXPECT_FALSE(commonTimerFired);
+    EXPECT_FALSE(defaultPerformRan);
+
+    // Tracking is one of the common modes, default is not.
+    loop.runMode(TrackingRunLoopMode, 0);
+    EXPECT_TRUE(commonTimerFired);
+    EXPECT_TRUE(defaultPerformRan);
+    EXPECT_FALSE(defaultTimerFired);
+
+    loop.runMode(DefaultRunLoopMode, 0);
+    EXPECT_TRUE(defaultTimerFired);
+    EXPECT_TRUE(loop.currentMode().empty());
+}
+
+TEST(RunLoop, NestedRunsServeTheirModeAndStopOnlyTheInnermost) {
+    RunLoop& loop = RunLoop::current();
+    std::vector<std::string> trace;
+    loop.perform([&] {
+        trace.push_back("outer");
+        loop.perform([&] {
+            trace.push_back("inner");
+            loop.stop();
+        }, "Nested");
+        EXPECT_EQ(loop.runMode("Nested", 5), RunLoop::RunResult::Stopped);
+        EXPECT_EQ(loop.currentMode(), DefaultRunLoopMode);
+        trace.push_back("back");
+    });
+    EXPECT_EQ(loop.runMode(DefaultRunLoopMode, 0.05), RunLoop::RunResult::TimedOut);
+    EXPECT_EQ(trace, (std::vector<std::string>{"outer", "inner", "back"}));
+}
+
+TEST(RunLoop, StopFromAnotherThreadEndsTheRunAndAnEarlyStopIsNotLost) {
+    RunLoop& loop = RunLoop::current();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        loop.stop();
+    });
+    EXPECT_EQ(loop.runMode(DefaultRunLoopMode, 30), RunLoop::RunResult::Stopped);
+    stopper.join();
+
+    loop.stop();
+    EXPECT_EQ(loop.runMode(DefaultRunLoopMode, 30), RunLoop::RunResult::Stopped);
+    EXPECT_EQ(loop.runMode(DefaultRunLoopMode, 0), RunLoop::RunResult::TimedOut) << "a stop ends one run only";
+}
+
+TEST(RunLoop, ReturnAfterSourceHandledReturnsAfterOnePerform) {
+    RunLoop& loop = RunLoop::current();
+    int ran = 0;
+    loop.perform([&] { ++ran; });
+    loop.perform([&] { ++ran; });
+    EXPECT_EQ(loop.runMode(DefaultRunLoopMode, 5, true), RunLoop::RunResult::HandledSource);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(loop.runMode(DefaultRunLoopMode, 5, true), RunLoop::RunResult::HandledSource);
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(loop.runMode(CommonModes, 5), RunLoop::RunResult::Finished);
+}
+
+TEST(RunLoop, FdSourcesReportReadinessInTheirMode) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    RunLoop& loop = RunLoop::current();
+    std::string received;
+    unsigned lastEvents = 0;
+    RunLoop::SourceId id = loop.addFdSource(fds[0], RunLoop::Readable, [&](unsigned events) {
+        lastEvents = events;
+        char buffer[16];
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n > 0) received.append(buffer, static_cast<size_t>(n));
+    }, "SocketMode");
+
+    ASSERT_EQ(write(fds[1], "hi", 2), 2);
+    loop.runMode(DefaultRunLoopMode, 0.02);
+    EXPECT_TRUE(received.empty()) << "served only in its own mode";
+    EXPECT_EQ(loop.runMode("SocketMode", 5, true), RunLoop::RunResult::HandledSource);
+    EXPECT_EQ(received, "hi");
+    EXPECT_EQ(lastEvents, unsigned(RunLoop::Readable));
+
+    close(fds[1]);
+    EXPECT_EQ(loop.runMode("SocketMode", 5, true), RunLoop::RunResult::HandledSource);
+    EXPECT_TRUE(lastEvents & RunLoop::Failed) << "a hang-up is reported";
+    EXPECT_TRUE(lastEvents & RunLoop::Readable);
+
+    loop.removeFdSource(id);
+    lastEvents = 0;
+    loop.runMode("SocketMode", 0.02);
+    EXPECT_EQ(lastEvents, 0u);
+    close(fds[0]);
+}
+
+TEST(RunLoop, FdSourceMayRemoveItselfFromItsCallback) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    RunLoop& loop = RunLoop::current();
+    int calls = 0;
+    RunLoop::SourceId id = 0;
+    auto owned = std::make_shared<int>(7); // captured, so a freed callback would show under ASan
+    id = loop.addFdSource(fds[0], RunLoop::Readable, [&, owned](unsigned) {
+        loop.removeFdSource(id);
+        ++calls;
+        EXPECT_EQ(*owned, 7);
+    });
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    loop.runMode(DefaultRunLoopMode, 0.05);
+    loop.runMode(DefaultRunLoopMode, 0.02);
+    EXPECT_EQ(calls, 1);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(RunLoop, MainPerformsKeepFifoOrderPerThreadAcrossManyThreads) {
+    constexpr int threads = 8, perThread = 500;
+    std::vector<int> lastSeen(threads, -1);
+    std::atomic<int> total = 0;
+    bool ordered = true;
+    std::vector<std::thread> posters;
+    for (int t = 0; t < threads; ++t) {
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i) {
+                performOnMainThread([&, t, i] {
+                    EXPECT_TRUE(isMainThread());
+                    if (lastSeen[t] != i - 1) ordered = false;
+                    lastSeen[t] = i;
+                    ++total;
+                });
+            }
+        });
+    }
+    for (auto& poster : posters) poster.join();
+    ASSERT_TRUE(runUntil([&] { return total == threads * perThread; }));
+    EXPECT_TRUE(ordered);
+
+    // From one thread, the whole sequence arrives in order.
+    std::vector<int> seen;
+    std::thread([&] {
+        for (int i = 0; i < 100; ++i) performOnMainThread([&seen, i] { seen.push_back(i); });
+    }).join();
+    ASSERT_TRUE(runUntil([&] { return seen.size() == 100; }));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[size_t(i)], i);
+}
+
+TEST(RunLoop, WaitingPerformOnMainRunsAtOnceOnMainAndWaitsFromWorkers) {
+    // On main, inside a private-mode run that blocks the default mode: no deadlock.
+    bool ranInline = false;
+    RunLoop::main().perform([&] { performOnMainThreadAndWait([&] { ranInline = true; }); }, "Sync");
+    RunLoop::main().runMode("Sync", 0.05);
+    EXPECT_TRUE(ranInline);
+
+    std::atomic<bool> workerDone = false;
+    int value = 0;
+    std::thread worker([&] {
+        performOnMainThreadAndWait([&] {
+            EXPECT_TRUE(isMainThread());
+            value = 42;
+        });
+        EXPECT_EQ(value, 42) << "returns only after the main thread ran it";
+        EXPECT_THROW(performOnMainThreadAndWait([] { throw std::runtime_error("boom"); }), std::runtime_error);
+        workerDone = true;
+    });
+    EXPECT_TRUE(runUntil([&] { return workerDone.load(); }));
+    worker.join();
+    drainMainLoop();
+}
+
+TEST(Thread, RunsItsLoopUntilStoppedEvenWhenWorkStopsTheLoop) {
+    auto thread = make<Thread>("zd-test-worker");
+    thread->start();
+    std::atomic<int> ran = 0;
+    std::mutex mutex;
+    std::string nameSeen;
+    thread->runLoop().perform([&] {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        std::lock_guard lock(mutex);
+        nameSeen = name;
+        EXPECT_FALSE(isMainThread());
+        RunLoop::current().stop(); // as a finished request does
+        ++ran;
+    });
+    thread->runLoop().perform([&] { ++ran; });
+    ASSERT_TRUE(runUntil([&] { return ran == 2; }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(nameSeen, "zd-test-worker");
+    }
+
+    // A repeating timer on the thread, invalidated from the main thread.
+    std::atomic<int> ticks = 0;
+    auto timer = make<Timer>(0.001, true, [&](Timer&) { ++ticks; });
+    thread->runLoop().addTimer(timer);
+    ASSERT_TRUE(runUntil([&] { return ticks >= 3; }));
+    timer->invalidate();
+    EXPECT_FALSE(timer->isValid());
+
+    thread->stop();
+    thread->join();
+    thread.reset();
+}
+
+TEST(Thread, StopRightAfterStartIsNotLost) {
+    for (int i = 0; i < 20; ++i) {
+        Thread thread("zd-quick");
+        thread.start();
+        thread.stop();
+        thread.join();
+    }
+}
