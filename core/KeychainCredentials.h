@@ -1,0 +1,55 @@
+// KeychainCredentials: the login items the application keeps in the keychain.
+//
+// Every item lives under one service name, the application's bundle
+// identifier. A forum's user name and password are the items "u-<forum id>"
+// and "p-<forum id>"; the push account at the central service is "u-zd" and
+// "p-zd". The login screen stores a forum's pair, the forum tab bar and the
+// home screen read it, logging out clears it; the push settings store the
+// push pair and start-up reads it.
+#pragma once
+
+#include "platform/foundation/Error.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zd {
+
+struct Credentials {
+    std::string username;
+    std::string password;
+
+    // Both parts are there; a pair with either missing is never sent.
+    bool isComplete() const { return !username.empty() && !password.empty(); }
+};
+
+class KeychainCredentials {
+public:
+    explicit KeychainCredentials(std::string serviceName);
+
+    const std::string& serviceName() const { return serviceName_; }
+
+    static std::string forumUserAccount(std::string_view forumID);     // "u-%@"
+    static std::string forumPasswordAccount(std::string_view forumID); // "p-%@"
+    static constexpr std::string_view PushUserAccount = "u-zd";
+    static constexpr std::string_view PushPasswordAccount = "p-zd";
+
+    // Whatever is stored for the forum; parts that are absent are empty.
+    Credentials forumCredentials(std::string_view forumID, std::optional<Error>* error = nullptr) const;
+    // Both items, replacing what was stored.
+    void storeForumCredentials(std::string_view forumID, const Credentials& credentials,
+                               std::optional<Error>* error = nullptr) const;
+    // Deletes both items; an absent item is no error worth reporting.
+    void clearForumCredentials(std::string_view forumID) const;
+
+    // The push account, when both of its parts are stored and readable.
+    std::optional<Credentials> pushAccount() const;
+    void storePushAccount(const Credentials& credentials, std::optional<Error>* error = nullptr) const;
+    void clearPushAccount() const;
+
+private:
+    std::string serviceName_;
+};
+
+} // namespace zd
