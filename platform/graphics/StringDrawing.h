@@ -1,0 +1,63 @@
+// Measuring and drawing strings, laid out with Pango.
+//
+// These are the platform's string drawing additions as free functions taking
+// the text first: [text sizeWithFont:font] is sizeWithFont(text, font).
+// Measuring in a width wraps lines by the line-break mode: word wrap breaks
+// between words (and inside a word longer than the line), character wrap
+// anywhere, and the clip and truncation modes wrap like word wrap but treat
+// the last line that fits as the platform does (clipped, or shortened with
+// "…" at its head, middle or tail). The single-line forms ("forWidth") never
+// wrap: truncation modes shorten the line with "…", word wrap keeps the
+// words that fit, character wrap the characters that fit, clip cuts at the
+// width. Sizes are in points; heights are whole lines of the font's
+// lineHeight. Drawing uses the current context (UIGraphics.h) and its fill
+// colour; a null font measures and draws nothing.
+#pragma once
+
+#include "platform/foundation/Object.h"
+#include "platform/graphics/Geometry.h"
+
+#include <string_view>
+
+namespace zd {
+
+class UIFont;
+
+enum class UILineBreakMode {
+    WordWrap = 0,
+    CharacterWrap = 1,
+    Clip = 2,
+    HeadTruncation = 3,
+    TailTruncation = 4,
+    MiddleTruncation = 5
+};
+enum class UITextAlignment { Left = 0, Center = 1, Right = 2 };
+enum class UIBaselineAdjustment { AlignBaselines = 0, AlignCenters = 1, None = 2 };
+
+// One line, no width limit.
+CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font);
+// Wrapped in size.width by word; lines past size.height are left out.
+CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font, CGSize constrainedToSize);
+CGSize sizeWithFontConstrainedToSizeLineBreakMode(std::string_view text, const Ref<UIFont>& font,
+                                                   CGSize constrainedToSize, UILineBreakMode mode);
+// One line in `width`.
+CGSize sizeWithFontForWidthLineBreakMode(std::string_view text, const Ref<UIFont>& font, CGFloat width,
+                                         UILineBreakMode mode);
+// One line in `width`, shrinking the font (not below minFontSize) before
+// the mode applies; *actualFontSize receives the size used.
+CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font, CGFloat minFontSize, CGFloat* actualFontSize,
+                    CGFloat width, UILineBreakMode mode);
+
+// The top left of the line's box at `point`. Each returns the drawn size.
+CGSize drawAtPoint(std::string_view text, CGPoint point, const Ref<UIFont>& font);
+CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Ref<UIFont>& font,
+                   UILineBreakMode mode);
+// Shrinks as the sizeWithFont form above does; `adjustment` says how a
+// shrunk line sits against the line of the original size.
+CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Ref<UIFont>& font,
+                   CGFloat minFontSize, CGFloat* actualFontSize, UILineBreakMode mode,
+                   UIBaselineAdjustment adjustment);
+CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font,
+                  UILineBreakMode mode = UILineBreakMode::WordWrap, UITextAlignment alignment = UITextAlignment::Left);
+
+} // namespace zd
