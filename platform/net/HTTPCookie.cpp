@@ -1,0 +1,276 @@
+#include "platform/net/HTTPCookie.h"
+
+#include "platform/net/HTTPHeaders.h"
+#include "platform/net/URL.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+
+namespace zd {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool isIPAddress(const std::string& host) {
+    unsigned char buffer[16];
+    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+// The host equals the domain, or is a name under it.
+bool domainMatches(const std::string& host, const std::string& domain) {
+    if (host == domain) return true;
+    return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.' &&
+           !isIPAddress(host);
+}
+
+bool pathMatches(std::string_view requestPath, const std::string& cookiePath) {
+    if (requestPath == cookiePath) return true;
+    if (!requestPath.starts_with(cookiePath)) return false;
+    return cookiePath.ends_with('/') || requestPath[cookiePath.size()] == '/';
+}
+
+// The directory of the request path: everything before its last "/".
+std::string defaultPath(const std::string& uriPath) {
+    if (uriPath.empty() || uriPath.front() != '/') return "/";
+    size_t slash = uriPath.rfind('/');
+    if (slash == 0) return "/";
+    return uriPath.substr(0, slash);
+}
+
+bool parseDigits(std::string_view token, int minDigits, int maxDigits, int& out) {
+    size_t count = 0;
+    while (count < token.size() && std::isdigit(static_cast<unsigned char>(token[count]))) ++count;
+    if (count < static_cast<size_t>(minDigits) || count > static_cast<size_t>(maxDigits)) return false;
+    std::from_chars(token.data(), token.data() + count, out);
+    return true;
+}
+
+bool isDateDelimiter(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u == 0x09 || (u >= 0x20 && u <= 0x2F) || (u >= 0x3B && u <= 0x40) || (u >= 0x5B && u <= 0x60) ||
+           (u >= 0x7B && u <= 0x7E);
+}
+
+} // namespace
+
+Date currentDate() {
+    using namespace std::chrono;
+    return Date{duration<double>(system_clock::now().time_since_epoch()).count()};
+}
+
+std::optional<Date> parseCookieDate(std::string_view text) {
+    static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    bool foundTime = false, foundDay = false, foundMonth = false, foundYear = false;
+    int hour = 0, minute = 0, second = 0, day = 0, month = 0, year = 0;
+
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isDateDelimiter(text[i])) ++i;
+        size_t start = i;
+        while (i < text.size() && !isDateDelimiter(text[i])) ++i;
+        std::string_view token = text.substr(start, i - start);
+        if (token.empty()) continue;
+
+        if (!foundTime) {
+            int h = 0, m = 0, s = 0;
+            size_t c1 = token.find(':');
+            size_t c2 = c1 == std::string_view::npos ? c1 : token.find(':', c1 + 1);
+            if (c2 != std::string_view::npos && parseDigits(token.substr(0, c1), 1, 2, h) &&
+                parseDigits(token.substr(c1 + 1, c2 - c1 - 1), 1, 2, m) && parseDigits(token.substr(c2 + 1), 1, 2, s)) {
+                foundTime = true;
+                hour = h, minute = m, second = s;
+                continue;
+            }
+        }
+        if (!foundDay && parseDigits(token, 1, 2, day) && (token.size() <= 2 || !std::isdigit(static_cast<unsigned char>(token[2])))) {
+            foundDay = true;
+            continue;
+        }
+        if (!foundMonth && token.size() >= 3) {
+            std::string prefix = lower(token.substr(0, 3));
+            for (int m = 0; m < 12; ++m) {
+                if (prefix == months[m]) {
+                    foundMonth = true;
+                    month = m + 1;
+                    break;
+                }
+            }
+            if (foundMonth) continue;
+        }
+        if (!foundYear && parseDigits(token, 2, 4, year)) {
+            foundYear = true;
+            continue;
+        }
+    }
+    if (!foundTime || !foundDay || !foundMonth || !foundYear) return std::nullopt;
+    if (year >= 70 && year <= 99) year += 1900;
+    if (year >= 0 && year <= 69) year += 2000;
+    if (day < 1 || day > 31 || year < 1601 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    return Date{static_cast<double>(timegm(&tm))};
+}
+
+std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const URL& url, Date now) {
+    size_t semicolon = line.find(';');
+    std::string_view pair = line.substr(0, semicolon);
+    size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::string_view name = trim(pair.substr(0, equals));
+    if (name.empty()) return std::nullopt;
+
+    HTTPCookie cookie;
+    cookie.name_ = std::string(name);
+    cookie.value_ = std::string(trim(pair.substr(equals + 1)));
+    cookie.created_ = now;
+
+    std::optional<Date> expires;
+    std::optional<double> maxAge;
+    std::string domainAttribute;
+    std::string pathAttribute;
+    std::string_view rest = semicolon == std::string_view::npos ? std::string_view() : line.substr(semicolon + 1);
+    while (!rest.empty()) {
+        size_t next = rest.find(';');
+        std::string_view attribute = rest.substr(0, next);
+        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+        size_t eq = attribute.find('=');
+        std::string key = lower(trim(attribute.substr(0, eq)));
+        std::string_view value = eq == std::string_view::npos ? std::string_view() : trim(attribute.substr(eq + 1));
+        if (key == "expires") {
+            if (auto date = parseCookieDate(value)) expires = date;
+        } else if (key == "max-age") {
+            long long seconds = 0;
+            bool negative = value.starts_with('-');
+            std::string_view digits = negative ? value.substr(1) : value;
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+            if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size())
+                maxAge = negative ? -static_cast<double>(seconds) : static_cast<double>(seconds);
+        } else if (key == "domain") {
+            if (!value.empty()) domainAttribute = lower(value.starts_with('.') ? value.substr(1) : value);
+        } else if (key == "path") {
+            pathAttribute = value.starts_with('/') ? std::string(value) : std::string();
+        } else if (key == "secure") {
+            cookie.secure_ = true;
+        } else if (key == "httponly") {
+            cookie.httpOnly_ = true;
+        }
+    }
+
+    if (maxAge) {
+        cookie.expires_ = *maxAge <= 0 ? Date{0} : Date{now.seconds + *maxAge};
+    } else if (expires) {
+        cookie.expires_ = expires;
+    }
+
+    std::string host = lower(url.host());
+    if (!domainAttribute.empty()) {
+        if (!domainMatches(host, domainAttribute)) return std::nullopt;
+        // A bare top-level name would hand the cookie to every site under it.
+        if (domainAttribute.find('.') == std::string::npos && domainAttribute != host) return std::nullopt;
+        cookie.domain_ = domainAttribute;
+        cookie.hostOnly_ = domainAttribute == host && isIPAddress(host);
+    } else {
+        cookie.domain_ = host;
+        cookie.hostOnly_ = true;
+    }
+    cookie.path_ = pathAttribute.empty() ? defaultPath(url.path()) : pathAttribute;
+    return cookie;
+}
+
+std::vector<HTTPCookie> HTTPCookie::cookiesFromHeaders(const HTTPHeaders& headers, const URL& url) {
+    std::vector<HTTPCookie> cookies;
+    Date now = currentDate();
+    for (const std::string& line : headers.values("Set-Cookie"))
+        if (auto cookie = fromSetCookie(line, url, now)) cookies.push_back(std::move(*cookie));
+    return cookies;
+}
+
+std::optional<HTTPCookie> HTTPCookie::fromProperties(const Value& properties) {
+    const Value& name = properties[NameKey];
+    const Value& domain = properties[DomainKey];
+    if (!properties.isDictionary() || !name.isString() || name.string().empty() || !domain.isString() ||
+        domain.string().empty() || properties[ValueKey].isNull())
+        return std::nullopt;
+
+    auto flag = [&](const char* key) {
+        const Value& v = properties[key];
+        if (v.isString()) return equalsIgnoringCase(v.string(), "TRUE") || v.string() == "1";
+        return v.boolValue();
+    };
+
+    HTTPCookie cookie;
+    cookie.name_ = name.string();
+    cookie.value_ = properties[ValueKey].stringValue();
+    const std::string& domainText = domain.string();
+    cookie.hostOnly_ = !domainText.starts_with('.');
+    cookie.domain_ = lower(cookie.hostOnly_ ? std::string_view(domainText) : std::string_view(domainText).substr(1));
+    std::string path = properties[PathKey].stringValue();
+    cookie.path_ = path.starts_with('/') ? path : std::string("/");
+    const Value& expires = properties[ExpiresKey];
+    if (expires.isDate()) {
+        cookie.expires_ = expires.date();
+    } else if (expires.isString()) {
+        cookie.expires_ = parseCookieDate(expires.string());
+    } else if (expires.isNumber()) {
+        cookie.expires_ = Date{expires.doubleValue()};
+    }
+    if (flag(DiscardKey)) cookie.expires_.reset();
+    cookie.secure_ = flag(SecureKey);
+    cookie.httpOnly_ = flag(HttpOnlyKey);
+    const Value& created = properties[CreatedKey];
+    cookie.created_ = created.isDate() ? created.date() : Date{created.doubleValue()};
+    return cookie;
+}
+
+Value HTTPCookie::properties() const {
+    Dictionary out;
+    out.set(NameKey, name_);
+    out.set(ValueKey, value_);
+    out.set(DomainKey, hostOnly_ ? domain_ : "." + domain_);
+    out.set(PathKey, path_);
+    if (expires_) {
+        out.set(ExpiresKey, *expires_);
+    } else {
+        out.set(DiscardKey, "TRUE");
+    }
+    if (secure_) out.set(SecureKey, "TRUE");
+    if (httpOnly_) out.set(HttpOnlyKey, "TRUE");
+    out.set(CreatedKey, created_);
+    return out;
+}
+
+bool HTTPCookie::matchesURL(const URL& url) const {
+    std::string host = lower(url.host());
+    bool domainOK = hostOnly_ ? host == domain_ : domainMatches(host, domain_);
+    if (!domainOK) return false;
+    if (!pathMatches(url.path().empty() ? std::string_view("/") : std::string_view(url.path()), path_)) return false;
+    return !secure_ || url.isSecure();
+}
+
+bool HTTPCookie::isSameSlot(const HTTPCookie& other) const {
+    return name_ == other.name_ && domain_ == other.domain_ && hostOnly_ == other.hostOnly_ && path_ == other.path_;
+}
+
+} // namespace zd

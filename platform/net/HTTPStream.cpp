@@ -1,0 +1,448 @@
+#include "platform/net/HTTPStream.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/detail/HTTPStreamImpl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zd {
+
+namespace {
+
+Error streamError(HTTPStreamErrorKind kind, std::string description, long curlCode = 0) {
+    Dictionary info;
+    info.set(Error::LocalizedDescriptionKey, std::move(description));
+    if (curlCode != 0) info.set("CurlCode", curlCode);
+    return Error(HTTPStreamErrorDomain, static_cast<int>(kind), std::move(info));
+}
+
+HTTPStreamErrorKind kindOf(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return HTTPStreamErrorKind::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return HTTPStreamErrorKind::CannotConnect;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_PROXY:
+        return HTTPStreamErrorKind::ProxyFailed;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return HTTPStreamErrorKind::ConnectionLost;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+        return HTTPStreamErrorKind::SecureConnectionFailed;
+    case CURLE_READ_ERROR:
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HTTPStreamErrorKind::BodyUnreadable;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HTTPStreamErrorKind::TimedOut;
+    default:
+        return HTTPStreamErrorKind::Other;
+    }
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+} // namespace
+
+// Body, head and data callbacks: they run inside curl, so they only record.
+
+size_t HTTPStream::Impl::onHeader(char* data, size_t size, size_t count, void* userp) {
+    auto* self = static_cast<Impl*>(userp);
+    size_t length = size * count;
+    if (self->head) return length; // trailers of a chunked body
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+
+    if (line.starts_with("HTTP/")) {
+        self->statusLine = std::string(line);
+        self->headerFields.clear();
+        return length;
+    }
+    if (line.empty()) {
+        int code = 0;
+        if (size_t space = self->statusLine.find(' '); space != std::string::npos)
+            code = std::atoi(self->statusLine.c_str() + space + 1);
+        if (code >= 100 && code < 200 && code != 101) {
+            // An interim reply; the real one follows.
+            self->statusLine.clear();
+            self->headerFields.clear();
+            return length;
+        }
+        HTTPVersion version = std::string_view(self->statusLine).starts_with("HTTP/1.0") ? HTTPVersion::V1_0
+                                                                                          : HTTPVersion::V1_1;
+        HTTPHeaders headers;
+        for (auto& [name, value] : self->headerFields) headers.add(std::move(name), std::move(value));
+        self->headerFields.clear();
+        self->head = HTTPMessage::response(code, self->statusLine, version, std::move(headers));
+        long connects = 0;
+        curl_easy_getinfo(self->easy, CURLINFO_NUM_CONNECTS, &connects);
+        self->connectionReused = connects == 0;
+        self->headEventPending = true;
+        self->markDirty();
+        return length;
+    }
+    if ((line.front() == ' ' || line.front() == '\t') && !self->headerFields.empty()) {
+        self->headerFields.back().second.append(" ").append(trimmed(line));
+        return length;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return length;
+    self->headerFields.emplace_back(std::string(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
+    return length;
+}
+
+size_t HTTPStream::Impl::onWrite(char* data, size_t size, size_t count, void* userp) {
+    auto* self = static_cast<Impl*>(userp);
+    size_t length = size * count;
+    if (self->receivedOffset > 0 && self->receivedOffset >= self->received.size() / 2) {
+        self->received.erase(0, self->receivedOffset);
+        self->receivedOffset = 0;
+    }
+    self->received.append(data, length);
+    self->markDirty();
+    return length;
+}
+
+size_t HTTPStream::Impl::onRead(char* buffer, size_t size, size_t count, void* userp) {
+    auto* self = static_cast<Impl*>(userp);
+    size_t capacity = size * count;
+    size_t produced = 0;
+    if (self->body) {
+        std::uint64_t left = self->body->size() - std::min<std::uint64_t>(self->bodyOffset, self->body->size());
+        produced = static_cast<size_t>(std::min<std::uint64_t>(left, capacity));
+        std::memcpy(buffer, self->body->data() + self->bodyOffset, produced);
+    } else if (self->bodyFd >= 0) {
+        ssize_t n = ::read(self->bodyFd, buffer, capacity);
+        if (n < 0) return CURL_READFUNC_ABORT;
+        produced = static_cast<size_t>(n);
+    }
+    self->bodyOffset += produced;
+    self->bytesWritten += produced;
+    return produced;
+}
+
+int HTTPStream::Impl::onSeek(void* userp, curl_off_t offset, int origin) {
+    auto* self = static_cast<Impl*>(userp);
+    if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
+    if (self->bodyFd >= 0 && ::lseek(self->bodyFd, offset, SEEK_SET) < 0) return CURL_SEEKFUNC_FAIL;
+    self->bodyOffset = static_cast<std::uint64_t>(offset);
+    self->bytesWritten = self->bodyOffset;
+    return CURL_SEEKFUNC_OK;
+}
+
+bool HTTPStream::Impl::configure() {
+    if (!bodyFilePath.empty()) {
+        bodyFd = ::open(bodyFilePath.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (bodyFd < 0 || ::fstat(bodyFd, &info) != 0) {
+            error = streamError(HTTPStreamErrorKind::BodyUnreadable,
+                                format("The body file %s could not be read: %s", bodyFilePath.c_str(), std::strerror(errno)));
+            return false;
+        }
+        bodySize = static_cast<std::uint64_t>(info.st_size);
+    } else if (body) {
+        bodySize = body->size();
+    }
+
+    easy = multi->takeEasyHandle();
+    if (!easy) {
+        error = streamError(HTTPStreamErrorKind::Other, "Unable to create a transfer");
+        return false;
+    }
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_URL, request.url().wireString().c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                     request.version() == HTTPVersion::V1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    // The engine follows redirects, keeps cookies and inflates bodies itself.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_TRANSFER_DECODING, 1L);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+
+    const std::string& method = request.method();
+    if (hasBody()) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodySize));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Impl::onRead);
+        curl_easy_setopt(easy, CURLOPT_READDATA, this);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Impl::onSeek);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
+        if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+    } else if (method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    bool hasContentType = false;
+    for (const auto& [name, value] : request.headers().fields()) {
+        // A line break in a field would start a header of its own choosing.
+        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos) {
+            zlog("HTTPStream: dropped a header field with a line break or a bad name");
+            continue;
+        }
+        if (equalsIgnoringCase(name, "Content-Type")) hasContentType = true;
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        headerList = curl_slist_append(headerList, line.c_str());
+    }
+    headerList = curl_slist_append(headerList, "Expect:");
+    if (!hasContentType && (hasBody() || method == "POST")) headerList = curl_slist_append(headerList, "Content-Type:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+
+    if (proxy) {
+        std::string address = proxy->host + ":" + std::to_string(proxy->port);
+        curl_easy_setopt(easy, CURLOPT_PROXY, address.c_str());
+        long type = proxy->type == Proxy::Type::SOCKS5   ? CURLPROXY_SOCKS5_HOSTNAME
+                    : proxy->type == Proxy::Type::SOCKS4 ? CURLPROXY_SOCKS4A
+                                                         : CURLPROXY_HTTP;
+        curl_easy_setopt(easy, CURLOPT_PROXYTYPE, type);
+    } else {
+        // Empty means direct; it also keeps curl from reading proxies from
+        // the environment behind the engine's back.
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    }
+
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, tls.validatesCertificateChain ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, tls.validatesCertificateChain ? 2L : 0L);
+    if (!tls.clientCertificateFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_SSLCERT, tls.clientCertificateFile.c_str());
+        if (!tls.clientKeyFile.empty()) curl_easy_setopt(easy, CURLOPT_SSLKEY, tls.clientKeyFile.c_str());
+    }
+
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, forceNewConnection ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, forbidReuse ? 1L : 0L);
+    if (maxIdleSeconds > 0) curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(maxIdleSeconds));
+    return true;
+}
+
+void HTTPStream::Impl::detachFromCurl() {
+    if (easy) {
+        multi->remove(easy);
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
+        multi->recycleEasyHandle(easy);
+        easy = nullptr;
+    }
+    if (headerList) {
+        curl_slist_free_all(headerList);
+        headerList = nullptr;
+    }
+    if (bodyFd >= 0) {
+        ::close(bodyFd);
+        bodyFd = -1;
+    }
+}
+
+void HTTPStream::Impl::transferFinished(CURLcode code) {
+    transferDone = true;
+    result = code;
+    // The connection is back in the multi handle's cache already; the easy
+    // handle can go.
+    detachFromCurl();
+    markDirty();
+}
+
+void HTTPStream::Impl::markDirty() {
+    if (multi && owner) multi->markDirty(weakOwner);
+}
+
+void HTTPStream::Impl::emit(Event event) {
+    Client handler = client;
+    if (!handler) return;
+    try {
+        handler(event);
+    } catch (const std::exception& e) {
+        zlog("HTTPStream: the client threw: %s", e.what());
+    } catch (...) {
+        zlog("HTTPStream: the client threw");
+    }
+}
+
+void HTTPStream::Impl::deliverEvents() {
+    auto stillListening = [this] { return scheduled && status == Status::Open; };
+    if (!stillListening()) return;
+    if (openEventPending) {
+        openEventPending = false;
+        emit(Event::OpenCompleted);
+    }
+    while (stillListening() && (headEventPending || available() > 0)) {
+        size_t before = available();
+        headEventPending = false;
+        emit(Event::HasBytesAvailable);
+        // A client that takes nothing hears again when more arrives.
+        if (available() == before && !headEventPending) break;
+    }
+    if (!stillListening() || !transferDone || available() > 0) return;
+    if (result == CURLE_OK && head) {
+        status = Status::AtEnd;
+        emit(Event::EndEncountered);
+        return;
+    }
+    if (result == CURLE_OK) {
+        error = streamError(HTTPStreamErrorKind::ConnectionLost,
+                            "The server closed the connection before the reply's headers were complete");
+    } else {
+        std::string text = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
+        error = streamError(kindOf(result), std::move(text), result);
+    }
+    status = Status::Error;
+    emit(Event::ErrorOccurred);
+}
+
+// HTTPStream
+
+HTTPStream::HTTPStream(HTTPMessage request) : impl_(std::make_unique<Impl>(std::move(request))) {
+    impl_->owner = this;
+}
+
+HTTPStream::HTTPStream(HTTPMessage request, std::shared_ptr<const Data> body) : HTTPStream(std::move(request)) {
+    if (body && !body->empty()) impl_->body = std::move(body);
+}
+
+HTTPStream::HTTPStream(HTTPMessage request, std::string bodyFilePath) : HTTPStream(std::move(request)) {
+    impl_->bodyFilePath = std::move(bodyFilePath);
+}
+
+HTTPStream::~HTTPStream() {
+    impl_->owner = nullptr;
+    impl_->client = nullptr;
+    auto multi = impl_->multi;
+    if (!impl_->easy || !multi || multi->isDetached() || multi->isLoopThread()) {
+        impl_->detachFromCurl();
+        return;
+    }
+    // curl handles belong to their loop's thread: let it let go of them.
+    multi->loop().perform(
+        [impl = std::shared_ptr<Impl>(std::move(impl_))] { impl->detachFromCurl(); }, CommonModes);
+}
+
+const HTTPMessage& HTTPStream::request() const { return impl_->request; }
+
+void HTTPStream::setProxy(std::optional<Proxy> proxy) { impl_->proxy = std::move(proxy); }
+void HTTPStream::setTLSSettings(TLSSettings settings) { impl_->tls = std::move(settings); }
+void HTTPStream::setShouldForceNewConnection(bool force) { impl_->forceNewConnection = force; }
+void HTTPStream::setShouldForbidReuse(bool forbid) { impl_->forbidReuse = forbid; }
+void HTTPStream::setMaxIdleSeconds(double seconds) { impl_->maxIdleSeconds = seconds; }
+void HTTPStream::setClient(Client client) { impl_->client = std::move(client); }
+
+void HTTPStream::schedule(RunLoop& loop, std::string_view mode) {
+    Impl& d = *impl_;
+    if (!d.multi) {
+        if (&loop != &RunLoop::current()) throw std::logic_error("HTTPStream: schedule on the current thread's run loop");
+        d.multi = detail::CurlMulti::forCurrentThread(mode);
+        d.weakOwner = weakSelf<HTTPStream>();
+    } else if (&loop != &d.multi->loop() || mode != d.multi->mode()) {
+        throw std::logic_error("HTTPStream: a stream stays on the loop and mode it was first scheduled in");
+    }
+    if (d.scheduled) return;
+    d.scheduled = true;
+    if (d.paused && d.easy) curl_easy_pause(d.easy, CURLPAUSE_CONT);
+    d.paused = false;
+    if (d.status == Status::Open) {
+        d.markDirty();
+        d.multi->scheduleDispatch();
+    }
+}
+
+void HTTPStream::unschedule() {
+    Impl& d = *impl_;
+    if (!d.scheduled) return;
+    d.scheduled = false;
+    if (d.easy && !d.transferDone && !d.paused) {
+        curl_easy_pause(d.easy, CURLPAUSE_ALL);
+        d.paused = true;
+    }
+}
+
+bool HTTPStream::isScheduled() const { return impl_->scheduled; }
+
+bool HTTPStream::open() {
+    Impl& d = *impl_;
+    if (d.status != Status::NotOpen) return false;
+    if (!d.multi) throw std::logic_error("HTTPStream: schedule the stream before opening it");
+    if (!d.configure() || !d.multi->add(d.easy)) {
+        if (!d.error) d.error = streamError(HTTPStreamErrorKind::Other, "Unable to start the transfer");
+        d.detachFromCurl();
+        d.status = Status::Error;
+        return false;
+    }
+    d.status = Status::Open;
+    d.openEventPending = true;
+    if (!d.scheduled) {
+        curl_easy_pause(d.easy, CURLPAUSE_ALL);
+        d.paused = true;
+    }
+    d.markDirty();
+    d.multi->scheduleDispatch();
+    return true;
+}
+
+void HTTPStream::close() {
+    Impl& d = *impl_;
+    if (d.status == Status::Closed) return;
+    d.detachFromCurl();
+    d.status = Status::Closed;
+    d.client = nullptr;
+}
+
+HTTPStream::Status HTTPStream::status() const { return impl_->status; }
+std::optional<Error> HTTPStream::error() const { return impl_->error; }
+
+size_t HTTPStream::read(std::uint8_t* buffer, size_t capacity) {
+    Impl& d = *impl_;
+    size_t count = std::min(capacity, d.available());
+    std::memcpy(buffer, d.received.data() + d.receivedOffset, count);
+    d.receivedOffset += count;
+    if (d.receivedOffset == d.received.size()) {
+        d.received.clear();
+        d.receivedOffset = 0;
+    }
+    return count;
+}
+
+bool HTTPStream::hasBytesAvailable() const { return impl_->available() > 0; }
+const HTTPMessage* HTTPStream::responseHead() const { return impl_->head ? &*impl_->head : nullptr; }
+std::uint64_t HTTPStream::bodyBytesWritten() const { return impl_->bytesWritten; }
+bool HTTPStream::connectionWasReused() const { return impl_->connectionReused; }
+
+} // namespace zd

@@ -1,0 +1,82 @@
+// CurlMulti: the curl multi handle that drives every HTTPStream scheduled on
+// one run loop in one mode.
+//
+// curl tells it which sockets to watch and when to wake; it turns those into
+// fd sources and a one-shot timer on the loop, and on each wake-up lets curl
+// move its transfers along. Streams do not hear from curl directly: curl's
+// callbacks only fill their buffers and mark them, and once curl has
+// returned the marked streams deliver their events. So a client may close or
+// open streams from its event handler without re-entering curl.
+#pragma once
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace zd {
+
+class HTTPStream;
+class Timer;
+
+namespace detail {
+
+class CurlMulti : public std::enable_shared_from_this<CurlMulti> {
+public:
+    // The multi handle of the current thread's loop for this mode, made on
+    // first use; it lives until the thread ends and its last stream is gone.
+    static std::shared_ptr<CurlMulti> forCurrentThread(std::string_view mode);
+
+    CurlMulti(RunLoop& loop, std::string mode);
+    ~CurlMulti();
+    CurlMulti(const CurlMulti&) = delete;
+    CurlMulti& operator=(const CurlMulti&) = delete;
+
+    RunLoop& loop() const { return *loop_; }
+    const std::string& mode() const { return mode_; }
+    // True once the loop's thread has ended; nothing may touch the loop then.
+    bool isDetached() const { return detached_; }
+    bool isLoopThread() const { return std::this_thread::get_id() == thread_; }
+
+    bool add(CURL* easy);
+    void remove(CURL* easy);
+
+    // A stream has news for its client: it is told after curl returns.
+    void markDirty(const Weak<HTTPStream>& stream);
+    // Delivers marked streams' events soon, from the loop.
+    void scheduleDispatch();
+
+    // An easy handle from the spare pool, reset to curl's defaults.
+    CURL* takeEasyHandle();
+    void recycleEasyHandle(CURL* easy);
+
+    void detach();
+
+private:
+    static int onSocket(CURL* easy, curl_socket_t socket, int what, void* userp, void* socketp);
+    static int onTimer(CURLM* multi, long timeoutMs, void* userp);
+
+    void socketAction(curl_socket_t socket, int events);
+    void readMessages();
+    void dispatch();
+
+    RunLoop* loop_;
+    std::thread::id thread_ = std::this_thread::get_id();
+    std::string mode_;
+    CURLM* multi_;
+    std::unordered_map<curl_socket_t, RunLoop::SourceId> sources_;
+    Ref<Timer> timer_;
+    std::vector<Weak<HTTPStream>> dirty_;
+    std::vector<CURL*> spareHandles_;
+    bool dispatchScheduled_ = false;
+    bool detached_ = false;
+};
+
+} // namespace detail
+} // namespace zd

@@ -1,0 +1,78 @@
+// The private state of an HTTPStream, shared by the stream and the multi
+// handle that drives it.
+#pragma once
+
+#include "platform/net/HTTPStream.h"
+#include "platform/net/detail/CurlMulti.h"
+
+#include <curl/curl.h>
+
+namespace zd {
+
+struct HTTPStream::Impl {
+    // The stream, while it exists; weakOwner is what marks go by, so a mark
+    // made while the stream is being destroyed elsewhere stays harmless.
+    HTTPStream* owner = nullptr;
+    Weak<HTTPStream> weakOwner;
+    HTTPMessage request;
+
+    // Body: in memory, from a file, or none.
+    std::shared_ptr<const Data> body;
+    std::string bodyFilePath;
+    int bodyFd = -1;
+    std::uint64_t bodyOffset = 0;
+    std::uint64_t bodySize = 0;
+    std::uint64_t bytesWritten = 0;
+
+    std::optional<Proxy> proxy;
+    TLSSettings tls;
+    bool forceNewConnection = false;
+    bool forbidReuse = false;
+    double maxIdleSeconds = 0;
+
+    Client client;
+    std::shared_ptr<detail::CurlMulti> multi;
+    bool scheduled = false;
+    bool paused = false;
+
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    Status status = Status::NotOpen;
+    std::optional<Error> error;
+
+    // The head being read, then the complete one.
+    std::string statusLine;
+    std::vector<HTTPHeaders::Field> headerFields;
+    std::optional<HTTPMessage> head;
+    bool connectionReused = false;
+
+    std::string received;
+    size_t receivedOffset = 0;
+
+    bool openEventPending = false;
+    bool headEventPending = false;
+    bool transferDone = false;
+    CURLcode result = CURLE_OK;
+
+    explicit Impl(HTTPMessage message) : request(std::move(message)) {}
+
+    bool hasBody() const { return body || !bodyFilePath.empty(); }
+    size_t available() const { return received.size() - receivedOffset; }
+
+    bool configure();
+    void detachFromCurl();
+    void transferFinished(CURLcode code);
+    // Tells the client what has happened since it last heard.
+    void deliverEvents();
+    void emit(Event event);
+    void markDirty();
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* userp);
+    static size_t onWrite(char* data, size_t size, size_t count, void* userp);
+    static size_t onRead(char* buffer, size_t size, size_t count, void* userp);
+    static int onSeek(void* userp, curl_off_t offset, int origin);
+};
+
+} // namespace zd
