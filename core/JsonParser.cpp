@@ -1,0 +1,432 @@
+#include "core/JsonParser.h"
+
+#include "core/TextCodecs.h"
+#include "core/detail/JsonScan.h"
+#include "core/detail/UTF8.h"
+#include "platform/foundation/Log.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace zd {
+
+namespace {
+
+constexpr std::string_view kBase64Marker = "|B64|";
+
+// Space, tab, line feed, vertical tab, form feed and carriage return.
+constexpr bool isWhitespace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+bool isDigit(const char* p, const char* end) { return p < end && *p >= '0' && *p <= '9'; }
+
+int hexDigitValue(unsigned char b) {
+    if (b >= '0' && b <= '9') return b - '0';
+    if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- top level
+
+std::optional<Value> JsonParser::objectWithString(std::optional<std::string_view> text) {
+    if (text) {
+        if (text->starts_with("\xEF\xBB\xBF")) {
+            text->remove_prefix(3);
+        } else if (text->starts_with("\xC3\xAF")) {
+            // A byte-order mark that went through a Latin-1 decoding reads as
+            // three characters beginning with U+00EF.
+            size_t i = 0;
+            for (int n = 0; n < 3 && i < text->size(); ++n) detail::nextCodePoint(*text, i);
+            text->remove_prefix(i);
+        }
+    }
+    std::optional<Value> value = fragmentWithString(text);
+    if (value && !value->isDictionary() && !value->isArray()) {
+        addErrorWithCode(JSONErrorCode::NotContainer, "Valid fragment, but not JSON");
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<Value> JsonParser::fragmentWithString(std::optional<std::string_view> text) {
+    clearErrorTrace();
+    base64_ = false;
+    if (!text) {
+        addErrorWithCode(JSONErrorCode::NoInput, "Input was 'nil'");
+        return std::nullopt;
+    }
+    depth_ = 0;
+    c_ = text->data();
+    // The text ends at its first NUL byte, as a C string would.
+    const void* nul = std::memchr(c_, 0, text->size());
+    end_ = nul ? static_cast<const char*>(nul) : c_ + text->size();
+
+    Value value;
+    bool scanned = scanValue(value);
+    elements_.clear();
+    members_.clear();
+    if (!scanned) return std::nullopt;
+    if (!scanIsAtEnd()) {
+        addErrorWithCode(JSONErrorCode::TrailingGarbage, "Garbage after JSON");
+        return std::nullopt;
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------- values
+
+void JsonParser::skipWhitespace() {
+    while (c_ < end_ && isWhitespace(static_cast<unsigned char>(*c_))) ++c_;
+}
+
+bool JsonParser::scanIsAtEnd() {
+    skipWhitespace();
+    return c_ == end_;
+}
+
+bool JsonParser::scanValue(Value& value) {
+    skipWhitespace();
+    if (c_ == end_) {
+        addErrorWithCode(JSONErrorCode::UnexpectedEnd, "Unexpected end of string");
+        return false;
+    }
+    char lead = *c_++;
+    switch (lead) {
+    case '"': {
+        std::string string;
+        if (!scanRestOfString(string)) return false;
+        value = Value(std::move(string));
+        return true;
+    }
+    case '{': return scanRestOfDictionary(value);
+    case '[': return scanRestOfArray(value);
+    case 't': return scanRestOfTrue(value);
+    case 'f': return scanRestOfFalse(value);
+    case 'n': return scanRestOfNull(value);
+    case '-':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+        --c_;
+        return scanNumber(value);
+    case '+':
+        addErrorWithCode(JSONErrorCode::BadNumber, "Leading + disallowed in number");
+        return false;
+    default:
+        addErrorWithCode(JSONErrorCode::BadStructure, "Unrecognised leading character");
+        return false;
+    }
+}
+
+bool JsonParser::scanLiteral(std::string_view rest, const char* failure) {
+    if (static_cast<size_t>(end_ - c_) >= rest.size() && std::memcmp(c_, rest.data(), rest.size()) == 0) {
+        c_ += rest.size();
+        return true;
+    }
+    addErrorWithCode(JSONErrorCode::BadStructure, failure);
+    return false;
+}
+
+bool JsonParser::scanRestOfTrue(Value& value) {
+    if (!scanLiteral("rue", "Expected 'true'")) return false;
+    value = Value(true);
+    return true;
+}
+
+bool JsonParser::scanRestOfFalse(Value& value) {
+    if (!scanLiteral("alse", "Expected 'false'")) return false;
+    value = Value(false);
+    return true;
+}
+
+bool JsonParser::scanRestOfNull(Value& value) {
+    if (!scanLiteral("ull", "Expected 'null'")) return false;
+    value = Value();
+    return true;
+}
+
+bool JsonParser::scanNumber(Value& value) {
+    const char* start = c_;
+    if (at('-')) ++c_;
+    if (at('0')) {
+        ++c_;
+        if (isDigit(c_, end_)) {
+            addErrorWithCode(JSONErrorCode::BadNumber, "Leading 0 disallowed in number");
+            return false;
+        }
+    } else {
+        if (!isDigit(c_, end_)) {
+            addErrorWithCode(JSONErrorCode::BadNumber, "No digits after initial minus");
+            return false;
+        }
+        while (isDigit(c_, end_)) ++c_;
+    }
+    if (at('.')) {
+        ++c_;
+        if (!isDigit(c_, end_)) {
+            addErrorWithCode(JSONErrorCode::BadNumber, "No digits after decimal point");
+            return false;
+        }
+        while (isDigit(c_, end_)) ++c_;
+    }
+    if (at('e') || at('E')) {
+        ++c_;
+        if (at('+') || at('-')) ++c_;
+        if (!isDigit(c_, end_)) {
+            addErrorWithCode(JSONErrorCode::BadNumber, "No digits after exponent");
+            return false;
+        }
+        while (isDigit(c_, end_)) ++c_;
+    }
+    value = Value::decimal(std::string(start, c_));
+    return true;
+}
+
+// ---------------------------------------------------------------- strings
+
+bool JsonParser::scanRestOfString(std::string& string) {
+    base64_ = false;
+    // Text is collected in scratch_ only once the string turns out to need
+    // more than one plain run; the common string is copied out in one piece.
+    bool collecting = false;
+    bool markerCheck = true; // at the start of an unescaped run
+    const char* run = c_;
+
+    auto flushRun = [&] {
+        if (!collecting) {
+            scratch_.clear();
+            collecting = true;
+        }
+        scratch_.append(run, c_);
+    };
+
+    for (;;) {
+        if (markerCheck) {
+            markerCheck = false;
+            if (static_cast<size_t>(end_ - c_) >= kBase64Marker.size() &&
+                std::memcmp(c_, kBase64Marker.data(), kBase64Marker.size()) == 0) {
+                base64_ = true;
+                c_ += kBase64Marker.size();
+                run = c_;
+            }
+        }
+        c_ = detail::findStringSpecial(c_, end_);
+        if (c_ == end_) {
+            addErrorWithCode(JSONErrorCode::UnexpectedEnd, "Unexpected EOF while parsing string");
+            return false;
+        }
+        auto byte = static_cast<unsigned char>(*c_);
+        if (byte >= 0x80) {
+            size_t length = detail::validSequenceLength(reinterpret_cast<const unsigned char*>(c_),
+                                                        reinterpret_cast<const unsigned char*>(end_));
+            if (length > 0) {
+                c_ += length;
+                continue;
+            }
+            // Bytes that are no UTF-8 become U+FFFD, one per byte, so every
+            // string the parser hands out is well formed.
+            flushRun();
+            detail::appendUTF8(scratch_, detail::kReplacementCharacter);
+            run = ++c_;
+            continue;
+        }
+        if (byte == '"') {
+            if (collecting) {
+                scratch_.append(run, c_);
+                string.assign(scratch_);
+            } else {
+                string.assign(run, c_);
+            }
+            ++c_;
+            return true;
+        }
+        if (byte != '\\') {
+            addErrorWithCode(JSONErrorCode::ControlCharacter, format("Unescaped control character '0x%x'", byte));
+            return false;
+        }
+
+        flushRun();
+        if (++c_ == end_) {
+            addErrorWithCode(JSONErrorCode::UnexpectedEnd, "Unexpected EOF while parsing string");
+            return false;
+        }
+        auto escape = static_cast<unsigned char>(*c_++);
+        switch (escape) {
+        case '"':
+        case '/':
+        case '\\': scratch_ += static_cast<char>(escape); break;
+        case 'b': scratch_ += '\b'; break;
+        case 'f': scratch_ += '\f'; break;
+        case 'n': scratch_ += '\n'; break;
+        case 'r': scratch_ += '\r'; break;
+        case 't': scratch_ += '\t'; break;
+        case 'u': {
+            char32_t character = 0;
+            if (scanUnicodeChar(character)) {
+                detail::appendUTF8(scratch_, character);
+                break;
+            }
+            addErrorWithCode(JSONErrorCode::BadUnicode, "Broken unicode character");
+            // The parse goes on: the byte the failed escape stopped on is
+            // read again as plain text, without a marker test.
+            --c_;
+            run = c_;
+            continue;
+        }
+        default: {
+            // A byte of 0x80 and above prints as a sign-extended 16-bit unit.
+            unsigned shown = escape >= 0x80 ? 0xFF00u | escape : escape;
+            addErrorWithCode(JSONErrorCode::IllegalEscape, format("Illegal escape sequence '0x%x'", shown));
+            return false;
+        }
+        }
+        run = c_;
+        markerCheck = true;
+    }
+}
+
+bool JsonParser::scanHexQuad(char32_t& quad) {
+    quad = 0;
+    for (int i = 0; i < 4; ++i) {
+        // The end of the text is never stepped over.
+        int digit = c_ < end_ ? hexDigitValue(static_cast<unsigned char>(*c_)) : -1;
+        if (c_ < end_) ++c_;
+        if (digit < 0) {
+            addErrorWithCode(JSONErrorCode::BadUnicode, "Missing hex digit in quad");
+            return false;
+        }
+        quad = quad * 16 + static_cast<char32_t>(digit);
+    }
+    return true;
+}
+
+bool JsonParser::scanUnicodeChar(char32_t& character) {
+    char32_t high = 0;
+    if (!scanHexQuad(high)) {
+        addErrorWithCode(JSONErrorCode::BadUnicode, "Missing hex quad");
+        return false;
+    }
+    if (high >= 0xD800 && high <= 0xDBFF) {
+        char32_t low = 0;
+        if (!(end_ - c_ >= 2 && c_[0] == '\\' && c_[1] == 'u' && (c_ += 2, scanHexQuad(low)))) {
+            addErrorWithCode(JSONErrorCode::BadUnicode, "Missing low character in surrogate pair");
+            return false;
+        }
+        if (low < 0xDC00 || low > 0xDFFF) {
+            addErrorWithCode(JSONErrorCode::BadUnicode, "Invalid low surrogate char");
+            return false;
+        }
+        character = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+        return true;
+    }
+    if (high >= 0xDC00 && high <= 0xDFFF) {
+        addErrorWithCode(JSONErrorCode::BadUnicode, "Invalid high character in surrogate pair");
+        return false;
+    }
+    character = high;
+    return true;
+}
+
+void JsonParser::decodeBase64(std::string& string) {
+    size_t length = EstimateBas64DecodedDataSize(string.size()) + 1;
+    std::string decoded(length, '\0');
+    if (!Base64DecodeData(string.data(), string.size(), decoded.data(), &length)) return;
+    decoded.resize(length);
+    if (detail::isValidUTF8(decoded)) string = std::move(decoded);
+}
+
+// ---------------------------------------------------------------- containers
+
+bool JsonParser::scanRestOfArray(Value& value) {
+    if (!enterContainer()) return false;
+    const size_t base = elements_.size();
+    for (;;) {
+        if (c_ == end_) {
+            addErrorWithCode(JSONErrorCode::UnexpectedEnd, "End of input while parsing array");
+            return false;
+        }
+        skipWhitespace();
+        if (at(']')) {
+            ++c_;
+            leaveContainer();
+            auto first = elements_.begin() + static_cast<ptrdiff_t>(base);
+            Array array(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
+            elements_.erase(first, elements_.end());
+            value = Value(std::move(array));
+            return true;
+        }
+        Value element;
+        if (!scanValue(element)) {
+            addErrorWithCode(JSONErrorCode::BadStructure, "Expected value while parsing array");
+            return false;
+        }
+        elements_.push_back(std::move(element));
+        skipWhitespace();
+        if (at(',')) {
+            ++c_;
+            skipWhitespace();
+            if (at(']')) {
+                addErrorWithCode(JSONErrorCode::TrailingComma, "Trailing comma disallowed in array");
+                return false;
+            }
+        }
+    }
+}
+
+bool JsonParser::scanRestOfDictionary(Value& value) {
+    if (!enterContainer()) return false;
+    const size_t base = members_.size();
+    for (;;) {
+        if (c_ == end_) {
+            addErrorWithCode(JSONErrorCode::UnexpectedEnd, "End of input while parsing object");
+            return false;
+        }
+        skipWhitespace();
+        if (at('}')) {
+            ++c_;
+            leaveContainer();
+            auto first = members_.begin() + static_cast<ptrdiff_t>(base);
+            Dictionary dictionary;
+            dictionary.reserve(static_cast<size_t>(members_.end() - first));
+            for (auto member = first; member != members_.end(); ++member)
+                dictionary.set(std::move(member->first), std::move(member->second));
+            members_.erase(first, members_.end());
+            value = Value(std::move(dictionary));
+            return true;
+        }
+        std::string key;
+        if (!at('"') || (++c_, !scanRestOfString(key))) {
+            addErrorWithCode(JSONErrorCode::BadStructure, "Object key string expected");
+            return false;
+        }
+        skipWhitespace();
+        if (!at(':')) {
+            addErrorWithCode(JSONErrorCode::BadStructure, "Expected ':' separating key and value");
+            return false;
+        }
+        ++c_;
+        base64_ = false;
+        Value member;
+        if (!scanValue(member)) {
+            addErrorWithCode(JSONErrorCode::BadStructure, format("Object value expected for key: %s", key.c_str()));
+            return false;
+        }
+        // Only a member whose own string carried the marker is decoded; a
+        // marker met in a key or inside a nested value is just dropped.
+        if (base64_ && member.isString()) decodeBase64(member.string());
+        base64_ = false;
+        members_.emplace_back(std::move(key), std::move(member));
+        skipWhitespace();
+        if (at(',')) {
+            ++c_;
+            skipWhitespace();
+            if (at('}')) {
+                addErrorWithCode(JSONErrorCode::TrailingComma, "Trailing comma disallowed in object");
+                return false;
+            }
+        }
+    }
+}
+
+} // namespace zd

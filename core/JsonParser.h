@@ -1,0 +1,64 @@
+// JsonParser: turns JSON text into a Value.
+//
+// A recursive-descent parser over the UTF-8 bytes of the text. Objects keep
+// their members in text order (a repeated key keeps its first place and its
+// last value), numbers become decimals that keep their exact text. Two
+// leniencies are part of the format this client reads: array elements and
+// object members may be separated by white space alone, and a broken \u
+// escape is recorded in the trace while the parse goes on. An object
+// member's string that begins with "|B64|" arrives base64-decoded.
+//
+//     JsonParser parser;
+//     if (auto reply = parser.objectWithString(text)) use((*reply)["data"]);
+//     else zlog("%s", JsonBase::describeErrorTrace(parser.errorTrace()).c_str());
+#pragma once
+
+#include "core/JsonBase.h"
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zd {
+
+class JsonParser : public JsonBase {
+public:
+    // An object or an array; any other top-level value is refused with
+    // code 4. A UTF-8 byte-order mark in front of the text is dropped.
+    // Pass std::nullopt for a text that is missing altogether (code 12).
+    std::optional<Value> objectWithString(std::optional<std::string_view> text);
+    // Any single JSON value, scalars included.
+    std::optional<Value> fragmentWithString(std::optional<std::string_view> text);
+
+private:
+    bool scanValue(Value& value);
+    bool scanRestOfTrue(Value& value);
+    bool scanRestOfFalse(Value& value);
+    bool scanRestOfNull(Value& value);
+    bool scanRestOfArray(Value& value);
+    bool scanRestOfDictionary(Value& value);
+    bool scanRestOfString(std::string& string);
+    bool scanUnicodeChar(char32_t& character);
+    bool scanHexQuad(char32_t& quad);
+    bool scanNumber(Value& value);
+    // Skips white space; true when the end of the text is reached.
+    bool scanIsAtEnd();
+
+    void skipWhitespace();
+    bool at(char byte) const { return c_ < end_ && *c_ == byte; }
+    bool scanLiteral(std::string_view rest, const char* failure);
+    void decodeBase64(std::string& string);
+
+    const char* c_ = nullptr;   // the read position
+    const char* end_ = nullptr; // the end of the text, or its first NUL byte
+    bool base64_ = false;       // the string scanned last carried the "|B64|" marker
+    // Elements and members of the containers being scanned, collected here
+    // so each container is built once at its exact size.
+    std::vector<Value> elements_;
+    std::vector<Dictionary::Entry> members_;
+    std::string scratch_;
+};
+
+} // namespace zd

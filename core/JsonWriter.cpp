@@ -1,0 +1,189 @@
+#include "core/JsonWriter.h"
+
+#include "core/detail/JsonScan.h"
+#include "platform/foundation/Log.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace zd {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether text is a number as JSON spells it (a decimal that came from
+// elsewhere may read "+5" or "3.").
+bool isJSONNumber(std::string_view text) {
+    size_t i = 0, n = text.size();
+    if (i < n && text[i] == '-') ++i;
+    if (i < n && text[i] == '0') {
+        ++i;
+    } else {
+        if (i >= n || !isDigit(text[i])) return false;
+        while (i < n && isDigit(text[i])) ++i;
+    }
+    if (i < n && text[i] == '.') {
+        if (++i >= n || !isDigit(text[i])) return false;
+        while (i < n && isDigit(text[i])) ++i;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (i >= n || !isDigit(text[i])) return false;
+        while (i < n && isDigit(text[i])) ++i;
+    }
+    return i == n;
+}
+
+const char* typeName(Value::Type type) {
+    switch (type) {
+    case Value::Type::Data: return "Data";
+    case Value::Type::Date: return "Date";
+    default: return "Value";
+    }
+}
+
+} // namespace
+
+std::optional<std::string> JsonWriter::stringWithObject(const Value& value) {
+    if (!value.isDictionary() && !value.isArray()) {
+        clearErrorTrace();
+        addErrorWithCode(JSONErrorCode::NotContainer, "Not valid type for JSON");
+        return std::nullopt;
+    }
+    return stringWithFragment(value);
+}
+
+std::optional<std::string> JsonWriter::stringWithFragment(const Value& value) {
+    clearErrorTrace();
+    depth_ = 0;
+    std::string json;
+    json.reserve(128);
+    if (!appendValue(value, json)) return std::nullopt;
+    return json;
+}
+
+bool JsonWriter::appendValue(const Value& value, std::string& json) {
+    switch (value.type()) {
+    case Value::Type::Dictionary: return appendDictionary(value.dictionary(), json);
+    case Value::Type::Array: return appendArray(value.array(), json);
+    case Value::Type::String: appendString(value.string(), json); return true;
+    case Value::Type::Bool: json += value.boolValue() ? "true" : "false"; return true;
+    case Value::Type::Integer:
+    case Value::Type::Decimal: return appendNumber(value, json);
+    case Value::Type::Null: json += "null"; return true;
+    case Value::Type::Data:
+    case Value::Type::Date: break;
+    }
+    addErrorWithCode(JSONErrorCode::Unsupported,
+                     format("JSON serialisation not supported for %s", typeName(value.type())));
+    return false;
+}
+
+bool JsonWriter::appendNumber(const Value& value, std::string& json) {
+    char buffer[32];
+    if (value.isInteger()) {
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.integerValue());
+        json.append(buffer, end);
+        return true;
+    }
+    const std::string& text = value.decimalIf()->text;
+    if (isJSONNumber(text)) {
+        json += text;
+        return true;
+    }
+    // A decimal whose text JSON can't carry is written by its value; NaN and
+    // the infinities have no JSON form at all.
+    double d = value.doubleValue();
+    if (!std::isfinite(d)) {
+        addErrorWithCode(JSONErrorCode::Unsupported, format("JSON serialisation not supported for %s", text.c_str()));
+        return false;
+    }
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
+    json.append(buffer, end);
+    return true;
+}
+
+void JsonWriter::indent(std::string& json) const {
+    json += '\n';
+    json.append(2 * static_cast<size_t>(depth_), ' ');
+}
+
+bool JsonWriter::appendArray(const Array& array, std::string& json) {
+    if (!enterContainer()) return false;
+    json += '[';
+    bool first = true;
+    for (const Value& element : array) {
+        if (!first) json += ',';
+        first = false;
+        if (humanReadable_) indent(json);
+        if (!appendValue(element, json)) return false;
+    }
+    leaveContainer();
+    if (humanReadable_ && !array.empty()) indent(json);
+    json += ']';
+    return true;
+}
+
+bool JsonWriter::appendDictionary(const Dictionary& dictionary, std::string& json) {
+    if (!enterContainer()) return false;
+    json += '{';
+    std::vector<const Dictionary::Entry*> entries;
+    entries.reserve(dictionary.size());
+    for (const Dictionary::Entry& entry : dictionary) entries.push_back(&entry);
+    if (sortKeys_) {
+        // Byte order of UTF-8 is the order of the characters' values.
+        std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    }
+    const char* separator = humanReadable_ ? " : " : ":";
+    bool first = true;
+    for (const Dictionary::Entry* entry : entries) {
+        if (!first) json += ',';
+        first = false;
+        if (humanReadable_) indent(json);
+        appendString(entry->first, json);
+        json += separator;
+        if (!appendValue(entry->second, json)) {
+            addErrorWithCode(JSONErrorCode::Unsupported,
+                             format("Unsupported value for key %s in object", entry->first.c_str()));
+            return false;
+        }
+    }
+    leaveContainer();
+    if (humanReadable_ && !dictionary.empty()) indent(json);
+    json += '}';
+    return true;
+}
+
+void JsonWriter::appendString(std::string_view string, std::string& json) {
+    json += '"';
+    const char* p = string.data();
+    const char* end = p + string.size();
+    for (;;) {
+        const char* special = detail::findEscapeNeeded(p, end);
+        json.append(p, special);
+        if (special == end) break;
+        auto c = static_cast<unsigned char>(*special);
+        switch (c) {
+        case '"': json += "\\\""; break;
+        case '\\': json += "\\\\"; break;
+        case '\b': json += "\\b"; break;
+        case '\t': json += "\\t"; break;
+        case '\n': json += "\\n"; break;
+        case '\f': json += "\\f"; break;
+        case '\r': json += "\\r"; break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            json.append(escape, 6);
+        }
+        }
+        p = special + 1;
+    }
+    json += '"';
+}
+
+} // namespace zd

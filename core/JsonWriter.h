@@ -1,0 +1,42 @@
+// JsonWriter: turns a Value into JSON text.
+//
+// Dictionaries are written in their own order, or by key with sortKeys;
+// humanReadable puts each element on its own line, indented two spaces per
+// level. Data and dates have no JSON form and make the call fail (code 1).
+// Strings are written as they are, with only the double quote, the
+// backslash and the control characters escaped.
+#pragma once
+
+#include "core/JsonBase.h"
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+
+namespace zd {
+
+class JsonWriter : public JsonBase {
+public:
+    // An object or an array; any other value is refused with code 4.
+    std::optional<std::string> stringWithObject(const Value& value);
+    // Any value the writer supports.
+    std::optional<std::string> stringWithFragment(const Value& value);
+
+    bool humanReadable() const { return humanReadable_; }
+    void setHumanReadable(bool humanReadable) { humanReadable_ = humanReadable; }
+    bool sortKeys() const { return sortKeys_; }
+    void setSortKeys(bool sortKeys) { sortKeys_ = sortKeys; }
+
+private:
+    bool appendValue(const Value& value, std::string& json);
+    bool appendArray(const Array& array, std::string& json);
+    bool appendDictionary(const Dictionary& dictionary, std::string& json);
+    void appendString(std::string_view string, std::string& json);
+    bool appendNumber(const Value& value, std::string& json);
+    void indent(std::string& json) const;
+
+    bool sortKeys_ = false;
+    bool humanReadable_ = false;
+};
+
+} // namespace zd

@@ -1,0 +1,302 @@
+#include "core/JSONAdditions.h"
+#include "core/JSONCodec.h"
+#include "core/JsonParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zd {
+namespace {
+
+// The trace's entries as (code, message), innermost first.
+std::vector<std::pair<std::int64_t, std::string>> traceOf(const JsonBase& codec) {
+    std::vector<std::pair<std::int64_t, std::string>> entries;
+    for (const Error& error : codec.errorTrace()) entries.emplace_back(error.code(), error.localizedDescription());
+    return entries;
+}
+
+TEST(JsonParser, ParsesRepliesIntoOrderedValues) {
+    JsonParser parser;
+    auto reply = parser.objectWithString(
+        R"({"success":true,"data":{"zeta":1,"alpha":[1,-0.5E+3,"x",null,false]},"message":"","zeta":2})");
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE((*reply)["success"].isBool());
+    EXPECT_TRUE((*reply)["success"].boolValue());
+    EXPECT_EQ(reply->dictionary().keys(), (std::vector<std::string>{"success", "data", "message", "zeta"}));
+    const Value& data = (*reply)["data"];
+    EXPECT_EQ(data.dictionary().keys(), (std::vector<std::string>{"zeta", "alpha"}));
+    const Value& alpha = data["alpha"];
+    ASSERT_EQ(alpha.size(), 5u);
+    ASSERT_TRUE(alpha.at(1).isDecimal());
+    EXPECT_EQ(alpha.at(1).decimalIf()->text, "-0.5E+3");
+    EXPECT_EQ(alpha.at(1).doubleValue(), -500.0);
+    EXPECT_EQ(alpha.at(2).string(), "x");
+    EXPECT_TRUE(alpha.at(3).isNull());
+    EXPECT_TRUE(alpha.at(4).isBool());
+    EXPECT_TRUE(parser.errorTrace().empty());
+}
+
+TEST(JsonParser, NumbersKeepTheirExactText) {
+    JsonParser parser;
+    auto value = parser.fragmentWithString("12345678901234567890.000000000000000001");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->decimalIf()->text, "12345678901234567890.000000000000000001");
+    EXPECT_EQ(*parser.fragmentWithString("42"), Value(42));
+}
+
+TEST(JsonParser, RepeatedKeyKeepsItsPlaceAndLastValue) {
+    auto value = JSONValue(R"({"a":1,"b":2,"a":3})");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->dictionary().keys(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ((*value)["a"], Value(3));
+}
+
+TEST(JsonParser, LargeObjectsFindEveryMember) {
+    std::string text = "{";
+    for (int i = 0; i < 300; ++i) text += (i ? "," : "") + std::string("\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += R"(,"k7":"again"})";
+    auto value = JSONValue(text);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->size(), 300u);
+    EXPECT_EQ((*value)["k299"], Value(299));
+    EXPECT_EQ((*value)["k7"].string(), "again");
+    EXPECT_EQ(value->dictionary().begin()->first, "k0");
+}
+
+TEST(JsonParser, SeparatorsMayBeWhitespaceAlone) {
+    auto array = JSONValue("[1 2]");
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->size(), 2u);
+    auto object = JSONValue(R"({"a":1 "b":2})");
+    ASSERT_TRUE(object);
+    EXPECT_EQ((*object)["b"], Value(2));
+}
+
+TEST(JsonParser, StringEscapes) {
+    JsonParser parser;
+    auto value = parser.fragmentWithString(R"("a\"b\\c\/d\b\f\n\r\t\u00e9\u20AC\ud83d\ude00")");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->string(), "a\"b\\c/d\b\f\n\r\t\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_TRUE(parser.errorTrace().empty());
+}
+
+TEST(JsonParser, LongStringsWithMultibyteText) {
+    std::string body;
+    for (int i = 0; i < 200; ++i) body += "Привет, мир! <b>bold</b> ";
+    auto value = JSONFragmentValue("\"" + body + "\\n" + body + "\"");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->string(), body + "\n" + body);
+}
+
+TEST(JsonParser, MalformedUTF8BecomesReplacementCharacters) {
+    auto value = JSONFragmentValue("\"a\xFF" "b\xC3\"");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->string(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+}
+
+// Broken \u escapes are recorded while the parse goes on; the byte the
+// escape stopped on is read again as text.
+TEST(JsonParser, BrokenUnicodeEscapesAreRecordedAndSkipped) {
+    struct Case {
+        const char* text;
+        const char* result;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {R"("\uZZZZ")", "ZZZZ", {"Missing hex digit in quad", "Missing hex quad", "Broken unicode character"}},
+        {R"("\u12G4")", "G4", {"Missing hex digit in quad", "Missing hex quad", "Broken unicode character"}},
+        {R"("\uDE00x")", "0x", {"Invalid high character in surrogate pair", "Broken unicode character"}},
+        {R"("\uD83Dx")", "Dx", {"Missing low character in surrogate pair", "Broken unicode character"}},
+        {R"("\uD83D\u0041")", "1", {"Invalid low surrogate char", "Broken unicode character"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        JsonParser parser;
+        auto value = parser.fragmentWithString(c.text);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->string(), c.result);
+        std::vector<std::string> messages;
+        for (const auto& [code, message] : traceOf(parser)) {
+            EXPECT_EQ(code, 6);
+            messages.push_back(message);
+        }
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
+TEST(JsonParser, BrokenEscapeAtTheEndStaysInsideTheText) {
+    for (const char* text : {"\"\\u", "\"\\u1", "\"\\uD800\\u", "\"\\"}) {
+        SCOPED_TRACE(text);
+        JsonParser parser;
+        EXPECT_FALSE(parser.fragmentWithString(text));
+        EXPECT_EQ(parser.errorTrace().back().code(), 11);
+    }
+}
+
+TEST(JsonParser, FailuresCarryCodeAndMessage) {
+    struct Case {
+        std::string text;
+        std::int64_t code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", 11, "Unexpected end of string"},
+        {"   ", 11, "Unexpected end of string"},
+        {"{} x", 10, "Garbage after JSON"},
+        {"[1,]", 9, "Trailing comma disallowed in array"},
+        {R"({"a":1,})", 9, "Trailing comma disallowed in object"},
+        {"01", 2, "Leading 0 disallowed in number"},
+        {"-", 2, "No digits after initial minus"},
+        {"1.", 2, "No digits after decimal point"},
+        {"1e", 2, "No digits after exponent"},
+        {"+1", 2, "Leading + disallowed in number"},
+        {"tru", 3, "Expected 'true'"},
+        {"fals", 3, "Expected 'false'"},
+        {"nul", 3, "Expected 'null'"},
+        {"x", 3, "Unrecognised leading character"},
+        {"\"a\x01\"", 5, "Unescaped control character '0x1'"},
+        {R"("\x")", 8, "Illegal escape sequence '0x78'"},
+        {"\"\\\xC3\xA9\"", 8, "Illegal escape sequence '0xffc3'"},
+        {"\"abc", 11, "Unexpected EOF while parsing string"},
+        {"[1", 11, "End of input while parsing array"},
+        {R"({"a":1)", 11, "End of input while parsing object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        JsonParser parser;
+        EXPECT_FALSE(parser.fragmentWithString(c.text));
+        ASSERT_FALSE(parser.errorTrace().empty());
+        EXPECT_EQ(parser.errorTrace().front().code(), c.code);
+        EXPECT_EQ(parser.errorTrace().front().localizedDescription(), c.message);
+        EXPECT_EQ(parser.errorTrace().front().domain(), JSONErrorDomain);
+    }
+}
+
+TEST(JsonParser, NoTextAtAll) {
+    JsonParser parser;
+    EXPECT_FALSE(parser.objectWithString(std::nullopt));
+    using Trace = decltype(traceOf(parser));
+    EXPECT_EQ(traceOf(parser), Trace({{12, "Input was 'nil'"}}));
+}
+
+TEST(JsonParser, OuterStepsAddTheirOwnEntries) {
+    JsonParser parser;
+    EXPECT_FALSE(parser.objectWithString(R"({"list":[1,x]})"));
+    auto trace = traceOf(parser);
+    decltype(trace) expected = {{3, "Unrecognised leading character"},
+                                {3, "Expected value while parsing array"},
+                                {3, "Object value expected for key: list"}};
+    EXPECT_EQ(trace, expected);
+    // Each entry links to the one recorded before it.
+    const Error& last = parser.errorTrace().back();
+    ASSERT_NE(last.underlyingError(), nullptr);
+    EXPECT_EQ(last.underlyingError()->localizedDescription(), "Expected value while parsing array");
+
+    EXPECT_FALSE(parser.objectWithString(R"({1:2})"));
+    EXPECT_EQ(traceOf(parser).back().second, "Object key string expected");
+    EXPECT_FALSE(parser.objectWithString(R"({"a" 2})"));
+    EXPECT_EQ(traceOf(parser).back().second, "Expected ':' separating key and value");
+}
+
+TEST(JsonParser, ScalarsAreFragmentsNotDocuments) {
+    JsonParser parser;
+    EXPECT_FALSE(parser.objectWithString("42"));
+    EXPECT_EQ(traceOf(parser).back(), (std::pair<std::int64_t, std::string>{4, "Valid fragment, but not JSON"}));
+    EXPECT_FALSE(JSONValue("42"));
+    ASSERT_TRUE(JSONFragmentValue("42"));
+    EXPECT_EQ(JSONFragmentValue("42")->decimalIf()->text, "42");
+    ASSERT_TRUE(JSONFragmentValue(" null "));
+    EXPECT_TRUE(JSONFragmentValue(" null ")->isNull());
+    EXPECT_TRUE(JSONValue("{}   \n"));
+}
+
+TEST(JsonParser, NestingLimit) {
+    auto nested = [](int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); };
+    JsonParser parser;
+    EXPECT_TRUE(parser.objectWithString(nested(512)));
+    EXPECT_FALSE(parser.objectWithString(nested(513)));
+    EXPECT_EQ(parser.errorTrace().front().code(), 7);
+    EXPECT_EQ(parser.errorTrace().front().localizedDescription(), "Nested too deep");
+
+    parser.setMaxDepth(3);
+    EXPECT_TRUE(parser.objectWithString(R"([{"a":[1]}])"));
+    EXPECT_FALSE(parser.objectWithString(R"([{"a":[[1]]}])"));
+
+    // No limit of the caller's own still stops where the stack would.
+    parser.setMaxDepth(0);
+    EXPECT_TRUE(parser.objectWithString(nested(2000)));
+    EXPECT_FALSE(parser.objectWithString(nested(JsonBase::kDepthCeiling + 1)));
+    EXPECT_EQ(parser.errorTrace().front().code(), 7);
+}
+
+TEST(JsonParser, ByteOrderMarkIsDroppedForDocumentsOnly) {
+    JsonParser parser;
+    EXPECT_TRUE(parser.objectWithString("\xEF\xBB\xBF{\"a\":1}"));
+    // The mark as it reads after a Latin-1 decoding: three characters.
+    EXPECT_TRUE(parser.objectWithString("\xC3\xAF\xC2\xBB\xC2\xBF[1]"));
+    EXPECT_FALSE(parser.fragmentWithString("\xC3\xAF\xC2\xBB\xC2\xBF[1]"));
+    EXPECT_FALSE(parser.fragmentWithString("\xEF\xBB\xBF[1]"));
+}
+
+TEST(JsonParser, TextEndsAtItsFirstNulByte) {
+    JsonParser parser;
+    EXPECT_TRUE(parser.objectWithString(std::string_view("[1]\0garbage", 11)));
+    EXPECT_FALSE(parser.objectWithString(std::string_view("[\"a\0b\"]", 7)));
+    EXPECT_EQ(parser.errorTrace().front().code(), 11);
+}
+
+TEST(JsonParser, Base64MarkedMembersArriveDecoded) {
+    // "aGk=" is "hi"; "w6k=" is "é"; "/w==" is a lone 0xFF byte, no UTF-8.
+    auto value = JSONValue(R"({"a":"|B64|aGk=","empty":"|B64|","b":["|B64|aGk="],"|B64|key":"plain",)"
+                           R"("c":"|B64|w6k=","bad":"|B64|/w==","d":"tail|B64|aGk="})");
+    ASSERT_TRUE(value);
+    EXPECT_EQ((*value)["a"].string(), "hi");
+    EXPECT_EQ((*value)["empty"].string(), "");
+    EXPECT_EQ((*value)["b"].at(0).string(), "aGk=");
+    EXPECT_TRUE(value->contains("key"));
+    EXPECT_EQ((*value)["c"].string(), "\xC3\xA9");
+    EXPECT_EQ((*value)["bad"].string(), "/w==");
+    EXPECT_EQ((*value)["d"].string(), "tail|B64|aGk=");
+}
+
+// A marker in a key, in an array or in a nested value must not decode the
+// next, unrelated member.
+TEST(JsonParser, Base64MarkerDecodesOnlyItsOwnMember) {
+    auto value = JSONValue(R"({"|B64|k":"aGk=","list":["|B64|x"],"next":"aGk=","obj":{"in":"|B64|aGk="},"after":"aGk="})");
+    ASSERT_TRUE(value);
+    EXPECT_EQ((*value)["k"].string(), "aGk=");
+    EXPECT_EQ((*value)["list"].at(0).string(), "x");
+    EXPECT_EQ((*value)["next"].string(), "aGk=");
+    EXPECT_EQ((*value)["obj"]["in"].string(), "hi");
+    EXPECT_EQ((*value)["after"].string(), "aGk=");
+}
+
+TEST(JSONCodec, KeepsTheTraceAndHandsOutTheLastError) {
+    JSONCodec codec;
+    std::optional<Error> error;
+    EXPECT_FALSE(codec.objectWithString("[1,]", &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 9);
+    EXPECT_EQ(codec.errorTrace().size(), 1u);
+
+    error.reset();
+    EXPECT_FALSE(codec.objectWithString("7", &error));
+    EXPECT_EQ(error->code(), 4);
+    auto scalar = codec.fragmentWithString("7", &error);
+    ASSERT_TRUE(scalar);
+    EXPECT_EQ(*scalar, Value(7));
+    EXPECT_TRUE(codec.objectWithString("7", true, nullptr));
+
+    codec.setMaxDepth(2);
+    EXPECT_EQ(codec.maxDepth(), 2u);
+    EXPECT_FALSE(codec.objectWithString("[[[1]]]"));
+    EXPECT_EQ(codec.errorTrace().front().code(), 7);
+    Value deep = Value(Array{Value(Array{Value(Array{Value(1)})})});
+    EXPECT_FALSE(codec.stringWithObject(deep, &error));
+    EXPECT_EQ(error->code(), 7);
+}
+
+} // namespace
+} // namespace zd

@@ -1,0 +1,73 @@
+#include "core/JSONAdditions.h"
+#include "core/JsonParser.h"
+#include "core/JsonWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zd {
+namespace {
+
+TEST(JsonWriter, WritesValuesCompactly) {
+    Dictionary post;
+    post.set("id", 7);
+    post.set("title", "Hello \"world\"");
+    post.set("score", Value::decimal("-0.50"));
+    post.set("sticky", true);
+    post.set("tags", Array{Value("a/b"), Value(), Value(false)});
+    post.set("empty", Dictionary());
+    auto json = JSONRepresentation(Value(post));
+    ASSERT_TRUE(json);
+    EXPECT_EQ(*json, R"({"id":7,"title":"Hello \"world\"","score":-0.50,"sticky":true,"tags":["a/b",null,false],"empty":{}})");
+}
+
+TEST(JsonWriter, EscapesOnlyQuotesBackslashesAndControls) {
+    auto json = JSONFragment(Value(std::string("\x01\b\t\n\f\r\\/\x7F\xC3\xA9\x1F", 12)));
+    ASSERT_TRUE(json);
+    EXPECT_EQ(*json, "\"\\u0001\\b\\t\\n\\f\\r\\\\/\x7F\xC3\xA9\\u001f\"");
+    std::string nul("a\0b", 3);
+    EXPECT_EQ(*JSONFragment(Value(nul)), "\"a\\u0000b\"");
+}
+
+TEST(JsonWriter, SortsKeysAndIndentsOnRequest) {
+    JsonWriter writer;
+    writer.setSortKeys(true);
+    writer.setHumanReadable(true);
+    Value value = Dictionary{{"b", Array{Value(1), Value(2)}}, {"a", Array()}, {"c", Dictionary{{"x", Value(1)}}}};
+    auto json = writer.stringWithObject(value);
+    ASSERT_TRUE(json);
+    EXPECT_EQ(*json, "{\n  \"a\" : [],\n  \"b\" : [\n    1,\n    2\n  ],\n  \"c\" : {\n    \"x\" : 1\n  }\n}");
+}
+
+TEST(JsonWriter, RefusesWhatJsonCannotCarry) {
+    JsonWriter writer;
+    EXPECT_FALSE(writer.stringWithObject(Value("text")));
+    EXPECT_EQ(writer.errorTrace().back().code(), 4);
+    EXPECT_EQ(writer.errorTrace().back().localizedDescription(), "Not valid type for JSON");
+    EXPECT_EQ(*writer.stringWithFragment(Value("text")), "\"text\"");
+
+    EXPECT_FALSE(writer.stringWithObject(Value(Dictionary{{"when", Value(Date{5})}})));
+    ASSERT_EQ(writer.errorTrace().size(), 2u);
+    EXPECT_EQ(writer.errorTrace()[0].localizedDescription(), "JSON serialisation not supported for Date");
+    EXPECT_EQ(writer.errorTrace()[1].localizedDescription(), "Unsupported value for key when in object");
+    EXPECT_EQ(writer.errorTrace()[1].code(), 1);
+
+    EXPECT_FALSE(writer.stringWithObject(Value(Array{Value(Data{1, 2})})));
+    EXPECT_FALSE(writer.stringWithObject(Value(Array{Value(std::nan(""))})));
+    // A decimal whose text is not JSON is written by its value.
+    EXPECT_EQ(*writer.stringWithObject(Value(Array{Value::decimal("+5")})), "[5]");
+}
+
+TEST(JsonWriter, RoundTripsWhatTheParserReads) {
+    const char* text = R"({"a":[1,2.50,-3e+2,"\u00e9\n",{"b":null}],"c":"|x|","d":true})";
+    auto value = JSONValue(text);
+    ASSERT_TRUE(value);
+    auto json = JSONRepresentation(*value);
+    ASSERT_TRUE(json);
+    EXPECT_EQ(*json, "{\"a\":[1,2.50,-3e+2,\"\xC3\xA9\\n\",{\"b\":null}],\"c\":\"|x|\",\"d\":true}");
+    EXPECT_EQ(*JSONValue(*json), *value);
+}
+
+} // namespace
+} // namespace zd
