@@ -59,9 +59,12 @@ public:
     RGBA8 pixelAt(size_t x, size_t y) const;
 
     const detail::ImageSurface& surface() const { return *surface_; }
+    // Marks the pixels as carrying no transparency (decoders of opaque formats).
+    void setOpaque(bool opaque) { opaque_ = opaque; }
 
 private:
     std::shared_ptr<detail::ImageSurface> surface_;
+    bool opaque_ = false;
 };
 
 } // namespace zd

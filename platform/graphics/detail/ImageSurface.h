@@ -1,6 +1,8 @@
 // The Cairo image surface behind a CGImage (private to the graphics library).
 #pragma once
 
+#include "platform/graphics/CGImage.h"
+
 #include <cairo.h>
 
 namespace zd::detail {
@@ -14,5 +16,8 @@ struct ImageSurface {
     // An ARGB32 image surface, owned.
     cairo_surface_t* surface;
 };
+
+// One pixel of an ARGB32 image surface, straight; transparent outside.
+RGBA8 readPixel(cairo_surface_t* surface, size_t x, size_t y);
 
 } // namespace zd::detail

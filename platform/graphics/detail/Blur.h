@@ -1,0 +1,13 @@
+// Gaussian-like blur of a surface's alpha, for shadows (private).
+#pragma once
+
+#include <cairo.h>
+
+namespace zd::detail {
+
+// A new A8 surface, the same size and device offset as `source` (ARGB32),
+// holding its alpha blurred with standard deviation `sigma` pixels (three
+// box passes each way).
+cairo_surface_t* blurredAlpha(cairo_surface_t* source, double sigma);
+
+} // namespace zd::detail
