@@ -1,0 +1,37 @@
+// Paths: where the application keeps its files.
+//
+// Documents hold what the user would miss (the forum store), caches what can
+// be fetched again, the config folder the user defaults; each follows the XDG
+// variables and can be pointed elsewhere for tests. The folders are made on
+// first use of a path below them by whoever writes there, not here.
+//
+//   documents  $ZENDREL_DOCUMENTS_DIR, else $XDG_DATA_HOME/zendrel, else ~/.local/share/zendrel
+//   caches     $ZENDREL_CACHES_DIR,    else $XDG_CACHE_HOME/zendrel, else ~/.cache/zendrel
+//   config     $ZENDREL_CONFIG_DIR,    else $XDG_CONFIG_HOME/zendrel, else ~/.config/zendrel
+//   temporary  $TMPDIR, else /tmp
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zd {
+
+class Paths {
+public:
+    static std::string documentsDirectory();
+    static std::string cachesDirectory();
+    static std::string configDirectory();
+    static std::string temporaryDirectory();
+    // The home folder ($HOME, else the password database's entry).
+    static std::string homeDirectory();
+
+    // base + "/" + component, without doubling the slash; an absolute
+    // component is still appended, never substituted.
+    static std::string join(std::string_view base, std::string_view component);
+    static std::string lastComponent(std::string_view path);
+    static std::string deletingLastComponent(std::string_view path);
+    // The extension without its dot, or empty.
+    static std::string extension(std::string_view path);
+};
+
+} // namespace zd

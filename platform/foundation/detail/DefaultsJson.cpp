@@ -1,0 +1,429 @@
+#include "platform/foundation/detail/DefaultsJson.h"
+
+#include "platform/foundation/Log.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace zd::detail {
+
+namespace {
+
+constexpr int maximumDepth = 256;
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+bool isJsonNumber(std::string_view text) {
+    size_t i = 0, n = text.size();
+    auto digits = [&] {
+        size_t start = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+        return i > start;
+    };
+    if (i < n && text[i] == '-') ++i;
+    if (i < n && text[i] == '0') ++i;
+    else if (!digits()) return false;
+    if (i < n && text[i] == '.') {
+        ++i;
+        if (!digits()) return false;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == n;
+}
+
+void writeString(std::string& out, std::string_view text) {
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+bool isTagKey(std::string_view key) { return key == "$data" || key == "$date" || key == "$dict"; }
+
+void writeValue(std::string& out, const Value& value, int indent) {
+    auto newline = [&](int level) {
+        out += '\n';
+        out.append(static_cast<size_t>(level) * 2, ' ');
+    };
+    switch (value.type()) {
+    case Value::Type::Null: out += "null"; break;
+    case Value::Type::Bool: out += value.boolValue() ? "true" : "false"; break;
+    case Value::Type::Integer: out += std::to_string(value.integerValue()); break;
+    case Value::Type::Decimal: {
+        const std::string& text = value.decimalIf()->text;
+        if (isJsonNumber(text)) out += text;
+        else writeString(out, text); // not a number JSON can carry; keep the text
+        break;
+    }
+    case Value::Type::String: writeString(out, value.string()); break;
+    case Value::Type::Data:
+        out += "{\"$data\": ";
+        writeString(out, base64Encode(value.data()));
+        out += '}';
+        break;
+    case Value::Type::Date: {
+        char number[40];
+        double seconds = std::isfinite(value.date().seconds) ? value.date().seconds : 0;
+        auto [end, ec] = std::to_chars(number, number + sizeof number, seconds);
+        out += "{\"$date\": ";
+        out.append(number, ec == std::errc() ? end : number);
+        out += '}';
+        break;
+    }
+    case Value::Type::Array: {
+        const Array& array = value.array();
+        if (array.empty()) {
+            out += "[]";
+            break;
+        }
+        out += '[';
+        for (size_t i = 0; i < array.size(); ++i) {
+            if (i) out += ',';
+            newline(indent + 1);
+            writeValue(out, array[i], indent + 1);
+        }
+        newline(indent);
+        out += ']';
+        break;
+    }
+    case Value::Type::Dictionary: {
+        const Dictionary& dictionary = value.dictionary();
+        if (dictionary.empty()) {
+            out += "{}";
+            break;
+        }
+        bool wrap = dictionary.size() == 1 && isTagKey(dictionary.begin()->first);
+        if (wrap) out += "{\"$dict\": ";
+        out += '{';
+        bool first = true;
+        for (const auto& [key, element] : dictionary) {
+            if (!first) out += ',';
+            first = false;
+            newline(indent + 1);
+            writeString(out, key);
+            out += ": ";
+            writeValue(out, element, indent + 1);
+        }
+        newline(indent);
+        out += '}';
+        if (wrap) out += '}';
+        break;
+    }
+    }
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : text_(text) {}
+
+    std::optional<Value> document(std::string* error) {
+        std::optional<Value> value = parse(0);
+        skipSpace();
+        if (value && pos_ != text_.size()) fail("text after the value");
+        if (!value || !error_.empty()) {
+            if (error) *error = format("%s at offset %zu", error_.c_str(), pos_);
+            return std::nullopt;
+        }
+        return value;
+    }
+
+private:
+    std::optional<Value> fail(const char* why) {
+        if (error_.empty()) error_ = why;
+        return std::nullopt;
+    }
+    void skipSpace() {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' ||
+                                       text_[pos_] == '\t'))
+            ++pos_;
+    }
+    bool consume(std::string_view word) {
+        if (text_.substr(pos_, word.size()) != word) return false;
+        pos_ += word.size();
+        return true;
+    }
+
+    std::optional<Value> parse(int depth) {
+        if (depth > maximumDepth) return fail("nesting too deep");
+        skipSpace();
+        if (pos_ >= text_.size()) return fail("unexpected end");
+        char c = text_[pos_];
+        if (c == '{') return object(depth);
+        if (c == '[') return array(depth);
+        if (c == '"') {
+            std::optional<std::string> s = string();
+            if (!s) return std::nullopt;
+            return Value(std::move(*s));
+        }
+        if (consume("true")) return Value(true);
+        if (consume("false")) return Value(false);
+        if (consume("null")) return Value();
+        return number();
+    }
+
+    std::optional<Value> number() {
+        size_t start = pos_;
+        while (pos_ < text_.size() && std::string_view("+-0123456789.eE").find(text_[pos_]) != std::string_view::npos)
+            ++pos_;
+        std::string_view token = text_.substr(start, pos_ - start);
+        if (!isJsonNumber(token)) return fail("bad number");
+        if (token.find_first_of(".eE") == std::string_view::npos) {
+            std::int64_t integer = 0;
+            auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), integer);
+            if (ec == std::errc() && end == token.data() + token.size()) return Value(integer);
+        }
+        return Value::decimal(std::string(token));
+    }
+
+    static int hexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    std::optional<unsigned> hex4() {
+        if (pos_ + 4 > text_.size()) return std::nullopt;
+        unsigned code = 0;
+        for (int i = 0; i < 4; ++i) {
+            int d = hexDigit(text_[pos_++]);
+            if (d < 0) return std::nullopt;
+            code = code * 16 + static_cast<unsigned>(d);
+        }
+        return code;
+    }
+
+    static void appendUtf8(std::string& out, unsigned code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+
+    std::optional<std::string> string() {
+        ++pos_; // opening quote
+        std::string out;
+        while (pos_ < text_.size()) {
+            char c = text_[pos_++];
+            if (c == '"') return out;
+            if (static_cast<unsigned char>(c) < 0x20) {
+                fail("control character in string");
+                return std::nullopt;
+            }
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (pos_ >= text_.size()) break;
+            char e = text_[pos_++];
+            switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                std::optional<unsigned> code = hex4();
+                if (!code) {
+                    fail("bad \\u escape");
+                    return std::nullopt;
+                }
+                if (*code >= 0xD800 && *code < 0xDC00) {
+                    std::optional<unsigned> low;
+                    if (consume("\\u") && (low = hex4()) && *low >= 0xDC00 && *low < 0xE000) {
+                        *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
+                    } else {
+                        fail("unpaired surrogate");
+                        return std::nullopt;
+                    }
+                } else if (*code >= 0xDC00 && *code < 0xE000) {
+                    fail("unpaired surrogate");
+                    return std::nullopt;
+                }
+                appendUtf8(out, *code);
+                break;
+            }
+            default: fail("bad escape"); return std::nullopt;
+            }
+        }
+        fail("unterminated string");
+        return std::nullopt;
+    }
+
+    std::optional<Value> array(int depth) {
+        ++pos_;
+        Array items;
+        skipSpace();
+        if (consume("]")) return Value(std::move(items));
+        for (;;) {
+            std::optional<Value> item = parse(depth + 1);
+            if (!item) return std::nullopt;
+            items.push_back(std::move(*item));
+            skipSpace();
+            if (consume(",")) continue;
+            if (consume("]")) return Value(std::move(items));
+            return fail("expected , or ]");
+        }
+    }
+
+    std::optional<Value> object(int depth) {
+        ++pos_;
+        Dictionary entries;
+        skipSpace();
+        if (consume("}")) return Value(std::move(entries));
+        for (;;) {
+            skipSpace();
+            if (pos_ >= text_.size() || text_[pos_] != '"') return fail("expected a key");
+            std::optional<std::string> key = string();
+            if (!key) return std::nullopt;
+            skipSpace();
+            if (!consume(":")) return fail("expected :");
+            std::optional<Value> element = parse(depth + 1);
+            if (!element) return std::nullopt;
+            entries.set(std::move(*key), std::move(*element));
+            skipSpace();
+            if (consume(",")) continue;
+            if (consume("}")) return Value(std::move(entries));
+            return fail("expected , or }");
+        }
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+    std::string error_;
+};
+
+// Turns the tagged objects of a parsed document back into data, dates and
+// the dictionaries that were wrapped because they looked like tags.
+std::optional<Value> untag(Value value, std::string& error) {
+    if (value.isArray()) {
+        for (Value& element : value.array()) {
+            std::optional<Value> decoded = untag(std::move(element), error);
+            if (!decoded) return std::nullopt;
+            element = std::move(*decoded);
+        }
+        return value;
+    }
+    if (!value.isDictionary()) return value;
+    Dictionary& entries = value.dictionary();
+    if (entries.size() == 1 && isTagKey(entries.begin()->first)) {
+        auto& [tag, content] = *entries.begin();
+        if (tag == "$date") {
+            if (!content.isNumber()) return error = "bad $date", std::nullopt;
+            return Value(Date{content.doubleValue()});
+        }
+        if (tag == "$data") {
+            std::optional<Data> bytes = content.isString() ? base64Decode(content.string()) : std::nullopt;
+            if (!bytes) return error = "bad $data", std::nullopt;
+            return Value(std::move(*bytes));
+        }
+        if (!content.isDictionary()) return error = "bad $dict", std::nullopt;
+        // The wrapped dictionary's own keys are literal; only its values are decoded.
+        Value body = std::move(content);
+        for (auto& [key, element] : body.dictionary()) {
+            std::optional<Value> decoded = untag(std::move(element), error);
+            if (!decoded) return std::nullopt;
+            element = std::move(*decoded);
+        }
+        return body;
+    }
+    for (auto& [key, element] : entries) {
+        std::optional<Value> decoded = untag(std::move(element), error);
+        if (!decoded) return std::nullopt;
+        element = std::move(*decoded);
+    }
+    return value;
+}
+
+} // namespace
+
+std::string writeDefaultsJson(const Value& value) {
+    std::string out;
+    writeValue(out, value, 0);
+    out += '\n';
+    return out;
+}
+
+std::optional<Value> readDefaultsJson(std::string_view text, std::string* error) {
+    std::optional<Value> document = Reader(text).document(error);
+    if (!document) return std::nullopt;
+    std::string reason;
+    std::optional<Value> decoded = untag(std::move(*document), reason);
+    if (!decoded && error) *error = reason;
+    return decoded;
+}
+
+std::string base64Encode(const Data& data) {
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        unsigned chunk = unsigned(data[i]) << 16 | unsigned(data[i + 1]) << 8 | data[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6) out += base64Alphabet[(chunk >> shift) & 63];
+    }
+    if (size_t rest = data.size() - i) {
+        unsigned chunk = unsigned(data[i]) << 16 | (rest == 2 ? unsigned(data[i + 1]) << 8 : 0);
+        out += base64Alphabet[(chunk >> 18) & 63];
+        out += base64Alphabet[(chunk >> 12) & 63];
+        out += rest == 2 ? base64Alphabet[(chunk >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<Data> base64Decode(std::string_view text) {
+    if (text.size() % 4) return std::nullopt;
+    Data out;
+    out.reserve(text.size() / 4 * 3);
+    auto decode = [](char c) -> int {
+        const char* at = std::char_traits<char>::find(base64Alphabet, 64, c);
+        return at ? static_cast<int>(at - base64Alphabet) : -1;
+    };
+    for (size_t i = 0; i < text.size(); i += 4) {
+        int a = decode(text[i]), b = decode(text[i + 1]);
+        bool last = i + 4 == text.size();
+        int c = last && text[i + 2] == '=' ? -2 : decode(text[i + 2]);
+        int d = last && text[i + 3] == '=' ? -2 : decode(text[i + 3]);
+        if (a < 0 || b < 0 || c == -1 || d == -1 || (c == -2 && d != -2)) return std::nullopt;
+        unsigned chunk = unsigned(a) << 18 | unsigned(b) << 12 | (c >= 0 ? unsigned(c) << 6 : 0) | (d >= 0 ? unsigned(d) : 0);
+        out.push_back(static_cast<std::uint8_t>(chunk >> 16));
+        if (c >= 0) out.push_back(static_cast<std::uint8_t>(chunk >> 8));
+        if (d >= 0) out.push_back(static_cast<std::uint8_t>(chunk));
+    }
+    return out;
+}
+
+} // namespace zd::detail

@@ -1,0 +1,26 @@
+// The file format of the user defaults: JSON holding any Value.
+//
+// JSON has no data or date, so those are written as tagged objects:
+// {"$data": "<base64>"} and {"$date": <seconds since 1970 UTC>}. A real
+// dictionary whose only key is "$data", "$date" or "$dict" is wrapped as
+// {"$dict": {...}} so every Value reads back as itself. Decimals are written
+// with their exact text. This codec serves the defaults file only; the
+// application's JSON codec lives elsewhere.
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zd::detail {
+
+std::string writeDefaultsJson(const Value& value);
+// The value, or nullopt with a reason in *error.
+std::optional<Value> readDefaultsJson(std::string_view text, std::string* error = nullptr);
+
+std::string base64Encode(const Data& data);
+std::optional<Data> base64Decode(std::string_view text);
+
+} // namespace zd::detail
