@@ -1,0 +1,361 @@
+#include "tools/demo-forum/DemoForum.h"
+
+#include "platform/foundation/Log.h"
+#include "tools/demo-forum/detail/AddonService.h"
+#include "tools/demo-forum/detail/Artwork.h"
+#include "tools/demo-forum/detail/CentralService.h"
+#include "tools/demo-forum/detail/HttpServer.h"
+#include "tools/demo-forum/detail/JsonText.h"
+#include "tools/demo-forum/detail/Seed.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace zd {
+
+using namespace demo;
+
+namespace {
+
+constexpr const char* ErrorDomain = "DemoForumErrorDomain";
+constexpr const char* Host = "127.0.0.1";
+
+// What a forum whose PHP has fallen over sends instead of JSON.
+constexpr const char* BrokenPage =
+    "<!DOCTYPE html>\n<html><head><title>Database Error</title></head>\n"
+    "<body><h1>Database Error</h1>\n<p>The forum could not reach its database. Please try again in a few "
+    "minutes.</p>\n<!-- request.php line 214 --></body></html>\n";
+
+Form formOf(const httplib::Request& request) {
+    Form form;
+    for (const auto& [key, value] : request.params) form.emplace(key, value);
+    for (const auto& [key, part] : request.files)
+        if (part.filename.empty()) form.emplace(key, part.content);
+    return form;
+}
+
+void send(httplib::Response& response, HttpAnswer answer) {
+    response.status = answer.status;
+    for (const std::string& cookie : answer.setCookies) response.headers.emplace("Set-Cookie", cookie);
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(std::move(answer.body), answer.contentType.c_str());
+}
+
+void sendPNG(httplib::Response& response, const Bytes& png) {
+    response.set_header("Cache-Control", "max-age=86400");
+    response.set_content(reinterpret_cast<const char*>(png.data()), png.size(), "image/png");
+}
+
+int sizeParam(const httplib::Request& request, const char* name, int fallback) {
+    if (!request.has_param(name)) return fallback;
+    return std::clamp(std::atoi(request.get_param_value(name).c_str()), 8, MaxSide);
+}
+
+std::optional<DemoForum::FailureKind> failureKindNamed(const std::string& name) {
+    if (name == "none") return DemoForum::FailureKind::None;
+    if (name == "not-json") return DemoForum::FailureKind::NotJSON;
+    if (name == "drop") return DemoForum::FailureKind::DropConnection;
+    if (name == "slow") return DemoForum::FailureKind::Slow;
+    return std::nullopt;
+}
+
+} // namespace
+
+struct DemoForum::Impl {
+    Options options;
+    Database db;
+    std::mutex dbMutex; // one connection, one request at a time
+    std::unique_ptr<AddonService> addon;
+    std::unique_ptr<CentralService> central;
+    std::unique_ptr<HttpServer> server;
+    std::thread listener;
+    int port = 0;
+
+    std::mutex failureMutex;
+    std::condition_variable stopSignal;
+    bool stopping = false;
+    Failure failure;
+
+    std::string origin() const { return "http://" + std::string(Host) + ":" + std::to_string(port); }
+
+    std::optional<Error> openDatabase();
+    void installRoutes();
+
+    // Applies the failure plan to a request in scope; true when the reply
+    // has been taken over (or the connection cut).
+    bool fail(FailureScope scope, httplib::Response& response);
+
+    void answerAddon(const httplib::Request& request, httplib::Response& response, const std::string& key);
+    void answerThumbnail(const httplib::Request& request, httplib::Response& response);
+    void answerControl(const httplib::Request& request, httplib::Response& response);
+};
+
+std::optional<Error> DemoForum::Impl::openDatabase() {
+    std::string path = options.databasePath.empty() ? defaultDatabasePath() : options.databasePath;
+    std::error_code ignored;
+    auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    // The file holds password digests and sessions: keep it to its owner.
+    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor >= 0) ::close(descriptor);
+
+    if (auto reason = db.open(path))
+        return Error::withDescription(ErrorDomain, 1, "Could not open the demo forum database " + path + ": " + *reason);
+    try {
+        if (options.reseed || schemaVersion(db) != SchemaVersion)
+            seedDatabase(db, {options.memberPassword, options.forumPassword}, std::time(nullptr));
+    } catch (const std::exception& e) {
+        db.close();
+        return Error::withDescription(ErrorDomain, 1, "Could not seed the demo forum database " + path + ": " + e.what());
+    }
+    return std::nullopt;
+}
+
+bool DemoForum::Impl::fail(FailureScope scope, httplib::Response& response) {
+    Failure plan;
+    {
+        std::unique_lock lock(failureMutex);
+        if (failure.kind == FailureKind::None) return false;
+        if (failure.scope != FailureScope::Everything && failure.scope != scope) return false;
+        plan = failure;
+        if (failure.count > 0 && --failure.count == 0) failure.kind = FailureKind::None;
+        if (plan.kind == FailureKind::Slow) {
+            stopSignal.wait_for(lock, std::chrono::milliseconds(plan.delayMs), [this] { return stopping; });
+            return false;
+        }
+    }
+    if (plan.kind == FailureKind::DropConnection) {
+        HttpServer::dropConnection();
+    } else {
+        response.status = 200;
+        response.set_content(BrokenPage, "text/html; charset=utf-8");
+    }
+    return true;
+}
+
+void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Response& response, const std::string& key) {
+    if (fail(FailureScope::Forum, response)) return;
+    Form form = formOf(request);
+    std::lock_guard lock(dbMutex);
+    auto site = central->site(key);
+    if (!site) {
+        response.status = 404;
+        return;
+    }
+    HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin());
+    if (options.logRequests) {
+        auto command = form.find("cmd");
+        zlog("demo forum: %s%s cmd=%s", site->basePath.c_str(), "/zendrel/request.php",
+             command == form.end() ? "" : command->second.c_str());
+    }
+    send(response, std::move(answer));
+}
+
+// The add-on's thumbnailer draws only the server's own pictures: it never
+// fetches an address from the outside.
+void DemoForum::Impl::answerThumbnail(const httplib::Request& request, httplib::Response& response) {
+    if (fail(FailureScope::Forum, response)) return;
+    std::string url = request.get_param_value("url");
+    int width = sizeParam(request, "w", 80), height = sizeParam(request, "h", 80);
+    std::string photoPrefix = origin() + "/images/photo/", avatarPrefix = origin() + "/images/avatar/";
+    auto seedAfter = [&](const std::string& prefix) -> std::optional<std::uint32_t> {
+        if (!url.starts_with(prefix)) return std::nullopt;
+        const char* digits = url.c_str() + prefix.size();
+        char* end = nullptr;
+        unsigned long seed = std::strtoul(digits, &end, 10);
+        if (end == digits || std::string_view(end).substr(0, 4) != ".png") return std::nullopt;
+        return static_cast<std::uint32_t>(seed);
+    };
+    if (auto seed = seedAfter(photoPrefix)) return sendPNG(response, photoPNG(*seed, width, height));
+    if (auto seed = seedAfter(avatarPrefix)) return sendPNG(response, avatarPNG(*seed, std::min(width, height)));
+    response.status = 404;
+}
+
+void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Response& response) {
+    Form form = formOf(request);
+    auto field = [&](const char* name) {
+        auto it = form.find(name);
+        return it == form.end() ? std::string() : it->second;
+    };
+    Dictionary reply{{"success", true}};
+    std::string command = field("cmd");
+    if (command == "fail") {
+        auto kind = failureKindNamed(field("kind"));
+        std::string scope = field("scope");
+        if (!kind || (!scope.empty() && scope != "all" && scope != "forum" && scope != "central")) {
+            reply = Dictionary{{"success", false}, {"message", "kind is none, not-json, drop or slow; scope all, forum or central"}};
+        } else {
+            Failure plan;
+            plan.kind = *kind;
+            plan.scope = scope == "forum" ? FailureScope::Forum : scope == "central" ? FailureScope::Central
+                                                                                      : FailureScope::Everything;
+            plan.count = std::max(0, std::atoi(field("count").c_str()));
+            if (!field("delay_ms").empty()) plan.delayMs = std::clamp(std::atoi(field("delay_ms").c_str()), 0, 120000);
+            std::lock_guard lock(failureMutex);
+            failure = plan;
+        }
+    } else if (command == "reports") {
+        Array list;
+        std::lock_guard lock(dbMutex);
+        auto rows = db.prepare("SELECT url, postdata, response, version, appname FROM reports ORDER BY id");
+        while (rows.step())
+            list.push_back(Dictionary{{"url", rows.text(0)}, {"postdata", rows.text(1)}, {"response", rows.text(2)},
+                                      {"version", rows.text(3)}, {"appname", rows.text(4)}});
+        reply.set("data", std::move(list));
+    } else {
+        reply = Dictionary{{"success", false}, {"message", "cmd is fail or reports"}};
+    }
+    response.set_content(jsonText(reply), "application/json; charset=utf-8");
+}
+
+void DemoForum::Impl::installRoutes() {
+    auto addonRoot = [this](const httplib::Request& q, httplib::Response& r) { answerAddon(q, r, ""); };
+    auto addonSite = [this](const httplib::Request& q, httplib::Response& r) { answerAddon(q, r, q.matches[1]); };
+    auto thumbnail = [this](const httplib::Request& q, httplib::Response& r) { answerThumbnail(q, r); };
+    auto centralRequest = [this](const httplib::Request& q, httplib::Response& r) {
+        if (fail(FailureScope::Central, r)) return;
+        Form form = formOf(q);
+        std::lock_guard lock(dbMutex);
+        send(r, central->handle(form, origin()));
+    };
+    auto icon = [this](const httplib::Request& q, httplib::Response& r) {
+        if (fail(FailureScope::Central, r)) return;
+        Form form = formOf(q);
+        std::optional<Bytes> png;
+        {
+            std::lock_guard lock(dbMutex);
+            if (auto id = form.find("id"); id != form.end()) png = central->forumIcon(std::atoll(id->second.c_str()));
+            else if (auto category = form.find("category"); category != form.end())
+                png = central->categoryIcon(std::atoll(category->second.c_str()));
+        }
+        if (png) sendPNG(r, *png);
+        else r.status = 404;
+    };
+    auto picture = [this](const httplib::Request& q, httplib::Response& r) {
+        if (fail(FailureScope::Forum, r)) return;
+        auto seed = static_cast<std::uint32_t>(std::strtoul(q.matches[2].str().c_str(), nullptr, 10));
+        if (q.matches[1] == "photo") sendPNG(r, photoPNG(seed, sizeParam(q, "w", 640), sizeParam(q, "h", 480)));
+        else sendPNG(r, avatarPNG(seed, sizeParam(q, "s", 80)));
+    };
+
+    for (const char* path : {R"(/zendrel/request\.php)"}) {
+        server->Post(path, addonRoot);
+        server->Get(path, addonRoot);
+    }
+    server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
+    server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
+    server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
+    server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
+    server->Post(R"(/central/zendrel/request\.php)", centralRequest);
+    server->Get(R"(/central/zendrel/request\.php)", centralRequest);
+    server->Post(R"(/central/icon\.php)", icon);
+    server->Get(R"(/central/icon\.php)", icon);
+    if (options.controlPath) {
+        auto control = [this](const httplib::Request& q, httplib::Response& r) { answerControl(q, r); };
+        server->Post("/demo-control", control);
+        server->Get("/demo-control", control);
+    }
+}
+
+std::string DemoForum::defaultDatabasePath() {
+    namespace fs = std::filesystem;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path folder;
+    if (cache && *cache) folder = fs::path(cache) / "zendrel";
+    else if (home && *home) folder = fs::path(home) / ".cache" / "zendrel";
+    else folder = fs::temp_directory_path() / ("zendrel-" + std::to_string(::getuid()));
+    return (folder / "demo-forum.sqlite").string();
+}
+
+bool DemoForum::isKnownEngine(const std::string& code) {
+    static const char* const engines[] = {"vb36", "vb37", "vb38", "vb40", "vb41", "phpbb30", "xen10", "mybb16", "ipb3"};
+    return std::any_of(std::begin(engines), std::end(engines), [&](const char* known) { return code == known; });
+}
+
+DemoForum::DemoForum() : DemoForum(Options()) {}
+
+DemoForum::DemoForum(Options options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+
+DemoForum::~DemoForum() { stop(); }
+
+std::optional<Error> DemoForum::start(int port) {
+    Impl& impl = *impl_;
+    if (impl.server) throw std::logic_error("DemoForum::start: already running");
+    if (!isKnownEngine(impl.options.engine))
+        return Error::withDescription(ErrorDomain, 3, "Unknown forum engine \"" + impl.options.engine + "\"");
+    if (auto error = impl.openDatabase()) return error;
+
+    SiteConfig config{impl.options.membersOnly, impl.options.privateMessagesOff, impl.options.ads};
+    impl.addon = std::make_unique<AddonService>(impl.db, config);
+    impl.central = std::make_unique<CentralService>(impl.db, Site{"", "", impl.options.engine, impl.options.addonVersion});
+    impl.server = std::make_unique<HttpServer>();
+    impl.installRoutes();
+
+    impl.port = port == 0 ? impl.server->bind_to_any_port(Host) : (impl.server->bind_to_port(Host, port) ? port : -1);
+    if (impl.port <= 0) {
+        std::string reason = port == 0 ? "a free port" : "port " + std::to_string(port);
+        impl.server.reset();
+        impl.db.close();
+        impl.port = 0;
+        return Error::withDescription(ErrorDomain, 2, "Could not listen on " + std::string(Host) + " at " + reason);
+    }
+    {
+        std::lock_guard lock(impl.failureMutex);
+        impl.stopping = false;
+    }
+    impl.listener = std::thread([server = impl.server.get()] { server->listen_after_bind(); });
+    // stop() must not race the listener into its loop, or the loop would
+    // never see the stop.
+    while (!impl.server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::nullopt;
+}
+
+void DemoForum::stop() {
+    Impl& impl = *impl_;
+    if (!impl.server) return;
+    {
+        std::lock_guard lock(impl.failureMutex);
+        impl.stopping = true;
+    }
+    impl.stopSignal.notify_all();
+    impl.server->stop();
+    if (impl.listener.joinable()) impl.listener.join();
+    impl.server.reset();
+    impl.addon.reset();
+    impl.central.reset();
+    impl.db.close();
+    impl.port = 0;
+}
+
+bool DemoForum::isRunning() const { return impl_->server != nullptr; }
+
+int DemoForum::port() const { return impl_->port; }
+
+std::string DemoForum::baseURL() const { return impl_->origin(); }
+
+std::string DemoForum::centralURL() const { return impl_->origin() + "/central"; }
+
+void DemoForum::setFailure(const Failure& failure) {
+    std::lock_guard lock(impl_->failureMutex);
+    impl_->failure = failure;
+}
+
+std::vector<DemoForum::Report> DemoForum::reports() const {
+    std::vector<Report> reports;
+    std::lock_guard lock(impl_->dbMutex);
+    if (!impl_->db.isOpen()) return reports;
+    auto rows = impl_->db.prepare("SELECT url, postdata, response, version, appname FROM reports ORDER BY id");
+    while (rows.step()) reports.push_back({rows.text(0), rows.text(1), rows.text(2), rows.text(3), rows.text(4)});
+    return reports;
+}
+
+} // namespace zd

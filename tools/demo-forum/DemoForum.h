@@ -1,0 +1,109 @@
+// DemoForum: a forum site and the makers' central service on one loopback port.
+//
+// It answers the forum add-on protocol at "/zendrel/request.php" (form posts
+// with "cmd", JSON replies in the shared envelope) from a seeded SQLite forum
+// of original content, and the central service's commands at
+// "/central/zendrel/request.php" with forum icons at "/central/icon.php". The
+// forum directory lists more forums under "/sites/<name>/", served from the
+// same content but each reporting its own engine and add-on version.
+//
+// Tests start one in-process on an ephemeral port (start(0), then port()),
+// point the client at baseURL() and centralURL(), and may switch on a
+// failure (a reply that is not JSON, a dropped connection, slowness) with
+// setFailure(). The zendrel-demo-forum executable is a thin wrapper.
+#pragma once
+
+#include "platform/foundation/Error.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zd {
+
+class DemoForum {
+public:
+    struct Options {
+        // The SQLite file; created and seeded when missing. Empty: a file
+        // under the user's cache folder (see defaultDatabasePath()).
+        std::string databasePath;
+        // Throw away an existing file and seed a new one.
+        bool reseed = false;
+        // Forum engine code reported as "p" ("vb36" ... "vb41", "phpbb30",
+        // "xen10", "mybb16", "ipb3") and add-on version reported as "v".
+        std::string engine = "vb41";
+        std::string addonVersion = "1.7.0";
+        // Password of every seeded member and of the seeded push account;
+        // only read when a new file is seeded, and stored hashed.
+        std::string memberPassword = "harbour-demo";
+        // Password of the seeded password-protected forum (code 54).
+        std::string forumPassword = "back-room";
+        // Guests must log in before anything else (login answers
+        // "requires_authentication").
+        bool membersOnly = false;
+        // Private messages answer code 55 (turned off for the user).
+        bool privateMessagesOff = false;
+        // The "ads" value of every reply.
+        int ads = 0;
+        // Serve the test-only control path "/demo-control" (form fields
+        // "cmd" = "fail" with "kind", "scope", "count", "delay_ms"; or
+        // "cmd" = "reports").
+        bool controlPath = false;
+        // Log each request's path and command (never its other fields).
+        bool logRequests = false;
+    };
+
+    enum class FailureKind {
+        None,
+        NotJSON,        // an HTML error page with status 200
+        DropConnection, // the socket closes before any byte of the reply
+        Slow,           // the normal reply, after delayMs
+    };
+    enum class FailureScope { Everything, Forum, Central };
+    struct Failure {
+        FailureKind kind = FailureKind::None;
+        FailureScope scope = FailureScope::Everything;
+        // The next count requests in scope fail; 0 = every request until changed.
+        int count = 0;
+        int delayMs = 3000;
+    };
+
+    // One "report_unparsable" the central service received.
+    struct Report {
+        std::string url, postData, response, version, appName;
+    };
+
+    static std::string defaultDatabasePath();
+    // The engine codes the add-on may report.
+    static bool isKnownEngine(const std::string& code);
+
+    DemoForum();
+    explicit DemoForum(Options options);
+    DemoForum(const DemoForum&) = delete;
+    DemoForum& operator=(const DemoForum&) = delete;
+    ~DemoForum(); // stops
+
+    // Opens (or seeds) the database and starts serving on 127.0.0.1:port,
+    // port 0 choosing a free one. Returns the error when it could not.
+    std::optional<Error> start(int port = 0);
+    // Stops serving and waits for running requests; safe to call twice.
+    void stop();
+    bool isRunning() const;
+
+    // The port being served, 0 before start.
+    int port() const;
+    // "http://127.0.0.1:PORT": the forum address the client keeps.
+    std::string baseURL() const;
+    // "http://127.0.0.1:PORT/central": the central service's base address.
+    std::string centralURL() const;
+
+    void setFailure(const Failure& failure);
+    std::vector<Report> reports() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zd

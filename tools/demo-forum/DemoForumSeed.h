@@ -1,0 +1,29 @@
+// Facts about the demo forum's seeded content that tests and demos rely on.
+//
+// The seed gives the site fixed ids, so a test can open the long thread,
+// the poll or the password-protected forum without searching for them.
+// Every seeded member has DemoForum::Options::memberPassword.
+#pragma once
+
+namespace zd::demo_seed {
+
+// The member a demo or test logs in as: has private messages (two unread),
+// conversations, subscriptions and a thread of its own.
+inline constexpr const char* MemberName = "demo";
+// A moderator and administrator.
+inline constexpr const char* ModeratorName = "marlow";
+// The push account at the central service (verified).
+inline constexpr const char* PushAccountName = "demo";
+
+inline constexpr int AnnouncementsForumID = 2;
+inline constexpr int WoodworkingForumID = 5; // sub-forums, a sticky, an announcement, three pages of threads
+inline constexpr int HandToolsForumID = 6;
+inline constexpr int ProtectedForumID = 12;  // code 54 until its password is given
+inline constexpr int LinkForumID = 13;       // a forum row that is a web link
+
+inline constexpr int LongThreadID = 105;     // 38 posts: quotes, images, links, smilies
+inline constexpr int PollThreadID = 130;     // single-choice poll the demo member has not voted in
+inline constexpr int MemberThreadID = 136;   // started by the demo member
+inline constexpr int ProtectedThreadID = 138;
+
+} // namespace zd::demo_seed

@@ -1,0 +1,93 @@
+// What the add-on's commands share: the request context, the reply they
+// return and the table that maps command names to them.
+//
+// A command reads its form fields and the signed-in member from Context,
+// works on the database (the caller holds its lock) and returns a Reply;
+// AddonService wraps that in the envelope. Commands are grouped by screen
+// road in ForumCommands, MessageCommands and SearchCommands.
+#pragma once
+
+#include "platform/foundation/Value.h"
+#include "tools/demo-forum/detail/Sqlite.h"
+
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zd::demo {
+
+using Form = std::map<std::string, std::string, std::less<>>;
+
+// One forum site the server answers for: the root one, or one of the
+// directory's forums under "/sites/<key>".
+struct Site {
+    std::string key;      // "" for the root site
+    std::string basePath; // "" or "/sites/<key>"
+    std::string engine;
+    std::string version;
+};
+
+struct SiteConfig {
+    bool membersOnly = false;
+    bool privateMessagesOff = false;
+    int ads = 0;
+};
+
+struct Member {
+    std::int64_t id = 0;
+    std::string name;
+    bool moderator = false;
+};
+
+struct Reply {
+    bool success = true;
+    Value data;
+    std::string message;
+    int code = 0; // 0: none
+
+    static Reply ok(Value data) { return {true, std::move(data), {}, 0}; }
+    static Reply failure(std::string message, int code = 0) { return {false, Value(), std::move(message), code}; }
+};
+
+// Codes of the envelope.
+constexpr int CodeForumPassword = 54;
+constexpr int CodeMessagesOff = 55;
+
+struct Context {
+    Database& db;
+    const Site& site;
+    const SiteConfig& config;
+    const Form& form;
+    std::string origin;  // "http://127.0.0.1:PORT"
+    std::time_t now = 0;
+    std::optional<Member> member;
+    std::string sessionHash; // digest of the session cookie, "" without one
+    // Cookies the reply sets ("name=value; Path=...").
+    std::vector<std::string> setCookies;
+
+    std::string siteURL() const { return origin + site.basePath; }
+    bool has(std::string_view name) const { return form.find(name) != form.end(); }
+    std::string field(std::string_view name) const;
+    // The field's leading integer, or fallback when absent or not a number.
+    std::int64_t number(std::string_view name, std::int64_t fallback = 0) const;
+    bool engineIs(std::string_view prefix) const { return site.engine.starts_with(prefix); }
+};
+
+using Command = Reply (*)(Context&);
+
+// Registered commands, by name.
+void addForumCommands(std::map<std::string, Command, std::less<>>& table);
+void addMessageCommands(std::map<std::string, Command, std::less<>>& table);
+void addSearchCommands(std::map<std::string, Command, std::less<>>& table);
+
+// Whether the context may read the forum: nullopt when it may, otherwise
+// the failure (code 54 for a password the session has not given; a
+// correct "password" field unlocks the forum for the session).
+std::optional<Reply> checkForumAccess(Context& ctx, std::int64_t forumID);
+// The ids of the forums the context may not read (locked by a password).
+std::vector<std::int64_t> lockedForums(Context& ctx);
+
+} // namespace zd::demo
