@@ -292,11 +292,13 @@ void CGContext::Impl::render(const detail::PaintOp& op) {
     op(scratch, 1.0);
     cairo_destroy(scratch);
     cairo_new_path(cr);
-    composite(content, margin);
+    composite(content);
     cairo_surface_destroy(content);
 }
 
-void CGContext::Impl::composite(cairo_surface_t* content, int margin) {
+// `content` carries its margin as a device offset, which Cairo honours when
+// the surface is used as a source or mask.
+void CGContext::Impl::composite(cairo_surface_t* content) {
     cairo_surface_flush(content);
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -316,12 +318,12 @@ void CGContext::Impl::composite(cairo_surface_t* content, int margin) {
         CGSize off = CGSizeApplyAffineTransform(state.shadowOffset, CGAffineTransformMake(base.a, base.b, base.c, base.d, 0, 0));
         throughMask([&] {
             setSource(cr, state.shadowColor, state.alpha);
-            cairo_mask_surface(cr, blurred, off.width - margin, off.height - margin);
+            cairo_mask_surface(cr, blurred, off.width, off.height);
         });
         cairo_surface_destroy(blurred);
     }
     throughMask([&] {
-        cairo_set_source_surface(cr, content, -margin, -margin);
+        cairo_set_source_surface(cr, content, 0, 0);
         cairo_paint_with_alpha(cr, state.alpha);
     });
     cairo_restore(cr);

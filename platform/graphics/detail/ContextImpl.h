@@ -85,7 +85,7 @@ struct CGContext::Impl {
 
 private:
     cairo_t* scratchFor(cairo_surface_t* target) const;
-    void composite(cairo_surface_t* content, int margin);
+    void composite(cairo_surface_t* content);
 };
 
 } // namespace zd
