@@ -13,6 +13,7 @@ namespace zd {
 namespace {
 
 constexpr std::string_view kBase64Marker = "|B64|";
+constexpr size_t kLinearKeySearch = 16;
 
 // Space, tab, line feed, vertical tab, form feed and carriage return.
 constexpr bool isWhitespace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
@@ -94,12 +95,7 @@ bool JsonParser::scanValue(Value& value) {
     }
     char lead = *c_++;
     switch (lead) {
-    case '"': {
-        std::string string;
-        if (!scanRestOfString(string)) return false;
-        value = Value(std::move(string));
-        return true;
-    }
+    case '"': return scanRestOfString(value.string());
     case '{': return scanRestOfDictionary(value);
     case '[': return scanRestOfArray(value);
     case 't': return scanRestOfTrue(value);
@@ -338,6 +334,29 @@ void JsonParser::decodeBase64(std::string& string) {
 
 // ---------------------------------------------------------------- containers
 
+// Scalars are scanned straight into their slot in the scratch stacks; a
+// nested container is scanned aside first, because its own elements grow
+// (and may move) those stacks while it is being read.
+static bool opensContainer(const char* c, const char* end) { return c < end && (*c == '[' || *c == '{'); }
+
+bool JsonParser::scanElement() {
+    skipWhitespace();
+    if (!opensContainer(c_, end_)) return scanValue(elements_.emplace_back());
+    Value element;
+    if (!scanValue(element)) return false;
+    elements_.push_back(std::move(element));
+    return true;
+}
+
+bool JsonParser::scanMemberValue(size_t index) {
+    skipWhitespace();
+    if (!opensContainer(c_, end_)) return scanValue(members_[index].second);
+    Value member;
+    if (!scanValue(member)) return false;
+    members_[index].second = std::move(member);
+    return true;
+}
+
 bool JsonParser::scanRestOfArray(Value& value) {
     if (!enterContainer()) return false;
     const size_t base = elements_.size();
@@ -356,12 +375,10 @@ bool JsonParser::scanRestOfArray(Value& value) {
             value = Value(std::move(array));
             return true;
         }
-        Value element;
-        if (!scanValue(element)) {
+        if (!scanElement()) {
             addErrorWithCode(JSONErrorCode::BadStructure, "Expected value while parsing array");
             return false;
         }
-        elements_.push_back(std::move(element));
         skipWhitespace();
         if (at(',')) {
             ++c_;
@@ -372,6 +389,40 @@ bool JsonParser::scanRestOfArray(Value& value) {
             }
         }
     }
+}
+
+// Moves the members collected from base on into a dictionary. A repeated key
+// keeps its first place and takes the last value.
+Dictionary JsonParser::buildDictionary(size_t base) {
+    auto first = members_.begin() + static_cast<ptrdiff_t>(base);
+    const size_t count = static_cast<size_t>(members_.end() - first);
+    Dictionary dictionary;
+    dictionary.reserve(count);
+    if (count <= kLinearKeySearch) {
+        // Small objects, the common reply, look for repeats here: a key whose
+        // length and ends share a bit with no earlier key can't be a repeat.
+        std::uint64_t seen = 0;
+        for (auto member = first; member != members_.end(); ++member) {
+            const std::string& key = member->first;
+            std::uint64_t bit = key.empty() ? 1 : std::uint64_t{1} << ((key.size() * 7 + static_cast<unsigned char>(key.front()) +
+                                                                        static_cast<unsigned char>(key.back())) & 63);
+            bool repeated = false;
+            if (seen & bit) {
+                for (auto earlier = dictionary.begin(); earlier != dictionary.end() && !repeated; ++earlier)
+                    repeated = earlier->first == key;
+            }
+            seen |= bit;
+            if (repeated)
+                dictionary.set(std::move(member->first), std::move(member->second));
+            else
+                dictionary.appendUnchecked(std::move(member->first), std::move(member->second));
+        }
+    } else {
+        for (auto member = first; member != members_.end(); ++member)
+            dictionary.set(std::move(member->first), std::move(member->second));
+    }
+    members_.erase(first, members_.end());
+    return dictionary;
 }
 
 bool JsonParser::scanRestOfDictionary(Value& value) {
@@ -386,17 +437,13 @@ bool JsonParser::scanRestOfDictionary(Value& value) {
         if (at('}')) {
             ++c_;
             leaveContainer();
-            auto first = members_.begin() + static_cast<ptrdiff_t>(base);
-            Dictionary dictionary;
-            dictionary.reserve(static_cast<size_t>(members_.end() - first));
-            for (auto member = first; member != members_.end(); ++member)
-                dictionary.set(std::move(member->first), std::move(member->second));
-            members_.erase(first, members_.end());
-            value = Value(std::move(dictionary));
+            value = Value(buildDictionary(base));
             return true;
         }
-        std::string key;
-        if (!at('"') || (++c_, !scanRestOfString(key))) {
+        // The member is scanned in place; its key scan never nests.
+        members_.emplace_back();
+        const size_t index = members_.size() - 1;
+        if (!at('"') || (++c_, !scanRestOfString(members_.back().first))) {
             addErrorWithCode(JSONErrorCode::BadStructure, "Object key string expected");
             return false;
         }
@@ -407,16 +454,16 @@ bool JsonParser::scanRestOfDictionary(Value& value) {
         }
         ++c_;
         base64_ = false;
-        Value member;
-        if (!scanValue(member)) {
-            addErrorWithCode(JSONErrorCode::BadStructure, format("Object value expected for key: %s", key.c_str()));
+        if (!scanMemberValue(index)) {
+            addErrorWithCode(JSONErrorCode::BadStructure,
+                             format("Object value expected for key: %s", members_[index].first.c_str()));
             return false;
         }
         // Only a member whose own string carried the marker is decoded; a
         // marker met in a key or inside a nested value is just dropped.
+        Value& member = members_[index].second;
         if (base64_ && member.isString()) decodeBase64(member.string());
         base64_ = false;
-        members_.emplace_back(std::move(key), std::move(member));
         skipWhitespace();
         if (at(',')) {
             ++c_;

@@ -40,6 +40,8 @@ private:
     bool scanRestOfArray(Value& value);
     bool scanRestOfDictionary(Value& value);
     bool scanRestOfString(std::string& string);
+    bool scanElement();
+    bool scanMemberValue(size_t index);
     bool scanUnicodeChar(char32_t& character);
     bool scanHexQuad(char32_t& quad);
     bool scanNumber(Value& value);
@@ -50,6 +52,7 @@ private:
     bool at(char byte) const { return c_ < end_ && *c_ == byte; }
     bool scanLiteral(std::string_view rest, const char* failure);
     void decodeBase64(std::string& string);
+    Dictionary buildDictionary(size_t base);
 
     const char* c_ = nullptr;   // the read position
     const char* end_ = nullptr; // the end of the text, or its first NUL byte
