@@ -1,0 +1,157 @@
+#include "platform/foundation/ClassRegistry.h"
+
+#include "platform/foundation/Log.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+
+namespace zd {
+
+struct ClassRegistry::State {
+    struct Initializer {
+        std::vector<ArgumentKind> kinds;
+        Factory factory;
+    };
+    mutable std::shared_mutex mutex;
+    std::map<std::string, std::map<std::string, Initializer, std::less<>>, std::less<>> classes;
+
+    const Initializer* find(std::string_view className, std::string_view selector) const {
+        auto found = classes.find(className);
+        if (found == classes.end()) return nullptr;
+        auto initializer = found->second.find(selector);
+        return initializer == found->second.end() ? nullptr : &initializer->second;
+    }
+};
+
+namespace {
+
+const char* kindName(ClassRegistry::ArgumentKind kind) {
+    switch (kind) {
+    case ClassRegistry::ArgumentKind::String: return "a string";
+    case ClassRegistry::ArgumentKind::Integer: return "an integer";
+    case ClassRegistry::ArgumentKind::Double: return "a number";
+    case ClassRegistry::ArgumentKind::Bool: return "a boolean";
+    case ClassRegistry::ArgumentKind::Value: return "a value";
+    case ClassRegistry::ArgumentKind::Object: return "an object";
+    }
+    return "?";
+}
+
+// The argument in the kind asked for, or nullopt when it cannot be one.
+std::optional<ClassRegistry::Argument> convert(const ClassRegistry::Argument& argument, ClassRegistry::ArgumentKind kind) {
+    using Kind = ClassRegistry::ArgumentKind;
+    if (kind == Kind::Object) {
+        if (const Ref<Object>* object = std::get_if<Ref<Object>>(&argument)) return *object;
+        if (std::get<Value>(argument).isNull()) return Ref<Object>();
+        return std::nullopt;
+    }
+    const Value* value = std::get_if<Value>(&argument);
+    if (!value) return std::nullopt;
+    switch (kind) {
+    case Kind::Value: return *value;
+    case Kind::String:
+        if (value->isString()) return *value;
+        if (value->isNumber() || value->isNull()) return Value(value->stringValue());
+        return std::nullopt;
+    case Kind::Integer:
+    case Kind::Double:
+    case Kind::Bool:
+        if (value->isNumber() || value->isString() || value->isNull()) return *value;
+        return std::nullopt;
+    case Kind::Object: break;
+    }
+    return std::nullopt;
+}
+
+bool fail(Error* error, ClassRegistry::ErrorCode code, std::string description) {
+    if (error) *error = Error::withDescription(ClassRegistry::ErrorDomain, code, std::move(description));
+    return false;
+}
+
+} // namespace
+
+ClassRegistry::ClassRegistry() : state_(std::make_unique<State>()) {}
+ClassRegistry::ClassRegistry(ClassRegistry&&) noexcept = default;
+ClassRegistry& ClassRegistry::operator=(ClassRegistry&&) noexcept = default;
+ClassRegistry::~ClassRegistry() = default;
+
+ClassRegistry& ClassRegistry::shared() {
+    static ClassRegistry* registry = new ClassRegistry;
+    return *registry;
+}
+
+void ClassRegistry::registerInitializer(std::string className, std::string selector, std::vector<ArgumentKind> kinds,
+                                        Factory factory) {
+    if (className.empty() || selector.empty() || !factory)
+        throw std::logic_error("An initialiser needs a class name, a selector and a function");
+    auto colons = static_cast<size_t>(std::count(selector.begin(), selector.end(), ':'));
+    if (colons != kinds.size())
+        throw std::logic_error(format("Initialiser \"%s\" of %s takes %zu arguments, not %zu", selector.c_str(),
+                                      className.c_str(), colons, kinds.size()));
+    std::unique_lock lock(state_->mutex);
+    state_->classes[std::move(className)].insert_or_assign(std::move(selector),
+                                                           State::Initializer{std::move(kinds), std::move(factory)});
+}
+
+bool ClassRegistry::hasClass(std::string_view className) const {
+    std::shared_lock lock(state_->mutex);
+    return state_->classes.find(className) != state_->classes.end();
+}
+
+bool ClassRegistry::hasInitializer(std::string_view className, std::string_view selector) const {
+    std::shared_lock lock(state_->mutex);
+    return state_->find(className, selector) != nullptr;
+}
+
+std::optional<std::vector<ClassRegistry::ArgumentKind>> ClassRegistry::argumentKinds(std::string_view className,
+                                                                                    std::string_view selector) const {
+    std::shared_lock lock(state_->mutex);
+    const State::Initializer* initializer = state_->find(className, selector);
+    if (!initializer) return std::nullopt;
+    return initializer->kinds;
+}
+
+Ref<Object> ClassRegistry::create(std::string_view className, std::string_view selector,
+                                  std::vector<Argument> arguments, Error* error) const {
+    Factory factory;
+    std::vector<ArgumentKind> kinds;
+    {
+        std::shared_lock lock(state_->mutex);
+        auto found = state_->classes.find(className);
+        if (found == state_->classes.end()) {
+            fail(error, UnknownClass, format("No class named %.*s", static_cast<int>(className.size()), className.data()));
+            return nullptr;
+        }
+        const State::Initializer* initializer = state_->find(className, selector);
+        if (!initializer) {
+            fail(error, UnknownInitializer,
+                 format("%.*s has no initialiser %.*s", static_cast<int>(className.size()), className.data(),
+                        static_cast<int>(selector.size()), selector.data()));
+            return nullptr;
+        }
+        factory = initializer->factory;
+        kinds = initializer->kinds;
+    }
+    if (arguments.size() != kinds.size()) {
+        fail(error, WrongArgumentCount,
+             format("%.*s takes %zu arguments, %zu given", static_cast<int>(selector.size()), selector.data(),
+                    kinds.size(), arguments.size()));
+        return nullptr;
+    }
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        std::optional<Argument> converted = convert(arguments[i], kinds[i]);
+        if (!converted) {
+            fail(error, WrongArgumentKind,
+                 format("Argument %zu of %.*s must be %s", i + 1, static_cast<int>(selector.size()), selector.data(),
+                        kindName(kinds[i])));
+            return nullptr;
+        }
+        arguments[i] = std::move(*converted);
+    }
+    return factory(arguments);
+}
+
+} // namespace zd

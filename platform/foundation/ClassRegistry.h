@@ -1,0 +1,134 @@
+// ClassRegistry: makes objects from a class name and an initialiser's name.
+//
+// The URL map opens "zd://threadTableView/(initWithThreadID:)" by asking the
+// registry for the class registered as "ThreadTableViewController" and its
+// initialiser "initWithThreadID:", with the path's text as the argument.
+// A class registers each initialiser under its selector text with a
+// function; the argument kinds are read from the function's parameters:
+//
+//   ClassRegistry::shared().registerInitializer("ThreadTableViewController", "initWithThreadID:",
+//       [](std::string threadID) { return make<ThreadTableViewController>(threadID); });
+//
+// create() converts each argument to the kind asked for, as loosely as Value
+// reads ("12" for an integer), and reports what cannot be converted (a list
+// for a string, an object for a number) as an Error instead of guessing.
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zd {
+
+class ClassRegistry {
+public:
+    static constexpr const char* ErrorDomain = "ClassRegistryErrorDomain";
+    enum ErrorCode { UnknownClass = 1, UnknownInitializer = 2, WrongArgumentCount = 3, WrongArgumentKind = 4 };
+
+    enum class ArgumentKind { String, Integer, Double, Bool, Value, Object };
+    // What a caller passes: a dynamic value, or an object (a query's target).
+    using Argument = std::variant<Value, Ref<Object>>;
+    // Receives the arguments already converted to the registered kinds.
+    using Factory = std::function<Ref<Object>(std::span<const Argument>)>;
+
+    static ClassRegistry& shared();
+
+    // The selector's colons must match the number of kinds; registering a
+    // selector again replaces it. Misuse throws std::logic_error.
+    void registerInitializer(std::string className, std::string selector, std::vector<ArgumentKind> kinds,
+                             Factory factory);
+    template <typename F>
+    void registerInitializer(std::string className, std::string selector, F function);
+
+    bool hasClass(std::string_view className) const;
+    bool hasInitializer(std::string_view className, std::string_view selector) const;
+    std::optional<std::vector<ArgumentKind>> argumentKinds(std::string_view className,
+                                                           std::string_view selector) const;
+
+    // The new object, or null with *error set.
+    Ref<Object> create(std::string_view className, std::string_view selector, std::vector<Argument> arguments = {},
+                       Error* error = nullptr) const;
+
+    ClassRegistry();
+    ClassRegistry(ClassRegistry&&) noexcept;
+    ClassRegistry& operator=(ClassRegistry&&) noexcept;
+    ~ClassRegistry();
+
+private:
+    template <typename T> struct Traits;
+    template <typename R, typename... A> static Factory adapt(std::function<R(A...)> function);
+
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// How a parameter type maps to a kind and reads a converted argument.
+template <> struct ClassRegistry::Traits<std::string> {
+    static constexpr ArgumentKind kind = ArgumentKind::String;
+    static std::string get(const Argument& a) { return std::get<Value>(a).string(); }
+};
+template <> struct ClassRegistry::Traits<std::int64_t> {
+    static constexpr ArgumentKind kind = ArgumentKind::Integer;
+    static std::int64_t get(const Argument& a) { return std::get<Value>(a).integerValue(); }
+};
+template <> struct ClassRegistry::Traits<int> {
+    static constexpr ArgumentKind kind = ArgumentKind::Integer;
+    static int get(const Argument& a) { return std::get<Value>(a).intValue(); }
+};
+template <> struct ClassRegistry::Traits<double> {
+    static constexpr ArgumentKind kind = ArgumentKind::Double;
+    static double get(const Argument& a) { return std::get<Value>(a).doubleValue(); }
+};
+template <> struct ClassRegistry::Traits<bool> {
+    static constexpr ArgumentKind kind = ArgumentKind::Bool;
+    static bool get(const Argument& a) { return std::get<Value>(a).boolValue(); }
+};
+template <> struct ClassRegistry::Traits<Value> {
+    static constexpr ArgumentKind kind = ArgumentKind::Value;
+    static Value get(const Argument& a) { return std::get<Value>(a); }
+};
+template <> struct ClassRegistry::Traits<Dictionary> {
+    static constexpr ArgumentKind kind = ArgumentKind::Value;
+    static Dictionary get(const Argument& a) { return std::get<Value>(a).dictionary(); }
+};
+template <> struct ClassRegistry::Traits<Array> {
+    static constexpr ArgumentKind kind = ArgumentKind::Value;
+    static Array get(const Argument& a) { return std::get<Value>(a).array(); }
+};
+template <> struct ClassRegistry::Traits<Ref<Object>> {
+    static constexpr ArgumentKind kind = ArgumentKind::Object;
+    static Ref<Object> get(const Argument& a) { return std::get<Ref<Object>>(a); }
+};
+
+template <typename R, typename... A>
+ClassRegistry::Factory ClassRegistry::adapt(std::function<R(A...)> function) {
+    return [function = std::move(function)](std::span<const Argument> arguments) -> Ref<Object> {
+        return [&]<size_t... I>(std::index_sequence<I...>) -> Ref<Object> {
+            return function(Traits<std::remove_cvref_t<A>>::get(arguments[I])...);
+        }(std::index_sequence_for<A...>{});
+    };
+}
+
+template <typename F>
+void ClassRegistry::registerInitializer(std::string className, std::string selector, F function) {
+    auto wrapped = std::function(std::move(function));
+    auto kinds = [&]<typename R, typename... A>(std::function<R(A...)>*) {
+        static_assert(std::is_convertible_v<R, Ref<Object>>, "an initialiser returns an object reference");
+        return std::vector<ArgumentKind>{Traits<std::remove_cvref_t<A>>::kind...};
+    }(static_cast<decltype(wrapped)*>(nullptr));
+    registerInitializer(std::move(className), std::move(selector), std::move(kinds), adapt(std::move(wrapped)));
+}
+
+} // namespace zd

@@ -1,0 +1,94 @@
+#include "platform/foundation/ClassRegistry.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+
+namespace {
+
+class Screen : public Object {
+public:
+    std::string forumID;
+    std::int64_t page = 0;
+    Dictionary query;
+    Ref<Object> target;
+};
+
+ClassRegistry makeRegistry() {
+    ClassRegistry registry;
+    registry.registerInitializer("ForumTableViewController", "init", [] { return make<Screen>(); });
+    registry.registerInitializer("ForumTableViewController", "initWithForumID:", [](std::string forumID) {
+        auto screen = make<Screen>();
+        screen->forumID = forumID;
+        return screen;
+    });
+    registry.registerInitializer("ForumTableViewController", "initWithForumID:page:query:",
+                                 [](std::string forumID, std::int64_t page, Dictionary query) {
+                                     auto screen = make<Screen>();
+                                     screen->forumID = forumID;
+                                     screen->page = page;
+                                     screen->query = std::move(query);
+                                     return screen;
+                                 });
+    registry.registerInitializer("PostViewController", "initWithTarget:", [](Ref<Object> target) {
+        auto screen = make<Screen>();
+        screen->target = target;
+        return screen;
+    });
+    return registry;
+}
+
+} // namespace
+
+TEST(ClassRegistry, MakesObjectsByNameConvertingArguments) {
+    ClassRegistry registry = makeRegistry();
+    auto plain = cast<Screen>(registry.create("ForumTableViewController", "init"));
+    ASSERT_TRUE(plain);
+
+    auto byId = cast<Screen>(registry.create("ForumTableViewController", "initWithForumID:", {Value(12)}));
+    ASSERT_TRUE(byId);
+    EXPECT_EQ(byId->forumID, "12") << "a number read as the string the initialiser takes";
+
+    auto full = cast<Screen>(registry.create("ForumTableViewController", "initWithForumID:page:query:",
+                                             {Value("7"), Value("3"), Value(Dictionary{{"q", "x"}})}));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->page, 3);
+    EXPECT_EQ(full->query["q"], Value("x"));
+
+    auto target = make<Object>();
+    auto withTarget = cast<Screen>(registry.create("PostViewController", "initWithTarget:", {target}));
+    ASSERT_TRUE(withTarget);
+    EXPECT_EQ(withTarget->target, target);
+
+    EXPECT_TRUE(registry.hasInitializer("ForumTableViewController", "initWithForumID:"));
+    EXPECT_EQ(*registry.argumentKinds("ForumTableViewController", "initWithForumID:page:query:"),
+              (std::vector{ClassRegistry::ArgumentKind::String, ClassRegistry::ArgumentKind::Integer,
+                           ClassRegistry::ArgumentKind::Value}));
+}
+
+TEST(ClassRegistry, ReportsWhatCannotBeMade) {
+    ClassRegistry registry = makeRegistry();
+    struct Case {
+        std::string className, selector;
+        std::vector<ClassRegistry::Argument> arguments;
+        int code;
+    };
+    const Case cases[] = {
+        {"NoSuchController", "init", {}, ClassRegistry::UnknownClass},
+        {"ForumTableViewController", "initWithThreadID:", {Value("1")}, ClassRegistry::UnknownInitializer},
+        {"ForumTableViewController", "initWithForumID:", {}, ClassRegistry::WrongArgumentCount},
+        {"ForumTableViewController", "initWithForumID:", {Value(Array{Value(1)})}, ClassRegistry::WrongArgumentKind},
+        {"ForumTableViewController", "initWithForumID:", {make<Object>()}, ClassRegistry::WrongArgumentKind},
+        {"PostViewController", "initWithTarget:", {Value("not an object")}, ClassRegistry::WrongArgumentKind},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className + " " + c.selector);
+        Error error("", 0);
+        EXPECT_EQ(registry.create(c.className, c.selector, c.arguments, &error), nullptr);
+        EXPECT_EQ(error.domain(), ClassRegistry::ErrorDomain);
+        EXPECT_EQ(error.code(), c.code);
+        EXPECT_FALSE(error.localizedDescription().empty());
+    }
+    EXPECT_THROW(registry.registerInitializer("X", "initWithA:b:", [](std::string) { return make<Object>(); }),
+                 std::logic_error);
+}
