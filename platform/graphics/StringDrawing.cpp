@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zd {
 
@@ -52,13 +53,59 @@ int pangoWidth(CGFloat width) {
 // Whole points up, with a little slack so a width measured at 57.0000001 stays 57.
 CGFloat roundUp(CGFloat v) { return std::ceil(v - 1e-6); }
 
-PangoEllipsizeMode ellipsizeFor(UILineBreakMode mode) {
-    switch (mode) {
-    case UILineBreakMode::HeadTruncation: return PANGO_ELLIPSIZE_START;
-    case UILineBreakMode::MiddleTruncation: return PANGO_ELLIPSIZE_MIDDLE;
-    case UILineBreakMode::TailTruncation: return PANGO_ELLIPSIZE_END;
-    default: return PANGO_ELLIPSIZE_NONE;
+bool truncates(UILineBreakMode mode) {
+    return mode == UILineBreakMode::HeadTruncation || mode == UILineBreakMode::MiddleTruncation ||
+           mode == UILineBreakMode::TailTruncation;
+}
+
+// Offsets of the code point boundaries of a UTF-8 string, 0 and size included.
+std::vector<size_t> boundaries(const std::string& text) {
+    std::vector<size_t> at{0};
+    for (const char* p = text.c_str(); *p;) {
+        p = g_utf8_next_char(p);
+        at.push_back(size_t(p - text.c_str()));
     }
+    return at;
+}
+
+std::string trimEnd(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string trimStart(std::string s) {
+    size_t n = 0;
+    while (n < s.size() && s[n] == ' ') ++n;
+    return s.substr(n);
+}
+
+// The text shortened with "…" at its head, middle or tail so that it fits
+// the width on one line: as many characters kept as fit.
+std::string ellipsize(const std::string& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
+    static const std::string ellipsis = "\u2026";
+    const std::vector<size_t> at = boundaries(text);
+    const size_t count = at.size() - 1;
+    auto candidate = [&](size_t keep) {
+        switch (mode) {
+        case UILineBreakMode::HeadTruncation: return ellipsis + trimStart(text.substr(at[count - keep]));
+        case UILineBreakMode::MiddleTruncation: {
+            const size_t front = (keep + 1) / 2, back = keep / 2;
+            return trimEnd(text.substr(0, at[front])) + ellipsis + trimStart(text.substr(at[count - back]));
+        }
+        default: return trimEnd(text.substr(0, at[keep])) + ellipsis;
+        }
+    };
+    auto fits = [&](size_t keep) {
+        Layout layout = makeLayout(candidate(keep), font);
+        return naturalWidth(layout.get()) <= width;
+    };
+    // Widths grow with what is kept: search for the most that fits.
+    size_t lo = 0, hi = count;
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fits(mid)) lo = mid; else hi = mid - 1;
+    }
+    return candidate(lo);
 }
 
 // One line of text fitted into a width by a line-break mode.
@@ -94,8 +141,8 @@ SingleLine fitLine(const std::string& text, const UIFont& font, CGFloat width, U
         return line;
     }
     default:
-        pango_layout_set_ellipsize(layout, ellipsizeFor(mode));
-        line.width = naturalWidth(layout);
+        line.layout = makeLayout(ellipsize(text, font, width, mode), font);
+        line.width = naturalWidth(line.layout.get());
         return line;
     }
 }
@@ -117,16 +164,22 @@ CGFloat shrunkSize(const std::string& text, const UIFont& font, CGFloat minFontS
     return candidate;
 }
 
-// A paragraph laid out in a width, with the lines that fit a height.
+// A paragraph laid out in a width, with the lines that fit a height. When
+// a truncation mode cuts the text, the last line shown is the rest of the
+// text shortened on its own.
 struct Block {
     Layout layout;
-    int lines = 0;
+    int layoutLines = 0;     // lines shown from `layout`
+    CGFloat lastLineTop = 0; // where `last` goes
+    Layout last;             // the shortened last line, if any
+    CGFloat lastOffset = 0;  // its x offset for the alignment
     CGSize size{};
 };
 
 Block layBlock(const std::string& text, const UIFont& font, CGSize box, UILineBreakMode mode,
                UITextAlignment alignment) {
-    Block block{makeLayout(text, font)};
+    Block block;
+    block.layout = makeLayout(text, font);
     PangoLayout* layout = block.layout.get();
     const bool unlimitedWidth = !(box.width < 1e6);
     if (!unlimitedWidth) {
@@ -139,21 +192,33 @@ Block layBlock(const std::string& text, const UIFont& font, CGSize box, UILineBr
     const CGFloat lineHeight = font.lineHeight();
     int maxLines = std::numeric_limits<int>::max();
     if (box.height < 1e6 && lineHeight > 0) maxLines = std::max(1, int(std::floor(box.height / lineHeight + 1e-6)));
-    int count = pango_layout_get_line_count(layout);
-    if (count > maxLines && ellipsizeFor(mode) != PANGO_ELLIPSIZE_NONE) {
-        // Pango shortens the last line that fits.
-        pango_layout_set_height(layout, -maxLines);
-        pango_layout_set_ellipsize(layout, ellipsizeFor(mode));
-        count = pango_layout_get_line_count(layout);
-    }
-    block.lines = std::min(count, maxLines);
+    const int count = pango_layout_get_line_count(layout);
+    const bool cut = count > maxLines && truncates(mode) && !unlimitedWidth;
+    const int shown = std::min(count, maxLines);
+    block.layoutLines = cut ? shown - 1 : shown;
     CGFloat width = 0;
-    for (int i = 0; i < block.lines; ++i) {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    for (int i = 0; i < shown; ++i) {
         PangoRectangle logical;
-        pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, i), nullptr, &logical);
-        width = std::max(width, pango_units_to_double(logical.width));
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        if (i < block.layoutLines) {
+            width = std::max(width, pango_units_to_double(logical.width));
+        } else {
+            block.lastLineTop = pango_units_to_double(logical.y);
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            std::string rest = text.substr(size_t(line->start_index));
+            std::replace_if(rest.begin(), rest.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            block.last = makeLayout(ellipsize(rest, font, box.width, mode), font);
+            const CGFloat lastWidth = naturalWidth(block.last.get());
+            width = std::max(width, lastWidth);
+            block.lastOffset = alignment == UITextAlignment::Center  ? (box.width - lastWidth) / 2
+                               : alignment == UITextAlignment::Right ? box.width - lastWidth
+                                                                     : 0;
+        }
+        pango_layout_iter_next_line(iter);
     }
-    block.size = {roundUp(width), roundUp(block.lines * lineHeight)};
+    pango_layout_iter_free(iter);
+    block.size = {roundUp(width), roundUp(shown * lineHeight)};
     return block;
 }
 
@@ -275,14 +340,23 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, U
     rect = CGRectStandardize(rect);
     Block block = layBlock(prepare(text, false), *font, rect.size, mode, alignment);
     CGContext* context = UIGraphicsGetCurrentContext();
-    if (!context || block.lines == 0) return block.size;
-    PangoLayout* layout = block.layout.get();
-    const int lines = block.lines;
+    if (!context) return block.size;
     const CGFloat lineHeight = font->lineHeight();
     // Lines past those that fit are left out; clip mode also cuts at the sides.
-    CGRect clip = CGRectMake(rect.origin.x - 1e4, rect.origin.y, rect.size.width + 2e4, lines * lineHeight);
-    if (mode == UILineBreakMode::Clip) clip = CGRectIntersection(clip, rect);
-    paintText(*context, rect.origin, clip, [&](cairo_t* cr) { pango_cairo_show_layout(cr, layout); });
+    auto clipFor = [&](CGFloat top, CGFloat height) {
+        CGRect clip = CGRectMake(rect.origin.x - 1e4, rect.origin.y + top, rect.size.width + 2e4, height);
+        return mode == UILineBreakMode::Clip ? CGRectIntersection(clip, rect) : clip;
+    };
+    if (block.layoutLines > 0) {
+        PangoLayout* layout = block.layout.get();
+        const CGFloat height = block.last ? block.lastLineTop : block.layoutLines * lineHeight;
+        paintText(*context, rect.origin, clipFor(0, height), [&](cairo_t* cr) { pango_cairo_show_layout(cr, layout); });
+    }
+    if (block.last) {
+        PangoLayout* last = block.last.get();
+        paintText(*context, {rect.origin.x + block.lastOffset, rect.origin.y + block.lastLineTop},
+                  clipFor(block.lastLineTop, lineHeight), [&](cairo_t* cr) { pango_cairo_show_layout(cr, last); });
+    }
     return block.size;
 }
 
