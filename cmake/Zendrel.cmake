@@ -6,6 +6,13 @@
 #
 #   zd_tests(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT ...])
 #     A gtest executable whose cases CTest discovers, each carrying <label>.
+#
+#   zd_resources(<name> <file or folder>...)
+#     Copies resources into the bundle's resource folder of the build tree,
+#     ${CMAKE_BINARY_DIR}/share/zendrel, where Bundle::main() finds them
+#     (share/zendrel beside the program's folder). Folders keep their name
+#     ("Smilies.bundle"). Built with `all`; a test target that reads them
+#     adds a dependency on <name>_resources.
 
 function(zd_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -29,4 +36,19 @@ function(zd_tests target)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ${props})
+endfunction()
+
+function(zd_resources name)
+  set(destination ${CMAKE_BINARY_DIR}/share/zendrel)
+  set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${destination})
+  foreach(item IN LISTS ARGN)
+    get_filename_component(path ${item} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(leaf ${path} NAME)
+    if(IS_DIRECTORY ${path})
+      list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_directory ${path} ${destination}/${leaf})
+    else()
+      list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${path} ${destination}/${leaf})
+    endif()
+  endforeach()
+  add_custom_target(${name}_resources ALL ${commands} VERBATIM)
 endfunction()
