@@ -6,6 +6,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -153,6 +154,7 @@ Ref<UIImage> UIImage::decode(std::span<const std::uint8_t> bytes, CGFloat scale,
         std::uint64_t limit;
         bool tooLarge = false;
         int width = 0, height = 0;
+        int rowsDecoded = 0;  // decoders fill rows from the top
     } check{maximumPixelCount()};
     // Refuse before the decoder allocates: asking for a zero size makes
     // every loader stop with an error instead of decoding.
@@ -165,6 +167,14 @@ Ref<UIImage> UIImage::decode(std::span<const std::uint8_t> bytes, CGFloat scale,
                              c->tooLarge = w > 0 && h > 0;
                              gdk_pixbuf_loader_set_size(loader, 0, 0);
                          }
+                     }),
+                     &check);
+    // Some decoders hand back a truncated file's picture with its lower
+    // part never written; what they report as decoded tells it apart.
+    g_signal_connect(guard.loader, "area-updated",
+                     G_CALLBACK(+[](GdkPixbufLoader*, int, int y, int, int h, gpointer data) {
+                         auto* c = static_cast<Check*>(data);
+                         c->rowsDecoded = std::max(c->rowsDecoded, y + h);
                      }),
                      &check);
     GError* gerror = nullptr;
@@ -181,6 +191,10 @@ Ref<UIImage> UIImage::decode(std::span<const std::uint8_t> bytes, CGFloat scale,
         return nullptr;
     }
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(guard.loader) : nullptr;
+    if (pixbuf && check.rowsDecoded < gdk_pixbuf_get_height(pixbuf)) {
+        fail(error, Undecodable, "The image data is cut short.");
+        return nullptr;
+    }
     if (!pixbuf) {
         std::string reason = gerror ? gerror->message : "unknown format";
         if (gerror) g_error_free(gerror);
