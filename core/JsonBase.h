@@ -36,14 +36,16 @@ enum class JSONErrorCode : std::int64_t {
 class JsonBase : public Object {
 public:
     static constexpr std::uint32_t kDefaultMaxDepth = 512;
-    // Nesting is never allowed beyond this, whatever maxDepth says (0 included):
-    // deeper values would exhaust the stack of the recursive steps.
-    static constexpr std::uint32_t kDepthCeiling = 10000;
+    // Nesting is never allowed beyond this, whatever maxDepth says (0
+    // included): the parser and writer recurse once per level, and a deeper
+    // value would exhaust a thread's stack (sanitizer builds use about 3 KB
+    // per level).
+    static constexpr std::uint32_t kDepthCeiling = 1024;
 
     JsonBase() = default;
 
-    // How deep arrays and objects may nest; 0 asks for no limit of the
-    // caller's own, leaving the ceiling above.
+    // How deep arrays and objects may nest; 0, or a value above the
+    // ceiling, leaves the ceiling as the limit.
     virtual std::uint32_t maxDepth() const { return maxDepth_; }
     virtual void setMaxDepth(std::uint32_t maxDepth) { maxDepth_ = maxDepth; }
 

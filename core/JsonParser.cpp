@@ -115,7 +115,7 @@ bool JsonParser::scanValue(Value& value) {
     }
 }
 
-bool JsonParser::scanLiteral(std::string_view rest, const char* failure) {
+[[gnu::noinline]] bool JsonParser::scanLiteral(std::string_view rest, const char* failure) {
     if (static_cast<size_t>(end_ - c_) >= rest.size() && std::memcmp(c_, rest.data(), rest.size()) == 0) {
         c_ += rest.size();
         return true;
@@ -142,7 +142,7 @@ bool JsonParser::scanRestOfNull(Value& value) {
     return true;
 }
 
-bool JsonParser::scanNumber(Value& value) {
+[[gnu::noinline]] bool JsonParser::scanNumber(Value& value) {
     const char* start = c_;
     if (at('-')) ++c_;
     if (at('0')) {
@@ -181,7 +181,7 @@ bool JsonParser::scanNumber(Value& value) {
 
 // ---------------------------------------------------------------- strings
 
-bool JsonParser::scanRestOfString(std::string& string) {
+[[gnu::noinline]] bool JsonParser::scanRestOfString(std::string& string) {
     base64_ = false;
     // Text is collected in scratch_ only once the string turns out to need
     // more than one plain run; the common string is copied out in one piece.
@@ -324,7 +324,7 @@ bool JsonParser::scanUnicodeChar(char32_t& character) {
     return true;
 }
 
-void JsonParser::decodeBase64(std::string& string) {
+[[gnu::noinline]] void JsonParser::decodeBase64(std::string& string) {
     size_t length = EstimateBas64DecodedDataSize(string.size()) + 1;
     std::string decoded(length, '\0');
     if (!Base64DecodeData(string.data(), string.size(), decoded.data(), &length)) return;
@@ -369,10 +369,7 @@ bool JsonParser::scanRestOfArray(Value& value) {
         if (at(']')) {
             ++c_;
             leaveContainer();
-            auto first = elements_.begin() + static_cast<ptrdiff_t>(base);
-            Array array(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
-            elements_.erase(first, elements_.end());
-            value = Value(std::move(array));
+            value = Value(buildArray(base));
             return true;
         }
         if (!scanElement()) {
@@ -391,9 +388,23 @@ bool JsonParser::scanRestOfArray(Value& value) {
     }
 }
 
+// The steps that nest (values, arrays, objects) keep small frames, so deep
+// nesting costs little stack; everything else is kept out of line.
+[[gnu::noinline]] Array JsonParser::buildArray(size_t base) {
+    auto first = elements_.begin() + static_cast<ptrdiff_t>(base);
+    Array array(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
+    elements_.erase(first, elements_.end());
+    return array;
+}
+
+[[gnu::noinline]] void JsonParser::addMemberValueError(size_t index) {
+    addErrorWithCode(JSONErrorCode::BadStructure,
+                     format("Object value expected for key: %s", members_[index].first.c_str()));
+}
+
 // Moves the members collected from base on into a dictionary. A repeated key
 // keeps its first place and takes the last value.
-Dictionary JsonParser::buildDictionary(size_t base) {
+[[gnu::noinline]] Dictionary JsonParser::buildDictionary(size_t base) {
     auto first = members_.begin() + static_cast<ptrdiff_t>(base);
     const size_t count = static_cast<size_t>(members_.end() - first);
     Dictionary dictionary;
@@ -455,8 +466,7 @@ bool JsonParser::scanRestOfDictionary(Value& value) {
         ++c_;
         base64_ = false;
         if (!scanMemberValue(index)) {
-            addErrorWithCode(JSONErrorCode::BadStructure,
-                             format("Object value expected for key: %s", members_[index].first.c_str()));
+            addMemberValueError(index);
             return false;
         }
         // Only a member whose own string carried the marker is decoded; a

@@ -52,7 +52,9 @@ private:
     bool at(char byte) const { return c_ < end_ && *c_ == byte; }
     bool scanLiteral(std::string_view rest, const char* failure);
     void decodeBase64(std::string& string);
+    Array buildArray(size_t base);
     Dictionary buildDictionary(size_t base);
+    void addMemberValueError(size_t index);
 
     const char* c_ = nullptr;   // the read position
     const char* end_ = nullptr; // the end of the text, or its first NUL byte

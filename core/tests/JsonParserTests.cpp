@@ -226,7 +226,7 @@ TEST(JsonParser, NestingLimit) {
 
     // No limit of the caller's own still stops where the stack would.
     parser.setMaxDepth(0);
-    EXPECT_TRUE(parser.objectWithString(nested(2000)));
+    EXPECT_TRUE(parser.objectWithString(nested(JsonBase::kDepthCeiling)));
     EXPECT_FALSE(parser.objectWithString(nested(JsonBase::kDepthCeiling + 1)));
     EXPECT_EQ(parser.errorTrace().front().code(), 7);
 }
