@@ -3,8 +3,9 @@
 #include "core/BuildFlags.h"
 #include "core/ForumStore.h"
 #include "core/Smilies.h"
-#include "core/detail/AppInfo.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Crypto.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -111,8 +112,8 @@ void DataManager::setUserDefaults(Ref<UserDefaults> defaults) { userDefaultsSlot
 
 void DataManager::placeAndOpenStore() {
     const std::string documents = Paths::documentsDirectory();
-    const std::string bundleName = detail::appBundleName();
-    const std::string shipped = detail::appResourcePath(ForumStore::ResourceName);
+    const std::string bundleName = Bundle::main().name();
+    const std::string shipped = Paths::join(Bundle::main().resourcePath(), ForumStore::ResourceName);
 
     std::optional<std::string> path = ForumStore::copyDBToFinalPath(documents, bundleName, shipped);
     std::unique_ptr<ForumStore> store = path ? ForumStore::open(*path) : nullptr;
@@ -184,15 +185,15 @@ void DataManager::analyticsPageview(const std::string& page) {
     if (analyticsID_.empty()) return;
     DataManagerServices& tracker = services();
     tracker.setCustomVariable(1, "device_type", getPlatformString());
-    tracker.setCustomVariable(2, "device_version", detail::deviceSystemVersion());
-    tracker.setCustomVariable(3, "zendrel_version", detail::appShortVersion());
+    tracker.setCustomVariable(2, "device_version", Device::current().systemVersion());
+    tracker.setCustomVariable(3, "zendrel_version", Bundle::main().shortVersion());
     tracker.trackPageview(page);
 }
 
 std::string DataManager::getPlatformString() {
-    std::string model = detail::deviceModel();
+    const std::string& model = Device::current().model();
     if (model.empty() || model.find("Simulator") != std::string::npos) return model;
-    std::string machine = detail::deviceMachineName();
+    const std::string& machine = Device::current().machine();
     for (const MachineName& entry : kMachineNames)
         if (machine == entry.identifier) return entry.name;
     return machine;
@@ -313,7 +314,7 @@ void DataManager::setOptions(Value options) {
 
 void DataManager::readPreferences() {
     UserDefaults& defaults = userDefaults();
-    PreferenceContext context{detail::deviceModel(), detail::appBundleName(), detail::appShortVersion()};
+    PreferenceContext context{Device::current().model(), Bundle::main().name(), Bundle::main().shortVersion()};
     preferences_ = readPreferenceValues(defaults, defaultPreferences_, context);
 
     Value cookies = defaults.objectForKey(preference_keys::Cookies);
@@ -327,11 +328,11 @@ void DataManager::readPreferences() {
 }
 
 void DataManager::showChanged(const std::function<void(const std::vector<ReleaseNotes>&)>& present) {
-    std::vector<ReleaseNotes> notes = takeReleaseNotesToShow(userDefaults(), detail::appShortVersion());
+    std::vector<ReleaseNotes> notes = takeReleaseNotesToShow(userDefaults(), Bundle::main().shortVersion());
     if (!notes.empty() && present) present(notes);
 }
 
-KeychainCredentials DataManager::credentials() const { return KeychainCredentials(detail::appBundleIdentifier()); }
+KeychainCredentials DataManager::credentials() const { return KeychainCredentials(Bundle::main().identifier()); }
 
 // FIXME: the cookie archive of the shared cookie store arrives with the
 // add-on request and its session state; until then nothing is saved here.

@@ -4,6 +4,7 @@
 #include "core/DataManager.h"
 #include "core/ForumStore.h"
 #include "core/SQLDatabase.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -165,22 +166,32 @@ TEST_F(DataManagerTest, BrandedOptionsOverrideDefaultsAndTint) {
 }
 
 TEST_F(DataManagerTest, ChangeNotesShowOncePerVersion) {
-    std::vector<ReleaseNotes> shown;
-    auto present = [&](const std::vector<ReleaseNotes>& notes) { shown = notes; };
-    dm().showChanged(present);
-    ASSERT_EQ(shown.size(), 6u);
-    EXPECT_EQ(shown.front().version, "1.4.5");
-    EXPECT_EQ(shown.back().version, "1.5.7");
-    EXPECT_EQ(shown[2].changelog.size(), 9u);
+    auto versions = [](const std::vector<ReleaseNotes>& notes) {
+        std::vector<std::string> list;
+        for (const ReleaseNotes& release : notes) list.push_back(release.version);
+        return list;
+    };
+    const std::vector<std::string> all = {"1.4.5", "1.4.7", "1.5.0", "1.5.4", "1.5.5", "1.5.7"};
 
-    shown.clear();
-    dm().showChanged(present);
-    EXPECT_TRUE(shown.empty());
+    std::vector<ReleaseNotes> first = takeReleaseNotesToShow(*defaults, "1.5.7");
+    EXPECT_EQ(versions(first), all);
+    EXPECT_EQ(first[2].changelog.size(), 9u);
+    EXPECT_TRUE(takeReleaseNotesToShow(*defaults, "1.5.7").empty()) << "the same version again";
 
     defaults->setString("1.5.4", "ZD_LAST_LAUNCHED_VERSION");
+    EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "1.5.7")), (std::vector<std::string>{"1.5.5", "1.5.7"}));
+    defaults->removeObjectForKey("ZD_LAST_LAUNCHED_VERSION");
+    EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "1.5.0")), (std::vector<std::string>{"1.4.5", "1.4.7", "1.5.0"}))
+        << "notes of releases after the running one are not shown";
+
+    // Through the data manager, with the program's own version.
+    defaults->removeObjectForKey("ZD_LAST_LAUNCHED_VERSION");
+    int presented = 0;
+    auto present = [&](const std::vector<ReleaseNotes>&) { ++presented; };
     dm().showChanged(present);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].version, "1.5.5");
+    dm().showChanged(present);
+    EXPECT_LE(presented, 1);
+    EXPECT_EQ(defaults->stringForKey("ZD_LAST_LAUNCHED_VERSION"), Bundle::main().shortVersion());
 }
 
 TEST_F(DataManagerTest, FavoritesOfTheCurrentForum) {
