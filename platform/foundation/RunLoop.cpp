@@ -351,7 +351,16 @@ bool isMainThread() { return gettid() == getpid(); }
 
 void performOnMainThread(std::function<void()> fn) { RunLoop::main().perform(std::move(fn)); }
 
+void runOnMainThread(std::function<void()> fn) {
+    if (isMainThread()) {
+        if (fn) fn();
+        return;
+    }
+    performOnMainThread(std::move(fn));
+}
+
 void performOnMainThreadAndWait(std::function<void()> fn) {
+    if (!fn) return;
     if (isMainThread()) {
         fn();
         return;

@@ -47,7 +47,9 @@ public:
 
     void addTimer(const Ref<Timer>& timer, std::string_view mode = CommonModes);
 
-    // Watches fd; the callback receives the ready events. Loop-thread only.
+    // Watches fd; the callback runs on the loop's thread with the ready
+    // events. Adding, updating and removing are thread-safe; a source
+    // removed by an earlier callback of the same pass is not called.
     SourceId addFdSource(int fd, unsigned events, std::function<void(unsigned)> callback,
                          std::string_view mode = CommonModes);
     void updateFdSource(SourceId id, unsigned events);
@@ -89,7 +91,12 @@ bool isMainThread();
 // Queues fn on the main run loop (FIFO across threads).
 void performOnMainThread(std::function<void()> fn);
 // Runs fn on the main thread and waits; runs at once when already there, so
-// it cannot deadlock against work blocking the main thread's own loop.
+// it cannot deadlock against work blocking the main thread's own loop. From
+// another thread it waits until the main loop runs in a common mode, and
+// rethrows what fn threw.
 void performOnMainThreadAndWait(std::function<void()> fn);
+// Runs fn at once on the main thread, else queues it there without waiting:
+// the "wait only when already on the main thread" hand-off of callbacks.
+void runOnMainThread(std::function<void()> fn);
 
 } // namespace zd

@@ -272,6 +272,16 @@ TEST(RunLoop, WaitingPerformOnMainRunsAtOnceOnMainAndWaitsFromWorkers) {
     drainMainLoop();
 }
 
+TEST(RunLoop, RunOnMainThreadRunsInlineOnMainAndQueuesFromWorkers) {
+    std::vector<std::string> order;
+    runOnMainThread([&] { order.push_back("inline"); });
+    EXPECT_EQ(order, std::vector<std::string>{"inline"});
+    std::thread([&] { runOnMainThread([&] { order.push_back("queued"); }); }).join();
+    EXPECT_EQ(order.size(), 1u) << "a worker does not wait for it";
+    ASSERT_TRUE(runUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order.back(), "queued");
+}
+
 TEST(Thread, RunsItsLoopUntilStoppedEvenWhenWorkStopsTheLoop) {
     auto thread = make<Thread>("zd-test-worker");
     thread->start();
