@@ -29,11 +29,13 @@ constexpr size_t MaxSpareHandles = 8;
 } // namespace
 
 std::shared_ptr<CurlMulti> CurlMulti::forCurrentThread(std::string_view mode) {
+    // The loop first, so that it outlives this thread's multi handles.
+    RunLoop& loop = RunLoop::current();
     thread_local ThreadMultis multis;
     std::string key(mode);
     auto it = multis.byMode.find(key);
     if (it != multis.byMode.end()) return it->second;
-    auto multi = std::make_shared<CurlMulti>(RunLoop::current(), key);
+    auto multi = std::make_shared<CurlMulti>(loop, key);
     multis.byMode.emplace(std::move(key), multi);
     return multi;
 }

@@ -1,0 +1,21 @@
+// zlib streams for the request engine: inflating replies (gzip or zlib
+// headers, recognised automatically) and gzip-compressing request bodies,
+// in memory or file to file in 16 KiB blocks.
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace zd::detail {
+
+// The inflated bytes, or nullopt when the stream is damaged or cut short;
+// `code` (when given) receives zlib's result.
+std::optional<Data> inflateData(const Data& data, int* code = nullptr);
+std::optional<Data> deflateData(const Data& data);
+// 0 on success, else zlib's error or -1 for a read or write failure.
+int inflateStream(std::FILE* source, std::FILE* destination);
+int deflateStream(std::FILE* source, std::FILE* destination);
+
+} // namespace zd::detail

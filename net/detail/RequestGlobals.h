@@ -1,0 +1,77 @@
+// Process-wide state of the request engine: the pool of persistent
+// connections, the counters, the class-level settings and their locks.
+#pragma once
+
+#include "net/NKCacheDelegate.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Object.h"
+#include "platform/net/HTTPCookie.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zd {
+
+class HTTPStream;
+class Timer;
+
+namespace detail {
+
+using Clock = std::chrono::steady_clock;
+
+// One connection the client opened with persistence on. A request that
+// finds an idle record for its scheme, host and port runs on that record's
+// connection; a new record means a new connection.
+struct ConnectionRecord {
+    std::uint64_t id = 0;
+    std::string host;
+    int port = 0; // 0 when the URL names none
+    std::string scheme;
+    std::optional<std::uint64_t> request; // the requestID using it now
+    Ref<HTTPStream> stream;               // the stream last opened on it
+    std::optional<Clock::time_point> expires;
+    // The last reply closed the connection or forbade its reuse: the next
+    // exchange on this record dials afresh.
+    bool needsNewConnection = false;
+};
+
+struct ConnectionPool {
+    std::recursive_mutex lock;
+    std::vector<std::shared_ptr<ConnectionRecord>> records;
+    std::uint64_t lastConnectionID = 0;
+    std::uint64_t lastRequestID = 0;
+    int scheduledStreams = 0;
+    bool updateActivityIndicator = true;
+    Ref<Timer> pendingHide;
+};
+
+struct RequestGlobals {
+    ConnectionPool pool;
+    std::atomic<double> defaultTimeOutSeconds = 10.0;
+
+    std::recursive_mutex progressLock;
+
+    std::recursive_mutex sessionCookieLock;
+    std::vector<HTTPCookie> sessionCookies;
+
+    std::recursive_mutex sessionCredentialsLock;
+
+    std::mutex settingsLock; // the values below
+    Ref<NKCacheDelegate> defaultCache;
+    Value bundleInformation;
+    std::function<void(bool)> activityIndicatorHandler;
+};
+
+RequestGlobals& globals();
+
+// The shared errors of the engine, by code.
+Error sharedError(int code);
+Error requestError(int code, std::string description);
+
+} // namespace detail
+} // namespace zd
