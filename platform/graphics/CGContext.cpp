@@ -313,14 +313,25 @@ void CGContext::Impl::composite(cairo_surface_t* content) {
         cairo_mask_surface(cr, state.mask->surface, 0, 0);
     };
     if (shadow) {
-        cairo_surface_t* blurred = detail::blurredAlpha(content, state.shadowBlur * scale / 2);
+        cairo_rectangle_int_t reach;
+        cairo_surface_t* blurred = detail::blurredAlpha(content, state.shadowBlur * scale / 2, &reach);
         // The offset is in the base space, whose orientation it follows.
         CGSize off = CGSizeApplyAffineTransform(state.shadowOffset, CGAffineTransformMake(base.a, base.b, base.c, base.d, 0, 0));
+        double ox = 0, oy = 0;
+        cairo_surface_get_device_offset(content, &ox, &oy);
+        // Only the blurred picture and its shadow need compositing; the rest is clear.
+        cairo_save(cr);
+        cairo_rectangle(cr, reach.x - ox, reach.y - oy, reach.width, reach.height);
+        cairo_rectangle(cr, reach.x - ox + off.width, reach.y - oy + off.height, reach.width, reach.height);
+        cairo_clip(cr);
         throughMask([&] {
             setSource(cr, state.shadowColor, state.alpha);
             cairo_mask_surface(cr, blurred, off.width, off.height);
         });
+        cairo_restore(cr);
         cairo_surface_destroy(blurred);
+        cairo_rectangle(cr, reach.x - ox, reach.y - oy, reach.width, reach.height);
+        cairo_clip(cr);
     }
     throughMask([&] {
         cairo_set_source_surface(cr, content, 0, 0);
@@ -986,6 +997,18 @@ Ref<CGImage> CGContext::makeImage() const {
 RGBA8 CGContext::pixelAt(size_t x, size_t y) const {
     if (impl_->kind != Impl::Kind::Bitmap) return {};
     return detail::readPixel(impl_->surface, x, y);
+}
+
+std::span<const std::uint8_t> CGContext::pixelData() const {
+    if (impl_->kind != Impl::Kind::Bitmap) return {};
+    cairo_surface_flush(impl_->surface);
+    const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
+    return {data, bytesPerRow() * size_t(impl_->height)};
+}
+
+size_t CGContext::bytesPerRow() const {
+    if (impl_->kind != Impl::Kind::Bitmap) return 0;
+    return size_t(cairo_image_surface_get_stride(impl_->surface));
 }
 
 } // namespace zd

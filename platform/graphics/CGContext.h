@@ -198,6 +198,10 @@ public:
     Ref<CGImage> makeImage() const;
     // Straight pixel at device (x, y), transparent outside.
     RGBA8 pixelAt(size_t x, size_t y) const;
+    // The pixels as stored, premultiplied native 32-bit ARGB words in rows
+    // bytesPerRow() apart, for copying to the screen; empty for a PDF context.
+    std::span<const std::uint8_t> pixelData() const;
+    size_t bytesPerRow() const;
 
     Impl& impl() { return *impl_; }
 
