@@ -1,0 +1,389 @@
+#include "platform/ui/UIApplication.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIDevice.h"
+#include "platform/ui/UIGeometry.h"
+#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Animator.h"
+#include "platform/ui/detail/DeviceToken.h"
+#include "platform/ui/detail/DisplayPass.h"
+#include "platform/ui/detail/Notify.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace zd {
+
+namespace {
+
+UIApplication* sharedPointer = nullptr;
+
+constexpr double kKeyboardAnimationDuration = 0.3;
+constexpr double kRotationDuration = 0.3;
+
+CGFloat keyboardHeight(UIInterfaceOrientation orientation) {
+    bool pad = UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad;
+    bool landscape = UIInterfaceOrientationIsLandscape(orientation);
+    if (pad) return landscape ? 350 : 263;
+    return landscape ? 160 : 216;
+}
+
+// The keyboard's rectangle in screen coordinates, shown or pushed off the
+// interface's bottom edge.
+CGRect keyboardRect(UIInterfaceOrientation orientation, bool shown) {
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    CGFloat w = screen.size.width, h = screen.size.height, k = keyboardHeight(orientation);
+    switch (orientation) {
+    case UIInterfaceOrientationLandscapeRight: return CGRectMake(shown ? 0 : -k, 0, k, h);
+    case UIInterfaceOrientationLandscapeLeft: return CGRectMake(shown ? w - k : w, 0, k, h);
+    case UIInterfaceOrientationPortraitUpsideDown: return CGRectMake(0, shown ? 0 : -k, w, k);
+    default: return CGRectMake(0, shown ? h - k : h, w, k);
+    }
+}
+
+std::string schemeOf(const std::string& url) {
+    size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return {};
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return std::isalpha(static_cast<unsigned char>(scheme[0])) ? scheme : std::string();
+}
+
+// Splits UTF-8 text into its code points, each as its own string.
+std::vector<std::string> codePoints(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        length = std::min(length, text.size() - i);
+        out.push_back(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
+} // namespace
+
+bool UIApplicationDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& application, const Value&) {
+    applicationDidFinishLaunching(application);
+    return true;
+}
+
+UIApplication::UIApplication() {
+    if (sharedPointer) throw std::logic_error("UIApplication: only one application object may exist at a time");
+    sharedPointer = this;
+    registrar_ = detail::installationDeviceToken;
+}
+
+UIApplication::~UIApplication() {
+    if (sharedPointer == this) sharedPointer = nullptr;
+}
+
+Ref<UIApplication> UIApplication::sharedApplication() {
+    return sharedPointer ? std::static_pointer_cast<UIApplication>(sharedPointer->weak_from_this().lock()) : nullptr;
+}
+
+UIApplication* UIApplication::sharedApplicationPointer() { return sharedPointer; }
+
+Ref<UIWindow> UIApplication::keyWindow() const { return UIWindow::keyWindow(); }
+
+std::vector<Ref<UIWindow>> UIApplication::windows() const { return UIWindow::allWindows(); }
+
+void UIApplication::setNeedsDisplay() { detail::setNeedsDisplayPass(); }
+
+// --- Opening URLs -----------------------------------------------------------------
+
+bool UIApplication::canOpenURL(const std::string& url) const {
+    std::string scheme = schemeOf(url);
+    if (scheme.empty()) return false;
+    // Control characters never reach another program.
+    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return false;
+    return std::find(externalSchemes_.begin(), externalSchemes_.end(), scheme) != externalSchemes_.end();
+}
+
+bool UIApplication::openURL(const std::string& url) {
+    if (!canOpenURL(url)) {
+        zlog("Not opening a URL of a scheme the application does not hand out");
+        return false;
+    }
+    openedURLs_.push_back(url);
+    if (!urlOpener_) return true;
+    return urlOpener_(url);
+}
+
+bool UIApplication::handleOpenURL(const std::string& url) {
+    return delegate_ && delegate_->applicationHandleOpenURL(*this, url);
+}
+
+// --- Indicators and the status bar ---------------------------------------------------
+
+void UIApplication::setNetworkActivityIndicatorVisible(bool visible) {
+    if (visible == networkActivityIndicatorVisible_) return;
+    networkActivityIndicatorVisible_ = visible;
+    setNeedsDisplay();
+}
+
+void UIApplication::setApplicationIconBadgeNumber(long number) {
+    badgeNumber_ = std::max(0L, number);
+    setNeedsDisplay();
+}
+
+void UIApplication::setStatusBarStyle(UIStatusBarStyle style, bool) {
+    statusBarStyle_ = style;
+    setNeedsDisplay();
+}
+
+void UIApplication::setStatusBarHiddenAnimated(bool hidden, bool animated) {
+    setStatusBarHiddenWithAnimation(hidden, animated ? UIStatusBarAnimationFade : UIStatusBarAnimationNone);
+}
+
+void UIApplication::setStatusBarHiddenWithAnimation(bool hidden, UIStatusBarAnimation) {
+    statusBarHidden_ = hidden;
+    setNeedsDisplay();
+}
+
+void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation, bool) {
+    if (orientation == statusBarOrientation_) return;
+    Value info = Dictionary{{"UIApplicationStatusBarOrientationUserInfoKey", Value(int(orientation))}};
+    detail::postNotification(UIApplicationWillChangeStatusBarOrientationNotification, self(), info);
+    statusBarOrientation_ = orientation;
+    detail::postNotification(UIApplicationDidChangeStatusBarOrientationNotification, self(), info);
+    setNeedsDisplay();
+}
+
+CGRect UIApplication::statusBarFrame() const {
+    if (statusBarHidden_) return CGRectZero;
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    CGFloat t = statusBarThickness;
+    switch (statusBarOrientation_) {
+    case UIInterfaceOrientationLandscapeRight: return CGRectMake(screen.size.width - t, 0, t, screen.size.height);
+    case UIInterfaceOrientationLandscapeLeft: return CGRectMake(0, 0, t, screen.size.height);
+    case UIInterfaceOrientationPortraitUpsideDown: return CGRectMake(0, screen.size.height - t, screen.size.width, t);
+    default: return CGRectMake(0, 0, screen.size.width, t);
+    }
+}
+
+// --- Push registration ------------------------------------------------------------------
+
+void UIApplication::registerForRemoteNotificationTypes(UIRemoteNotificationType types) {
+    remoteTypes_ = types;
+    Weak<UIApplication> weak = self<UIApplication>();
+    auto report = [weak](Data token, std::optional<Error> error) {
+        RunLoop::main().perform([weak, token = std::move(token), error = std::move(error)] {
+            Ref<UIApplication> app = weak.lock();
+            if (!app || !app->delegate_) return;
+            if (error) app->delegate_->applicationDidFailToRegisterForRemoteNotificationsWithError(*app, *error);
+            else app->delegate_->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*app, token);
+        });
+    };
+    if (registrar_) registrar_(report);
+    else report({}, Error::withDescription("UIApplicationErrorDomain", 3010, "remote notifications are not supported"));
+}
+
+void UIApplication::unregisterForRemoteNotifications() { remoteTypes_ = UIRemoteNotificationTypeNone; }
+
+void UIApplication::receiveRemoteNotification(const Value& userInfo) {
+    if (delegate_) delegate_->applicationDidReceiveRemoteNotification(*this, userInfo);
+}
+
+// --- Lifecycle ------------------------------------------------------------------------------
+
+void UIApplication::launch(const Value& options) {
+    if (launched_) return;
+    launched_ = true;
+    if (delegate_) delegate_->applicationDidFinishLaunchingWithOptions(*this, options);
+    detail::postNotification(UIApplicationDidFinishLaunchingNotification, self(), options);
+    state_ = UIApplicationStateActive;
+    if (delegate_) delegate_->applicationDidBecomeActive(*this);
+    detail::postNotification(UIApplicationDidBecomeActiveNotification, self());
+}
+
+void UIApplication::enterBackground() {
+    if (state_ == UIApplicationStateBackground || terminated_) return;
+    if (delegate_) delegate_->applicationWillResignActive(*this);
+    detail::postNotification(UIApplicationWillResignActiveNotification, self());
+    state_ = UIApplicationStateBackground;
+    if (delegate_) delegate_->applicationDidEnterBackground(*this);
+    detail::postNotification(UIApplicationDidEnterBackgroundNotification, self());
+}
+
+void UIApplication::enterForeground() {
+    if (state_ != UIApplicationStateBackground || terminated_) return;
+    state_ = UIApplicationStateInactive;
+    if (delegate_) delegate_->applicationWillEnterForeground(*this);
+    detail::postNotification(UIApplicationWillEnterForegroundNotification, self());
+    state_ = UIApplicationStateActive;
+    if (delegate_) delegate_->applicationDidBecomeActive(*this);
+    detail::postNotification(UIApplicationDidBecomeActiveNotification, self());
+}
+
+void UIApplication::terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    if (delegate_) delegate_->applicationWillTerminate(*this);
+    detail::postNotification(UIApplicationWillTerminateNotification, self());
+    RunLoop::main().stop();
+}
+
+void UIApplication::receiveMemoryWarning() {
+    if (delegate_) delegate_->applicationDidReceiveMemoryWarning(*this);
+    detail::postNotification(UIApplicationDidReceiveMemoryWarningNotification, self());
+    for (const Ref<UIViewController>& controller : UIViewController::allControllers()) controller->didReceiveMemoryWarning();
+}
+
+// --- Input ------------------------------------------------------------------------------------
+
+Ref<UIWindow> UIApplication::windowAtPoint(CGPoint screenPoint) const {
+    auto windows = UIWindow::allWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const Ref<UIWindow>& window = *it;
+        if (window->isHidden() || !window->isUserInteractionEnabled()) continue;
+        if (CGRectContainsPoint(window->frame(), screenPoint)) return window;
+    }
+    return nullptr;
+}
+
+void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
+    double now = detail::Animator::shared().now();
+    if (phase == UITouchPhaseBegan) {
+        if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
+        // The keyboard covers what lies under it.
+        if (keyboardVisible_ && CGRectContainsPoint(keyboardFrame(), screenPoint)) return;
+        Ref<UIWindow> window = windowAtPoint(screenPoint);
+        if (!window) return;
+        touch_ = make<UITouch>();
+        touchWindow_ = window;
+        touch_->setWindow(window);
+        touch_->setWindowLocation(
+            CGPointApplyAffineTransform(screenPoint, CGAffineTransformInvert(window->transformToSuperview())));
+    } else {
+        if (!touch_) return;
+        touch_->moveTo(
+            CGPointApplyAffineTransform(screenPoint, CGAffineTransformInvert(touchWindow_->transformToSuperview())));
+    }
+    touch_->setPhase(phase);
+    touch_->setTimestamp(now);
+    Ref<UITouch> touch = touch_;
+    Ref<UIWindow> window = touchWindow_;
+    if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled) {
+        touch_.reset();
+        touchWindow_.reset();
+    }
+    auto event = make<UIEvent>(UIEventTypeTouches, UIEventSubtypeNone, now);
+    event->setTouches({touch});
+    sendEvent(event.get());
+}
+
+void UIApplication::sendEvent(UIEvent* event) {
+    if (!event) return;
+    if (event->type() == UIEventTypeMotion) {
+        if (Ref<UIWindow> window = keyWindow()) window->sendEvent(event);
+        return;
+    }
+    if (event->allTouches().empty()) return;
+    if (Ref<UIWindow> window = event->allTouches().front()->window()) window->sendEvent(event);
+}
+
+void UIApplication::handleText(const std::string& text) {
+    Ref<UIWindow> window = keyWindow();
+    if (!window) return;
+    for (const std::string& character : codePoints(text)) {
+        // Each character goes to whoever is first responder at that moment:
+        // a return may move focus to the next field.
+        auto* input = dynamic_cast<UIKeyInput*>(window->firstResponder().get());
+        if (!input) return;
+        input->insertText(character);
+    }
+}
+
+void UIApplication::handleBackspace() {
+    Ref<UIWindow> window = keyWindow();
+    if (!window) return;
+    if (auto* input = dynamic_cast<UIKeyInput*>(window->firstResponder().get())) input->deleteBackward();
+}
+
+void UIApplication::handleShake() {
+    auto event = make<UIEvent>(UIEventTypeMotion, UIEventSubtypeMotionShake, detail::Animator::shared().now());
+    sendEvent(event.get());
+}
+
+// --- Rotation --------------------------------------------------------------------------------------
+
+void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientation, bool animated) {
+    UIDevice::currentDevice()->setOrientation(static_cast<UIDeviceOrientation>(orientation));
+    if (orientation == statusBarOrientation_) return;
+    Ref<UIWindow> window = keyWindow();
+    Ref<UIViewController> controller = window ? window->contentViewController() : nullptr;
+    if (controller && !controller->shouldAutorotateToInterfaceOrientation(orientation)) return;
+    UIInterfaceOrientation from = statusBarOrientation_;
+    double duration = animated ? kRotationDuration : 0;
+    if (controller) controller->dispatchWillRotate(orientation, duration);
+    setStatusBarOrientation(orientation, animated);
+    if (controller) {
+        if (animated) {
+            UIView::beginAnimations("rotation");
+            UIView::setAnimationDuration(duration);
+        }
+        controller->layoutForInterfaceOrientation(orientation);
+        controller->dispatchWillAnimateRotation(orientation, duration);
+        if (animated) UIView::commitAnimations();
+        controller->dispatchDidRotate(from);
+    }
+}
+
+// --- Keyboard -----------------------------------------------------------------------------------------
+
+CGRect UIApplication::keyboardFrame() const {
+    return keyboardVisible_ ? keyboardRect(statusBarOrientation_, true) : CGRectZero;
+}
+
+void UIApplication::firstResponderDidChange(const Ref<UIResponder>&, const Ref<UIResponder>& current) {
+    bool wantsKeyboard = dynamic_cast<UIKeyInput*>(current.get()) != nullptr;
+    if (wantsKeyboard != keyboardVisible_) showKeyboard(wantsKeyboard);
+}
+
+Value UIApplication::keyboardUserInfo(bool showing) const {
+    CGRect shown = keyboardRect(statusBarOrientation_, true);
+    CGRect hidden = keyboardRect(statusBarOrientation_, false);
+    CGRect begin = showing ? hidden : shown, end = showing ? shown : hidden;
+    bool landscape = UIInterfaceOrientationIsLandscape(statusBarOrientation_);
+    CGSize size = landscape ? CGSizeMake(shown.size.height, shown.size.width) : shown.size;
+    auto mid = [](CGRect r) { return CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r)); };
+    Dictionary info;
+    info.set(UIKeyboardBoundsUserInfoKey, NSStringFromCGRect(CGRectMake(0, 0, size.width, size.height)));
+    info.set(UIKeyboardCenterBeginUserInfoKey, NSStringFromCGPoint(mid(begin)));
+    info.set(UIKeyboardCenterEndUserInfoKey, NSStringFromCGPoint(mid(end)));
+    info.set(UIKeyboardFrameBeginUserInfoKey, NSStringFromCGRect(begin));
+    info.set(UIKeyboardFrameEndUserInfoKey, NSStringFromCGRect(end));
+    info.set(UIKeyboardAnimationDurationUserInfoKey, kKeyboardAnimationDuration);
+    info.set(UIKeyboardAnimationCurveUserInfoKey, int(UIViewAnimationCurveEaseInOut));
+    return info;
+}
+
+void UIApplication::showKeyboard(bool show) {
+    Value info = keyboardUserInfo(show);
+    detail::postNotification(show ? UIKeyboardWillShowNotification : UIKeyboardWillHideNotification, self(), info);
+    keyboardVisible_ = show;
+    setNeedsDisplay();
+    // The keyboard slides in with the animation clock; the did-notification
+    // follows when it is in place.
+    Weak<UIApplication> weak = self<UIApplication>();
+    UIView::beginAnimations("keyboard");
+    UIView::setAnimationDuration(kKeyboardAnimationDuration);
+    UIView::setAnimationDidStopSelector([weak, show, info](const std::string&, bool, void*) {
+        if (Ref<UIApplication> app = weak.lock())
+            detail::postNotification(show ? UIKeyboardDidShowNotification : UIKeyboardDidHideNotification, app, info);
+    });
+    UIView::commitAnimations();
+}
+
+} // namespace zd

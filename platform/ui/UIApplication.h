@@ -1,0 +1,178 @@
+// UIApplication: the one application object of the process.
+//
+// It owns the application delegate and tells it of launch, activation,
+// background, foreground, termination, memory warnings, opened URLs and
+// push registration; it keeps the status bar's state, the network-activity
+// indicator and the badge number; it hands URLs to other programs; and it
+// receives input from the front end (touches, text, shakes), routing them to
+// the right window. It is made by UIApplicationMain or by the test driver,
+// one at a time; sharedApplication() answers it.
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/UIResponder.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zd {
+
+class UIApplication;
+class UIViewController;
+class UIWindow;
+
+inline constexpr const char* UIApplicationLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
+inline constexpr const char* UIApplicationLaunchOptionsRemoteNotificationKey =
+    "UIApplicationLaunchOptionsRemoteNotificationKey";
+
+inline constexpr const char* UIApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char* UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* UIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* UIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification =
+    "UIApplicationDidReceiveMemoryWarningNotification";
+inline constexpr const char* UIApplicationWillChangeStatusBarOrientationNotification =
+    "UIApplicationWillChangeStatusBarOrientationNotification";
+inline constexpr const char* UIApplicationDidChangeStatusBarOrientationNotification =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
+
+// Every message is optional.
+class UIApplicationDelegate {
+public:
+    virtual ~UIApplicationDelegate() = default;
+    virtual void applicationDidFinishLaunching(UIApplication&) {}
+    // Called instead of applicationDidFinishLaunching when answered; the
+    // default calls that one.
+    virtual bool applicationDidFinishLaunchingWithOptions(UIApplication& application, const Value& options);
+    virtual void applicationDidBecomeActive(UIApplication&) {}
+    virtual void applicationWillResignActive(UIApplication&) {}
+    virtual void applicationDidEnterBackground(UIApplication&) {}
+    virtual void applicationWillEnterForeground(UIApplication&) {}
+    virtual void applicationWillTerminate(UIApplication&) {}
+    virtual void applicationDidReceiveMemoryWarning(UIApplication&) {}
+    virtual bool applicationHandleOpenURL(UIApplication&, const std::string& /*url*/) { return false; }
+    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&, const Data& /*token*/) {}
+    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication&, const Error&) {}
+    virtual void applicationDidReceiveRemoteNotification(UIApplication&, const Value& /*userInfo*/) {}
+};
+
+class UIApplication : public UIResponder {
+public:
+    UIApplication();
+    ~UIApplication() override;
+
+    static Ref<UIApplication> sharedApplication();
+    // The same without taking a reference; null before one exists.
+    static UIApplication* sharedApplicationPointer();
+
+    const Ref<UIApplicationDelegate>& delegate() const { return delegate_; }
+    void setDelegate(Ref<UIApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    Ref<UIWindow> keyWindow() const;
+    std::vector<Ref<UIWindow>> windows() const;
+    UIApplicationState applicationState() const { return state_; }
+
+    // Hands url to the desktop's opener. Only the schemes in
+    // externalURLSchemes() leave the application; others answer false.
+    bool openURL(const std::string& url);
+    bool canOpenURL(const std::string& url) const;
+    const std::vector<std::string>& externalURLSchemes() const { return externalSchemes_; }
+    void setExternalURLSchemes(std::vector<std::string> schemes) { externalSchemes_ = std::move(schemes); }
+    // Every URL handed out so far, in order.
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // The opener the front end installs; without one URLs are only
+    // recorded (headless runs never start other programs).
+    void setURLOpener(std::function<bool(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+
+    bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
+    void setNetworkActivityIndicatorVisible(bool visible);
+    long applicationIconBadgeNumber() const { return badgeNumber_; }
+    void setApplicationIconBadgeNumber(long number);
+
+    // Status bar.
+    UIStatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(UIStatusBarStyle style) { setStatusBarStyle(style, false); }
+    void setStatusBarStyle(UIStatusBarStyle style, bool animated);
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden) { setStatusBarHiddenWithAnimation(hidden, UIStatusBarAnimationNone); }
+    void setStatusBarHiddenAnimated(bool hidden, bool animated);
+    void setStatusBarHiddenWithAnimation(bool hidden, UIStatusBarAnimation animation);
+    UIInterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
+    void setStatusBarOrientation(UIInterfaceOrientation orientation) { setStatusBarOrientation(orientation, false); }
+    void setStatusBarOrientation(UIInterfaceOrientation orientation, bool animated);
+    // In the screen's portrait coordinates; zero when hidden.
+    CGRect statusBarFrame() const;
+    static constexpr CGFloat statusBarThickness = 20;
+
+    // Push registration: asks the registrar for this installation's token
+    // and reports it (or the failure) to the delegate on the next turn of
+    // the run loop.
+    using RemoteNotificationRegistrar = std::function<void(std::function<void(Data token, std::optional<Error>)>)>;
+    void registerForRemoteNotificationTypes(UIRemoteNotificationType types);
+    void unregisterForRemoteNotifications();
+    UIRemoteNotificationType enabledRemoteNotificationTypes() const { return remoteTypes_; }
+    void setRemoteNotificationRegistrar(RemoteNotificationRegistrar registrar) { registrar_ = std::move(registrar); }
+
+    // Lifecycle, driven by the front end.
+    void launch(const Value& options = {});
+    void enterBackground();
+    void enterForeground();
+    void terminate();
+    void receiveMemoryWarning();
+    // Delivers a remote notification as if the push service had sent it.
+    void receiveRemoteNotification(const Value& userInfo);
+    bool handleOpenURL(const std::string& url);
+
+    // Input, driven by the front end. Points are in screen coordinates.
+    void handleTouch(UITouchPhase phase, CGPoint screenPoint);
+    // Text for the key window's first responder, when it takes text.
+    void handleText(const std::string& text);
+    void handleBackspace();
+    void handleShake();
+    virtual void sendEvent(UIEvent* event);
+    // Interface rotation: the status bar turns and the controllers placed
+    // in windows rotate when they allow it.
+    void rotateToInterfaceOrientation(UIInterfaceOrientation orientation, bool animated);
+
+    // Keyboard state. The keyboard shows while the key window's first
+    // responder takes text, with the platform's keyboard notifications.
+    bool isKeyboardVisible() const { return keyboardVisible_; }
+    // The keyboard's rectangle in screen coordinates (zero when hidden).
+    CGRect keyboardFrame() const;
+    void firstResponderDidChange(const Ref<UIResponder>& previous, const Ref<UIResponder>& current);
+
+    // Every change that needs the screen redrawn (status bar, keyboard)
+    // calls this; the front end renders on the display pass.
+    void setNeedsDisplay();
+
+private:
+    void showKeyboard(bool show);
+    Value keyboardUserInfo(bool showing) const;
+    Ref<UIWindow> windowAtPoint(CGPoint screenPoint) const;
+
+    Ref<UIApplicationDelegate> delegate_;
+    UIApplicationState state_ = UIApplicationStateInactive;
+    std::vector<std::string> externalSchemes_{"http", "https", "mailto"};
+    std::vector<std::string> openedURLs_;
+    std::function<bool(const std::string&)> urlOpener_;
+    bool networkActivityIndicatorVisible_ = false;
+    long badgeNumber_ = 0;
+    UIStatusBarStyle statusBarStyle_ = UIStatusBarStyleDefault;
+    bool statusBarHidden_ = false;
+    UIInterfaceOrientation statusBarOrientation_ = UIInterfaceOrientationPortrait;
+    UIRemoteNotificationType remoteTypes_ = UIRemoteNotificationTypeNone;
+    RemoteNotificationRegistrar registrar_;
+    bool launched_ = false;
+    bool terminated_ = false;
+    bool keyboardVisible_ = false;
+    Ref<UITouch> touch_;
+    Ref<UIWindow> touchWindow_;
+};
+
+} // namespace zd

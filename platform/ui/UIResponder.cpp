@@ -1,0 +1,51 @@
+#include "platform/ui/UIResponder.h"
+
+#include "platform/ui/UIWindow.h"
+
+namespace zd {
+
+Ref<UIWindow> UIResponder::responderWindow() const { return UIWindow::keyWindow(); }
+
+bool UIResponder::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    Ref<UIWindow> window = responderWindow();
+    if (!window) return false;
+    return window->setFirstResponder(std::static_pointer_cast<UIResponder>(shared_from_this()));
+}
+
+bool UIResponder::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (!canResignFirstResponder()) return false;
+    Ref<UIWindow> window = responderWindow();
+    return window && window->setFirstResponder(nullptr);
+}
+
+bool UIResponder::isFirstResponder() const {
+    Ref<UIWindow> window = responderWindow();
+    return window && window->firstResponder().get() == this;
+}
+
+void UIResponder::touchesBegan(const UITouchSet& touches, UIEvent* event) {
+    if (auto next = nextResponder()) next->touchesBegan(touches, event);
+}
+void UIResponder::touchesMoved(const UITouchSet& touches, UIEvent* event) {
+    if (auto next = nextResponder()) next->touchesMoved(touches, event);
+}
+void UIResponder::touchesEnded(const UITouchSet& touches, UIEvent* event) {
+    if (auto next = nextResponder()) next->touchesEnded(touches, event);
+}
+void UIResponder::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
+    if (auto next = nextResponder()) next->touchesCancelled(touches, event);
+}
+void UIResponder::motionBegan(UIEventSubtype motion, UIEvent* event) {
+    if (auto next = nextResponder()) next->motionBegan(motion, event);
+}
+void UIResponder::motionEnded(UIEventSubtype motion, UIEvent* event) {
+    if (auto next = nextResponder()) next->motionEnded(motion, event);
+}
+void UIResponder::motionCancelled(UIEventSubtype motion, UIEvent* event) {
+    if (auto next = nextResponder()) next->motionCancelled(motion, event);
+}
+
+} // namespace zd

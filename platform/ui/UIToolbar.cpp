@@ -1,0 +1,121 @@
+#include "platform/ui/UIToolbar.h"
+
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/detail/BarButton.h"
+#include "platform/ui/detail/Drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zd {
+
+namespace {
+constexpr CGFloat kEdge = 6;
+constexpr CGFloat kGap = 6;
+} // namespace
+
+UIToolbar::UIToolbar() : UIToolbar(CGRectMake(0, 0, 320, defaultHeight)) {}
+
+UIToolbar::UIToolbar(CGRect frame) : UIView(frame) {
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+}
+
+void UIToolbar::setBarStyle(UIBarStyle style) {
+    barStyle_ = style;
+    rebuild();
+}
+
+void UIToolbar::setTintColor(const Ref<UIColor>& color) {
+    tintColor_ = color;
+    rebuild();
+}
+
+CGColor UIToolbar::barColor() const {
+    if (tintColor_) return tintColor_->CGColor();
+    if (barStyle_ != UIBarStyleDefault) return CGColor::gray(0.12, barStyle_ == UIBarStyleBlackTranslucent ? 0.7 : 1);
+    return CGColor::rgb(0.43, 0.52, 0.64);
+}
+
+void UIToolbar::setItems(std::vector<Ref<UIBarButtonItem>> items, bool) {
+    for (const auto& item : items_) item->setChangeHandler(nullptr);
+    items_ = std::move(items);
+    rebuild();
+}
+
+void UIToolbar::rebuild() {
+    for (const Ref<UIView>& view : itemViews_)
+        if (view && view->superviewPointer() == this) view->removeFromSuperview();
+    itemViews_.clear();
+    Weak<UIToolbar> weak = self<UIToolbar>();
+    CGColor tint = barColor();
+    for (const Ref<UIBarButtonItem>& item : items_) {
+        item->setChangeHandler([weak] {
+            if (auto bar = weak.lock()) bar->rebuild();
+        });
+        Ref<UIView> view;
+        if (item->customView()) {
+            view = item->customView();
+        } else if (!item->isSpace()) {
+            auto button = make<detail::BarButton>(item, detail::BarButton::Kind::Item, true);
+            button->setTint(tint);
+            view = button;
+        }
+        itemViews_.push_back(view);
+        if (view) addSubview(view);
+    }
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void UIToolbar::layoutSubviews() {
+    CGSize size = bounds().size;
+    std::vector<CGFloat> widths(items_.size(), 0);
+    CGFloat used = 2 * kEdge;
+    int flexible = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const auto& item = items_[i];
+        if (item->isSystemItem() && item->systemItem() == UIBarButtonSystemItemFlexibleSpace) {
+            ++flexible;
+            continue;
+        }
+        if (item->isSpace()) widths[i] = item->width();
+        else if (auto* button = dynamic_cast<detail::BarButton*>(itemViews_[i].get())) widths[i] = button->preferredWidth();
+        else if (itemViews_[i]) widths[i] = item->width() > 0 ? item->width() : itemViews_[i]->frame().size.width;
+        used += widths[i];
+    }
+    if (items_.size() > 1) used += kGap * CGFloat(items_.size() - 1);
+    CGFloat flexWidth = flexible > 0 ? std::max<CGFloat>(0, (size.width - used) / flexible) : 0;
+    // Without flexible space the items sit centred, as the platform does.
+    CGFloat x = flexible > 0 ? kEdge : std::max(kEdge, std::floor((size.width - used) / 2) + kEdge);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        CGFloat w = items_[i]->isSystemItem() && items_[i]->systemItem() == UIBarButtonSystemItemFlexibleSpace
+                        ? flexWidth
+                        : widths[i];
+        if (const Ref<UIView>& view = itemViews_[i]) {
+            CGFloat h = std::min(view->frame().size.height, size.height);
+            view->setFrame(CGRectMake(std::floor(x), std::floor((size.height - h) / 2), w, h));
+        }
+        x += w + kGap;
+    }
+}
+
+CGSize UIToolbar::sizeThatFits(CGSize size) const { return CGSizeMake(size.width, defaultHeight); }
+
+void UIToolbar::drawRect(CGRect) {
+    CGContext* c = UIGraphicsGetCurrentContext();
+    if (!c) return;
+    CGRect b = bounds();
+    CGColor base = barColor();
+    detail::fillVerticalGradient(*c, CGRectMake(0, 0, b.size.width, b.size.height / 2), detail::shade(base, 0.35),
+                                 detail::shade(base, 0.12));
+    detail::fillVerticalGradient(*c, CGRectMake(0, b.size.height / 2, b.size.width, b.size.height / 2), base,
+                                 detail::shade(base, -0.08));
+    c->saveGState();
+    c->setFillColorWithColor(detail::shade(base, -0.45));
+    c->fillRect(CGRectMake(0, 0, b.size.width, 1));
+    c->restoreGState();
+}
+
+} // namespace zd

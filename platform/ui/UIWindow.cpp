@@ -1,0 +1,233 @@
+#include "platform/ui/UIWindow.h"
+
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/detail/DisplayPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zd {
+
+namespace {
+
+// Windows in creation order; each removes itself when it goes.
+std::vector<UIWindow*>& registry() {
+    static std::vector<UIWindow*> windows;
+    return windows;
+}
+
+UIWindow* keyWindowPointer = nullptr;
+
+// How far a finger moves before a scroll view takes the touch over.
+constexpr CGFloat kPanThreshold = 10;
+// Taps closer than this in time and space count as one multiple tap.
+constexpr double kMultiTapInterval = 0.35;
+constexpr CGFloat kMultiTapDistance = 20;
+
+} // namespace
+
+struct UIWindow::Tracking {
+    Ref<UITouch> touch;
+    Ref<UIView> hitView;
+    Ref<UIScrollView> panner;
+    CGPoint start;
+    // The last tap, for tap counts.
+    double lastTapTime = -1;
+    CGPoint lastTapPoint;
+    int lastTapCount = 0;
+};
+
+UIWindow::UIWindow() : UIWindow(CGRectZero) {}
+
+UIWindow::UIWindow(CGRect frame) : UIView(frame), tracking_(std::make_unique<Tracking>()) {
+    setHidden(true);
+    registry().push_back(this);
+}
+
+UIWindow::~UIWindow() {
+    std::erase(registry(), this);
+    if (keyWindowPointer == this) keyWindowPointer = nullptr;
+}
+
+std::vector<Ref<UIWindow>> UIWindow::allWindows() {
+    std::vector<Ref<UIWindow>> windows;
+    for (UIWindow* window : registry())
+        if (auto ref = std::static_pointer_cast<UIWindow>(window->weak_from_this().lock())) windows.push_back(ref);
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const Ref<UIWindow>& a, const Ref<UIWindow>& b) { return a->windowLevel() < b->windowLevel(); });
+    return windows;
+}
+
+Ref<UIWindow> UIWindow::keyWindow() {
+    return keyWindowPointer ? std::static_pointer_cast<UIWindow>(keyWindowPointer->weak_from_this().lock()) : nullptr;
+}
+
+void UIWindow::makeKeyAndVisible() {
+    makeKeyWindow();
+    setHidden(false);
+}
+
+void UIWindow::makeKeyWindow() {
+    if (keyWindowPointer == this) return;
+    Ref<UIWindow> old = keyWindow();
+    keyWindowPointer = this;
+    if (old) old->resignKeyWindow();
+    becomeKeyWindow();
+}
+
+bool UIWindow::isKeyWindow() const { return keyWindowPointer == this; }
+
+void UIWindow::setWindowLevel(UIWindowLevel level) {
+    windowLevel_ = level;
+    detail::setNeedsDisplayPass();
+}
+
+// --- First responder ------------------------------------------------------------
+
+bool UIWindow::setFirstResponder(const Ref<UIResponder>& responder) {
+    Ref<UIResponder> current = firstResponder();
+    if (current == responder) return true;
+    if (current) {
+        if (!current->canResignFirstResponder()) return false;
+        firstResponder_.reset();
+        current->didResignFirstResponder();
+    }
+    firstResponder_ = responder;
+    if (responder) responder->didBecomeFirstResponder();
+    if (UIApplication* app = UIApplication::sharedApplicationPointer()) app->firstResponderDidChange(current, responder);
+    return true;
+}
+
+void UIWindow::forceResignFirstResponder() {
+    Ref<UIResponder> current = firstResponder();
+    if (!current) return;
+    firstResponder_.reset();
+    current->didResignFirstResponder();
+    if (UIApplication* app = UIApplication::sharedApplicationPointer()) app->firstResponderDidChange(current, nullptr);
+}
+
+void UIWindow::viewWillLeaveWindow(UIView& view) {
+    auto* first = dynamic_cast<UIView*>(firstResponder().get());
+    if (first && first->isDescendantOfView(&view)) forceResignFirstResponder();
+    if (tracking_->hitView && tracking_->hitView->isDescendantOfView(&view)) tracking_->hitView.reset();
+}
+
+Ref<UIResponder> UIWindow::nextResponder() const {
+    if (UIApplication* app = UIApplication::sharedApplicationPointer())
+        return std::static_pointer_cast<UIResponder>(app->weak_from_this().lock());
+    return nullptr;
+}
+
+Ref<UIWindow> UIWindow::responderWindow() const {
+    return std::static_pointer_cast<UIWindow>(std::const_pointer_cast<UIWindow>(self<UIWindow>()));
+}
+
+// --- Controllers placed in the window ------------------------------------------------
+
+Ref<UIViewController> UIWindow::contentViewController() const {
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it)
+        if (Ref<UIViewController> controller = (*it)->owningViewController()) return controller;
+    return nullptr;
+}
+
+void UIWindow::didAddSubview(const Ref<UIView>& subview) {
+    Ref<UIViewController> controller = subview->owningViewController();
+    if (controller && !controller->parentViewController()) {
+        controller->beginAppearance(true, false);
+        controller->endAppearance();
+    }
+}
+
+void UIWindow::willRemoveSubview(const Ref<UIView>& subview) {
+    Ref<UIViewController> controller = subview->owningViewController();
+    if (controller && !controller->parentViewController()) {
+        controller->beginAppearance(false, false);
+        controller->endAppearance();
+    }
+}
+
+// --- Events -------------------------------------------------------------------------
+
+void UIWindow::sendEvent(UIEvent* event) {
+    if (!event) return;
+    if (event->type() == UIEventTypeMotion) {
+        Ref<UIResponder> target = firstResponder();
+        if (!target) target = self<UIWindow>();
+        target->motionBegan(event->subtype(), event);
+        target->motionEnded(event->subtype(), event);
+        return;
+    }
+    for (const Ref<UITouch>& touch : event->touchesForWindow(this)) deliverTouch(*touch, event);
+}
+
+void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {
+    Tracking& t = *tracking_;
+    Ref<UITouch> touchRef = std::static_pointer_cast<UITouch>(touch.shared_from_this());
+    UITouchSet touches{touchRef};
+    CGPoint point = touch.windowLocation();
+
+    switch (touch.phase()) {
+    case UITouchPhaseBegan: {
+        t.touch = touchRef;
+        t.panner.reset();
+        t.start = point;
+        t.hitView = hitTest(point, event);
+        bool repeat = t.lastTapTime >= 0 && touch.timestamp() - t.lastTapTime < kMultiTapInterval &&
+                      std::hypot(point.x - t.lastTapPoint.x, point.y - t.lastTapPoint.y) < kMultiTapDistance;
+        touch.setTapCount(repeat ? t.lastTapCount + 1 : 1);
+        touch.setView(t.hitView);
+        if (t.hitView) t.hitView->touchesBegan(touches, event);
+        return;
+    }
+    case UITouchPhaseMoved:
+    case UITouchPhaseStationary: {
+        if (t.touch.get() != &touch) return;
+        if (t.panner) {
+            t.panner->panMoved(touch);
+            return;
+        }
+        CGPoint delta{point.x - t.start.x, point.y - t.start.y};
+        if (std::hypot(delta.x, delta.y) >= kPanThreshold) {
+            for (UIView* v = t.hitView.get(); v; v = v->superviewPointer()) {
+                auto* scroll = dynamic_cast<UIScrollView*>(v);
+                if (!scroll || !scroll->canBeginPan(delta)) continue;
+                if (v != t.hitView.get() && !scroll->touchesShouldCancelInContentView(t.hitView)) break;
+                t.panner = std::static_pointer_cast<UIScrollView>(scroll->shared_from_this());
+                touch.setPhase(UITouchPhaseCancelled);
+                t.hitView->touchesCancelled(touches, event);
+                touch.setPhase(UITouchPhaseMoved);
+                touch.setView(t.panner);
+                t.panner->panBegan(touch);
+                return;
+            }
+        }
+        if (t.hitView) t.hitView->touchesMoved(touches, event);
+        return;
+    }
+    case UITouchPhaseEnded:
+    case UITouchPhaseCancelled: {
+        if (t.touch.get() != &touch) return;
+        Ref<UIScrollView> panner = std::move(t.panner);
+        Ref<UIView> hit = std::move(t.hitView);
+        t.touch.reset();
+        if (panner) {
+            if (touch.phase() == UITouchPhaseEnded) panner->panEnded(touch);
+            else panner->panCancelled();
+            return;
+        }
+        if (touch.phase() == UITouchPhaseEnded) {
+            t.lastTapTime = touch.timestamp();
+            t.lastTapPoint = point;
+            t.lastTapCount = touch.tapCount();
+        }
+        if (!hit) return;
+        if (touch.phase() == UITouchPhaseEnded) hit->touchesEnded(touches, event);
+        else hit->touchesCancelled(touches, event);
+        return;
+    }
+    }
+}
+
+} // namespace zd

@@ -1,0 +1,27 @@
+// Small drawing helpers the framework's own views share: rounded
+// rectangles, vertical gradients and the glyphs of system bar items.
+#pragma once
+
+#include "platform/graphics/CGColor.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/Geometry.h"
+
+#include <string>
+
+namespace zd::detail {
+
+void addRoundedRect(CGContext& context, CGRect rect, CGFloat radius);
+void fillRoundedRect(CGContext& context, CGRect rect, CGFloat radius, const CGColor& color);
+void strokeRoundedRect(CGContext& context, CGRect rect, CGFloat radius, const CGColor& color, CGFloat width);
+// Fills rect (clipped to the current path when clipToPath) with a vertical
+// gradient from top to bottom.
+void fillVerticalGradient(CGContext& context, CGRect rect, const CGColor& top, const CGColor& bottom);
+// A colour lightened (amount > 0) or darkened (amount < 0) towards white
+// or black.
+CGColor shade(const CGColor& color, CGFloat amount);
+// Draws the glyph of a system bar item named by its label ("Add",
+// "Refresh", "Stop"...) in rect with the colour; false for labels without
+// a glyph.
+bool drawSystemGlyph(CGContext& context, const std::string& label, CGRect rect, const CGColor& color);
+
+} // namespace zd::detail
