@@ -1,5 +1,6 @@
 #include "platform/graphics/UIImage.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/ImageSurface.h"
@@ -234,13 +235,7 @@ Ref<UIImage> UIImage::imageWithCGImage(Ref<zd::CGImage> image, CGFloat scale, UI
     return make<UIImage>(std::move(image), scale, orientation);
 }
 
-std::string UIImage::bundleDirectory() {
-    if (const char* dir = std::getenv("ZENDREL_BUNDLE_DIR"); dir && *dir) return dir;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "bundle";
-    return (exe.parent_path() / "bundle").string();
-}
+std::string UIImage::bundleDirectory() { return Bundle::main().resourcePath(); }
 
 Ref<UIImage> UIImage::imageNamed(std::string_view name) {
     if (!isSafeResourceName(name)) {

@@ -9,8 +9,9 @@
 // pixels upright. A "@2x" image has scale 2 and half as many points as
 // pixels.
 //
-// imageNamed looks in the bundle folder: $ZENDREL_BUNDLE_DIR when set, else
-// the folder "bundle" beside the running executable. It prefers
+// imageNamed looks in the bundle's resource folder (Bundle::main(): the
+// folder $ZENDREL_BUNDLE_DIR when set, else share/zendrel beside the
+// program's folder). It refuses names that climb out of it, prefers
 // "name@2x.png" on a screen of scale 2, adds ".png" to a name without an
 // extension, and keeps what it found for the process's life.
 //
@@ -51,7 +52,7 @@ public:
     static Ref<UIImage> imageWithCGImage(Ref<zd::CGImage> image);
     static Ref<UIImage> imageWithCGImage(Ref<zd::CGImage> image, CGFloat scale, UIImageOrientation orientation);
 
-    // The folder imageNamed reads, as described above.
+    // The folder imageNamed reads (the main bundle's resource path).
     static std::string bundleDirectory();
     // Pixels (width × height) a decode accepts; 24 million unless changed.
     static std::uint64_t maximumPixelCount();

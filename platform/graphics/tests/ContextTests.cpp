@@ -297,6 +297,21 @@ TEST(CGContext, TransparencyLayerCastsOneShadowForEverythingInIt) {
     EXPECT_PIXEL(c, 55, 15, kWhite);
 }
 
+TEST(CGContext, ShadowSetBeforeALayerFallsOnceBehindAllOfIt) {
+    auto c = canvas(60, 40);
+    c->setShadowWithColor(CGSizeMake(0, 6), 0, CGColor::rgb(0, 0, 1, 1));
+    c->beginTransparencyLayer();
+    c->setRGBFillColor(1, 0, 0, 1);
+    c->fillRect(CGRectMake(0, 0, 20, 20));
+    c->fillRect(CGRectMake(20, 0, 20, 20));  // inside the layer no shadow falls on the first square
+    c->endTransparencyLayer();
+    EXPECT_PIXEL(c, 10, 10, kRed);
+    EXPECT_PIXEL(c, 30, 10, kRed);
+    EXPECT_PIXEL(c, 10, 23, kBlue);
+    EXPECT_PIXEL(c, 30, 23, kBlue);
+    EXPECT_PIXEL(c, 45, 23, kWhite);
+}
+
 TEST(CGContext, BlendModesComposite) {
     auto c = canvas(20, 20);
     c->setRGBFillColor(1, 0, 0, 1);

@@ -164,6 +164,23 @@ TEST(StringDrawing, TruncationPutsTheEllipsisWhereTheModeSays) {
     EXPECT_EQ(measured.width, std::ceil(sizeWithFont(tail, font).width));
 }
 
+TEST(StringDrawing, RectangleDrawingStopsAtTheLinesThatFit) {
+    auto font = UIFont::systemFontOfSize(14);
+    const CGFloat lineHeight = font->lineHeight();
+    std::string text = kParagraph + kParagraph + kParagraph;
+    CGSize drawn;
+    auto c = render(200, 200, [&] {
+        drawn = drawInRect(text, CGRectMake(0, 0, 200, lineHeight * 2.5), font, UILineBreakMode::TailTruncation);
+    });
+    EXPECT_EQ(drawn.height, std::ceil(2 * lineHeight));
+    int lastInkRow = -1;
+    for (size_t y = 0; y < 200; ++y)
+        for (size_t x = 0; x < 200; ++x)
+            if (c->pixelAt(x, y).r < 128) lastInkRow = int(y);
+    EXPECT_GT(lastInkRow, int(lineHeight));  // a second line was drawn...
+    EXPECT_LT(lastInkRow, int(2 * lineHeight) + 1);  // ...and no third
+}
+
 TEST(StringDrawing, ShrinksToFitDownToTheMinimumSize) {
     auto font = UIFont::systemFontOfSize(20);
     const std::string text = "Forum list";
