@@ -1,7 +1,4 @@
-// Writes a Value as JSON text, for the demo forum's replies.
-//
-// FIXME: switch to the project's JSON codec in core/ once it lands; this is
-// the one place that turns a reply into text.
+// The one place that turns a reply into JSON text.
 #pragma once
 
 #include "platform/foundation/Value.h"
@@ -10,8 +7,10 @@
 
 namespace zd::demo {
 
-// Strings are written as UTF-8 with the JSON escapes; decimals keep their
-// text; data and dates, which no reply carries, are written as null.
+// value's JSON text through the project's codec. Replies are built from
+// dictionaries, arrays, strings and numbers only, which the codec always
+// writes; should it refuse anyway, the text is a failed envelope, so the
+// client still reads JSON.
 std::string jsonText(const Value& value);
 
 } // namespace zd::demo
