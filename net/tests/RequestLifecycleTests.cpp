@@ -1,0 +1,178 @@
+#include "net/tests/support/RequestTestSupport.h"
+#include "net/tests/support/TestHTTPServer.h"
+#include "platform/foundation/OperationQueue.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+Ref<NKHTTPRequest> requestFor(const TestHTTPServer& server, std::string_view path) {
+    return NKHTTPRequest::requestWithURL(*URL::parse(server.url(path)));
+}
+
+} // namespace
+
+TEST(RequestLifecycle, SynchronousGETWithTheDefaults) {
+    TestHTTPServer server;
+    server.route("/hello", [](const RecordedRequest&) { return Reply::text("hello"); });
+    auto request = requestFor(server, "/hello");
+    EXPECT_EQ(request->timeOutSeconds(), 10.0);
+    EXPECT_EQ(request->numberOfTimesToRetryOnTimeout(), 0);
+    EXPECT_TRUE(request->validatesSecureCertificate());
+    request->startSynchronous();
+    ASSERT_FALSE(request->error()) << request->error()->description();
+    EXPECT_TRUE(request->complete());
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    EXPECT_EQ(bodyOf(*request), "hello");
+    RecordedRequest seen = server.lastRequest();
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.headers["Accept-Encoding"], "gzip");
+    EXPECT_FALSE(seen.headers.contains("Content-Length"));
+}
+
+TEST(RequestLifecycle, AsynchronousCallbacksArriveOnTheMainThreadInOrder) {
+    TestHTTPServer server;
+    server.route("/hello", [](const RecordedRequest&) { return Reply::text("hello"); });
+    auto request = requestFor(server, "/hello");
+    auto delegate = runAsynchronously(request);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"started", "headers", "finished"}));
+    EXPECT_TRUE(delegate->allOnMainThread);
+    EXPECT_EQ(bodyOf(*request), "hello");
+}
+
+TEST(RequestLifecycle, AFifthRequestWaitsUntilOneOfFourFinishes) {
+    TestHTTPServer server;
+    server.route("/hold", [](const RecordedRequest&) {
+        Reply reply;
+        reply.silent = true;
+        return reply;
+    });
+    std::vector<Ref<NKHTTPRequest>> requests;
+    std::vector<Ref<RecordingDelegate>> delegates;
+    for (int i = 0; i < 5; ++i) {
+        auto request = requestFor(server, "/hold");
+        auto delegate = make<RecordingDelegate>();
+        request->setDelegate(delegate);
+        request->startAsynchronous();
+        requests.push_back(request);
+        delegates.push_back(delegate);
+    }
+    ASSERT_TRUE(server.waitForRequests(4));
+    runMainLoopFor(0.3);
+    EXPECT_EQ(server.requestCount(), 4u);
+    EXPECT_EQ(server.connectionCount(), 4);
+
+    requests[0]->cancel();
+    ASSERT_TRUE(server.waitForRequests(5));
+    for (auto& r : requests) r->cancel();
+    ASSERT_TRUE(runMainLoopUntil([&] {
+        for (auto& d : delegates)
+            if (!d->done()) return false;
+        return true;
+    }));
+    for (auto& d : delegates) {
+        ASSERT_TRUE(d->failure);
+        EXPECT_EQ(d->failure->code(), NKRequestCancelledErrorType);
+    }
+}
+
+TEST(RequestLifecycle, CancelBeforeRunningFailsAndCancelAfterFinishingChangesNothing) {
+    TestHTTPServer server;
+    server.route("/hello", [](const RecordedRequest&) { return Reply::text("hello"); });
+
+    auto early = requestFor(server, "/hello");
+    auto earlyDelegate = make<RecordingDelegate>();
+    early->setDelegate(earlyDelegate);
+    early->cancel();
+    ASSERT_TRUE(runMainLoopUntil([&] { return earlyDelegate->done(); }));
+    EXPECT_EQ(earlyDelegate->events, (std::vector<std::string>{"failed"}));
+    EXPECT_EQ(earlyDelegate->failure->code(), NKRequestCancelledErrorType);
+    EXPECT_EQ(earlyDelegate->failure->localizedDescription(), "The request was cancelled");
+
+    auto late = requestFor(server, "/hello");
+    auto lateDelegate = runAsynchronously(late);
+    late->cancel();
+    runMainLoopFor(0.2);
+    EXPECT_EQ(lateDelegate->events, (std::vector<std::string>{"started", "headers", "finished"}));
+    EXPECT_FALSE(late->error());
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST(RequestLifecycle, BadAddressesFailWithCodeFive) {
+    auto none = NKHTTPRequest::requestWithURL(URL());
+    none->startSynchronous();
+    ASSERT_TRUE(none->error());
+    EXPECT_EQ(none->error()->code(), NKUnableToCreateRequestErrorType);
+    EXPECT_EQ(none->error()->localizedDescription(), "Unable to create request (bad url?)");
+    EXPECT_TRUE(none->complete());
+
+    auto ftp = NKHTTPRequest::requestWithURL(*URL::parse("ftp://127.0.0.1/file"));
+    ftp->startSynchronous();
+    ASSERT_TRUE(ftp->error());
+    EXPECT_EQ(ftp->error()->code(), NKUnableToCreateRequestErrorType);
+}
+
+TEST(RequestLifecycle, ACopyResendsTheBuiltBodyAndRebuildsItsHeaders) {
+    TestHTTPServer server;
+    server.route("/echo", [](const RecordedRequest& r) { return Reply::text(r.body); });
+    auto request = requestFor(server, "/echo");
+    request->appendPostData(Data{'a', '=', '1'});
+    request->addRequestHeader("X-Mine", "kept");
+    request->startSynchronous();
+    ASSERT_FALSE(request->error());
+
+    auto again = request->copy();
+    EXPECT_TRUE(again->haveBuiltPostBody());
+    EXPECT_FALSE(again->haveBuiltRequestHeaders());
+    again->startSynchronous();
+    ASSERT_FALSE(again->error());
+    EXPECT_EQ(bodyOf(*again), "a=1");
+    RecordedRequest seen = server.lastRequest();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, "a=1");
+    EXPECT_EQ(seen.headers["Content-Length"], "3");
+    EXPECT_EQ(seen.headers["X-Mine"], "kept");
+}
+
+TEST(RequestLifecycle, TheDefaultTimeOutAppliesToRequestsMadeAfterIt) {
+    auto before = NKHTTPRequest::requestWithURL(*URL::parse("http://127.0.0.1/"));
+    NKHTTPRequest::setDefaultTimeOutSeconds(3.5);
+    auto after = NKHTTPRequest::requestWithURL(*URL::parse("http://127.0.0.1/"));
+    NKHTTPRequest::setDefaultTimeOutSeconds(10.0);
+    EXPECT_EQ(before->timeOutSeconds(), 10.0);
+    EXPECT_EQ(after->timeOutSeconds(), 3.5);
+}
+
+TEST(RequestLifecycle, ADelegateClearedBeforeItsCallbackRunsHearsNothing) {
+    TestHTTPServer server;
+    server.route("/hello", [](const RecordedRequest&) { return Reply::text("hello"); });
+    auto request = requestFor(server, "/hello");
+    auto delegate = make<RecordingDelegate>();
+    request->setDelegate(delegate);
+    request->startAsynchronous();
+    // The reports are queued on the main loop, which does not run until the
+    // request is done.
+    while (!request->complete()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    request->setDelegate({});
+    runMainLoopFor(0.2);
+    EXPECT_TRUE(delegate->events.empty());
+}
+
+TEST(RequestLifecycle, CustomSelectorsReplaceTheDelegatesMethods) {
+    TestHTTPServer server;
+    server.route("/hello", [](const RecordedRequest&) { return Reply::text("hello"); });
+    auto request = requestFor(server, "/hello");
+    std::vector<std::string> heard;
+    request->setDidFinishSelector([&](NKHTTPRequestDelegate&, NKHTTPRequest& r) { heard.push_back(bodyOf(r)); });
+    request->setDidStartSelector(nullptr);
+    auto delegate = make<RecordingDelegate>();
+    request->setDelegate(delegate);
+    request->startAsynchronous();
+    ASSERT_TRUE(runMainLoopUntil([&] { return !heard.empty(); }));
+    runMainLoopFor(0.1);
+    EXPECT_EQ(heard, std::vector<std::string>{"hello"});
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"headers"});
+}

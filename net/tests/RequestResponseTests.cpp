@@ -1,0 +1,366 @@
+#include "net/tests/support/RequestTestSupport.h"
+#include "net/tests/support/TestHTTPServer.h"
+#include "platform/net/HTTPCookieStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+Ref<NKHTTPRequest> requestFor(const TestHTTPServer& server, std::string_view path) {
+    return NKHTTPRequest::requestWithURL(*URL::parse(server.url(path)));
+}
+
+Reply echo(const RecordedRequest& r) { return Reply::text(r.method + " " + r.body); }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST(RequestResponse, RedirectsChangeOrKeepTheMethodByStatus) {
+    TestHTTPServer server;
+    server.route("/target", [](const RecordedRequest& r) {
+        std::string reply = r.method + " " + r.body + " type=" + r.headers["Content-Type"] + " ua=" + r.headers["User-Agent"];
+        return Reply::text(reply);
+    });
+    for (int status : {301, 302, 303, 307}) {
+        server.route("/" + std::to_string(status), [status](const RecordedRequest&) { return Reply::redirect(status, "/target"); });
+    }
+    struct Case {
+        int status;
+        bool rfc2616;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {302, false, "GET  type= ua=Mine"},           {301, false, "GET  type= ua=Mine"},
+        {302, true, "POST a=1 type=text/x ua=Mine"}, {301, true, "POST a=1 type=text/x ua=Mine"},
+        {303, true, "GET  type= ua=Mine"},           {307, false, "POST a=1 type=text/x ua=Mine"},
+    };
+    for (const Case& c : cases) {
+        auto request = requestFor(server, "/" + std::to_string(c.status));
+        request->setShouldUseRFC2616RedirectBehaviour(c.rfc2616);
+        request->appendPostData(Data{'a', '=', '1'});
+        request->addRequestHeader("Content-Type", "text/x");
+        request->addRequestHeader("User-Agent", "Mine");
+        request->startSynchronous();
+        ASSERT_FALSE(request->error());
+        EXPECT_EQ(bodyOf(*request), c.expected) << c.status << (c.rfc2616 ? " rfc2616" : "");
+        EXPECT_EQ(request->url().path(), "/target");
+        EXPECT_EQ(request->originalURL().path(), "/" + std::to_string(c.status));
+        EXPECT_EQ(request->redirectCount(), 1);
+    }
+}
+
+TEST(RequestResponse, FiveRedirectsAreFollowedASixthFails) {
+    TestHTTPServer server;
+    server.setFallback([](const RecordedRequest& r) {
+        int step = std::stoi(r.path.substr(1));
+        if (step == 0) return Reply::text("arrived");
+        return Reply::redirect(302, "/" + std::to_string(step - 1));
+    });
+    auto five = requestFor(server, "/5");
+    five->startSynchronous();
+    ASSERT_FALSE(five->error());
+    EXPECT_EQ(bodyOf(*five), "arrived");
+    EXPECT_EQ(server.connectionCount(), 1);
+
+    auto six = requestFor(server, "/6");
+    six->startSynchronous();
+    ASSERT_TRUE(six->error());
+    EXPECT_EQ(six->error()->code(), NKTooMuchRedirectionErrorType);
+    EXPECT_EQ(six->error()->localizedDescription(), "The request failed because it redirected too many times");
+}
+
+TEST(RequestResponse, ARedirectToAnotherOriginCarriesNoCredentialsOrCookies) {
+    TestHTTPServer first;
+    TestHTTPServer second;
+    HTTPCookieStorage::shared().removeAllCookies();
+    second.route("/landing", echo);
+    first.route("/login", [&](const RecordedRequest&) {
+        Reply reply = Reply::redirect(307, second.url("/landing"));
+        reply.headers.add("Set-Cookie", "session=abc; Path=/");
+        return reply;
+    });
+    auto request = requestFor(first, "/login");
+    request->setUsername("ann");
+    request->setPassword("secret");
+    request->addRequestHeader("Authorization", "Bearer token");
+    request->setRequestCookies({*HTTPCookie::fromProperties(Dictionary{{"Name", "mine"}, {"Value", "1"}, {"Domain", "127.0.0.1"}})});
+    request->appendPostData(Data{'x'});
+    request->startSynchronous();
+    ASSERT_FALSE(request->error());
+    EXPECT_EQ(bodyOf(*request), "POST x");
+    RecordedRequest landed = second.lastRequest();
+    EXPECT_FALSE(landed.headers.contains("Authorization"));
+    // The caller's own cookie stays behind; the store's, kept per host and
+    // not per port, is looked up again for the new address.
+    EXPECT_EQ(landed.headers["Cookie"], "session=abc");
+    EXPECT_EQ(first.lastRequest().headers["Authorization"], "Basic YW5uOnNlY3JldA==");
+    EXPECT_EQ(first.lastRequest().headers["Cookie"], "mine=1");
+    HTTPCookieStorage::shared().removeAllCookies();
+}
+
+TEST(RequestResponse, ABodyDoesNotFollowARedirectFromHTTPSToHTTP) {
+    TestHTTPServer secure(TestHTTPServer::Options{.tls = true});
+    TestHTTPServer plain;
+    plain.route("/in-the-clear", echo);
+    secure.route("/form", [&](const RecordedRequest&) { return Reply::redirect(307, plain.url("/in-the-clear")); });
+    auto request = requestFor(secure, "/form");
+    request->setValidatesSecureCertificate(false);
+    request->appendPostData(Data{'p', 'w'});
+    request->startSynchronous();
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), NKInternalErrorWhileBuildingRequestType);
+    EXPECT_EQ(plain.requestCount(), 0u);
+}
+
+TEST(RequestResponse, ConnectionReuseFollowsTheReplyHeaders) {
+    struct Case {
+        const char* name;
+        std::string version;
+        HTTPHeaders headers;
+        bool reusable;
+        double timeout;
+    };
+    const Case cases[] = {
+        {"plain 1.1", "HTTP/1.1", {}, true, 60},
+        {"close", "HTTP/1.1", {{"Connection", "close"}}, false, 60},
+        {"timeout 15 max 100", "HTTP/1.1", {{"Keep-Alive", "timeout=15, max=100"}}, true, 15},
+        {"timeout 15 max 5", "HTTP/1.1", {{"Keep-Alive", "timeout=15, max=5"}}, false, 60},
+        {"1.0 without keep-alive", "HTTP/1.0", {}, false, 60},
+        {"1.0 with keep-alive", "HTTP/1.0", {{"Connection", "Keep-Alive"}}, true, 60},
+    };
+    for (const Case& c : cases) {
+        TestHTTPServer server;
+        server.route("/r", [&](const RecordedRequest&) {
+            Reply reply = Reply::text("x");
+            reply.version = c.version;
+            for (const auto& [name, value] : c.headers.fields()) reply.headers.set(name, value);
+            return reply;
+        });
+        auto request = requestFor(server, "/r");
+        request->startSynchronous();
+        ASSERT_FALSE(request->error()) << c.name;
+        EXPECT_EQ(request->connectionCanBeReused(), c.reusable) << c.name;
+        EXPECT_EQ(request->persistentConnectionTimeoutSeconds(), c.timeout) << c.name;
+
+        auto next = requestFor(server, "/r");
+        next->startSynchronous();
+        ASSERT_FALSE(next->error()) << c.name;
+        EXPECT_EQ(server.connectionCount(), c.reusable ? 1 : 2) << c.name;
+    }
+}
+
+TEST(RequestResponse, TextEncodingComesFromTheCharset) {
+    TestHTTPServer server;
+    const std::string cafe = "caf\xC3\xA9";
+    server.route("/utf8", [&](const RecordedRequest&) { return Reply::text(cafe, "text/html; charset=utf-8"); });
+    server.route("/none", [&](const RecordedRequest&) { return Reply::text(cafe, "text/html"); });
+    server.route("/latin1", [](const RecordedRequest&) { return Reply::text("caf\xE9", "text/plain; charset=\"ISO-8859-1\""); });
+
+    auto utf8 = requestFor(server, "/utf8");
+    utf8->startSynchronous();
+    EXPECT_EQ(utf8->responseEncoding(), UTF8StringEncoding);
+    EXPECT_EQ(bodyOf(*utf8), cafe);
+
+    auto none = requestFor(server, "/none");
+    none->startSynchronous();
+    EXPECT_EQ(none->responseEncoding(), ISOLatin1StringEncoding);
+    EXPECT_EQ(bodyOf(*none), "caf\xC3\x83\xC2\xA9");
+
+    auto latin1 = requestFor(server, "/latin1");
+    latin1->startSynchronous();
+    EXPECT_EQ(bodyOf(*latin1), cafe);
+}
+
+TEST(RequestResponse, GzipAndChunkedBodies) {
+    TestHTTPServer server;
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
+    server.route("/gzip", [&](const RecordedRequest&) {
+        Reply reply = Reply::text(text);
+        reply.gzip = true;
+        return reply;
+    });
+    server.route("/chunked-gzip", [&](const RecordedRequest&) {
+        Reply reply = Reply::text(text);
+        reply.gzip = true;
+        reply.chunked = true;
+        reply.pieceSize = 1000;
+        return reply;
+    });
+    server.route("/cut-gzip", [&](const RecordedRequest&) {
+        Reply reply = Reply::text(text);
+        reply.gzip = true;
+        reply.truncateGzipTo = 100;
+        return reply;
+    });
+    for (const char* path : {"/gzip", "/chunked-gzip"}) {
+        auto request = requestFor(server, path);
+        request->startSynchronous();
+        ASSERT_FALSE(request->error()) << path;
+        EXPECT_TRUE(request->isResponseCompressed());
+        EXPECT_LT(request->rawResponseData().size(), text.size());
+        EXPECT_EQ(bodyOf(*request), text) << path;
+    }
+    auto cut = requestFor(server, "/cut-gzip");
+    auto delegate = runAsynchronously(cut);
+    EXPECT_EQ(delegate->events.back(), "failed");
+    ASSERT_TRUE(cut->error());
+    EXPECT_EQ(cut->error()->code(), NKFileManagementError);
+    EXPECT_FALSE(cut->responseData());
+}
+
+TEST(RequestResponse, AReplyCutBeforeItsHeadersEndIsAConnectionFailure) {
+    TestHTTPServer server;
+    server.route("/cut", [](const RecordedRequest&) {
+        Reply reply;
+        reply.raw = "HTTP/1.1 200 OK\r\nContent-Ty";
+        return reply;
+    });
+    auto request = requestFor(server, "/cut");
+    auto delegate = runAsynchronously(request);
+    EXPECT_EQ(delegate->events.back(), "failed");
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), NKConnectionFailureErrorType);
+    EXPECT_EQ(request->error()->localizedDescription(), "A connection failure occurred");
+    EXPECT_EQ(request->responseStatusCode(), 0);
+    // One more try on a new connection, then the failure.
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(server.connectionCount(), 2);
+}
+
+TEST(RequestResponse, ALostReusedConnectionIsRetriedOnceOnANewOne) {
+    TestHTTPServer server;
+    int dropped = 0;
+    server.route("/warm", [](const RecordedRequest&) { return Reply::text("warm"); });
+    server.route("/flaky", [&](const RecordedRequest&) {
+        if (dropped++ == 0) {
+            Reply reply;
+            reply.raw = "HTTP/1.1 200 OK\r\n";
+            return reply;
+        }
+        return Reply::text("second time lucky");
+    });
+    requestFor(server, "/warm")->startSynchronous();
+    auto request = requestFor(server, "/flaky");
+    request->startSynchronous();
+    ASSERT_FALSE(request->error()) << request->error()->description();
+    EXPECT_EQ(bodyOf(*request), "second time lucky");
+    EXPECT_EQ(request->retryCount(), 1);
+    std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].connection, seen[1].connection) << "the second request reused the connection";
+    EXPECT_NE(seen[1].connection, seen[2].connection) << "the retry dialled afresh";
+}
+
+TEST(RequestResponse, ADroppedIdleKeepAliveConnectionIsReplacedQuietly) {
+    TestHTTPServer server;
+    server.route("/a", [](const RecordedRequest&) { return Reply::text("a"); });
+    requestFor(server, "/a")->startSynchronous();
+    server.dropIdleConnections();
+    auto request = requestFor(server, "/a");
+    request->startSynchronous();
+    ASSERT_FALSE(request->error());
+    EXPECT_EQ(bodyOf(*request), "a");
+    EXPECT_EQ(server.connectionCount(), 2);
+}
+
+TEST(RequestResponse, CancelWhileTheBodyStreamsStopsIt) {
+    TestHTTPServer server;
+    server.route("/slow", [](const RecordedRequest&) {
+        Reply reply = Reply::text(std::string(100, 's'));
+        reply.pieceSize = 10;
+        reply.pieceDelay = 0.05;
+        return reply;
+    });
+    auto request = requestFor(server, "/slow");
+    auto delegate = make<RecordingDelegate>();
+    request->setDelegate(delegate);
+    request->startAsynchronous();
+    ASSERT_TRUE(runMainLoopUntil([&] { return request->totalBytesRead() >= 20; }));
+    request->cancel();
+    ASSERT_TRUE(runMainLoopUntil([&] { return delegate->done(); }));
+    std::uint64_t readAtCancel = request->totalBytesRead();
+    runMainLoopFor(0.3);
+    EXPECT_EQ(delegate->events.back(), "failed");
+    EXPECT_EQ(delegate->failure->code(), NKRequestCancelledErrorType);
+    EXPECT_EQ(request->totalBytesRead(), readAtCancel);
+    EXPECT_LT(readAtCancel, 100u);
+}
+
+TEST(RequestResponse, ADownloadToAFileReplacesWhatWasThere) {
+    TestHTTPServer server;
+    server.route("/file", [](const RecordedRequest&) {
+        Reply reply = Reply::text("new contents");
+        reply.gzip = true;
+        return reply;
+    });
+    server.route("/plain", [](const RecordedRequest&) { return Reply::text("plain contents"); });
+    std::string destination = testing::TempDir() + "download.txt";
+    for (const char* path : {"/file", "/plain"}) {
+        std::ofstream(destination) << "old contents that are longer";
+        auto request = requestFor(server, path);
+        request->setDownloadDestinationPath(destination);
+        request->startSynchronous();
+        ASSERT_FALSE(request->error()) << request->error()->description();
+        EXPECT_EQ(readFile(destination), std::string(path) == "/file" ? "new contents" : "plain contents");
+        EXPECT_TRUE(request->temporaryFileDownloadPath().empty());
+    }
+    ::unlink(destination.c_str());
+}
+
+TEST(RequestResponse, CookiesFromRepliesGoToTheStoreAndBack) {
+    HTTPCookieStorage::shared().removeAllCookies();
+    NKHTTPRequest::setSessionCookies({});
+    TestHTTPServer server;
+    server.route("/set", [](const RecordedRequest&) {
+        Reply reply = Reply::text("set");
+        reply.headers.add("Set-Cookie", "sid=42; Path=/; HttpOnly");
+        reply.headers.add("Set-Cookie", "theme=dark, blue; Path=/");
+        return reply;
+    });
+    server.route("/get", echo);
+    auto set = requestFor(server, "/set");
+    set->startSynchronous();
+    ASSERT_EQ(set->responseCookies().size(), 2u);
+    EXPECT_EQ(NKHTTPRequest::sessionCookies().size(), 2u);
+    auto get = requestFor(server, "/get");
+    get->startSynchronous();
+    EXPECT_EQ(server.lastRequest().headers["Cookie"], "sid=42; theme=dark, blue");
+
+    auto without = requestFor(server, "/get");
+    without->setUseCookiePersistence(false);
+    without->startSynchronous();
+    EXPECT_FALSE(server.lastRequest().headers.contains("Cookie"));
+
+    NKHTTPRequest::clearSession();
+    EXPECT_TRUE(HTTPCookieStorage::shared().cookies().empty());
+}
+
+TEST(RequestResponse, DataCanGoToTheDelegateInsteadOfMemory) {
+    TestHTTPServer server;
+    server.route("/stream", [](const RecordedRequest&) { return Reply::text(std::string(40000, 'd')); });
+    auto request = requestFor(server, "/stream");
+    size_t received = 0;
+    bool onMain = true;
+    request->setDidReceiveDataSelector([&](NKHTTPRequestDelegate&, NKHTTPRequest&, const Data& data) {
+        received += data.size();
+        onMain = onMain && isMainThread();
+    });
+    auto delegate = runAsynchronously(request);
+    EXPECT_EQ(delegate->events.back(), "finished");
+    EXPECT_EQ(received, 40000u);
+    EXPECT_TRUE(onMain);
+    EXPECT_TRUE(request->rawResponseData().empty());
+}

@@ -1,0 +1,207 @@
+#include "net/tests/support/RequestTestSupport.h"
+#include "net/tests/support/TestHTTPServer.h"
+#include "platform/net/HTTPCookieStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+Ref<NKHTTPRequest> requestFor(const TestHTTPServer& server, std::string_view path) {
+    return NKHTTPRequest::requestWithURL(*URL::parse(server.url(path)));
+}
+
+Reply echo(const RecordedRequest& r) { return Reply::text(r.method + " " + r.body); }
+
+} // namespace
+
+TEST(RequestSending, MethodAndLengthFollowTheBody) {
+    TestHTTPServer server;
+    server.route("/echo", echo);
+    struct Case {
+        const char* method;
+        std::string body;
+        const char* sentMethod;
+        bool hasLength;
+    };
+    const Case cases[] = {
+        {"GET", "x=1", "POST", true}, {"DELETE", "x=1", "POST", true}, {"PUT", "x=1", "PUT", true},
+        {"GET", "", "GET", false},    {"DELETE", "", "DELETE", false},
+    };
+    for (const Case& c : cases) {
+        auto request = requestFor(server, "/echo");
+        request->setRequestMethod(c.method);
+        request->appendPostData(c.body.data(), c.body.size());
+        request->startSynchronous();
+        ASSERT_FALSE(request->error()) << c.method;
+        RecordedRequest seen = server.lastRequest();
+        EXPECT_EQ(seen.method, c.sentMethod) << c.method << " with " << c.body.size() << " bytes";
+        EXPECT_EQ(seen.body, c.body);
+        EXPECT_EQ(seen.headers.contains("Content-Length"), c.hasLength) << c.method;
+        if (c.hasLength) {
+            EXPECT_EQ(seen.headers["Content-Length"], std::to_string(c.body.size()));
+        }
+    }
+}
+
+TEST(RequestSending, CookiesUserAgentAndEncodingHeaders) {
+    TestHTTPServer server;
+    server.route("/h", echo);
+    auto request = requestFor(server, "/h");
+    HTTPCookie a = *HTTPCookie::fromProperties(Dictionary{{"Name", "a"}, {"Value", "1"}, {"Domain", "127.0.0.1"}});
+    HTTPCookie b = *HTTPCookie::fromProperties(Dictionary{{"Name", "b"}, {"Value", "2"}, {"Domain", "127.0.0.1"}});
+    request->setRequestCookies({a, b});
+    request->setUseCookiePersistence(false);
+    request->addRequestHeader("User-Agent", "Mine/1.0");
+    request->addRequestHeader("Accept-Encoding", "br");
+    request->startSynchronous();
+    RecordedRequest seen = server.lastRequest();
+    EXPECT_EQ(seen.headers["Cookie"], "a=1; b=2");
+    EXPECT_EQ(seen.headers["User-Agent"], "Mine/1.0");
+    EXPECT_EQ(seen.headers["Accept-Encoding"], "gzip");
+    EXPECT_FALSE(seen.headers.contains("Expect"));
+
+    NKHTTPRequest::setBundleInformation(Dictionary{{"CFBundleName", "Zendrel"},
+                                                   {"CFBundleShortVersionString", "1.2"},
+                                                   {"CFBundleVersion", "345"}});
+    auto plain = requestFor(server, "/h");
+    plain->setAllowCompressedResponse(false);
+    plain->startSynchronous();
+    seen = server.lastRequest();
+    EXPECT_TRUE(seen.headers["User-Agent"].starts_with("Zendrel 1.2 rv:345 (")) << seen.headers["User-Agent"];
+    EXPECT_FALSE(seen.headers.contains("Accept-Encoding"));
+    NKHTTPRequest::setBundleInformation(Value());
+}
+
+TEST(RequestSending, ConnectionRecordsAreReusedPerHostSchemeAndPort) {
+    TestHTTPServer server;
+    TestHTTPServer other;
+    server.route("/a", echo);
+    other.route("/a", echo);
+
+    auto first = requestFor(server, "/a");
+    first->startSynchronous();
+    auto second = requestFor(server, "/a");
+    second->startSynchronous();
+    auto elsewhere = requestFor(other, "/a");
+    elsewhere->startSynchronous();
+
+    ASSERT_TRUE(first->connectionID() && second->connectionID() && elsewhere->connectionID());
+    EXPECT_EQ(*first->connectionID(), *second->connectionID());
+    EXPECT_NE(*first->connectionID(), *elsewhere->connectionID());
+    EXPECT_EQ(server.connectionCount(), 1);
+    std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].connection, seen[1].connection);
+
+    auto unpersisted = requestFor(server, "/a");
+    unpersisted->setShouldAttemptPersistentConnection(false);
+    unpersisted->startSynchronous();
+    EXPECT_FALSE(unpersisted->error());
+    EXPECT_EQ(server.connectionCount(), 2);
+}
+
+TEST(RequestSending, ACertificateThatDoesNotValidateFailsUnlessCheckingIsOff) {
+    TestHTTPServer server(TestHTTPServer::Options{.tls = true});
+    server.route("/secure", [](const RecordedRequest&) { return Reply::text("secret"); });
+
+    auto checked = requestFor(server, "/secure");
+    checked->startSynchronous();
+    ASSERT_TRUE(checked->error());
+    EXPECT_EQ(checked->error()->code(), NKConnectionFailureErrorType);
+    EXPECT_EQ(checked->error()->localizedDescription(),
+              "A connection failure occurred: SSL problem (possibly a bad/expired/self-signed certificate)");
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    auto unchecked = requestFor(server, "/secure");
+    unchecked->setValidatesSecureCertificate(false);
+    unchecked->startSynchronous();
+    ASSERT_FALSE(unchecked->error()) << unchecked->error()->description();
+    EXPECT_EQ(bodyOf(*unchecked), "secret");
+}
+
+TEST(RequestSending, BodiesFromFilesAndCompressedBodies) {
+    TestHTTPServer server;
+    server.route("/up", [](const RecordedRequest& r) {
+        Reply reply = Reply::text(r.body);
+        reply.headers.set("X-Encoding", r.headers["Content-Encoding"]);
+        return reply;
+    });
+
+    std::string path = testing::TempDir() + "upload-body.txt";
+    std::ofstream(path) << "from a file";
+    auto fromFile = requestFor(server, "/up");
+    fromFile->setShouldStreamPostDataFromDisk(true);
+    fromFile->appendPostDataFromFile(path);
+    fromFile->startSynchronous();
+    ASSERT_FALSE(fromFile->error());
+    EXPECT_EQ(server.lastRequest().body, "from a file");
+    EXPECT_EQ(server.lastRequest().method, "POST");
+    EXPECT_TRUE(fromFile->postBodyFilePath().empty()) << "the request's own body file is gone";
+
+    auto compressed = requestFor(server, "/up");
+    std::string text(5000, 'z');
+    compressed->appendPostData(text.data(), text.size());
+    compressed->setShouldCompressRequestBody(true);
+    compressed->startSynchronous();
+    ASSERT_FALSE(compressed->error());
+    RecordedRequest seen = server.lastRequest();
+    EXPECT_EQ(seen.headers["Content-Encoding"], "gzip");
+    Data wire(seen.body.begin(), seen.body.end());
+    EXPECT_LT(wire.size(), text.size());
+    std::optional<Data> inflated = NKHTTPRequest::uncompressZippedData(wire);
+    ASSERT_TRUE(inflated);
+    EXPECT_EQ(std::string(inflated->begin(), inflated->end()), text);
+    ::unlink(path.c_str());
+}
+
+TEST(RequestSending, AnUploadFileThatVanishedFailsNamingIt) {
+    TestHTTPServer server;
+    server.route("/up", echo);
+    std::string path = testing::TempDir() + "vanishing-body.txt";
+    std::ofstream(path) << "soon gone";
+    auto request = requestFor(server, "/up");
+    request->setShouldStreamPostDataFromDisk(true);
+    request->setPostBodyFilePath(path);
+    request->buildPostBody();
+    ::unlink(path.c_str());
+    request->startSynchronous();
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), NKInternalErrorWhileBuildingRequestType);
+    EXPECT_NE(request->error()->localizedDescription().find(path), std::string::npos);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST(RequestSending, HTTPVersionOneAndBasicCredentials) {
+    TestHTTPServer server;
+    server.route("/v", echo);
+    auto request = requestFor(server, "/v");
+    request->setUseHTTPVersionOne(true);
+    request->setUsername("ann");
+    request->setPassword("secret");
+    request->startSynchronous();
+    RecordedRequest seen = server.lastRequest();
+    EXPECT_EQ(seen.version, "HTTP/1.0");
+    EXPECT_EQ(seen.headers["Authorization"], "Basic YW5uOnNlY3JldA==");
+}
+
+TEST(RequestSending, ProxySettingsFromTheEnvironment) {
+    // The test server acts as a plain HTTP proxy: it sees the absolute URL.
+    TestHTTPServer proxy;
+    proxy.setFallback([](const RecordedRequest& r) { return Reply::text("via proxy " + r.target); });
+    ::setenv("http_proxy", ("127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+    ::unsetenv("no_proxy");
+    auto request = NKHTTPRequest::requestWithURL(*URL::parse("http://forum.invalid/page"));
+    request->startSynchronous();
+    ::unsetenv("http_proxy");
+    ASSERT_FALSE(request->error()) << request->error()->description();
+    EXPECT_EQ(bodyOf(*request), "via proxy http://forum.invalid/page");
+    EXPECT_EQ(request->proxyHost(), "127.0.0.1");
+    EXPECT_EQ(request->proxyPort(), proxy.port());
+}
