@@ -32,6 +32,8 @@ function(zd_tests target)
   if(ARG_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+  # Tests never touch the user's own settings, documents or caches.
+  list(APPEND props ENVIRONMENT_MODIFICATION "ZENDREL_HOME=set:${CMAKE_BINARY_DIR}/test-home")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -15,8 +15,10 @@ std::string environment(const char* name) {
 }
 
 // The XDG rule: a relative value is invalid and ignored.
-std::string appFolder(const char* override, const char* xdgVariable, std::string_view fallback) {
+std::string appFolder(const char* override, std::string_view homeFolder, const char* xdgVariable,
+                      std::string_view fallback) {
     if (std::string path = environment(override); !path.empty()) return path;
+    if (std::string home = environment("ZENDREL_HOME"); !home.empty()) return Paths::join(home, homeFolder);
     if (std::string path = environment(xdgVariable); !path.empty() && path.front() == '/')
         return Paths::join(path, "zendrel");
     return Paths::join(Paths::join(Paths::homeDirectory(), fallback), "zendrel");
@@ -34,9 +36,9 @@ std::string Paths::homeDirectory() {
     return "/";
 }
 
-std::string Paths::documentsDirectory() { return appFolder("ZENDREL_DOCUMENTS_DIR", "XDG_DATA_HOME", ".local/share"); }
-std::string Paths::cachesDirectory() { return appFolder("ZENDREL_CACHES_DIR", "XDG_CACHE_HOME", ".cache"); }
-std::string Paths::configDirectory() { return appFolder("ZENDREL_CONFIG_DIR", "XDG_CONFIG_HOME", ".config"); }
+std::string Paths::documentsDirectory() { return appFolder("ZENDREL_DOCUMENTS_DIR", "documents", "XDG_DATA_HOME", ".local/share"); }
+std::string Paths::cachesDirectory() { return appFolder("ZENDREL_CACHES_DIR", "caches", "XDG_CACHE_HOME", ".cache"); }
+std::string Paths::configDirectory() { return appFolder("ZENDREL_CONFIG_DIR", "config", "XDG_CONFIG_HOME", ".config"); }
 
 std::string Paths::temporaryDirectory() {
     if (std::string path = environment("TMPDIR"); !path.empty() && path.front() == '/') return path;

@@ -2,12 +2,13 @@
 //
 // Documents hold what the user would miss (the forum store), caches what can
 // be fetched again, the config folder the user defaults; each follows the XDG
-// variables and can be pointed elsewhere for tests. The folders are made on
-// first use of a path below them by whoever writes there, not here.
+// variables and can be pointed elsewhere: one folder each, or all below
+// $ZENDREL_HOME (which every test run sets to a folder of the build tree).
+// The folders are made by whoever writes there, not here.
 //
-//   documents  $ZENDREL_DOCUMENTS_DIR, else $XDG_DATA_HOME/zendrel, else ~/.local/share/zendrel
-//   caches     $ZENDREL_CACHES_DIR,    else $XDG_CACHE_HOME/zendrel, else ~/.cache/zendrel
-//   config     $ZENDREL_CONFIG_DIR,    else $XDG_CONFIG_HOME/zendrel, else ~/.config/zendrel
+//   documents  $ZENDREL_DOCUMENTS_DIR, $ZENDREL_HOME/documents, $XDG_DATA_HOME/zendrel, ~/.local/share/zendrel
+//   caches     $ZENDREL_CACHES_DIR,    $ZENDREL_HOME/caches,    $XDG_CACHE_HOME/zendrel, ~/.cache/zendrel
+//   config     $ZENDREL_CONFIG_DIR,    $ZENDREL_HOME/config,    $XDG_CONFIG_HOME/zendrel, ~/.config/zendrel
 //   temporary  $TMPDIR, else /tmp
 #pragma once
 

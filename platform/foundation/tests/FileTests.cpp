@@ -70,6 +70,7 @@ TEST_F(FileTest, AtomicWriteReplacesWholeAndSetsMode) {
 
 TEST(Paths, FollowOverridesThenXdgThenHome) {
     setenv("HOME", "/home/tester", 1);
+    unsetenv("ZENDREL_HOME");
     unsetenv("ZENDREL_DOCUMENTS_DIR");
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(Paths::documentsDirectory(), "/home/tester/.local/share/zendrel");
@@ -77,8 +78,12 @@ TEST(Paths, FollowOverridesThenXdgThenHome) {
     EXPECT_EQ(Paths::documentsDirectory(), "/home/tester/.local/share/zendrel");
     setenv("XDG_DATA_HOME", "/xdg/data", 1);
     EXPECT_EQ(Paths::documentsDirectory(), "/xdg/data/zendrel");
+    setenv("ZENDREL_HOME", "/tmp/zhome", 1);
+    EXPECT_EQ(Paths::documentsDirectory(), "/tmp/zhome/documents");
     setenv("ZENDREL_DOCUMENTS_DIR", "/tmp/docs", 1);
     EXPECT_EQ(Paths::documentsDirectory(), "/tmp/docs");
+    unsetenv("ZENDREL_HOME");
+    unsetenv("ZENDREL_CONFIG_DIR");
     setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
     EXPECT_EQ(Paths::configDirectory(), "/xdg/config/zendrel");
 
