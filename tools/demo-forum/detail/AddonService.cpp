@@ -32,6 +32,7 @@ std::string cookieValue(std::string_view header, std::string_view name) {
 
 void startSession(Context& ctx, std::optional<std::int64_t> userID) {
     if (!ctx.sessionHash.empty()) ctx.db.run("DELETE FROM sessions WHERE token_hash = ?1", ctx.sessionHash);
+    ctx.db.run("DELETE FROM sessions WHERE last_seen < ?1", static_cast<std::int64_t>(ctx.now - SessionLifetime));
     std::string token = randomToken();
     ctx.sessionHash = sha256Hex(token);
     ctx.db.run("INSERT INTO sessions (token_hash, site, user_id, created, last_seen) VALUES (?1, ?2, ?3, ?4, ?4)",

@@ -3,6 +3,7 @@
 #include "tools/demo-forum/detail/BBCode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace zd::demo {
