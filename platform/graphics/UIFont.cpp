@@ -166,3 +166,12 @@ bool UIFont::isBold() const { return impl_->bold; }
 bool UIFont::isItalic() const { return impl_->italic; }
 
 } // namespace zd
+
+// fontconfig, cairo and Pango keep their font caches for the life of the
+// process, which LeakSanitizer reports as lost at exit. Every program that
+// uses fonts links this file, so it is told here rather than by each test.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libpangocairo-1.0.so\n";
+}
