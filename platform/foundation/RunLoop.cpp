@@ -184,6 +184,7 @@ int RunLoop::Impl::pollAndDispatch(std::string_view mode, Clock::time_point dead
             if (it == sources.end() || it->second.fd != fds[i].fd) continue;
             if (revents & POLLNVAL) {
                 zlog("Run loop: fd %d was closed while watched; source removed", fds[i].fd);
+                callback = std::move(it->second.callback); // released once unlocked
                 sources.erase(it);
                 continue;
             }
@@ -202,16 +203,18 @@ int RunLoop::Impl::pollAndDispatch(std::string_view mode, Clock::time_point dead
 RunLoop::RunLoop(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 RunLoop::~RunLoop() {
+    // What the loop held is released after unlocking: destroying a callback
+    // may run code that calls back into the loop.
     std::map<Impl::TimerKey, Ref<Timer>> timers;
-    {
-        std::lock_guard lock(impl_->mutex);
-        timers.swap(impl_->timers);
-        for (auto& [key, timer] : timers) {
-            timer->scheduled_ = false;
-            timer->loop_.reset();
-        }
-        impl_->performs.clear();
-        impl_->sources.clear();
+    std::deque<Impl::Perform> performs;
+    std::map<SourceId, Impl::Source> sources;
+    std::lock_guard lock(impl_->mutex);
+    timers.swap(impl_->timers);
+    performs.swap(impl_->performs);
+    sources.swap(impl_->sources);
+    for (auto& [key, timer] : timers) {
+        timer->scheduled_ = false;
+        timer->loop_.reset();
     }
 }
 
