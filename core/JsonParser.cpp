@@ -5,15 +5,16 @@
 #include "core/detail/UTF8.h"
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 namespace zd {
 
 namespace {
 
 constexpr std::string_view kBase64Marker = "|B64|";
-constexpr size_t kLinearKeySearch = 16;
+constexpr size_t kInitialArrayCapacity = 8;
+constexpr size_t kInitialObjectCapacity = 7;
 
 // Space, tab, line feed, vertical tab, form feed and carriage return.
 constexpr bool isWhitespace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
@@ -65,10 +66,7 @@ std::optional<Value> JsonParser::fragmentWithString(std::optional<std::string_vi
     end_ = nul ? static_cast<const char*>(nul) : c_ + text->size();
 
     Value value;
-    bool scanned = scanValue(value);
-    elements_.clear();
-    members_.clear();
-    if (!scanned) return std::nullopt;
+    if (!scanValue(value)) return std::nullopt;
     if (!scanIsAtEnd()) {
         addErrorWithCode(JSONErrorCode::TrailingGarbage, "Garbage after JSON");
         return std::nullopt;
@@ -95,7 +93,12 @@ bool JsonParser::scanValue(Value& value) {
     }
     char lead = *c_++;
     switch (lead) {
-    case '"': return scanRestOfString(value.string());
+    case '"': {
+        std::string_view text;
+        if (!scanRestOfString(text)) return false;
+        value.string().assign(text);
+        return true;
+    }
     case '{': return scanRestOfDictionary(value);
     case '[': return scanRestOfArray(value);
     case 't': return scanRestOfTrue(value);
@@ -175,16 +178,18 @@ bool JsonParser::scanRestOfNull(Value& value) {
         }
         while (isDigit(c_, end_)) ++c_;
     }
-    value = Value::decimal(std::string(start, c_));
+    value = Value(Decimal{std::string(start, c_)});
     return true;
 }
 
 // ---------------------------------------------------------------- strings
 
-[[gnu::noinline]] bool JsonParser::scanRestOfString(std::string& string) {
+// Answers a view of the string's text: of the input itself when the string
+// is one plain run, else of scratch_, valid until the next string is scanned.
+[[gnu::noinline]] bool JsonParser::scanRestOfString(std::string_view& text) {
     base64_ = false;
     // Text is collected in scratch_ only once the string turns out to need
-    // more than one plain run; the common string is copied out in one piece.
+    // more than one plain run.
     bool collecting = false;
     bool markerCheck = true; // at the start of an unescaped run
     const char* run = c_;
@@ -230,9 +235,9 @@ bool JsonParser::scanRestOfNull(Value& value) {
         if (byte == '"') {
             if (collecting) {
                 scratch_.append(run, c_);
-                string.assign(scratch_);
+                text = scratch_;
             } else {
-                string.assign(run, c_);
+                text = std::string_view(run, static_cast<size_t>(c_ - run));
             }
             ++c_;
             return true;
@@ -334,32 +339,20 @@ bool JsonParser::scanUnicodeChar(char32_t& character) {
 
 // ---------------------------------------------------------------- containers
 
-// Scalars are scanned straight into their slot in the scratch stacks; a
-// nested container is scanned aside first, because its own elements grow
-// (and may move) those stacks while it is being read.
-static bool opensContainer(const char* c, const char* end) { return c < end && (*c == '[' || *c == '{'); }
-
-bool JsonParser::scanElement() {
-    skipWhitespace();
-    if (!opensContainer(c_, end_)) return scanValue(elements_.emplace_back());
-    Value element;
-    if (!scanValue(element)) return false;
-    elements_.push_back(std::move(element));
-    return true;
+// Each nesting level remembers how many elements or members its last
+// container had; containers in a list tend to share their shape, so the next
+// one is sized right from the start and filled in place.
+size_t JsonParser::sizeHint(std::vector<std::uint32_t>& hints, size_t initial) const {
+    if (hints.size() <= depth_) hints.resize(depth_ + 1, 0);
+    return hints[depth_] ? hints[depth_] : initial;
 }
 
-bool JsonParser::scanMemberValue(size_t index) {
-    skipWhitespace();
-    if (!opensContainer(c_, end_)) return scanValue(members_[index].second);
-    Value member;
-    if (!scanValue(member)) return false;
-    members_[index].second = std::move(member);
-    return true;
-}
-
+// Elements are scanned straight into the array: nothing else is added to it
+// while one of them (even a nested container) is being read.
 bool JsonParser::scanRestOfArray(Value& value) {
     if (!enterContainer()) return false;
-    const size_t base = elements_.size();
+    Array& array = value.array();
+    array.reserve(sizeHint(arraySizeHints_, kInitialArrayCapacity));
     for (;;) {
         if (c_ == end_) {
             addErrorWithCode(JSONErrorCode::UnexpectedEnd, "End of input while parsing array");
@@ -368,11 +361,11 @@ bool JsonParser::scanRestOfArray(Value& value) {
         skipWhitespace();
         if (at(']')) {
             ++c_;
+            arraySizeHints_[depth_] = static_cast<std::uint32_t>(array.size());
             leaveContainer();
-            value = Value(buildArray(base));
             return true;
         }
-        if (!scanElement()) {
+        if (!scanValue(array.emplace_back())) {
             addErrorWithCode(JSONErrorCode::BadStructure, "Expected value while parsing array");
             return false;
         }
@@ -388,57 +381,38 @@ bool JsonParser::scanRestOfArray(Value& value) {
     }
 }
 
-// The steps that nest (values, arrays, objects) keep small frames, so deep
-// nesting costs little stack; everything else is kept out of line.
-[[gnu::noinline]] Array JsonParser::buildArray(size_t base) {
-    auto first = elements_.begin() + static_cast<ptrdiff_t>(base);
-    Array array(std::make_move_iterator(first), std::make_move_iterator(elements_.end()));
-    elements_.erase(first, elements_.end());
-    return array;
-}
-
-[[gnu::noinline]] void JsonParser::addMemberValueError(size_t index) {
+[[gnu::noinline]] void JsonParser::addMemberValueError(std::string_view key) {
     addErrorWithCode(JSONErrorCode::BadStructure,
-                     format("Object value expected for key: %s", members_[index].first.c_str()));
+                     format("Object value expected for key: %.*s", static_cast<int>(key.size()), key.data()));
 }
 
-// Moves the members collected from base on into a dictionary. A repeated key
-// keeps its first place and takes the last value.
-[[gnu::noinline]] Dictionary JsonParser::buildDictionary(size_t base) {
-    auto first = members_.begin() + static_cast<ptrdiff_t>(base);
-    const size_t count = static_cast<size_t>(members_.end() - first);
-    Dictionary dictionary;
-    dictionary.reserve(count);
-    if (count <= kLinearKeySearch) {
-        // Small objects, the common reply, look for repeats here: a key whose
-        // length and ends share a bit with no earlier key can't be a repeat.
-        std::uint64_t seen = 0;
-        for (auto member = first; member != members_.end(); ++member) {
-            const std::string& key = member->first;
-            std::uint64_t bit = key.empty() ? 1 : std::uint64_t{1} << ((key.size() * 7 + static_cast<unsigned char>(key.front()) +
-                                                                        static_cast<unsigned char>(key.back())) & 63);
-            bool repeated = false;
-            if (seen & bit) {
-                for (auto earlier = dictionary.begin(); earlier != dictionary.end() && !repeated; ++earlier)
-                    repeated = earlier->first == key;
-            }
-            seen |= bit;
-            if (repeated)
-                dictionary.set(std::move(member->first), std::move(member->second));
-            else
-                dictionary.appendUnchecked(std::move(member->first), std::move(member->second));
-        }
-    } else {
-        for (auto member = first; member != members_.end(); ++member)
-            dictionary.set(std::move(member->first), std::move(member->second));
+namespace {
+
+// A 64-bit filter of the keys met so far in one object: a key whose bit is
+// not yet set can't be a repeat, so most members skip the lookup.
+class KeyFilter {
+public:
+    bool mayContain(std::string_view key) const { return (bits_ & bitOf(key)) != 0; }
+    void add(std::string_view key) { bits_ |= bitOf(key); }
+
+private:
+    static std::uint64_t bitOf(std::string_view key) {
+        if (key.empty()) return 1;
+        size_t mix = key.size() * 7 + static_cast<unsigned char>(key.front()) + static_cast<unsigned char>(key.back());
+        return std::uint64_t{1} << (mix & 63);
     }
-    members_.erase(first, members_.end());
-    return dictionary;
-}
+    std::uint64_t bits_ = 0;
+};
 
+} // namespace
+
+// Members are scanned straight into the dictionary, as elements are into an
+// array. A repeated key keeps its first place and takes the last value.
 bool JsonParser::scanRestOfDictionary(Value& value) {
     if (!enterContainer()) return false;
-    const size_t base = members_.size();
+    Dictionary& dictionary = value.dictionary();
+    dictionary.reserve(sizeHint(objectSizeHints_, kInitialObjectCapacity));
+    KeyFilter keys;
     for (;;) {
         if (c_ == end_) {
             addErrorWithCode(JSONErrorCode::UnexpectedEnd, "End of input while parsing object");
@@ -447,14 +421,12 @@ bool JsonParser::scanRestOfDictionary(Value& value) {
         skipWhitespace();
         if (at('}')) {
             ++c_;
+            objectSizeHints_[depth_] = static_cast<std::uint32_t>(dictionary.size());
             leaveContainer();
-            value = Value(buildDictionary(base));
             return true;
         }
-        // The member is scanned in place; its key scan never nests.
-        members_.emplace_back();
-        const size_t index = members_.size() - 1;
-        if (!at('"') || (++c_, !scanRestOfString(members_.back().first))) {
+        std::string_view key;
+        if (!at('"') || (++c_, !scanRestOfString(key))) {
             addErrorWithCode(JSONErrorCode::BadStructure, "Object key string expected");
             return false;
         }
@@ -464,15 +436,26 @@ bool JsonParser::scanRestOfDictionary(Value& value) {
             return false;
         }
         ++c_;
-        base64_ = false;
-        if (!scanMemberValue(index)) {
-            addMemberValueError(index);
+
+        Value* member = keys.mayContain(key) ? dictionary.find(key) : nullptr;
+        if (member) {
+            *member = Value();
+        } else {
+            keys.add(key);
+            member = &dictionary.appendUnchecked(std::string(key), Value());
+        }
+        // Nothing else is added to this dictionary while the value is
+        // scanned, so the member stays where it is. (The key's view may not
+        // survive the scan; the stored key does.)
+        if (!scanValue(*member)) {
+            auto entry = std::find_if(dictionary.begin(), dictionary.end(),
+                                      [&](const Dictionary::Entry& e) { return &e.second == member; });
+            addMemberValueError(entry->first);
             return false;
         }
         // Only a member whose own string carried the marker is decoded; a
         // marker met in a key or inside a nested value is just dropped.
-        Value& member = members_[index].second;
-        if (base64_ && member.isString()) decodeBase64(member.string());
+        if (base64_ && member->isString()) decodeBase64(member->string());
         base64_ = false;
         skipWhitespace();
         if (at(',')) {

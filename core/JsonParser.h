@@ -39,9 +39,7 @@ private:
     bool scanRestOfNull(Value& value);
     bool scanRestOfArray(Value& value);
     bool scanRestOfDictionary(Value& value);
-    bool scanRestOfString(std::string& string);
-    bool scanElement();
-    bool scanMemberValue(size_t index);
+    bool scanRestOfString(std::string_view& text);
     bool scanUnicodeChar(char32_t& character);
     bool scanHexQuad(char32_t& quad);
     bool scanNumber(Value& value);
@@ -52,17 +50,16 @@ private:
     bool at(char byte) const { return c_ < end_ && *c_ == byte; }
     bool scanLiteral(std::string_view rest, const char* failure);
     void decodeBase64(std::string& string);
-    Array buildArray(size_t base);
-    Dictionary buildDictionary(size_t base);
-    void addMemberValueError(size_t index);
+    size_t sizeHint(std::vector<std::uint32_t>& hints, size_t initial) const;
+    void addMemberValueError(std::string_view key);
 
     const char* c_ = nullptr;   // the read position
     const char* end_ = nullptr; // the end of the text, or its first NUL byte
     bool base64_ = false;       // the string scanned last carried the "|B64|" marker
-    // Elements and members of the containers being scanned, collected here
-    // so each container is built once at its exact size.
-    std::vector<Value> elements_;
-    std::vector<Dictionary::Entry> members_;
+    // Size of the last array and object closed at each depth.
+    std::vector<std::uint32_t> arraySizeHints_;
+    std::vector<std::uint32_t> objectSizeHints_;
+    // The text of the last string that was more than one plain run.
     std::string scratch_;
 };
 
