@@ -1,0 +1,146 @@
+#include "net/tests/support/RequestTestSupport.h"
+#include "net/tests/support/TestHTTPServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+Ref<NKHTTPRequest> requestFor(const TestHTTPServer& server, std::string_view path) {
+    return NKHTTPRequest::requestWithURL(*URL::parse(server.url(path)));
+}
+
+Reply silence(const RecordedRequest&) {
+    Reply reply;
+    reply.silent = true;
+    return reply;
+}
+
+class ProgressRecorder : public Object, public NKProgressDelegate {
+public:
+    std::vector<float> progress;
+    std::int64_t sent = 0, received = 0, uploadSize = 0, downloadSize = 0;
+
+    void setProgress(float value) override { progress.push_back(value); }
+    void requestDidSendBytes(NKHTTPRequest&, std::int64_t bytes) override { sent += bytes; }
+    void requestDidReceiveBytes(NKHTTPRequest&, std::int64_t bytes) override { received += bytes; }
+    void requestIncrementUploadSizeBy(NKHTTPRequest&, std::int64_t bytes) override { uploadSize += bytes; }
+    void requestIncrementDownloadSizeBy(NKHTTPRequest&, std::int64_t bytes) override { downloadSize += bytes; }
+};
+
+} // namespace
+
+TEST(RequestStatus, ASilentServerTimesOut) {
+    TestHTTPServer server;
+    server.route("/silent", silence);
+    auto request = requestFor(server, "/silent");
+    request->setTimeOutSeconds(0.3);
+    auto delegate = runAsynchronously(request);
+    ASSERT_TRUE(delegate->failure);
+    EXPECT_EQ(delegate->failure->code(), NKRequestTimedOutErrorType);
+    EXPECT_EQ(delegate->failure->localizedDescription(), "The request timed out");
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST(RequestStatus, TimeOutsAreRetriedAsOftenAsAllowedWithTheSameBody) {
+    TestHTTPServer server;
+    server.route("/silent", silence);
+    auto request = requestFor(server, "/silent");
+    request->setTimeOutSeconds(0.2);
+    request->setNumberOfTimesToRetryOnTimeout(2);
+    request->appendPostData(Data{'c', 'm', 'd'});
+    auto started = std::chrono::steady_clock::now();
+    request->startSynchronous();
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), NKRequestTimedOutErrorType);
+    EXPECT_EQ(request->retryCount(), 2);
+    std::vector<RecordedRequest> attempts = server.requests();
+    ASSERT_EQ(attempts.size(), 3u);
+    for (const RecordedRequest& attempt : attempts) EXPECT_EQ(attempt.body, "cmd");
+    // A small body, taken in whole by the transport, gets one and a half
+    // time-outs per attempt.
+    EXPECT_GE(elapsed, 3 * 0.3 - 0.05);
+}
+
+TEST(RequestStatus, ASlowButSteadyReplyDoesNotTimeOut) {
+    TestHTTPServer server;
+    server.route("/slow", [](const RecordedRequest&) {
+        Reply reply = Reply::text(std::string(12, 'x'));
+        reply.pieceSize = 2;
+        reply.pieceDelay = 0.1;
+        reply.chunked = true;
+        return reply;
+    });
+    auto request = requestFor(server, "/slow");
+    request->setTimeOutSeconds(0.35);
+    request->startSynchronous();
+    ASSERT_FALSE(request->error()) << request->error()->description();
+    EXPECT_EQ(bodyOf(*request), std::string(12, 'x'));
+}
+
+TEST(RequestStatus, AccurateDownloadProgressReachesTheWhole) {
+    TestHTTPServer server;
+    server.route("/big", [](const RecordedRequest&) {
+        Reply reply = Reply::text(std::string(300000, 'b'));
+        reply.pieceSize = 50000;
+        reply.pieceDelay = 0.15;
+        return reply;
+    });
+    auto request = requestFor(server, "/big");
+    auto progress = make<ProgressRecorder>();
+    request->setDownloadProgressDelegate(progress);
+    auto delegate = runAsynchronously(request);
+    runMainLoopFor(0.05);
+    EXPECT_EQ(delegate->events.back(), "finished");
+    EXPECT_EQ(progress->downloadSize, 300000);
+    EXPECT_EQ(progress->received, 300000);
+    ASSERT_GE(progress->progress.size(), 3u);
+    EXPECT_EQ(progress->progress.front(), 0.0f);
+    EXPECT_EQ(progress->progress.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(progress->progress.begin(), progress->progress.end()));
+}
+
+TEST(RequestStatus, WithoutAccurateProgressTheIndicatorJumpsOnceAtTheEnd) {
+    TestHTTPServer server;
+    server.route("/big", [](const RecordedRequest&) { return Reply::text(std::string(100000, 'b')); });
+    auto request = requestFor(server, "/big");
+    request->setShowAccurateProgress(false);
+    auto progress = make<ProgressRecorder>();
+    request->setDownloadProgressDelegate(progress);
+    runAsynchronously(request);
+    runMainLoopFor(0.05);
+    EXPECT_EQ(progress->progress, (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(progress->received, 1);
+}
+
+TEST(RequestStatus, UploadProgressAddsUpToTheBody) {
+    TestHTTPServer server;
+    server.route("/up", [](const RecordedRequest& r) { return Reply::text(std::to_string(r.body.size())); });
+    auto request = requestFor(server, "/up");
+    std::string body(3 * 1024 * 1024, 'u');
+    request->appendPostData(body.data(), body.size());
+    auto progress = make<ProgressRecorder>();
+    request->setUploadProgressDelegate(progress);
+    auto delegate = runAsynchronously(request);
+    runMainLoopFor(0.05);
+    EXPECT_EQ(bodyOf(*request), std::to_string(body.size()));
+    EXPECT_EQ(progress->sent, progress->uploadSize);
+    ASSERT_FALSE(progress->progress.empty());
+    EXPECT_EQ(progress->progress.back(), 1.0f);
+}
+
+TEST(RequestStatus, TheActivityIndicatorShowsWhileRequestsRun) {
+    TestHTTPServer server;
+    server.route("/a", [](const RecordedRequest&) { return Reply::text("a"); });
+    std::vector<bool> shown;
+    NKHTTPRequest::setNetworkActivityIndicatorHandler([&](bool visible) { shown.push_back(visible); });
+    auto request = requestFor(server, "/a");
+    runAsynchronously(request);
+    ASSERT_TRUE(runMainLoopUntil([&] { return shown.size() >= 2; }, 2));
+    NKHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(NKHTTPRequest::isNetworkInUse());
+}

@@ -1,0 +1,106 @@
+#include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/HTTPHeaders.h"
+#include "platform/net/URL.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+
+namespace {
+
+constexpr Date now{1700000000};
+
+std::optional<HTTPCookie> parse(const char* line, const char* url = "http://www.forum.example/board/thread.php") {
+    return HTTPCookie::fromSetCookie(line, *URL::parse(url), now);
+}
+
+} // namespace
+
+TEST(HTTPCookie, ReadsSetCookieLines) {
+    auto plain = parse("sid = abc ; Path=/board; HttpOnly; Secure");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->name(), "sid");
+    EXPECT_EQ(plain->value(), "abc");
+    EXPECT_EQ(plain->domain(), "www.forum.example");
+    EXPECT_TRUE(plain->isHostOnly());
+    EXPECT_EQ(plain->path(), "/board");
+    EXPECT_TRUE(plain->isHTTPOnly());
+    EXPECT_TRUE(plain->isSecure());
+    EXPECT_TRUE(plain->isSessionOnly());
+
+    EXPECT_EQ(parse("a=1")->path(), "/board");
+    EXPECT_EQ(parse("a=1; Path=relative")->path(), "/board");
+    EXPECT_EQ(parse("a=1", "http://www.forum.example/")->path(), "/");
+
+    auto domain = parse("a=1; Domain=.Forum.Example");
+    ASSERT_TRUE(domain);
+    EXPECT_EQ(domain->domain(), "forum.example");
+    EXPECT_FALSE(domain->isHostOnly());
+
+    auto expires = parse("a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT");
+    ASSERT_TRUE(expires && expires->expiresDate());
+    EXPECT_EQ(expires->expiresDate()->seconds, 4116219494.0);
+    auto maxAge = parse("a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Max-Age=60");
+    EXPECT_EQ(maxAge->expiresDate()->seconds, now.seconds + 60);
+    EXPECT_TRUE(parse("a=1; Max-Age=0")->isExpired(now));
+
+    for (const char* rejected : {"novalue", "=1", "a=1; Domain=other.example", "a=1; Domain=example"})
+        EXPECT_FALSE(parse(rejected)) << rejected;
+}
+
+TEST(HTTPCookie, MatchesDomainPathAndScheme) {
+    HTTPCookie domain = *parse("a=1; Domain=forum.example; Path=/board");
+    HTTPCookie hostOnly = *parse("b=2; Path=/");
+    HTTPCookie secure = *parse("c=3; Path=/; Secure");
+    struct Case {
+        const char* url;
+        bool domain, hostOnly, secure;
+    };
+    const Case cases[] = {
+        {"http://www.forum.example/board", true, true, false},
+        {"http://www.forum.example/board/x", true, true, false},
+        {"http://www.forum.example/boards", false, true, false},
+        {"http://forum.example/board", true, false, false},
+        {"http://sub.www.forum.example/board", true, false, false},
+        {"https://www.forum.example/", false, true, true},
+        {"http://notforum.example/board", false, false, false},
+    };
+    for (const Case& c : cases) {
+        URL url = *URL::parse(c.url);
+        EXPECT_EQ(domain.matchesURL(url), c.domain) << c.url;
+        EXPECT_EQ(hostOnly.matchesURL(url), c.hostOnly) << c.url;
+        EXPECT_EQ(secure.matchesURL(url), c.secure) << c.url;
+    }
+}
+
+TEST(HTTPCookie, PropertiesRoundTrip) {
+    HTTPCookie original = *parse("sid=abc; Domain=forum.example; Path=/board; Secure; HttpOnly; Max-Age=3600");
+    Value properties = original.properties();
+    EXPECT_EQ(properties["Domain"].string(), ".forum.example");
+    std::optional<HTTPCookie> back = HTTPCookie::fromProperties(properties);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->properties(), properties);
+    EXPECT_TRUE(back->isSameSlot(original));
+    EXPECT_FALSE(HTTPCookie::fromProperties(Dictionary{{"Name", "x"}}));
+}
+
+TEST(HTTPCookieStorage, KeepsOneCookiePerSlotAndOrdersThemForRequests) {
+    HTTPCookieStorage store;
+    URL url = *URL::parse("http://www.forum.example/board/thread");
+    store.setCookies(HTTPCookie::cookiesFromHeaders(
+        HTTPHeaders{{"Set-Cookie", "a=1; Path=/"}, {"Set-Cookie", "b=2; Path=/board"}, {"Set-Cookie", "c=3; Path=/"}},
+        url));
+    store.setCookies(HTTPCookie::cookiesFromHeaders(HTTPHeaders{{"Set-Cookie", "a=9; Path=/"}}, url));
+    std::vector<HTTPCookie> sent = store.cookiesForURL(url);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].name(), "b"); // the longer path first
+    EXPECT_EQ(sent[1].value(), "9"); // replaced, but keeps its place
+    EXPECT_EQ(sent[2].name(), "c");
+
+    store.setCookies(HTTPCookie::cookiesFromHeaders(HTTPHeaders{{"Set-Cookie", "c=; Max-Age=0; Path=/"}}, url));
+    EXPECT_EQ(store.cookies().size(), 2u);
+
+    HTTPCookieStorage restored;
+    restored.restoreFromPropertyList(store.propertyList());
+    EXPECT_EQ(restored.propertyList(), store.propertyList());
+}
