@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -27,6 +28,8 @@ namespace {
 
 constexpr const char* ErrorDomain = "DemoForumErrorDomain";
 constexpr const char* Host = "127.0.0.1";
+// Form posts are small; the limit keeps a runaway client from filling memory.
+constexpr size_t MaxRequestBytes = 16 * 1024 * 1024;
 
 // What a forum whose PHP has fallen over sends instead of JSON.
 constexpr const char* BrokenPage =
@@ -152,9 +155,11 @@ void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Resp
     }
     HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin());
     if (options.logRequests) {
-        auto command = form.find("cmd");
-        zlog("demo forum: %s%s cmd=%s", site->basePath.c_str(), "/zendrel/request.php",
-             command == form.end() ? "" : command->second.c_str());
+        // Only the command's name, and only its plain characters: the log
+        // never shows field values, nor lines a client could forge.
+        std::string command = form.count("cmd") ? form.at("cmd").substr(0, 40) : std::string();
+        std::erase_if(command, [](char c) { return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_'); });
+        zlog("demo forum: %s/zendrel/request.php cmd=%s", site->basePath.c_str(), command.c_str());
     }
     send(response, std::move(answer));
 }
@@ -298,6 +303,7 @@ std::optional<Error> DemoForum::start(int port) {
     impl.addon = std::make_unique<AddonService>(impl.db, config);
     impl.central = std::make_unique<CentralService>(impl.db, Site{"", "", impl.options.engine, impl.options.addonVersion});
     impl.server = std::make_unique<HttpServer>();
+    impl.server->set_payload_max_length(MaxRequestBytes);
     impl.installRoutes();
 
     impl.port = port == 0 ? impl.server->bind_to_any_port(Host) : (impl.server->bind_to_port(Host, port) ? port : -1);
