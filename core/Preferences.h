@@ -66,7 +66,8 @@ inline constexpr const char* DefaultSignature = "ZD_DEFAULT_SIGNATURE";
 inline constexpr const char* PreviewType = "ZD_PREVIEW_TYPE";
 inline constexpr const char* UseRemoteThumbnailer = "ZD_USE_REMOTE_THUMBNAILER";
 inline constexpr const char* LockPortrait = "ZD_LOCK_PORTRAIT";
-inline constexpr const char* EnableSocialNet = "ZD_ENABLE_FACEBOOK";
+// Named after the feature rather than any one network.
+inline constexpr const char* EnableSocialNet = "ZD_ENABLE_SOCIAL_NETWORK";
 inline constexpr const char* RefreshLogin = "ZD_REFRESH_LOGIN";
 inline constexpr const char* FontSize = "ZD_FONT_SIZE";
 
