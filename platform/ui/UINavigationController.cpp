@@ -227,6 +227,8 @@ void UINavigationController::transition(std::vector<Ref<UIViewController>> stack
 
     const bool onScreen = isVisible();
     animated = animated && onScreen && from && to && motion != Motion::None;
+    // The arriving screen's view is made before anyone hears of the change.
+    if (to) to->view();
     if (auto delegate = delegate_.lock()) delegate->navigationControllerWillShowViewControllerAnimated(*this, to, animated);
     if (onScreen) {
         if (from) from->beginAppearance(false, animated);
@@ -259,6 +261,8 @@ void UINavigationController::transition(std::vector<Ref<UIViewController>> stack
             if (to) to->endAppearance();
         }
         self->layoutContent();
+        if (!removed.empty())
+            if (Ref<UITabBarController> tab = self->tabBarController()) tab->childStackChanged(*self, false);
         if (auto delegate = self->delegate_.lock())
             delegate->navigationControllerDidShowViewControllerAnimated(*self, to, animated);
     };

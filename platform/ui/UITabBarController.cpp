@@ -246,6 +246,7 @@ void UITabBarController::display(const Ref<UIViewController>& controller) {
     }
     Ref<UIViewController> from = displayed_;
     const bool onScreen = isVisible();
+    if (controller) controller->view();
     if (onScreen) {
         if (from) from->beginAppearance(false, false);
         if (controller) controller->beginAppearance(true, false);

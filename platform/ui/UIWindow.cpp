@@ -127,8 +127,12 @@ Ref<UIWindow> UIWindow::responderWindow() const {
 // --- Controllers placed in the window ------------------------------------------------
 
 Ref<UIViewController> UIWindow::contentViewController() const {
-    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it)
-        if (Ref<UIViewController> controller = (*it)->owningViewController()) return controller;
+    // The front-most root controller; modal controllers placed here belong
+    // to the controller that presented them.
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+        Ref<UIViewController> controller = (*it)->owningViewController();
+        if (controller && !controller->parentViewController()) return controller;
+    }
     return nullptr;
 }
 

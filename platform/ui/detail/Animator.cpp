@@ -108,6 +108,18 @@ void Animator::advance(double seconds) {
     tick();
 }
 
+void Animator::reset() {
+    blocks_.clear();
+    animations_.clear();
+    tickers_.clear();
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    tickScheduled_ = false;
+    enabled_ = true;
+    clock_ = AnimationClock::Instant;
+    frameRequest_ = nullptr;
+}
+
 // --- Recording ------------------------------------------------------------------
 
 void Animator::begin(const std::string& animationID, void* context) {

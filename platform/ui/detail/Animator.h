@@ -84,6 +84,10 @@ public:
     // finished animations. The window front end calls this each frame.
     void tick();
 
+    // Drops every block, animation and ticker without calling anyone, and
+    // goes back to the instant clock: for a test run that starts afresh.
+    void reset();
+
     // Called after a frame has been rendered, for front ends that redraw
     // while something moves.
     void setFrameRequestHandler(std::function<void()> handler) { frameRequest_ = std::move(handler); }

@@ -51,14 +51,7 @@ void fillVerticalGradient(CGContext& c, CGRect r, const CGColor& top, const CGCo
 }
 
 CGColor shade(const CGColor& color, CGFloat amount) {
-    CGFloat r = 0, g = 0, b = 0, a = 1;
-    const CGFloat* comps = color.components();
-    if (color.colorSpace().model() == CGColorSpaceModel::Monochrome) {
-        r = g = b = comps[0];
-        a = comps[1];
-    } else {
-        r = comps[0], g = comps[1], b = comps[2], a = comps[3];
-    }
+    auto [r, g, b, a] = color.rgba();
     auto f = [&](CGFloat v) { return amount >= 0 ? v + (1 - v) * amount : v * (1 + amount); };
     return CGColor::rgb(f(r), f(g), f(b), a);
 }

@@ -1,0 +1,172 @@
+#include "platform/ui/UIActionSheet.h"
+
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/detail/Drawing.h"
+#include "platform/ui/detail/PanelButton.h"
+#include "platform/ui/detail/PopupWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zd {
+
+namespace {
+
+constexpr CGFloat kPadding = 20;
+constexpr CGFloat kButtonHeight = 46;
+constexpr CGFloat kButtonGap = 8;
+
+std::vector<Ref<UIActionSheet>>& shownSheets() {
+    static std::vector<Ref<UIActionSheet>> sheets;
+    return sheets;
+}
+
+} // namespace
+
+UIActionSheet::UIActionSheet() : UIView(CGRectMake(0, 0, 320, 100)) {
+    setOpaque(false);
+    setBackgroundColor(UIColor::clearColor());
+}
+
+UIActionSheet::UIActionSheet(const std::string& title, Weak<UIActionSheetDelegate> delegate,
+                             const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle,
+                             const std::vector<std::string>& otherButtonTitles)
+    : UIActionSheet() {
+    title_ = title;
+    delegate_ = std::move(delegate);
+    if (!destructiveButtonTitle.empty()) destructiveIndex_ = addButtonWithTitle(destructiveButtonTitle);
+    for (const std::string& other : otherButtonTitles) addButtonWithTitle(other);
+    if (!cancelButtonTitle.empty()) cancelIndex_ = addButtonWithTitle(cancelButtonTitle);
+}
+
+UIActionSheet::~UIActionSheet() = default;
+
+std::vector<Ref<UIActionSheet>> UIActionSheet::visibleActionSheets() { return shownSheets(); }
+
+long UIActionSheet::addButtonWithTitle(const std::string& title) {
+    buttons_.push_back(title);
+    return long(buttons_.size()) - 1;
+}
+
+std::string UIActionSheet::buttonTitleAtIndex(long index) const {
+    return index >= 0 && index < long(buttons_.size()) ? buttons_[size_t(index)] : std::string();
+}
+
+long UIActionSheet::firstOtherButtonIndex() const {
+    for (long i = 0; i < long(buttons_.size()); ++i)
+        if (i != cancelIndex_ && i != destructiveIndex_) return i;
+    return -1;
+}
+
+long UIActionSheet::indexOfButtonWithTitle(const std::string& title) const {
+    auto it = std::find(buttons_.begin(), buttons_.end(), title);
+    return it == buttons_.end() ? -1 : long(it - buttons_.begin());
+}
+
+void UIActionSheet::showInView(const Ref<UIView>&) { present(true); }
+void UIActionSheet::showFromToolbar(const Ref<UIToolbar>&) { present(true); }
+void UIActionSheet::showFromTabBar(const Ref<UITabBar>&) { present(true); }
+void UIActionSheet::showFromBarButtonItem(const Ref<UIBarButtonItem>&, bool animated) { present(animated); }
+void UIActionSheet::showFromRect(CGRect, const Ref<UIView>&, bool animated) { present(animated); }
+
+void UIActionSheet::present(bool animated) {
+    if (visible_) return;
+    Ref<UIActionSheet> keep = self<UIActionSheet>();
+    window_ = make<detail::PopupWindow>();
+    visible_ = true;
+    shownSheets().push_back(keep);
+
+    for (const Ref<UIView>& view : std::vector<Ref<UIView>>(subviews())) view->removeFromSuperview();
+    buttonViews_.clear();
+    titleLabel_ = make<UILabel>();
+    titleLabel_->setText(title_);
+    titleLabel_->setFont(UIFont::systemFontOfSize(13));
+    titleLabel_->setTextColor(UIColor::whiteColor());
+    titleLabel_->setBackgroundColor(UIColor::clearColor());
+    titleLabel_->setOpaque(false);
+    titleLabel_->setTextAlignment(UITextAlignment::Center);
+    titleLabel_->setNumberOfLines(0);
+    titleLabel_->setLineBreakMode(UILineBreakMode::WordWrap);
+    addSubview(titleLabel_);
+    Weak<UIActionSheet> weak = keep;
+    for (long i = 0; i < long(buttons_.size()); ++i) {
+        auto look = i == cancelIndex_        ? detail::PanelButton::Look::SheetCancel
+                    : i == destructiveIndex_ ? detail::PanelButton::Look::SheetDestructive
+                                             : detail::PanelButton::Look::Sheet;
+        auto button = make<detail::PanelButton>(buttons_[size_t(i)], i, look, [weak](long index) {
+            if (auto sheet = weak.lock()) sheet->clickButtonAtIndex(index);
+        });
+        buttonViews_.push_back(button);
+        addSubview(button);
+    }
+    window_->content()->addSubview(keep);
+    CGRect area = window_->content()->bounds();
+    CGFloat height = layoutContent(area.size.width, false);
+    setFrame(CGRectMake(0, area.size.height - height, area.size.width, height));
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    if (auto delegate = delegate_.lock()) delegate->willPresentActionSheet(*this);
+    window_->present(keep, detail::PopupWindow::Style::FromBottom, animated, [weak] {
+        if (auto sheet = weak.lock())
+            if (auto delegate = sheet->delegate_.lock()) delegate->didPresentActionSheet(*sheet);
+    });
+}
+
+CGFloat UIActionSheet::layoutContent(CGFloat width, bool apply) {
+    CGFloat inner = width - 2 * kPadding;
+    CGFloat y = 14;
+    if (titleLabel_ && !title_.empty()) {
+        CGFloat h = titleLabel_->sizeThatFits(CGSizeMake(inner, 0)).height;
+        if (apply) titleLabel_->setFrame(CGRectMake(kPadding, y, inner, h));
+        y += h + 12;
+    }
+    for (size_t i = 0; i < buttonViews_.size(); ++i) {
+        if (long(i) == cancelIndex_) continue;
+        if (apply) buttonViews_[i]->setFrame(CGRectMake(kPadding, y, inner, kButtonHeight));
+        y += kButtonHeight + kButtonGap;
+    }
+    if (cancelIndex_ >= 0 && cancelIndex_ < long(buttonViews_.size())) {
+        y += kButtonGap;
+        if (apply) buttonViews_[size_t(cancelIndex_)]->setFrame(CGRectMake(kPadding, y, inner, kButtonHeight));
+        y += kButtonHeight + kButtonGap;
+    }
+    return y + 12;
+}
+
+void UIActionSheet::layoutSubviews() { layoutContent(bounds().size.width, true); }
+
+void UIActionSheet::clickButtonAtIndex(long index) {
+    if (!visible_ || dismissing_) return;
+    Ref<UIActionSheet> keep = self<UIActionSheet>();
+    if (auto delegate = delegate_.lock()) delegate->actionSheetClickedButtonAtIndex(*this, index);
+    dismissWithClickedButtonIndex(index, true);
+}
+
+void UIActionSheet::dismissWithClickedButtonIndex(long index, bool animated) {
+    if (!visible_ || dismissing_) return;
+    Ref<UIActionSheet> keep = self<UIActionSheet>();
+    dismissing_ = true;
+    if (auto delegate = delegate_.lock()) delegate->actionSheetWillDismissWithButtonIndex(*this, index);
+    window_->dismiss(keep, detail::PopupWindow::Style::FromBottom, animated, [keep, index] {
+        keep->visible_ = false;
+        keep->dismissing_ = false;
+        std::erase(shownSheets(), keep);
+        keep->window_.reset();
+        if (auto delegate = keep->delegate_.lock()) delegate->actionSheetDidDismissWithButtonIndex(*keep, index);
+    });
+}
+
+void UIActionSheet::drawRect(CGRect) {
+    CGContext* c = UIGraphicsGetCurrentContext();
+    if (!c) return;
+    CGRect b = bounds();
+    bool opaque = style_ == UIActionSheetStyleBlackOpaque;
+    detail::fillVerticalGradient(*c, b, CGColor::rgb(0.35, 0.38, 0.45, opaque ? 1 : 0.9),
+                                 CGColor::rgb(0.10, 0.12, 0.18, opaque ? 1 : 0.9));
+    c->setFillColorWithColor(CGColor::gray(0, 0.6));
+    c->fillRect(CGRectMake(0, 0, b.size.width, 1));
+}
+
+} // namespace zd

@@ -1,0 +1,105 @@
+// UIActionSheet: a choice of actions that slides up from the bottom.
+//
+// Made with a title, a delegate and the titles of the buttons, the sheet
+// numbers them: the destructive button first, then the others in order,
+// the cancel button last. Showing it (from a view, the toolbar, the tab bar
+// or a bar button item: the phone shows each the same way) dims the screen;
+// tapping a button tells the delegate its index and dismisses the sheet.
+// The sheet keeps itself alive while it is shown.
+#pragma once
+
+#include "platform/ui/UIView.h"
+
+#include <string>
+#include <vector>
+
+namespace zd {
+
+class UIActionSheet;
+class UIBarButtonItem;
+class UILabel;
+class UITabBar;
+class UIToolbar;
+
+namespace detail {
+class PopupWindow;
+}
+
+enum UIActionSheetStyle : int {
+    UIActionSheetStyleAutomatic = -1,
+    UIActionSheetStyleDefault = 0,
+    UIActionSheetStyleBlackTranslucent = 2,
+    UIActionSheetStyleBlackOpaque = 1,
+};
+
+// Every message is optional.
+class UIActionSheetDelegate {
+public:
+    virtual ~UIActionSheetDelegate() = default;
+    virtual void actionSheetClickedButtonAtIndex(UIActionSheet&, long /*buttonIndex*/) {}
+    virtual void actionSheetCancel(UIActionSheet&) {}
+    virtual void willPresentActionSheet(UIActionSheet&) {}
+    virtual void didPresentActionSheet(UIActionSheet&) {}
+    virtual void actionSheetWillDismissWithButtonIndex(UIActionSheet&, long /*buttonIndex*/) {}
+    virtual void actionSheetDidDismissWithButtonIndex(UIActionSheet&, long /*buttonIndex*/) {}
+};
+
+class UIActionSheet : public UIView {
+public:
+    UIActionSheet();
+    UIActionSheet(const std::string& title, Weak<UIActionSheetDelegate> delegate, const std::string& cancelButtonTitle,
+                  const std::string& destructiveButtonTitle, const std::vector<std::string>& otherButtonTitles = {});
+    ~UIActionSheet() override;
+
+    // The sheets on screen, oldest first.
+    static std::vector<Ref<UIActionSheet>> visibleActionSheets();
+
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& title) { title_ = title; }
+    Weak<UIActionSheetDelegate> delegate() const { return delegate_; }
+    void setDelegate(Weak<UIActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
+    UIActionSheetStyle actionSheetStyle() const { return style_; }
+    void setActionSheetStyle(UIActionSheetStyle style) { style_ = style; }
+
+    long addButtonWithTitle(const std::string& title);
+    std::string buttonTitleAtIndex(long index) const;
+    long numberOfButtons() const { return long(buttons_.size()); }
+    long cancelButtonIndex() const { return cancelIndex_; }
+    void setCancelButtonIndex(long index) { cancelIndex_ = index; }
+    long destructiveButtonIndex() const { return destructiveIndex_; }
+    void setDestructiveButtonIndex(long index) { destructiveIndex_ = index; }
+    long firstOtherButtonIndex() const;
+    long indexOfButtonWithTitle(const std::string& title) const;
+    bool isVisible() const { return visible_; }
+
+    void showInView(const Ref<UIView>& view);
+    void showFromToolbar(const Ref<UIToolbar>& toolbar);
+    void showFromTabBar(const Ref<UITabBar>& tabBar);
+    void showFromBarButtonItem(const Ref<UIBarButtonItem>& item, bool animated);
+    void showFromRect(CGRect rect, const Ref<UIView>& view, bool animated);
+    void clickButtonAtIndex(long index);
+    void dismissWithClickedButtonIndex(long index, bool animated);
+
+    void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
+    bool drawsContent() const override { return true; }
+    std::string visibleText() const override { return title_; }
+
+private:
+    void present(bool animated);
+    CGFloat layoutContent(CGFloat width, bool apply);
+
+    std::string title_;
+    Weak<UIActionSheetDelegate> delegate_;
+    std::vector<std::string> buttons_;
+    long cancelIndex_ = -1;
+    long destructiveIndex_ = -1;
+    UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;
+    bool visible_ = false;
+    bool dismissing_ = false;
+    Ref<UILabel> titleLabel_;
+    std::vector<Ref<UIView>> buttonViews_;
+    Ref<detail::PopupWindow> window_;
+};
+
+} // namespace zd

@@ -1,0 +1,92 @@
+// UIAlertView: a titled message with buttons, over a dimmed screen.
+//
+// The cancel button (when given) has index 0 and the other buttons follow in
+// order. show() puts the alert up in a window of its own; tapping a button
+// tells the delegate which index was clicked, then dismisses the alert with
+// the will- and did-dismiss messages. The alert keeps itself alive while it
+// is shown. Two buttons sit side by side; more stack up, the cancel button
+// last.
+#pragma once
+
+#include "platform/ui/UIView.h"
+
+#include <string>
+#include <vector>
+
+namespace zd {
+
+class UIAlertView;
+class UILabel;
+
+namespace detail {
+class PopupWindow;
+}
+
+// Every message is optional.
+class UIAlertViewDelegate {
+public:
+    virtual ~UIAlertViewDelegate() = default;
+    virtual void alertViewClickedButtonAtIndex(UIAlertView&, long /*buttonIndex*/) {}
+    virtual void alertViewCancel(UIAlertView&) {}
+    virtual void willPresentAlertView(UIAlertView&) {}
+    virtual void didPresentAlertView(UIAlertView&) {}
+    virtual void alertViewWillDismissWithButtonIndex(UIAlertView&, long /*buttonIndex*/) {}
+    virtual void alertViewDidDismissWithButtonIndex(UIAlertView&, long /*buttonIndex*/) {}
+};
+
+class UIAlertView : public UIView {
+public:
+    UIAlertView();
+    UIAlertView(const std::string& title, const std::string& message, Weak<UIAlertViewDelegate> delegate,
+                const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles = {});
+    ~UIAlertView() override;
+
+    // The alerts on screen, oldest first.
+    static std::vector<Ref<UIAlertView>> visibleAlertViews();
+
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& title);
+    const std::string& message() const { return message_; }
+    void setMessage(const std::string& message);
+    Weak<UIAlertViewDelegate> delegate() const { return delegate_; }
+    void setDelegate(Weak<UIAlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    long addButtonWithTitle(const std::string& title);
+    std::string buttonTitleAtIndex(long index) const;
+    long numberOfButtons() const { return long(buttons_.size()); }
+    long cancelButtonIndex() const { return cancelIndex_; }
+    void setCancelButtonIndex(long index) { cancelIndex_ = index; }
+    long firstOtherButtonIndex() const;
+    bool isVisible() const { return visible_; }
+
+    void show();
+    // Acts as if the button had been tapped: the delegate hears of the
+    // click, then of the dismissal.
+    void clickButtonAtIndex(long index);
+    void dismissWithClickedButtonIndex(long index, bool animated);
+    // The index of the button with the title, or -1.
+    long indexOfButtonWithTitle(const std::string& title) const;
+
+    void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
+    bool drawsContent() const override { return true; }
+    std::string visibleText() const override { return title_; }
+
+private:
+    void build();
+    CGFloat layoutContent(CGFloat width, bool apply);
+
+    std::string title_;
+    std::string message_;
+    Weak<UIAlertViewDelegate> delegate_;
+    std::vector<std::string> buttons_;
+    long cancelIndex_ = -1;
+    bool visible_ = false;
+    bool dismissing_ = false;
+    Ref<UILabel> titleLabel_;
+    Ref<UILabel> messageLabel_;
+    std::vector<Ref<UIView>> buttonViews_;
+    Ref<detail::PopupWindow> window_;
+};
+
+} // namespace zd

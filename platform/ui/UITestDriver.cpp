@@ -1,0 +1,350 @@
+#include "platform/ui/UITestDriver.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIGeometry.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Animator.h"
+#include "platform/ui/detail/DisplayPass.h"
+#include "platform/ui/detail/FrontEnd.h"
+#include "platform/ui/detail/Renderer.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <typeinfo>
+
+namespace zd {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point after(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+bool shownOnScreen(const UIView& view) {
+    for (const UIView* v = &view; v; v = v->superviewPointer())
+        if (v->isHidden() || v->alpha() < 0.01) return false;
+    return view.windowPointer() != nullptr;
+}
+
+void collectViews(const Ref<UIView>& view, const std::function<bool(const UIView&)>& predicate,
+                  std::vector<Ref<UIView>>& out) {
+    if (view->isHidden() || view->alpha() < 0.01) return;
+    if (predicate(*view)) out.push_back(view);
+    for (const Ref<UIView>& subview : std::vector<Ref<UIView>>(view->subviews())) collectViews(subview, predicate, out);
+}
+
+void collectControllers(const Ref<UIViewController>& controller, std::vector<Ref<UIViewController>>& out) {
+    out.push_back(controller);
+    auto children = controller->visibleChildViewControllers();
+    if (!children.empty()) collectControllers(children.front(), out);
+    Ref<UIViewController> modal = controller->modalViewController();
+    if (modal && modal->presentingViewController() == controller) collectControllers(modal, out);
+}
+
+void describe(const UIView& view, int depth, std::string& out) {
+    if (view.isHidden()) return;
+    out.append(size_t(depth) * 2, ' ');
+    out += UITestDriver::className(view);
+    out += ' ';
+    out += NSStringFromCGRect(view.frame());
+    std::string text = view.visibleText();
+    if (!text.empty()) out += " \"" + text + "\"";
+    if (!view.accessibilityLabel().empty() && view.accessibilityLabel() != text)
+        out += " [" + view.accessibilityLabel() + "]";
+    out += '\n';
+    for (const Ref<UIView>& subview : view.subviews()) describe(*subview, depth + 1, out);
+}
+
+} // namespace
+
+UITestDriver::UITestDriver() : UITestDriver(Options{}) {}
+
+UITestDriver::UITestDriver(Options options) : options_(std::move(options)) {
+    detail::prepareDevice(options_.profile, options_.orientation, false);
+    if (options_.manualClock) detail::Animator::shared().setClock(detail::AnimationClock::Manual);
+    application_ = make<UIApplication>();
+}
+
+UITestDriver::~UITestDriver() {
+    for (const auto& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(-1, false);
+    for (const auto& sheet : UIActionSheet::visibleActionSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
+    runUntilIdle(1);
+    detail::Animator::shared().reset();
+    application_->setDelegate(nullptr);
+    application_.reset();
+    // Let queued work let go of what it holds.
+    RunLoop::main().runMode(DefaultRunLoopMode, 0);
+    detail::Animator::shared().reset();
+    detail::prepareDevice(UIDeviceProfile::phone(), UIInterfaceOrientationPortrait, false);
+}
+
+void UITestDriver::start(Ref<UIApplicationDelegate> delegate) {
+    application_->setDelegate(std::move(delegate));
+    application_->launch(options_.launchOptions);
+    if (options_.orientation != UIInterfaceOrientationPortrait)
+        application_->rotateToInterfaceOrientation(options_.orientation, false);
+    runUntilIdle();
+}
+
+// --- The loop -----------------------------------------------------------------------
+
+bool UITestDriver::runUntilIdle(double timeoutSeconds) {
+    const auto deadline = after(timeoutSeconds);
+    RunLoop& loop = RunLoop::main();
+    int quietPasses = 0;
+    for (;;) {
+        bool handled = loop.runMode(DefaultRunLoopMode, 0, true) == RunLoop::RunResult::HandledSource;
+        if (detail::displayPassPending()) {
+            detail::runDisplayPass();
+            handled = true;
+        }
+        bool busy = application_ && application_->isNetworkActivityIndicatorVisible();
+        // Two quiet passes in a row: a timer that fired in the first has had
+        // its queued consequences served in the second.
+        if (!handled && !busy && ++quietPasses >= 2) return true;
+        if (handled || busy) quietPasses = 0;
+        if (Clock::now() >= deadline) return false;
+        if (busy && !handled) loop.runMode(DefaultRunLoopMode, 0.01, true);
+    }
+}
+
+void UITestDriver::runFor(double seconds) {
+    const auto end = after(seconds);
+    while (Clock::now() < end) {
+        double left = std::chrono::duration<double>(end - Clock::now()).count();
+        RunLoop::main().runMode(DefaultRunLoopMode, left);
+    }
+    runUntilIdle();
+}
+
+bool UITestDriver::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+    const auto deadline = after(timeoutSeconds);
+    for (;;) {
+        if (condition()) return true;
+        if (Clock::now() >= deadline) return false;
+        RunLoop::main().runMode(DefaultRunLoopMode, 0.01, true);
+        if (detail::displayPassPending()) detail::runDisplayPass();
+    }
+}
+
+void UITestDriver::advanceClock(double seconds) {
+    detail::Animator::shared().advance(seconds);
+    runUntilIdle();
+}
+
+// --- Finding ------------------------------------------------------------------------
+
+std::vector<Ref<UIView>> UITestDriver::findViews(const std::function<bool(const UIView&)>& predicate) const {
+    std::vector<Ref<UIView>> out;
+    auto windows = UIWindow::allWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        std::vector<Ref<UIView>> found;
+        collectViews(*it, predicate, found);
+        // The front-most first.
+        out.insert(out.end(), found.rbegin(), found.rend());
+    }
+    return out;
+}
+
+std::vector<Ref<UIView>> UITestDriver::findViews(const std::string& label) const {
+    return findViews([&](const UIView& view) {
+        return (!view.accessibilityLabel().empty() && view.accessibilityLabel() == label) || view.visibleText() == label;
+    });
+}
+
+Ref<UIView> UITestDriver::findView(const std::string& label) const {
+    auto views = findViews(label);
+    return views.empty() ? nullptr : views.front();
+}
+
+// --- Acting -------------------------------------------------------------------------
+
+CGPoint UITestDriver::screenCenter(const UIView& view) const {
+    CGRect b = view.bounds();
+    CGPoint inWindow = view.convertPointToView(CGPointMake(CGRectGetMidX(b), CGRectGetMidY(b)), nullptr);
+    UIWindow* window = view.windowPointer();
+    return window ? CGPointApplyAffineTransform(inWindow, window->transformToSuperview()) : inWindow;
+}
+
+bool UITestDriver::tap(const std::string& label) {
+    // The front-most match that a finger can reach.
+    for (const Ref<UIView>& view : findViews(label))
+        if (tap(view)) return true;
+    return false;
+}
+
+bool UITestDriver::tap(const Ref<UIView>& view) {
+    if (!view || !shownOnScreen(*view)) return false;
+    CGPoint point = screenCenter(*view);
+    // What a finger at that point would touch: the top window there, then
+    // the view under the point in it.
+    Ref<UIWindow> top;
+    for (const Ref<UIWindow>& window : UIWindow::allWindows())
+        if (!window->isHidden() && window->isUserInteractionEnabled() && CGRectContainsPoint(window->frame(), point))
+            top = window;
+    if (!top || top.get() != view->windowPointer()) return false;
+    CGPoint inWindow = CGPointApplyAffineTransform(point, CGAffineTransformInvert(top->transformToSuperview()));
+    Ref<UIView> hit = top->hitTest(inWindow, nullptr);
+    if (!hit || !(hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()))) return false;
+    tapAt(point);
+    return true;
+}
+
+void UITestDriver::settleTouch() {
+    if (options_.manualClock) advanceClock(0.05);
+    else runUntilIdle();
+}
+
+void UITestDriver::tapAt(CGPoint screenPoint) {
+    application_->handleTouch(UITouchPhaseBegan, screenPoint);
+    settleTouch();
+    application_->handleTouch(UITouchPhaseEnded, screenPoint);
+    runUntilIdle();
+}
+
+void UITestDriver::drag(CGPoint from, CGPoint to, int steps, double seconds) {
+    steps = std::max(1, steps);
+    double step = seconds / steps;
+    auto pause = [&] {
+        if (options_.manualClock) {
+            detail::Animator::shared().advance(step);
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(step));
+        }
+        runUntilIdle();
+    };
+    application_->handleTouch(UITouchPhaseBegan, from);
+    runUntilIdle();
+    for (int i = 1; i <= steps; ++i) {
+        pause();
+        double t = double(i) / steps;
+        application_->handleTouch(UITouchPhaseMoved,
+                                  CGPointMake(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+    }
+    runUntilIdle();
+    application_->handleTouch(UITouchPhaseEnded, to);
+    runUntilIdle();
+}
+
+void UITestDriver::typeText(const std::string& text) {
+    application_->handleText(text);
+    runUntilIdle();
+}
+
+void UITestDriver::pressBackspace() {
+    application_->handleBackspace();
+    runUntilIdle();
+}
+
+bool UITestDriver::pressAlertButton(const std::string& title) {
+    auto alerts = UIAlertView::visibleAlertViews();
+    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+        if ((*it)->indexOfButtonWithTitle(title) < 0) continue;
+        for (const Ref<UIView>& subview : (*it)->subviews())
+            if (subview->isAccessibilityElement() && subview->accessibilityLabel() == title && tap(subview)) return true;
+        return false;
+    }
+    return false;
+}
+
+bool UITestDriver::pressSheetButton(const std::string& title) {
+    auto sheets = UIActionSheet::visibleActionSheets();
+    for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
+        if ((*it)->indexOfButtonWithTitle(title) < 0) continue;
+        for (const Ref<UIView>& subview : (*it)->subviews())
+            if (subview->isAccessibilityElement() && subview->accessibilityLabel() == title && tap(subview)) return true;
+        return false;
+    }
+    return false;
+}
+
+void UITestDriver::shake() {
+    application_->handleShake();
+    runUntilIdle();
+}
+
+void UITestDriver::rotate(UIInterfaceOrientation orientation) {
+    application_->rotateToInterfaceOrientation(orientation, true);
+    runUntilIdle();
+}
+
+void UITestDriver::enterBackground() {
+    application_->enterBackground();
+    runUntilIdle();
+}
+
+void UITestDriver::enterForeground() {
+    application_->enterForeground();
+    runUntilIdle();
+}
+
+void UITestDriver::memoryWarning() {
+    application_->receiveMemoryWarning();
+    runUntilIdle();
+}
+
+// --- Reading ------------------------------------------------------------------------
+
+std::string UITestDriver::className(const Object& object) {
+    const char* mangled = typeid(object).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+std::vector<Ref<UIViewController>> UITestDriver::viewControllerStack() const {
+    std::vector<Ref<UIViewController>> out;
+    Ref<UIWindow> window = UIWindow::keyWindow();
+    Ref<UIViewController> root = window ? window->contentViewController() : nullptr;
+    if (!root) {
+        // An alert's window may be key; the application's screens are below.
+        auto windows = UIWindow::allWindows();
+        for (auto it = windows.rbegin(); it != windows.rend() && !root; ++it)
+            if (!(*it)->isHidden()) root = (*it)->contentViewController();
+    }
+    if (root) collectControllers(root, out);
+    return out;
+}
+
+std::string UITestDriver::viewControllerStackDescription() const {
+    std::string out;
+    for (const auto& controller : viewControllerStack()) {
+        if (!out.empty()) out += " > ";
+        out += className(*controller);
+    }
+    return out;
+}
+
+std::string UITestDriver::viewTree() const {
+    std::string out;
+    for (const Ref<UIWindow>& window : UIWindow::allWindows())
+        if (!window->isHidden()) describe(*window, 0, out);
+    return out;
+}
+
+Ref<CGContext> UITestDriver::renderScreen() const {
+    detail::runDisplayPass();
+    return detail::Renderer::renderScreen();
+}
+
+bool UITestDriver::savePNG(const std::string& path) const {
+    detail::runDisplayPass();
+    return detail::Renderer::writeScreenPNG(path);
+}
+
+const std::vector<std::string>& UITestDriver::openedURLs() const { return application_->openedURLs(); }
+
+} // namespace zd

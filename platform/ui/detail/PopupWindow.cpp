@@ -1,0 +1,103 @@
+#include "platform/ui/detail/PopupWindow.h"
+
+#include "platform/graphics/UIColor.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScreen.h"
+
+#include <numbers>
+
+namespace zd::detail {
+
+namespace {
+constexpr double kDuration = 0.3;
+}
+
+PopupWindow::PopupWindow() : UIWindow(UIScreen::mainScreen()->bounds()) {
+    setWindowLevel(UIWindowLevelAlert);
+    setBackgroundColor(UIColor::clearColor());
+    setOpaque(false);
+    content_ = make<UIView>();
+    content_->setBackgroundColor(UIColor::clearColor());
+    dim_ = make<UIView>();
+    dim_->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
+    dim_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    addSubview(content_);
+    content_->addSubview(dim_);
+}
+
+void PopupWindow::fitToInterface() {
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    UIApplication* app = UIApplication::sharedApplicationPointer();
+    UIInterfaceOrientation orientation = app ? app->statusBarOrientation() : UIInterfaceOrientationPortrait;
+    bool landscape = UIInterfaceOrientationIsLandscape(orientation);
+    double angle = 0;
+    switch (orientation) {
+    case UIInterfaceOrientationLandscapeRight: angle = std::numbers::pi / 2; break;
+    case UIInterfaceOrientationLandscapeLeft: angle = 3 * std::numbers::pi / 2; break;
+    case UIInterfaceOrientationPortraitUpsideDown: angle = -std::numbers::pi; break;
+    default: break;
+    }
+    content_->setTransform(angle == 0 ? CGAffineTransformIdentity : CGAffineTransformMakeRotation(angle));
+    content_->setBounds(landscape ? CGRectMake(0, 0, screen.size.height, screen.size.width)
+                                  : CGRectMake(0, 0, screen.size.width, screen.size.height));
+    content_->setCenter(CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen)));
+    dim_->setFrame(content_->bounds());
+}
+
+void PopupWindow::present(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done) {
+    if (!previousKey_.lock()) previousKey_ = UIWindow::keyWindow();
+    fitToInterface();
+    content_->addSubview(panel);
+    makeKeyAndVisible();
+    if (!animated) {
+        if (done) done();
+        return;
+    }
+    dim_->setAlpha(0);
+    CGPoint center = panel->center();
+    if (style == Style::FromBottom) panel->setCenter(CGPointMake(center.x, center.y + panel->bounds().size.height));
+    else panel->setAlpha(0);
+    UIView::animateWithDuration(
+        kDuration,
+        [&] {
+            dim_->setAlpha(1);
+            panel->setCenter(center);
+            panel->setAlpha(1);
+        },
+        [done = std::move(done)](bool) {
+            if (done) done();
+        });
+}
+
+void PopupWindow::dismiss(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done) {
+    Ref<PopupWindow> keep = std::static_pointer_cast<PopupWindow>(shared_from_this());
+    auto finish = [keep, panel, done = std::move(done)](bool) {
+        panel->removeFromSuperview();
+        keep->setHidden(true);
+        if (keep->isKeyWindow()) {
+            Ref<UIWindow> previous = keep->previousKey_.lock();
+            if (!previous || previous->isHidden()) {
+                // Fall back on the topmost visible window below.
+                for (const Ref<UIWindow>& window : UIWindow::allWindows())
+                    if (window != keep && !window->isHidden()) previous = window;
+            }
+            if (previous) previous->makeKeyWindow();
+        }
+        if (done) done();
+    };
+    if (!animated) {
+        finish(true);
+        return;
+    }
+    CGPoint center = panel->center();
+    UIView::animateWithDuration(
+        kDuration,
+        [&] {
+            dim_->setAlpha(0);
+            if (style == Style::FromBottom) panel->setCenter(CGPointMake(center.x, center.y + panel->bounds().size.height));
+            else panel->setAlpha(0);
+        },
+        finish);
+}
+
+} // namespace zd::detail

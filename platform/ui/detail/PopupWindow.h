@@ -1,0 +1,35 @@
+// PopupWindow: the window an alert or an action sheet shows in, above the
+// application's windows, dimming them and taking every touch while it is up.
+//
+// Its content view is turned and sized like the interface, so the panel is
+// laid out in interface coordinates in any orientation. The window becomes
+// key while shown and gives key status back when dismissed.
+#pragma once
+
+#include "platform/ui/UIWindow.h"
+
+#include <functional>
+
+namespace zd::detail {
+
+class PopupWindow : public UIWindow {
+public:
+    enum class Style { Centered, FromBottom };
+
+    PopupWindow();
+
+    const Ref<UIView>& content() const { return content_; }
+    // Shows panel (already placed in content coordinates) over the dimmed
+    // screen; done runs once it is in place.
+    void present(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done);
+    void dismiss(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done);
+
+private:
+    void fitToInterface();
+
+    Ref<UIView> content_;
+    Ref<UIView> dim_;
+    Weak<UIWindow> previousKey_;
+};
+
+} // namespace zd::detail

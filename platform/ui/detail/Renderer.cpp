@@ -1,0 +1,216 @@
+#include "platform/ui/detail/Renderer.h"
+
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Animator.h"
+#include "platform/ui/detail/Drawing.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <cstdio>
+#include <numbers>
+
+namespace zd::detail {
+
+namespace {
+
+CGAffineTransform presentationToSuperview(const PresentationState& s) {
+    CGAffineTransform t = CGAffineTransformMakeTranslation(-s.bounds.origin.x - s.bounds.size.width / 2,
+                                                           -s.bounds.origin.y - s.bounds.size.height / 2);
+    t = CGAffineTransformConcat(t, s.transform);
+    return CGAffineTransformConcat(t, CGAffineTransformMakeTranslation(s.center.x, s.center.y));
+}
+
+bool isClear(const Ref<UIColor>& color) { return !color || color->CGColor().alpha() <= 0; }
+
+void drawTree(UIView& view, const Ref<CGContext>& c) {
+    if (view.isHidden()) return;
+    PresentationState s = Animator::shared().presentation(view);
+    if (s.alpha < 0.01) return;
+    CGContext& context = *c;
+    context.saveGState();
+    context.concatCTM(presentationToSuperview(s));
+    CGRect bounds = s.bounds;
+    // Views wholly outside what is visible draw nothing, unless their
+    // subviews may reach outside them.
+    CGRect clip = context.getClipBoundingBox();
+    if (!CGRectIntersectsRect(bounds, clip) && (view.clipsToBounds() || view.subviews().empty())) {
+        context.restoreGState();
+        return;
+    }
+    bool layer = s.alpha < 0.999;
+    if (layer) {
+        context.setAlpha(s.alpha);
+        context.beginTransparencyLayer();
+    }
+    if (view.clipsToBounds()) context.clipToRect(bounds);
+    if (!isClear(view.backgroundColor())) {
+        context.saveGState();
+        context.setFillColorWithColor(view.backgroundColor()->CGColor());
+        context.fillRect(bounds);
+        context.restoreGState();
+    }
+    if (view.drawsContent()) {
+        context.saveGState();
+        UIGraphicsPushContext(c);
+        view.drawRect(bounds);
+        UIGraphicsPopContext();
+        context.restoreGState();
+    }
+    view.clearNeedsDisplay();
+    std::vector<Ref<UIView>> subviews = view.subviews();
+    for (const Ref<UIView>& subview : subviews) drawTree(*subview, c);
+    if (view.drawsOverlay()) {
+        context.saveGState();
+        UIGraphicsPushContext(c);
+        view.drawOverlay(bounds);
+        UIGraphicsPopContext();
+        context.restoreGState();
+    }
+    if (layer) context.endTransparencyLayer();
+    context.restoreGState();
+}
+
+// Turns the context so that drawing in interface coordinates (origin at the
+// interface's top left) lands on the portrait screen.
+void rotateForInterface(CGContext& c, UIInterfaceOrientation orientation, CGSize screen) {
+    switch (orientation) {
+    case UIInterfaceOrientationLandscapeRight:
+        c.translateCTM(screen.width, 0);
+        c.rotateCTM(std::numbers::pi / 2);
+        break;
+    case UIInterfaceOrientationLandscapeLeft:
+        c.translateCTM(0, screen.height);
+        c.rotateCTM(-std::numbers::pi / 2);
+        break;
+    case UIInterfaceOrientationPortraitUpsideDown:
+        c.translateCTM(screen.width, screen.height);
+        c.rotateCTM(std::numbers::pi);
+        break;
+    default: break;
+    }
+}
+
+void drawStatusBar(CGContext& c, UIApplication& app, CGSize screen) {
+    if (app.isStatusBarHidden()) return;
+    UIInterfaceOrientation orientation = app.statusBarOrientation();
+    CGFloat width = UIInterfaceOrientationIsLandscape(orientation) ? screen.height : screen.width;
+    CGRect bar = CGRectMake(0, 0, width, UIApplication::statusBarThickness);
+    c.saveGState();
+    rotateForInterface(c, orientation, screen);
+    bool dark = app.statusBarStyle() != UIStatusBarStyleDefault;
+    if (dark) {
+        c.setFillColorWithColor(CGColor::gray(0, app.statusBarStyle() == UIStatusBarStyleBlackTranslucent ? 0.5 : 1));
+        c.fillRect(bar);
+    } else {
+        fillVerticalGradient(c, bar, CGColor::gray(0.82), CGColor::gray(0.62));
+    }
+    CGColor ink = dark ? CGColor::gray(1) : CGColor::gray(0.1);
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char clock[16];
+    std::strftime(clock, sizeof clock, "%H:%M", &local);
+    Ref<UIFont> font = UIFont::boldSystemFontOfSize(14);
+    c.setFillColorWithColor(ink);
+    drawInRect(clock, CGRectMake(0, (bar.size.height - font->lineHeight()) / 2, width, font->lineHeight()), font,
+               UILineBreakMode::Clip, UITextAlignment::Center);
+    if (app.isNetworkActivityIndicatorVisible()) {
+        // A small spinner beside the left edge.
+        CGFloat phase = std::fmod(Animator::shared().now() * 8, 8);
+        for (int i = 0; i < 8; ++i) {
+            double angle = i * std::numbers::pi / 4;
+            CGFloat alpha = CGFloat(0.25 + 0.75 * std::fmod(8 + i - phase, 8) / 8);
+            c.setFillColorWithColor(ink.copyWithAlpha(alpha));
+            c.fillEllipseInRect(CGRectMake(14 + 5 * std::cos(angle) - 1.2, 10 + 5 * std::sin(angle) - 1.2, 2.4, 2.4));
+        }
+    }
+    c.restoreGState();
+}
+
+void drawKeyboard(CGContext& c, UIApplication& app, CGSize screen) {
+    if (!app.isKeyboardVisible()) return;
+    UIInterfaceOrientation orientation = app.statusBarOrientation();
+    bool landscape = UIInterfaceOrientationIsLandscape(orientation);
+    CGRect frame = app.keyboardFrame();
+    CGFloat width = landscape ? screen.height : screen.width;
+    CGFloat height = landscape ? frame.size.width : frame.size.height;
+    CGFloat interfaceHeight = landscape ? screen.width : screen.height;
+    c.saveGState();
+    rotateForInterface(c, orientation, screen);
+    CGRect panel = CGRectMake(0, interfaceHeight - height, width, height);
+    fillVerticalGradient(c, panel, CGColor::rgb(0.62, 0.65, 0.70), CGColor::rgb(0.45, 0.48, 0.54));
+    const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    CGFloat keyWidth = width / 10, keyHeight = height / 4;
+    Ref<UIFont> font = UIFont::systemFontOfSize(std::floor(keyHeight * 0.45));
+    for (int r = 0; r < 3; ++r) {
+        std::string row = rows[r];
+        CGFloat x0 = (width - keyWidth * CGFloat(row.size())) / 2;
+        for (size_t i = 0; i < row.size(); ++i) {
+            CGRect key = CGRectInset(CGRectMake(x0 + keyWidth * CGFloat(i), panel.origin.y + keyHeight * r, keyWidth, keyHeight), 3, 5);
+            fillRoundedRect(c, key, 5, CGColor::gray(0.98));
+            c.setFillColorWithColor(CGColor::gray(0.1));
+            drawInRect(std::string(1, row[i]), CGRectMake(key.origin.x, CGRectGetMidY(key) - font->lineHeight() / 2,
+                                                          key.size.width, font->lineHeight()),
+                       font, UILineBreakMode::Clip, UITextAlignment::Center);
+        }
+    }
+    CGRect space = CGRectInset(CGRectMake(width * 0.25, panel.origin.y + keyHeight * 3, width * 0.5, keyHeight), 3, 5);
+    fillRoundedRect(c, space, 5, CGColor::gray(0.98));
+    c.restoreGState();
+}
+
+} // namespace
+
+void Renderer::renderView(UIView& view, const Ref<CGContext>& context) { drawTree(view, context); }
+
+void Renderer::renderScreen(const Ref<CGContext>& context) {
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    context->saveGState();
+    context->setFillColorWithColor(CGColor::gray(0));
+    context->fillRect(screen);
+    for (const Ref<UIWindow>& window : UIWindow::allWindows()) {
+        window->layoutIfNeeded();
+        drawTree(*window, context);
+    }
+    if (UIApplication* app = UIApplication::sharedApplicationPointer()) {
+        drawKeyboard(*context, *app, screen.size);
+        drawStatusBar(*context, *app, screen.size);
+    }
+    context->restoreGState();
+}
+
+Ref<CGContext> Renderer::renderScreen() {
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    Ref<CGContext> context = CGContext::createImageContext(screen.size, true, UIScreen::mainScreen()->scale());
+    if (context) renderScreen(context);
+    return context;
+}
+
+bool Renderer::writeScreenPNG(const std::string& path) {
+    Ref<CGContext> context = renderScreen();
+    Ref<CGImage> image = context ? context->makeImage() : nullptr;
+    std::optional<Data> png =
+        image ? UIImagePNGRepresentation(UIImage::imageWithCGImage(image, context->scaleFactor(), UIImageOrientation::Up))
+              : std::nullopt;
+    if (!png) {
+        zlog("Could not render the screen to PNG");
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    bool ok = file && std::fwrite(png->data(), 1, png->size(), file) == png->size();
+    if (file) ok = (std::fclose(file) == 0) && ok;
+    if (!ok) zlog("Could not write the screen to %s", path.c_str());
+    return ok;
+}
+
+} // namespace zd::detail

@@ -1,0 +1,211 @@
+#include "platform/ui/tests/TestApp.h"
+
+#include "platform/ui/UITabBar.h"
+#include "platform/ui/UITestDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = make<TestAppDelegate>();
+        driver.start(app);
+    }
+
+    Log takeLog() {
+        Log log = std::move(app->log);
+        app->log.clear();
+        return log;
+    }
+
+    UITestDriver driver;
+    Ref<TestAppDelegate> app;
+};
+
+} // namespace
+
+TEST_F(ControllerTest, LaunchShowsTheFirstTabsRootScreen) {
+    EXPECT_EQ(driver.viewControllerStackDescription(), "UITabBarController > UINavigationController > ListController");
+    EXPECT_EQ(takeLog(), (Log{"List.viewDidLoad", "List.viewWillAppear", "List.viewDidAppear"}));
+    EXPECT_NE(driver.findView("Open Detail"), nullptr);
+    // The navigation bar shows the screen's title.
+    EXPECT_NE(driver.findView("List"), nullptr);
+}
+
+TEST_F(ControllerTest, PushAndPopFollowThePlatformsLifecycleOrder) {
+    takeLog();
+    ASSERT_TRUE(driver.tap("Open Detail"));
+    EXPECT_EQ(takeLog(), (Log{"Detail.viewDidLoad", "List.viewWillDisappear", "Detail.viewWillAppear",
+                              "List.viewDidDisappear", "Detail.viewDidAppear"}));
+    EXPECT_EQ(driver.viewControllerStackDescription(),
+              "UITabBarController > UINavigationController > LoggingController");
+    ASSERT_EQ(app->navigation->viewControllers().size(), 2u);
+    Weak<UIViewController> detail = app->navigation->topViewController();
+    EXPECT_EQ(detail.lock()->navigationController(), app->navigation);
+    EXPECT_EQ(detail.lock()->tabBarController(), app->tabs);
+
+    // The back button carries the title of the screen below.
+    auto back = driver.findView("Back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->visibleText(), "List");
+    ASSERT_TRUE(driver.tap(back));
+    EXPECT_EQ(takeLog(), (Log{"Detail.viewWillDisappear", "List.viewWillAppear", "Detail.viewDidDisappear",
+                              "List.viewDidAppear"}));
+    EXPECT_EQ(app->navigation->viewControllers().size(), 1u);
+    EXPECT_TRUE(detail.expired()) << "a popped screen is let go";
+}
+
+TEST_F(ControllerTest, PopToRootAndSetTheStack) {
+    Log& log = app->log;
+    auto a = make<LoggingController>("A", log), b = make<LoggingController>("B", log);
+    app->navigation->pushViewController(a, false);
+    app->navigation->pushViewController(b, true);
+    driver.runUntilIdle();
+    takeLog();
+    auto popped = app->navigation->popToRootViewControllerAnimated(true);
+    driver.runUntilIdle();
+    EXPECT_EQ(popped, (std::vector<Ref<UIViewController>>{a, b}));
+    // Only the screen on top and the one arriving hear of it.
+    EXPECT_EQ(takeLog(), (Log{"B.viewWillDisappear", "List.viewWillAppear", "B.viewDidDisappear", "List.viewDidAppear"}));
+    EXPECT_EQ(a->parentViewController(), nullptr);
+
+    app->navigation->setViewControllers({app->list, b}, false);
+    driver.runUntilIdle();
+    EXPECT_EQ(app->navigation->topViewController(), b);
+    EXPECT_EQ(takeLog(), (Log{"List.viewWillDisappear", "B.viewWillAppear", "List.viewDidDisappear", "B.viewDidAppear"}));
+}
+
+TEST_F(ControllerTest, TabSwitchesMoveAppearanceBetweenTabs) {
+    takeLog();
+    ASSERT_TRUE(driver.tap("Second"));
+    EXPECT_EQ(takeLog(), (Log{"Second.viewDidLoad", "List.viewWillDisappear", "Second.viewWillAppear",
+                              "List.viewDidDisappear", "Second.viewDidAppear"}));
+    EXPECT_EQ(app->tabs->selectedIndex(), 1u);
+    EXPECT_EQ(driver.viewControllerStackDescription(), "UITabBarController > LoggingController");
+    EXPECT_EQ(driver.findView("Open Detail"), nullptr) << "the first tab's screen left the window";
+
+    ASSERT_TRUE(driver.tap("Lists"));
+    EXPECT_EQ(takeLog(), (Log{"Second.viewWillDisappear", "List.viewWillAppear", "Second.viewDidDisappear",
+                              "List.viewDidAppear"}));
+    EXPECT_EQ(app->tabs->selectedViewController(), app->navigation);
+}
+
+TEST_F(ControllerTest, TabsBeyondFiveGoToTheMoreList) {
+    std::vector<Ref<UIViewController>> controllers;
+    for (int i = 1; i <= 7; ++i) {
+        auto c = make<LoggingController>("Tab " + std::to_string(i), app->log);
+        c->tabBarItem()->setTitle("Tab " + std::to_string(i));
+        controllers.push_back(c);
+    }
+    app->tabs->setViewControllers(controllers);
+    driver.runUntilIdle();
+    const auto& items = app->tabs->tabBar()->items();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[3]->title(), "Tab 4");
+    EXPECT_EQ(items[4]->title(), "More");
+    EXPECT_EQ(driver.findView("Tab 5"), nullptr);
+
+    ASSERT_TRUE(driver.tap("More"));
+    EXPECT_EQ(driver.viewControllerStackDescription(),
+              "UITabBarController > UINavigationController > MoreListController");
+    EXPECT_EQ(app->tabs->selectedViewController(), app->tabs->moreNavigationController());
+
+    ASSERT_TRUE(driver.tap("Tab 6"));
+    EXPECT_EQ(app->tabs->selectedViewController(), controllers[5]);
+    EXPECT_EQ(app->tabs->moreNavigationController()->topViewController(), controllers[5]);
+    EXPECT_EQ(app->tabs->tabBar()->selectedItem(), items[4]) << "the More tab stays chosen";
+    EXPECT_EQ(controllers[5]->tabBarController(), app->tabs);
+
+    // Back to the list, then another tab: the screen returns to its place.
+    ASSERT_TRUE(driver.tap("Back"));
+    ASSERT_TRUE(driver.tap("Tab 1"));
+    EXPECT_EQ(app->tabs->selectedViewController(), controllers[0]);
+    EXPECT_EQ(controllers[5]->parentViewController(), app->tabs);
+}
+
+TEST_F(ControllerTest, ModalPresentationCoversTheTabsAndComesBack) {
+    auto modal = make<LoggingController>("Modal", app->log);
+    takeLog();
+    app->list->presentModalViewController(modal, true);
+    driver.runUntilIdle();
+    EXPECT_EQ(takeLog(), (Log{"Modal.viewDidLoad", "Modal.viewWillAppear", "List.viewWillDisappear",
+                              "List.viewDidDisappear", "Modal.viewDidAppear"}));
+    // The outermost container presents; its children see the modal too.
+    EXPECT_EQ(modal->parentViewController(), app->tabs);
+    EXPECT_EQ(app->tabs->modalViewController(), modal);
+    EXPECT_EQ(app->list->modalViewController(), modal);
+    EXPECT_EQ(driver.viewControllerStackDescription(),
+              "UITabBarController > UINavigationController > ListController > LoggingController");
+    EXPECT_EQ(driver.findView("Open Detail"), nullptr) << "the covered screen is not on screen";
+
+    modal->dismissModalViewControllerAnimated(true);
+    driver.runUntilIdle();
+    EXPECT_EQ(takeLog(), (Log{"Modal.viewWillDisappear", "List.viewWillAppear", "Modal.viewDidDisappear",
+                              "List.viewDidAppear"}));
+    EXPECT_EQ(app->tabs->modalViewController(), nullptr);
+    EXPECT_NE(driver.findView("Open Detail"), nullptr);
+}
+
+TEST_F(ControllerTest, MemoryWarningUnloadsOnlyScreensOffScreen) {
+    ASSERT_TRUE(driver.tap("Open Detail"));
+    takeLog();
+    driver.memoryWarning();
+    EXPECT_EQ(takeLog(), (Log{"List.viewDidUnload"}));
+    EXPECT_FALSE(app->list->isViewLoaded());
+    ASSERT_TRUE(driver.tap("Back"));
+    Log log = takeLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "List.viewDidLoad") << "the view is made again on return";
+    EXPECT_NE(driver.findView("Open Detail"), nullptr);
+}
+
+TEST_F(ControllerTest, ARotationOnlyTurnsControllersThatAllowIt) {
+    driver.rotate(UIInterfaceOrientationLandscapeRight);
+    EXPECT_EQ(driver.application()->statusBarOrientation(), UIInterfaceOrientationPortrait)
+        << "the default controllers stay portrait";
+}
+
+namespace {
+class TurningController : public UIViewController {
+public:
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override { rotatedFrom = from; }
+    UIInterfaceOrientation rotatedFrom = UIInterfaceOrientationUnknown;
+};
+
+class TurningDelegate : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        controller = make<TurningController>();
+        window->addSubview(controller->view());
+        window->makeKeyAndVisible();
+    }
+    Ref<UIWindow> window;
+    Ref<TurningController> controller;
+};
+} // namespace
+
+TEST(Rotation, AControllerThatAllowsItTurnsItsViewWithTheStatusBar) {
+    UITestDriver::Options options;
+    options.profile = UIDeviceProfile::tablet();
+    options.orientation = UIInterfaceOrientationLandscapeLeft;
+    UITestDriver driver(options);
+    auto app = make<TurningDelegate>();
+    driver.start(app);
+    EXPECT_EQ(UIScreen::mainScreen()->bounds(), CGRectMake(0, 0, 768, 1024));
+    EXPECT_EQ(driver.application()->statusBarOrientation(), UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(app->controller->rotatedFrom, UIInterfaceOrientationPortrait);
+    const Ref<UIView>& view = app->controller->view();
+    EXPECT_EQ(view->bounds().size, CGSizeMake(1024, 748)) << "interface width and height, less the status bar";
+    // The view covers the application frame on the portrait screen.
+    CGRect onScreen = view->frame();
+    EXPECT_NEAR(onScreen.origin.x, 20, 1e-6);
+    EXPECT_NEAR(onScreen.size.width, 748, 1e-6);
+    EXPECT_NEAR(onScreen.size.height, 1024, 1e-6);
+}
