@@ -183,8 +183,11 @@ void Renderer::renderScreen(const Ref<CGContext>& context) {
         drawTree(*window, context);
     }
     if (UIApplication* app = UIApplication::sharedApplicationPointer()) {
+        // The bars draw text, which goes to the current context.
+        UIGraphicsPushContext(context);
         drawKeyboard(*context, *app, screen.size);
         drawStatusBar(*context, *app, screen.size);
+        UIGraphicsPopContext();
     }
     context->restoreGState();
 }

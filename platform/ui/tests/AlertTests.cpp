@@ -1,0 +1,106 @@
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace zd;
+
+namespace {
+
+class Listener : public UIAlertViewDelegate, public UIActionSheetDelegate {
+public:
+    void alertViewClickedButtonAtIndex(UIAlertView& a, long i) override { add("clicked", a.tag(), i); }
+    void willPresentAlertView(UIAlertView& a) override { add("willPresent", a.tag(), -1); }
+    void didPresentAlertView(UIAlertView& a) override { add("didPresent", a.tag(), -1); }
+    void alertViewWillDismissWithButtonIndex(UIAlertView& a, long i) override { add("willDismiss", a.tag(), i); }
+    void alertViewDidDismissWithButtonIndex(UIAlertView& a, long i) override { add("didDismiss", a.tag(), i); }
+    void actionSheetClickedButtonAtIndex(UIActionSheet& s, long i) override { add("sheetClicked", s.tag(), i); }
+    void actionSheetDidDismissWithButtonIndex(UIActionSheet& s, long i) override { add("sheetDidDismiss", s.tag(), i); }
+
+    std::vector<std::string> events;
+
+private:
+    void add(const std::string& what, long tag, long index) {
+        events.push_back(what + " " + std::to_string(tag) + (index >= 0 ? " " + std::to_string(index) : ""));
+    }
+};
+
+class App : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        window->makeKeyAndVisible();
+    }
+    Ref<UIWindow> window;
+};
+
+class AlertTest : public ::testing::Test {
+protected:
+    void SetUp() override { driver.start(app); }
+    UITestDriver driver;
+    Ref<App> app = make<App>();
+    Ref<Listener> listener = make<Listener>();
+};
+
+} // namespace
+
+TEST_F(AlertTest, AButtonPressedThroughTheDriverReachesTheDelegateThenDismisses) {
+    Weak<UIAlertView> weakAlert;
+    {
+        auto alert = make<UIAlertView>("Error", "The forum is closed.", listener, "OK",
+                                       std::vector<std::string>{"Retry"});
+        alert->setTag(42);
+        EXPECT_EQ(alert->cancelButtonIndex(), 0);
+        EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
+        EXPECT_EQ(alert->numberOfButtons(), 2);
+        alert->show();
+        weakAlert = alert;
+    }
+    driver.runUntilIdle();
+    ASSERT_FALSE(weakAlert.expired()) << "a shown alert keeps itself";
+    EXPECT_TRUE(weakAlert.lock()->isVisible());
+    EXPECT_EQ(UIAlertView::visibleAlertViews().size(), 1u);
+    EXPECT_NE(driver.findView("The forum is closed."), nullptr);
+    EXPECT_TRUE(UIWindow::keyWindow()->windowLevel() >= UIWindowLevelAlert) << "the alert takes the keys";
+
+    ASSERT_TRUE(driver.pressAlertButton("Retry"));
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"willPresent 42", "didPresent 42", "clicked 42 1",
+                                                          "willDismiss 42 1", "didDismiss 42 1"}));
+    EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
+    EXPECT_TRUE(weakAlert.expired()) << "a dismissed alert lets itself go";
+    EXPECT_EQ(UIWindow::keyWindow(), app->window) << "key status goes back";
+    EXPECT_FALSE(driver.pressAlertButton("Retry"));
+}
+
+TEST_F(AlertTest, TheAlertCoversTheScreenWhileItIsUp) {
+    auto alert = make<UIAlertView>("Title", "", listener, "OK");
+    alert->show();
+    driver.runUntilIdle();
+    // A tap beside the alert lands on its dimmed window, not on the screen below.
+    auto windows = UIWindow::allWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_FALSE(driver.tap(app->window));
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    EXPECT_EQ(listener->events.back(), "didDismiss 0 0");
+}
+
+TEST_F(AlertTest, ActionSheetButtonsAreNumberedDestructiveFirstAndCancelLast) {
+    auto sheet = make<UIActionSheet>("Thread", listener, "Cancel", "Delete",
+                                     std::vector<std::string>{"Reply", "Quote"});
+    sheet->setTag(7);
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(2), "Quote");
+    EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+    sheet->showInView(app->window);
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.pressSheetButton("Quote"));
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"sheetClicked 7 2", "sheetDidDismiss 7 2"}));
+    EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
+}
