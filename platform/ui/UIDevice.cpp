@@ -1,9 +1,7 @@
 #include "platform/ui/UIDevice.h"
 
+#include "platform/foundation/Device.h"
 #include "platform/ui/detail/Notify.h"
-
-#include <sys/utsname.h>
-#include <unistd.h>
 
 namespace zd {
 
@@ -18,21 +16,11 @@ Ref<UIDevice> UIDevice::currentDevice() { return sharedDevice(); }
 
 void UIDevice::setProfile(const UIDeviceProfile& profile) { sharedDevice()->profile_ = profile; }
 
-std::string UIDevice::systemName() const {
-    utsname info{};
-    return uname(&info) == 0 ? info.sysname : "Linux";
-}
+std::string UIDevice::systemName() const { return Device::current().systemName(); }
 
-std::string UIDevice::systemVersion() const {
-    utsname info{};
-    return uname(&info) == 0 ? info.release : "";
-}
+std::string UIDevice::systemVersion() const { return Device::current().systemVersion(); }
 
-std::string UIDevice::name() const {
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0) return "localhost";
-    return host;
-}
+std::string UIDevice::name() const { return Device::current().name(); }
 
 void UIDevice::setOrientation(UIDeviceOrientation orientation) {
     if (orientation == orientation_) return;

@@ -36,10 +36,10 @@ public:
     UIUserInterfaceIdiom userInterfaceIdiom() const { return profile_.idiom; }
     const std::string& model() const { return profile_.model; }
     const std::string& localizedModel() const { return profile_.model; }
-    // The operating system's name and release, as uname reports them.
+    // The operating system's name and release, and the host's name, as the
+    // foundation's Device reports them.
     std::string systemName() const;
     std::string systemVersion() const;
-    // The host's name.
     std::string name() const;
 
     UIDeviceOrientation orientation() const { return orientation_; }

@@ -1,11 +1,12 @@
 #include "platform/ui/detail/DeviceToken.h"
 
+#include "platform/foundation/Paths.h"
+
 #include <sys/random.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -17,11 +18,7 @@ namespace {
 
 constexpr size_t kTokenBytes = 32;
 
-std::string dataFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zendrel";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/zendrel";
-    return {};
-}
+std::string dataFolder() { return Paths::documentsDirectory(); }
 
 bool makeFolders(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {

@@ -2,7 +2,7 @@
 //
 // No push service exists on the desktop, so the token that the central
 // service learns is made once per installation from secure random bytes and
-// kept in the user's data folder, readable by the user only.
+// kept in the documents folder (Paths), readable by the user only.
 #pragma once
 
 #include "platform/foundation/Error.h"

@@ -1,0 +1,186 @@
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIGeometry.h"
+#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace zd;
+
+namespace {
+
+class RecordingDelegate : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        events.push_back("didFinishLaunching");
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        window->makeKeyAndVisible();
+    }
+    void applicationDidBecomeActive(UIApplication&) override { events.push_back("didBecomeActive"); }
+    void applicationWillResignActive(UIApplication&) override { events.push_back("willResignActive"); }
+    void applicationDidEnterBackground(UIApplication&) override { events.push_back("didEnterBackground"); }
+    void applicationWillEnterForeground(UIApplication&) override { events.push_back("willEnterForeground"); }
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&, const Data& t) override {
+        tokens.push_back(t);
+    }
+
+    std::vector<std::string> events;
+    std::vector<Data> tokens;
+    Ref<UIWindow> window;
+};
+
+// A view that takes text, as a text field does.
+class Field : public UIView, public UIKeyInput {
+public:
+    bool canBecomeFirstResponder() const override { return true; }
+    bool hasText() const override { return !text.empty(); }
+    void insertText(const std::string& t) override { pieces.push_back(t), text += t; }
+    void deleteBackward() override {
+        if (!text.empty()) text.pop_back();
+    }
+    std::string text;
+    std::vector<std::string> pieces;
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override { driver.start(app); }
+    UITestDriver driver;
+    Ref<RecordingDelegate> app = make<RecordingDelegate>();
+};
+
+} // namespace
+
+TEST_F(ApplicationTest, LifecycleCallsAndNotificationsComeInThePlatformsOrder) {
+    std::vector<std::string> posted;
+    auto token = NotificationCenter::defaultCenter().observe({}, [&](const Notification& n) {
+        if (n.name.starts_with("UIApplication")) posted.push_back(n.name);
+    });
+    driver.enterBackground();
+    driver.enterBackground(); // already there
+    driver.enterForeground();
+    EXPECT_EQ(app->events, (std::vector<std::string>{"didFinishLaunching", "didBecomeActive", "willResignActive",
+                                                     "didEnterBackground", "willEnterForeground", "didBecomeActive"}));
+    EXPECT_EQ(posted, (std::vector<std::string>{
+                          UIApplicationWillResignActiveNotification, UIApplicationDidEnterBackgroundNotification,
+                          UIApplicationWillEnterForegroundNotification, UIApplicationDidBecomeActiveNotification}));
+    EXPECT_EQ(driver.application()->applicationState(), UIApplicationStateActive);
+}
+
+TEST_F(ApplicationTest, OnlyTheSchemesHandedOutLeaveTheApplication) {
+    std::vector<std::string> opened;
+    driver.application()->setURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    struct Case {
+        std::string url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"http://example.com/a b?c=1;d", true},
+        {"HTTPS://example.com/", true},
+        {"mailto:someone@example.com", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"zd://home", false},
+        {"-e http://example.com", false},
+        {"http://example.com/\nsecond line", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(driver.application()->openURL(c.url), c.opens) << c.url;
+    const std::vector<std::string> expected{"http://example.com/a b?c=1;d", "HTTPS://example.com/",
+                                            "mailto:someone@example.com"};
+    EXPECT_EQ(opened, expected) << "each URL goes out whole, as one argument";
+    EXPECT_EQ(driver.openedURLs(), expected);
+}
+
+TEST_F(ApplicationTest, TheKeyboardShowsForTextAndTypingReachesTheFirstResponder) {
+    std::vector<Notification> notes;
+    auto token = NotificationCenter::defaultCenter().observe({}, [&](const Notification& n) {
+        if (n.name.starts_with("UIKeyboard")) notes.push_back(n);
+    });
+    auto field = make<Field>();
+    field->setFrame(CGRectMake(10, 40, 300, 30));
+    app->window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    driver.runUntilIdle();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].name, UIKeyboardWillShowNotification);
+    EXPECT_EQ(notes[1].name, UIKeyboardDidShowNotification);
+    const Value& info = notes[0].userInfo;
+    EXPECT_EQ(CGRectFromString(info[UIKeyboardFrameEndUserInfoKey].string()), CGRectMake(0, 264, 320, 216));
+    EXPECT_EQ(CGRectFromString(info[UIKeyboardBoundsUserInfoKey].string()), CGRectMake(0, 0, 320, 216));
+    EXPECT_EQ(CGPointFromString(info[UIKeyboardCenterBeginUserInfoKey].string()), CGPointMake(160, 588));
+    EXPECT_EQ(CGPointFromString(info[UIKeyboardCenterEndUserInfoKey].string()), CGPointMake(160, 372));
+    EXPECT_TRUE(driver.application()->isKeyboardVisible());
+
+    driver.typeText("héllo");
+    driver.pressBackspace();
+    EXPECT_EQ(field->text, "héll");
+    EXPECT_EQ(field->pieces, (std::vector<std::string>{"h", "é", "l", "l", "o"})) << "one character at a time";
+
+    notes.clear();
+    ASSERT_TRUE(field->resignFirstResponder());
+    driver.runUntilIdle();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].name, UIKeyboardWillHideNotification);
+    EXPECT_EQ(notes[1].name, UIKeyboardDidHideNotification);
+    EXPECT_FALSE(driver.application()->isKeyboardVisible());
+    driver.typeText("x");
+    EXPECT_EQ(field->text, "héll") << "without a first responder typing goes nowhere";
+}
+
+TEST_F(ApplicationTest, PushRegistrationGivesOneTokenPerInstallation) {
+    auto folder = std::filesystem::temp_directory_path() / ("zendrel-ui-token-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    ::setenv("ZENDREL_DOCUMENTS_DIR", folder.c_str(), 1);
+    auto types = UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound | UIRemoteNotificationTypeAlert;
+    driver.application()->registerForRemoteNotificationTypes(types);
+    EXPECT_TRUE(app->tokens.empty()) << "the answer comes on a later turn of the loop";
+    driver.runUntilIdle();
+    driver.application()->registerForRemoteNotificationTypes(types);
+    driver.runUntilIdle();
+    ::unsetenv("ZENDREL_DOCUMENTS_DIR");
+    ASSERT_EQ(app->tokens.size(), 2u);
+    EXPECT_EQ(app->tokens[0].size(), 32u);
+    EXPECT_EQ(app->tokens[0], app->tokens[1]);
+    EXPECT_EQ(driver.application()->enabledRemoteNotificationTypes(), types);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "device-token").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(StatusBar, FrameAndApplicationFrameFollowTheOrientation) {
+    UITestDriver driver;
+    const Ref<UIApplication>& app = driver.application();
+    struct Case {
+        UIInterfaceOrientation orientation;
+        CGRect bar, application;
+    };
+    const Case cases[] = {
+        {UIInterfaceOrientationPortrait, {{0, 0}, {320, 20}}, {{0, 20}, {320, 460}}},
+        {UIInterfaceOrientationPortraitUpsideDown, {{0, 460}, {320, 20}}, {{0, 0}, {320, 460}}},
+        {UIInterfaceOrientationLandscapeRight, {{300, 0}, {20, 480}}, {{0, 0}, {300, 480}}},
+        {UIInterfaceOrientationLandscapeLeft, {{0, 0}, {20, 480}}, {{20, 0}, {300, 480}}},
+    };
+    for (const Case& c : cases) {
+        app->setStatusBarOrientation(c.orientation);
+        EXPECT_EQ(app->statusBarFrame(), c.bar) << c.orientation;
+        EXPECT_EQ(UIScreen::mainScreen()->applicationFrame(), c.application) << c.orientation;
+    }
+    app->setStatusBarHidden(true);
+    EXPECT_EQ(app->statusBarFrame(), CGRectZero);
+    EXPECT_EQ(UIScreen::mainScreen()->applicationFrame(), UIScreen::mainScreen()->bounds());
+}
