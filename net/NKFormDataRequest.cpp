@@ -53,6 +53,29 @@ std::optional<std::string> encodeText(std::string_view text, StringEncoding enco
     return out;
 }
 
+// Every byte of the text in the encoding as %XX, but for letters, digits,
+// '-', '.' and '_'; nullopt when the encoding cannot hold the text.
+std::optional<std::string> percentEscaped(std::string_view text, StringEncoding encoding) {
+    std::optional<std::string> bytes = encodeText(text, encoding);
+    if (!bytes) return std::nullopt;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes->size() * 3);
+    for (char ch : *bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_';
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
 // A name inside a part header ends at its closing quote and the header at
 // a line end; those three are escaped the way browsers do.
 std::string headerName(std::string_view name) {
@@ -121,6 +144,13 @@ Ref<NKHTTPRequest> NKFormDataRequest::copy() const {
         form->fileData_ = fileData_;
         form->postFormat_ = postFormat_;
         form->stringEncoding_ = stringEncoding_;
+        if (form->haveBuiltPostBody() && form->shouldStreamPostDataFromDisk()) {
+            // The body file belongs to this request and goes when it
+            // completes; the copy writes its own from the same parts.
+            form->setHaveBuiltPostBody(false);
+            form->setPostBodyFilePath(std::string());
+            form->setPostLength(0);
+        }
     }
     return base;
 }
@@ -266,12 +296,17 @@ void NKFormDataRequest::buildPostBody() {
     NKHTTPRequest::buildPostBody();
 }
 
+void NKFormDataRequest::failUnencodable() {
+    // Dropping the text would send a different form than the caller made.
+    failWithError(formError(NKInternalErrorWhileBuildingRequestType,
+                            format("Unable to write the form's text in %s",
+                                   ianaCharsetNameOfEncoding(stringEncoding_).c_str())));
+}
+
 bool NKFormDataRequest::appendPostString(std::string_view text) {
     std::optional<std::string> bytes = encodeText(text, stringEncoding_);
     if (!bytes) {
-        failWithError(formError(NKInternalErrorWhileBuildingRequestType,
-                                format("Unable to write form text in %s",
-                                       ianaCharsetNameOfEncoding(stringEncoding_).c_str())));
+        failUnencodable();
         return false;
     }
     appendPostData(bytes->data(), bytes->size());
@@ -279,24 +314,7 @@ bool NKFormDataRequest::appendPostString(std::string_view text) {
 }
 
 std::string NKFormDataRequest::encodeURL(std::string_view text) const {
-    std::optional<std::string> bytes = encodeText(text, stringEncoding());
-    if (!bytes) return std::string();
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes->size() * 3);
-    for (char ch : *bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_';
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
+    return percentEscaped(text, stringEncoding()).value_or(std::string());
 }
 
 void NKFormDataRequest::buildURLEncodedPostBody() {
@@ -309,9 +327,15 @@ void NKFormDataRequest::buildURLEncodedPostBody() {
                      "application/x-www-form-urlencoded; charset=" + ianaCharsetNameOfEncoding(stringEncoding_));
     std::string body;
     for (size_t i = 0, count = postData_.size(); i < count; ++i) {
-        body += encodeURL(postData_[i].key);
+        std::optional<std::string> key = percentEscaped(postData_[i].key, stringEncoding_);
+        std::optional<std::string> value = percentEscaped(postData_[i].value, stringEncoding_);
+        if (!key || !value) {
+            failUnencodable();
+            return;
+        }
+        body += *key;
         body += '=';
-        body += encodeURL(postData_[i].value);
+        body += *value;
         if (i + 1 < count) body += '&';
     }
     appendPostString(body);

@@ -55,7 +55,8 @@ public:
     static Ref<NKFormDataRequest> requestWithURL(URL url);
 
     // A copy with the same parts, format, encoding and method; a body
-    // already built goes with it unchanged.
+    // already built in memory goes with it unchanged, one built in a file
+    // (which the original deletes) is written again from the parts.
     Ref<NKHTTPRequest> copy() const override;
 
     // ---- Values. A value goes in as its text: numbers as their decimal
@@ -119,6 +120,7 @@ private:
     void addFilePart(NKFormFilePart part);
     void removeFileParts(std::string_view key);
     bool appendFileContents(const std::string& path);
+    void failUnencodable();
     // The boundary for this body: the default, or a fresh one when a part
     // contains it. Empty when a file could not be read (the request failed).
     std::string chooseBoundary();
