@@ -6,6 +6,7 @@
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Animator.h"
@@ -254,8 +255,18 @@ Ref<UIWindow> UIApplication::windowAtPoint(CGPoint screenPoint) const {
 
 void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
     double now = detail::Animator::shared().now();
+    if (statusBarTouch_) {
+        if (phase == UITouchPhaseEnded && CGRectContainsPoint(statusBarFrame(), screenPoint)) statusBarTapped();
+        if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled) statusBarTouch_ = false;
+        return;
+    }
     if (phase == UITouchPhaseBegan) {
         if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
+        // The status bar lies over the windows and takes its own touches.
+        if (CGRectContainsPoint(statusBarFrame(), screenPoint)) {
+            statusBarTouch_ = true;
+            return;
+        }
         // The keyboard covers what lies under it.
         if (keyboardVisible_ && CGRectContainsPoint(keyboardFrame(), screenPoint)) return;
         Ref<UIWindow> window = windowAtPoint(screenPoint);
@@ -281,6 +292,20 @@ void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
     auto event = make<UIEvent>(UIEventTypeTouches, UIEventSubtypeNone, now);
     event->setTouches({touch});
     sendEvent(event.get());
+}
+
+void UIApplication::statusBarTapped() {
+    Ref<UIWindow> window = keyWindow();
+    if (!window) return;
+    // The first scroll view on screen that scrolls to top, depth first.
+    std::function<UIScrollView*(UIView&)> find = [&](UIView& view) -> UIScrollView* {
+        if (view.isHidden()) return nullptr;
+        if (auto* scroll = dynamic_cast<UIScrollView*>(&view); scroll && scroll->scrollsToTop()) return scroll;
+        for (const Ref<UIView>& subview : view.subviews())
+            if (UIScrollView* found = find(*subview)) return found;
+        return nullptr;
+    };
+    if (UIScrollView* scroll = find(*window)) scroll->scrollToTopFromStatusBar();
 }
 
 void UIApplication::sendEvent(UIEvent* event) {

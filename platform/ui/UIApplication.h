@@ -129,7 +129,8 @@ public:
     void receiveRemoteNotification(const Value& userInfo);
     bool handleOpenURL(const std::string& url);
 
-    // Input, driven by the front end. Points are in screen coordinates.
+    // Input, driven by the front end. Points are in screen coordinates. A
+    // tap on the status bar scrolls the key window's scroll-to-top view.
     void handleTouch(UITouchPhase phase, CGPoint screenPoint);
     // Text for the key window's first responder, when it takes text.
     void handleText(const std::string& text);
@@ -155,6 +156,7 @@ private:
     void showKeyboard(bool show);
     Value keyboardUserInfo(bool showing) const;
     Ref<UIWindow> windowAtPoint(CGPoint screenPoint) const;
+    void statusBarTapped();
 
     Ref<UIApplicationDelegate> delegate_;
     UIApplicationState state_ = UIApplicationStateInactive;
@@ -173,6 +175,7 @@ private:
     bool keyboardVisible_ = false;
     Ref<UITouch> touch_;
     Ref<UIWindow> touchWindow_;
+    bool statusBarTouch_ = false;
 };
 
 } // namespace zd

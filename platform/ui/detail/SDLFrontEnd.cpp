@@ -1,7 +1,249 @@
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Animator.h"
+#include "platform/ui/detail/DisplayPass.h"
+#include "platform/ui/detail/ExternalOpener.h"
 #include "platform/ui/detail/FrontEnd.h"
+#include "platform/ui/detail/Renderer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <string>
 
 namespace zd::detail {
 
-bool runWindowFrontEnd(UIApplication&, const UIApplicationOptions&, int*) { return false; }
+namespace {
+
+constexpr double kEventPollInterval = 0.01;
+constexpr CGFloat kWheelStep = 40;
+
+// The window shows the portrait screen turned upright for the interface:
+// this is the turn, in degrees clockwise, for each orientation.
+double turnFor(UIInterfaceOrientation orientation) {
+    switch (orientation) {
+    case UIInterfaceOrientationLandscapeRight: return -90;
+    case UIInterfaceOrientationLandscapeLeft: return 90;
+    case UIInterfaceOrientationPortraitUpsideDown: return 180;
+    default: return 0;
+    }
+}
+
+class WindowFrontEnd {
+public:
+    WindowFrontEnd(UIApplication& application, const UIApplicationOptions& options)
+        : app_(application), options_(options) {}
+
+    ~WindowFrontEnd() {
+        if (pollTimer_) pollTimer_->invalidate();
+        setRenderHandler(nullptr);
+        Animator::shared().setFrameRequestHandler(nullptr);
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    bool open() {
+        // Without a display SDL would fail slowly or pick a driver nobody
+        // sees; an explicit SDL_VIDEODRIVER is taken as meant.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) return false;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            zlog("Cannot open a window: %s", SDL_GetError());
+            return false;
+        }
+        CGSize screen = UIScreen::mainScreen()->bounds().size;
+        scale_ = UIScreen::mainScreen()->scale();
+        pixelWidth_ = int(screen.width * scale_);
+        pixelHeight_ = int(screen.height * scale_);
+        window_ = SDL_CreateWindow("Zendrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth_, pixelHeight_,
+                                   SDL_WINDOW_SHOWN);
+        if (!window_) {
+            zlog("Cannot open a window: %s", SDL_GetError());
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            zlog("Cannot draw in the window: %s", SDL_GetError());
+            return false;
+        }
+        // Cairo's native 32-bit words are what SDL calls ARGB8888.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth_,
+                                     pixelHeight_);
+        if (!texture_) {
+            zlog("Cannot draw in the window: %s", SDL_GetError());
+            return false;
+        }
+        context_ = CGContext::createImageContext(screen, true, scale_);
+        return context_ != nullptr;
+    }
+
+    int run() {
+        app_.setURLOpener(openWithDesktop);
+        setRenderHandler([this] { present(); });
+        Animator::shared().setFrameRequestHandler([] { setNeedsDisplayPass(); });
+        pollTimer_ = make<Timer>(kEventPollInterval, true, [this](Timer&) { pollEvents(); });
+        RunLoop::main().addTimer(pollTimer_, CommonModes);
+        SDL_StartTextInput();
+
+        app_.launch(options_.launchOptions);
+        if (options_.orientation != UIInterfaceOrientationPortrait)
+            app_.rotateToInterfaceOrientation(options_.orientation, false);
+        setNeedsDisplayPass();
+        RunLoop::main().run();
+        SDL_StopTextInput();
+        return 0;
+    }
+
+private:
+    void updateTitle() {
+        std::string title = "Zendrel";
+        if (app_.applicationIconBadgeNumber() > 0) title += " (" + std::to_string(app_.applicationIconBadgeNumber()) + ")";
+        if (title != title_) {
+            title_ = title;
+            SDL_SetWindowTitle(window_, title.c_str());
+        }
+    }
+
+    void present() {
+        UIInterfaceOrientation orientation = app_.statusBarOrientation();
+        if (orientation != shownOrientation_) {
+            shownOrientation_ = orientation;
+            bool landscape = UIInterfaceOrientationIsLandscape(orientation);
+            SDL_SetWindowSize(window_, landscape ? pixelHeight_ : pixelWidth_, landscape ? pixelWidth_ : pixelHeight_);
+        }
+        Renderer::renderScreen(context_);
+        auto pixels = context_->pixelData();
+        SDL_UpdateTexture(texture_, nullptr, pixels.data(), int(context_->bytesPerRow()));
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        SDL_Rect target{(w - pixelWidth_) / 2, (h - pixelHeight_) / 2, pixelWidth_, pixelHeight_};
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopyEx(renderer_, texture_, nullptr, &target, turnFor(orientation), nullptr, SDL_FLIP_NONE);
+        SDL_RenderPresent(renderer_);
+        updateTitle();
+    }
+
+    // A point in the window to a point on the portrait screen.
+    CGPoint toScreen(int x, int y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        double angle = -turnFor(app_.statusBarOrientation()) * std::numbers::pi / 180;
+        double dx = x - w / 2.0, dy = y - h / 2.0;
+        double sx = dx * std::cos(angle) - dy * std::sin(angle) + pixelWidth_ / 2.0;
+        double sy = dx * std::sin(angle) + dy * std::cos(angle) + pixelHeight_ / 2.0;
+        return CGPointMake(sx / scale_, sy / scale_);
+    }
+
+    void wheel(int x, int y, int amount) {
+        CGPoint point = toScreen(x, y);
+        auto windows = UIWindow::allWindows();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            const Ref<UIWindow>& window = *it;
+            if (window->isHidden() || !CGRectContainsPoint(window->frame(), point)) continue;
+            CGPoint local = CGPointApplyAffineTransform(point, CGAffineTransformInvert(window->transformToSuperview()));
+            for (Ref<UIView> v = window->hitTest(local, nullptr); v; v = v->superview()) {
+                if (auto scroll = cast<UIScrollView>(v)) {
+                    scroll->scrollByWheel(CGPointMake(0, -amount * kWheelStep));
+                    return;
+                }
+            }
+            return;
+        }
+    }
+
+    void rotate(int step) {
+        static const UIInterfaceOrientation order[] = {UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight,
+                                                       UIInterfaceOrientationPortraitUpsideDown,
+                                                       UIInterfaceOrientationLandscapeLeft};
+        int current = 0;
+        for (int i = 0; i < 4; ++i)
+            if (order[i] == app_.statusBarOrientation()) current = i;
+        app_.rotateToInterfaceOrientation(order[(current + step + 4) % 4], true);
+    }
+
+    void pollEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+            case SDL_QUIT: app_.terminate(); return;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    mouseDown_ = true;
+                    app_.handleTouch(UITouchPhaseBegan, toScreen(event.button.x, event.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_) app_.handleTouch(UITouchPhaseMoved, toScreen(event.motion.x, event.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                    mouseDown_ = false;
+                    app_.handleTouch(UITouchPhaseEnded, toScreen(event.button.x, event.button.y));
+                }
+                break;
+            case SDL_MOUSEWHEEL: {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                wheel(x, y, event.wheel.y);
+                break;
+            }
+            case SDL_TEXTINPUT: app_.handleText(event.text.text); break;
+            case SDL_KEYDOWN: {
+                SDL_Keycode key = event.key.keysym.sym;
+                bool control = event.key.keysym.mod & KMOD_CTRL;
+                if (key == SDLK_BACKSPACE) app_.handleBackspace();
+                else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) app_.handleText("\n");
+                else if (control && key == SDLK_z) app_.handleShake();
+                else if (control && key == SDLK_LEFT) rotate(-1);
+                else if (control && key == SDLK_RIGHT) rotate(1);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED: app_.enterBackground(); break;
+                case SDL_WINDOWEVENT_RESTORED: app_.enterForeground(); break;
+                case SDL_WINDOWEVENT_EXPOSED: setNeedsDisplayPass(); break;
+                default: break;
+                }
+                break;
+            default: break;
+            }
+        }
+    }
+
+    UIApplication& app_;
+    const UIApplicationOptions& options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Ref<CGContext> context_;
+    Ref<Timer> pollTimer_;
+    CGFloat scale_ = 1;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
+    bool mouseDown_ = false;
+    UIInterfaceOrientation shownOrientation_ = UIInterfaceOrientationPortrait;
+    std::string title_;
+};
+
+} // namespace
+
+bool runWindowFrontEnd(UIApplication& application, const UIApplicationOptions& options, int* status) {
+    WindowFrontEnd frontEnd(application, options);
+    if (!frontEnd.open()) return false;
+    int result = frontEnd.run();
+    if (status) *status = result;
+    return true;
+}
 
 } // namespace zd::detail
