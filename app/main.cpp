@@ -1,22 +1,53 @@
-// The process entry: the bare application shell, run headless.
+// The process entry: Zendrel against the demo forum.
 //
-// It sets up the main run loop, says that it launched, and serves the loop
-// until SIGINT or SIGTERM asks it to stop; then it saves the user defaults
-// and exits with status 0. The signals arrive through a signalfd on the main
-// loop, so shutting down runs as ordinary main-thread work, never inside a
-// signal handler.
+// It starts the demo forum in-process on a free loopback port (unless
+// ZENDREL_DEMO_FORUM_URL names a forum already running, or --no-demo-forum
+// is given), points the central service at it, makes sure the forum store
+// holds it, and runs the application through UIApplicationMain with
+// ZendrelDelegate: a window when a display is there, headless otherwise.
+// SIGINT and SIGTERM end the application as a closed window does: they
+// arrive through a signalfd on the main loop, so termination (which saves
+// the cookies) runs as ordinary main-thread work, never inside a signal
+// handler. Then the user defaults are saved and the status is 0.
+#include "app/ZendrelDelegate.h"
+#include "core/DataManager.h"
+#include "core/ZDFormDataRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UIApplicationMain.h"
+#include "tools/demo-forum/DemoForum.h"
+#include "tools/demo-forum/DemoForumSeed.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr const char* Usage = R"(usage: zendrel [--no-demo-forum]
+
+Starts the demo forum on a free loopback port and the application against it.
+  --no-demo-forum   start without it (the forum list keeps what it holds)
+
+Environment:
+  ZENDREL_DEMO_FORUM_URL   a demo forum already running (none is started)
+  ZENDREL_CENTRAL_URL      the central service's base address
+  ZENDREL_FRONTEND         window or headless (default: a window when possible)
+  ZENDREL_SCREENSHOT       headless runs write the screen to this PNG at the end
+  ZENDREL_HEADLESS_SECONDS headless runs end after this long (default: on a signal)
+)";
+
+// A headless run without a time limit lasts until a signal ends it.
+constexpr double UntilStopped = 365.0 * 24 * 3600;
 
 // Blocks the stop signals before any other thread exists, so every thread
 // inherits the mask and only the signalfd sees them.
@@ -29,13 +60,58 @@ int openStopSignals() {
     return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The demo forum as a forum of the store, at its address of this run.
+void keepForumInStore(const std::string& forumURL) {
+    zd::DataManager& data = *zd::DataManager::sharedDataManager();
+    const std::int64_t forumID = zd::demo_seed::DirectoryForumID;
+    zd::Value record = data.getForumInfoForForumID(forumID);
+    zd::Value favorites = record.isDictionary() && !record["favs"].isNull() ? record["favs"] : zd::Value("-1");
+    data.cacheForumInfo(forumID, zd::demo_seed::ForumName, forumURL, favorites, record["iconData"]);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     int stopSignals = openStopSignals();
     if (stopSignals < 0) {
         zd::zlog("Cannot watch for stop signals: %s", std::strerror(errno));
         return 1;
+    }
+
+    bool startDemoForum = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string flag = argv[i];
+        if (flag == "--no-demo-forum") {
+            startDemoForum = false;
+        } else {
+            std::fputs(Usage, flag == "--help" || flag == "-h" ? stdout : stderr);
+            return flag == "--help" || flag == "-h" ? 0 : 2;
+        }
+    }
+
+    std::unique_ptr<zd::DemoForum> demoForum;
+    std::string forumURL = environment("ZENDREL_DEMO_FORUM_URL");
+    if (forumURL.empty() && startDemoForum) {
+        zd::DemoForum::Options options;
+        options.databasePath = zd::Paths::join(zd::Paths::cachesDirectory(), "demo-forum.sqlite");
+        demoForum = std::make_unique<zd::DemoForum>(options);
+        if (std::optional<zd::Error> error = demoForum->start(0)) {
+            zd::zlog("The demo forum did not start: %s", error->localizedDescription().c_str());
+            demoForum.reset();
+        } else {
+            forumURL = demoForum->baseURL();
+            zd::ZDFormDataRequest::setCentralServiceBaseURL(demoForum->centralURL());
+        }
+    }
+    if (!forumURL.empty()) {
+        keepForumInStore(forumURL);
+        zd::zlog("Demo forum %s, central service %s", forumURL.c_str(),
+                 zd::ZDFormDataRequest::centralServiceBaseURL().c_str());
     }
 
     zd::RunLoop& loop = zd::RunLoop::main();
@@ -44,16 +120,27 @@ int main() {
         signalfd_siginfo info{};
         while (::read(stopSignals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
             received = static_cast<int>(info.ssi_signo);
-        if (received) zd::RunLoop::main().stop();
+        if (!received) return;
+        if (zd::UIApplication* application = zd::UIApplication::sharedApplicationPointer())
+            application->terminate();
+        else
+            zd::RunLoop::main().stop();
     });
 
     const zd::Bundle& bundle = zd::Bundle::main();
-    zd::zlog("%s %s launched (headless shell); stop with Ctrl-C", bundle.displayName().c_str(),
-             bundle.shortVersion().c_str());
-    while (!received) loop.run();
+    zd::ObservationToken launched = zd::NotificationCenter::defaultCenter().observe(
+        zd::UIApplicationDidFinishLaunchingNotification, [&](const zd::Notification&) {
+            zd::zlog("%s %s launched; stop with Ctrl-C", bundle.displayName().c_str(), bundle.shortVersion().c_str());
+        });
+
+    zd::UIApplicationOptions options = zd::UIApplicationOptions::fromEnvironment();
+    if (environment("ZENDREL_HEADLESS_SECONDS").empty()) options.headlessSeconds = UntilStopped;
+    if (environment("ZENDREL_SCREENSHOT").empty()) options.screenshotPath.clear();
+    int status = zd::UIApplicationMain(argc, argv, [] { return zd::make<zd::ZendrelDelegate>(); }, options);
 
     zd::UserDefaults::standard().synchronize();
-    zd::zlog("%s stopped by %s", bundle.displayName().c_str(), sigabbrev_np(received));
+    if (demoForum) demoForum->stop();
+    if (received) zd::zlog("%s stopped by %s", bundle.displayName().c_str(), sigabbrev_np(received));
     ::close(stopSignals);
-    return 0;
+    return status;
 }

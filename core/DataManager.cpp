@@ -40,10 +40,6 @@ std::atomic<bool> instanceAlive{false};
 
 DataManagerServices& services() { return *servicesSlot(); }
 
-UserDefaults& userDefaults() {
-    const Ref<UserDefaults>& chosen = userDefaultsSlot();
-    return chosen ? *chosen : UserDefaults::standard();
-}
 
 Ref<UIColor> defaultNavbarTint() { return UIColor::colorWithRed(40 / 255.0, 109 / 255.0, 160 / 255.0, 1); }
 
@@ -107,6 +103,11 @@ void DataManager::setServices(std::shared_ptr<DataManagerServices> services) {
 }
 
 void DataManager::setUserDefaults(Ref<UserDefaults> defaults) { userDefaultsSlot() = std::move(defaults); }
+
+UserDefaults& DataManager::userDefaults() {
+    const Ref<UserDefaults>& chosen = userDefaultsSlot();
+    return chosen ? *chosen : UserDefaults::standard();
+}
 
 // ---- Creation
 
@@ -333,9 +334,5 @@ void DataManager::showChanged(const std::function<void(const std::vector<Release
 }
 
 KeychainCredentials DataManager::credentials() const { return KeychainCredentials(Bundle::main().identifier()); }
-
-// FIXME: the cookie archive of the shared cookie store arrives with the
-// add-on request and its session state; until then nothing is saved here.
-void DataManager::saveCookies() {}
 
 } // namespace zd

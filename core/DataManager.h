@@ -224,12 +224,40 @@ public:
     // The cookie archive kept under "ZD_COOKIES"; "cookies" lists the saved
     // cookies' properties.
     Value& pCookies() { return cookies_; }
-    // Writes the shared cookie store into the archive; after every add-on
-    // request, at logout and when the program goes to the background.
+    // Writes the shared cookie store into the archive and the archive under
+    // "ZD_COOKIES"; after every add-on request, at logout and when the
+    // program goes to the background or ends. Main thread.
     void saveCookies();
+    // Puts the archived cookies back into the shared cookie store; at launch.
+    void restoreCookies();
     // The keychain items of forums and of the push account, under the
     // program's bundle identifier.
     KeychainCredentials credentials() const;
+    // Deletes the current forum's stored user name and password.
+    void clearCredentialsForCurrentForum();
+
+    // The push account at the central service and this installation's
+    // device token. usingPush: an account and a token are present;
+    // tryingToUsePush: an account is stored.
+    const Data& deviceToken() const { return deviceToken_; }
+    bool usingPush() const { return usingPush_; }
+    bool tryingToUsePush() const { return tryingToUsePush_; }
+    bool pushVerified() const { return pushVerified_; }
+    void setPushVerified(bool verified) { pushVerified_ = verified; }
+    const std::string& pushUserName() const { return pushUserName_; }
+    const std::string& pushPassword() const { return pushPassword_; }
+    // Loads the stored push account; at launch.
+    void startPush();
+    // Keeps the token the platform delivered, loads the push account and
+    // tells the central service that this device is active ("push").
+    void initPushWithToken(const Data& token);
+    // Forgets the push account and deletes its keychain items.
+    void logoutPush();
+    // The token as the central service reads it: "<0a1b2c3d 4e5f6071 ...>".
+    static std::string deviceTokenDescription(const Data& token);
+
+    // The user defaults the preferences and the cookie archive live in.
+    static UserDefaults& userDefaults();
 
 private:
     void placeAndOpenStore();
@@ -260,6 +288,12 @@ private:
     Value defaultPreferences_;
     PreferenceValues preferences_;
     Value cookies_ = Dictionary();
+    Data deviceToken_;
+    bool usingPush_ = false;
+    bool tryingToUsePush_ = false;
+    bool pushVerified_ = false;
+    std::string pushUserName_;
+    std::string pushPassword_;
 };
 
 } // namespace zd

@@ -15,6 +15,10 @@ inline constexpr const char* ModeratorName = "marlow";
 // The push account at the central service (verified).
 inline constexpr const char* PushAccountName = "demo";
 
+// The forum itself, as the directory of the central service lists it.
+inline constexpr int DirectoryForumID = 1;
+inline constexpr const char* ForumName = "Harbourlight Makers";
+
 inline constexpr int AnnouncementsForumID = 2;
 inline constexpr int WoodworkingForumID = 5; // sub-forums, a sticky, an announcement, three pages of threads
 inline constexpr int HandToolsForumID = 6;

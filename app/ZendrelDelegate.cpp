@@ -1,0 +1,36 @@
+#include "app/ZendrelDelegate.h"
+
+#include "app/Branding.h"
+#include "core/ZendrelApplication.h"
+#include "platform/ui/UIWindow.h"
+
+namespace zd {
+
+bool ZendrelDelegate::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value& options) {
+    brandingMenuInit();
+    return ZendrelApplication::application()->didFinishLaunchingWithOptions(options);
+}
+
+void ZendrelDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&, const Data& token) {
+    ZendrelApplication::application()->didRegisterForRemoteNotificationsWithDeviceToken(token);
+}
+
+void ZendrelDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication&, const Error& error) {
+    ZendrelApplication::application()->didFailToRegisterForRemoteNotificationsWithError(error);
+}
+
+bool ZendrelDelegate::applicationHandleOpenURL(UIApplication&, const std::string& url) {
+    return ZendrelApplication::application()->handleOpenURL(url);
+}
+
+void ZendrelDelegate::applicationDidEnterBackground(UIApplication&) {
+    ZendrelApplication::application()->didEnterBackground();
+}
+
+void ZendrelDelegate::applicationWillEnterForeground(UIApplication&) {
+    ZendrelApplication::application()->willEnterForeground();
+}
+
+void ZendrelDelegate::applicationWillTerminate(UIApplication&) { ZendrelApplication::application()->willTerminate(); }
+
+} // namespace zd
