@@ -195,7 +195,16 @@ bool UITestDriver::tap(const Ref<UIView>& view) {
     if (!top || top.get() != view->windowPointer()) return false;
     CGPoint inWindow = CGPointApplyAffineTransform(point, CGAffineTransformInvert(top->transformToSuperview()));
     Ref<UIView> hit = top->hitTest(inWindow, nullptr);
-    if (!hit || !(hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()))) return false;
+    if (!hit) return false;
+    bool reaches = hit == view || hit->isDescendantOfView(view.get());
+    if (!reaches && view->isDescendantOfView(hit.get())) {
+        // A view that lets touches through (a button's title) is reached
+        // through the view that takes them; a disabled control is not.
+        reaches = true;
+        for (UIView* v = view.get(); v != hit.get(); v = v->superviewPointer())
+            if (v->isUserInteractionEnabled()) reaches = false;
+    }
+    if (!reaches) return false;
     tapAt(point);
     return true;
 }

@@ -7,6 +7,7 @@
 // right, transition 2 is flip from right).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zd {
@@ -205,6 +206,15 @@ enum UIReturnKeyType : int {
     UIReturnKeyDone,
     UIReturnKeyEmergencyCall,
 };
+
+// A range of characters (code points) in a text, as text-input delegates
+// receive it.
+struct NSRange {
+    size_t location = 0;
+    size_t length = 0;
+    friend bool operator==(const NSRange&, const NSRange&) = default;
+};
+inline NSRange NSMakeRange(size_t location, size_t length) { return {location, length}; }
 
 // The bit masks combine with | and keep their type.
 #define ZD_UI_BITMASK(E)                                                        \

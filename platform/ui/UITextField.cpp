@@ -1,0 +1,218 @@
+#include "platform/ui/UITextField.h"
+
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/ui/detail/Drawing.h"
+#include "platform/ui/detail/Notify.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zd {
+
+namespace {
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+size_t codePointCount(const std::string& text) {
+    return size_t(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuation(static_cast<unsigned char>(c)); }));
+}
+
+// The byte offset of the code point at index (the end when past it).
+size_t byteOffset(const std::string& text, size_t index) {
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isContinuation(static_cast<unsigned char>(text[i]))) continue;
+        if (seen == index) return i;
+        ++seen;
+    }
+    return text.size();
+}
+
+constexpr CGFloat kHorizontalInset = 8;
+
+} // namespace
+
+UITextField::UITextField() : UITextField(CGRectZero) {}
+
+UITextField::UITextField(CGRect frame)
+    : UIControl(frame), font_(UIFont::systemFontOfSize(17)), textColor_(UIColor::blackColor()) {
+    setOpaque(false);
+    setContentVerticalAlignment(UIControlContentVerticalAlignmentCenter);
+}
+
+void UITextField::setText(const std::string& text) {
+    text_ = text;
+    setNeedsDisplay();
+}
+
+void UITextField::setPlaceholder(const std::string& placeholder) {
+    placeholder_ = placeholder;
+    setNeedsDisplay();
+}
+
+void UITextField::setFont(const Ref<UIFont>& font) {
+    font_ = font ? font : UIFont::systemFontOfSize(17);
+    setNeedsDisplay();
+}
+
+void UITextField::setTextColor(const Ref<UIColor>& color) {
+    textColor_ = color ? color : UIColor::blackColor();
+    setNeedsDisplay();
+}
+
+void UITextField::setTextAlignment(UITextAlignment alignment) {
+    textAlignment_ = alignment;
+    setNeedsDisplay();
+}
+
+void UITextField::setBorderStyle(UITextBorderStyle style) {
+    borderStyle_ = style;
+    setNeedsDisplay();
+}
+
+void UITextField::setSecureTextEntry(bool secure) {
+    secure_ = secure;
+    setNeedsDisplay();
+}
+
+// --- Editing --------------------------------------------------------------------
+
+bool UITextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (auto delegate = delegate_.lock(); delegate && !delegate->textFieldShouldBeginEditing(*this)) return false;
+    return UIResponder::becomeFirstResponder();
+}
+
+bool UITextField::canResignFirstResponder() const {
+    auto delegate = delegate_.lock();
+    return !delegate || delegate->textFieldShouldEndEditing(const_cast<UITextField&>(*this));
+}
+
+void UITextField::didBecomeFirstResponder() {
+    Ref<UITextField> keep = self<UITextField>();
+    editing_ = true;
+    if (clearsOnBeginEditing_) text_.clear();
+    setNeedsDisplay();
+    sendActionsForControlEvents(UIControlEventEditingDidBegin);
+    if (auto delegate = delegate_.lock()) delegate->textFieldDidBeginEditing(*this);
+    detail::postNotification(UITextFieldTextDidBeginEditingNotification, keep);
+}
+
+void UITextField::didResignFirstResponder() {
+    Ref<UITextField> keep = self<UITextField>();
+    editing_ = false;
+    setNeedsDisplay();
+    sendActionsForControlEvents(UIControlEventEditingDidEnd);
+    if (auto delegate = delegate_.lock()) delegate->textFieldDidEndEditing(*this);
+    detail::postNotification(UITextFieldTextDidEndEditingNotification, keep);
+}
+
+void UITextField::endTrackingWithTouch(UITouch& touch, UIEvent*) {
+    if (CGRectContainsPoint(bounds(), touch.locationInView(this))) becomeFirstResponder();
+}
+
+bool UITextField::replace(NSRange range, const std::string& replacement) {
+    Ref<UITextField> keep = self<UITextField>();
+    if (auto delegate = delegate_.lock();
+        delegate && !delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement))
+        return false;
+    size_t from = byteOffset(text_, range.location);
+    size_t to = byteOffset(text_, range.location + range.length);
+    text_.replace(from, to - from, replacement);
+    setNeedsDisplay();
+    sendActionsForControlEvents(UIControlEventEditingChanged);
+    detail::postNotification(UITextFieldTextDidChangeNotification, keep);
+    return true;
+}
+
+void UITextField::insertText(const std::string& text) {
+    if (text == "\n") {
+        Ref<UITextField> keep = self<UITextField>();
+        auto delegate = delegate_.lock();
+        if (!delegate || delegate->textFieldShouldReturn(*this)) sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
+        return;
+    }
+    replace(NSMakeRange(codePointCount(text_), 0), text);
+}
+
+void UITextField::deleteBackward() {
+    size_t count = codePointCount(text_);
+    if (count == 0) return;
+    replace(NSMakeRange(count - 1, 1), {});
+}
+
+void UITextField::clear() {
+    if (auto delegate = delegate_.lock(); delegate && !delegate->textFieldShouldClear(*this)) return;
+    if (text_.empty()) return;
+    replace(NSMakeRange(0, codePointCount(text_)), {});
+}
+
+// --- Drawing --------------------------------------------------------------------
+
+std::string UITextField::shownText() const {
+    if (!secure_) return text_;
+    std::string bullets;
+    for (size_t i = codePointCount(text_); i > 0; --i) bullets += "\u2022";
+    return bullets;
+}
+
+std::string UITextField::visibleText() const { return text_.empty() ? placeholder_ : shownText(); }
+
+CGRect UITextField::textRectForBounds(CGRect b) const {
+    CGFloat inset = borderStyle_ == UITextBorderStyleNone ? 0
+                    : borderStyle_ == UITextBorderStyleLine ? 3
+                                                            : kHorizontalInset;
+    return CGRectInset(b, inset, 0);
+}
+
+CGSize UITextField::sizeThatFits(CGSize size) const {
+    CGFloat height = std::ceil(font_->lineHeight()) + (borderStyle_ == UITextBorderStyleRoundedRect ? 14 : 6);
+    return CGSizeMake(size.width, height);
+}
+
+void UITextField::drawRect(CGRect) {
+    CGContext* c = UIGraphicsGetCurrentContext();
+    if (!c) return;
+    CGRect b = bounds();
+    switch (borderStyle_) {
+    case UITextBorderStyleNone: break;
+    case UITextBorderStyleLine:
+        c->setStrokeColorWithColor(CGColor::gray(0));
+        c->strokeRectWithWidth(CGRectInset(b, 0.5, 0.5), 1);
+        break;
+    case UITextBorderStyleBezel:
+        c->setFillColorWithColor(CGColor::gray(1));
+        c->fillRect(b);
+        c->setStrokeColorWithColor(CGColor::gray(0.45));
+        c->strokeRectWithWidth(CGRectInset(b, 1, 1), 2);
+        break;
+    case UITextBorderStyleRoundedRect:
+        detail::fillRoundedRect(*c, CGRectInset(b, 0.5, 0.5), 7, CGColor::gray(1));
+        detail::strokeRoundedRect(*c, b, 7, CGColor::gray(0.6), 1);
+        break;
+    }
+    CGRect area = textRectForBounds(b);
+    CGFloat lineHeight = font_->lineHeight();
+    CGRect line = CGRectMake(area.origin.x, std::floor(CGRectGetMidY(area) - lineHeight / 2), area.size.width, lineHeight);
+    std::string shown = shownText();
+    if (shown.empty() && !placeholder_.empty()) {
+        c->setFillColorWithColor(CGColor::gray(0.7));
+        drawInRect(placeholder_, line, font_, UILineBreakMode::TailTruncation, textAlignment_);
+    } else if (!shown.empty()) {
+        c->setFillColorWithColor(isEnabled() ? textColor_->CGColor() : textColor_->CGColor().copyWithAlpha(0.5));
+        drawInRect(shown, line, font_, UILineBreakMode::HeadTruncation, textAlignment_);
+    }
+    if (editing_) {
+        CGFloat width = std::min(shown.empty() ? 0 : sizeWithFont(shown, font_).width, area.size.width);
+        CGFloat x = textAlignment_ == UITextAlignment::Center ? CGRectGetMidX(area) + width / 2
+                    : textAlignment_ == UITextAlignment::Right ? CGRectGetMaxX(area)
+                                                               : area.origin.x + width;
+        c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
+        c->fillRect(CGRectMake(std::floor(x) + 1, line.origin.y, 2, lineHeight));
+    }
+}
+
+} // namespace zd

@@ -1,0 +1,150 @@
+// UITextField: a one-line field the user types into.
+//
+// Tapping the field makes it first responder (the keyboard shows) when its
+// delegate agrees; typed characters go in at the end, each offered to the
+// delegate first as a replacement of a range counted in characters (code
+// points); return asks the delegate and sends EditingDidEndOnExit. The
+// field draws its border style, its text (bullets when secure) or its
+// placeholder, and a caret while editing.
+#pragma once
+
+#include "platform/graphics/StringDrawing.h"
+#include "platform/ui/UIControl.h"
+
+#include <string>
+
+namespace zd {
+
+class UIFont;
+class UITextField;
+
+enum UITextBorderStyle : int {
+    UITextBorderStyleNone,
+    UITextBorderStyleLine,
+    UITextBorderStyleBezel,
+    UITextBorderStyleRoundedRect,
+};
+
+enum UITextFieldViewMode : int {
+    UITextFieldViewModeNever,
+    UITextFieldViewModeWhileEditing,
+    UITextFieldViewModeUnlessEditing,
+    UITextFieldViewModeAlways,
+};
+
+enum UITextAutocapitalizationType : int {
+    UITextAutocapitalizationTypeNone,
+    UITextAutocapitalizationTypeWords,
+    UITextAutocapitalizationTypeSentences,
+    UITextAutocapitalizationTypeAllCharacters,
+};
+
+enum UITextAutocorrectionType : int {
+    UITextAutocorrectionTypeDefault,
+    UITextAutocorrectionTypeNo,
+    UITextAutocorrectionTypeYes,
+};
+
+inline constexpr const char* UITextFieldTextDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
+inline constexpr const char* UITextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
+inline constexpr const char* UITextFieldTextDidEndEditingNotification = "UITextFieldTextDidEndEditingNotification";
+
+// Every message is optional; the should-messages allow by default.
+class UITextFieldDelegate {
+public:
+    virtual ~UITextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(UITextField&) { return true; }
+    virtual void textFieldDidBeginEditing(UITextField&) {}
+    virtual bool textFieldShouldEndEditing(UITextField&) { return true; }
+    virtual void textFieldDidEndEditing(UITextField&) {}
+    virtual bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField&, NSRange,
+                                                                        const std::string& /*replacement*/) {
+        return true;
+    }
+    virtual bool textFieldShouldClear(UITextField&) { return true; }
+    virtual bool textFieldShouldReturn(UITextField&) { return true; }
+};
+
+class UITextField : public UIControl, public UIKeyInput {
+public:
+    UITextField();
+    explicit UITextField(CGRect frame);
+
+    Weak<UITextFieldDelegate> delegate() const { return delegate_; }
+    void setDelegate(Weak<UITextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(const std::string& placeholder);
+    const Ref<UIFont>& font() const { return font_; }
+    void setFont(const Ref<UIFont>& font);
+    const Ref<UIColor>& textColor() const { return textColor_; }
+    void setTextColor(const Ref<UIColor>& color);
+    UITextAlignment textAlignment() const { return textAlignment_; }
+    void setTextAlignment(UITextAlignment alignment);
+    UITextBorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(UITextBorderStyle style);
+    bool clearsOnBeginEditing() const { return clearsOnBeginEditing_; }
+    void setClearsOnBeginEditing(bool clears) { clearsOnBeginEditing_ = clears; }
+    UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
+    void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
+    bool isEditing() const { return editing_; }
+
+    void setSecureTextEntry(bool secure);
+    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+    void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
+    UITextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
+    void setAutocapitalizationType(UITextAutocapitalizationType type) { autocapitalization_ = type; }
+    UITextAutocorrectionType autocorrectionType() const { return autocorrection_; }
+    void setAutocorrectionType(UITextAutocorrectionType type) { autocorrection_ = type; }
+
+    // Empties the field when the delegate agrees (the clear button).
+    void clear();
+
+    // UIKeyInput.
+    bool hasText() const override { return !text_.empty(); }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    UIKeyboardType keyboardType() const override { return keyboardType_; }
+    UIReturnKeyType returnKeyType() const override { return returnKeyType_; }
+    bool isSecureTextEntry() const override { return secure_; }
+
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    // Asks the delegate first.
+    bool becomeFirstResponder() override;
+    bool canResignFirstResponder() const override;
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+    void endTrackingWithTouch(UITouch& touch, UIEvent* event) override;
+
+    CGRect textRectForBounds(CGRect bounds) const;
+    CGSize sizeThatFits(CGSize size) const override;
+    void drawRect(CGRect rect) override;
+    bool drawsContent() const override { return true; }
+    // The text shown: the text (bullets when secure), else the placeholder.
+    std::string visibleText() const override;
+
+private:
+    // Replaces the characters in range after asking the delegate.
+    bool replace(NSRange range, const std::string& replacement);
+    std::string shownText() const;
+
+    Weak<UITextFieldDelegate> delegate_;
+    std::string text_;
+    std::string placeholder_;
+    Ref<UIFont> font_;
+    Ref<UIColor> textColor_;
+    UITextAlignment textAlignment_ = UITextAlignment::Left;
+    UITextBorderStyle borderStyle_ = UITextBorderStyleNone;
+    UITextFieldViewMode clearButtonMode_ = UITextFieldViewModeNever;
+    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
+    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
+    UITextAutocapitalizationType autocapitalization_ = UITextAutocapitalizationTypeSentences;
+    UITextAutocorrectionType autocorrection_ = UITextAutocorrectionTypeDefault;
+    bool secure_ = false;
+    bool clearsOnBeginEditing_ = false;
+    bool editing_ = false;
+};
+
+} // namespace zd

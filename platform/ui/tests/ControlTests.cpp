@@ -1,0 +1,170 @@
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIToolbar.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace zd;
+
+namespace {
+
+// Allows five characters at most and ends editing on return.
+class ShortFieldDelegate : public UITextFieldDelegate {
+public:
+    bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField&, NSRange range,
+                                                                const std::string& replacement) override {
+        ranges.push_back(range);
+        return replacement.empty() || range.location < 5;
+    }
+    void textFieldDidBeginEditing(UITextField&) override { events.push_back("didBegin"); }
+    void textFieldDidEndEditing(UITextField&) override { events.push_back("didEnd"); }
+    bool textFieldShouldReturn(UITextField& field) override {
+        events.push_back("shouldReturn");
+        field.resignFirstResponder();
+        return true;
+    }
+    std::vector<NSRange> ranges;
+    std::vector<std::string> events;
+};
+
+class Screen : public UIViewController {
+public:
+    void loadView() override {
+        UIViewController::loadView();
+        view()->setBackgroundColor(UIColor::whiteColor());
+        field = make<UITextField>(CGRectMake(10, 10, 300, 31));
+        field->setBorderStyle(UITextBorderStyleRoundedRect);
+        field->setPlaceholder("User name");
+        field->setDelegate(fieldDelegate);
+        view()->addSubview(field);
+        password = make<UITextField>(CGRectMake(10, 50, 300, 31));
+        password->setSecureTextEntry(true);
+        password->setText("abc");
+        view()->addSubview(password);
+        navigationItem()->setRightBarButtonItem(
+            make<UIBarButtonItem>(UIBarButtonSystemItemRefresh, UIAction(self<Screen>(), &Screen::refresh)));
+        navigationItem()->setLeftBarButtonItem(make<UIBarButtonItem>("Log In", UIBarButtonItemStyleBordered,
+                                                                     UIAction(self<Screen>(), &Screen::logIn)));
+    }
+    void refresh(UIBarButtonItem* sender) {
+        senders.push_back(sender);
+    }
+    void logIn() { ++logins; }
+
+    Ref<ShortFieldDelegate> fieldDelegate = make<ShortFieldDelegate>();
+    Ref<UITextField> field;
+    Ref<UITextField> password;
+    std::vector<UIBarButtonItem*> senders;
+    int logins = 0;
+};
+
+class App : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        screen = make<Screen>();
+        navigation = make<UINavigationController>(screen);
+        window->addSubview(navigation->view());
+        window->makeKeyAndVisible();
+    }
+    Ref<UIWindow> window;
+    Ref<Screen> screen;
+    Ref<UINavigationController> navigation;
+};
+
+class ControlTest : public ::testing::Test {
+protected:
+    void SetUp() override { driver.start(app); }
+    UITestDriver driver;
+    Ref<App> app = make<App>();
+};
+
+} // namespace
+
+TEST_F(ControlTest, ATextFieldTakesTypingThroughItsDelegate) {
+    const Ref<UITextField>& field = app->screen->field;
+    EXPECT_EQ(field->visibleText(), "User name") << "the placeholder shows while empty";
+    EXPECT_EQ(app->screen->password->visibleText(), "\u2022\u2022\u2022") << "secure text shows as bullets";
+    ASSERT_TRUE(driver.tap("User name"));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(driver.application()->isKeyboardVisible());
+    driver.typeText("zoë-and-more");
+    EXPECT_EQ(field->text(), "zoë-a") << "the delegate refused the rest";
+    ASSERT_GE(app->screen->fieldDelegate->ranges.size(), 3u);
+    EXPECT_EQ(app->screen->fieldDelegate->ranges[2], NSMakeRange(2, 0)) << "ranges count characters";
+    driver.pressBackspace();
+    EXPECT_EQ(field->text(), "zoë-");
+    EXPECT_EQ(app->screen->fieldDelegate->ranges.back(), NSMakeRange(4, 1));
+    driver.typeText("\n");
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(driver.application()->isKeyboardVisible());
+    EXPECT_EQ(app->screen->fieldDelegate->events, (std::vector<std::string>{"didBegin", "shouldReturn", "didEnd"}));
+}
+
+TEST_F(ControlTest, BarButtonItemsSendTheirActionWithTheItem) {
+    ASSERT_TRUE(driver.tap("Refresh"));
+    ASSERT_EQ(app->screen->senders.size(), 1u);
+    EXPECT_EQ(app->screen->senders[0], app->screen->navigationItem()->rightBarButtonItem().get());
+    ASSERT_TRUE(driver.tap("Log In"));
+    EXPECT_EQ(app->screen->logins, 1);
+    app->screen->navigationItem()->leftBarButtonItem()->setEnabled(false);
+    driver.runUntilIdle();
+    EXPECT_FALSE(driver.tap("Log In")) << "a disabled item takes no touches";
+    EXPECT_EQ(app->screen->logins, 1);
+    // A target that has gone away is not called.
+    auto item = make<UIBarButtonItem>("Gone", UIBarButtonItemStylePlain);
+    {
+        auto target = make<Screen>();
+        item->setAction(UIAction(target, &Screen::logIn));
+    }
+    item->sendAction();
+}
+
+TEST_F(ControlTest, ToolbarItemsFollowTheTopController) {
+    app->navigation->setToolbarHidden(false);
+    app->screen->setToolbarItems({make<UIBarButtonItem>(UIBarButtonSystemItemFlexibleSpace),
+                                  make<UIBarButtonItem>("Reply", UIBarButtonItemStyleBordered)});
+    driver.runUntilIdle();
+    auto reply = driver.findView("Reply");
+    ASSERT_NE(reply, nullptr);
+    CGRect frame = reply->convertRectToView(reply->bounds(), nullptr);
+    EXPECT_GT(frame.origin.x, 200) << "the flexible space pushes the button right";
+    EXPECT_GT(frame.origin.y, 420) << "the toolbar sits at the bottom";
+    EXPECT_EQ(app->navigation->contentFrame().size.height, 460 - 44 - 44);
+}
+
+TEST(Label, ShrinksToFitDownToItsMinimumAndMeasuresLines) {
+    auto label = make<UILabel>(CGRectMake(0, 0, 100, 30));
+    label->setFont(UIFont::systemFontOfSize(20));
+    label->setText("A rather long title for a hundred points");
+    EXPECT_EQ(label->fontForDrawing()->pointSize(), 20) << "no shrinking unless asked";
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(10);
+    EXPECT_EQ(label->fontForDrawing()->pointSize(), 10) << "too long: the minimum, then truncated";
+    label->setText("Short");
+    EXPECT_EQ(label->fontForDrawing()->pointSize(), 20);
+    label->setText("Somewhat wider");
+    CGFloat size = label->fontForDrawing()->pointSize();
+    EXPECT_LT(size, 20);
+    EXPECT_GT(size, 10);
+
+    label->setAdjustsFontSizeToFitWidth(false);
+    label->setText("one two three four five six seven eight nine ten");
+    label->setNumberOfLines(0);
+    CGSize two = label->sizeThatFits(CGSizeMake(100, 0));
+    label->setNumberOfLines(2);
+    EXPECT_LE(label->sizeThatFits(CGSizeMake(100, 0)).height, 2 * label->font()->lineHeight() + 0.5);
+    EXPECT_GT(two.height, 2 * label->font()->lineHeight());
+}
