@@ -182,7 +182,6 @@ void NKFormDataRequest::addFile(std::string path, std::string key) {
 }
 
 void NKFormDataRequest::addFile(std::string path, std::string fileName, std::string contentType, std::string key) {
-    std::lock_guard lock(cancelledLock());
     if (!detail::isRegularFile(path)) {
         // Told now only to someone who listens: otherwise the failure would
         // be heard by nobody, and building the body reports it at the start.
@@ -200,7 +199,6 @@ void NKFormDataRequest::setFile(std::string path, std::string key) {
 }
 
 void NKFormDataRequest::setFile(std::string path, std::string fileName, std::string contentType, std::string key) {
-    std::lock_guard lock(cancelledLock());
     removeFileParts(key);
     addFile(std::move(path), std::move(fileName), std::move(contentType), std::move(key));
 }
@@ -221,7 +219,6 @@ void NKFormDataRequest::setData(Data data, std::string key) {
 }
 
 void NKFormDataRequest::setData(Data data, std::string fileName, std::string contentType, std::string key) {
-    std::lock_guard lock(cancelledLock());
     removeFileParts(key);
     addData(std::move(data), std::move(fileName), std::move(contentType), std::move(key));
 }
@@ -232,6 +229,7 @@ void NKFormDataRequest::addFilePart(NKFormFilePart part) {
 }
 
 void NKFormDataRequest::removeFileParts(std::string_view key) {
+    std::lock_guard lock(cancelledLock());
     std::erase_if(fileData_, [&](const NKFormFilePart& part) { return part.key == key; });
 }
 
