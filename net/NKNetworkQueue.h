@@ -17,7 +17,8 @@
 //     queue->go();
 //
 // A request holds its queue, so a queue lives while any request added to it
-// does; reset() before dropping a queue whose requests have not ended.
+// does. A suspended queue keeps its requests, cancelled or not, until go():
+// to give up a queue that never ran, cancelAllOperations() and then go().
 #pragma once
 
 #include "net/NKHTTPRequest.h"

@@ -283,6 +283,19 @@ TEST(NetworkQueue, CancellingTheWholeQueueFailsEveryRequestWithCode4) {
     }
     EXPECT_TRUE(runMainLoopUntil([&] { return queue->operationCount() == 0; }, 2));
 
+    // A queue given up before it ran: cancelled, then let go, nothing goes out.
+    server.clearRecords();
+    auto unstarted = NKNetworkQueue::queue();
+    auto unstartedWatcher = make<QueueWatcher>();
+    unstartedWatcher->watch(*unstarted);
+    auto never = addRequests(*unstarted, server, "/slow", 3);
+    unstarted->cancelAllOperations();
+    unstarted->go();
+    ASSERT_TRUE(runMainLoopUntil([&] { return unstartedWatcher->queueFinished > 0; }));
+    EXPECT_EQ(unstartedWatcher->failureCodes, std::vector<int>(3, NKRequestCancelledErrorType));
+    EXPECT_TRUE(runMainLoopUntil([&] { return unstarted->operationCount() == 0; }, 2));
+    EXPECT_EQ(server.requestCount(), 0u);
+
     // On an idle queue it only clears the counters.
     auto idle = NKNetworkQueue::queue();
     auto idleWatcher = make<QueueWatcher>();
