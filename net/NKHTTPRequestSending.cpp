@@ -321,6 +321,7 @@ Ref<HTTPStream> NKHTTPRequest::selectConnection(HTTPStream& stream) {
     }
     connectionInfo_->request = requestID_;
     connectionInfo_->stream = readStream_;
+    stream.setMaxIdleSeconds(persistentConnectionTimeoutSeconds_);
     // A new record is a new connection; an existing one runs on whatever
     // connection it left open.
     stream.setShouldForceNewConnection(fresh);

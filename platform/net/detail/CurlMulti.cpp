@@ -25,6 +25,7 @@ struct ThreadMultis {
 };
 
 constexpr size_t MaxSpareHandles = 8;
+constexpr long MaxIdleConnections = 64;
 
 } // namespace
 
@@ -50,6 +51,10 @@ CurlMulti::CurlMulti(RunLoop& loop, std::string mode) : loop_(&loop), mode_(std:
     curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
     // One exchange at a time per connection: the engine counts connections.
     curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
+    // curl's default cache holds four connections per running transfer and
+    // may close the one just used when it fills; the engine decides reuse,
+    // so keep room for every idle connection it may come back to.
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, MaxIdleConnections);
 }
 
 CurlMulti::~CurlMulti() {
