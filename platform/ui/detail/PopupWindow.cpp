@@ -23,6 +23,8 @@ PopupWindow::PopupWindow() : UIWindow(UIScreen::mainScreen()->bounds()) {
     dim_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(content_);
     content_->addSubview(dim_);
+    // Panels are laid out against the content before they are presented.
+    fitToInterface();
 }
 
 void PopupWindow::fitToInterface() {
