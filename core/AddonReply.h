@@ -28,21 +28,23 @@ class UIAlertViewDelegate;
 
 inline constexpr const char* SetCountsNotification = "setCounts";
 
+// What a screen does beyond the common steps; all optional.
+struct AddonReplyHandlers {
+    // Set for a command that logs out: its failure ends with this
+    // instead of an alert.
+    std::function<void()> logout = {};
+    // Code 54: ask for the forum's password. Without it the message shows.
+    std::function<void()> passwordRequired = {};
+    // Told when the Parse Error alert is dismissed.
+    std::weak_ptr<UIAlertViewDelegate> reportDelegate = {};
+};
+
 class AddonReply {
 public:
     static constexpr std::int64_t ForumPasswordCode = 54;
     static constexpr std::int64_t PrivateMessagesOffCode = 55;
 
-    // What a screen does beyond the common steps; all optional.
-    struct Handlers {
-        // Set for a command that logs out: its failure ends with this
-        // instead of an alert.
-        std::function<void()> logout;
-        // Code 54: ask for the forum's password. Without it the message shows.
-        std::function<void()> passwordRequired;
-        // Told when the Parse Error alert is dismissed.
-        std::weak_ptr<UIAlertViewDelegate> reportDelegate;
-    };
+    using Handlers = AddonReplyHandlers;
 
     // Reads the reply text; nothing else happens.
     static AddonReply parse(const NKHTTPRequest& request);

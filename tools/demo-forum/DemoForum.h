@@ -73,6 +73,11 @@ public:
     struct Report {
         std::string url, postData, response, version, appName;
     };
+    // One device the central service's "push" registered for an account.
+    struct PushDevice {
+        std::string accountName, token;
+        bool active = false;
+    };
 
     static std::string defaultDatabasePath();
     // The engine codes the add-on may report.
@@ -100,6 +105,7 @@ public:
 
     void setFailure(const Failure& failure);
     std::vector<Report> reports() const;
+    std::vector<PushDevice> pushDevices() const;
 
 private:
     struct Impl;
