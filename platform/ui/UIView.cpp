@@ -98,6 +98,8 @@ void UIView::setBounds(CGRect bounds) {
         auto& animator = detail::Animator::shared();
         if (animator.isRecording()) animator.recordChange(*this, modelState(*this));
         bounds_.origin = bounds.origin;
+        // Scrolling lays the content out again (a table fills in rows).
+        setNeedsLayout();
         setNeedsDisplay();
     }
     setBoundsSize(bounds.size);

@@ -1,0 +1,619 @@
+#include "platform/ui/UITableView.h"
+
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIControl.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/detail/Drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zd {
+
+namespace {
+
+constexpr CGFloat kPlainHeaderHeight = 22;
+constexpr CGFloat kGroupedTitleHeight = 46;
+constexpr CGFloat kGroupedFooterTitleHeight = 40;
+constexpr CGFloat kGroupedGap = 10;
+constexpr CGFloat kGroupedInset = 10;
+constexpr size_t kPoolLimit = 16;
+
+// The section index down the right edge; its class name is the platform's,
+// which screens look for among the table's subviews.
+class UITableViewIndex : public UIControl {
+public:
+    UITableViewIndex(std::vector<std::string> titles, UITableView* table) : titles_(std::move(titles)), table_(table) {
+        setOpaque(false);
+        setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleHeight);
+    }
+    void detach() { table_ = nullptr; }
+    bool drawsContent() const override { return true; }
+    void drawRect(CGRect) override {
+        CGContext* c = UIGraphicsGetCurrentContext();
+        if (!c || titles_.empty()) return;
+        if (isTracking()) detail::fillRoundedRect(*c, CGRectInset(bounds(), 2, 2), 10, CGColor::gray(0, 0.2));
+        Ref<UIFont> font = UIFont::boldSystemFontOfSize(12);
+        CGFloat step = std::min<CGFloat>(16, bounds().size.height / CGFloat(titles_.size()));
+        CGFloat top = (bounds().size.height - step * CGFloat(titles_.size())) / 2;
+        c->setFillColorWithColor(CGColor::gray(0.4));
+        for (size_t i = 0; i < titles_.size(); ++i)
+            drawInRect(titles_[i], CGRectMake(0, top + step * CGFloat(i), bounds().size.width, step), font,
+                       UILineBreakMode::Clip, UITextAlignment::Center);
+    }
+    bool beginTrackingWithTouch(UITouch& touch, UIEvent*) override {
+        jump(touch);
+        return true;
+    }
+    bool continueTrackingWithTouch(UITouch& touch, UIEvent*) override {
+        jump(touch);
+        return true;
+    }
+
+private:
+    void jump(UITouch& touch) {
+        if (!table_ || titles_.empty()) return;
+        CGFloat step = std::min<CGFloat>(16, bounds().size.height / CGFloat(titles_.size()));
+        CGFloat top = (bounds().size.height - step * CGFloat(titles_.size())) / 2;
+        long index = long(std::floor((touch.locationInView(this).y - top) / step));
+        table_->scrollToSectionOfIndexTitle(std::clamp<long>(index, 0, long(titles_.size()) - 1));
+    }
+
+    std::vector<std::string> titles_;
+    UITableView* table_;
+};
+
+// A section title, as the table draws it when the delegate gives no view.
+class SectionTitleView : public UIView {
+public:
+    SectionTitleView(std::string title, bool grouped, bool footer)
+        : title_(std::move(title)), grouped_(grouped), footer_(footer) {
+        setOpaque(!grouped);
+        setBackgroundColor(grouped ? UIColor::clearColor() : nullptr);
+        setUserInteractionEnabled(false);
+    }
+    bool drawsContent() const override { return true; }
+    std::string visibleText() const override { return title_; }
+    void drawRect(CGRect) override {
+        CGContext* c = UIGraphicsGetCurrentContext();
+        if (!c) return;
+        CGRect b = bounds();
+        if (!grouped_) {
+            detail::fillVerticalGradient(*c, b, CGColor::rgb(0.56, 0.61, 0.66, 0.92), CGColor::rgb(0.72, 0.75, 0.79, 0.92));
+            Ref<UIFont> font = UIFont::boldSystemFontOfSize(18);
+            c->setShadowWithColor(CGSizeMake(0, 1), 0, CGColor::gray(0, 0.35));
+            c->setFillColorWithColor(CGColor::gray(1));
+            drawInRect(title_, CGRectMake(12, (b.size.height - font->lineHeight()) / 2, b.size.width - 24, font->lineHeight()),
+                       font, UILineBreakMode::TailTruncation, UITextAlignment::Left);
+            return;
+        }
+        Ref<UIFont> font = footer_ ? UIFont::systemFontOfSize(15) : UIFont::boldSystemFontOfSize(17);
+        c->setShadowWithColor(CGSizeMake(0, 1), 0, CGColor::gray(1));
+        c->setFillColorWithColor(footer_ ? CGColor::rgb(0.3, 0.34, 0.42) : CGColor::rgb(0.3, 0.34, 0.42));
+        CGRect text = footer_ ? CGRectMake(20, 6, b.size.width - 40, b.size.height - 6)
+                              : CGRectMake(20, b.size.height - font->lineHeight() - 8, b.size.width - 40, font->lineHeight());
+        drawInRect(title_, text, font, UILineBreakMode::WordWrap,
+                   footer_ ? UITextAlignment::Center : UITextAlignment::Left);
+    }
+
+private:
+    std::string title_;
+    bool grouped_;
+    bool footer_;
+};
+
+} // namespace
+
+UITableView::UITableView(CGRect frame, UITableViewStyle style)
+    : UIScrollView(frame), style_(style),
+      sectionHeaderHeight_(style == UITableViewStylePlain ? kPlainHeaderHeight : kGroupedGap),
+      sectionFooterHeight_(style == UITableViewStylePlain ? kPlainHeaderHeight : kGroupedGap) {
+    setAlwaysBounceVertical(true);
+    setBackgroundColor(style == UITableViewStyleGrouped ? UIColor::groupTableViewBackgroundColor()
+                                                        : UIColor::whiteColor());
+}
+
+UITableView::~UITableView() {
+    if (auto* index = dynamic_cast<UITableViewIndex*>(index_.get())) index->detach();
+}
+
+void UITableView::setDataSource(Weak<UITableViewDataSource> dataSource) {
+    dataSource_ = std::move(dataSource);
+    reloadData();
+}
+
+void UITableView::setDelegate(Weak<UITableViewDelegate> delegate) {
+    tableDelegate_ = delegate;
+    UIScrollView::setDelegate(Weak<UIScrollViewDelegate>(delegate.lock()));
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void UITableView::setRowHeight(CGFloat height) {
+    rowHeight_ = height;
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void UITableView::setSectionHeaderHeight(CGFloat height) {
+    sectionHeaderHeight_ = height;
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void UITableView::setSectionFooterHeight(CGFloat height) {
+    sectionFooterHeight_ = height;
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void UITableView::setSeparatorStyle(UITableViewCellSeparatorStyle style) {
+    separatorStyle_ = style;
+    for (auto& [path, cell] : visible_) placeCell(cell, path);
+}
+
+void UITableView::setSeparatorColor(const Ref<UIColor>& color) {
+    separatorColor_ = color;
+    for (auto& [path, cell] : visible_) placeCell(cell, path);
+}
+
+void UITableView::setTableHeaderView(const Ref<UIView>& view) {
+    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = view;
+    if (view) addSubview(view);
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void UITableView::setTableFooterView(const Ref<UIView>& view) {
+    if (tableFooterView_) tableFooterView_->removeFromSuperview();
+    tableFooterView_ = view;
+    if (view) addSubview(view);
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void UITableView::setEditing(bool editing, bool animated) {
+    editing_ = editing;
+    for (auto& [path, cell] : visible_) {
+        auto source = dataSource_.lock();
+        bool can = !source || source->tableViewCanEditRowAtIndexPath(*this, path);
+        cell->setEditing(editing && can, animated);
+    }
+    setNeedsLayout();
+}
+
+// --- Data ------------------------------------------------------------------------
+
+void UITableView::reloadData() {
+    for (auto& [path, cell] : visible_) recycle(cell);
+    visible_.clear();
+    for (auto& [key, view] : headers_) view->removeFromSuperview();
+    headers_.clear();
+    selected_.reset();
+    touched_.reset();
+    geometryValid_ = false;
+    reloadSectionIndexTitles();
+    setNeedsLayout();
+}
+
+void UITableView::reloadSectionIndexTitles() {
+    if (auto* index = dynamic_cast<UITableViewIndex*>(index_.get())) {
+        index->detach();
+        index->removeFromSuperview();
+    }
+    index_.reset();
+    auto source = dataSource_.lock();
+    std::vector<std::string> titles = source ? source->sectionIndexTitlesForTableView(*this) : std::vector<std::string>{};
+    if (titles.empty()) return;
+    index_ = make<UITableViewIndex>(std::move(titles), this);
+    addSubview(index_);
+    setNeedsLayout();
+}
+
+void UITableView::beginUpdates() { ++updateDepth_; }
+
+void UITableView::endUpdates() {
+    if (updateDepth_ > 0 && --updateDepth_ == 0) reloadData();
+}
+
+// FIXME: row changes reload the table; the row animations are not drawn.
+void UITableView::insertRowsAtIndexPaths(const std::vector<NSIndexPath>&, UITableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>&, UITableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>&, UITableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+void UITableView::insertSections(const std::vector<long>&, UITableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+void UITableView::deleteSections(const std::vector<long>&, UITableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+void UITableView::reloadSections(const std::vector<long>&, UITableViewRowAnimation) {
+    if (updateDepth_ == 0) reloadData();
+}
+
+long UITableView::numberOfSections() const {
+    ensureGeometry();
+    return long(sections_.size());
+}
+
+long UITableView::numberOfRowsInSection(long section) const {
+    ensureGeometry();
+    return section >= 0 && section < long(sections_.size()) ? long(sections_[size_t(section)].rowTops.size()) : 0;
+}
+
+// --- Geometry ----------------------------------------------------------------------
+
+void UITableView::ensureGeometry() const {
+    if (!geometryValid_) computeGeometry();
+}
+
+void UITableView::computeGeometry() const {
+    geometryValid_ = true;
+    sections_.clear();
+    auto* self = const_cast<UITableView*>(this);
+    auto source = dataSource_.lock();
+    auto delegate = tableDelegate_.lock();
+    bool grouped = style_ == UITableViewStyleGrouped;
+    CGFloat y = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
+    long count = source ? std::max(0L, source->numberOfSectionsInTableView(*self)) : 0;
+    for (long s = 0; s < count; ++s) {
+        Section section;
+        section.top = y;
+        section.headerTitle = source->tableViewTitleForHeaderInSection(*self, s);
+        section.footerTitle = source->tableViewTitleForFooterInSection(*self, s);
+        std::optional<CGFloat> header = delegate ? delegate->tableViewHeightForHeaderInSection(*self, s) : std::nullopt;
+        std::optional<CGFloat> footer = delegate ? delegate->tableViewHeightForFooterInSection(*self, s) : std::nullopt;
+        bool headerView = delegate && !header && delegate->tableViewViewForHeaderInSection(*self, s);
+        bool footerView = delegate && !footer && delegate->tableViewViewForFooterInSection(*self, s);
+        if (header) section.headerHeight = *header;
+        else if (grouped) section.headerHeight = section.headerTitle.empty() ? sectionHeaderHeight_ : kGroupedTitleHeight;
+        else section.headerHeight = section.headerTitle.empty() && !headerView ? 0 : sectionHeaderHeight_;
+        if (footer) section.footerHeight = *footer;
+        else if (grouped) section.footerHeight = section.footerTitle.empty() ? sectionFooterHeight_ : kGroupedFooterTitleHeight;
+        else section.footerHeight = section.footerTitle.empty() && !footerView ? 0 : sectionFooterHeight_;
+        long rows = std::max(0L, source->tableViewNumberOfRowsInSection(*self, s));
+        CGFloat rowY = section.rowsTop();
+        section.rowTops.reserve(size_t(rows));
+        section.rowHeights.reserve(size_t(rows));
+        for (long r = 0; r < rows; ++r) {
+            std::optional<CGFloat> h = delegate ? delegate->tableViewHeightForRowAtIndexPath(*self, {s, r}) : std::nullopt;
+            CGFloat height = std::max<CGFloat>(0, h.value_or(rowHeight_));
+            section.rowTops.push_back(rowY);
+            section.rowHeights.push_back(height);
+            rowY += height;
+        }
+        y = section.bottom();
+        sections_.push_back(std::move(section));
+    }
+    if (grouped && !sections_.empty()) y += kGroupedGap;
+    if (tableFooterView_) y += tableFooterView_->frame().size.height;
+    contentHeight_ = y;
+    self->setContentSize(CGSizeMake(bounds().size.width, contentHeight_));
+}
+
+bool UITableView::validPath(NSIndexPath path) const {
+    ensureGeometry();
+    return path.section >= 0 && path.section < long(sections_.size()) && path.row >= 0 &&
+           path.row < long(sections_[size_t(path.section)].rowTops.size());
+}
+
+CGFloat UITableView::rowInset() const { return style_ == UITableViewStyleGrouped ? kGroupedInset : 0; }
+
+CGRect UITableView::rectForSection(long section) const {
+    ensureGeometry();
+    if (section < 0 || section >= long(sections_.size())) return CGRectZero;
+    const Section& s = sections_[size_t(section)];
+    return CGRectMake(0, s.top, bounds().size.width, s.bottom() - s.top);
+}
+
+CGRect UITableView::rectForHeaderInSection(long section) const {
+    ensureGeometry();
+    if (section < 0 || section >= long(sections_.size())) return CGRectZero;
+    const Section& s = sections_[size_t(section)];
+    return CGRectMake(0, s.top, bounds().size.width, s.headerHeight);
+}
+
+CGRect UITableView::rectForFooterInSection(long section) const {
+    ensureGeometry();
+    if (section < 0 || section >= long(sections_.size())) return CGRectZero;
+    const Section& s = sections_[size_t(section)];
+    return CGRectMake(0, s.rowsBottom(), bounds().size.width, s.footerHeight);
+}
+
+CGRect UITableView::rectForRowAtIndexPath(NSIndexPath path) const {
+    if (!validPath(path)) return CGRectZero;
+    const Section& s = sections_[size_t(path.section)];
+    return CGRectMake(0, s.rowTops[size_t(path.row)], bounds().size.width, s.rowHeights[size_t(path.row)]);
+}
+
+std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) const {
+    ensureGeometry();
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
+        if (point.y < s.rowsTop() || point.y >= s.rowsBottom()) continue;
+        auto it = std::upper_bound(s.rowTops.begin(), s.rowTops.end(), point.y);
+        if (it == s.rowTops.begin()) return std::nullopt;
+        return NSIndexPath{long(i), long(it - s.rowTops.begin()) - 1};
+    }
+    return std::nullopt;
+}
+
+std::vector<NSIndexPath> UITableView::indexPathsForRowsInRect(CGRect rect) const {
+    ensureGeometry();
+    std::vector<NSIndexPath> out;
+    CGFloat top = CGRectGetMinY(rect), bottom = CGRectGetMaxY(rect);
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
+        if (s.rowsBottom() <= top || s.rowsTop() >= bottom) continue;
+        auto first = std::upper_bound(s.rowTops.begin(), s.rowTops.end(), top);
+        size_t r = first == s.rowTops.begin() ? 0 : size_t(first - s.rowTops.begin()) - 1;
+        for (; r < s.rowTops.size() && s.rowTops[r] < bottom; ++r)
+            if (s.rowHeights[r] > 0 && s.rowTops[r] + s.rowHeights[r] > top) out.push_back({long(i), long(r)});
+    }
+    return out;
+}
+
+// --- Cells ---------------------------------------------------------------------------
+
+Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    auto it = pool_.find(identifier);
+    if (it == pool_.end() || it->second.empty()) return nullptr;
+    Ref<UITableViewCell> cell = std::move(it->second.back());
+    it->second.pop_back();
+    cell->prepareForReuse();
+    return cell;
+}
+
+void UITableView::recycle(const Ref<UITableViewCell>& cell) {
+    cell->removeFromSuperview();
+    cell->setAccessoryHandler(nullptr);
+    cell->setDeleteHandler(nullptr);
+    if (cell->reuseIdentifier().empty()) return;
+    auto& pool = pool_[cell->reuseIdentifier()];
+    if (pool.size() < kPoolLimit) pool.push_back(cell);
+}
+
+Ref<UITableViewCell> UITableView::cellForRowAtIndexPath(NSIndexPath path) {
+    layoutIfNeeded();
+    auto it = visible_.find(path);
+    return it == visible_.end() ? nullptr : it->second;
+}
+
+std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell& cell) const {
+    for (const auto& [path, visible] : visible_)
+        if (visible.get() == &cell) return path;
+    return std::nullopt;
+}
+
+std::vector<Ref<UITableViewCell>> UITableView::visibleCells() {
+    layoutIfNeeded();
+    std::vector<Ref<UITableViewCell>> out;
+    for (const auto& [path, cell] : visible_) out.push_back(cell);
+    return out;
+}
+
+std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() {
+    layoutIfNeeded();
+    std::vector<NSIndexPath> out;
+    for (const auto& [path, cell] : visible_) out.push_back(path);
+    return out;
+}
+
+void UITableView::placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path) {
+    CGRect r = rectForRowAtIndexPath(path);
+    CGFloat inset = rowInset();
+    cell->setFrame(CGRectMake(r.origin.x + inset, r.origin.y, r.size.width - 2 * inset, r.size.height));
+    if (style_ == UITableViewStyleGrouped) {
+        long rows = numberOfRowsInSection(path.section);
+        using P = UITableViewCell::GroupPosition;
+        cell->setGroupPosition(rows == 1 ? P::Single : path.row == 0 ? P::Top : path.row == rows - 1 ? P::Bottom : P::Middle);
+    } else {
+        cell->setGroupPosition(UITableViewCell::GroupPosition::None);
+        CGColor line = separatorColor_ ? separatorColor_->CGColor() : CGColor::gray(0.88);
+        cell->setSeparatorColor(separatorStyle_ == UITableViewCellSeparatorStyleNone ? line.copyWithAlpha(0) : line);
+    }
+}
+
+Ref<UIView> UITableView::headerViewFor(long section, bool footer) {
+    auto key = std::make_pair(section, footer);
+    if (auto it = headers_.find(key); it != headers_.end()) return it->second;
+    auto delegate = tableDelegate_.lock();
+    Ref<UIView> view = delegate ? (footer ? delegate->tableViewViewForFooterInSection(*this, section)
+                                          : delegate->tableViewViewForHeaderInSection(*this, section))
+                                : nullptr;
+    const Section& s = sections_[size_t(section)];
+    const std::string& title = footer ? s.footerTitle : s.headerTitle;
+    if (!view && !title.empty()) view = make<SectionTitleView>(title, style_ == UITableViewStyleGrouped, footer);
+    if (view) headers_[key] = view;
+    return view;
+}
+
+void UITableView::layoutSubviews() {
+    ensureGeometry();
+    Ref<UITableView> keep = self<UITableView>();
+    CGRect b = bounds();
+    if (contentSize().width != b.size.width) setContentSize(CGSizeMake(b.size.width, contentHeight_));
+    if (tableHeaderView_)
+        tableHeaderView_->setFrame(CGRectMake(0, 0, b.size.width, tableHeaderView_->frame().size.height));
+    if (tableFooterView_)
+        tableFooterView_->setFrame(CGRectMake(0, contentHeight_ - tableFooterView_->frame().size.height, b.size.width,
+                                              tableFooterView_->frame().size.height));
+
+    // Rows on screen get cells; rows that left give theirs back.
+    std::vector<NSIndexPath> wanted = indexPathsForRowsInRect(b);
+    std::map<NSIndexPath, Ref<UITableViewCell>> next;
+    for (NSIndexPath path : wanted)
+        if (auto it = visible_.find(path); it != visible_.end()) next.emplace(path, it->second);
+    for (auto& [path, cell] : visible_)
+        if (!next.count(path)) recycle(cell);
+    visible_ = std::move(next);
+    auto source = dataSource_.lock();
+    auto delegate = tableDelegate_.lock();
+    Weak<UITableView> weak = keep;
+    for (NSIndexPath path : wanted) {
+        if (visible_.count(path) || !source) continue;
+        Ref<UITableViewCell> cell = source->tableViewCellForRowAtIndexPath(*this, path);
+        if (!cell) continue;
+        visible_.emplace(path, cell);
+        placeCell(cell, path);
+        cell->setSelected(selected_ == path);
+        cell->setEditing(editing_ && source->tableViewCanEditRowAtIndexPath(*this, path));
+        if (delegate) cell->setIndentationLevel(delegate->tableViewIndentationLevelForRowAtIndexPath(*this, path));
+        Weak<UITableViewCell> weakCell = cell;
+        cell->setAccessoryHandler([weak, weakCell] {
+            auto table = weak.lock();
+            auto c = weakCell.lock();
+            if (!table || !c) return;
+            if (auto p = table->indexPathForCell(*c))
+                if (auto d = table->tableDelegate_.lock()) d->tableViewAccessoryButtonTappedForRowWithIndexPath(*table, *p);
+        });
+        cell->setDeleteHandler([weak, weakCell] {
+            auto table = weak.lock();
+            auto c = weakCell.lock();
+            if (!table || !c) return;
+            if (auto p = table->indexPathForCell(*c))
+                if (auto s = table->dataSource_.lock())
+                    s->tableViewCommitEditingStyleForRowAtIndexPath(*table, UITableViewCellEditingStyleDelete, *p);
+        });
+        insertSubviewAtIndex(cell, 0);
+        if (delegate) delegate->tableViewWillDisplayCellForRowAtIndexPath(*this, cell, path);
+    }
+    for (auto& [path, cell] : visible_) placeCell(cell, path);
+
+    // Headers and footers; a plain table's header stays at the top while its
+    // section is on screen.
+    std::map<std::pair<long, bool>, bool> shown;
+    for (long i = 0; i < long(sections_.size()); ++i) {
+        const Section& s = sections_[size_t(i)];
+        for (bool footer : {false, true}) {
+            CGFloat top = footer ? s.rowsBottom() : s.top;
+            CGFloat height = footer ? s.footerHeight : s.headerHeight;
+            if (height <= 0) continue;
+            if (!footer && style_ == UITableViewStylePlain)
+                top = std::clamp(b.origin.y + contentInset().top, s.top, std::max(s.top, s.bottom() - height));
+            CGRect r = CGRectMake(0, top, b.size.width, height);
+            if (!CGRectIntersectsRect(r, b)) continue;
+            Ref<UIView> view = headerViewFor(i, footer);
+            if (!view) continue;
+            view->setFrame(r);
+            if (view->superviewPointer() != this) addSubview(view);
+            else if (!footer && style_ == UITableViewStylePlain) bringSubviewToFront(view);
+            shown[{i, footer}] = true;
+        }
+    }
+    for (auto it = headers_.begin(); it != headers_.end();) {
+        if (!shown.count(it->first)) {
+            it->second->removeFromSuperview();
+            it = headers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (index_) {
+        index_->setFrame(CGRectMake(b.origin.x + b.size.width - 30, b.origin.y, 30, b.size.height));
+        bringSubviewToFront(index_);
+    }
+}
+
+// --- Selection and scrolling ---------------------------------------------------------------
+
+void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> path, bool animated, UITableViewScrollPosition position) {
+    if (selected_ && selected_ != path)
+        if (auto it = visible_.find(*selected_); it != visible_.end()) it->second->setSelected(false, animated);
+    selected_.reset();
+    if (!path || !validPath(*path)) return;
+    selected_ = path;
+    if (position != UITableViewScrollPositionNone) scrollToRowAtIndexPath(*path, position, animated);
+    if (auto cell = cellForRowAtIndexPath(*path)) cell->setSelected(true, animated);
+}
+
+void UITableView::deselectRowAtIndexPath(NSIndexPath path, bool animated) {
+    if (selected_ == path) selected_.reset();
+    if (auto it = visible_.find(path); it != visible_.end()) it->second->setSelected(false, animated);
+}
+
+void UITableView::scrollToRowAtIndexPath(NSIndexPath path, UITableViewScrollPosition position, bool animated) {
+    if (!validPath(path)) return;
+    CGRect r = rectForRowAtIndexPath(path);
+    CGFloat height = bounds().size.height;
+    CGPoint offset = contentOffset();
+    switch (position) {
+    case UITableViewScrollPositionTop: offset.y = r.origin.y; break;
+    case UITableViewScrollPositionMiddle: offset.y = CGRectGetMidY(r) - height / 2; break;
+    case UITableViewScrollPositionBottom: offset.y = CGRectGetMaxY(r) - height; break;
+    case UITableViewScrollPositionNone: scrollRectToVisible(r, animated); return;
+    }
+    CGPoint min = minimumContentOffset(), max = maximumContentOffset();
+    offset.y = std::clamp(offset.y, min.y, max.y);
+    setContentOffset(offset, animated);
+}
+
+void UITableView::scrollToSectionOfIndexTitle(long index) {
+    auto source = dataSource_.lock();
+    if (!source) return;
+    std::vector<std::string> titles = source->sectionIndexTitlesForTableView(*this);
+    if (index < 0 || index >= long(titles.size())) return;
+    long section = source->tableViewSectionForSectionIndexTitleAtIndex(*this, titles[size_t(index)], index);
+    if (section < 0 || section >= numberOfSections()) return;
+    CGPoint offset{contentOffset().x, rectForSection(section).origin.y};
+    offset.y = std::clamp(offset.y, minimumContentOffset().y, maximumContentOffset().y);
+    setContentOffset(offset, false);
+}
+
+void UITableView::unhighlight() {
+    if (!touched_) return;
+    if (auto it = visible_.find(*touched_); it != visible_.end() && selected_ != *touched_) it->second->setHighlighted(false);
+    touched_.reset();
+}
+
+void UITableView::userSelect(NSIndexPath path) {
+    Ref<UITableView> keep = self<UITableView>();
+    auto delegate = tableDelegate_.lock();
+    std::optional<NSIndexPath> target = delegate ? delegate->tableViewWillSelectRowAtIndexPath(*this, path) : path;
+    if (auto it = visible_.find(path); it != visible_.end()) it->second->setHighlighted(false);
+    if (!target || !validPath(*target)) return;
+    if (selected_ && *selected_ != *target) {
+        NSIndexPath previous = *selected_;
+        deselectRowAtIndexPath(previous, false);
+        if (delegate) delegate->tableViewDidDeselectRowAtIndexPath(*this, previous);
+    }
+    selected_ = target;
+    if (auto it = visible_.find(*target); it != visible_.end()) it->second->setSelected(true);
+    if (delegate) delegate->tableViewDidSelectRowAtIndexPath(*this, *target);
+}
+
+void UITableView::touchesBegan(const UITouchSet& touches, UIEvent*) {
+    if (touches.empty()) return;
+    touched_.reset();
+    if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
+    std::optional<NSIndexPath> path = indexPathForRowAtPoint(touches.front()->locationInView(this));
+    if (!path) return;
+    touched_ = path;
+    if (auto it = visible_.find(*path); it != visible_.end()) it->second->setHighlighted(true);
+}
+
+void UITableView::touchesMoved(const UITouchSet& touches, UIEvent*) {
+    if (touches.empty() || !touched_) return;
+    if (indexPathForRowAtPoint(touches.front()->locationInView(this)) != touched_) unhighlight();
+}
+
+void UITableView::touchesEnded(const UITouchSet& touches, UIEvent*) {
+    if (touches.empty() || !touched_) return;
+    NSIndexPath path = *touched_;
+    touched_.reset();
+    if (indexPathForRowAtPoint(touches.front()->locationInView(this)) == path) userSelect(path);
+    else if (auto it = visible_.find(path); it != visible_.end()) it->second->setHighlighted(false);
+}
+
+void UITableView::touchesCancelled(const UITouchSet&, UIEvent*) { unhighlight(); }
+
+} // namespace zd

@@ -1,0 +1,221 @@
+// UITableView: a scrolling list of rows in sections.
+//
+// The data source says how many sections and rows there are and makes the
+// cell for each row; the delegate may give row and header heights, header
+// and footer views, and hears of selection. Only the rows on screen have
+// cells: cells scrolled away go back to a pool by reuse identifier and come
+// out again through dequeueReusableCellWithIdentifier. The plain style has
+// grey section headers that stay at the top while their section scrolls; the
+// grouped style draws each section as a rounded box on a striped background
+// with titles above and below. A tap on a row highlights it, asks the
+// delegate's will-select, selects it and tells did-select; a drag that
+// starts on a row scrolls instead. In editing mode rows show a delete
+// control that commits the deletion through the data source.
+#pragma once
+
+#include "platform/graphics/CGColor.h"
+#include "platform/ui/NSIndexPath.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UITableViewCell.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zd {
+
+class UILabel;
+class UITableView;
+
+enum UITableViewStyle : int { UITableViewStylePlain, UITableViewStyleGrouped };
+
+enum UITableViewScrollPosition : int {
+    UITableViewScrollPositionNone,
+    UITableViewScrollPositionTop,
+    UITableViewScrollPositionMiddle,
+    UITableViewScrollPositionBottom,
+};
+
+enum UITableViewRowAnimation : int {
+    UITableViewRowAnimationFade,
+    UITableViewRowAnimationRight,
+    UITableViewRowAnimationLeft,
+    UITableViewRowAnimationTop,
+    UITableViewRowAnimationBottom,
+    UITableViewRowAnimationNone,
+};
+
+enum UITableViewCellSeparatorStyle : int {
+    UITableViewCellSeparatorStyleNone,
+    UITableViewCellSeparatorStyleSingleLine,
+};
+
+class UITableViewDataSource {
+public:
+    virtual ~UITableViewDataSource() = default;
+    virtual long numberOfSectionsInTableView(UITableView&) { return 1; }
+    virtual long tableViewNumberOfRowsInSection(UITableView&, long section) = 0;
+    virtual Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, NSIndexPath indexPath) = 0;
+    virtual std::string tableViewTitleForHeaderInSection(UITableView&, long) { return {}; }
+    virtual std::string tableViewTitleForFooterInSection(UITableView&, long) { return {}; }
+    virtual std::vector<std::string> sectionIndexTitlesForTableView(UITableView&) { return {}; }
+    virtual long tableViewSectionForSectionIndexTitleAtIndex(UITableView&, const std::string&, long index) { return index; }
+    virtual bool tableViewCanEditRowAtIndexPath(UITableView&, NSIndexPath) { return true; }
+    virtual void tableViewCommitEditingStyleForRowAtIndexPath(UITableView&, UITableViewCellEditingStyle, NSIndexPath) {}
+};
+
+// Every message is optional; heights answered with nullopt use the
+// table's own.
+class UITableViewDelegate : public UIScrollViewDelegate {
+public:
+    virtual std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView&, NSIndexPath) { return std::nullopt; }
+    virtual std::optional<CGFloat> tableViewHeightForHeaderInSection(UITableView&, long) { return std::nullopt; }
+    virtual std::optional<CGFloat> tableViewHeightForFooterInSection(UITableView&, long) { return std::nullopt; }
+    virtual Ref<UIView> tableViewViewForHeaderInSection(UITableView&, long) { return nullptr; }
+    virtual Ref<UIView> tableViewViewForFooterInSection(UITableView&, long) { return nullptr; }
+    // The row to select instead, or nullopt to select none.
+    virtual std::optional<NSIndexPath> tableViewWillSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath) {
+        return indexPath;
+    }
+    virtual void tableViewDidSelectRowAtIndexPath(UITableView&, NSIndexPath) {}
+    virtual void tableViewDidDeselectRowAtIndexPath(UITableView&, NSIndexPath) {}
+    virtual void tableViewWillDisplayCellForRowAtIndexPath(UITableView&, const Ref<UITableViewCell>&, NSIndexPath) {}
+    virtual void tableViewAccessoryButtonTappedForRowWithIndexPath(UITableView&, NSIndexPath) {}
+    virtual UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(UITableView&, NSIndexPath) {
+        return UITableViewCellEditingStyleDelete;
+    }
+    virtual long tableViewIndentationLevelForRowAtIndexPath(UITableView&, NSIndexPath) { return 0; }
+};
+
+class UITableView : public UIScrollView {
+public:
+    explicit UITableView(CGRect frame = CGRectZero, UITableViewStyle style = UITableViewStylePlain);
+    ~UITableView() override;
+
+    UITableViewStyle style() const { return style_; }
+    Weak<UITableViewDataSource> dataSource() const { return dataSource_; }
+    void setDataSource(Weak<UITableViewDataSource> dataSource);
+    Weak<UITableViewDelegate> delegate() const { return tableDelegate_; }
+    // Also the scroll view's delegate.
+    void setDelegate(Weak<UITableViewDelegate> delegate);
+
+    CGFloat rowHeight() const { return rowHeight_; }
+    void setRowHeight(CGFloat height);
+    CGFloat sectionHeaderHeight() const { return sectionHeaderHeight_; }
+    void setSectionHeaderHeight(CGFloat height);
+    CGFloat sectionFooterHeight() const { return sectionFooterHeight_; }
+    void setSectionFooterHeight(CGFloat height);
+    UITableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
+    void setSeparatorStyle(UITableViewCellSeparatorStyle style);
+    const Ref<UIColor>& separatorColor() const { return separatorColor_; }
+    void setSeparatorColor(const Ref<UIColor>& color);
+    const Ref<UIView>& tableHeaderView() const { return tableHeaderView_; }
+    void setTableHeaderView(const Ref<UIView>& view);
+    const Ref<UIView>& tableFooterView() const { return tableFooterView_; }
+    void setTableFooterView(const Ref<UIView>& view);
+    bool allowsSelection() const { return allowsSelection_; }
+    void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
+    bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
+    void setAllowsSelectionDuringEditing(bool allows) { allowsSelectionDuringEditing_ = allows; }
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing) { setEditing(editing, false); }
+    void setEditing(bool editing, bool animated);
+
+    // Data.
+    void reloadData();
+    void reloadSectionIndexTitles();
+    long numberOfSections() const;
+    long numberOfRowsInSection(long section) const;
+    // Changes to rows and sections; the table reloads (without the row
+    // animations) once the outermost end of updates is reached.
+    void beginUpdates();
+    void endUpdates();
+    void insertRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
+    void deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
+    void reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
+    void insertSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
+    void deleteSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
+    void reloadSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
+
+    // Geometry, in content coordinates.
+    CGRect rectForSection(long section) const;
+    CGRect rectForHeaderInSection(long section) const;
+    CGRect rectForFooterInSection(long section) const;
+    CGRect rectForRowAtIndexPath(NSIndexPath indexPath) const;
+    std::optional<NSIndexPath> indexPathForRowAtPoint(CGPoint point) const;
+    std::vector<NSIndexPath> indexPathsForRowsInRect(CGRect rect) const;
+
+    // Cells.
+    Ref<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+    // The cell of a row on screen, else null.
+    Ref<UITableViewCell> cellForRowAtIndexPath(NSIndexPath indexPath);
+    std::optional<NSIndexPath> indexPathForCell(const UITableViewCell& cell) const;
+    std::vector<Ref<UITableViewCell>> visibleCells();
+    std::vector<NSIndexPath> indexPathsForVisibleRows();
+
+    // Selection and scrolling.
+    std::optional<NSIndexPath> indexPathForSelectedRow() const { return selected_; }
+    void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated, UITableViewScrollPosition position);
+    void deselectRowAtIndexPath(NSIndexPath indexPath, bool animated);
+    void scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrollPosition position, bool animated);
+    // Scrolls to the section the index title names; used by the index.
+    void scrollToSectionOfIndexTitle(long index);
+
+    void layoutSubviews() override;
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
+
+private:
+    struct Section {
+        CGFloat top = 0;
+        CGFloat headerHeight = 0;
+        CGFloat footerHeight = 0;
+        std::vector<CGFloat> rowTops;
+        std::vector<CGFloat> rowHeights;
+        std::string headerTitle;
+        std::string footerTitle;
+        CGFloat rowsTop() const { return top + headerHeight; }
+        CGFloat rowsBottom() const { return rowTops.empty() ? rowsTop() : rowTops.back() + rowHeights.back(); }
+        CGFloat bottom() const { return rowsBottom() + footerHeight; }
+    };
+
+    void ensureGeometry() const;
+    void computeGeometry() const;
+    bool validPath(NSIndexPath path) const;
+    CGFloat rowInset() const;
+    Ref<UIView> headerViewFor(long section, bool footer);
+    void placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path);
+    void recycle(const Ref<UITableViewCell>& cell);
+    void userSelect(NSIndexPath path);
+    void unhighlight();
+
+    UITableViewStyle style_;
+    Weak<UITableViewDataSource> dataSource_;
+    Weak<UITableViewDelegate> tableDelegate_;
+    CGFloat rowHeight_ = 44;
+    CGFloat sectionHeaderHeight_;
+    CGFloat sectionFooterHeight_;
+    UITableViewCellSeparatorStyle separatorStyle_ = UITableViewCellSeparatorStyleSingleLine;
+    Ref<UIColor> separatorColor_;
+    Ref<UIView> tableHeaderView_;
+    Ref<UIView> tableFooterView_;
+    Ref<UIView> index_;
+    bool allowsSelection_ = true;
+    bool allowsSelectionDuringEditing_ = false;
+    bool editing_ = false;
+    int updateDepth_ = 0;
+
+    mutable std::vector<Section> sections_;
+    mutable CGFloat contentHeight_ = 0;
+    mutable bool geometryValid_ = false;
+    std::map<NSIndexPath, Ref<UITableViewCell>> visible_;
+    std::map<std::pair<long, bool>, Ref<UIView>> headers_;
+    std::map<std::string, std::vector<Ref<UITableViewCell>>> pool_;
+    std::optional<NSIndexPath> selected_;
+    std::optional<NSIndexPath> touched_;
+};
+
+} // namespace zd

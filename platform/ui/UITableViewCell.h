@@ -1,0 +1,135 @@
+// UITableViewCell: one row of a table.
+//
+// A cell lays out its parts by its style: a text label, a detail label (to
+// the right in Value1, beside a blue caption in Value2, below in Subtitle)
+// and an image on the left, all inside the content view; an accessory
+// (disclosure chevron, detail button, checkmark or any view) sits on the
+// right. Selection and highlighting colour the row blue or grey and turn the
+// labels to their highlighted colours. Cells with a reuse identifier are
+// kept by the table when they scroll away and handed out again by
+// dequeueReusableCellWithIdentifier, after prepareForReuse.
+#pragma once
+
+#include "platform/graphics/CGColor.h"
+#include "platform/ui/UIView.h"
+
+#include <functional>
+#include <string>
+
+namespace zd {
+
+class UIButton;
+class UIImageView;
+class UILabel;
+class UITableView;
+
+enum UITableViewCellStyle : int {
+    UITableViewCellStyleDefault,
+    UITableViewCellStyleValue1,
+    UITableViewCellStyleValue2,
+    UITableViewCellStyleSubtitle,
+};
+
+enum UITableViewCellAccessoryType : int {
+    UITableViewCellAccessoryNone,
+    UITableViewCellAccessoryDisclosureIndicator,
+    UITableViewCellAccessoryDetailDisclosureButton,
+    UITableViewCellAccessoryCheckmark,
+};
+
+enum UITableViewCellSelectionStyle : int {
+    UITableViewCellSelectionStyleNone,
+    UITableViewCellSelectionStyleBlue,
+    UITableViewCellSelectionStyleGray,
+};
+
+enum UITableViewCellEditingStyle : int {
+    UITableViewCellEditingStyleNone,
+    UITableViewCellEditingStyleDelete,
+    UITableViewCellEditingStyleInsert,
+};
+
+class UITableViewCell : public UIView {
+public:
+    // Where a cell of a grouped table sits in its section; set by the table.
+    enum class GroupPosition { None, Single, Top, Middle, Bottom };
+
+    UITableViewCell(UITableViewCellStyle style = UITableViewCellStyleDefault, const std::string& reuseIdentifier = {});
+
+    UITableViewCellStyle style() const { return style_; }
+    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    virtual void prepareForReuse();
+
+    const Ref<UIView>& contentView() const { return contentView_; }
+    const Ref<UILabel>& textLabel();
+    // Null for the default style, which has no detail.
+    const Ref<UILabel>& detailTextLabel();
+    const Ref<UIImageView>& imageView();
+    const Ref<UIView>& backgroundView() const { return backgroundView_; }
+    void setBackgroundView(const Ref<UIView>& view);
+    const Ref<UIView>& selectedBackgroundView() const { return selectedBackgroundView_; }
+    void setSelectedBackgroundView(const Ref<UIView>& view);
+
+    UITableViewCellAccessoryType accessoryType() const { return accessoryType_; }
+    void setAccessoryType(UITableViewCellAccessoryType type);
+    const Ref<UIView>& accessoryView() const { return accessoryView_; }
+    void setAccessoryView(const Ref<UIView>& view);
+    UITableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
+    void setSelectionStyle(UITableViewCellSelectionStyle style) { selectionStyle_ = style; }
+    long indentationLevel() const { return indentationLevel_; }
+    void setIndentationLevel(long level);
+    CGFloat indentationWidth() const { return indentationWidth_; }
+    void setIndentationWidth(CGFloat width);
+
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected) { setSelected(selected, false); }
+    virtual void setSelected(bool selected, bool animated);
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted) { setHighlighted(highlighted, false); }
+    virtual void setHighlighted(bool highlighted, bool animated);
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing) { setEditing(editing, false); }
+    virtual void setEditing(bool editing, bool animated);
+
+    // Set by the table.
+    void setGroupPosition(GroupPosition position);
+    GroupPosition groupPosition() const { return groupPosition_; }
+    // A plain table's line under the row; transparent for none.
+    void setSeparatorColor(const CGColor& color);
+    void setAccessoryHandler(std::function<void()> handler) { accessoryTapped_ = std::move(handler); }
+    void setDeleteHandler(std::function<void()> handler) { deleteTapped_ = std::move(handler); }
+
+    void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
+    bool drawsContent() const override { return true; }
+    std::string visibleText() const override;
+
+private:
+    void updateHighlight();
+    Ref<UIView> makeAccessory();
+
+    UITableViewCellStyle style_;
+    std::string reuseIdentifier_;
+    Ref<UIView> contentView_;
+    Ref<UILabel> textLabel_;
+    Ref<UILabel> detailTextLabel_;
+    Ref<UIImageView> imageView_;
+    Ref<UIView> backgroundView_;
+    Ref<UIView> selectedBackgroundView_;
+    Ref<UIView> accessoryView_;
+    Ref<UIView> builtAccessory_;
+    Ref<UIView> deleteControl_;
+    UITableViewCellAccessoryType accessoryType_ = UITableViewCellAccessoryNone;
+    UITableViewCellSelectionStyle selectionStyle_ = UITableViewCellSelectionStyleBlue;
+    GroupPosition groupPosition_ = GroupPosition::None;
+    CGColor separatorColor_ = CGColor::gray(0.88);
+    long indentationLevel_ = 0;
+    CGFloat indentationWidth_ = 10;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    bool editing_ = false;
+    std::function<void()> accessoryTapped_;
+    std::function<void()> deleteTapped_;
+};
+
+} // namespace zd

@@ -1,0 +1,177 @@
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace zd;
+
+namespace {
+
+// Three sections ("A", "B", "C") of 30 rows each; row 5 of every section is
+// twice as tall. Selecting row 0 of a section is refused.
+class Rows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    long numberOfSectionsInTableView(UITableView&) override { return 3; }
+    long tableViewNumberOfRowsInSection(UITableView&, long section) override { return section == 2 ? counts : 30; }
+    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
+        ++made;
+        Ref<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier("row");
+        if (cell) ++reused;
+        else cell = make<UITableViewCell>(UITableViewCellStyleDefault, "row");
+        cell->textLabel()->setText(name(path));
+        return cell;
+    }
+    std::string tableViewTitleForHeaderInSection(UITableView&, long section) override {
+        return std::string(1, char('A' + section));
+    }
+    std::vector<std::string> sectionIndexTitlesForTableView(UITableView&) override { return {"A", "B", "C"}; }
+    void tableViewCommitEditingStyleForRowAtIndexPath(UITableView& table, UITableViewCellEditingStyle style,
+                                                      NSIndexPath path) override {
+        if (style == UITableViewCellEditingStyleDelete && path.section == 2) {
+            --counts;
+            table.deleteRowsAtIndexPaths({path}, UITableViewRowAnimationFade);
+        }
+    }
+    std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView&, NSIndexPath path) override {
+        return path.row == 5 ? std::optional<CGFloat>(88) : std::nullopt;
+    }
+    std::optional<NSIndexPath> tableViewWillSelectRowAtIndexPath(UITableView&, NSIndexPath path) override {
+        events.push_back("will " + name(path));
+        return path.row == 0 ? std::nullopt : std::optional<NSIndexPath>(path);
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView&, NSIndexPath path) override {
+        events.push_back("did " + name(path));
+    }
+
+    static std::string name(NSIndexPath path) {
+        return std::string(1, char('A' + path.section)) + std::to_string(path.row);
+    }
+
+    int made = 0;
+    int reused = 0;
+    long counts = 30;
+    std::vector<std::string> events;
+};
+
+class TableApp : public UIApplicationDelegate {
+public:
+    explicit TableApp(UITableViewStyle style) : style(style) {}
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        table = make<UITableView>(CGRectMake(0, 20, 320, 460), style);
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        window->addSubview(table);
+        window->makeKeyAndVisible();
+    }
+    UITableViewStyle style;
+    Ref<Rows> rows = make<Rows>();
+    Ref<UIWindow> window;
+    Ref<UITableView> table;
+};
+
+UITestDriver::Options manualClock() {
+    UITestDriver::Options options;
+    options.manualClock = true;
+    return options;
+}
+
+} // namespace
+
+TEST(TableView, OnlyRowsOnScreenHaveCellsAndCellsAreReused) {
+    UITestDriver driver(manualClock());
+    auto app = make<TableApp>(UITableViewStylePlain);
+    driver.start(app);
+    const Ref<UITableView>& table = app->table;
+    // 22 (header) + 5 rows of 44, one of 88, then 44s: rows A0..A8 meet 460 points.
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), NSIndexPath::indexPathForRow(0, 0));
+    EXPECT_EQ(table->indexPathsForVisibleRows().back(), NSIndexPath::indexPathForRow(8, 0));
+    EXPECT_EQ(app->rows->made, 9);
+    EXPECT_EQ(table->contentSize().height, 3 * (22 + 29 * 44 + 88));
+
+    table->setContentOffset(CGPointMake(0, 2000));
+    driver.runUntilIdle();
+    EXPECT_EQ(table->visibleCells().size(), table->indexPathsForRowsInRect(table->bounds()).size());
+    EXPECT_GT(app->rows->reused, 0) << "cells that left the screen come back";
+    EXPECT_LE(app->rows->made - app->rows->reused, 12) << "few cells are ever made";
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), nullptr);
+
+    // The plain header of the section on screen stays at the top.
+    auto header = driver.findView("B");
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->frame().origin.y, 2000);
+}
+
+TEST(TableView, GeometryAndPointLookupAgreeForEveryRow) {
+    UITestDriver driver;
+    auto app = make<TableApp>(UITableViewStyleGrouped);
+    driver.start(app);
+    const Ref<UITableView>& table = app->table;
+    EXPECT_EQ(table->numberOfSections(), 3);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 30);
+    EXPECT_EQ(table->numberOfRowsInSection(7), 0);
+    for (long s = 0; s < 3; ++s) {
+        for (long r = 0; r < 30; ++r) {
+            CGRect rect = table->rectForRowAtIndexPath({s, r});
+            EXPECT_EQ(rect.size.height, r == 5 ? 88 : 44);
+            auto found = table->indexPathForRowAtPoint(CGPointMake(100, CGRectGetMidY(rect)));
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(*found, (NSIndexPath{s, r}));
+        }
+        CGRect header = table->rectForHeaderInSection(s);
+        EXPECT_FALSE(table->indexPathForRowAtPoint(CGPointMake(100, CGRectGetMidY(header))).has_value());
+    }
+    EXPECT_EQ(table->rectForRowAtIndexPath({5, 0}), CGRectZero);
+    // Grouped rows sit inset from the edges.
+    ASSERT_NE(table->cellForRowAtIndexPath({0, 1}), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->frame().origin.x, 10);
+}
+
+TEST(TableView, ATapSelectsThroughTheDelegateAndADragOnlyScrolls) {
+    UITestDriver driver(manualClock());
+    auto app = make<TableApp>(UITableViewStylePlain);
+    driver.start(app);
+    const Ref<UITableView>& table = app->table;
+    ASSERT_TRUE(driver.tap("A2"));
+    EXPECT_EQ(app->rows->events, (std::vector<std::string>{"will A2", "did A2"}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath{0, 2}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 2})->isSelected());
+
+    ASSERT_TRUE(driver.tap("A0"));
+    EXPECT_EQ(app->rows->events.back(), "will A0") << "a refused row is not selected";
+    EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath{0, 2}));
+
+    app->rows->events.clear();
+    CGPoint start = driver.screenCenter(*table->cellForRowAtIndexPath({0, 3}));
+    driver.drag(start, CGPointMake(start.x, start.y - 150), 10, 1);
+    driver.advanceClock(2);
+    EXPECT_TRUE(app->rows->events.empty());
+    EXPECT_GT(table->contentOffset().y, 100);
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 3}) && table->cellForRowAtIndexPath({0, 3})->isHighlighted());
+}
+
+TEST(TableView, TheSectionIndexJumpsAndEditingDeletesThroughTheDataSource) {
+    UITestDriver driver;
+    auto app = make<TableApp>(UITableViewStylePlain);
+    driver.start(app);
+    const Ref<UITableView>& table = app->table;
+    auto index = driver.findViews([](const UIView& v) { return UITestDriver::className(v) == "UITableViewIndex"; });
+    ASSERT_EQ(index.size(), 1u);
+    table->scrollToSectionOfIndexTitle(2);
+    driver.runUntilIdle();
+    EXPECT_EQ(table->contentOffset().y, table->rectForSection(2).origin.y);
+
+    table->setEditing(true, false);
+    driver.runUntilIdle();
+    auto before = table->numberOfRowsInSection(2);
+    auto deletes = driver.findViews("Delete");
+    ASSERT_FALSE(deletes.empty());
+    ASSERT_TRUE(driver.tap(deletes.front()));
+    EXPECT_EQ(table->numberOfRowsInSection(2), before - 1);
+}
