@@ -346,8 +346,12 @@ void UIApplication::handleShake() {
 void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientation, bool animated) {
     UIDevice::currentDevice()->setOrientation(static_cast<UIDeviceOrientation>(orientation));
     if (orientation == statusBarOrientation_) return;
-    Ref<UIWindow> window = keyWindow();
-    Ref<UIViewController> controller = window ? window->contentViewController() : nullptr;
+    // The front-most window with a controller decides (an alert's window
+    // has none and turns with the interface).
+    Ref<UIViewController> controller;
+    auto windows = UIWindow::allWindows();
+    for (auto it = windows.rbegin(); it != windows.rend() && !controller; ++it)
+        if (!(*it)->isHidden()) controller = (*it)->contentViewController();
     if (controller && !controller->shouldAutorotateToInterfaceOrientation(orientation)) return;
     UIInterfaceOrientation from = statusBarOrientation_;
     double duration = animated ? kRotationDuration : 0;

@@ -94,6 +94,10 @@ UITabBar::UITabBar(CGRect frame) : UIView(frame) {
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
 }
 
+UITabBar::~UITabBar() {
+    for (const Ref<UIView>& view : buttons_) static_cast<TabButton*>(view.get())->detach();
+}
+
 void UITabBar::setItems(std::vector<Ref<UITabBarItem>> items, bool) {
     for (const auto& item : items_) item->setChangeHandler(nullptr);
     items_ = std::move(items);

@@ -26,6 +26,7 @@ public:
 
     UITabBar();
     explicit UITabBar(CGRect frame);
+    ~UITabBar() override;
 
     Weak<UITabBarDelegate> delegate() const { return delegate_; }
     void setDelegate(Weak<UITabBarDelegate> delegate) { delegate_ = std::move(delegate); }

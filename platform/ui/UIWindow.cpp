@@ -47,6 +47,9 @@ UIWindow::UIWindow(CGRect frame) : UIView(frame), tracking_(std::make_unique<Tra
 }
 
 UIWindow::~UIWindow() {
+    // A first responder going with its window takes the keyboard with it.
+    if (Ref<UIResponder> first = firstResponder())
+        if (UIApplication* app = UIApplication::sharedApplicationPointer()) app->firstResponderDidChange(first, nullptr);
     std::erase(registry(), this);
     if (keyWindowPointer == this) keyWindowPointer = nullptr;
 }
