@@ -534,7 +534,6 @@ private:
     std::shared_ptr<detail::ConnectionRecord> connectionInfo_;
     Ref<HTTPStream> readStream_;
     bool readStreamIsScheduled_ = false;
-    std::vector<std::uint8_t> readBuffer_;
     Weak<NKCacheDelegate> downloadCache_;
     int cachePolicy_ = NKUseDefaultCachePolicy;
     int cacheStoragePolicy_ = NKCacheForSessionDurationCacheStoragePolicy;

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace zd {
 
@@ -200,15 +201,16 @@ void NKHTTPRequest::handleBytesAvailable() {
 
     std::uint64_t announced = contentLength_;
     size_t chunk = announced > 262144 ? 262144 : announced > 65536 ? 65536 : 16384;
-    if (readBuffer_.size() < chunk) readBuffer_.resize(chunk);
-    size_t count = readStream_->read(readBuffer_.data(), chunk);
+    // One buffer per thread, made once: a request is read on one thread only.
+    thread_local std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[262144]);
+    size_t count = readStream_->read(buffer.get(), chunk);
     if (count == 0) return;
 
     totalBytesRead_ += count;
     lastActivityTime_ = Clock::now();
     // The body of a redirect must not reach a resumable file.
     if (needsRedirect_ && shouldRedirect_ && allowResumeForFileDownloads_) return;
-    deliverBytes(readBuffer_.data(), count);
+    deliverBytes(buffer.get(), count);
 }
 
 void NKHTTPRequest::deliverBytes(const std::uint8_t* bytes, size_t count) {
@@ -253,6 +255,10 @@ void NKHTTPRequest::deliverBytes(const std::uint8_t* bytes, size_t count) {
         return;
     }
     if (!rawResponseData_) rawResponseData_.emplace();
+    if (rawResponseData_->empty() && contentLength_ > count) {
+        // Room for the announced body at once, within reason: the length is the server's word.
+        rawResponseData_->reserve(static_cast<size_t>(std::min<std::uint64_t>(contentLength_, 8 << 20)));
+    }
     rawResponseData_->insert(rawResponseData_->end(), bytes, bytes + count);
 }
 

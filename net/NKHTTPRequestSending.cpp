@@ -358,6 +358,12 @@ void NKHTTPRequest::streamScheduledCountChanged(int delta) {
         }
         if (handler) performOnMainThread([handler, visible] { handler(visible); });
     };
+    bool hasHandler;
+    {
+        std::lock_guard settings(globals().settingsLock);
+        hasHandler = static_cast<bool>(globals().activityIndicatorHandler);
+    }
+    if (!hasHandler) return; // no indicator to show or hide
     if (delta > 0) {
         if (pool.pendingHide) {
             pool.pendingHide->invalidate();
@@ -478,18 +484,21 @@ std::string NKHTTPRequest::defaultUserAgentString() {
     } else {
         version = shortVersion.empty() ? bundleVersion : shortVersion;
     }
-    utsname system{};
-    ::uname(&system);
-    std::string locale = "en_US";
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (!value || !*value || std::strcmp(value, "C") == 0 || std::strcmp(value, "POSIX") == 0) continue;
-        locale = value;
-        locale = locale.substr(0, locale.find_first_of(".@"));
-        break;
-    }
-    return format("%s %s (%s; %s %s; %s)", name.c_str(), version.c_str(), system.machine, system.sysname,
-                  system.release, locale.c_str());
+    // Device model, system name and version, and locale do not change while the process runs.
+    static const std::string device = [] {
+        utsname system{};
+        ::uname(&system);
+        std::string locale = "en_US";
+        for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = std::getenv(variable);
+            if (!value || !*value || std::strcmp(value, "C") == 0 || std::strcmp(value, "POSIX") == 0) continue;
+            locale = value;
+            locale = locale.substr(0, locale.find_first_of(".@"));
+            break;
+        }
+        return format("%s; %s %s; %s", system.machine, system.sysname, system.release, locale.c_str());
+    }();
+    return format("%s %s (%s)", name.c_str(), version.c_str(), device.c_str());
 }
 
 } // namespace zd

@@ -217,6 +217,11 @@ void NKHTTPRequest::removeUploadProgressSoFar() {
 
 void NKHTTPRequest::sendProgress(void (NKProgressDelegate::*method)(NKHTTPRequest&, std::int64_t), bool upload,
                                  std::int64_t amount) {
+    {
+        // Nobody to tell: nothing to queue.
+        std::lock_guard lock(cancelledLock_);
+        if (!queue_ && (upload ? uploadProgressDelegate_ : downloadProgressDelegate_).expired()) return;
+    }
     Ref<NKHTTPRequest> request = self<NKHTTPRequest>();
     onMainThread([request, method, upload, amount] {
         // The targets are read now: one cleared meanwhile hears nothing.
@@ -243,6 +248,12 @@ void NKHTTPRequest::updateProgressIndicator(const Weak<NKProgressDelegate>& indi
 
 void NKHTTPRequest::callSelectorOnMainThread(Selector NKHTTPRequest::*selector,
                                              void (NKHTTPRequestDelegate::*queueMethod)(NKHTTPRequest&)) {
+    {
+        // Nobody to tell: nothing to queue. A delegate set after the event
+        // does not hear of it.
+        std::lock_guard lock(cancelledLock_);
+        if (!queue_ && (delegate_.expired() || !((*this).*selector))) return;
+    }
     Ref<NKHTTPRequest> request = self<NKHTTPRequest>();
     onMainThread([request, selector, queueMethod] {
         Selector call;

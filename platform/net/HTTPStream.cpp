@@ -173,46 +173,56 @@ bool HTTPStream::Impl::configure() {
         bodySize = body->size();
     }
 
-    easy = multi->takeEasyHandle();
+    bool fresh = false;
+    easy = multi->takeEasyHandle(fresh);
     if (!easy) {
         error = streamError(HTTPStreamErrorKind::Other, "Unable to create a transfer");
         return false;
     }
+    if (fresh) {
+        // What every transfer shares. The engine follows redirects, keeps
+        // cookies and inflates bodies itself.
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        curl_easy_setopt(easy, CURLOPT_HTTP_TRANSFER_DECODING, 1L);
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Impl::onRead);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Impl::onSeek);
+    }
+    // Everything below is set on every transfer, so nothing of a spare
+    // handle's last one carries over.
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_READDATA, this);
+    curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
     curl_easy_setopt(easy, CURLOPT_URL, request.url().wireString().c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
                      request.version() == HTTPVersion::V1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    // The engine follows redirects, keeps cookies and inflates bodies itself.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_TRANSFER_DECODING, 1L);
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
 
     const std::string& method = request.method();
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
     if (hasBody()) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodySize));
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Impl::onRead);
-        curl_easy_setopt(easy, CURLOPT_READDATA, this);
-        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Impl::onSeek);
-        curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
         if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
-    } else if (method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        if (method != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     bool hasContentType = false;
@@ -245,14 +255,13 @@ bool HTTPStream::Impl::configure() {
 
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, tls.validatesCertificateChain ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, tls.validatesCertificateChain ? 2L : 0L);
-    if (!tls.clientCertificateFile.empty()) {
-        curl_easy_setopt(easy, CURLOPT_SSLCERT, tls.clientCertificateFile.c_str());
-        if (!tls.clientKeyFile.empty()) curl_easy_setopt(easy, CURLOPT_SSLKEY, tls.clientKeyFile.c_str());
-    }
+    curl_easy_setopt(easy, CURLOPT_SSLCERT, tls.clientCertificateFile.empty() ? nullptr : tls.clientCertificateFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_SSLKEY, tls.clientKeyFile.empty() ? nullptr : tls.clientKeyFile.c_str());
 
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, forceNewConnection ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, forbidReuse ? 1L : 0L);
-    if (maxIdleSeconds > 0) curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(maxIdleSeconds));
+    constexpr long curlDefaultMaxAge = 118;
+    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, maxIdleSeconds >= 1 ? static_cast<long>(maxIdleSeconds) : curlDefaultMaxAge);
     return true;
 }
 
@@ -260,7 +269,8 @@ void HTTPStream::Impl::detachFromCurl() {
     if (easy) {
         multi->remove(easy);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
-        multi->recycleEasyHandle(easy);
+        // A transfer cut short may leave state behind; only finished ones are kept.
+        multi->recycleEasyHandle(easy, transferDone);
         easy = nullptr;
     }
     if (headerList) {
@@ -287,10 +297,10 @@ void HTTPStream::Impl::markDirty() {
 }
 
 void HTTPStream::Impl::emit(Event event) {
-    Client handler = client;
-    if (!handler) return;
+    std::shared_ptr<const Client> handler = client;
+    if (!handler || !*handler) return;
     try {
-        handler(event);
+        (*handler)(event);
     } catch (const std::exception& e) {
         zlog("HTTPStream: the client threw: %s", e.what());
     } catch (...) {
@@ -363,7 +373,9 @@ void HTTPStream::setTLSSettings(TLSSettings settings) { impl_->tls = std::move(s
 void HTTPStream::setShouldForceNewConnection(bool force) { impl_->forceNewConnection = force; }
 void HTTPStream::setShouldForbidReuse(bool forbid) { impl_->forbidReuse = forbid; }
 void HTTPStream::setMaxIdleSeconds(double seconds) { impl_->maxIdleSeconds = seconds; }
-void HTTPStream::setClient(Client client) { impl_->client = std::move(client); }
+void HTTPStream::setClient(Client client) {
+    impl_->client = client ? std::make_shared<const Client>(std::move(client)) : nullptr;
+}
 
 void HTTPStream::schedule(RunLoop& loop, std::string_view mode) {
     Impl& d = *impl_;
@@ -412,8 +424,8 @@ bool HTTPStream::open() {
         curl_easy_pause(d.easy, CURLPAUSE_ALL);
         d.paused = true;
     }
+    // curl wakes the loop to start the transfer; the open event goes with it.
     d.markDirty();
-    d.multi->scheduleDispatch();
     return true;
 }
 

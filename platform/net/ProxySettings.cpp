@@ -60,13 +60,13 @@ bool ProxySettings::bypasses(std::string_view list, std::string_view host) {
 }
 
 std::optional<HTTPStream::Proxy> ProxySettings::systemProxyForURL(const URL& url) {
-    if (const char* noProxy = environment("no_proxy", "NO_PROXY"); noProxy && bypasses(noProxy, url.host()))
-        return std::nullopt;
     // Upper-case HTTP_PROXY is left alone: a web server may set it from a
     // request's "Proxy" header.
     const char* setting = url.isSecure() ? environment("https_proxy", "HTTPS_PROXY") : environment("http_proxy", nullptr);
     if (!setting) setting = environment("all_proxy", "ALL_PROXY");
     if (!setting) return std::nullopt;
+    if (const char* noProxy = environment("no_proxy", "NO_PROXY"); noProxy && bypasses(noProxy, url.host()))
+        return std::nullopt;
     return parseProxy(setting);
 }
 

@@ -75,16 +75,16 @@ bool CurlMulti::add(CURL* easy) { return curl_multi_add_handle(multi_, easy) == 
 
 void CurlMulti::remove(CURL* easy) { curl_multi_remove_handle(multi_, easy); }
 
-CURL* CurlMulti::takeEasyHandle() {
-    if (spareHandles_.empty()) return curl_easy_init();
+CURL* CurlMulti::takeEasyHandle(bool& fresh) {
+    fresh = spareHandles_.empty();
+    if (fresh) return curl_easy_init();
     CURL* easy = spareHandles_.back();
     spareHandles_.pop_back();
-    curl_easy_reset(easy);
     return easy;
 }
 
-void CurlMulti::recycleEasyHandle(CURL* easy) {
-    if (spareHandles_.size() < MaxSpareHandles) {
+void CurlMulti::recycleEasyHandle(CURL* easy, bool reusable) {
+    if (reusable && spareHandles_.size() < MaxSpareHandles) {
         spareHandles_.push_back(easy);
     } else {
         curl_easy_cleanup(easy);
@@ -146,12 +146,26 @@ int CurlMulti::onSocket(CURL*, curl_socket_t socket, int what, void* userp, void
 int CurlMulti::onTimer(CURLM*, long timeoutMs, void* userp) {
     auto* self = static_cast<CurlMulti*>(userp);
     if (self->detached_) return 0;
+    if (timeoutMs < 0) {
+        if (self->timer_) self->timer_->invalidate();
+        self->timer_.reset();
+        return 0;
+    }
+    auto fireDate = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // curl moves its deadline often; a timer still waiting is moved, not
+    // replaced. One that is firing right now is done once it returns.
+    if (self->timer_ && self->timer_->isValid() && !self->timerFiring_) {
+        self->timer_->setFireDate(fireDate);
+        return 0;
+    }
     if (self->timer_) self->timer_->invalidate();
-    self->timer_.reset();
-    if (timeoutMs < 0) return 0;
     std::weak_ptr<CurlMulti> weak = self->shared_from_this();
     self->timer_ = make<Timer>(static_cast<double>(timeoutMs) / 1000.0, false, [weak](Timer&) {
-        if (auto multi = weak.lock(); multi && !multi->detached_) multi->socketAction(CURL_SOCKET_TIMEOUT, 0);
+        auto multi = weak.lock();
+        if (!multi || multi->detached_) return;
+        multi->timerFiring_ = true;
+        multi->socketAction(CURL_SOCKET_TIMEOUT, 0);
+        multi->timerFiring_ = false;
     });
     self->loop_->addTimer(self->timer_, self->mode_);
     return 0;

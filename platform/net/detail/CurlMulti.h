@@ -52,9 +52,11 @@ public:
     // Delivers marked streams' events soon, from the loop.
     void scheduleDispatch();
 
-    // An easy handle from the spare pool, reset to curl's defaults.
-    CURL* takeEasyHandle();
-    void recycleEasyHandle(CURL* easy);
+    // An easy handle: a new one (`fresh`), or a spare one that still holds
+    // the options of its last transfer, each of which the taker sets again.
+    CURL* takeEasyHandle(bool& fresh);
+    // Keeps a handle whose transfer ran to its end for the next one.
+    void recycleEasyHandle(CURL* easy, bool reusable);
 
     void detach();
 
@@ -75,6 +77,7 @@ private:
     std::vector<Weak<HTTPStream>> dirty_;
     std::vector<CURL*> spareHandles_;
     bool dispatchScheduled_ = false;
+    bool timerFiring_ = false;
     bool detached_ = false;
 };
 

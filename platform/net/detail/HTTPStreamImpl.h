@@ -30,7 +30,8 @@ struct HTTPStream::Impl {
     bool forbidReuse = false;
     double maxIdleSeconds = 0;
 
-    Client client;
+    // Shared, so that an event can hold on to it while the client replaces it.
+    std::shared_ptr<const Client> client;
     std::shared_ptr<detail::CurlMulti> multi;
     bool scheduled = false;
     bool paused = false;

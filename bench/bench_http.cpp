@@ -1,0 +1,134 @@
+// The request engine against plain libcurl on the same loopback server:
+// 1000 sequential keep-alive GETs and 200 url-encoded form POSTs per
+// iteration, each way. The two ways take turns in runs of 50 requests, so
+// that both meet the same load from the rest of the machine; the counters
+// give each way's time per request and their ratio, over all runs and over
+// the fastest run of each (the least disturbed).
+#include "net/NKHTTPRequest.h"
+#include "net/tests/support/TestHTTPServer.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+constexpr int GETs = 1000;
+constexpr int POSTs = 200;
+constexpr int Run = 50;
+
+TestHTTPServer& server() {
+    static TestHTTPServer* instance = [] {
+        auto* s = new TestHTTPServer;
+        s->route("/page", [](const RecordedRequest&) {
+            return Reply::text(std::string(2048, 'p'), "text/html; charset=utf-8");
+        });
+        s->route("/form", [](const RecordedRequest& r) {
+            return Reply::text("{\"success\":true,\"n\":" + std::to_string(r.body.size()) + "}", "application/json");
+        });
+        return s;
+    }();
+    return *instance;
+}
+
+std::string formBody(int i) {
+    return "cmd=get_thread&threadid=" + std::to_string(1000 + i) +
+           "&page=1&perpage=20&zdp=linux&zdv=1.0&message=hello%20world%20%26%20more";
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// One side of the comparison: a request sender and its timings.
+struct Side {
+    std::function<bool(int)> send;
+    double total = 0;
+    double fastestRun = 1e9;
+};
+
+// Sends `count` requests each way, taking turns in runs, and reports.
+void compare(benchmark::State& state, int count, Side& engine, Side& curl) {
+    for (auto _ : state) {
+        for (int start = 0; start < count; start += Run) {
+            for (Side* side : {&curl, &engine}) {
+                auto began = std::chrono::steady_clock::now();
+                for (int i = start; i < std::min(count, start + Run); ++i)
+                    if (!side->send(i)) state.SkipWithError("a request failed");
+                double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+                side->total += seconds;
+                side->fastestRun = std::min(side->fastestRun, seconds);
+            }
+        }
+    }
+    double requests = static_cast<double>(state.iterations()) * count;
+    state.counters["engine_us"] = engine.total / requests * 1e6;
+    state.counters["curl_us"] = curl.total / requests * 1e6;
+    state.counters["ratio"] = engine.total / curl.total;
+    state.counters["ratio_fastest"] = engine.fastestRun / curl.fastestRun;
+}
+
+void GETs1000(benchmark::State& state) {
+    URL url = *URL::parse(server().url("/page"));
+    std::string text = server().url("/page");
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, text.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_slist* headers = curl_slist_append(nullptr, "Accept-Encoding: gzip");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+    Side engine{[&](int) {
+        auto request = NKHTTPRequest::requestWithURL(url);
+        request->startSynchronous();
+        return !request->error() && request->rawResponseData().size() == 2048;
+    }};
+    Side curl{[&](int) { return curl_easy_perform(easy) == CURLE_OK; }};
+    compare(state, GETs, engine, curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+}
+
+void POSTs200(benchmark::State& state) {
+    URL url = *URL::parse(server().url("/form"));
+    std::string text = server().url("/form");
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, text.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+    headers = curl_slist_append(headers, "Accept-Encoding: gzip");
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+    Side engine{[&](int i) {
+        auto request = NKHTTPRequest::requestWithURL(url);
+        std::string body = formBody(i);
+        request->appendPostData(body.data(), body.size());
+        request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+        request->startSynchronous();
+        return !request->error() && request->responseStatusCode() == 200;
+    }};
+    Side curl{[&](int i) {
+        std::string body = formBody(i);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        return curl_easy_perform(easy) == CURLE_OK;
+    }};
+    compare(state, POSTs, engine, curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+}
+
+} // namespace
+
+BENCHMARK(GETs1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(POSTs200)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
