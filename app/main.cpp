@@ -12,6 +12,7 @@
 #include "app/ZendrelDelegate.h"
 #include "core/DataManager.h"
 #include "core/ZDFormDataRequest.h"
+#include "net/NKHTTPRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -128,6 +129,16 @@ int main(int argc, char** argv) {
     });
 
     const zd::Bundle& bundle = zd::Bundle::main();
+    // What the platform would tell the HTTP client of the program: its
+    // name and version for the user agent, and the indicator to show.
+    zd::NKHTTPRequest::setBundleInformation(zd::Dictionary{{"CFBundleDisplayName", bundle.displayName()},
+                                                           {"CFBundleName", bundle.name()},
+                                                           {"CFBundleShortVersionString", bundle.shortVersion()},
+                                                           {"CFBundleVersion", bundle.version()}});
+    zd::NKHTTPRequest::setNetworkActivityIndicatorHandler([](bool visible) {
+        if (zd::UIApplication* application = zd::UIApplication::sharedApplicationPointer())
+            application->setNetworkActivityIndicatorVisible(visible);
+    });
     zd::ObservationToken launched = zd::NotificationCenter::defaultCenter().observe(
         zd::UIApplicationDidFinishLaunchingNotification, [&](const zd::Notification&) {
             zd::zlog("%s %s launched; stop with Ctrl-C", bundle.displayName().c_str(), bundle.shortVersion().c_str());

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The shell starts, says so, and exits with status 0 on SIGINT and on SIGTERM.
+# The application starts (with the demo forum), says so, and exits with
+# status 0 on SIGINT and on SIGTERM.
 set -u
 program=$1
 for signal in INT TERM; do

@@ -69,6 +69,7 @@ protected:
     }
 
     void TearDown() override {
+        driver.runUntilIdle(); // requests still running end before their data manager does
         forum->stop();
         DataManager::releaseSharedDataManager();
         DataManager::setUserDefaults(nullptr);
