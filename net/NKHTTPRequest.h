@@ -158,12 +158,10 @@ public:
     static Ref<NKCacheDelegate> defaultCache();
     static void setDefaultCache(Ref<NKCacheDelegate> cache);
 
-    // The "User-Agent" sent when the caller sets none; empty when the
-    // application's name is unknown. Built from the bundle information set
-    // with setBundleInformation() and the system's.
+    // The "User-Agent" sent when the caller sets none: the application's
+    // name and version, the device and system, and the locale; empty when
+    // the application's name is unknown.
     static std::string defaultUserAgentString();
-    // "CFBundleDisplayName", "CFBundleName", "CFBundleShortVersionString", "CFBundleVersion".
-    static void setBundleInformation(Value info);
 
     // The network-activity indicator: shown while any request's stream is
     // scheduled, hidden half a second after the last one goes. The handler

@@ -5,6 +5,9 @@
 
 #include "net/detail/Files.h"
 #include "net/detail/RequestGlobals.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
@@ -12,9 +15,6 @@
 #include "platform/net/HTTPStream.h"
 #include "platform/net/ProxySettings.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <sys/utsname.h>
 
 namespace zd {
 
@@ -462,43 +462,26 @@ void NKHTTPRequest::removePostDataFile() {
 
 // ---- User agent
 
-void NKHTTPRequest::setBundleInformation(Value info) {
-    std::lock_guard lock(globals().settingsLock);
-    globals().bundleInformation = std::move(info);
-}
-
 std::string NKHTTPRequest::defaultUserAgentString() {
-    Value info;
-    {
-        std::lock_guard lock(globals().settingsLock);
-        info = globals().bundleInformation;
-    }
-    std::string name = info["CFBundleDisplayName"].stringValue();
-    if (name.empty()) name = info["CFBundleName"].stringValue();
-    if (name.empty()) return {};
-    std::string shortVersion = info["CFBundleShortVersionString"].stringValue();
-    std::string bundleVersion = info["CFBundleVersion"].stringValue();
-    std::string version;
-    if (!shortVersion.empty() && !bundleVersion.empty()) {
-        version = shortVersion == bundleVersion ? shortVersion : shortVersion + " rv:" + bundleVersion;
-    } else {
-        version = shortVersion.empty() ? bundleVersion : shortVersion;
-    }
-    // Device model, system name and version, and locale do not change while the process runs.
-    static const std::string device = [] {
-        utsname system{};
-        ::uname(&system);
-        std::string locale = "en_US";
-        for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(variable);
-            if (!value || !*value || std::strcmp(value, "C") == 0 || std::strcmp(value, "POSIX") == 0) continue;
-            locale = value;
-            locale = locale.substr(0, locale.find_first_of(".@"));
-            break;
+    // Built from what does not change while the process runs: once.
+    static const std::string agent = [] {
+        const Bundle& bundle = Bundle::main();
+        std::string name = bundle.displayName();
+        if (name.empty()) name = bundle.name();
+        if (name.empty()) return std::string();
+        std::string shortVersion = bundle.shortVersion();
+        std::string bundleVersion = bundle.version();
+        std::string version;
+        if (!shortVersion.empty() && !bundleVersion.empty()) {
+            version = shortVersion == bundleVersion ? shortVersion : shortVersion + " rv:" + bundleVersion;
+        } else {
+            version = shortVersion.empty() ? bundleVersion : shortVersion;
         }
-        return format("%s; %s %s; %s", system.machine, system.sysname, system.release, locale.c_str());
+        const Device& device = Device::current();
+        return format("%s %s (%s; %s %s; %s)", name.c_str(), version.c_str(), device.model().c_str(),
+                      device.systemName().c_str(), device.systemVersion().c_str(), Locale::currentIdentifier().c_str());
     }();
-    return format("%s %s (%s)", name.c_str(), version.c_str(), device.c_str());
+    return agent;
 }
 
 } // namespace zd

@@ -63,7 +63,6 @@ struct RequestGlobals {
 
     std::mutex settingsLock; // the values below
     Ref<NKCacheDelegate> defaultCache;
-    Value bundleInformation;
     std::function<void(bool)> activityIndicatorHandler;
 };
 

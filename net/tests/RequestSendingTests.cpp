@@ -1,5 +1,7 @@
 #include "net/tests/support/RequestTestSupport.h"
 #include "net/tests/support/TestHTTPServer.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Locale.h"
 #include "platform/net/HTTPCookieStorage.h"
 
 #include <gtest/gtest.h>
@@ -67,16 +69,14 @@ TEST(RequestSending, CookiesUserAgentAndEncodingHeaders) {
     EXPECT_EQ(seen.headers["Accept-Encoding"], "gzip");
     EXPECT_FALSE(seen.headers.contains("Expect"));
 
-    NKHTTPRequest::setBundleInformation(Dictionary{{"CFBundleName", "Zendrel"},
-                                                   {"CFBundleShortVersionString", "1.2"},
-                                                   {"CFBundleVersion", "345"}});
     auto plain = requestFor(server, "/h");
     plain->setAllowCompressedResponse(false);
     plain->startSynchronous();
     seen = server.lastRequest();
-    EXPECT_TRUE(seen.headers["User-Agent"].starts_with("Zendrel 1.2 rv:345 (")) << seen.headers["User-Agent"];
+    std::string agent = seen.headers["User-Agent"];
+    EXPECT_TRUE(agent.starts_with("Zendrel " + Bundle::main().shortVersion() + " (")) << agent;
+    EXPECT_TRUE(agent.ends_with("; " + Locale::currentIdentifier() + ")")) << agent;
     EXPECT_FALSE(seen.headers.contains("Accept-Encoding"));
-    NKHTTPRequest::setBundleInformation(Value());
 }
 
 TEST(RequestSending, ConnectionRecordsAreReusedPerHostSchemeAndPort) {

@@ -1,10 +1,10 @@
 #include "platform/net/HTTPCookie.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/net/HTTPHeaders.h"
 #include "platform/net/URL.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -67,11 +67,6 @@ bool isDateDelimiter(char c) {
 }
 
 } // namespace
-
-Date currentDate() {
-    using namespace std::chrono;
-    return Date{duration<double>(system_clock::now().time_since_epoch()).count()};
-}
 
 std::optional<Date> parseCookieDate(std::string_view text) {
     static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
@@ -201,7 +196,7 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
 
 std::vector<HTTPCookie> HTTPCookie::cookiesFromHeaders(const HTTPHeaders& headers, const URL& url) {
     std::vector<HTTPCookie> cookies;
-    Date now = currentDate();
+    Date now = Clock::now();
     for (const std::string& line : headers.values("Set-Cookie"))
         if (auto cookie = fromSetCookie(line, url, now)) cookies.push_back(std::move(*cookie));
     return cookies;

@@ -84,6 +84,4 @@ private:
 // cannot be read.
 std::optional<Date> parseCookieDate(std::string_view text);
 
-Date currentDate();
-
 } // namespace zd

@@ -1,5 +1,6 @@
 #include "platform/net/HTTPCookieStorage.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/net/URL.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ HTTPCookieStorage& HTTPCookieStorage::shared() {
 
 std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {
     std::lock_guard lock(mutex_);
-    dropExpiredLocked(currentDate());
+    dropExpiredLocked(Clock::now());
     return cookies_;
 }
 
@@ -21,7 +22,7 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookiesForURL(const URL& url) const {
     std::vector<HTTPCookie> out;
     {
         std::lock_guard lock(mutex_);
-        dropExpiredLocked(currentDate());
+        dropExpiredLocked(Clock::now());
         for (const HTTPCookie& cookie : cookies_)
             if (cookie.matchesURL(url)) out.push_back(cookie);
     }
@@ -34,12 +35,12 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookiesForURL(const URL& url) const {
 
 void HTTPCookieStorage::setCookie(const HTTPCookie& cookie) {
     std::lock_guard lock(mutex_);
-    setLocked(cookie, currentDate());
+    setLocked(cookie, Clock::now());
 }
 
 void HTTPCookieStorage::setCookies(const std::vector<HTTPCookie>& cookies) {
     std::lock_guard lock(mutex_);
-    Date now = currentDate();
+    Date now = Clock::now();
     for (const HTTPCookie& cookie : cookies) setLocked(cookie, now);
 }
 
@@ -78,7 +79,7 @@ Value HTTPCookieStorage::propertyList() const {
 
 void HTTPCookieStorage::restoreFromPropertyList(const Value& list) {
     std::lock_guard lock(mutex_);
-    Date now = currentDate();
+    Date now = Clock::now();
     for (const Value& properties : list.array())
         if (auto cookie = HTTPCookie::fromProperties(properties)) setLocked(*cookie, now);
 }

@@ -73,9 +73,26 @@ bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 } // namespace
 
-// Body, head and data callbacks: they run inside curl, so they only record.
+// Body, head and data callbacks: they run inside curl, so they only record,
+// and nothing they throw may unwind through curl: a failure ends the transfer.
 
 size_t HTTPStream::Impl::onHeader(char* data, size_t size, size_t count, void* userp) {
+    try {
+        return readHeaderLine(data, size, count, userp);
+    } catch (...) {
+        return 0;
+    }
+}
+
+size_t HTTPStream::Impl::onWrite(char* data, size_t size, size_t count, void* userp) {
+    try {
+        return takeBodyBytes(data, size, count, userp);
+    } catch (...) {
+        return 0;
+    }
+}
+
+size_t HTTPStream::Impl::readHeaderLine(char* data, size_t size, size_t count, void* userp) {
     auto* self = static_cast<Impl*>(userp);
     size_t length = size * count;
     if (self->head) return length; // trailers of a chunked body
@@ -120,7 +137,7 @@ size_t HTTPStream::Impl::onHeader(char* data, size_t size, size_t count, void* u
     return length;
 }
 
-size_t HTTPStream::Impl::onWrite(char* data, size_t size, size_t count, void* userp) {
+size_t HTTPStream::Impl::takeBodyBytes(char* data, size_t size, size_t count, void* userp) {
     auto* self = static_cast<Impl*>(userp);
     size_t length = size * count;
     if (self->receivedOffset > 0 && self->receivedOffset >= self->received.size() / 2) {

@@ -71,6 +71,8 @@ struct HTTPStream::Impl {
     void markDirty();
 
     static size_t onHeader(char* data, size_t size, size_t count, void* userp);
+    static size_t readHeaderLine(char* data, size_t size, size_t count, void* userp);
+    static size_t takeBodyBytes(char* data, size_t size, size_t count, void* userp);
     static size_t onWrite(char* data, size_t size, size_t count, void* userp);
     static size_t onRead(char* buffer, size_t size, size_t count, void* userp);
     static int onSeek(void* userp, curl_off_t offset, int origin);

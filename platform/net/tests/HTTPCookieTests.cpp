@@ -1,3 +1,4 @@
+#include "platform/foundation/Clock.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPHeaders.h"
 #include "platform/net/URL.h"
@@ -103,4 +104,18 @@ TEST(HTTPCookieStorage, KeepsOneCookiePerSlotAndOrdersThemForRequests) {
     HTTPCookieStorage restored;
     restored.restoreFromPropertyList(store.propertyList());
     EXPECT_EQ(restored.propertyList(), store.propertyList());
+}
+
+TEST(HTTPCookieStorage, ExpiredCookiesLeaveOnTheClock) {
+    Clock::setFixedNow(now);
+    HTTPCookieStorage store;
+    URL url = *URL::parse("http://forum.example/");
+    store.setCookies(HTTPCookie::cookiesFromHeaders(
+        HTTPHeaders{{"Set-Cookie", "short=1; Max-Age=60"}, {"Set-Cookie", "session=2"}}, url));
+    EXPECT_EQ(store.cookiesForURL(url).size(), 2u);
+    Clock::advance(61);
+    std::vector<HTTPCookie> left = store.cookiesForURL(url);
+    Clock::setFixedNow(std::nullopt);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name(), "session");
 }
