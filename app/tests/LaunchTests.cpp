@@ -344,6 +344,23 @@ TEST_F(LaunchTest, WithoutAPushAccountOrWithPushHiddenNothingIsSent) {
     EXPECT_TRUE(forum->pushDevices().empty());
 }
 
+TEST_F(LaunchTest, LeavingAForumsLoginClearsOnlyThatForumsCredentials) {
+    data().cacheForumInfo(7, "Seven", "http://127.0.0.1:1", "-1", Value());
+    data().cacheForumInfo(8, "Eight", "http://127.0.0.1:2", "-1", Value());
+    KeychainCredentials keychain = data().credentials();
+    keychain.storeForumCredentials("7", {"demo", "seven-secret"});
+    keychain.storeForumCredentials("8", {"demo", "eight-secret"});
+
+    data().setCurrentForumID(7);
+    data().clearCredentialsForCurrentForum();
+    EXPECT_FALSE(keychain.forumCredentials("7").isComplete());
+    EXPECT_EQ(keychain.forumCredentials("8").password, "eight-secret");
+
+    data().setCurrentForumID(std::nullopt);
+    data().clearCredentialsForCurrentForum(); // no current forum: nothing to clear
+    EXPECT_TRUE(keychain.forumCredentials("8").isComplete());
+}
+
 TEST(DeviceToken, ReadsAsHexadecimalInGroupsOfFourBytes) {
     EXPECT_EQ(DataManager::deviceTokenDescription({}), "<>");
     EXPECT_EQ(DataManager::deviceTokenDescription({0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f}), "<0a1b2c3d 4e5f>");
