@@ -162,6 +162,10 @@ public:
     // name and version, the device and system, and the locale; empty when
     // the application's name is unknown.
     static std::string defaultUserAgentString();
+    // Replaces the bundle's information the user agent is made from
+    // ("CFBundleDisplayName", "CFBundleName", "CFBundleShortVersionString",
+    // "CFBundleVersion").
+    static void setBundleInformation(Value info);
 
     // The network-activity indicator: shown while any request's stream is
     // scheduled, hidden half a second after the last one goes. The handler

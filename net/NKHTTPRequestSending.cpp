@@ -462,26 +462,39 @@ void NKHTTPRequest::removePostDataFile() {
 
 // ---- User agent
 
+namespace {
+
+std::string userAgentFor(const Value& info) {
+    std::string name = info["CFBundleDisplayName"].stringValue();
+    if (name.empty()) name = info["CFBundleName"].stringValue();
+    if (name.empty()) return {};
+    std::string shortVersion = info["CFBundleShortVersionString"].stringValue();
+    std::string bundleVersion = info["CFBundleVersion"].stringValue();
+    std::string version;
+    if (!shortVersion.empty() && !bundleVersion.empty()) {
+        version = shortVersion == bundleVersion ? shortVersion : shortVersion + " rv:" + bundleVersion;
+    } else {
+        version = shortVersion.empty() ? bundleVersion : shortVersion;
+    }
+    const Device& device = Device::current();
+    return format("%s %s (%s; %s %s; %s)", name.c_str(), version.c_str(), device.model().c_str(),
+                  device.systemName().c_str(), device.systemVersion().c_str(), Locale::currentIdentifier().c_str());
+}
+
+} // namespace
+
+void NKHTTPRequest::setBundleInformation(Value info) {
+    std::string agent = userAgentFor(info);
+    std::lock_guard lock(globals().settingsLock);
+    globals().userAgent = std::move(agent);
+}
+
 std::string NKHTTPRequest::defaultUserAgentString() {
-    // Built from what does not change while the process runs: once.
-    static const std::string agent = [] {
-        const Bundle& bundle = Bundle::main();
-        std::string name = bundle.displayName();
-        if (name.empty()) name = bundle.name();
-        if (name.empty()) return std::string();
-        std::string shortVersion = bundle.shortVersion();
-        std::string bundleVersion = bundle.version();
-        std::string version;
-        if (!shortVersion.empty() && !bundleVersion.empty()) {
-            version = shortVersion == bundleVersion ? shortVersion : shortVersion + " rv:" + bundleVersion;
-        } else {
-            version = shortVersion.empty() ? bundleVersion : shortVersion;
-        }
-        const Device& device = Device::current();
-        return format("%s %s (%s; %s %s; %s)", name.c_str(), version.c_str(), device.model().c_str(),
-                      device.systemName().c_str(), device.systemVersion().c_str(), Locale::currentIdentifier().c_str());
-    }();
-    return agent;
+    // Nothing it is made of changes while the process runs, unless the
+    // bundle information is replaced: it is made once.
+    std::lock_guard lock(globals().settingsLock);
+    if (!globals().userAgent) globals().userAgent = userAgentFor(Bundle::main().infoDictionary());
+    return *globals().userAgent;
 }
 
 } // namespace zd

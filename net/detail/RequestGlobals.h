@@ -63,6 +63,7 @@ struct RequestGlobals {
 
     std::mutex settingsLock; // the values below
     Ref<NKCacheDelegate> defaultCache;
+    std::optional<std::string> userAgent; // made on first use
     std::function<void(bool)> activityIndicatorHandler;
 };
 

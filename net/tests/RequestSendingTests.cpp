@@ -77,6 +77,12 @@ TEST(RequestSending, CookiesUserAgentAndEncodingHeaders) {
     EXPECT_TRUE(agent.starts_with("Zendrel " + Bundle::main().shortVersion() + " (")) << agent;
     EXPECT_TRUE(agent.ends_with("; " + Locale::currentIdentifier() + ")")) << agent;
     EXPECT_FALSE(seen.headers.contains("Accept-Encoding"));
+
+    NKHTTPRequest::setBundleInformation(Dictionary{{"CFBundleName", "Zendrel"},
+                                                   {"CFBundleShortVersionString", "1.2"},
+                                                   {"CFBundleVersion", "345"}});
+    EXPECT_TRUE(NKHTTPRequest::defaultUserAgentString().starts_with("Zendrel 1.2 rv:345 ("));
+    NKHTTPRequest::setBundleInformation(Bundle::main().infoDictionary());
 }
 
 TEST(RequestSending, ConnectionRecordsAreReusedPerHostSchemeAndPort) {
