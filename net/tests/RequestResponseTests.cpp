@@ -281,7 +281,7 @@ TEST(RequestResponse, CancelWhileTheBodyStreamsStopsIt) {
     server.route("/slow", [](const RecordedRequest&) {
         Reply reply = Reply::text(std::string(100, 's'));
         reply.pieceSize = 10;
-        reply.pieceDelay = 0.05;
+        reply.pieceDelay = 0.1;
         return reply;
     });
     auto request = requestFor(server, "/slow");

@@ -68,17 +68,18 @@ TEST(RequestStatus, TimeOutsAreRetriedAsOftenAsAllowedWithTheSameBody) {
 TEST(RequestStatus, ASlowButSteadyReplyDoesNotTimeOut) {
     TestHTTPServer server;
     server.route("/slow", [](const RecordedRequest&) {
-        Reply reply = Reply::text(std::string(12, 'x'));
+        Reply reply = Reply::text(std::string(16, 'x'));
         reply.pieceSize = 2;
-        reply.pieceDelay = 0.1;
+        reply.pieceDelay = 0.15;
         reply.chunked = true;
         return reply;
     });
+    // Twice the time-out in all, but never silent for long.
     auto request = requestFor(server, "/slow");
-    request->setTimeOutSeconds(0.35);
+    request->setTimeOutSeconds(0.6);
     request->startSynchronous();
     ASSERT_FALSE(request->error()) << request->error()->description();
-    EXPECT_EQ(bodyOf(*request), std::string(12, 'x'));
+    EXPECT_EQ(bodyOf(*request), std::string(16, 'x'));
 }
 
 TEST(RequestStatus, AccurateDownloadProgressReachesTheWhole) {
