@@ -145,3 +145,88 @@ TEST(RequestStatus, TheActivityIndicatorShowsWhileRequestsRun) {
     EXPECT_EQ(shown, (std::vector<bool>{true, false}));
     EXPECT_FALSE(NKHTTPRequest::isNetworkInUse());
 }
+
+TEST(RequestStatus, AHEADTwinLearnsTheSizeForItsMainRequest) {
+    TestHTTPServer server;
+    server.route("/file", [](const RecordedRequest&) { return Reply::text(std::string(1234, 'f')); });
+    auto main = requestFor(server, "/file");
+    main->addRequestHeader("X-Asked-By", "queue");
+    auto delegate = make<RecordingDelegate>();
+    main->setDelegate(delegate);
+    auto progress = make<ProgressRecorder>();
+    main->setDownloadProgressDelegate(progress);
+
+    auto twin = main->HEADRequest();
+    EXPECT_EQ(twin->mainRequest(), main);
+    twin->startSynchronous();
+    ASSERT_FALSE(twin->error());
+    RecordedRequest seen = server.lastRequest();
+    EXPECT_EQ(seen.method, "HEAD");
+    EXPECT_EQ(seen.headers["X-Asked-By"], "queue");
+    EXPECT_EQ(main->contentLength(), 1234u);
+    runMainLoopFor(0.05);
+    EXPECT_TRUE(delegate->events.empty()) << "a twin reports nothing of its own";
+    EXPECT_EQ(progress->downloadSize, 1234);
+
+    server.route("/gone", [](const RecordedRequest&) {
+        Reply reply;
+        reply.dropWithoutReply = true;
+        return reply;
+    });
+    auto other = requestFor(server, "/gone");
+    auto otherDelegate = make<RecordingDelegate>();
+    other->setDelegate(otherDelegate);
+    auto failingTwin = other->HEADRequest();
+    failingTwin->startSynchronous();
+    runMainLoopFor(0.05);
+    EXPECT_EQ(otherDelegate->events, std::vector<std::string>{"failed"});
+    ASSERT_TRUE(other->error());
+    EXPECT_EQ(other->error()->code(), NKConnectionFailureErrorType);
+}
+
+namespace {
+
+// A cache holding one reply in memory, enough to see the engine's hooks.
+class MemoryCache : public NKCacheDelegate {
+public:
+    int policy = NKOnlyLoadIfNotCachedCachePolicy;
+    std::optional<HTTPHeaders> headers;
+    Data body;
+    int stored = 0;
+
+    int defaultCachePolicy() const override { return policy; }
+    void removeCachedDataForRequest(NKHTTPRequest&) override { headers.reset(); }
+    bool isCachedDataCurrentForRequest(NKHTTPRequest&) override { return true; }
+    void storeResponseForRequest(NKHTTPRequest& request, double) override {
+        ++stored;
+        headers = request.responseHeaders();
+        body = request.responseData().value_or(Data());
+    }
+    std::optional<HTTPHeaders> cachedHeadersForRequest(NKHTTPRequest&) override { return headers; }
+    std::optional<Data> cachedResponseDataForRequest(NKHTTPRequest&) override { return body; }
+    std::string pathToCachedResponseDataForRequest(NKHTTPRequest&) override { return headers ? "memory" : ""; }
+    std::string pathToCachedResponseHeadersForRequest(NKHTTPRequest&) override { return headers ? "memory" : ""; }
+    void clearCachedResponsesForStoragePolicy(int) override { headers.reset(); }
+};
+
+} // namespace
+
+TEST(RequestStatus, ACachedReplyAnswersWithoutTheServer) {
+    TestHTTPServer server;
+    server.route("/page", [](const RecordedRequest&) { return Reply::text("fresh page"); });
+    auto cache = std::make_shared<MemoryCache>();
+
+    auto first = NKHTTPRequest::requestWithURLUsingCache(*URL::parse(server.url("/page")), cache);
+    first->startSynchronous();
+    ASSERT_FALSE(first->error());
+    EXPECT_FALSE(first->didUseCachedResponse());
+    EXPECT_EQ(cache->stored, 1);
+
+    auto second = NKHTTPRequest::requestWithURLUsingCache(*URL::parse(server.url("/page")), cache);
+    auto delegate = runAsynchronously(second);
+    EXPECT_EQ(delegate->events.back(), "finished");
+    EXPECT_TRUE(second->didUseCachedResponse());
+    EXPECT_EQ(bodyOf(*second), "fresh page");
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(cache->stored, 1);
+}
