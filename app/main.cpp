@@ -44,6 +44,7 @@ Environment:
   ZENDREL_CENTRAL_URL      the central service's base address
   ZENDREL_FRONTEND         window or headless (default: a window when possible)
   ZENDREL_SCREENSHOT       headless runs write the screen to this PNG at the end
+                           (default: screen.png in Zendrel's cache folder)
   ZENDREL_HEADLESS_SECONDS headless runs end after this long (default: on a signal)
 )";
 
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
 
     zd::UIApplicationOptions options = zd::UIApplicationOptions::fromEnvironment();
     if (environment("ZENDREL_HEADLESS_SECONDS").empty()) options.headlessSeconds = UntilStopped;
-    if (environment("ZENDREL_SCREENSHOT").empty()) options.screenshotPath.clear();
+    if (environment("ZENDREL_SCREENSHOT").empty())
+        options.screenshotPath = zd::Paths::cachesDirectory() + "/screen.png";
     int status = zd::UIApplicationMain(argc, argv, [] { return zd::make<zd::ZendrelDelegate>(); }, options);
 
     zd::UserDefaults::standard().synchronize();
