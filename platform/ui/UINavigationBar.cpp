@@ -181,16 +181,7 @@ CGSize UINavigationBar::sizeThatFits(CGSize size) const { return CGSizeMake(size
 void UINavigationBar::drawRect(CGRect) {
     CGContext* c = UIGraphicsGetCurrentContext();
     if (!c) return;
-    CGRect b = bounds();
-    CGColor base = barColor();
-    detail::fillVerticalGradient(*c, CGRectMake(0, 0, b.size.width, b.size.height / 2), detail::shade(base, 0.35),
-                                 detail::shade(base, 0.12));
-    detail::fillVerticalGradient(*c, CGRectMake(0, b.size.height / 2, b.size.width, b.size.height / 2), base,
-                                 detail::shade(base, -0.08));
-    c->saveGState();
-    c->setFillColorWithColor(detail::shade(base, -0.45));
-    c->fillRect(CGRectMake(0, b.size.height - 1, b.size.width, 1));
-    c->restoreGState();
+    detail::drawBarBackground(*c, bounds(), barColor(), detail::BarEdge::Bottom);
 }
 
 } // namespace zd

@@ -56,6 +56,16 @@ CGColor shade(const CGColor& color, CGFloat amount) {
     return CGColor::rgb(f(r), f(g), f(b), a);
 }
 
+void drawBarBackground(CGContext& c, CGRect b, const CGColor& base, BarEdge hairline) {
+    CGFloat half = b.size.height / 2;
+    fillVerticalGradient(c, CGRectMake(0, 0, b.size.width, half), shade(base, 0.35), shade(base, 0.12));
+    fillVerticalGradient(c, CGRectMake(0, half, b.size.width, half), base, shade(base, -0.08));
+    c.saveGState();
+    c.setFillColorWithColor(shade(base, -0.45));
+    c.fillRect(CGRectMake(0, hairline == BarEdge::Top ? 0 : b.size.height - 1, b.size.width, 1));
+    c.restoreGState();
+}
+
 bool drawSystemGlyph(CGContext& c, const std::string& label, CGRect rect, const CGColor& color) {
     CGFloat cx = CGRectGetMidX(rect), cy = CGRectGetMidY(rect);
     CGFloat s = std::min(rect.size.width, rect.size.height) * 0.5;

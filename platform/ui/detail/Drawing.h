@@ -19,6 +19,10 @@ void fillVerticalGradient(CGContext& context, CGRect rect, const CGColor& top, c
 // A colour lightened (amount > 0) or darkened (amount < 0) towards white
 // or black.
 CGColor shade(const CGColor& color, CGFloat amount);
+// The glossy background of navigation bars and toolbars in the bar's base
+// colour, with a dark hairline along the edge that faces the content.
+enum class BarEdge { Top, Bottom };
+void drawBarBackground(CGContext& context, CGRect bounds, const CGColor& base, BarEdge hairline);
 // Draws the glyph of a system bar item named by its label ("Add",
 // "Refresh", "Stop"...) in rect with the colour; false for labels without
 // a glyph.
