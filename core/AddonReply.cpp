@@ -1,7 +1,7 @@
 #include "core/AddonReply.h"
 
 #include "core/DataManager.h"
-#include "core/JSONAdditions.h"
+#include "core/codecs/JSONAdditions.h"
 #include "core/ReportAlertView.h"
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/Locale.h"

@@ -1,6 +1,6 @@
 #include "core/ForumStore.h"
 
-#include "core/SQLDatabase.h"
+#include "core/database/SQLDatabase.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"

@@ -3,7 +3,7 @@
 #include "core/AddonReply.h"
 #include "core/BuildFlags.h"
 #include "core/DataManager.h"
-#include "core/JSONAdditions.h"
+#include "core/codecs/JSONAdditions.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"

@@ -3,7 +3,7 @@
 // addresses and the service hooks.
 #include "core/DataManager.h"
 #include "core/ForumStore.h"
-#include "core/SQLDatabase.h"
+#include "core/database/SQLDatabase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,7 +1,7 @@
 // The forum store on real SQLite files in a temporary folder: placing the
 // shipped store, migrating older stores, and every record operation.
 #include "core/ForumStore.h"
-#include "core/SQLDatabase.h"
+#include "core/database/SQLDatabase.h"
 
 #include <gtest/gtest.h>
 

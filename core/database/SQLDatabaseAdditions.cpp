@@ -1,5 +1,5 @@
 // The schema helpers of SQLDatabase.
-#include "core/SQLDatabase.h"
+#include "core/database/SQLDatabase.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/JSONCodec.h"
+#include "core/codecs/JSONCodec.h"
 
 namespace zd {
 

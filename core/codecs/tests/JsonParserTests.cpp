@@ -1,6 +1,6 @@
-#include "core/JSONAdditions.h"
-#include "core/JSONCodec.h"
-#include "core/JsonParser.h"
+#include "core/codecs/JSONAdditions.h"
+#include "core/codecs/JSONCodec.h"
+#include "core/codecs/JsonParser.h"
 
 #include <gtest/gtest.h>
 

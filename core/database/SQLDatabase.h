@@ -11,8 +11,8 @@
 // lastErrorMessage readable. One call runs at a time on one object.
 #pragma once
 
-#include "core/SQLResultSet.h"
-#include "core/SQLStatement.h"
+#include "core/database/SQLResultSet.h"
+#include "core/database/SQLStatement.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 

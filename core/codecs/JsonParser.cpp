@@ -1,8 +1,8 @@
-#include "core/JsonParser.h"
+#include "core/codecs/JsonParser.h"
 
-#include "core/TextCodecs.h"
-#include "core/detail/JsonScan.h"
-#include "core/detail/UTF8.h"
+#include "core/codecs/TextCodecs.h"
+#include "core/codecs/detail/JsonScan.h"
+#include "core/codecs/detail/UTF8.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/TextCodecs.h"
+#include "core/codecs/TextCodecs.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // backslash and the control characters escaped.
 #pragma once
 
-#include "core/JsonBase.h"
+#include "core/codecs/JsonBase.h"
 #include "platform/foundation/Value.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 // Runs the peer suite of parsing cases: y_ files must parse, n_ files must be
 // refused unless a rule of this codec accepts them (listed below), and i_
 // files may go either way but must not crash.
-#include "core/JsonParser.h"
+#include "core/codecs/JsonParser.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 //     else zlog("%s", JsonBase::describeErrorTrace(parser.errorTrace()).c_str());
 #pragma once
 
-#include "core/JsonBase.h"
+#include "core/codecs/JsonBase.h"
 #include "platform/foundation/Value.h"
 
 #include <optional>

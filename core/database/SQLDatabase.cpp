@@ -1,6 +1,6 @@
-#include "core/SQLDatabase.h"
+#include "core/database/SQLDatabase.h"
 
-#include "core/detail/SQLBusyRetry.h"
+#include "core/database/detail/SQLBusyRetry.h"
 #include "platform/foundation/Log.h"
 
 #include <sqlite3.h>

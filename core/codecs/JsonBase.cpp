@@ -1,4 +1,4 @@
-#include "core/JsonBase.h"
+#include "core/codecs/JsonBase.h"
 
 #include "platform/foundation/Log.h"
 

@@ -1,6 +1,6 @@
-#include "core/JsonWriter.h"
+#include "core/codecs/JsonWriter.h"
 
-#include "core/detail/JsonScan.h"
+#include "core/codecs/detail/JsonScan.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 // out the trace's last (outermost) entry. maxDepth applies to both halves.
 #pragma once
 
-#include "core/JsonBase.h"
-#include "core/JsonParser.h"
-#include "core/JsonWriter.h"
+#include "core/codecs/JsonBase.h"
+#include "core/codecs/JsonParser.h"
+#include "core/codecs/JsonWriter.h"
 
 #include <optional>
 #include <string>

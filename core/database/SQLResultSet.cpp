@@ -1,8 +1,8 @@
-#include "core/SQLResultSet.h"
+#include "core/database/SQLResultSet.h"
 
-#include "core/SQLDatabase.h"
-#include "core/SQLStatement.h"
-#include "core/detail/SQLBusyRetry.h"
+#include "core/database/SQLDatabase.h"
+#include "core/database/SQLStatement.h"
+#include "core/database/detail/SQLBusyRetry.h"
 #include "platform/foundation/Log.h"
 
 #include <sqlite3.h>

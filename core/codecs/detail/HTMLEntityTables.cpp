@@ -1,6 +1,6 @@
 // Generated once from the HTML 4.01 list of named character references;
 // both tables are sorted by code point so they can be binary-searched.
-#include "core/detail/HTMLEntityTables.h"
+#include "core/codecs/detail/HTMLEntityTables.h"
 
 namespace zd::detail {
 

@@ -1,6 +1,6 @@
-#include "core/JSONAdditions.h"
-#include "core/JsonParser.h"
-#include "core/JsonWriter.h"
+#include "core/codecs/JSONAdditions.h"
+#include "core/codecs/JsonParser.h"
+#include "core/codecs/JsonWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/TextCodecs.h"
+#include "core/codecs/TextCodecs.h"
 
-#include "core/detail/UTF8.h"
+#include "core/codecs/detail/UTF8.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/SQLStatement.h"
+#include "core/database/SQLStatement.h"
 
 #include "platform/foundation/Log.h"
 

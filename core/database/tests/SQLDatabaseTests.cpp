@@ -1,4 +1,4 @@
-#include "core/SQLDatabase.h"
+#include "core/database/SQLDatabase.h"
 
 #include <gtest/gtest.h>
 
