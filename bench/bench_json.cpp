@@ -1,8 +1,8 @@
 // JSON parse and write speed of the codec against RapidJSON and nlohmann::json,
 // on a thread page as the add-on sends it (20 posts with markup, ~60 KB) and
 // on a large reply (a long thread list, ~2 MB). Bytes/s is the input size.
-#include "core/JsonParser.h"
-#include "core/JsonWriter.h"
+#include "core/codecs/JsonParser.h"
+#include "core/codecs/JsonWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "tools/demo-forum/detail/JsonText.h"
 
-#include "core/JSONAdditions.h"
+#include "core/codecs/JSONAdditions.h"
 
 namespace zd::demo {
 
