@@ -41,6 +41,10 @@ UIViewController::UIViewController(const std::string&, const std::string&) : UIV
 
 UIViewController::~UIViewController() {
     std::erase(registry(), this);
+    // A container forgets its children, but a screen it already let go of
+    // can still be on its way out (held by a transition's completion).
+    for (UIViewController* controller : registry())
+        if (controller->containerParent_ == this) controller->containerParent_ = nullptr;
     if (view_) view_->setOwningViewController(nullptr);
     if (modal_) modal_->presenting_.reset();
 }

@@ -209,3 +209,33 @@ TEST(Rotation, AControllerThatAllowsItTurnsItsViewWithTheStatusBar) {
     EXPECT_NEAR(onScreen.size.width, 748, 1e-6);
     EXPECT_NEAR(onScreen.size.height, 1024, 1e-6);
 }
+
+TEST(ControllerLifetime, AScreenPoppedWhileItsNavigationControllerDiesForgetsIt) {
+    // The pop's animation still holds the leaving screen when its navigation
+    // controller goes away; the screen must not keep pointing at it.
+    UITestDriver::Options options;
+    options.manualClock = true;
+    UITestDriver driver(options);
+    auto app = make<TestAppDelegate>();
+    driver.start(app);
+    auto root = make<LoggingController>("Root", app->log);
+    auto leaving = make<LoggingController>("Leaving", app->log);
+    auto nav = make<UINavigationController>(root);
+    app->tabs->setViewControllers({nav, app->second});
+    driver.runUntilIdle();
+    nav->pushViewController(leaving, false);
+    driver.runUntilIdle();
+    ASSERT_EQ(leaving->navigationController(), nav);
+
+    nav->popViewControllerAnimated(true);
+    driver.runUntilIdle(); // the slide waits for the manual clock
+    app->tabs->setViewControllers({app->second});
+    driver.runUntilIdle();
+    Weak<UINavigationController> gone = nav;
+    nav.reset();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(leaving->containerParent(), nullptr);
+    EXPECT_EQ(leaving->navigationController(), nullptr);
+    driver.advanceClock(1);
+    EXPECT_EQ(leaving->parentViewController(), nullptr);
+}
