@@ -182,6 +182,9 @@ void NKHTTPRequest::startRequest() {
     if (lastBytesSent_ > 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
     contentLength_ = 0;
+    // What the last reply said of its connection is no promise for this
+    // exchange: until this one's head says so, cutting it closes the connection.
+    connectionCanBeReused_ = false;
     responseHeaders_.reset();
     inflatedResponseData_.reset();
     if (downloadDestinationPath_.empty()) rawResponseData_ = Data();

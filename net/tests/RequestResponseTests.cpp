@@ -364,3 +364,29 @@ TEST(RequestResponse, DataCanGoToTheDelegateInsteadOfMemory) {
     EXPECT_TRUE(onMain);
     EXPECT_TRUE(request->rawResponseData().empty());
 }
+
+// The redirect's reply kept its connection alive; the exchange that follows
+// it must still be cut, not left running, when it is cancelled or times out.
+TEST(RequestResponse, CancelOrTimeOutAfterAKeptAliveRedirectClosesTheConnection) {
+    TestHTTPServer server;
+    server.route("/hop", [](const RecordedRequest&) { return Reply::redirect(302, "/silent"); });
+    server.route("/silent", [](const RecordedRequest&) {
+        Reply reply;
+        reply.silent = true;
+        return reply;
+    });
+    for (bool byCancel : {true, false}) {
+        auto request = requestFor(server, "/hop");
+        request->setTimeOutSeconds(byCancel ? 10 : 0.3);
+        auto delegate = make<RecordingDelegate>();
+        request->setDelegate(delegate);
+        size_t before = server.requestCount();
+        request->startAsynchronous();
+        ASSERT_TRUE(server.waitForRequests(before + 2));
+        if (byCancel) request->cancel();
+        ASSERT_TRUE(runMainLoopUntil([&] { return delegate->done(); }));
+        EXPECT_EQ(delegate->failure->code(), byCancel ? NKRequestCancelledErrorType : NKRequestTimedOutErrorType);
+        EXPECT_TRUE(runMainLoopUntil([&] { return server.openConnectionCount() == 0; }, 2))
+            << (byCancel ? "cancel" : "time-out") << " left the connection open";
+    }
+}
