@@ -13,6 +13,7 @@ namespace zd {
 struct ClassRegistry::State {
     struct Initializer {
         std::vector<ArgumentKind> kinds;
+        Check check;
         Factory factory;
     };
     mutable std::shared_mutex mutex;
@@ -85,6 +86,11 @@ ClassRegistry& ClassRegistry::shared() {
 
 void ClassRegistry::registerInitializer(std::string className, std::string selector, std::vector<ArgumentKind> kinds,
                                         Factory factory) {
+    addInitializer(std::move(className), std::move(selector), std::move(kinds), {}, std::move(factory));
+}
+
+void ClassRegistry::addInitializer(std::string className, std::string selector, std::vector<ArgumentKind> kinds,
+                                   Check check, Factory factory) {
     if (className.empty() || selector.empty() || !factory)
         throw std::logic_error("An initialiser needs a class name, a selector and a function");
     auto colons = static_cast<size_t>(std::count(selector.begin(), selector.end(), ':'));
@@ -93,7 +99,7 @@ void ClassRegistry::registerInitializer(std::string className, std::string selec
                                       className.c_str(), colons, kinds.size()));
     std::unique_lock lock(state_->mutex);
     state_->classes[std::move(className)].insert_or_assign(std::move(selector),
-                                                           State::Initializer{std::move(kinds), std::move(factory)});
+                                                           State::Initializer{std::move(kinds), std::move(check), std::move(factory)});
 }
 
 bool ClassRegistry::hasClass(std::string_view className) const {
@@ -117,6 +123,7 @@ std::optional<std::vector<ClassRegistry::ArgumentKind>> ClassRegistry::argumentK
 Ref<Object> ClassRegistry::create(std::string_view className, std::string_view selector,
                                   std::vector<Argument> arguments, Error* error) const {
     Factory factory;
+    Check check;
     std::vector<ArgumentKind> kinds;
     {
         std::shared_lock lock(state_->mutex);
@@ -133,6 +140,7 @@ Ref<Object> ClassRegistry::create(std::string_view className, std::string_view s
             return nullptr;
         }
         factory = initializer->factory;
+        check = initializer->check;
         kinds = initializer->kinds;
     }
     if (arguments.size() != kinds.size()) {
@@ -150,6 +158,14 @@ Ref<Object> ClassRegistry::create(std::string_view className, std::string_view s
             return nullptr;
         }
         arguments[i] = std::move(*converted);
+    }
+    if (check) {
+        if (std::optional<Refusal> refusal = check(arguments)) {
+            fail(error, WrongArgumentKind,
+                 format("Argument %zu of %.*s must be %s", refusal->index + 1, static_cast<int>(selector.size()),
+                        selector.data(), refusal->expected));
+            return nullptr;
+        }
     }
     return factory(arguments);
 }

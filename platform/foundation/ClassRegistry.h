@@ -19,6 +19,7 @@
 #include "platform/foundation/Value.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -69,6 +70,16 @@ public:
 private:
     template <typename T> struct Traits;
     template <typename R, typename... A> static Factory adapt(std::function<R(A...)> function);
+    // The first converted argument a parameter's type cannot hold (an int
+    // beyond its range, a list where a dictionary goes), with what it takes.
+    struct Refusal {
+        size_t index;
+        const char* expected;
+    };
+    using Check = std::function<std::optional<Refusal>(std::span<const Argument>)>;
+    template <typename... A> static Check checkFor();
+    void addInitializer(std::string className, std::string selector, std::vector<ArgumentKind> kinds, Check check,
+                        Factory factory);
 
     struct State;
     std::unique_ptr<State> state_;
@@ -85,6 +96,11 @@ template <> struct ClassRegistry::Traits<std::int64_t> {
 };
 template <> struct ClassRegistry::Traits<int> {
     static constexpr ArgumentKind kind = ArgumentKind::Integer;
+    static constexpr const char* expected = "an integer within the range of int";
+    static bool accepts(const Argument& a) {
+        std::int64_t n = std::get<Value>(a).integerValue();
+        return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+    }
     static int get(const Argument& a) { return std::get<Value>(a).intValue(); }
 };
 template <> struct ClassRegistry::Traits<double> {
@@ -101,10 +117,14 @@ template <> struct ClassRegistry::Traits<Value> {
 };
 template <> struct ClassRegistry::Traits<Dictionary> {
     static constexpr ArgumentKind kind = ArgumentKind::Value;
+    static constexpr const char* expected = "a dictionary";
+    static bool accepts(const Argument& a) { return std::get<Value>(a).isDictionary() || std::get<Value>(a).isNull(); }
     static Dictionary get(const Argument& a) { return std::get<Value>(a).dictionary(); }
 };
 template <> struct ClassRegistry::Traits<Array> {
     static constexpr ArgumentKind kind = ArgumentKind::Value;
+    static constexpr const char* expected = "a list";
+    static bool accepts(const Argument& a) { return std::get<Value>(a).isArray() || std::get<Value>(a).isNull(); }
     static Array get(const Argument& a) { return std::get<Value>(a).array(); }
 };
 template <> struct ClassRegistry::Traits<Ref<Object>> {
@@ -121,6 +141,26 @@ ClassRegistry::Factory ClassRegistry::adapt(std::function<R(A...)> function) {
     };
 }
 
+template <typename... A>
+ClassRegistry::Check ClassRegistry::checkFor() {
+    constexpr bool anyChecks = (requires(const Argument& a) { Traits<std::remove_cvref_t<A>>::accepts(a); } || ...);
+    if constexpr (!anyChecks) {
+        return {};
+    } else {
+        return [](std::span<const Argument> arguments) -> std::optional<Refusal> {
+            std::optional<Refusal> refusal;
+            [&]<size_t... I>(std::index_sequence<I...>) {
+                auto test = [&]<typename T>(size_t index) {
+                    if constexpr (requires(const Argument& a) { T::accepts(a); })
+                        if (!refusal && !T::accepts(arguments[index])) refusal = Refusal{index, T::expected};
+                };
+                (test.template operator()<Traits<std::remove_cvref_t<A>>>(I), ...);
+            }(std::index_sequence_for<A...>{});
+            return refusal;
+        };
+    }
+}
+
 template <typename F>
 void ClassRegistry::registerInitializer(std::string className, std::string selector, F function) {
     auto wrapped = std::function(std::move(function));
@@ -128,7 +168,11 @@ void ClassRegistry::registerInitializer(std::string className, std::string selec
         static_assert(std::is_convertible_v<R, Ref<Object>>, "an initialiser returns an object reference");
         return std::vector<ArgumentKind>{Traits<std::remove_cvref_t<A>>::kind...};
     }(static_cast<decltype(wrapped)*>(nullptr));
-    registerInitializer(std::move(className), std::move(selector), std::move(kinds), adapt(std::move(wrapped)));
+    auto check = [&]<typename R, typename... A>(std::function<R(A...)>*) {
+        return checkFor<A...>();
+    }(static_cast<decltype(wrapped)*>(nullptr));
+    addInitializer(std::move(className), std::move(selector), std::move(kinds), std::move(check),
+                   adapt(std::move(wrapped)));
 }
 
 } // namespace zd

@@ -92,3 +92,47 @@ TEST(ClassRegistry, ReportsWhatCannotBeMade) {
     EXPECT_THROW(registry.registerInitializer("X", "initWithA:b:", [](std::string) { return make<Object>(); }),
                  std::logic_error);
 }
+
+TEST(ClassRegistry, RefusesArgumentsTheParameterCannotHold) {
+    // Kinds read from the parameters must not turn a wrong argument into a
+    // different screen: an id beyond int, or a list where a dictionary goes.
+    ClassRegistry registry;
+    registry.registerInitializer("ThreadTableViewController", "initWithThreadID:", [](int threadID) {
+        auto screen = make<Screen>();
+        screen->page = threadID;
+        return screen;
+    });
+    registry.registerInitializer("SearchController", "initWithQuery:", [](Dictionary query) {
+        auto screen = make<Screen>();
+        screen->query = std::move(query);
+        return screen;
+    });
+    registry.registerInitializer("ListController", "initWithItems:", [](Array items) {
+        auto screen = make<Screen>();
+        screen->page = static_cast<std::int64_t>(items.size());
+        return screen;
+    });
+    struct Case {
+        std::string className, selector;
+        ClassRegistry::Argument argument;
+    };
+    const Case refused[] = {
+        {"ThreadTableViewController", "initWithThreadID:", Value("4294967297")},
+        {"ThreadTableViewController", "initWithThreadID:", Value(static_cast<long long>(-3000000000LL))},
+        {"SearchController", "initWithQuery:", Value(Array{Value(1)})},
+        {"SearchController", "initWithQuery:", Value("q=x")},
+        {"ListController", "initWithItems:", Value(Dictionary{{"a", 1}})},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.className);
+        Error error("", 0);
+        EXPECT_EQ(registry.create(c.className, c.selector, {c.argument}, &error), nullptr);
+        EXPECT_EQ(error.code(), ClassRegistry::WrongArgumentKind);
+        EXPECT_NE(error.localizedDescription().find("Argument 1"), std::string::npos) << error.localizedDescription();
+    }
+    auto fits = cast<Screen>(registry.create("ThreadTableViewController", "initWithThreadID:", {Value("2147483647")}));
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->page, 2147483647);
+    EXPECT_TRUE(registry.create("SearchController", "initWithQuery:", {Value()})) << "nothing reads as empty";
+    EXPECT_TRUE(registry.create("ListController", "initWithItems:", {Value(Array{Value(1)})}));
+}
