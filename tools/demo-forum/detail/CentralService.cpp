@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "tools/demo-forum/detail/JsonText.h"
+#include "tools/demo-forum/detail/Records.h"
 #include "tools/demo-forum/detail/Secrets.h"
 
 #include <algorithm>
@@ -124,10 +125,10 @@ Value forumRecord(Request& request, Statement& row) {
 // One page of directory forums, in the given order, and the total.
 Reply forumPage(Request& request, const std::vector<std::int64_t>& ids, Array categories) {
     int perPage = static_cast<int>(std::clamp<std::int64_t>(request.number("perpage", 10), 1, 200));
-    std::int64_t page = std::max<std::int64_t>(1, request.number("page", 1));
+    const std::int64_t start = pageStart(request.number("page", 1), perPage);
     Array forums;
     auto row = request.db.prepare("SELECT id, name, description, site_key FROM directory_forums WHERE id = ?1");
-    for (std::int64_t i = (page - 1) * perPage; i < static_cast<std::int64_t>(ids.size()) && i < page * perPage; ++i) {
+    for (std::int64_t i = start; i < static_cast<std::int64_t>(ids.size()) && i < start + perPage; ++i) {
         row.reset();
         row.bindAll(ids[static_cast<size_t>(i)]);
         if (row.step()) forums.push_back(forumRecord(request, row));

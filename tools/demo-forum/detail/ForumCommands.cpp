@@ -114,14 +114,14 @@ Reply getForum(Context& ctx) {
     int perPage = perPageField(ctx, 10);
     std::int64_t total =
         ctx.db.scalar("SELECT COUNT(*) FROM threads WHERE forum_id = ?1 AND sticky = 0", 0, forumID);
-    int page = static_cast<int>(std::max<std::int64_t>(1, ctx.number("page", 1)));
+    std::int64_t start = pageStart(ctx.number("page", 1), perPage);
     ListOptions options = listOptions(ctx);
 
     Array threads, stickies;
     auto normal = ctx.db.prepare(
         "SELECT t.id FROM threads t WHERE t.forum_id = ?1 AND t.sticky = 0 "
         "ORDER BY (SELECT MAX(created) FROM posts WHERE thread_id = t.id) DESC, t.id DESC LIMIT ?2 OFFSET ?3");
-    normal.bindAll(forumID, perPage, static_cast<std::int64_t>(page - 1) * perPage);
+    normal.bindAll(forumID, perPage, start);
     while (normal.step()) threads.push_back(threadRecord(ctx, normal.integer(0), options));
     auto sticky = ctx.db.prepare("SELECT id FROM threads WHERE forum_id = ?1 AND sticky = 1 ORDER BY id");
     sticky.bindAll(forumID);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 
 namespace zd::demo {
 
@@ -197,6 +198,12 @@ int pageCount(std::int64_t total, int perPage) {
 
 int clampPage(std::int64_t page, std::int64_t total, int perPage) {
     return static_cast<int>(std::clamp<std::int64_t>(page, 1, pageCount(total, perPage)));
+}
+
+std::int64_t pageStart(std::int64_t page, int perPage) {
+    perPage = std::max(perPage, 1);
+    page = std::clamp<std::int64_t>(page, 1, std::numeric_limits<std::int64_t>::max() / perPage);
+    return (page - 1) * perPage;
 }
 
 int perPageField(const Context& ctx, int fallback) {

@@ -57,6 +57,9 @@ int unreadSubscriptions(Context& ctx);
 // into range.
 int pageCount(std::int64_t total, int perPage);
 int clampPage(std::int64_t page, std::int64_t total, int perPage);
+// Where a page begins in a list: a page too large for any list begins past
+// the end of it rather than overflowing back to the front.
+std::int64_t pageStart(std::int64_t page, int perPage);
 // The "perpage" field, limited to a sane range.
 int perPageField(const Context& ctx, int fallback);
 

@@ -96,9 +96,9 @@ Reply page(Context& ctx, std::int64_t searchID) {
 
     int perPage = perPageField(ctx, 10);
     auto total = static_cast<std::int64_t>(items.size());
-    std::int64_t requested = std::max<std::int64_t>(1, ctx.number("page", 1));
+    const std::int64_t start = pageStart(ctx.number("page", 1), perPage);
     Array records;
-    for (std::int64_t i = (requested - 1) * perPage; i < total && i < requested * perPage; ++i) {
+    for (std::int64_t i = start; i < total && i < start + perPage; ++i) {
         Value record = resultRecord(ctx, items[static_cast<size_t>(i)], showPosts);
         if (!record.isNull()) records.push_back(std::move(record));
     }
@@ -131,7 +131,8 @@ Reply search(Context& ctx) {
     bool titleOnly = ctx.field("titleonly") == "1";
     bool exactName = ctx.field("exactname") == "1";
     bool showPosts = ctx.field("showposts") == "1";
-    std::int64_t days = ctx.number("searchdate", 0);
+    // More days than the clock has counted reach back to the start anyway.
+    std::int64_t days = std::min<std::int64_t>(ctx.number("searchdate", 0), ctx.now / Day + 1);
     std::optional<std::set<std::int64_t>> forums;
     if (ctx.number("forumid", 0) > 0) forums = forumTree(ctx, ctx.number("forumid"));
 

@@ -242,6 +242,36 @@ TEST_F(DemoForumTest, ThreadPagesFollowTheClientsPageChoices) {
     EXPECT_NE(text.find(":D"), std::string::npos);
 }
 
+// Page numbers are the client's to choose; one too large for the server's
+// counters lists nothing rather than wrapping round to the first page.
+TEST_F(DemoForumTest, PagesBeyondEveryCounterListNothing) {
+    Peer demo = member();
+    json forum = demo.addon({{"cmd", "get_forum"}, {"forumid", std::to_string(seed::WoodworkingForumID)},
+                             {"page", "4294967297"}})
+                     .reply["data"];
+    EXPECT_GT(forum["total_threads"].get<int>(), 0);
+    EXPECT_TRUE(forum["threads"].empty()) << forum["threads"].size();
+
+    // (page - 1) * 4 is 2^64: zero, were it computed in 64 bits.
+    const std::string wrapping = "4611686018427387905";
+    json directory =
+        demo.central({{"cmd", "get_forums"}, {"type", "popular"}, {"page", wrapping}, {"perpage", "4"}}).reply["data"];
+    EXPECT_EQ(directory["total_forums"], 10);
+    EXPECT_TRUE(directory["forums"].empty()) << directory["forums"].size();
+
+    json found = demo.addon({{"cmd", "search"}, {"query", "the"}}).reply["data"];
+    ASSERT_GT(found["total_threads"].get<int>(), 0) << found;
+    json beyond = demo.addon({{"cmd", "search_searchid"}, {"searchid", std::to_string(found["searchid"].get<long long>())},
+                              {"page", wrapping}, {"perpage", "4"}})
+                      .reply["data"];
+    EXPECT_TRUE(beyond["threads"].empty()) << beyond["threads"].size();
+
+    // A search over more days than the clock has seen finds what a search
+    // without a date limit finds.
+    json always = demo.addon({{"cmd", "search"}, {"query", "the"}, {"searchdate", "106751991167301"}}).reply["data"];
+    EXPECT_EQ(always["total_threads"], found["total_threads"]);
+}
+
 TEST_F(DemoForumTest, NotJSONModeSendsAnHTMLPageOnlyInItsScope) {
     forum_->setFailure({DemoForum::FailureKind::NotJSON, DemoForum::FailureScope::Forum, 0, 0});
     Peer guest = peer();
