@@ -191,6 +191,28 @@ TEST_F(SQLDatabaseTest, CachedStatementsAreReused) {
     EXPECT_EQ(db->cachedStatementForQuery("SELECT count(*) FROM forums WHERE name >= ?"), nullptr);
 }
 
+// Two cursors of one cached query at once: the second must not step on with
+// the first one's statement and arguments.
+TEST_F(SQLDatabaseTest, ACachedQueryStillBeingReadIsNotSharedWithTheNextCursor) {
+    db->setShouldCacheStatements(true);
+    for (int i = 1; i <= 4; ++i) ASSERT_TRUE(db->executeUpdate("INSERT INTO forums (name, big) VALUES (?, ?)", i, i));
+    const char* query = "SELECT big FROM forums WHERE big > ? ORDER BY big";
+    Ref<SQLResultSet> first = db->executeQuery(query, 0);
+    ASSERT_TRUE(first && first->next());
+    EXPECT_EQ(first->intForColumnIndex(0), 1);
+
+    Ref<SQLResultSet> second = db->executeQuery(query, 2);
+    ASSERT_TRUE(second && second->next());
+    EXPECT_EQ(second->intForColumnIndex(0), 3);
+    ASSERT_TRUE(first->next());
+    EXPECT_EQ(first->intForColumnIndex(0), 2);
+    first->close();
+    second->close();
+
+    // Once both are closed the cache serves the query again.
+    EXPECT_EQ(db->intForQuery(query, 3), 4);
+}
+
 TEST_F(SQLDatabaseTest, ACallWhileInUseIsRefused) {
     db->setInUse(true);
     EXPECT_FALSE(db->executeUpdate("DELETE FROM forums"));
