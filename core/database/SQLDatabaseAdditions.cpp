@@ -1,18 +1,12 @@
 // The schema helpers of SQLDatabase.
 #include "core/database/SQLDatabase.h"
+#include "core/database/detail/SQLNames.h"
 
 #include <algorithm>
 
 namespace zd {
 
 namespace {
-
-std::string lowercased(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : static_cast<char>(c); });
-    return result;
-}
 
 // A name written as an SQL identifier: in double quotes, inner quotes
 // doubled, so no name can change what the statement does.
@@ -29,7 +23,7 @@ std::string quotedIdentifier(std::string_view name) {
 
 bool SQLDatabase::tableExists(std::string_view tableName) {
     Ref<SQLResultSet> cursor = executeQuery(
-        "select [sql] from sqlite_master where [type] = 'table' and lower(name) = ?", lowercased(tableName));
+        "select [sql] from sqlite_master where [type] = 'table' and lower(name) = ?", detail::asciiLowercased(tableName));
     if (!cursor) return false;
     bool exists = cursor->next();
     cursor->close();
@@ -47,11 +41,11 @@ Ref<SQLResultSet> SQLDatabase::getTableSchema(std::string_view tableName) {
 }
 
 bool SQLDatabase::columnExists(std::string_view tableName, std::string_view columnName) {
-    const std::string column = lowercased(columnName);
-    Ref<SQLResultSet> cursor = getTableSchema(lowercased(tableName));
+    const std::string column = detail::asciiLowercased(columnName);
+    Ref<SQLResultSet> cursor = getTableSchema(detail::asciiLowercased(tableName));
     if (!cursor) return false;
     bool exists = false;
-    while (!exists && cursor->next()) exists = lowercased(cursor->stringForColumn("name").value_or("")) == column;
+    while (!exists && cursor->next()) exists = detail::asciiLowercased(cursor->stringForColumn("name").value_or("")) == column;
     cursor->close();
     return exists;
 }

@@ -3,6 +3,7 @@
 #include "core/database/SQLDatabase.h"
 #include "core/database/SQLStatement.h"
 #include "core/database/detail/SQLBusyRetry.h"
+#include "core/database/detail/SQLNames.h"
 #include "platform/foundation/Log.h"
 
 #include <sqlite3.h>
@@ -10,17 +11,6 @@
 #include <algorithm>
 
 namespace zd {
-
-namespace {
-
-std::string lowercased(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : static_cast<char>(c); });
-    return result;
-}
-
-} // namespace
 
 Ref<SQLResultSet> SQLResultSet::resultSetWithStatement(Ref<SQLStatement> statement, Weak<SQLDatabase> parentDatabase) {
     return make<SQLResultSet>(std::move(statement), std::move(parentDatabase));
@@ -82,11 +72,11 @@ int SQLResultSet::columnIndexForName(std::string_view name) {
         columnNames_.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             const char* column = sqlite3_column_name(handle, i);
-            columnNames_.push_back(lowercased(column ? column : ""));
+            columnNames_.push_back(detail::asciiLowercased(column ? column : ""));
         }
         columnNamesSetup_ = true;
     }
-    std::string wanted = lowercased(name);
+    std::string wanted = detail::asciiLowercased(name);
     auto found = std::find(columnNames_.begin(), columnNames_.end(), wanted);
     if (found != columnNames_.end()) return static_cast<int>(found - columnNames_.begin());
     zlog("Warning: I could not find the column named '%s'.", wanted.c_str());
