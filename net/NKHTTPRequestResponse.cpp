@@ -87,7 +87,19 @@ void NKHTTPRequest::readResponseHeaders() {
     responseStatusMessage_ = head->statusLine();
     connectionCanBeReused_ = false;
 
-    if (downloadCache() && cachePolicy_ == NKReloadIfDifferentCachePolicy && useDataFromCache()) return;
+    if (downloadCache() && cachePolicy_ == NKReloadIfDifferentCachePolicy && useDataFromCache()) {
+        // Finished from the cache: the reply still arriving is not wanted, and
+        // left running it would hold its connection and the activity count.
+        {
+            std::lock_guard pool(globals().pool.lock);
+            if (connectionInfo_) {
+                connectionInfo_->request.reset();
+                std::erase(globals().pool.records, connectionInfo_);
+            }
+        }
+        destroyReadStream();
+        return;
+    }
 
     if (responseStatusCode_ == 401) authenticationNeeded_ = 1;
     if (responseStatusCode_ == 407) authenticationNeeded_ = 2;

@@ -230,3 +230,29 @@ TEST(RequestStatus, ACachedReplyAnswersWithoutTheServer) {
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(cache->stored, 1);
 }
+
+// Revalidation answered from the cache while the server is still sending:
+// the request is done, so its exchange must stop rather than run on unseen.
+TEST(RequestStatus, ARevalidatedReplyFromTheCacheStopsTheExchange) {
+    TestHTTPServer server;
+    int served = 0;
+    server.route("/page", [&](const RecordedRequest&) {
+        if (served++ == 0) return Reply::text("fresh page");
+        Reply reply = Reply::text(std::string(40, 'x'));
+        reply.pieceSize = 1;
+        reply.pieceDelay = 0.1;
+        return reply;
+    });
+    auto cache = std::make_shared<MemoryCache>();
+    cache->policy = NKReloadIfDifferentCachePolicy;
+    NKHTTPRequest::requestWithURLUsingCache(*URL::parse(server.url("/page")), cache)->startSynchronous();
+    ASSERT_EQ(cache->stored, 1);
+
+    auto second = NKHTTPRequest::requestWithURLUsingCache(*URL::parse(server.url("/page")), cache);
+    auto delegate = runAsynchronously(second);
+    EXPECT_EQ(delegate->events.back(), "finished");
+    EXPECT_TRUE(second->didUseCachedResponse());
+    EXPECT_EQ(bodyOf(*second), "fresh page");
+    EXPECT_TRUE(runMainLoopUntil([] { return !NKHTTPRequest::isNetworkInUse(); }, 1))
+        << "the exchange went on after the request finished from the cache";
+}
