@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -93,9 +94,16 @@ bool RunLoop::Impl::fireDueTimers(std::string_view mode, std::atomic<bool>& stop
                 timer->loop_.reset();
             }
         }
-        if (!timer->isValid()) continue;
+        if (!timer->isValid() || (timer->repeats_ && timer->firing_)) continue;
         fired = true;
-        if (timer->callback_) timer->callback_(*timer);
+        if (timer->callback_) {
+            struct Firing {
+                Timer& timer;
+                bool was;
+                ~Firing() { timer.firing_ = was; }
+            } firing{*timer, std::exchange(timer->firing_, true)};
+            timer->callback_(*timer);
+        }
         if (!timer->repeats_) {
             // Unless its callback scheduled it again, a one-shot timer is done.
             std::lock_guard lock(mutex);

@@ -4,7 +4,8 @@
 // was added for; while scheduled, that loop keeps it alive. Invalidating it
 // stops any further firing; a one-shot timer invalidates itself after its
 // callback. A timer belongs to at most one loop. A repeating timer that
-// falls behind skips the fire dates it missed instead of firing in a burst.
+// falls behind skips the fire dates it missed instead of firing in a burst,
+// and is never fired again inside a run its own callback started.
 #pragma once
 
 #include "platform/foundation/Object.h"
@@ -53,6 +54,9 @@ private:
     std::weak_ptr<RunLoop::Impl> loop_;
     std::uint64_t sequence_ = 0;
     bool scheduled_ = false;
+    // Its loop is running its callback (owner thread only): a nested run of
+    // that loop skips it rather than enter the callback again.
+    bool firing_ = false;
     std::vector<std::string> modes_;
 };
 

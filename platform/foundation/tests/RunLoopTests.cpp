@@ -78,6 +78,21 @@ TEST(RunLoop, RepeatingTimerFiresUntilInvalidatedFromItsCallback) {
     EXPECT_EQ(fired, 3);
 }
 
+TEST(RunLoop, ARepeatingTimerIsNotFiredAgainWhileItsCallbackRunsANestedLoop) {
+    // A callback that runs the loop in its own mode (waiting for something)
+    // must not be entered again by its own timer meanwhile.
+    int depth = 0, deepest = 0, fired = 0;
+    auto timer = Timer::scheduled(0.005, true, [&](Timer&) {
+        ++fired;
+        deepest = std::max(deepest, ++depth);
+        if (fired == 1) RunLoop::current().runMode(DefaultRunLoopMode, 0.05);
+        --depth;
+    });
+    ASSERT_TRUE(runUntil([&] { return fired >= 3; }));
+    timer->invalidate();
+    EXPECT_EQ(deepest, 1);
+}
+
 TEST(RunLoop, LateRepeatingTimerSkipsMissedFiresInsteadOfBursting) {
     int fired = 0;
     auto timer = Timer::scheduled(0.01, true, [&](Timer&) { ++fired; });
