@@ -77,6 +77,12 @@ Value UserDefaults::objectForKey(std::string_view key) const {
 }
 
 void UserDefaults::setObject(Value value, std::string_view key) {
+    if (!detail::defaultsJsonCanHoldEntry(value)) {
+        // Saved, it would make the whole file unreadable at the next start.
+        zlog("User defaults: the value for \"%.*s\" nests too deeply to be saved; not set",
+             static_cast<int>(key.size()), key.data());
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         if (value.isNull()) {

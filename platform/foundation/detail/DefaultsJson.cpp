@@ -368,7 +368,34 @@ std::optional<Value> untag(Value value, std::string& error) {
     return value;
 }
 
+// Whether value, written with the nesting writeValue gives it, stays within
+// `levels` more levels of the reader; descends no further than that.
+bool fitsWithin(const Value& value, int levels) {
+    if (levels < 0) return false;
+    switch (value.type()) {
+    case Value::Type::Data:
+    case Value::Type::Date: return levels >= 1; // the tag object around a scalar
+    case Value::Type::Array:
+        for (const Value& element : value.array())
+            if (!fitsWithin(element, levels - 1)) return false;
+        return true;
+    case Value::Type::Dictionary: {
+        const Dictionary& dictionary = value.dictionary();
+        if (dictionary.size() == 1 && isTagKey(dictionary.begin()->first)) --levels; // the "$dict" wrapper
+        for (const auto& [key, element] : dictionary)
+            if (!fitsWithin(element, levels - 1)) return false;
+        return levels >= 0;
+    }
+    default: return true;
+    }
+}
+
 } // namespace
+
+bool defaultsJsonCanHoldEntry(const Value& value) {
+    // The top dictionary is level 0, its entries level 1.
+    return fitsWithin(value, maximumDepth - 1);
+}
 
 std::string writeDefaultsJson(const Value& value) {
     std::string out;

@@ -17,6 +17,9 @@
 namespace zd::detail {
 
 std::string writeDefaultsJson(const Value& value);
+// Whether the value, written under a key of the top dictionary, nests no
+// deeper than readDefaultsJson accepts (tags count as a level).
+bool defaultsJsonCanHoldEntry(const Value& value);
 // The value, or nullopt with a reason in *error.
 std::optional<Value> readDefaultsJson(std::string_view text, std::string* error = nullptr);
 

@@ -123,6 +123,30 @@ TEST_F(UserDefaultsTest, DamagedFileIsSetAsideAndDefaultsStartEmpty) {
     }
 }
 
+TEST_F(UserDefaultsTest, AValueTooDeepForTheFileIsRefusedAndCostsNothingElse) {
+    // Saved, such a value made the whole file unreadable at the next start.
+    auto nest = [](int levels, Value inner) {
+        for (int i = 0; i < levels; ++i) inner = Value(Array{std::move(inner)});
+        return inner;
+    };
+    {
+        auto defaults = make<UserDefaults>(file);
+        defaults->setString("kept", "ZD_COOKIES");
+        defaults->setObject(nest(1000, Value(1)), "tooDeep");
+        defaults->setObject(nest(200, Value(Data{1, 2})), "deepButFine");
+        defaults->setObject(nest(255, Value(1)), "deepest");
+        defaults->setObject(nest(256, Value(1)), "oneTooDeep");
+        EXPECT_TRUE(defaults->objectForKey("tooDeep").isNull());
+        EXPECT_TRUE(defaults->objectForKey("oneTooDeep").isNull());
+        ASSERT_TRUE(defaults->synchronize());
+    }
+    auto reread = make<UserDefaults>(file);
+    EXPECT_EQ(reread->stringForKey("ZD_COOKIES"), "kept");
+    EXPECT_EQ(reread->objectForKey("deepButFine"), nest(200, Value(Data{1, 2})));
+    EXPECT_EQ(reread->objectForKey("deepest"), nest(255, Value(1)));
+    EXPECT_EQ(*FileManager::contentsOfDirectory(folder), std::vector<std::string>{UserDefaults::FileName});
+}
+
 TEST_F(UserDefaultsTest, ChangesPostTheChangeNotification) {
     auto defaults = make<UserDefaults>(file);
     int changes = 0;
