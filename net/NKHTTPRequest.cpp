@@ -279,6 +279,12 @@ void NKHTTPRequest::cancelOnRequestThread() {
     Ref<NKHTTPRequest> keepAlive = self<NKHTTPRequest>();
     std::lock_guard lock(cancelledLock_);
     if (isCancelled() || complete_) return;
+    if (requestRunLoop_ && requestRunLoop_ != &RunLoop::current()) {
+        // Sent before the request started on another thread's loop: its
+        // stream and its run live there, so the cancel follows it.
+        requestRunLoop_->perform([keepAlive] { keepAlive->cancelOnRequestThread(); }, runLoopMode_);
+        return;
+    }
     try {
         failWithError(sharedError(NKRequestCancelledErrorType));
         complete_ = true;

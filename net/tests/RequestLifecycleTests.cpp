@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 using namespace zd;
 using namespace zd::test;
 
@@ -175,4 +178,72 @@ TEST(RequestLifecycle, CustomSelectorsReplaceTheDelegatesMethods) {
     runMainLoopFor(0.1);
     EXPECT_EQ(heard, std::vector<std::string>{"hello"});
     EXPECT_EQ(delegate->events, std::vector<std::string>{"headers"});
+}
+
+namespace {
+
+// A cache that holds the network thread in the start step of the request
+// that asks it, until released: a way to make work queue up behind it.
+class GateCache : public NKCacheDelegate {
+public:
+    std::shared_future<void> gate;
+    std::promise<void> entered;
+
+    int defaultCachePolicy() const override {
+        const_cast<GateCache*>(this)->entered.set_value();
+        gate.wait();
+        return NKIgnoreCachePolicy;
+    }
+    void removeCachedDataForRequest(NKHTTPRequest&) override {}
+    bool isCachedDataCurrentForRequest(NKHTTPRequest&) override { return false; }
+    void storeResponseForRequest(NKHTTPRequest&, double) override {}
+    std::optional<HTTPHeaders> cachedHeadersForRequest(NKHTTPRequest&) override { return std::nullopt; }
+    std::optional<Data> cachedResponseDataForRequest(NKHTTPRequest&) override { return std::nullopt; }
+    std::string pathToCachedResponseDataForRequest(NKHTTPRequest&) override { return {}; }
+    std::string pathToCachedResponseHeadersForRequest(NKHTTPRequest&) override { return {}; }
+    void clearCachedResponsesForStoragePolicy(int) override {}
+};
+
+} // namespace
+
+// A cancel sent before a synchronous start on another thread lands on the
+// network thread only after that start: it must still stop the request on
+// the thread that runs it, and end its run.
+TEST(RequestLifecycle, ACancelThatOvertakesASynchronousStartStillEndsIt) {
+    TestHTTPServer server;
+    server.route("/silent", [](const RecordedRequest&) {
+        Reply reply;
+        reply.silent = true;
+        return reply;
+    });
+    server.route("/hello", [](const RecordedRequest&) { return Reply::text("hello"); });
+
+    std::promise<void> open;
+    auto cache = std::make_shared<GateCache>();
+    cache->gate = open.get_future().share();
+    auto blocker = NKHTTPRequest::requestWithURLUsingCache(*URL::parse(server.url("/hello")), cache);
+    blocker->startAsynchronous();
+    cache->entered.get_future().wait(); // the network thread is held now
+
+    auto request = requestFor(server, "/silent");
+    request->setTimeOutSeconds(30);
+    request->cancel();
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    std::thread caller([&] {
+        request->startSynchronous();
+        returned.set_value();
+    });
+    ASSERT_TRUE(server.waitForRequests(1));
+    open.set_value();
+    bool ended = done.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    if (ended) {
+        caller.join();
+    } else {
+        caller.detach();
+    }
+    ASSERT_TRUE(ended) << "the synchronous run went on after the cancel";
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), NKRequestCancelledErrorType);
+    EXPECT_TRUE(request->isCancelled());
 }
