@@ -281,8 +281,8 @@ void CGContext::Impl::render(const detail::PaintOp& op) {
     int margin = 0;
     if (shadow) {
         CGSize off = CGSizeApplyAffineTransform(state.shadowOffset, CGAffineTransformMakeScale(scale, scale));
-        margin = static_cast<int>(std::ceil(state.shadowBlur * scale * 1.5 + std::max(std::fabs(off.width), std::fabs(off.height)))) + 2;
-        margin = std::min(margin, 512);
+        const double wanted = std::ceil(state.shadowBlur * scale * 1.5 + std::max(std::fabs(off.width), std::fabs(off.height)));
+        margin = static_cast<int>(std::min(wanted, 510.0)) + 2;
     }
     cairo_surface_t* content =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 2 * margin, height + 2 * margin);
@@ -828,8 +828,12 @@ void CGContext::setShadow(CGSize offset, CGFloat blur) {
 void CGContext::setShadowWithColor(CGSize offset, CGFloat blur, std::optional<CGColor> color) {
     detail::GState& s = impl_->state;
     s.shadow = color.has_value();
-    s.shadowOffset = offset;
-    s.shadowBlur = std::max(blur, CGFloat(0));
+    // Beyond these a shadow is off every surface or too diffuse to see; past
+    // them (or not a number) the sizes of the scratch image would overflow.
+    constexpr CGFloat maxOffset = 100000, maxBlur = 1000;
+    auto bounded = [](CGFloat v, CGFloat low, CGFloat high) { return std::isnan(v) ? 0 : std::clamp(v, low, high); };
+    s.shadowOffset = CGSizeMake(bounded(offset.width, -maxOffset, maxOffset), bounded(offset.height, -maxOffset, maxOffset));
+    s.shadowBlur = bounded(blur, 0, maxBlur);
     s.shadowColor = color.value_or(CGColor::gray(0, 0));
 }
 

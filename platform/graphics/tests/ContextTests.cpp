@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace zd;
@@ -258,6 +260,26 @@ TEST(CGContext, ShadowIsOffsetDownwardsAndBlurred) {
     RGBA8 edge = blurred->pixelAt(40, 30);  // the shadow's edge is soft
     EXPECT_GT(edge.r, 40);
     EXPECT_LT(edge.r, 215);
+}
+
+TEST(CGContext, AbsurdShadowValuesStillDrawTheShape) {
+    // Shadow settings can come from style data; out-of-range numbers must
+    // neither overflow the scratch size nor lose the shape itself.
+    const CGFloat inf = std::numeric_limits<CGFloat>::infinity(), nan = std::numeric_limits<CGFloat>::quiet_NaN();
+    struct Case {
+        CGSize offset;
+        CGFloat blur;
+    };
+    for (const Case& shadow : {Case{CGSizeMake(0, 0), 1e12}, Case{CGSizeMake(0, 0), nan}, Case{CGSizeMake(0, 0), inf},
+                               Case{CGSizeMake(1e12, -1e12), 2}, Case{CGSizeMake(nan, inf), 2}}) {
+        SCOPED_TRACE(format("offset %g,%g blur %g", shadow.offset.width, shadow.offset.height, shadow.blur));
+        auto c = canvas(60, 60);
+        c->setShadowWithColor(shadow.offset, shadow.blur, CGColor::rgb(0, 0, 0, 1));
+        c->setRGBFillColor(1, 0, 0, 1);
+        c->fillRect(CGRectMake(10, 10, 20, 20));
+        EXPECT_PIXEL(c, 20, 20, kRed);
+        EXPECT_PIXEL(c, 50, 50, kWhite);
+    }
 }
 
 TEST(CGContext, ShadowScalesWithTheContextButNotWithTheTransform) {
