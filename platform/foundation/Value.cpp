@@ -1,5 +1,7 @@
 #include "platform/foundation/Value.h"
 
+#include "platform/foundation/detail/DefaultsJson.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -187,35 +189,13 @@ bool stringBool(std::string_view s) {
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
-void describeString(std::string& out, std::string_view s) {
-    out += '"';
-    for (char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 void describe(std::string& out, const Value& value) {
     switch (value.type()) {
     case Value::Type::Null: out += "null"; break;
     case Value::Type::Bool: out += value.boolValue() ? "true" : "false"; break;
     case Value::Type::Integer:
     case Value::Type::Decimal: out += value.stringValue(); break;
-    case Value::Type::String: describeString(out, value.string()); break;
+    case Value::Type::String: detail::appendJsonString(out, value.string()); break;
     case Value::Type::Data: {
         static const char hex[] = "0123456789abcdef";
         out += '<';
@@ -244,7 +224,7 @@ void describe(std::string& out, const Value& value) {
         for (const auto& [key, element] : value.dictionary()) {
             if (!first) out += ", ";
             first = false;
-            describeString(out, key);
+            detail::appendJsonString(out, key);
             out += ": ";
             describe(out, element);
         }

@@ -35,7 +35,9 @@ bool isJsonNumber(std::string_view text) {
     return i == n;
 }
 
-void writeString(std::string& out, std::string_view text) {
+} // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
@@ -57,6 +59,8 @@ void writeString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+namespace {
+
 bool isTagKey(std::string_view key) { return key == "$data" || key == "$date" || key == "$dict"; }
 
 void writeValue(std::string& out, const Value& value, int indent) {
@@ -71,13 +75,13 @@ void writeValue(std::string& out, const Value& value, int indent) {
     case Value::Type::Decimal: {
         const std::string& text = value.decimalIf()->text;
         if (isJsonNumber(text)) out += text;
-        else writeString(out, text); // not a number JSON can carry; keep the text
+        else appendJsonString(out, text); // not a number JSON can carry; keep the text
         break;
     }
-    case Value::Type::String: writeString(out, value.string()); break;
+    case Value::Type::String: appendJsonString(out, value.string()); break;
     case Value::Type::Data:
         out += "{\"$data\": ";
-        writeString(out, base64Encode(value.data()));
+        appendJsonString(out, base64Encode(value.data()));
         out += '}';
         break;
     case Value::Type::Date: {
@@ -119,7 +123,7 @@ void writeValue(std::string& out, const Value& value, int indent) {
             if (!first) out += ',';
             first = false;
             newline(indent + 1);
-            writeString(out, key);
+            appendJsonString(out, key);
             out += ": ";
             writeValue(out, element, indent + 1);
         }

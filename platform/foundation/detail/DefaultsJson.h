@@ -17,6 +17,9 @@
 namespace zd::detail {
 
 std::string writeDefaultsJson(const Value& value);
+// Appends text as a quoted JSON string (also the form of strings in Value's
+// descriptions).
+void appendJsonString(std::string& out, std::string_view text);
 // Whether the value, written under a key of the top dictionary, nests no
 // deeper than readDefaultsJson accepts (tags count as a level).
 bool defaultsJsonCanHoldEntry(const Value& value);
