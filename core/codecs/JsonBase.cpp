@@ -7,6 +7,12 @@ namespace zd {
 const char* const JSONErrorDomain = "org.quenlatar.JSON.ErrorDomain";
 
 void JsonBase::addErrorWithCode(JSONErrorCode code, std::string description) {
+    // Broken \u escapes don't end a parse, so a text could record them
+    // without end; every entry links to the one before it, and a chain as
+    // long as the text would exhaust the stack when let go of. Past this
+    // many entries they are no longer recorded. Entries of failures stay:
+    // there are at most a few per level of nesting, which is bounded.
+    if (code == JSONErrorCode::BadUnicode && errorTrace_.size() >= kMaxRecoverableTrace) return;
     Error error = Error::withDescription(JSONErrorDomain, static_cast<std::int64_t>(code), std::move(description));
     if (!errorTrace_.empty()) error.setUnderlyingError(errorTrace_.back());
     errorTrace_.push_back(std::move(error));

@@ -41,6 +41,9 @@ public:
     // value would exhaust a thread's stack (sanitizer builds use about 3 KB
     // per level).
     static constexpr std::uint32_t kDepthCeiling = 1024;
+    // Broken \u escapes (code 6) are recorded only while the trace is
+    // shorter than this.
+    static constexpr size_t kMaxRecoverableTrace = 256;
 
     JsonBase() = default;
 

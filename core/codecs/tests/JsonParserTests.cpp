@@ -126,6 +126,32 @@ TEST(JsonParser, BrokenUnicodeEscapesAreRecordedAndSkipped) {
     }
 }
 
+// A reply full of broken escapes is still read; the trace it leaves must
+// not grow with every one of them (each entry links to the one before, and
+// a chain as long as the reply could not even be let go of).
+TEST(JsonParser, ManyBrokenEscapesKeepTheTraceBounded) {
+    constexpr size_t Escapes = 200000;
+    std::string text = "[\"";
+    for (size_t i = 0; i < Escapes; ++i) text += "\\uZZZZ";
+    text += "\"]";
+    {
+        JsonParser parser;
+        std::optional<Value> value = parser.objectWithString(text);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->array().front().string().size(), 4 * Escapes);
+        auto trace = traceOf(parser);
+        ASSERT_GE(trace.size(), 3u);
+        EXPECT_EQ(trace[2], (std::pair<std::int64_t, std::string>{6, "Broken unicode character"}));
+        EXPECT_LT(trace.size(), 10000u);
+    }
+    // A failure after them still ends the trace with its own entries.
+    JsonParser parser;
+    EXPECT_FALSE(parser.objectWithString(text.substr(0, text.size() - 1) + ",]"));
+    auto trace = traceOf(parser);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back().first, 9);
+}
+
 TEST(JsonParser, BrokenEscapeAtTheEndStaysInsideTheText) {
     for (const char* text : {"\"\\u", "\"\\u1", "\"\\uD800\\u", "\"\\"}) {
         SCOPED_TRACE(text);
