@@ -122,6 +122,12 @@ Ref<NKHTTPRequest> NKHTTPRequest::copy() const {
     c->shouldPresentProxyAuthenticationDialog_ = shouldPresentProxyAuthenticationDialog_;
     c->postLength_ = postLength_.load();
     c->haveBuiltPostBody_ = haveBuiltPostBody_;
+    if (shouldStreamPostDataFromDisk_ && shouldCompressRequestBody_) {
+        // The compressed body file is this request's own and goes with it:
+        // the copy compresses the body file again into one of its own.
+        c->haveBuiltPostBody_ = false;
+        c->postLength_ = 0;
+    }
     c->didStartSelector_ = didStartSelector_;
     c->didFinishSelector_ = didFinishSelector_;
     c->didFailSelector_ = didFailSelector_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -246,4 +247,32 @@ TEST(RequestLifecycle, ACancelThatOvertakesASynchronousStartStillEndsIt) {
     ASSERT_TRUE(request->error());
     EXPECT_EQ(request->error()->code(), NKRequestCancelledErrorType);
     EXPECT_TRUE(request->isCancelled());
+}
+
+// A copy of a request that compresses a body file must send compressed
+// bytes of the announced length, as the original did.
+TEST(RequestLifecycle, ACopyOfACompressedFileBodySendsItCompressed) {
+    TestHTTPServer server;
+    server.route("/up", [](const RecordedRequest& r) { return Reply::text(r.body); });
+    std::string path = testing::TempDir() + "copy-compressed-body.txt";
+    std::string text(5000, 'z');
+    std::ofstream(path) << text;
+
+    auto request = requestFor(server, "/up");
+    request->setShouldStreamPostDataFromDisk(true);
+    request->setPostBodyFilePath(path);
+    request->setShouldCompressRequestBody(true);
+    request->startSynchronous();
+    ASSERT_FALSE(request->error());
+
+    auto again = request->copy();
+    again->startSynchronous();
+    ASSERT_FALSE(again->error()) << again->error()->description();
+    RecordedRequest seen = server.lastRequest();
+    EXPECT_EQ(seen.headers["Content-Encoding"], "gzip");
+    EXPECT_EQ(seen.headers["Content-Length"], std::to_string(seen.body.size()));
+    std::optional<Data> inflated = NKHTTPRequest::uncompressZippedData(Data(seen.body.begin(), seen.body.end()));
+    ASSERT_TRUE(inflated) << "the copy sent the body uncompressed";
+    EXPECT_EQ(std::string(inflated->begin(), inflated->end()), text);
+    ::unlink(path.c_str());
 }
