@@ -71,10 +71,8 @@ NKHTTPRequest::~NKHTTPRequest() {
     if (fileDownloadOutputStream_) std::fclose(fileDownloadOutputStream_);
     if (!temporaryFileDownloadPath_.empty() && !allowResumeForFileDownloads_)
         ::unlink(temporaryFileDownloadPath_.c_str());
-    if (didCreateTemporaryPostDataFile_) {
-        if (!postBodyFilePath_.empty()) ::unlink(postBodyFilePath_.c_str());
-        if (!compressedPostBodyFilePath_.empty()) ::unlink(compressedPostBodyFilePath_.c_str());
-    }
+    if (didCreateTemporaryPostDataFile_ && !postBodyFilePath_.empty()) ::unlink(postBodyFilePath_.c_str());
+    if (!compressedPostBodyFilePath_.empty()) ::unlink(compressedPostBodyFilePath_.c_str());
 }
 
 Ref<NKHTTPRequest> NKHTTPRequest::requestWithURL(URL url) { return make<NKHTTPRequest>(std::move(url)); }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace zd {
 
@@ -289,9 +290,15 @@ void NKHTTPRequest::handleStreamComplete() {
         complete_ = true;
         updateProgressIndicators();
         // A body that goes on to a redirect or a challenge is still needed.
-        if (didCreateTemporaryPostDataFile_ && authenticationNeeded_ == 0 && !needsRedirect_) {
-            removePostDataFile();
-            didCreateTemporaryPostDataFile_ = false;
+        if (authenticationNeeded_ == 0 && !needsRedirect_) {
+            if (didCreateTemporaryPostDataFile_) {
+                removePostDataFile();
+                didCreateTemporaryPostDataFile_ = false;
+            } else if (!compressedPostBodyFilePath_.empty()) {
+                // The compressed copy of the caller's file is always the request's own.
+                ::unlink(compressedPostBodyFilePath_.c_str());
+                compressedPostBodyFilePath_.clear();
+            }
         }
         if (!temporaryFileDownloadPath_.empty()) fileError = finishDownloadFile();
         if (Ref<NKCacheDelegate> cache = downloadCache(); cache && !didUseCachedResponse_)

@@ -211,3 +211,25 @@ TEST(RequestSending, ProxySettingsFromTheEnvironment) {
     EXPECT_EQ(request->proxyHost(), "127.0.0.1");
     EXPECT_EQ(request->proxyPort(), proxy.port());
 }
+
+// The compressed copy of a caller's body file is the request's own
+// temporary file: it goes when the request is done with it.
+TEST(RequestSending, TheCompressedCopyOfACallersBodyFileIsRemoved) {
+    TestHTTPServer server;
+    server.route("/up", [](const RecordedRequest& r) { return Reply::text(r.body); });
+    std::string path = testing::TempDir() + "callers-body.txt";
+    std::ofstream(path) << std::string(3000, 'c');
+    auto request = requestFor(server, "/up");
+    request->setShouldStreamPostDataFromDisk(true);
+    request->setPostBodyFilePath(path);
+    request->setShouldCompressRequestBody(true);
+    request->buildPostBody();
+    std::string compressed = request->compressedPostBodyFilePath();
+    ASSERT_FALSE(compressed.empty());
+    request->startSynchronous();
+    ASSERT_FALSE(request->error());
+    request.reset();
+    EXPECT_NE(::access(compressed.c_str(), F_OK), 0) << "left behind: " << compressed;
+    EXPECT_EQ(::access(path.c_str(), F_OK), 0) << "the caller's own file stays";
+    ::unlink(path.c_str());
+}
