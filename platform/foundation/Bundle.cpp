@@ -58,9 +58,10 @@ std::string Bundle::pathForResource(std::string_view name, std::string_view type
         return part == ".." || part.starts_with("../") || part.ends_with("/..") ||
                part.find("/../") != std::string_view::npos;
     };
-    if (name.empty() || climbs(name) || climbs(subdirectory)) return {};
+    if (name.empty() || climbs(subdirectory)) return {};
     std::string file(name);
     if (!type.empty()) file += "." + std::string(type);
+    if (climbs(file)) return {}; // the name and its type together, too
     std::string path = Paths::join(Paths::join(resourcePath_, subdirectory), file);
     return FileManager::fileExists(path) ? path : std::string();
 }

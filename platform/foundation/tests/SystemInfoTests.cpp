@@ -27,6 +27,8 @@ TEST(Bundle, NamesTheApplicationAndFindsResourcesInsideItsFolderOnly) {
     EXPECT_EQ(bundle.pathForResource("missing", "png", "Smilies.bundle"), "");
     EXPECT_EQ(bundle.pathForResource("../../secret", "txt"), "");
     EXPECT_EQ(bundle.pathForResource("secret", "txt", "../.."), "");
+    // Neither may the name and its type together.
+    EXPECT_EQ(bundle.pathForResource("Smilies.bundle/.", "/../../secret.txt"), "");
     FileManager::removeItem(folder);
 }
 
