@@ -89,65 +89,73 @@ Ref<NKHTTPRequest> NKHTTPRequest::instantiate(URL url) const { return make<NKHTT
 Ref<NKHTTPRequest> NKHTTPRequest::copy() const {
     std::lock_guard lock(cancelledLock_);
     Ref<NKHTTPRequest> c = instantiate(url_);
-    c->delegate_ = delegate_;
-    c->requestMethod_ = requestMethod_;
-    c->postBody_ = postBody_;
+    copySettingsInto(*c, false);
+    return c;
+}
+
+void NKHTTPRequest::copySettingsInto(NKHTTPRequest& c, bool forHEAD) const {
+    // What a HEAD twin shares with its main request: how to reach the server.
+    c.requestHeaders_ = requestHeaders_;
+    c.requestCookies_ = requestCookies_;
+    c.useCookiePersistence_ = useCookiePersistence_;
+    c.useKeychainPersistence_ = useKeychainPersistence_;
+    c.useSessionPersistence_ = useSessionPersistence_;
+    c.allowCompressedResponse_ = allowCompressedResponse_;
+    c.username_ = username_;
+    c.password_ = password_;
+    c.domain_ = domain_;
+    c.proxyUsername_ = proxyUsername_;
+    c.proxyPassword_ = proxyPassword_;
+    c.proxyDomain_ = proxyDomain_;
+    c.proxyHost_ = proxyHost_;
+    c.proxyPort_ = proxyPort_;
+    c.proxyType_ = proxyType_;
+    c.shouldPresentAuthenticationDialog_ = shouldPresentAuthenticationDialog_;
+    c.shouldPresentProxyAuthenticationDialog_ = shouldPresentProxyAuthenticationDialog_;
+    c.timeOutSeconds_ = timeOutSeconds_;
+    c.useHTTPVersionOne_ = useHTTPVersionOne_;
+    c.validatesSecureCertificate_ = validatesSecureCertificate_;
+    c.clientCertificateIdentity_ = clientCertificateIdentity_;
+    c.clientCertificates_ = clientCertificates_;
+    c.PACurl_ = PACurl_;
+    c.shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
+    c.numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
+    c.shouldUseRFC2616RedirectBehaviour_ = shouldUseRFC2616RedirectBehaviour_;
+    c.shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
+    c.persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
+    if (forHEAD) return;
+
+    // A full copy also takes the body, the reply's destination and the listeners.
+    c.delegate_ = delegate_;
+    c.requestMethod_ = requestMethod_;
+    c.postBody_ = postBody_;
     // The copy sends the body exactly as built, compressed or not.
-    c->shouldCompressRequestBody_ = shouldCompressRequestBody_;
-    c->compressedPostBody_ = compressedPostBody_;
-    c->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
-    c->postBodyFilePath_ = postBodyFilePath_;
-    c->requestHeaders_ = requestHeaders_;
-    c->requestCookies_ = requestCookies_;
-    c->useCookiePersistence_ = useCookiePersistence_;
-    c->useKeychainPersistence_ = useKeychainPersistence_;
-    c->useSessionPersistence_ = useSessionPersistence_;
-    c->allowCompressedResponse_ = allowCompressedResponse_;
-    c->downloadDestinationPath_ = downloadDestinationPath_;
-    c->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
-    c->username_ = username_;
-    c->password_ = password_;
-    c->domain_ = domain_;
-    c->proxyUsername_ = proxyUsername_;
-    c->proxyPassword_ = proxyPassword_;
-    c->proxyDomain_ = proxyDomain_;
-    c->proxyHost_ = proxyHost_;
-    c->proxyPort_ = proxyPort_;
-    c->proxyType_ = proxyType_;
-    c->uploadProgressDelegate_ = uploadProgressDelegate_;
-    c->downloadProgressDelegate_ = downloadProgressDelegate_;
-    c->shouldPresentAuthenticationDialog_ = shouldPresentAuthenticationDialog_;
-    c->shouldPresentProxyAuthenticationDialog_ = shouldPresentProxyAuthenticationDialog_;
-    c->postLength_ = postLength_.load();
-    c->haveBuiltPostBody_ = haveBuiltPostBody_;
+    c.shouldCompressRequestBody_ = shouldCompressRequestBody_;
+    c.compressedPostBody_ = compressedPostBody_;
+    c.shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
+    c.postBodyFilePath_ = postBodyFilePath_;
+    c.downloadDestinationPath_ = downloadDestinationPath_;
+    c.temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
+    c.uploadProgressDelegate_ = uploadProgressDelegate_;
+    c.downloadProgressDelegate_ = downloadProgressDelegate_;
+    c.postLength_ = postLength_.load();
+    c.haveBuiltPostBody_ = haveBuiltPostBody_;
     if (shouldStreamPostDataFromDisk_ && shouldCompressRequestBody_) {
         // The compressed body file is this request's own and goes with it:
         // the copy compresses the body file again into one of its own.
-        c->haveBuiltPostBody_ = false;
-        c->postLength_ = 0;
+        c.haveBuiltPostBody_ = false;
+        c.postLength_ = 0;
     }
-    c->didStartSelector_ = didStartSelector_;
-    c->didFinishSelector_ = didFinishSelector_;
-    c->didFailSelector_ = didFailSelector_;
-    c->timeOutSeconds_ = timeOutSeconds_;
-    c->shouldResetDownloadProgress_ = shouldResetDownloadProgress_;
-    c->shouldResetUploadProgress_ = shouldResetUploadProgress_;
-    c->showAccurateProgress_ = showAccurateProgress_;
-    c->defaultResponseEncoding_ = defaultResponseEncoding_;
-    c->allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
-    c->userInfo_ = userInfo_;
-    c->useHTTPVersionOne_ = useHTTPVersionOne_;
-    c->shouldRedirect_ = shouldRedirect_;
-    c->validatesSecureCertificate_ = validatesSecureCertificate_;
-    c->clientCertificateIdentity_ = clientCertificateIdentity_;
-    c->clientCertificates_ = clientCertificates_;
-    c->PACurl_ = PACurl_;
-    c->shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
-    c->numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
-    c->shouldUseRFC2616RedirectBehaviour_ = shouldUseRFC2616RedirectBehaviour_;
-    c->shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
-    c->persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
-    return c;
+    c.didStartSelector_ = didStartSelector_;
+    c.didFinishSelector_ = didFinishSelector_;
+    c.didFailSelector_ = didFailSelector_;
+    c.shouldResetDownloadProgress_ = shouldResetDownloadProgress_;
+    c.shouldResetUploadProgress_ = shouldResetUploadProgress_;
+    c.showAccurateProgress_ = showAccurateProgress_;
+    c.defaultResponseEncoding_ = defaultResponseEncoding_;
+    c.allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
+    c.userInfo_ = userInfo_;
+    c.shouldRedirect_ = shouldRedirect_;
 }
 
 // ---- Running

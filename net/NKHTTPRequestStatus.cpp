@@ -124,34 +124,7 @@ Ref<NKHTTPRequest> NKHTTPRequest::HEADRequest() const {
     Ref<NKHTTPRequest> twin = instantiate(url_);
     twin->mainRequest_ = std::const_pointer_cast<NKHTTPRequest>(self<NKHTTPRequest>());
     twin->requestMethod_ = "HEAD";
-    twin->requestHeaders_ = requestHeaders_;
-    twin->requestCookies_ = requestCookies_;
-    twin->useCookiePersistence_ = useCookiePersistence_;
-    twin->useKeychainPersistence_ = useKeychainPersistence_;
-    twin->useSessionPersistence_ = useSessionPersistence_;
-    twin->allowCompressedResponse_ = allowCompressedResponse_;
-    twin->username_ = username_;
-    twin->password_ = password_;
-    twin->domain_ = domain_;
-    twin->proxyUsername_ = proxyUsername_;
-    twin->proxyPassword_ = proxyPassword_;
-    twin->proxyDomain_ = proxyDomain_;
-    twin->proxyHost_ = proxyHost_;
-    twin->proxyPort_ = proxyPort_;
-    twin->proxyType_ = proxyType_;
-    twin->shouldPresentAuthenticationDialog_ = shouldPresentAuthenticationDialog_;
-    twin->shouldPresentProxyAuthenticationDialog_ = shouldPresentProxyAuthenticationDialog_;
-    twin->timeOutSeconds_ = timeOutSeconds_;
-    twin->useHTTPVersionOne_ = useHTTPVersionOne_;
-    twin->validatesSecureCertificate_ = validatesSecureCertificate_;
-    twin->clientCertificateIdentity_ = clientCertificateIdentity_;
-    twin->clientCertificates_ = clientCertificates_;
-    twin->PACurl_ = PACurl_;
-    twin->shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
-    twin->numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
-    twin->shouldUseRFC2616RedirectBehaviour_ = shouldUseRFC2616RedirectBehaviour_;
-    twin->shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
-    twin->persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
+    copySettingsInto(*twin, true);
     return twin;
 }
 
