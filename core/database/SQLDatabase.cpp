@@ -161,11 +161,11 @@ std::optional<SQLDatabase::Prepared> SQLDatabase::prepare(const char* operation,
 
     Prepared prepared;
     if (shouldCacheStatements_) prepared.cached = cachedStatementForQuery(sql);
-    // A cached statement that an open cursor is still stepping through is
-    // that cursor's: binding would fail and stepping would go on with its
-    // rows. The query gets a statement of its own, which the cache then keeps.
-    if (prepared.cached && (!prepared.cached->statement() || sqlite3_stmt_busy(prepared.cached->statement())))
-        prepared.cached = nullptr;
+    // A cached statement that an open cursor reads through is that cursor's:
+    // binding anew would change its arguments or fail mid-run, and stepping
+    // would go on with its rows. The query gets a statement of its own,
+    // which the cache then keeps.
+    if (prepared.cached && (prepared.cached->inUse() || !prepared.cached->statement())) prepared.cached = nullptr;
     if (prepared.cached) {
         prepared.handle = prepared.cached->statement();
     } else {

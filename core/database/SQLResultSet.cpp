@@ -17,12 +17,17 @@ Ref<SQLResultSet> SQLResultSet::resultSetWithStatement(Ref<SQLStatement> stateme
 }
 
 SQLResultSet::SQLResultSet(Ref<SQLStatement> statement, Weak<SQLDatabase> parentDatabase)
-    : parentDB_(std::move(parentDatabase)), statement_(std::move(statement)) {}
+    : parentDB_(std::move(parentDatabase)), statement_(std::move(statement)) {
+    if (statement_) statement_->setInUse(true);
+}
 
 SQLResultSet::~SQLResultSet() { close(); }
 
 void SQLResultSet::close() {
-    if (statement_) statement_->reset();
+    if (statement_) {
+        statement_->reset();
+        statement_->setInUse(false);
+    }
     statement_.reset();
     parentDB_.reset();
 }

@@ -28,6 +28,10 @@ public:
     void setQuery(std::string query) { query_ = std::move(query); }
     int useCount() const { return useCount_; }
     void setUseCount(int useCount) { useCount_ = useCount; }
+    // An open cursor reads through it; the cache then prepares the query
+    // afresh rather than rebind or step it under that cursor.
+    bool inUse() const { return inUse_; }
+    void setInUse(bool inUse) { inUse_ = inUse; }
 
     // "<SQLStatement 0x...> 3 hit(s) for query select ...".
     std::string description() const;
@@ -36,6 +40,7 @@ private:
     sqlite3_stmt* statement_;
     std::string query_;
     int useCount_ = 0;
+    bool inUse_ = false;
 };
 
 } // namespace zd

@@ -209,7 +209,17 @@ TEST_F(SQLDatabaseTest, ACachedQueryStillBeingReadIsNotSharedWithTheNextCursor) 
     first->close();
     second->close();
 
-    // Once both are closed the cache serves the query again.
+    // Nor may a cursor that has not stepped yet have its arguments replaced.
+    Ref<SQLResultSet> unread = db->executeQuery(query, 1);
+    Ref<SQLResultSet> later = db->executeQuery(query, 3);
+    ASSERT_TRUE(unread && unread->next());
+    EXPECT_EQ(unread->intForColumnIndex(0), 2);
+    ASSERT_TRUE(later && later->next());
+    EXPECT_EQ(later->intForColumnIndex(0), 4);
+    unread->close();
+    later->close();
+
+    // Once they are closed the cache serves the query again.
     EXPECT_EQ(db->intForQuery(query, 3), 4);
 }
 
