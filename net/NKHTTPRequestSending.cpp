@@ -380,7 +380,9 @@ void NKHTTPRequest::streamScheduledCountChanged(int delta) {
             if (p.scheduledStreams == 0) tell(false);
             p.pendingHide.reset();
         });
-        RunLoop::current().addTimer(pool.pendingHide, CommonModes);
+        // On the main loop: the thread of the last stream may end before
+        // its own loop would ever fire the timer.
+        RunLoop::main().addTimer(pool.pendingHide, CommonModes);
     }
 }
 

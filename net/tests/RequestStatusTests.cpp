@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace zd;
 using namespace zd::test;
 
@@ -255,4 +257,20 @@ TEST(RequestStatus, ARevalidatedReplyFromTheCacheStopsTheExchange) {
     EXPECT_EQ(bodyOf(*second), "fresh page");
     EXPECT_TRUE(runMainLoopUntil([] { return !NKHTTPRequest::isNetworkInUse(); }, 1))
         << "the exchange went on after the request finished from the cache";
+}
+
+// The indicator is hidden on the main thread's loop: a request run on a
+// thread that ends at once must not leave it showing.
+TEST(RequestStatus, TheActivityIndicatorHidesAfterARequestOnAThreadThatEnds) {
+    TestHTTPServer server;
+    server.route("/a", [](const RecordedRequest&) { return Reply::text("a"); });
+    std::vector<bool> shown;
+    NKHTTPRequest::setNetworkActivityIndicatorHandler([&](bool visible) { shown.push_back(visible); });
+    auto request = requestFor(server, "/a");
+    std::thread([&] { request->startSynchronous(); }).join();
+    bool hidden = runMainLoopUntil([&] { return shown.size() >= 2; }, 2);
+    NKHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);
+    ASSERT_FALSE(request->error());
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
 }
