@@ -1,16 +1,14 @@
 #include "platform/ui/detail/DeviceToken.h"
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 
 #include <sys/random.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace zd::detail {
 
@@ -19,15 +17,6 @@ namespace {
 constexpr size_t kTokenBytes = 32;
 
 std::string dataFolder() { return Paths::documentsDirectory(); }
-
-bool makeFolders(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i != path.size() && path[i] != '/') continue;
-        std::string part = path.substr(0, i);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
 
 std::optional<Data> readToken(const std::string& file) {
     FILE* f = std::fopen(file.c_str(), "rb");
@@ -61,24 +50,12 @@ void installationDeviceToken(std::function<void(Data, std::optional<Error>)> don
         done({}, failure("no random bytes for the device token"));
         return;
     }
-    if (!makeFolders(folder)) {
-        done({}, failure("cannot make " + folder));
-        return;
-    }
-    // Written whole to a temporary file and renamed, so a crash never leaves
-    // half a token behind.
-    std::string temporary = file + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        done({}, failure("cannot write the device token"));
-        return;
-    }
-    bool ok = write(fd, token.data(), token.size()) == ssize_t(token.size());
-    ok = (fsync(fd) == 0) && ok;
-    close(fd);
-    if (!ok || rename(temporary.c_str(), file.c_str()) != 0) {
-        unlink(temporary.c_str());
-        done({}, failure("cannot write the device token"));
+    Error error("", 0);
+    if (!FileManager::createDirectory(folder, true, &error, 0700) ||
+        !FileManager::writeAtomically(file, std::string_view(reinterpret_cast<const char*>(token.data()), token.size()),
+                                      0600, &error)) {
+        done({}, Error::withDescription("UIApplicationErrorDomain", 3000,
+                                        "cannot keep the device token: " + error.localizedDescription()));
         return;
     }
     done(token, std::nullopt);
