@@ -45,6 +45,47 @@ Form formOf(const httplib::Request& request) {
     return form;
 }
 
+using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+// A POST route that reads its body itself. httplib's own form reading
+// refuses a URL-encoded body over 8 KB (and a report carries a whole HTML
+// page that way); read like this, a form may be as large as any request.
+// The form's fields join the request's as httplib's reading would add them.
+httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
+    return [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response,
+                                          const httplib::ContentReader& content) {
+        httplib::Request withForm = request;
+        bool read = false;
+        if (request.is_multipart_form_data()) {
+            std::vector<httplib::MultipartFormData> parts;
+            read = content(
+                [&](const httplib::MultipartFormData& part) {
+                    parts.push_back(part);
+                    return true;
+                },
+                [&](const char* data, size_t length) {
+                    if (!parts.empty()) parts.back().content.append(data, length);
+                    return true;
+                });
+            for (httplib::MultipartFormData& part : parts) withForm.files.emplace(part.name, std::move(part));
+        } else {
+            std::string body;
+            read = content([&](const char* data, size_t length) {
+                body.append(data, length);
+                return true;
+            });
+            if (request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
+                httplib::detail::parse_query_text(body, withForm.params);
+            withForm.body = std::move(body);
+        }
+        if (!read) {
+            response.status = 400;
+            return;
+        }
+        handler(withForm, response);
+    };
+}
+
 void send(httplib::Response& response, HttpAnswer answer) {
     response.status = answer.status;
     for (const std::string& cookie : answer.setCookies) response.headers.emplace("Set-Cookie", cookie);
@@ -252,20 +293,20 @@ void DemoForum::Impl::installRoutes() {
     };
 
     for (const char* path : {R"(/zendrel/request\.php)"}) {
-        server->Post(path, addonRoot);
+        server->Post(path, readingForm(addonRoot));
         server->Get(path, addonRoot);
     }
-    server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
+    server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", readingForm(addonSite));
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
-    server->Post(R"(/central/zendrel/request\.php)", centralRequest);
+    server->Post(R"(/central/zendrel/request\.php)", readingForm(centralRequest));
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);
-    server->Post(R"(/central/icon\.php)", icon);
+    server->Post(R"(/central/icon\.php)", readingForm(icon));
     server->Get(R"(/central/icon\.php)", icon);
     if (options.controlPath) {
         auto control = [this](const httplib::Request& q, httplib::Response& r) { answerControl(q, r); };
-        server->Post("/demo-control", control);
+        server->Post("/demo-control", readingForm(control));
         server->Get("/demo-control", control);
     }
 }

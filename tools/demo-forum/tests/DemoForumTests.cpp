@@ -377,6 +377,17 @@ TEST_F(DemoForumTest, CentralServiceKeepsPushAccountsAndReports) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].postData, "cmd=login&password=(removed)");
     EXPECT_EQ(reports[0].appName, "Zendrel");
+
+    // A report carries a whole page as a URL-encoded form, far over 8 KB.
+    std::string accented = "a";
+    for (int i = 0; i < 40000; ++i) accented += "\xC3\xA9";
+    EXPECT_EQ(peer.central({{"cmd", "report_unparsable"}, {"url", "u"}, {"postdata", "p"}, {"response", accented}})
+                  .reply["success"],
+              true);
+    reports = forum.reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_LE(reports[1].response.size(), 64u * 1024);
+    EXPECT_GT(reports[1].response.size(), 60u * 1024);
     forum.stop();
     std::filesystem::remove_all(folder);
 }
