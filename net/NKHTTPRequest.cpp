@@ -10,6 +10,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/net/HTTPStream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <typeinfo>
@@ -96,7 +97,10 @@ Ref<NKHTTPRequest> NKHTTPRequest::copy() const {
 void NKHTTPRequest::copySettingsInto(NKHTTPRequest& c, bool forHEAD) const {
     // What a HEAD twin shares with its main request: how to reach the server.
     c.requestHeaders_ = requestHeaders_;
-    c.requestCookies_ = requestCookies_;
+    // The store's cookies as they were then stay behind: the copy asks the
+    // store again when it builds its headers.
+    size_t callerCookies = std::min(callerCookieCount_.value_or(requestCookies_.size()), requestCookies_.size());
+    c.requestCookies_.assign(requestCookies_.begin(), requestCookies_.begin() + static_cast<std::ptrdiff_t>(callerCookies));
     c.useCookiePersistence_ = useCookiePersistence_;
     c.useKeychainPersistence_ = useKeychainPersistence_;
     c.useSessionPersistence_ = useSessionPersistence_;

@@ -434,6 +434,8 @@ private:
     std::string requestMethod_ = "GET";
     HTTPHeaders requestHeaders_;
     std::vector<HTTPCookie> requestCookies_;
+    // How many of requestCookies_ the caller gave; the store's follow them.
+    std::optional<size_t> callerCookieCount_;
     std::shared_ptr<Data> postBody_;
     std::shared_ptr<const Data> compressedPostBody_;
     bool shouldStreamPostDataFromDisk_ = false;

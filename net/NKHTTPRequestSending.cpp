@@ -128,6 +128,7 @@ void NKHTTPRequest::buildRequestHeaders() {
 
 void NKHTTPRequest::applyCookieHeader() {
     if (useCookiePersistence_) {
+        callerCookieCount_ = requestCookies_.size();
         std::vector<HTTPCookie> stored = HTTPCookieStorage::shared().cookiesForURL(url_);
         requestCookies_.insert(requestCookies_.end(), stored.begin(), stored.end());
     }

@@ -1,6 +1,7 @@
 #include "net/tests/support/RequestTestSupport.h"
 #include "net/tests/support/TestHTTPServer.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/net/HTTPCookieStorage.h"
 
 #include <gtest/gtest.h>
 
@@ -275,4 +276,31 @@ TEST(RequestLifecycle, ACopyOfACompressedFileBodySendsItCompressed) {
     ASSERT_TRUE(inflated) << "the copy sent the body uncompressed";
     EXPECT_EQ(std::string(inflated->begin(), inflated->end()), text);
     ::unlink(path.c_str());
+}
+
+// The store's cookies join a request's list when its headers are built; a
+// copy takes the caller's cookies only and asks the store again, so it
+// sends each cookie once, with the store's value of now.
+TEST(RequestLifecycle, ACopySendsTheStoresCookiesOfNowOnce) {
+    HTTPCookieStorage::shared().removeAllCookies();
+    TestHTTPServer server;
+    server.route("/echo", [](const RecordedRequest& r) { return Reply::text(r.body); });
+    URL url = *URL::parse(server.url("/echo"));
+    auto storeSession = [&](const char* value) {
+        HTTPCookieStorage::shared().setCookie(
+            *HTTPCookie::fromSetCookie(std::string("sid=") + value + "; Path=/", url, Date{0}));
+    };
+    storeSession("old");
+    auto request = NKHTTPRequest::requestWithURL(url);
+    request->setRequestCookies({*HTTPCookie::fromSetCookie("mine=1", url, Date{0})});
+    request->startSynchronous();
+    ASSERT_FALSE(request->error());
+    EXPECT_EQ(server.lastRequest().headers["Cookie"], "mine=1; sid=old");
+
+    storeSession("new");
+    auto again = request->copy();
+    again->startSynchronous();
+    ASSERT_FALSE(again->error());
+    EXPECT_EQ(server.lastRequest().headers["Cookie"], "mine=1; sid=new");
+    HTTPCookieStorage::shared().removeAllCookies();
 }
