@@ -104,7 +104,12 @@ Reply forumOpened(Request& request) {
 Reply reportUnparsable(Request& request) {
     auto capped = [&](std::string_view name) {
         std::string value = request.field(name);
-        if (value.size() > ReportFieldLimit) value.resize(ReportFieldLimit);
+        if (value.size() > ReportFieldLimit) {
+            // Back to the start of the character the limit falls in.
+            size_t end = ReportFieldLimit;
+            while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+            value.resize(end);
+        }
         return value;
     };
     request.db.run("INSERT INTO reports (received, url, postdata, response, version, appname) "

@@ -378,7 +378,8 @@ TEST_F(DemoForumTest, CentralServiceKeepsPushAccountsAndReports) {
     EXPECT_EQ(reports[0].postData, "cmd=login&password=(removed)");
     EXPECT_EQ(reports[0].appName, "Zendrel");
 
-    // A report carries a whole page as a URL-encoded form, far over 8 KB.
+    // A report carries a whole page as a URL-encoded form, far over 8 KB; a
+    // reply too long to keep whole is cut between characters, never inside one.
     std::string accented = "a";
     for (int i = 0; i < 40000; ++i) accented += "\xC3\xA9";
     EXPECT_EQ(peer.central({{"cmd", "report_unparsable"}, {"url", "u"}, {"postdata", "p"}, {"response", accented}})
@@ -388,6 +389,8 @@ TEST_F(DemoForumTest, CentralServiceKeepsPushAccountsAndReports) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_LE(reports[1].response.size(), 64u * 1024);
     EXPECT_GT(reports[1].response.size(), 60u * 1024);
+    EXPECT_EQ(accented.compare(0, reports[1].response.size(), reports[1].response), 0);
+    EXPECT_NO_THROW((void)json(reports[1].response).dump()) << "the kept text is no longer UTF-8";
     forum.stop();
     std::filesystem::remove_all(folder);
 }
