@@ -227,8 +227,12 @@ void UIView::insertSubviewAt(const Ref<UIView>& view, size_t index) {
     if (oldWindow != newWindow) view->notifyWindowChange(newWindow, false);
     if (UIView* old = view->superview_) {
         old->willRemoveSubview(view);
-        old->subviews_.erase(std::find(old->subviews_.begin(), old->subviews_.end(), view));
-        view->superview_ = nullptr;
+        // The hook may have moved the view; take it from wherever it is now.
+        if (UIView* current = view->superview_) {
+            auto& list = current->subviews_;
+            list.erase(std::find(list.begin(), list.end(), view));
+            view->superview_ = nullptr;
+        }
     }
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), view);
     view->superview_ = this;

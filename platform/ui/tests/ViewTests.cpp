@@ -185,6 +185,29 @@ TEST(ViewHierarchy, MovingSubviewsKeepsOrderAndTellsTheHooks) {
     EXPECT_THROW(probe->addSubview(window), std::logic_error);
 }
 
+TEST(ViewHierarchy, AHookThatMovesTheViewAwayLeavesItsSiblingsAlone) {
+    // The old superview's hook (a window telling a screen it disappears) may
+    // move the view itself; taking it over afterwards must not drop a sibling.
+    struct Handing : UIView {
+        Ref<UIView> holder = make<UIView>();
+        bool handing = false;
+        void willRemoveSubview(const Ref<UIView>& subview) override {
+            if (std::exchange(handing, true)) return;
+            holder->addSubview(subview);
+        }
+    };
+    auto parent = make<Handing>();
+    auto moving = make<UIView>(), sibling = make<UIView>(), target = make<UIView>();
+    parent->addSubview(moving);
+    parent->addSubview(sibling);
+    target->addSubview(moving);
+    EXPECT_EQ(parent->subviews(), std::vector<Ref<UIView>>{sibling});
+    EXPECT_EQ(sibling->superview(), parent);
+    EXPECT_EQ(moving->superview(), target);
+    EXPECT_EQ(target->subviews(), std::vector<Ref<UIView>>{moving});
+    EXPECT_TRUE(parent->holder->subviews().empty());
+}
+
 TEST(ViewHierarchy, ASubviewOutlivingItsSuperviewHasNoSuperview) {
     Ref<UIView> child = make<UIView>();
     {
