@@ -33,8 +33,12 @@ struct Civil {
 };
 
 Civil civilFrom(Date date) {
-    double whole = std::floor(date.seconds);
-    auto millis = static_cast<unsigned>(std::floor((date.seconds - whole) * 1000));
+    // Written dates stay within years 1 to 9999 (the four digits both forms
+    // carry); beyond them the conversions below would overflow.
+    constexpr double first = -62135596800.0, last = 253402300799.999;
+    const double clamped = std::isnan(date.seconds) ? 0 : std::clamp(date.seconds, first, last);
+    double whole = std::floor(clamped);
+    auto millis = static_cast<unsigned>(std::floor((clamped - whole) * 1000));
     auto seconds = static_cast<std::int64_t>(whole);
     std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
     std::int64_t rest = seconds - days * 86400;

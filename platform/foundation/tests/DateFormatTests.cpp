@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace zd;
 
 TEST(DateFormat, WritesRfc1123AndIso8601InUtc) {
@@ -12,6 +14,17 @@ TEST(DateFormat, WritesRfc1123AndIso8601InUtc) {
     EXPECT_EQ(DateFormat::rfc1123(Date{951782400}), "Tue, 29 Feb 2000 00:00:00 GMT");
     EXPECT_EQ(DateFormat::iso8601(Date{784111777.25}), "1994-11-06T08:49:37Z");
     EXPECT_EQ(DateFormat::iso8601(Date{784111777.25}, true), "1994-11-06T08:49:37.250Z");
+}
+
+TEST(DateFormat, DatesBeyondTheCalendarAreWrittenAtItsEnds) {
+    // Dates come from stored files and server replies; absurd ones must
+    // still give well-formed text.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(DateFormat::rfc1123(Date{1e300}), "Fri, 31 Dec 9999 23:59:59 GMT");
+    EXPECT_EQ(DateFormat::rfc1123(Date{inf}), "Fri, 31 Dec 9999 23:59:59 GMT");
+    EXPECT_EQ(DateFormat::rfc1123(Date{-1e300}), "Mon, 01 Jan 0001 00:00:00 GMT");
+    EXPECT_EQ(DateFormat::iso8601(Date{-inf}, true), "0001-01-01T00:00:00.000Z");
+    EXPECT_EQ(DateFormat::iso8601(Date{std::numeric_limits<double>::quiet_NaN()}, true), "1970-01-01T00:00:00.000Z");
 }
 
 TEST(DateFormat, ReadsTheFormsServersSend) {
