@@ -66,6 +66,23 @@ Ref<CGImage> imageFromPixbuf(GdkPixbuf* pixbuf) {
     return CGImage::createWithRGBA(size_t(w), size_t(h), rgba.data(), size_t(w) * 4, false);
 }
 
+// Whether JPEG bytes reach the end-of-image marker after their last scan.
+// The decoder fills the rows of a cut JPEG with grey and reports success, so
+// only the missing marker tells a file cut short. Bytes after it are allowed.
+bool jpegIsWhole(std::span<const std::uint8_t> bytes) {
+    auto marker = [&](size_t i, std::uint8_t code) { return bytes[i] == 0xFF && bytes[i + 1] == code; };
+    size_t lastScan = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (marker(i, 0xDA)) lastScan = i;
+    for (size_t i = lastScan; i + 1 < bytes.size(); ++i)
+        if (marker(i, 0xD9)) return true;
+    return false;
+}
+
+bool looksLikeJpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
 struct LoaderGuard {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     bool closed = false;
@@ -192,7 +209,7 @@ Ref<UIImage> UIImage::decode(std::span<const std::uint8_t> bytes, CGFloat scale,
         return nullptr;
     }
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(guard.loader) : nullptr;
-    if (pixbuf && check.rowsDecoded < gdk_pixbuf_get_height(pixbuf)) {
+    if (pixbuf && (check.rowsDecoded < gdk_pixbuf_get_height(pixbuf) || (looksLikeJpeg(bytes) && !jpegIsWhole(bytes)))) {
         fail(error, Undecodable, "The image data is cut short.");
         return nullptr;
     }

@@ -108,6 +108,27 @@ TEST(UIImage, RefusesDamagedAndOversizedFiles) {
     EXPECT_EQ(UIImage::imageWithData({}), nullptr);
 }
 
+TEST(UIImage, AJPEGCutShortIsRefused) {
+    // The decoder fills a cut JPEG's missing rows with grey and reports
+    // success; the picture must not pass for the whole one.
+    auto canvas = CGContext::createImageContext(CGSizeMake(64, 64), true, 1);
+    canvas->setRGBFillColor(1, 0, 0, 1);
+    canvas->fillRect(CGRectMake(0, 0, 32, 64));
+    std::optional<Data> jpeg = UIImageJPEGRepresentation(UIImage::imageWithCGImage(canvas->makeImage()), 0.9);
+    ASSERT_TRUE(jpeg);
+    EXPECT_TRUE(UIImage::decode(*jpeg, 1, nullptr));
+    Data trailing = *jpeg;
+    trailing.insert(trailing.end(), {0, 0, 0, 0});
+    EXPECT_TRUE(UIImage::decode(trailing, 1, nullptr)) << "bytes after the end marker are tolerated";
+    for (size_t keep : {jpeg->size() / 2, jpeg->size() - 2}) {
+        SCOPED_TRACE(keep);
+        std::optional<Error> error;
+        EXPECT_EQ(UIImage::decode(std::span(jpeg->data(), keep), 1, &error), nullptr);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), UIImage::Undecodable) << error->description();
+    }
+}
+
 TEST(UIImage, PixelLimitAppliesToEveryFormat) {
     struct Restore {
         std::uint64_t saved = UIImage::maximumPixelCount();
