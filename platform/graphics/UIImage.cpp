@@ -83,6 +83,26 @@ bool looksLikeJpeg(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
+// Whether PNG bytes hold their end chunk. An interlaced picture cut short
+// has rows from its earlier passes everywhere, so the rows decoded cannot
+// tell.
+bool pngIsWhole(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return std::search(bytes.begin(), bytes.end(), std::begin(end), std::end(end)) != bytes.end();
+}
+
+bool looksLikePng(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= sizeof signature && std::equal(std::begin(signature), std::end(signature), bytes.begin());
+}
+
+// Whether the bytes are a JPEG or a PNG that stops before its end marker.
+bool cutBeforeEndMarker(std::span<const std::uint8_t> bytes) {
+    if (looksLikeJpeg(bytes)) return !jpegIsWhole(bytes);
+    if (looksLikePng(bytes)) return !pngIsWhole(bytes);
+    return false;
+}
+
 struct LoaderGuard {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     bool closed = false;
@@ -209,7 +229,7 @@ Ref<UIImage> UIImage::decode(std::span<const std::uint8_t> bytes, CGFloat scale,
         return nullptr;
     }
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(guard.loader) : nullptr;
-    if (pixbuf && (check.rowsDecoded < gdk_pixbuf_get_height(pixbuf) || (looksLikeJpeg(bytes) && !jpegIsWhole(bytes)))) {
+    if (pixbuf && (check.rowsDecoded < gdk_pixbuf_get_height(pixbuf) || cutBeforeEndMarker(bytes))) {
         fail(error, Undecodable, "The image data is cut short.");
         return nullptr;
     }

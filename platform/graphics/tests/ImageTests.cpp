@@ -129,6 +129,21 @@ TEST(UIImage, AJPEGCutShortIsRefused) {
     }
 }
 
+TEST(UIImage, AnInterlacedPNGCutShortIsRefused) {
+    // Earlier passes already reach the last row, so the rows decoded do not
+    // tell; the missing end chunk does.
+    const Data png = readFile("tests/data/interlaced.png");
+    ASSERT_FALSE(png.empty());
+    EXPECT_TRUE(UIImage::decode(png, 1, nullptr));
+    for (size_t keep : {png.size() / 2, png.size() * 3 / 4, png.size() - 12}) {
+        SCOPED_TRACE(keep);
+        std::optional<Error> error;
+        EXPECT_EQ(UIImage::decode(std::span(png.data(), keep), 1, &error), nullptr);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), UIImage::Undecodable) << error->description();
+    }
+}
+
 TEST(UIImage, PixelLimitAppliesToEveryFormat) {
     struct Restore {
         std::uint64_t saved = UIImage::maximumPixelCount();
