@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <stdexcept>
 #include <unordered_map>
@@ -234,6 +235,19 @@ void describe(std::string& out, const Value& value) {
     }
 }
 
+// The value as a 64-bit integer when it is one exactly: an integer, or a
+// decimal written as a whole number that fits.
+std::optional<std::int64_t> exactInteger(const Value& value) {
+    if (value.isInteger()) return value.integerValue();
+    const Decimal* decimal = value.decimalIf();
+    if (!decimal) return std::nullopt;
+    const std::string& text = decimal->text;
+    std::int64_t whole = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), whole);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return whole;
+}
+
 } // namespace
 
 Value::Value(double d) : storage_(zd::Decimal{shortestText(d)}) {}
@@ -258,6 +272,9 @@ std::int64_t Value::integerValue() const {
     case Type::Bool: return std::get<bool>(storage_) ? 1 : 0;
     case Type::Integer: return std::get<std::int64_t>(storage_);
     case Type::Decimal: {
+        // Ids arrive as decimals: read whole numbers exactly, not through a
+        // double that keeps only 53 bits.
+        if (auto whole = exactInteger(*this)) return *whole;
         double d = std::get<zd::Decimal>(storage_).value();
         if (std::isnan(d)) return 0;
         if (d >= 9.2233720368547758e18) return INT64_MAX;
@@ -370,7 +387,8 @@ bool operator==(const Value& a, const Value& b) {
     bool numericA = ta == Type::Integer || ta == Type::Decimal;
     bool numericB = tb == Type::Integer || tb == Type::Decimal;
     if (numericA && numericB) {
-        if (ta == Type::Integer && tb == Type::Integer) return a.integerValue() == b.integerValue();
+        auto wholeA = exactInteger(a), wholeB = exactInteger(b);
+        if (wholeA && wholeB) return *wholeA == *wholeB;
         return a.doubleValue() == b.doubleValue();
     }
     if (ta != tb) return false;

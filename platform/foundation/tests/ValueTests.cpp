@@ -13,6 +13,11 @@ TEST(Value, DecimalKeepsItsTextAndComparesByNumber) {
     EXPECT_NE(price, Value::decimal("3.11"));
     EXPECT_EQ(Value::decimal("1e2").integerValue(), 100);
     EXPECT_EQ(Value(0.1).stringValue(), "0.1");
+    EXPECT_EQ(Value::decimal("9007199254740993").integerValue(), 9007199254740993) << "beyond a double's 53 bits";
+    EXPECT_EQ(Value::decimal("-9223372036854775808").integerValue(), INT64_MIN);
+    EXPECT_EQ(Value::decimal("99999999999999999999").integerValue(), INT64_MAX);
+    EXPECT_NE(Value::decimal("9007199254740993"), Value::decimal("9007199254740992"));
+    EXPECT_NE(Value::decimal("9007199254740993"), Value(9007199254740992));
 }
 
 TEST(Value, LooseReadingsFollowThePlatformRules) {
