@@ -38,6 +38,14 @@ void parseKeepAlive(const std::string& value, long& timeout, long& max) {
     if (maxAt != std::string::npos) max = std::strtol(value.c_str() + maxAt + 4, nullptr, 10);
 }
 
+// When a connection idle from now on for `seconds` expires. The number is
+// the server's word: one beyond any clock saturates instead of overflowing.
+Clock::time_point expiryAfter(double seconds) {
+    constexpr double Century = 100.0 * 365 * 24 * 3600;
+    if (!(seconds < Century)) return Clock::time_point::max();
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 } // namespace
 
 // ---- Events
@@ -309,8 +317,7 @@ void NKHTTPRequest::handleStreamComplete() {
         if (!connectionCanBeReused_) unscheduleReadStream();
         if (connectionInfo_) {
             connectionInfo_->request.reset();
-            connectionInfo_->expires = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(persistentConnectionTimeoutSeconds_));
+            connectionInfo_->expires = expiryAfter(persistentConnectionTimeoutSeconds_);
             if (!connectionCanBeReused_) connectionInfo_->needsNewConnection = true;
         }
     }
@@ -431,8 +438,7 @@ void NKHTTPRequest::failWithError(const Error& error) {
     }
     if (connectionCanBeReused_ && connectionInfo_) {
         std::lock_guard pool(globals().pool.lock);
-        connectionInfo_->expires = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(persistentConnectionTimeoutSeconds_));
+        connectionInfo_->expires = expiryAfter(persistentConnectionTimeoutSeconds_);
     }
     if (isCancelled() || error_) return;
     if (downloadCache() && cachePolicy_ == NKFallbackToCacheIfLoadFailsCachePolicy && useDataFromCache()) return;

@@ -390,3 +390,23 @@ TEST(RequestResponse, CancelOrTimeOutAfterAKeptAliveRedirectClosesTheConnection)
             << (byCancel ? "cancel" : "time-out") << " left the connection open";
     }
 }
+
+// The server names the idle time-out; one too large for the clock must not
+// overflow into a record that has already expired.
+TEST(RequestResponse, AnEnormousKeepAliveTimeOutStillKeepsTheConnection) {
+    TestHTTPServer server;
+    server.route("/r", [](const RecordedRequest&) {
+        Reply reply = Reply::text("x");
+        reply.headers.set("Keep-Alive", "timeout=99999999999999999999, max=100");
+        return reply;
+    });
+    auto first = requestFor(server, "/r");
+    first->startSynchronous();
+    ASSERT_FALSE(first->error());
+    EXPECT_TRUE(first->connectionCanBeReused());
+    auto second = requestFor(server, "/r");
+    second->startSynchronous();
+    ASSERT_FALSE(second->error());
+    EXPECT_EQ(*first->connectionID(), *second->connectionID());
+    EXPECT_EQ(server.connectionCount(), 1);
+}

@@ -278,7 +278,10 @@ bool HTTPStream::Impl::configure() {
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, forceNewConnection ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, forbidReuse ? 1L : 0L);
     constexpr long curlDefaultMaxAge = 118;
-    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, maxIdleSeconds >= 1 ? static_cast<long>(maxIdleSeconds) : curlDefaultMaxAge);
+    // The age may come from a server's Keep-Alive header: bounded, it always fits.
+    constexpr double longestMaxAge = 1e9;
+    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN,
+                     maxIdleSeconds >= 1 ? static_cast<long>(std::min(maxIdleSeconds, longestMaxAge)) : curlDefaultMaxAge);
     return true;
 }
 
