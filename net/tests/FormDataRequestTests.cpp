@@ -38,8 +38,6 @@ Ref<NKFormDataRequest> formFor(const TestHTTPServer& server, std::string_view pa
     return NKFormDataRequest::requestWithURL(*URL::parse(server.url(path)));
 }
 
-Reply echo(const RecordedRequest& r) { return Reply::text(r.method + " " + r.body); }
-
 // The parts of a multipart body, each with its headers, split at the boundary.
 std::vector<std::string> multipartParts(const std::string& body, const std::string& boundary) {
     std::vector<std::string> parts;

@@ -12,14 +12,6 @@
 using namespace zd;
 using namespace zd::test;
 
-namespace {
-
-Ref<NKHTTPRequest> requestFor(const TestHTTPServer& server, std::string_view path) {
-    return NKHTTPRequest::requestWithURL(*URL::parse(server.url(path)));
-}
-
-} // namespace
-
 TEST(RequestLifecycle, SynchronousGETWithTheDefaults) {
     TestHTTPServer server;
     server.route("/hello", [](const RecordedRequest&) { return Reply::text("hello"); });

@@ -12,12 +12,6 @@ using namespace zd::test;
 
 namespace {
 
-Ref<NKHTTPRequest> requestFor(const TestHTTPServer& server, std::string_view path) {
-    return NKHTTPRequest::requestWithURL(*URL::parse(server.url(path)));
-}
-
-Reply echo(const RecordedRequest& r) { return Reply::text(r.method + " " + r.body); }
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;

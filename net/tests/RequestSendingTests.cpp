@@ -13,16 +13,6 @@
 using namespace zd;
 using namespace zd::test;
 
-namespace {
-
-Ref<NKHTTPRequest> requestFor(const TestHTTPServer& server, std::string_view path) {
-    return NKHTTPRequest::requestWithURL(*URL::parse(server.url(path)));
-}
-
-Reply echo(const RecordedRequest& r) { return Reply::text(r.method + " " + r.body); }
-
-} // namespace
-
 TEST(RequestSending, MethodAndLengthFollowTheBody) {
     TestHTTPServer server;
     server.route("/echo", echo);

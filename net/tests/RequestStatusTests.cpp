@@ -10,10 +10,6 @@ using namespace zd::test;
 
 namespace {
 
-Ref<NKHTTPRequest> requestFor(const TestHTTPServer& server, std::string_view path) {
-    return NKHTTPRequest::requestWithURL(*URL::parse(server.url(path)));
-}
-
 Reply silence(const RecordedRequest&) {
     Reply reply;
     reply.silent = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/NKHTTPRequest.h"
+#include "net/tests/support/TestHTTPServer.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <chrono>
@@ -63,6 +64,13 @@ inline Ref<RecordingDelegate> runAsynchronously(const Ref<NKHTTPRequest>& reques
     runMainLoopUntil([&] { return delegate->done(); }, seconds);
     return delegate;
 }
+
+inline Ref<NKHTTPRequest> requestFor(const TestHTTPServer& server, std::string_view path) {
+    return NKHTTPRequest::requestWithURL(*URL::parse(server.url(path)));
+}
+
+// A handler that answers with the request's method and body.
+inline Reply echo(const RecordedRequest& r) { return Reply::text(r.method + " " + r.body); }
 
 inline std::string bodyOf(const NKHTTPRequest& request) { return request.responseString().value_or("<none>"); }
 
