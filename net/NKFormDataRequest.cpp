@@ -145,7 +145,9 @@ Ref<NKHTTPRequest> NKFormDataRequest::copy() const {
         form->fileData_ = fileData_;
         form->postFormat_ = postFormat_;
         form->stringEncoding_ = stringEncoding_;
-        if (form->haveBuiltPostBody() && form->shouldStreamPostDataFromDisk()) {
+        // This request's own state decides: the engine's copy may already
+        // have asked for a rebuild (a compressed body file).
+        if (haveBuiltPostBody() && shouldStreamPostDataFromDisk()) {
             // The body file belongs to this request and goes when it
             // completes; the copy writes its own from the same parts.
             form->setHaveBuiltPostBody(false);

@@ -410,3 +410,33 @@ TEST(FormDataRequest, OtherEncodingsEscapeTheirOwnBytes) {
     ASSERT_TRUE(cyrillic->error());
     EXPECT_EQ(cyrillic->error()->code(), NKInternalErrorWhileBuildingRequestType);
 }
+
+// A copy of a compressed multipart form writes its own body file; it never
+// writes over the body file of the request it was copied from.
+TEST(FormDataRequest, ACopyOfACompressedUploadWritesItsOwnBodyFile) {
+    TestHTTPServer server;
+    server.route("/form", [](const RecordedRequest& r) {
+        Data wire(r.body.begin(), r.body.end());
+        std::optional<Data> plain = NKHTTPRequest::uncompressZippedData(wire);
+        return Reply::text(plain ? std::string(plain->begin(), plain->end()) : "not gzip");
+    });
+    TempFile file("a.txt", "file body");
+    auto original = formFor(server);
+    original->setPostValue("v", "k");
+    original->setFile(file.path(), "f");
+    original->setShouldCompressRequestBody(true);
+    original->buildPostBody();
+    ASSERT_FALSE(original->postBodyFilePath().empty());
+
+    auto copy = cast<NKFormDataRequest>(original->copy());
+    copy->buildPostBody();
+    EXPECT_NE(copy->postBodyFilePath(), original->postBodyFilePath());
+    copy->startSynchronous();
+    ASSERT_FALSE(copy->error()) << copy->error()->description();
+    std::string fromCopy = bodyOf(*copy);
+    original->startSynchronous();
+    ASSERT_FALSE(original->error()) << original->error()->description();
+    EXPECT_EQ(bodyOf(*original), fromCopy);
+    EXPECT_NE(fromCopy.find("file body"), std::string::npos);
+    EXPECT_TRUE(copy->postBodyFilePath().empty()) << "the copy's own body file is gone";
+}
