@@ -50,17 +50,24 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     for (const Entry& entry : entries) set(entry.first, entry.second);
 }
 
-Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_) {}
+Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_) { rebuildIndex(); }
 
 Dictionary& Dictionary::operator=(const Dictionary& other) {
     if (this != &other) {
         entries_ = other.entries_;
-        index_.reset();
+        rebuildIndex();
     }
     return *this;
 }
 
-void Dictionary::rebuildIndex() const {
+// The index is kept up to date by every change, never built by a lookup:
+// reading a const dictionary from several threads at once must be safe.
+// Each key maps to its first position, as the ordered search finds it.
+void Dictionary::rebuildIndex() {
+    if (entries_.size() <= kIndexThreshold) {
+        index_.reset();
+        return;
+    }
     index_ = std::make_unique<Index>();
     index_->positions.reserve(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) index_->positions.emplace(entries_[i].first, i);
@@ -72,7 +79,6 @@ ptrdiff_t Dictionary::indexOf(std::string_view key) const {
             if (entries_[i].first == key) return static_cast<ptrdiff_t>(i);
         return -1;
     }
-    if (!index_ || index_->positions.size() != entries_.size()) rebuildIndex();
     auto found = index_->positions.find(key);
     return found == index_->positions.end() ? -1 : static_cast<ptrdiff_t>(found->second);
 }
@@ -96,13 +102,11 @@ Value& Dictionary::set(std::string key, Value value) {
 }
 
 Value& Dictionary::appendUnchecked(std::string key, Value value) {
-    if (index_) {
-        if (index_->positions.size() == entries_.size())
-            index_->positions.emplace(key, entries_.size());
-        else
-            index_.reset();
-    }
     entries_.emplace_back(std::move(key), std::move(value));
+    if (index_)
+        index_->positions.emplace(entries_.back().first, entries_.size() - 1);
+    else if (entries_.size() > kIndexThreshold)
+        rebuildIndex();
     return entries_.back().second;
 }
 
@@ -110,7 +114,7 @@ bool Dictionary::erase(std::string_view key) {
     ptrdiff_t i = indexOf(key);
     if (i < 0) return false;
     entries_.erase(entries_.begin() + i);
-    index_.reset();
+    rebuildIndex();
     return true;
 }
 

@@ -93,12 +93,12 @@ public:
 
 private:
     ptrdiff_t indexOf(std::string_view key) const;
-    void rebuildIndex() const;
+    void rebuildIndex();
 
     std::vector<Entry> entries_;
     // Built for large dictionaries only; small ones are searched in order.
     struct Index;
-    mutable std::unique_ptr<Index> index_;
+    std::unique_ptr<Index> index_;
 };
 
 class Value {

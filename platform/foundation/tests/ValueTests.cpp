@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace zd;
 
 TEST(Value, DecimalKeepsItsTextAndComparesByNumber) {
@@ -62,6 +66,21 @@ TEST(Value, LargeDictionaryLookupSurvivesGrowthAndErase) {
     d.set("k10", -1);
     EXPECT_EQ(d.keys().back(), "k10");
     EXPECT_EQ(d["k10"].integerValue(), -1);
+}
+
+TEST(Value, LargeDictionaryCanBeReadFromManyThreadsAtOnce) {
+    Dictionary source;
+    for (int i = 0; i < 500; ++i) source.set("k" + std::to_string(i), i);
+    const Dictionary copy = source; // a fresh copy, as a reply handed between threads would be
+    std::atomic<int> mismatches = 0;
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 500; ++i)
+                if (copy["k" + std::to_string(i)].integerValue() != i) ++mismatches;
+        });
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Value, CopyIsDeep) {
