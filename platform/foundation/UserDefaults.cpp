@@ -42,7 +42,7 @@ void UserDefaults::load() {
     Error error("", 0);
     std::optional<Data> bytes = FileManager::contentsOfFile(path_, &error);
     if (!bytes) {
-        if (error.code() != ENOENT) zlog("User defaults: %s; starting empty", error.localizedDescription().c_str());
+        if (error.code() != ENOENT) setAside("unreadable", error.localizedDescription());
         return;
     }
     std::string reason;
@@ -52,21 +52,25 @@ void UserDefaults::load() {
         values_ = std::move(parsed->dictionary());
         return;
     }
-    if (parsed) reason = "not a dictionary";
+    setAside("damaged", parsed ? "not a dictionary" : reason);
+}
 
+void UserDefaults::setAside(const char* label, const std::string& reason) {
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string aside = format("%s.damaged-%s", path_.c_str(), stamp);
-    for (int n = 2; FileManager::fileExists(aside); ++n) aside = format("%s.damaged-%s-%d", path_.c_str(), stamp, n);
-    if (::rename(path_.c_str(), aside.c_str()) == 0)
-        zlog("User defaults file %s is damaged (%s); set aside as %s, starting empty", path_.c_str(), reason.c_str(),
-             aside.c_str());
-    else
-        zlog("User defaults file %s is damaged (%s) and cannot be set aside: %s; starting empty", path_.c_str(),
-             reason.c_str(), std::strerror(errno));
+    std::string aside = format("%s.%s-%s", path_.c_str(), label, stamp);
+    for (int n = 2; FileManager::fileExists(aside); ++n) aside = format("%s.%s-%s-%d", path_.c_str(), label, stamp, n);
+    if (::rename(path_.c_str(), aside.c_str()) == 0) {
+        zlog("User defaults file %s is %s (%s); set aside as %s, starting empty", path_.c_str(), label,
+             reason.c_str(), aside.c_str());
+        return;
+    }
+    keepExistingFile_ = true;
+    zlog("User defaults file %s is %s (%s) and cannot be set aside: %s; starting empty, changes will not be saved",
+         path_.c_str(), label, reason.c_str(), std::strerror(errno));
 }
 
 Value UserDefaults::objectForKey(std::string_view key) const {
@@ -150,6 +154,7 @@ bool UserDefaults::synchronize() {
     {
         std::lock_guard lock(mutex_);
         if (generation_ == savedGeneration_) return true;
+        if (keepExistingFile_) return false;
         generation = generation_;
         text = detail::writeDefaultsJson(Value(values_));
     }

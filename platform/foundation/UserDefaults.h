@@ -66,6 +66,9 @@ public:
 
 private:
     void load();
+    // Moves an existing file that cannot be used out of the way, so saving
+    // never overwrites what may still be the person's settings.
+    void setAside(const char* label, const std::string& reason);
     void changed();
 
     const std::string path_;
@@ -76,6 +79,8 @@ private:
     std::uint64_t generation_ = 0;
     std::uint64_t savedGeneration_ = 0;
     bool saveScheduled_ = false;
+    // Set when an unusable file could not be set aside: it is left alone.
+    bool keepExistingFile_ = false;
 };
 
 } // namespace zd

@@ -103,6 +103,24 @@ TEST_F(UserDefaultsTest, CrashBetweenWriteAndRenameLosesNothing) {
     EXPECT_EQ(*FileManager::contentsOfDirectory(folder), std::vector<std::string>{UserDefaults::FileName});
 }
 
+TEST_F(UserDefaultsTest, UnreadableFileIsSetAsideNotOverwritten) {
+    // Something that cannot be read as a file stands at the path; saving
+    // must not replace it without keeping it.
+    ASSERT_TRUE(FileManager::createDirectory(file, true, nullptr));
+    writeFile(Paths::join(file, "inside"), "keep me");
+    auto defaults = make<UserDefaults>(file);
+    EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+    defaults->setString("fresh", "k");
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(make<UserDefaults>(file)->stringForKey("k"), "fresh");
+    std::string aside;
+    const std::vector<std::string> names = *FileManager::contentsOfDirectory(folder);
+    for (const std::string& name : names)
+        if (name.starts_with("defaults.json.unreadable-")) aside = Paths::join(folder, name);
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(readFile(Paths::join(aside, "inside")), "keep me");
+}
+
 TEST_F(UserDefaultsTest, DamagedFileIsSetAsideAndDefaultsStartEmpty) {
     for (const std::string damaged : {"{\"ZD_COOKIES\": \"abc\",", "[1, 2]", "{\"a\": {\"$data\": \"%%%\"}}", "\xFF\xFE"}) {
         SCOPED_TRACE(damaged);
