@@ -223,3 +223,25 @@ TEST(RequestSending, TheCompressedCopyOfACallersBodyFileIsRemoved) {
     EXPECT_EQ(::access(path.c_str(), F_OK), 0) << "the caller's own file stays";
     ::unlink(path.c_str());
 }
+
+// A body file that changed size after the request measured it would send
+// bytes past the announced length onto the connection, where the server
+// reads them as a request of its own: the request fails instead.
+TEST(RequestSending, ABodyFileThatChangedSizeFailsInsteadOfOverrunningItsLength) {
+    TestHTTPServer server;
+    server.route("/up", echo);
+    std::string path = testing::TempDir() + "growing-body.txt";
+    std::ofstream(path) << "0123456789";
+    auto request = requestFor(server, "/up");
+    request->setShouldStreamPostDataFromDisk(true);
+    request->setPostBodyFilePath(path);
+    request->buildPostBody();
+    ASSERT_EQ(request->postLength(), 10u);
+    std::ofstream(path, std::ios::app) << "GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n";
+    request->startSynchronous();
+    runMainLoopFor(0.2);
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), NKInternalErrorWhileBuildingRequestType);
+    for (const RecordedRequest& seen : server.requests()) EXPECT_NE(seen.path, "/smuggled");
+    ::unlink(path.c_str());
+}

@@ -5,6 +5,7 @@
 #include "platform/net/detail/HTTPStreamImpl.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -158,7 +159,11 @@ size_t HTTPStream::Impl::onRead(char* buffer, size_t size, size_t count, void* u
         produced = static_cast<size_t>(std::min<std::uint64_t>(left, capacity));
         std::memcpy(buffer, self->body->data() + self->bodyOffset, produced);
     } else if (self->bodyFd >= 0) {
-        ssize_t n = ::read(self->bodyFd, buffer, capacity);
+        // Never past the measured size, even if the file grows meanwhile:
+        // bytes beyond the length would reach the server as a request of their own.
+        std::uint64_t left = self->bodySize - std::min(self->bodyOffset, self->bodySize);
+        size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(left, capacity));
+        ssize_t n = wanted == 0 ? 0 : ::read(self->bodyFd, buffer, wanted);
         if (n < 0) return CURL_READFUNC_ABORT;
         produced = static_cast<size_t>(n);
     }
@@ -188,6 +193,21 @@ bool HTTPStream::Impl::configure() {
         bodySize = static_cast<std::uint64_t>(info.st_size);
     } else if (body) {
         bodySize = body->size();
+    }
+
+    if (hasBody()) {
+        // A body of another length than the one announced would leave bytes
+        // on the connection for the server to read as the next request.
+        if (std::optional<std::string> announced = request.headers().value("Content-Length")) {
+            std::uint64_t length = 0;
+            auto [end, ec] = std::from_chars(announced->data(), announced->data() + announced->size(), length);
+            if (ec != std::errc() || end != announced->data() + announced->size() || length != bodySize) {
+                error = streamError(HTTPStreamErrorKind::BodyUnreadable,
+                                    format("The request body is %llu bytes, but its Content-Length says %s",
+                                           static_cast<unsigned long long>(bodySize), announced->c_str()));
+                return false;
+            }
+        }
     }
 
     bool fresh = false;
