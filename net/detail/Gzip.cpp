@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <zlib.h>
 
 namespace zd::detail {
@@ -15,7 +18,7 @@ constexpr int DeflateMemoryLevel = 8;
 
 } // namespace
 
-std::optional<Data> inflateData(const Data& data, int* code) {
+std::optional<Data> inflateData(const Data& data, int* code, size_t maxBytes) {
     if (data.empty()) return data;
     z_stream z{};
     z.next_in = const_cast<Bytef*>(data.data());
@@ -25,13 +28,21 @@ std::optional<Data> inflateData(const Data& data, int* code) {
         if (code) *code = status;
         return std::nullopt;
     }
-    size_t half = data.size() / 2;
-    Data out(data.size() + half);
+    // Grows by doubling, so a reply that inflates a thousandfold costs a few
+    // reallocations rather than one per half input size.
+    Data out(std::min(maxBytes, data.size() + data.size() / 2 + 1));
     bool ended = false;
+    bool tooLarge = false;
     while (!ended) {
-        if (z.total_out >= out.size()) out.resize(out.size() + std::max<size_t>(half, 1));
+        if (z.total_out >= out.size()) {
+            if (out.size() >= maxBytes) {
+                tooLarge = true;
+                break;
+            }
+            out.resize(std::min(maxBytes, out.size() * 2));
+        }
         z.next_out = out.data() + z.total_out;
-        z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+        z.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - z.total_out, UINT32_MAX));
         status = inflate(&z, Z_SYNC_FLUSH);
         ZD_ASSERT(status != Z_STREAM_ERROR, "inflate: stream state");
         if (status == Z_STREAM_END) {
@@ -43,7 +54,7 @@ std::optional<Data> inflateData(const Data& data, int* code) {
         }
     }
     int endStatus = inflateEnd(&z);
-    if (code) *code = ended ? Z_OK : (status == Z_OK ? Z_BUF_ERROR : status);
+    if (code) *code = ended ? Z_OK : tooLarge ? Z_MEM_ERROR : (status == Z_OK ? Z_BUF_ERROR : status);
     if (!ended || endStatus != Z_OK) return std::nullopt;
     out.resize(z.total_out);
     return out;

@@ -1,4 +1,5 @@
 #include "net/NKHTTPRequest.h"
+#include "net/detail/Gzip.h"
 #include "platform/net/HTTPCookieStorage.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,21 @@ TEST(RequestUtilities, ClearSessionRemovesExactlyTheSessionCookies) {
     EXPECT_EQ(left[0].name(), "restored");
     EXPECT_TRUE(NKHTTPRequest::sessionCookies().empty());
     store.removeAllCookies();
+}
+
+TEST(RequestUtilities, InflatingStopsAtItsLimit) {
+    // 8 MB of zeros squeeze into a few kilobytes; past the limit the reply is
+    // refused rather than grown without end.
+    Data zeros(8u << 20, 0);
+    std::optional<Data> bomb = NKHTTPRequest::compressData(zeros);
+    ASSERT_TRUE(bomb);
+    ASSERT_LT(bomb->size(), 64u << 10);
+    int code = 0;
+    EXPECT_FALSE(detail::inflateData(*bomb, &code, 1u << 20));
+    EXPECT_EQ(code, Z_MEM_ERROR);
+    std::optional<Data> whole = detail::inflateData(*bomb, &code, 8u << 20);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), zeros.size());
 }
 
 TEST(RequestUtilities, CompressionRoundTripsAndRejectsDamage) {
