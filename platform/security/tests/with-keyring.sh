@@ -15,10 +15,21 @@ unset DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL
 
 status=0
 dbus-run-session -- sh -c '
-    if ! printf %s testpass | gnome-keyring-daemon --unlock --components=secrets >/dev/null; then
-        echo "with-keyring: gnome-keyring-daemon could not be started" >&2
-        exit 97
-    fi
+    # In the foreground, so the daemon can be stopped with the session
+    # instead of outliving it.
+    printf %s testpass | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+    daemon=$!
+    trap "kill $daemon 2>/dev/null" EXIT
+    tries=0
+    until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; do
+        tries=$((tries + 1))
+        if [ "$tries" -ge 200 ] || ! kill -0 "$daemon" 2>/dev/null; then
+            echo "with-keyring: gnome-keyring-daemon could not be started" >&2
+            exit 97
+        fi
+        sleep 0.05
+    done
     ZD_KEYRING_DAEMON=1 "$@"
 ' with-keyring "$@" || status=$?
 exit $status
