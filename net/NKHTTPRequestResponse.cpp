@@ -6,6 +6,7 @@
 #include "net/detail/Files.h"
 #include "net/detail/Gzip.h"
 #include "net/detail/RequestGlobals.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPCookieStorage.h"
@@ -351,7 +352,7 @@ std::optional<Error> NKHTTPRequest::finishDownloadFile() {
         removeTemporaryDownloadFile();
         return error;
     }
-    if (fileExists(downloadDestinationPath_) && ::unlink(downloadDestinationPath_.c_str()) != 0) {
+    if (FileManager::fileExists(downloadDestinationPath_) && ::unlink(downloadDestinationPath_.c_str()) != 0) {
         Error error = requestError(NKFileManagementError, format("Unable to remove file at path '%s'",
                                                                  downloadDestinationPath_.c_str()));
         error.setUnderlyingError(posixError(errno));

@@ -7,6 +7,7 @@
 #include "net/detail/RequestGlobals.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -79,7 +80,7 @@ void NKHTTPRequest::buildPostBody() {
             }
             measured = compressedPostBodyFilePath_;
         }
-        std::optional<std::uint64_t> size = fileSize(measured);
+        std::optional<std::uint64_t> size = FileManager::fileSize(measured);
         if (!size) {
             Error error = requestError(NKFileManagementError,
                                        format("Failed to get attributes for file at path '%s'", measured.c_str()));
@@ -157,9 +158,9 @@ void NKHTTPRequest::addBasicAuthenticationHeader(const std::string& username, co
 
 void NKHTTPRequest::updatePartialDownloadSize() {
     if (!allowResumeForFileDownloads_ || downloadDestinationPath_.empty() || temporaryFileDownloadPath_.empty() ||
-        !fileExists(temporaryFileDownloadPath_))
+        !FileManager::fileExists(temporaryFileDownloadPath_))
         return;
-    if (std::optional<std::uint64_t> size = fileSize(temporaryFileDownloadPath_)) {
+    if (std::optional<std::uint64_t> size = FileManager::fileSize(temporaryFileDownloadPath_)) {
         partialDownloadSize_ = *size;
         return;
     }
@@ -193,10 +194,10 @@ void NKHTTPRequest::startRequest() {
 
     // The stream, with the body from disk, from memory or none.
     if (shouldStreamPostDataFromDisk_ && !postBodyFilePath_.empty()) {
-        const std::string& path = !compressedPostBodyFilePath_.empty() && fileExists(compressedPostBodyFilePath_)
+        const std::string& path = !compressedPostBodyFilePath_.empty() && FileManager::fileExists(compressedPostBodyFilePath_)
                                       ? compressedPostBodyFilePath_
                                       : postBodyFilePath_;
-        if (!fileExists(path)) {
+        if (!FileManager::fileExists(path)) {
             // Sending nothing in its place would be a lie to the server.
             failWithError(requestError(NKInternalErrorWhileBuildingRequestType,
                                        format("No file exists at %s", path.c_str())));
@@ -446,7 +447,7 @@ void NKHTTPRequest::removeTemporaryDownloadFile() {
     if (temporaryFileDownloadPath_.empty()) return;
     std::string path = std::move(temporaryFileDownloadPath_);
     temporaryFileDownloadPath_.clear();
-    if (fileExists(path) && ::unlink(path.c_str()) != 0) {
+    if (FileManager::fileExists(path) && ::unlink(path.c_str()) != 0) {
         Error error = requestError(NKFileManagementError, format("Failed to delete file at path '%s'", path.c_str()));
         error.setUnderlyingError(posixError(errno));
         failWithError(error);
@@ -458,7 +459,7 @@ void NKHTTPRequest::removePostDataFile() {
         if (path->empty()) continue;
         std::string file = std::move(*path);
         path->clear();
-        if (fileExists(file) && ::unlink(file.c_str()) != 0) {
+        if (FileManager::fileExists(file) && ::unlink(file.c_str()) != 0) {
             Error error = requestError(NKFileManagementError, format("Failed to delete file at path '%s'", file.c_str()));
             error.setUnderlyingError(posixError(errno));
             failWithError(error);

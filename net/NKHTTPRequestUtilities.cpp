@@ -5,6 +5,7 @@
 #include "net/detail/Files.h"
 #include "net/detail/Gzip.h"
 #include "net/detail/RequestGlobals.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/net/HTTPCookieStorage.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ int NKHTTPRequest::compressDataFromFile(const std::string& source, const std::st
 // ---- MIME types
 
 std::optional<std::string> NKHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
-    if (!fileExists(path)) return std::nullopt;
+    if (!FileManager::fileExists(path)) return std::nullopt;
     static const std::pair<const char*, const char*> types[] = {
         {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},     {"png", "image/png"},
         {"gif", "image/gif"},       {"bmp", "image/bmp"},       {"tif", "image/tiff"},

@@ -9,12 +9,10 @@
 
 namespace zd::detail {
 
-// A new empty file in the temporary folder ($TMPDIR or /tmp) with a
-// process-wide unique name; its path.
+// A new empty file in the temporary folder; throws when none can be made
+// (the engine turns that into a failed request).
 std::string makeTemporaryFile();
-bool fileExists(const std::string& path);
 bool isRegularFile(const std::string& path);
-std::optional<std::uint64_t> fileSize(const std::string& path);
 // An error of the system's POSIX domain for errno `code`.
 Error posixError(int code);
 

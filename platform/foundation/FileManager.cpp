@@ -231,4 +231,15 @@ std::string FileManager::uniqueTemporaryPath(std::string_view prefix) {
     }
 }
 
+std::optional<std::string> FileManager::createTemporaryFile(std::string_view prefix, Error* error) {
+    std::string pattern = Paths::join(Paths::temporaryDirectory(), std::string(prefix) + "-XXXXXX");
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        fail(error, errno, "Cannot create temporary file", pattern);
+        return std::nullopt;
+    }
+    ::close(fd);
+    return pattern;
+}
+
 } // namespace zd

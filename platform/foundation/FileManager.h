@@ -49,6 +49,9 @@ public:
 
     // A path in the temporary folder that no file has, e.g. "/tmp/zendrel-3fa9c1d2e07b4a61".
     static std::string uniqueTemporaryPath(std::string_view prefix = "zendrel");
+    // Creates a new empty file (mode 0600) in the temporary folder under a
+    // name nobody else can take first; its path.
+    static std::optional<std::string> createTemporaryFile(std::string_view prefix = "zendrel", Error* error = nullptr);
 };
 
 } // namespace zd

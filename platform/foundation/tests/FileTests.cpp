@@ -115,4 +115,12 @@ TEST(Crypto, Md5AesAndRandomMatchTheirStandards) {
     EXPECT_NE(a, b);
     EXPECT_EQ(Random::hexString(8).size(), 16u);
     EXPECT_NE(FileManager::uniqueTemporaryPath(), FileManager::uniqueTemporaryPath());
+
+    std::optional<std::string> first = FileManager::createTemporaryFile("zd-temp");
+    std::optional<std::string> second = FileManager::createTemporaryFile("zd-temp");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(FileManager::fileSize(*first), 0u) << "created empty, so nobody else can claim the name";
+    FileManager::removeItem(*first);
+    FileManager::removeItem(*second);
 }
