@@ -102,8 +102,11 @@ void ANDataDispatcher::sendData() {
     if (socket_->send(pendingRequest_.data(), pendingRequest_.size()) < 0) finishDispatch();
 }
 
+// The delegate may let go of the dispatcher from inside the callbacks below,
+// so each keeps it alive until it returns.
 void ANDataDispatcher::socketConnectDidSucceed(ANTCPSocket& socket) {
     if (&socket != socket_.get() || sendingSynchronously_) return;
+    Ref<ANDataDispatcher> keep = self<ANDataDispatcher>();
     sendData();
 }
 
@@ -114,6 +117,7 @@ void ANDataDispatcher::socketConnectDidFail(ANTCPSocket& socket) {
 
 void ANDataDispatcher::socketBecameReadable(ANTCPSocket& socket) {
     if (&socket != socket_.get() || sendingSynchronously_) return;
+    Ref<ANDataDispatcher> keep = self<ANDataDispatcher>();
     char buffer[ReadBufferSize];
     ssize_t count = socket_->read(buffer, sizeof buffer);
     if (count <= 0) return finishDispatch();
