@@ -249,7 +249,9 @@ public:
     // Loads the stored push account; at launch.
     void startPush();
     // Keeps the token the platform delivered, loads the push account and
-    // tells the central service that this device is active ("push").
+    // tells the central service that this device is active ("push"). It
+    // sends an add-on request, so it is built with the add-on request and
+    // only programs that link it may call it.
     void initPushWithToken(const Data& token);
     // Forgets the push account and deletes its keychain items.
     void logoutPush();
@@ -261,6 +263,8 @@ public:
 
 private:
     void placeAndOpenStore();
+    // Branded builds may switch push off altogether.
+    bool pushIsHidden() const { return options_.contains("ZD_HIDE_PUSH_NOTIFICATIONS"); }
 
     std::unique_ptr<ForumStore> store_;
 

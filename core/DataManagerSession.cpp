@@ -1,21 +1,13 @@
 // The data manager's login state that outlives a launch: session cookies,
-// stored credentials and the push account.
+// stored credentials and the push account. Registering the device with the
+// central service sends a request and lives in DataManagerPush.cpp.
 #include "core/DataManager.h"
 
-#include "core/BuildFlags.h"
 #include "core/SessionCookies.h"
-#include "core/ZDFormDataRequest.h"
-#include "net/NKFormDataRequest.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPCookieStorage.h"
 
 namespace zd {
-namespace {
-
-// Branded builds may switch push off altogether.
-bool pushIsHidden(const Value& options) { return options.contains("ZD_HIDE_PUSH_NOTIFICATIONS"); }
-
-} // namespace
 
 // ---- Session cookies
 
@@ -38,7 +30,7 @@ void DataManager::clearCredentialsForCurrentForum() {
 // ---- Push account
 
 void DataManager::startPush() {
-    if (pushIsHidden(options_)) return;
+    if (pushIsHidden()) return;
     if (std::optional<Credentials> account = credentials().pushAccount()) {
         pushUserName_ = account->username;
         pushPassword_ = account->password;
@@ -46,36 +38,8 @@ void DataManager::startPush() {
     }
 }
 
-void DataManager::initPushWithToken(const Data& token) {
-    if (pushIsHidden(options_)) {
-        tryingToUsePush_ = false;
-        usingPush_ = false;
-        return;
-    }
-    deviceToken_ = token;
-    usingPush_ = false;
-    std::optional<Credentials> account = credentials().pushAccount();
-    if (!account) return;
-    usingPush_ = true;
-    tryingToUsePush_ = true;
-    pushUserName_ = account->username;
-    pushPassword_ = account->password;
-    if (zdIsBranded) return;
-
-    // A plain form request: no client fields, the library's time-out, no
-    // retries; nobody listens for the reply.
-    Ref<NKFormDataRequest> request = NKFormDataRequest::requestWithURL(
-        URL::parse(ZDFormDataRequest::centralServiceURL()).value_or(URL()));
-    request->setPostValue("push", "cmd");
-    request->setPostValue(pushUserName_, "username");
-    request->setPostValue(pushPassword_, "password");
-    request->setPostValue(deviceTokenDescription(deviceToken_), "token");
-    request->setPostValue(1, "active");
-    request->startAsynchronous();
-}
-
 void DataManager::logoutPush() {
-    if (pushIsHidden(options_)) return;
+    if (pushIsHidden()) return;
     credentials().clearPushAccount();
     usingPush_ = false;
     tryingToUsePush_ = false;
