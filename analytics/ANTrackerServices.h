@@ -9,7 +9,7 @@
 // ("host:port", "[v6 address]:port"; the port defaults to 80).
 #pragma once
 
-#include "core/DataManagerServices.h"
+#include "core/state/DataManagerServices.h"
 
 #include <optional>
 #include <string>

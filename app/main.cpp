@@ -13,8 +13,8 @@
 // handler. Then the user defaults are saved and the status is 0.
 #include "analytics/ANTrackerServices.h"
 #include "app/ZendrelDelegate.h"
-#include "core/DataManager.h"
-#include "core/ZDFormDataRequest.h"
+#include "core/addon/ZDFormDataRequest.h"
+#include "core/state/DataManager.h"
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"

@@ -4,7 +4,7 @@
 #include "analytics/ANTracker.h"
 #include "analytics/ANTrackerServices.h"
 #include "analytics/tests/AnalyticsTestSupport.h"
-#include "core/DataManager.h"
+#include "core/state/DataManager.h"
 #include "tools/demo-forum/DemoForum.h"
 
 #include <gtest/gtest.h>
