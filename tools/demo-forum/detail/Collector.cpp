@@ -33,6 +33,7 @@ constexpr size_t MaxBodyBytes = 64 * 1024;
 constexpr size_t MaxConnections = 64;
 constexpr size_t MaxKeptHits = 5000;
 constexpr auto IdleLimit = std::chrono::seconds(30);
+constexpr auto DrainLimit = std::chrono::seconds(2);
 // Trickled replies: this many bytes, then a pause.
 constexpr size_t TrickleBytes = 5;
 constexpr int TricklePauseMs = 3;
@@ -59,6 +60,10 @@ struct Connection {
     int number = 0;
     std::string in, out;
     bool closeAfterWrite = false;
+    // The reply is out and the sending side shut: what the client still
+    // sends is read and dropped until it closes, so the close is a clean
+    // end rather than a reset that could destroy the reply in flight.
+    bool draining = false;
     bool stalled = false; // a silent reply holds every later one back
     bool trickle = false;
     Steady::time_point lastActivity = Steady::now();
@@ -198,7 +203,7 @@ void Collector::Impl::run() {
             if (revents & (POLLIN | POLLHUP | POLLERR)) keep = readFrom(*connection);
             if (keep && !connection->out.empty() && (connection->trickle || (revents & POLLOUT)))
                 keep = writeTo(*connection);
-            if (keep && now - connection->lastActivity > IdleLimit) keep = false;
+            if (keep && now - connection->lastActivity > (connection->draining ? DrainLimit : IdleLimit)) keep = false;
             if (keep) {
                 ++connection;
             } else {
@@ -231,12 +236,12 @@ bool Collector::Impl::readFrom(Connection& connection) {
     ssize_t count = ::recv(connection.fd, buffer, sizeof buffer, 0);
     if (count == 0) return false;
     if (count < 0) return errno == EAGAIN || errno == EINTR;
+    if (connection.draining) return true;
     connection.lastActivity = Steady::now();
     if (connection.stalled || connection.closeAfterWrite) return true; // nothing more is answered there
     connection.in.append(buffer, static_cast<size_t>(count));
     serveRequests(connection);
-    if (connection.in.size() > MaxHeadBytes + MaxBodyBytes) return false;
-    return !(connection.closeAfterWrite && connection.out.empty());
+    return connection.in.size() <= MaxHeadBytes + MaxBodyBytes;
 }
 
 bool Collector::Impl::writeTo(Connection& connection) {
@@ -245,7 +250,11 @@ bool Collector::Impl::writeTo(Connection& connection) {
     if (count < 0) return errno == EAGAIN || errno == EINTR;
     connection.out.erase(0, static_cast<size_t>(count));
     connection.lastActivity = Steady::now();
-    return !(connection.out.empty() && connection.closeAfterWrite);
+    if (connection.out.empty() && connection.closeAfterWrite) {
+        ::shutdown(connection.fd, SHUT_WR);
+        connection.draining = true;
+    }
+    return true;
 }
 
 std::optional<Request> Collector::Impl::takeRequest(Connection& connection, bool& broken) {
