@@ -17,6 +17,8 @@ inline constexpr const char* CHNumericDataException = "CHNumericDataException";
 inline constexpr const char* NSGenericException = "NSGenericException";
 inline constexpr const char* NSInternalInconsistencyException = "NSInternalInconsistencyException";
 inline constexpr const char* NSInvalidArgumentException = "NSInvalidArgumentException";
+inline constexpr const char* NSInvalidArchiveOperationException = "NSInvalidArchiveOperationException";
+inline constexpr const char* NSRangeException = "NSRangeException";
 
 class CHException : public std::runtime_error {
 public:
