@@ -75,10 +75,6 @@ struct U256 {
             if (w[i] != o.w[i]) return w[i] < o.w[i] ? -1 : 1;
         return 0;
     }
-    void shiftLeft1() {
-        for (int i = 3; i > 0; --i) w[i] = (w[i] << 1) | (w[i - 1] >> 63);
-        w[0] <<= 1;
-    }
     bool bit(int i) const { return (w[i / 64] >> (i % 64)) & 1; }
 };
 
@@ -99,14 +95,17 @@ U256 mul128(u128 a, u128 b) {
     return r;
 }
 
-// Long division of n by d (d != 0); the remainder goes to *remainder.
-U256 divide(const U256& n, const U256& d, U256* remainder) {
-    U256 q, r;
-    for (int i = 255; i >= 0; --i) {
-        r.shiftLeft1();
-        if (n.bit(i)) r.w[0] |= 1;
-        if (r.compare(d) >= 0) {
-            r.sub(d);
+// Long division by a divisor below 2^127, so the running remainder
+// shifted by one bit still fits in 128 bits.
+U256 divide(const U256& n, u128 d, u128* remainder) {
+    U256 q;
+    u128 r = 0;
+    int top = 255;
+    while (top >= 0 && !n.bit(top)) --top;
+    for (int i = top; i >= 0; --i) {
+        r = (r << 1) | static_cast<u128>(n.bit(i));
+        if (r >= d) {
+            r -= d;
             q.w[i / 64] |= std::uint64_t(1) << (i % 64);
         }
     }
@@ -121,22 +120,58 @@ constexpr u128 pow10u128(int n) {
 }
 constexpr u128 MantissaLimit = pow10u128(NSDecimalMaxDigits);  // 10^38
 
+constexpr std::uint64_t pow10u64(int n) {
+    std::uint64_t r = 1;
+    for (int i = 0; i < n; ++i) r *= 10;
+    return r;
+}
+
+// 10^0 to 10^38, every power a mantissa can reach.
+constexpr auto Powers = [] {
+    std::array<u128, NSDecimalMaxDigits + 1> table{};
+    for (int i = 0; i <= NSDecimalMaxDigits; ++i) table[i] = pow10u128(i);
+    return table;
+}();
+
 int digitCount(u128 v) {
     int n = 0;
-    while (v) {
-        v /= 10;
-        ++n;
-    }
+    while (n <= NSDecimalMaxDigits && v >= Powers[n]) ++n;
     return n;
 }
 
+// Digits of a value of up to 77 digits: whole 19-digit chunks above 128
+// bits, then the table.
 int digitCount(U256 v) {
     int n = 0;
     while (!v.fits128()) {
-        v.divSmall(10);
-        ++n;
+        v.divSmall(pow10u64(19));
+        n += 19;
     }
-    return n + digitCount(v.low128());
+    u128 low = v.low128();
+    int digits = 0;
+    while (digits <= NSDecimalMaxDigits && low >= Powers[digits]) ++digits;
+    return n + digits;
+}
+
+// Multiplies by 10^count.
+void scaleUp(U256& m, int count) {
+    for (; count > 19; count -= 19) m.mulSmall(pow10u64(19));
+    if (count > 0) m.mulSmall(pow10u64(count));
+}
+
+// Removes the lowest `count` digits; answers the most significant removed
+// digit and whether anything below it was non-zero.
+void dropDigits(U256& m, int count, int* roundingDigit, bool* lost) {
+    *roundingDigit = 0;
+    while (count > 19) {
+        *lost = *lost || m.divSmall(pow10u64(19)) != 0;
+        count -= 19;
+    }
+    if (count <= 0) return;
+    std::uint64_t removed = m.divSmall(pow10u64(count));
+    std::uint64_t below = pow10u64(count - 1);
+    *roundingDigit = static_cast<int>(removed / below);
+    *lost = *lost || removed % below != 0;
 }
 
 // A decimal taken apart: (-1)^negative × mantissa × 10^exponent.
@@ -164,7 +199,13 @@ Parts unpack(const NSDecimal& d) {
 NSDecimal pack(bool negative, u128 mantissa, int exponent) {
     NSDecimal d;
     if (mantissa == 0) return d;
-    while (mantissa % 10 == 0 && exponent < MaxExponent) {
+    // Whole 10^8 steps first: 128-bit division is slow, and results carry
+    // many trailing zeros.
+    while (exponent + 8 <= MaxExponent && mantissa % 100000000 == 0) {
+        mantissa /= 100000000;
+        exponent += 8;
+    }
+    while (exponent < MaxExponent && mantissa % 10 == 0) {
         mantissa /= 10;
         ++exponent;
     }
@@ -206,15 +247,8 @@ NSCalculationError finish(NSDecimal* result, bool negative, U256 mantissa, int e
     int roundingDigit = 0;
     bool lost = sticky;
     if (drop > 0) {
-        for (int i = 0; i < drop; ++i) {
-            lost = lost || roundingDigit != 0;
-            roundingDigit = static_cast<int>(mantissa.divSmall(10));
-        }
+        dropDigits(mantissa, drop, &roundingDigit, &lost);
         exponent += drop;
-    } else if (sticky) {
-        // Something below the last digit but less than one: only the
-        // directed modes see it.
-        roundingDigit = 0;
     }
     bool inexact = roundingDigit != 0 || lost;
     if (roundsUp(mode, negative, roundingDigit, lost, mantissa.w[0] & 1)) {
@@ -245,7 +279,7 @@ NSCalculationError finish(NSDecimal* result, bool negative, U256 mantissa, int e
 void normalise(Parts& p) {
     if (p.mantissa == 0) return;
     int missing = NSDecimalMaxDigits - digitCount(p.mantissa);
-    p.mantissa *= pow10u128(missing);
+    p.mantissa *= Powers[missing];
     p.exponent -= missing;
 }
 
@@ -256,18 +290,23 @@ NSCalculationError addParts(NSDecimal* result, Parts a, Parts b, NSRoundingMode 
     }
     if (a.mantissa == 0) return finish(result, b.negative, U256::from(b.mantissa), b.exponent, false, mode);
     if (b.mantissa == 0) return finish(result, a.negative, U256::from(a.mantissa), a.exponent, false, mode);
-    normalise(a);
-    normalise(b);
     if (a.exponent < b.exponent) std::swap(a, b);
     int shift = a.exponent - b.exponent;
+    if (shift > 39) {
+        // Full-length mantissas show whether the gap is real.
+        normalise(a);
+        normalise(b);
+        if (a.exponent < b.exponent) std::swap(a, b);
+        shift = a.exponent - b.exponent;
+    }
     U256 big = U256::from(a.mantissa), small = U256::from(b.mantissa);
     int exponent = b.exponent;
     if (shift <= 39) {
-        for (int i = 0; i < shift; ++i) big.mulSmall(10);
+        scaleUp(big, shift);
     } else {
         // b lies wholly below a hundredth of the result's last digit; a unit
         // there rounds the same way in every mode.
-        for (int i = 0; i < 39; ++i) big.mulSmall(10);
+        scaleUp(big, 39);
         small = U256::from(1);
         exponent = a.exponent - 39;
     }
@@ -346,11 +385,10 @@ NSCalculationError NSDecimalDivide(NSDecimal* result, const NSDecimal& left, con
     normalise(b);
     // 39 extra digits leave at least one rounding digit below the 38 kept.
     U256 numerator = U256::from(a.mantissa);
-    for (int i = 0; i < 39; ++i) numerator.mulSmall(10);
-    U256 remainder;
-    U256 quotient = divide(numerator, U256::from(b.mantissa), &remainder);
-    return finish(result, a.negative != b.negative, quotient, a.exponent - b.exponent - 39, !remainder.isZero(),
-                  mode);
+    scaleUp(numerator, 39);
+    u128 remainder = 0;
+    U256 quotient = divide(numerator, b.mantissa, &remainder);
+    return finish(result, a.negative != b.negative, quotient, a.exponent - b.exponent - 39, remainder != 0, mode);
 }
 
 void NSDecimalRound(NSDecimal* result, const NSDecimal& value, int scale, NSRoundingMode mode) {
@@ -369,10 +407,7 @@ void NSDecimalRound(NSDecimal* result, const NSDecimal& value, int scale, NSRoun
     U256 m = U256::from(p.mantissa);
     int roundingDigit = 0;
     bool lost = false;
-    for (int i = 0; i < drop; ++i) {
-        lost = lost || roundingDigit != 0;
-        roundingDigit = static_cast<int>(m.divSmall(10));
-    }
+    dropDigits(m, drop, &roundingDigit, &lost);
     if (roundsUp(mode, p.negative, roundingDigit, lost, m.w[0] & 1)) m.add(U256::from(1));
     finish(result, p.negative, m, -scale, false, mode);
 }
