@@ -45,8 +45,8 @@ TEST(Decimal, ResultsAgreeWithTheReferenceTable) {
             if (op == "mul") result = CHDecimalMultiply(D(a.c_str()), D(b.c_str()));
             if (op == "div") result = CHDecimalDivide(D(a.c_str()), D(b.c_str()));
         }
-        EXPECT_TRUE(CHDecimalEquals(result, D(expected.c_str())))
-            << line << "\n  got " << S(result);
+        EXPECT_TRUE(CHDecimalEquals(result, D(expected.c_str()))) << line << "\n  got " << S(result);
+        EXPECT_EQ(S(result), S(D(expected.c_str()))) << line;
         ++checked;
     }
     EXPECT_GT(checked, 0);
@@ -93,6 +93,15 @@ TEST(Decimal, OverflowUnderflowAndDivisionByZeroGiveNotANumber) {
     EXPECT_EQ(S(CHDecimalMultiply(D("1e127"), D("1000"))), "1" + std::string(130, '0'));
     EXPECT_TRUE(NSDecimalIsNotANumber(CHDecimalNaN()));
     EXPECT_FALSE(NSDecimalIsNotANumber(NSDecimalZero()));
+}
+
+TEST(Decimal, RecordsBeyondThirtyEightDigitsAreCut) {
+    // Eight full words: 2^128 − 1, 39 digits, as raw sample bytes may hold.
+    NSDecimal widest;
+    widest.length = 8;
+    for (auto& word : widest.mantissa) word = 0xffff;
+    EXPECT_EQ(S(CHDecimalAdd(widest, D("0"))), "340282366920938463463374607431768211450");
+    EXPECT_TRUE(CHDecimalGreaterThan(widest, D("3e38")));
 }
 
 TEST(Decimal, ComparesWithNotANumberBelowEverything) {

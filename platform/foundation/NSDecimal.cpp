@@ -164,7 +164,8 @@ void scaleUp(U256& m, int count) {
 void dropDigits(U256& m, int count, int* roundingDigit, bool* lost) {
     *roundingDigit = 0;
     while (count > 19) {
-        *lost = *lost || m.divSmall(pow10u64(19)) != 0;
+        bool nonZero = m.divSmall(pow10u64(19)) != 0;  // always divide: no short-circuit
+        *lost = *lost || nonZero;
         count -= 19;
     }
     if (count <= 0) return;
@@ -191,6 +192,12 @@ Parts unpack(const NSDecimal& d) {
     p.negative = d.isNegative;
     p.exponent = d.exponent;
     for (int i = std::min<int>(d.length, 8) - 1; i >= 0; --i) p.mantissa = (p.mantissa << 16) | d.mantissa[i];
+    // Eight words hold up to 39 digits; only a record made elsewhere (raw
+    // sample bytes) can carry the 39th, which is cut here.
+    if (p.mantissa >= MantissaLimit) {
+        p.mantissa /= 10;
+        ++p.exponent;
+    }
     return p;
 }
 
