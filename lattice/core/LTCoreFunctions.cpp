@@ -1,5 +1,6 @@
 #include "lattice/core/LTCoreFunctions.h"
 
+#include "lattice/core/detail/PercentEscapes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Locale.h"
@@ -15,13 +16,6 @@ namespace {
 constexpr std::string_view kBundleScheme = "bundle://";
 constexpr std::string_view kDocumentsScheme = "documents://";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Whether a relative path names something inside the folder it is joined
 // to. Paths reach here from links in posts, and may be decoded once more on
 // the way to the file system, so an escaped slash or dot counts as written.
@@ -31,7 +25,7 @@ bool staysInsideFolder(std::string_view relative) {
     decoded.reserve(relative.size());
     for (size_t i = 0; i < relative.size(); ++i) {
         if (relative[i] == '%' && i + 2 < relative.size()) {
-            int high = hexValue(relative[i + 1]), low = hexValue(relative[i + 2]);
+            int high = detail::hexDigitValue(relative[i + 1]), low = detail::hexDigitValue(relative[i + 2]);
             if (high >= 0 && low >= 0) {
                 char c = static_cast<char>(high * 16 + low);
                 if (c == '/' || c == '\\' || c == '\0') return false;

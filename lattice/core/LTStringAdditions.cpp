@@ -2,6 +2,7 @@
 
 #include "core/codecs/detail/UTF8.h"
 #include "lattice/core/LTMarkupStripper.h"
+#include "lattice/core/detail/PercentEscapes.h"
 #include "platform/foundation/Crypto.h"
 
 #include <algorithm>
@@ -29,13 +30,6 @@ template <typename Predicate> bool allCodePoints(std::string_view text, Predicat
     return true;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The text with %XX escapes turned into bytes of the encoding and read as
 // UTF-8 text; nullopt for a broken escape or bytes the encoding rejects.
 std::optional<std::string> removingPercentEscapes(std::string_view text, StringEncoding encoding) {
@@ -47,8 +41,8 @@ std::optional<std::string> removingPercentEscapes(std::string_view text, StringE
             bytes += text[i];
             continue;
         }
-        int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        int high = i + 2 < text.size() ? detail::hexDigitValue(text[i + 1]) : -1;
+        int low = i + 2 < text.size() ? detail::hexDigitValue(text[i + 2]) : -1;
         if (high < 0 || low < 0) return std::nullopt;
         bytes += static_cast<char>(high * 16 + low);
         i += 2;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 constexpr std::string_view kWrapper = "x";
+constexpr size_t kMaxNameLength = 64;
 
 // HTML elements that never have content, so never an end tag.
 constexpr std::array<std::string_view, 14> kEmptyElements = {
@@ -145,12 +146,15 @@ private:
     }
 
     // The tag's name from p on, lower case, with ":" (a prefix no namespace
-    // declares) made a plain name character.
+    // declares) made a plain name character. Names only pair start and end
+    // tags, so a long one is cut rather than handed to the reader, which
+    // refuses very long names.
     std::string nameAt(size_t& p) const {
         std::string name;
         while (p < in_.size() && isNameChar(in_[p])) {
             char c = in_[p++];
-            name += c == ':' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            if (name.size() < kMaxNameLength)
+                name += c == ':' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         }
         return name;
     }

@@ -81,7 +81,7 @@ TEST(MarkupStripper, BadBytesBecomeReplacementCharacters) {
     EXPECT_EQ(stringByRemovingHTMLTags("a\xFF" "b\x01" "c\xEF\xBF\xBE" "d"), "a\uFFFDb\uFFFDc\uFFFDd");
 }
 
-TEST(MarkupStripper, DeepNestingLosesNoText) {
+TEST(MarkupStripper, DeepNestingAndLongNamesLoseNoText) {
     std::string markup;
     for (int i = 0; i < 1000; ++i) markup += "<span>" + std::to_string(i % 10);
     markup += "&eacute;";
@@ -90,6 +90,9 @@ TEST(MarkupStripper, DeepNestingLosesNoText) {
     std::string expected;
     for (int i = 0; i < 1000; ++i) expected += std::to_string(i % 10);
     EXPECT_EQ(stringByRemovingHTMLTags(markup), expected + "é" + "after");
+
+    std::string name(60000, 'b');
+    EXPECT_EQ(stringByRemovingHTMLTags("x <" + name + ">text</" + name + "> after"), "x text after");
 }
 
 TEST(MarkupStripper, AMegabyteOfMarkupComesThroughWhole) {
