@@ -11,6 +11,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
+#include <concepts>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -37,10 +38,11 @@ void perform(const std::vector<Weak<E>>& list, R (T::*method)(Params...), Args&&
 
 // Calls method on every element, walking the list itself: changing the list
 // meanwhile is a programming error, reported as std::logic_error.
-template <typename T, typename R, typename... Params, typename... Args>
-void makeObjectsPerformSelector(const std::vector<Ref<T>>& list, R (T::*method)(Params...), Args&&... args) {
+template <typename E, typename T, typename R, typename... Params, typename... Args>
+    requires std::derived_from<E, T>
+void makeObjectsPerformSelector(const std::vector<Ref<E>>& list, R (T::*method)(Params...), Args&&... args) {
     const size_t count = list.size();
-    const Ref<T>* elements = list.data();
+    const Ref<E>* elements = list.data();
     for (size_t i = 0; i < count; ++i) {
         std::invoke(method, *elements[i], args...);
         if (list.size() != count || list.data() != elements)

@@ -18,7 +18,14 @@
 namespace zd {
 
 class LTEntityTables : public Object {
+    struct Token {
+        explicit Token() = default;
+    };
+
 public:
+    // Made by sharedInstance() only.
+    explicit LTEntityTables(Token) {}
+
     // The one instance, made on the first call.
     static Ref<LTEntityTables> sharedInstance();
     // Forgets the instance; the next sharedInstance() makes a fresh one.
@@ -34,12 +41,6 @@ public:
     const Table& iso88591() const;
     // The replacement for a name, or nullptr when the table lacks it.
     const std::string* replacementFor(std::string_view name) const;
-
-private:
-    struct Token {};
-
-public:
-    explicit LTEntityTables(Token) {}
 
 private:
     mutable std::once_flag built_;

@@ -62,15 +62,13 @@ std::string LTMarkupStripper::parse(std::string_view text) {
     xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
 
     std::string_view rest = document;
-    do {
+    while (true) {
         size_t size = std::min(rest.size(), kChunk);
         bool last = size == rest.size();
-        if (xmlParseChunk(context.get(), rest.data(), static_cast<int>(size), last ? 1 : 0) != 0 &&
-            context->disableSAX)
-            break; // the reader gave up; keep what it found
+        xmlParseChunk(context.get(), rest.data(), static_cast<int>(size), last ? 1 : 0);
+        if (last || context->disableSAX) break; // done, or the reader gave up: keep what it found
         rest.remove_prefix(size);
-        if (last) break;
-    } while (true);
+    }
     return plain;
 }
 
