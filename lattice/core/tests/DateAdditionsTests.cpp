@@ -4,17 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 using namespace zd;
 
 namespace {
 
-// Monday 30 December 2024, 14:05:00 UTC (the tests run with TZ=UTC). Its
-// week already counts to 2025, which is what a week-based year would show.
+// Monday 30 December 2024, 14:05:00 UTC, read in UTC. Its week already
+// counts to 2025, which is what a week-based year would show.
 constexpr double kNow = 1735567500;
 
 class DateAdditions : public ::testing::Test {
 protected:
-    void SetUp() override { Clock::setFixedNow(Date{kNow}); }
+    void SetUp() override {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        Clock::setFixedNow(Date{kNow});
+    }
     void TearDown() override { Clock::setFixedNow(std::nullopt); }
 
     static Date ago(double seconds) { return Date{kNow - seconds}; }
