@@ -58,14 +58,15 @@ URLConnection::URLConnection(URLRequest request, Weak<URLConnectionDelegate> del
 
 URLConnection::~URLConnection() { stopStream(); }
 
-void URLConnection::start() {
+void URLConnection::start(std::string_view mode) {
     if (stream_ || done_) return;
+    mode_ = mode;
     if (current_.url.scheme() != "http" && current_.url.scheme() != "https") {
         // Reported from the loop, as every other outcome is.
         RunLoop::current().perform([weak = weakSelf<URLConnection>()] {
             if (auto self = weak.lock(); self && !self->done_)
                 self->fail(urlError(NSURLErrorUnsupportedURL, "unsupported URL"));
-        });
+        }, mode_);
         return;
     }
     open();
@@ -92,17 +93,23 @@ void URLConnection::open() {
     stream_->setClient([weak = weakSelf<URLConnection>()](HTTPStream::Event event) {
         if (auto self = weak.lock()) self->onEvent(static_cast<int>(event));
     });
-    stream_->schedule(RunLoop::current(), DefaultRunLoopMode);
+    stream_->schedule(RunLoop::current(), mode_);
     restartTimeout();
     if (!stream_->open()) fail(translate(stream_->error().value_or(Error(HTTPStreamErrorDomain, 1))));
 }
 
 void URLConnection::restartTimeout() {
-    if (timeout_) timeout_->invalidate();
     if (current_.timeoutInterval <= 0) return;
-    timeout_ = Timer::scheduled(current_.timeoutInterval, false, [weak = weakSelf<URLConnection>()](Timer&) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                  std::chrono::duration<double>(current_.timeoutInterval));
+    if (timeout_ && timeout_->isValid()) {
+        timeout_->setFireDate(deadline);
+        return;
+    }
+    timeout_ = make<Timer>(current_.timeoutInterval, false, [weak = weakSelf<URLConnection>()](Timer&) {
         if (auto self = weak.lock(); self && !self->done_) self->fail(urlError(NSURLErrorTimedOut, "the request timed out"));
     });
+    RunLoop::current().addTimer(timeout_, mode_);
 }
 
 void URLConnection::stopStream() {

@@ -91,8 +91,9 @@ public:
     URLConnection(URLRequest request, Weak<URLConnectionDelegate> delegate);
     ~URLConnection() override;
 
-    // Starts the load on the current thread's run loop.
-    void start();
+    // Starts the load on the current thread's run loop, in the mode given (a
+    // synchronous load runs the loop in a private mode of its own).
+    void start(std::string_view mode = "default");
     // Stops the load; the delegate hears nothing more.
     void cancel();
 
@@ -118,6 +119,7 @@ private:
     int redirects_ = 0;
     bool responseDelivered_ = false;
     bool done_ = false;
+    std::string mode_;
 };
 
 } // namespace zd
