@@ -8,6 +8,9 @@
 #include "platform/graphics/UIImage.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cmath>
 #include <limits>
 
@@ -58,6 +61,28 @@ void touchTree(const std::string& folder, Date date) {
         if (isDirectory) touchTree(path, date);
         else FileManager::setModificationDate(path, date);
     }
+}
+
+// An entry appears whole or not at all (written beside, then renamed), but
+// is not flushed to the disk: the cache can always load it again, and a
+// flush per image would cost more than the download.
+bool writeEntry(const std::string& path, const Data& data) {
+    const std::string temporary = path + std::string(FileManager::TemporarySuffix) + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += size_t(n);
+    }
+    const bool complete = ::close(fd) == 0 && written == data.size();
+    if (!complete || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -147,8 +172,7 @@ std::optional<Data> LTURLCache::dataForKey(std::string_view key, double expires,
 void LTURLCache::storeDataForKey(const Data& data, std::string_view key) {
     if (disableDiskCache_) return;
     const std::string path = cachePathForKey(key);
-    if (FileManager::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())))
-        FileManager::setModificationDate(path, Clock::now());
+    if (writeEntry(path, data)) FileManager::setModificationDate(path, Clock::now());
 }
 
 void LTURLCache::storeEtag(std::string_view etag, std::string_view key) {
