@@ -8,21 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 using namespace zd;
 using namespace zd::test;
-
-namespace {
-
-// A w × h image of one colour.
-Ref<UIImage> solidImage(size_t w, size_t h, RGBA8 colour) {
-    std::vector<std::uint8_t> rgba;
-    for (size_t i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
-    return UIImage::imageWithCGImage(CGImage::createWithRGBA(w, h, rgba.data(), w * 4));
-}
-
-} // namespace
 
 TEST(ColorAdditions, ConvertsBetweenRgbAndHsv) {
     struct Case {

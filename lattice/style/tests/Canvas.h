@@ -1,14 +1,16 @@
 // A white off-screen canvas made current for the styles under test, with
-// pixel probes.
+// pixel probes, and plain images to draw.
 #pragma once
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 namespace zd::test {
 
@@ -47,5 +49,12 @@ inline constexpr RGBA8 kWhite{255, 255, 255, 255};
 inline constexpr RGBA8 kRed{255, 0, 0, 255};
 inline constexpr RGBA8 kBlue{0, 0, 255, 255};
 inline constexpr RGBA8 kBlack{0, 0, 0, 255};
+
+// A w × h image of one colour.
+inline Ref<UIImage> solidImage(size_t w, size_t h, RGBA8 colour) {
+    std::vector<std::uint8_t> rgba;
+    for (size_t i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
+    return UIImage::imageWithCGImage(CGImage::createWithRGBA(w, h, rgba.data(), w * 4));
+}
 
 } // namespace zd::test

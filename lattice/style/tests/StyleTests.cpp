@@ -51,12 +51,6 @@ CGSize measure(LTStyle& chain, CGSize size = CGSizeZero) {
     return chain.addToSize(size, context);
 }
 
-Ref<UIImage> solidImage(size_t w, size_t h, RGBA8 colour) {
-    std::vector<std::uint8_t> rgba;
-    for (size_t i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
-    return UIImage::imageWithCGImage(CGImage::createWithRGBA(w, h, rgba.data(), w * 4));
-}
-
 } // namespace
 
 TEST(StyleChain, AppendsFindsAndMeasuresThroughTheChain) {
