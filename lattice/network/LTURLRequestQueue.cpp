@@ -205,7 +205,9 @@ void LTURLRequestQueue::executeLoader(const Ref<LTRequestLoader>& loader) {
             std::optional<Error> error = lookup.error;
             if (!error) error = loader->processResponse(nullptr, lookup.data);
             if (error) loader->dispatchError(*error);
-            else loader->dispatchLoaded(lookup.timestamp);
+            // An image from memory has no file date; it is stamped now, as
+            // the cache-first path does, so a model fed by it reads as loaded.
+            else loader->dispatchLoaded(lookup.timestamp.value_or(Clock::now()));
             return;
         }
     }
@@ -398,10 +400,12 @@ void LTRequestLoader::connectToURL(const std::string& url, std::string_view mode
     mode_ = mode;
     // Several requests share one load only by URL: none of their methods,
     // bodies or header fields is sent.
-    URLRequest request = queue_->createNSURLRequest(requests_.size() == 1 ? requests_.front() : nullptr, url);
+    // A retry sends what the first attempt sent: building the form again
+    // would lose the image parameter the first build consumed.
+    if (!platformRequest_) platformRequest_ = queue_->createNSURLRequest(requests_.size() == 1 ? requests_.front() : nullptr, url);
     responseData_.reset();
     response_.reset();
-    connection_ = make<URLConnection>(std::move(request), weakSelf<LTRequestLoader>());
+    connection_ = make<URLConnection>(*platformRequest_, weakSelf<LTRequestLoader>());
     connection_->start(mode);
 }
 

@@ -152,6 +152,7 @@ private:
     std::int32_t cachePolicy_;
     double cacheExpirationAge_;
     std::vector<Ref<LTURLRequest>> requests_;
+    std::optional<URLRequest> platformRequest_;
     Ref<URLConnection> connection_;
     Ref<HTTPURLResponse> response_;
     std::shared_ptr<Data> responseData_;

@@ -169,9 +169,16 @@ TEST_F(RequestQueue, SuspensionHoldsLoadsButNotTheMemoryCache) {
     EXPECT_EQ(network.delegate->events, (std::vector<std::string>{"start"}));
     EXPECT_EQ(server.requestCount(), 0u);
 
+    // Kept in memory while it waited: answered from there, stamped now.
+    Sent later = send("/arrives-in-memory");
+    cache->storeImage(solidImage(2, 2), server.url("/arrives-in-memory"));
+
     queue->setSuspended(false);
     EXPECT_EQ(disk.delegate->events, (std::vector<std::string>{"start", "finish"})); // from disk, at once
     EXPECT_EQ(body(disk), "disk");
+    EXPECT_EQ(disk.request->timestamp(), Clock::now());
+    EXPECT_EQ(later.delegate->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(later.request->timestamp(), Clock::now());
     ASSERT_TRUE(runUntil([&] { return network.delegate->ended(); }));
     EXPECT_EQ(server.requestCount(), 1u);
 }
@@ -237,6 +244,8 @@ TEST_F(RequestQueue, FailuresReachEveryRequestAndStoreNothing) {
         {"/html", LTURLImageResponseErrorDomain, 101},
         {documentsMissing, "NSCocoaErrorDomain", 260},
         {"", NSURLErrorDomain, NSURLErrorBadURL},
+        // Tried three times in all, then reported as it came.
+        {"http://no-such-host.invalid/x", NSURLErrorDomain, NSURLErrorCannotFindHost},
     };
     for (const Case& c : cases) {
         auto delegate = make<RecordingDelegate>();
