@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cmath>
 #include <limits>
@@ -66,7 +67,7 @@ void touchTree(const std::string& folder, Date date) {
 // An entry appears whole or not at all (written beside, then renamed), but
 // is not flushed to the disk: the cache can always load it again, and a
 // flush per image would cost more than the download.
-bool writeEntry(const std::string& path, const Data& data) {
+bool writeEntry(const std::string& path, const Data& data, Date date) {
     const std::string temporary = path + std::string(FileManager::TemporarySuffix) + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -77,7 +78,12 @@ bool writeEntry(const std::string& path, const Data& data) {
         if (n <= 0) break;
         written += size_t(n);
     }
-    const bool complete = ::close(fd) == 0 && written == data.size();
+    // The entry's date is its age: stamped from the application's clock.
+    const double whole = std::floor(date.seconds);
+    const timespec times[2] = {{time_t(whole), long((date.seconds - whole) * 1e9)},
+                               {time_t(whole), long((date.seconds - whole) * 1e9)}};
+    const bool stamped = ::futimens(fd, times) == 0;
+    const bool complete = ::close(fd) == 0 && stamped && written == data.size();
     if (!complete || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -172,7 +178,7 @@ std::optional<Data> LTURLCache::dataForKey(std::string_view key, double expires,
 void LTURLCache::storeDataForKey(const Data& data, std::string_view key) {
     if (disableDiskCache_) return;
     const std::string path = cachePathForKey(key);
-    if (writeEntry(path, data)) FileManager::setModificationDate(path, Clock::now());
+    writeEntry(path, data, Clock::now());
 }
 
 void LTURLCache::storeEtag(std::string_view etag, std::string_view key) {

@@ -19,7 +19,7 @@ namespace zd {
 namespace {
 
 constexpr double Unlimited = std::numeric_limits<double>::infinity();
-// Cocoa's "no such file" code, for a missing "bundle://" or "documents://" file.
+// The platform's "no such file" error, for a missing "bundle://" or "documents://" file.
 constexpr const char* NSCocoaErrorDomain = "NSCocoaErrorDomain";
 constexpr std::int64_t NSFileReadNoSuchFileError = 260;
 constexpr std::string_view SynchronousMode = "LTURLRequestQueueSynchronousMode";
