@@ -2,6 +2,7 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/CALayer.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Animator.h"
@@ -76,6 +77,22 @@ UIView::~UIView() {
     }
     layer_->view_ = nullptr;
     layer_->detachFromSuperlayer();
+    for (const Ref<UIGestureRecognizer>& recognizer : gestureRecognizers_) recognizer->view_ = nullptr;
+}
+
+void UIView::addGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer) {
+    if (!recognizer || recognizer->view_ == this) return;
+    if (UIView* old = recognizer->view_) old->removeGestureRecognizer(recognizer);
+    recognizer->view_ = this;
+    gestureRecognizers_.push_back(recognizer);
+}
+
+void UIView::removeGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer) {
+    auto it = std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer);
+    if (it == gestureRecognizers_.end()) return;
+    recognizer->view_ = nullptr;
+    recognizer->reset();
+    gestureRecognizers_.erase(it);
 }
 
 void UIView::syncLayerGeometry() {

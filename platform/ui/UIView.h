@@ -27,6 +27,7 @@ namespace zd {
 
 class CALayer;
 class UIColor;
+class UIGestureRecognizer;
 class UIViewController;
 class UIWindow;
 
@@ -96,6 +97,11 @@ public:
     void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
     bool isExclusiveTouch() const { return exclusiveTouch_; }
     void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
+
+    // Gesture recognizers watching this view's touches (and its subviews').
+    void addGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer);
+    const std::vector<Ref<UIGestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
 
     // The deepest visible, interactive descendant containing point (in this
     // view's coordinates), or this view, or null.
@@ -211,6 +217,7 @@ private:
     UIView* superview_ = nullptr;
     std::vector<Ref<UIView>> subviews_;
     Ref<CALayer> layer_;
+    std::vector<Ref<UIGestureRecognizer>> gestureRecognizers_;
     UIViewController* viewController_ = nullptr;
     Ref<UIColor> backgroundColor_;
     CGFloat alpha_ = 1;

@@ -1,6 +1,7 @@
 #include "platform/ui/UIWindow.h"
 
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/detail/Animator.h"
@@ -42,6 +43,11 @@ struct UIWindow::Tracking {
     bool held = false;
     detail::Animator::TickerId holdTicker = 0;
     Ref<UIEvent> heldEvent;
+    // Several fingers at once: their touches, the recognizers watching
+    // them, and whether a recognized gesture took them from the view.
+    UITouchSet fingers;
+    std::vector<Ref<UIGestureRecognizer>> recognizers;
+    bool contentCancelled = false;
     // The last tap, for tap counts.
     double lastTapTime = -1;
     CGPoint lastTapPoint;
@@ -176,7 +182,78 @@ void UIWindow::sendEvent(UIEvent* event) {
         target->motionEnded(event->subtype(), event);
         return;
     }
-    for (const Ref<UITouch>& touch : event->touchesForWindow(this)) deliverTouch(*touch, event);
+    UITouchSet touches = event->touchesForWindow(this);
+    if (touches.size() > 1 || !tracking_->fingers.empty()) {
+        deliverFingers(touches, event);
+        return;
+    }
+    for (const Ref<UITouch>& touch : touches) deliverTouch(*touch, event);
+}
+
+void UIWindow::deliverFingers(const UITouchSet& touches, UIEvent* event) {
+    Tracking& t = *tracking_;
+    if (touches.empty()) return;
+    UITouchPhase phase = touches.front()->phase();
+    if (phase == UITouchPhaseBegan) {
+        t.fingers = touches;
+        t.hitView = hitTest(touches.front()->windowLocation(), event);
+        t.recognizers.clear();
+        t.contentCancelled = false;
+        for (UIView* v = t.hitView.get(); v; v = v->superviewPointer())
+            for (const Ref<UIGestureRecognizer>& r : v->gestureRecognizers())
+                if (r->isEnabled()) t.recognizers.push_back(r);
+        for (const Ref<UITouch>& touch : touches) {
+            touch->setTapCount(1);
+            touch->setView(t.hitView);
+        }
+    }
+    if (t.fingers.empty()) return;
+    Ref<UIView> hit = t.hitView;
+    std::vector<Ref<UIGestureRecognizer>> recognizers = t.recognizers;
+    // A view that takes one touch at a time hears of the first finger only.
+    UITouchSet viewTouches = hit && hit->isMultipleTouchEnabled() ? touches : UITouchSet{touches.front()};
+    switch (phase) {
+    case UITouchPhaseBegan:
+        for (const auto& r : recognizers) r->touchesBegan(touches, event);
+        if (hit) hit->touchesBegan(viewTouches, event);
+        return;
+    case UITouchPhaseMoved:
+    case UITouchPhaseStationary: {
+        for (const auto& r : recognizers) r->touchesMoved(touches, event);
+        bool taken = std::any_of(recognizers.begin(), recognizers.end(), [](const Ref<UIGestureRecognizer>& r) {
+            return r->cancelsTouchesInView() &&
+                   (r->state() == UIGestureRecognizerStateBegan || r->state() == UIGestureRecognizerStateChanged);
+        });
+        if (t.contentCancelled || !hit) return;
+        if (taken) {
+            t.contentCancelled = true;
+            for (const Ref<UITouch>& touch : viewTouches) touch->setPhase(UITouchPhaseCancelled);
+            hit->touchesCancelled(viewTouches, event);
+            for (const Ref<UITouch>& touch : viewTouches) touch->setPhase(phase);
+            return;
+        }
+        hit->touchesMoved(viewTouches, event);
+        return;
+    }
+    case UITouchPhaseEnded:
+    case UITouchPhaseCancelled: {
+        bool ended = phase == UITouchPhaseEnded;
+        for (const auto& r : recognizers) {
+            if (ended) r->touchesEnded(touches, event);
+            else r->touchesCancelled(touches, event);
+        }
+        if (hit && !t.contentCancelled) {
+            if (ended) hit->touchesEnded(viewTouches, event);
+            else hit->touchesCancelled(viewTouches, event);
+        }
+        for (const auto& r : recognizers) r->reset();
+        t.fingers.clear();
+        t.recognizers.clear();
+        t.hitView.reset();
+        t.contentCancelled = false;
+        return;
+    }
+    }
 }
 
 void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {

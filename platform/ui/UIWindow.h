@@ -63,6 +63,9 @@ public:
 private:
     struct Tracking;
     void deliverTouch(UITouch& touch, UIEvent* event);
+    // Several fingers moving together (a pinch): gesture recognizers on the
+    // touched view and its ancestors see them first.
+    void deliverFingers(const UITouchSet& touches, UIEvent* event);
     void holdTouch(UIEvent* event);
     // Ends the hold; with deliver, the content hears the touch begin.
     void releaseHeldTouch(bool deliver);
