@@ -240,14 +240,14 @@ struct CALayer::Draw {
             c.restoreGState();
         }
         if (layer.borderWidth_ > 0 && layer.borderColor_) {
+            // The border lies inside the bounds, its outer edge on them.
             CGFloat w = layer.borderWidth_;
-            CGRect edge = CGRectInset(b, w / 2, w / 2);
             if (radius > 0) {
-                detail::strokeRoundedRect(c, edge, std::max<CGFloat>(0, radius - w / 2), *layer.borderColor_, w);
+                detail::strokeRoundedRect(c, b, std::max<CGFloat>(0, radius - w / 2), *layer.borderColor_, w);
             } else {
                 c.saveGState();
                 c.setStrokeColorWithColor(*layer.borderColor_);
-                c.strokeRectWithWidth(edge, w);
+                c.strokeRectWithWidth(CGRectInset(b, w / 2, w / 2), w);
                 c.restoreGState();
             }
         }

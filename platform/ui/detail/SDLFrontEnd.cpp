@@ -2,6 +2,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/CGContext.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
@@ -43,6 +44,7 @@ public:
         : app_(application), options_(options) {}
 
     ~WindowFrontEnd() {
+        UIPasteboard::setSystemClipboard({});
         if (pollTimer_) pollTimer_->invalidate();
         setRenderHandler(nullptr);
         Animator::shared().setFrameRequestHandler(nullptr);
@@ -94,6 +96,15 @@ public:
         pollTimer_ = make<Timer>(kEventPollInterval, true, [this](Timer&) { pollEvents(); });
         RunLoop::main().addTimer(pollTimer_, CommonModes);
         SDL_StartTextInput();
+        UIPasteboard::setSystemClipboard({[]() -> std::optional<std::string> {
+                                              if (!SDL_HasClipboardText()) return std::nullopt;
+                                              char* text = SDL_GetClipboardText();
+                                              if (!text) return std::nullopt;
+                                              std::string copy = text;
+                                              SDL_free(text);
+                                              return copy;
+                                          },
+                                          [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
 
         app_.launch(options_.launchOptions);
         if (options_.orientation != UIInterfaceOrientationPortrait)
