@@ -151,10 +151,10 @@ Ref<Object> LTURLMap::objectForURL(std::string_view URL, const Dictionary* query
 
 Ref<Object> LTURLMap::dispatchURL(std::string_view URL, const Ref<Object>& target, const Dictionary* query) {
     std::optional<LTParsedURL> parsed = LTParsedURL::parse(URL);
-    if (!parsed) return nullptr;
+    if (!parsed || !target) return nullptr;
     for (const Ref<LTURLNavigatorPattern>& pattern : fragmentPatterns_)
         if (pattern->matchURL(*parsed)) return pattern->invoke(LTURLTarget(target), *parsed, query);
-    if (!parsed->hasFragment() || !target) return nullptr;
+    if (!parsed->hasFragment()) return nullptr;
 
     const std::string& action = parsed->fragment();
     std::string className = LTURLExports::shared().classNameOf(*target);
