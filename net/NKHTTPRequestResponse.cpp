@@ -41,6 +41,27 @@ void parseKeepAlive(const std::string& value, long& timeout, long& max) {
     if (maxAt != std::string::npos) max = std::strtol(value.c_str() + maxAt + 4, nullptr, 10);
 }
 
+} // namespace
+
+namespace detail {
+
+bool replyAllowsReuse(const HTTPMessage& head, std::optional<double>* keepAliveTimeout) {
+    std::string connection = lowercase(head.headers().value("Connection").value_or(""));
+    if ((head.version() == HTTPVersion::V1_0 && connection != "keep-alive") || connection == "close") return false;
+    std::optional<std::string> keepAlive = head.headers().value("Keep-Alive");
+    if (!keepAlive) return true;
+    long timeout = 0, max = 0;
+    parseKeepAlive(*keepAlive, timeout, max);
+    // A server that allows only a handful more exchanges is about to close.
+    if (max <= 5) return false;
+    if (keepAliveTimeout) *keepAliveTimeout = static_cast<double>(timeout);
+    return true;
+}
+
+} // namespace detail
+
+namespace {
+
 // When a connection idle from now on for `seconds` expires. The number is
 // the server's word: one beyond any clock saturates instead of overflowing.
 Clock::time_point expiryAfter(double seconds) {
@@ -190,19 +211,9 @@ void NKHTTPRequest::readResponseHeaders() {
     }
 
     if (d_->connection.shouldAttemptPersistentConnection) {
-        std::string connection = lowercase(d_->response.responseHeaders->value("Connection").value_or(""));
-        if ((head->version() != HTTPVersion::V1_0 || connection == "keep-alive") && connection != "close") {
-            if (std::optional<std::string> keepAlive = d_->response.responseHeaders->value("Keep-Alive")) {
-                long timeout = 0, max = 0;
-                parseKeepAlive(*keepAlive, timeout, max);
-                if (max > 5) {
-                    d_->connection.connectionCanBeReused = true;
-                    d_->connection.persistentConnectionTimeoutSeconds = static_cast<double>(timeout);
-                }
-            } else {
-                d_->connection.connectionCanBeReused = true;
-            }
-        }
+        std::optional<double> keepAliveTimeout;
+        d_->connection.connectionCanBeReused = replyAllowsReuse(*head, &keepAliveTimeout);
+        if (keepAliveTimeout) d_->connection.persistentConnectionTimeoutSeconds = *keepAliveTimeout;
     }
 
     requestReceivedResponseHeaders();

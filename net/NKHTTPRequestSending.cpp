@@ -252,6 +252,11 @@ void NKHTTPRequest::startRequest() {
         d_->connection.readStream->setProxy(proxy);
     }
 
+    // The transport closes the connection after the exchange unless the
+    // reply's head leaves it fit for another one.
+    if (d_->connection.shouldAttemptPersistentConnection)
+        d_->connection.readStream->setReusePolicy([](const HTTPMessage& head) { return replyAllowsReuse(head); });
+
     Ref<HTTPStream> oldStream = selectConnection(*d_->connection.readStream);
 
     if (!d_->connection.readStreamIsScheduled) scheduleReadStream();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -232,6 +233,32 @@ TEST(RequestResponse, AReplyCutBeforeItsHeadersEndIsAConnectionFailure) {
     // One more try on a new connection, then the failure.
     EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(server.connectionCount(), 2);
+}
+
+// A server with eight workers answers "Keep-Alive: timeout=5, max=5" and
+// keeps each connection, and so a worker, until it has idled five seconds.
+// The engine does not reuse such connections: unless it closes them, the
+// ninth request waits for a worker.
+TEST(RequestResponse, AConnectionTheEngineWillNotReuseIsClosed) {
+    TestHTTPServer server({.maxOpenConnections = 8});
+    server.route("/r", [](const RecordedRequest&) {
+        Reply reply = Reply::text("x");
+        reply.headers.set("Keep-Alive", "timeout=5, max=5");
+        reply.closeIdleAfter = 5;
+        return reply;
+    });
+    auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 12; ++i) {
+        auto request = requestFor(server, "/r");
+        request->startSynchronous();
+        ASSERT_FALSE(request->error()) << i << ": " << request->error()->description();
+        EXPECT_FALSE(request->connectionCanBeReused());
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 3.0) << "a request waited for a worker held by an idle connection";
+    EXPECT_EQ(server.connectionCount(), 12);
+    EXPECT_TRUE(runMainLoopUntil([&] { return server.openConnectionCount() == 0; }, 2))
+        << server.openConnectionCount() << " connections left open";
 }
 
 TEST(RequestResponse, ALostReusedConnectionIsRetriedOnceOnANewOne) {

@@ -124,6 +124,8 @@ size_t HTTPStream::Impl::readHeaderLine(char* data, size_t size, size_t count, v
         long connects = 0;
         curl_easy_getinfo(self->easy, CURLINFO_NUM_CONNECTS, &connects);
         self->connectionReused = connects == 0;
+        // A head the policy refuses closes the connection once the exchange ends.
+        if (self->reusePolicy && !self->reusePolicy(*self->head)) curl_easy_setopt(self->easy, CURLOPT_FORBID_REUSE, 1L);
         self->headEventPending = true;
         self->markDirty();
         return length;
@@ -412,6 +414,7 @@ void HTTPStream::setProxy(std::optional<Proxy> proxy) { impl_->proxy = std::move
 void HTTPStream::setTLSSettings(TLSSettings settings) { impl_->tls = std::move(settings); }
 void HTTPStream::setShouldForceNewConnection(bool force) { impl_->forceNewConnection = force; }
 void HTTPStream::setShouldForbidReuse(bool forbid) { impl_->forbidReuse = forbid; }
+void HTTPStream::setReusePolicy(ReusePolicy policy) { impl_->reusePolicy = std::move(policy); }
 void HTTPStream::setMaxIdleSeconds(double seconds) { impl_->maxIdleSeconds = seconds; }
 void HTTPStream::setClient(Client client) {
     impl_->client = client ? std::make_shared<const Client>(std::move(client)) : nullptr;
