@@ -124,8 +124,9 @@ size_t HTTPStream::Impl::readHeaderLine(char* data, size_t size, size_t count, v
         long connects = 0;
         curl_easy_getinfo(self->easy, CURLINFO_NUM_CONNECTS, &connects);
         self->connectionReused = connects == 0;
-        // A head the policy refuses closes the connection once the exchange ends.
-        if (self->reusePolicy && !self->reusePolicy(*self->head)) curl_easy_setopt(self->easy, CURLOPT_FORBID_REUSE, 1L);
+        // Only a complete head the policy accepts lets the connection serve again.
+        if (!self->forbidReuse && (!self->reusePolicy || self->reusePolicy(*self->head)))
+            curl_easy_setopt(self->easy, CURLOPT_FORBID_REUSE, 0L);
         self->headEventPending = true;
         self->markDirty();
         return length;
@@ -298,7 +299,9 @@ bool HTTPStream::Impl::configure() {
     curl_easy_setopt(easy, CURLOPT_SSLKEY, tls.clientKeyFile.empty() ? nullptr : tls.clientKeyFile.c_str());
 
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, forceNewConnection ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, forbidReuse ? 1L : 0L);
+    // Closed after the exchange until a complete head says otherwise: a
+    // reply that ends early leaves a connection nobody can trust.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     constexpr long curlDefaultMaxAge = 118;
     // The age may come from a server's Keep-Alive header: bounded, it always fits.
     constexpr double longestMaxAge = 1e9;
