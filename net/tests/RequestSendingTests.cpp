@@ -42,6 +42,29 @@ TEST(RequestSending, MethodAndLengthFollowTheBody) {
     }
 }
 
+// A method is an HTTP token: one that could end the request line or smuggle
+// a header of its own never reaches the wire.
+TEST(RequestSending, AMethodThatIsNotATokenIsRefused) {
+    TestHTTPServer server;
+    server.route("/echo", echo);
+    const char* refused[] = {"GET /evil HTTP/1.1\r\nX-Injected: 1\r\n\r\nGET", "GET\nX-Injected: 1", "GET X",
+                             "PO(ST", "", "G\x7fT"};
+    for (const char* method : refused) {
+        auto request = requestFor(server, "/echo");
+        request->setRequestMethod(method);
+        request->startSynchronous();
+        ASSERT_TRUE(request->error()) << method;
+        EXPECT_EQ(request->error()->code(), NKInternalErrorWhileBuildingRequestType) << method;
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    auto custom = requestFor(server, "/echo");
+    custom->setRequestMethod("M-SEARCH");
+    custom->startSynchronous();
+    ASSERT_FALSE(custom->error());
+    EXPECT_EQ(server.lastRequest().method, "M-SEARCH");
+}
+
 TEST(RequestSending, CookiesUserAgentAndEncodingHeaders) {
     TestHTTPServer server;
     server.route("/h", echo);

@@ -72,6 +72,15 @@ std::string_view trimmed(std::string_view text) {
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// A token of HTTP: letters, digits and !#$%&'*+-.^_`|~, at least one.
+bool isToken(std::string_view text) {
+    constexpr std::string_view marks = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               marks.find(c) != std::string_view::npos;
+    });
+}
+
 } // namespace
 
 // Body, head and data callbacks: they run inside curl, so they only record,
@@ -185,6 +194,12 @@ int HTTPStream::Impl::onSeek(void* userp, curl_off_t offset, int origin) {
 }
 
 bool HTTPStream::Impl::configure() {
+    // The method goes into the request line as it stands: anything but a
+    // token could end that line and start one of its own.
+    if (!isToken(request.method())) {
+        error = streamError(HTTPStreamErrorKind::Other, "The request method is not a valid HTTP token");
+        return false;
+    }
     if (!bodyFilePath.empty()) {
         bodyFd = ::open(bodyFilePath.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info {};
