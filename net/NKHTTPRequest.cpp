@@ -2,6 +2,7 @@
 // cancel and the end of every run.
 #include "net/NKHTTPRequest.h"
 
+#include "net/detail/Files.h"
 #include "net/detail/RequestGlobals.h"
 #include "net/detail/RequestState.h"
 #include "platform/foundation/Log.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <typeinfo>
 #include <unistd.h>
@@ -140,6 +142,7 @@ void NKHTTPRequest::copySettingsInto(NKHTTPRequest& c, bool forHEAD) const {
     c.d_->body.compressedPostBody = d_->body.compressedPostBody;
     c.d_->body.shouldStreamPostDataFromDisk = d_->body.shouldStreamPostDataFromDisk;
     c.d_->body.postBodyFilePath = d_->body.postBodyFilePath;
+    if (d_->body.didCreateTemporaryPostDataFile && !d_->body.postBodyFilePath.empty()) carryPostBodyFileInto(c);
     c.d_->response.downloadDestinationPath = d_->response.downloadDestinationPath;
     c.d_->response.temporaryFileDownloadPath = d_->response.temporaryFileDownloadPath;
     c.d_->progress.uploadProgressDelegate = d_->progress.uploadProgressDelegate;
@@ -162,6 +165,30 @@ void NKHTTPRequest::copySettingsInto(NKHTTPRequest& c, bool forHEAD) const {
     c.d_->response.allowResumeForFileDownloads = d_->response.allowResumeForFileDownloads;
     c.d_->description.userInfo = d_->description.userInfo;
     c.d_->connection.shouldRedirect = d_->connection.shouldRedirect;
+}
+
+void NKHTTPRequest::carryPostBodyFileInto(NKHTTPRequest& c) const {
+    // This request removes its body file when it ends: the copy takes the
+    // bytes into a file of its own. Should that fail, the copy has no body
+    // and fails when it starts, as one made after this request ended does.
+    c.d_->body.postBodyFilePath.clear();
+    if (d_->body.postBodyWriteStream) std::fflush(d_->body.postBodyWriteStream);
+    try {
+        std::string carried = makeTemporaryFile();
+        std::error_code failure;
+        std::filesystem::copy_file(d_->body.postBodyFilePath, carried, std::filesystem::copy_options::overwrite_existing,
+                                   failure);
+        if (failure) {
+            ::unlink(carried.c_str());
+            zlog("NKHTTPRequest: could not copy the body file %s: %s", d_->body.postBodyFilePath.c_str(),
+                 failure.message().c_str());
+            return;
+        }
+        c.d_->body.postBodyFilePath = std::move(carried);
+        c.d_->body.didCreateTemporaryPostDataFile = true;
+    } catch (const std::exception& e) {
+        zlog("NKHTTPRequest: no file for the copy's body: %s", e.what());
+    }
 }
 
 // ---- Running

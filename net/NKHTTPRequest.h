@@ -429,6 +429,7 @@ private:
                                   void (NKHTTPRequestDelegate::*queueMethod)(NKHTTPRequest&));
     bool isHEADTwin() const;
     void copySettingsInto(NKHTTPRequest& other, bool forHEAD) const;
+    void carryPostBodyFileInto(NKHTTPRequest& other) const;
 
     // Everything a request knows, in named parts (net/detail/RequestState.h):
     // a change to one part recompiles the engine, not its users.

@@ -37,8 +37,11 @@ void NKHTTPRequest::setupPostBody() {
         d_->body.postBodyFilePath = makeTemporaryFile();
         d_->body.didCreateTemporaryPostDataFile = true;
     }
+    // A body file of the request's own may already hold a body carried from
+    // the request it was copied from.
     if (!d_->body.postBodyWriteStream)
-        d_->body.postBodyWriteStream = std::fopen(d_->body.postBodyFilePath.c_str(), "wb");
+        d_->body.postBodyWriteStream =
+            std::fopen(d_->body.postBodyFilePath.c_str(), d_->body.didCreateTemporaryPostDataFile ? "ab" : "wb");
 }
 
 void NKHTTPRequest::appendPostData(const Data& data) { appendPostData(data.data(), data.size()); }
@@ -118,7 +121,9 @@ void NKHTTPRequest::buildRequestHeaders() {
     if (d_->description.haveBuiltRequestHeaders) return;
     d_->description.haveBuiltRequestHeaders = true;
     if (Ref<NKHTTPRequest> main = mainRequest()) {
-        for (const auto& [name, value] : main->d_->description.requestHeaders.fields()) addRequestHeader(name, value);
+        // A HEAD request has no body, whatever its main request sends.
+        for (const auto& [name, value] : main->d_->description.requestHeaders.fields())
+            if (!equalsIgnoringCase(name, "Content-Length")) addRequestHeader(name, value);
         return;
     }
     applyCookieHeader();

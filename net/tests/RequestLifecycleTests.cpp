@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -268,6 +269,46 @@ TEST(RequestLifecycle, ACopyOfACompressedFileBodySendsItCompressed) {
     ASSERT_TRUE(inflated) << "the copy sent the body uncompressed";
     EXPECT_EQ(std::string(inflated->begin(), inflated->end()), text);
     ::unlink(path.c_str());
+}
+
+// A body appended with streaming on goes to a temporary file of the
+// engine's own, removed when the request ends. A copy made while it exists
+// carries the body; one made later has none, and must fail at once rather
+// than announce a length it cannot send and wait for the time-out.
+TEST(RequestLifecycle, ACopyCarriesItsBodyOrFailsButNeverSendsALengthAlone) {
+    TestHTTPServer server;
+    server.route("/up", [](const RecordedRequest& r) { return Reply::text(r.body); });
+    const std::string text = "name=value&more=" + std::string(3000, 'x');
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        server.clearRecords();
+        auto request = requestFor(server, "/up");
+        request->setShouldStreamPostDataFromDisk(true);
+        request->setShouldCompressRequestBody(compressed);
+        request->appendPostData(text.data(), text.size());
+        auto early = request->copy();
+        request->startSynchronous();
+        ASSERT_FALSE(request->error()) << request->error()->description();
+        auto late = request->copy();
+
+        early->setTimeOutSeconds(3);
+        early->startSynchronous();
+        ASSERT_FALSE(early->error()) << early->error()->description();
+        RecordedRequest seen = server.lastRequest();
+        EXPECT_EQ(seen.headers["Content-Length"], std::to_string(seen.body.size()));
+        Data wire(seen.body.begin(), seen.body.end());
+        std::optional<Data> sent = compressed ? NKHTTPRequest::uncompressZippedData(wire) : wire;
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(std::string(sent->begin(), sent->end()), text);
+
+        late->setTimeOutSeconds(3);
+        auto started = std::chrono::steady_clock::now();
+        late->startSynchronous();
+        ASSERT_TRUE(late->error());
+        EXPECT_NE(late->error()->code(), NKRequestTimedOutErrorType) << late->error()->description();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.0);
+        EXPECT_EQ(server.requestCount(), 2u) << "only the original and the early copy reached the server";
+    }
 }
 
 // The store's cookies join a request's list when its headers are built; a

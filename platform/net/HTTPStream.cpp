@@ -213,9 +213,10 @@ bool HTTPStream::Impl::configure() {
         bodySize = body->size();
     }
 
-    if (hasBody()) {
+    {
         // A body of another length than the one announced would leave bytes
-        // on the connection for the server to read as the next request.
+        // on the connection for the server to read as the next request, or
+        // leave the server waiting for bytes that never come.
         if (std::optional<std::string> announced = request.headers().value("Content-Length")) {
             std::uint64_t length = 0;
             auto [end, ec] = std::from_chars(announced->data(), announced->data() + announced->size(), length);
