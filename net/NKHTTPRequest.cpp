@@ -118,6 +118,7 @@ void NKHTTPRequest::copySettingsInto(NKHTTPRequest& c, bool forHEAD) const {
     c.d_->credentials.proxyHost = d_->credentials.proxyHost;
     c.d_->credentials.proxyPort = d_->credentials.proxyPort;
     c.d_->credentials.proxyType = d_->credentials.proxyType;
+    c.d_->credentials.systemProxy = d_->credentials.systemProxy;
     c.d_->credentials.shouldPresentAuthenticationDialog = d_->credentials.shouldPresentAuthenticationDialog;
     c.d_->credentials.shouldPresentProxyAuthenticationDialog = d_->credentials.shouldPresentProxyAuthenticationDialog;
     c.d_->connection.timeOutSeconds = d_->connection.timeOutSeconds;

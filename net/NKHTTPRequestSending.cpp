@@ -239,21 +239,27 @@ void NKHTTPRequest::startRequest() {
 
     // The system's proxy, unless the caller named one. Proxy auto-configuration
     // scripts (PACurl) are read by the authentication layer's resolver.
-    if (d_->credentials.proxyHost.empty() && d_->credentials.proxyPort == 0) {
+    RequestCredentials& credentials = d_->credentials;
+    if (credentials.proxyHost.empty() && credentials.proxyPort == 0) {
         if (std::optional<HTTPStream::Proxy> proxy = ProxySettings::systemProxyForURL(d_->description.url)) {
-            d_->credentials.proxyHost = proxy->host;
-            d_->credentials.proxyPort = proxy->port;
-            d_->credentials.proxyType =
-                proxy->type == HTTPStream::Proxy::Type::HTTP ? NKProxyTypeHTTP : NKProxyTypeSOCKS;
+            credentials.proxyHost = proxy->host;
+            credentials.proxyPort = proxy->port;
+            credentials.proxyType = proxy->type == HTTPStream::Proxy::Type::HTTP ? NKProxyTypeHTTP : NKProxyTypeSOCKS;
+            credentials.systemProxy = std::move(proxy);
         }
     }
-    if (!d_->credentials.proxyHost.empty() && d_->credentials.proxyPort != 0) {
-        if (d_->credentials.proxyType.empty()) d_->credentials.proxyType = NKProxyTypeHTTP;
+    if (!credentials.proxyHost.empty() && credentials.proxyPort != 0) {
+        if (credentials.proxyType.empty()) credentials.proxyType = NKProxyTypeHTTP;
         HTTPStream::Proxy proxy;
-        proxy.host = d_->credentials.proxyHost;
-        proxy.port = d_->credentials.proxyPort;
-        proxy.type = d_->credentials.proxyType == NKProxyTypeSOCKS ? HTTPStream::Proxy::Type::SOCKS5
-                                                                   : HTTPStream::Proxy::Type::HTTP;
+        proxy.host = credentials.proxyHost;
+        proxy.port = credentials.proxyPort;
+        proxy.type = credentials.proxyType == NKProxyTypeSOCKS ? HTTPStream::Proxy::Type::SOCKS5
+                                                               : HTTPStream::Proxy::Type::HTTP;
+        // A SOCKS proxy from the settings is spoken to in the version they name.
+        const std::optional<HTTPStream::Proxy>& system = credentials.systemProxy;
+        if (system && system->host == proxy.host && system->port == proxy.port &&
+            (system->type == HTTPStream::Proxy::Type::HTTP) == (proxy.type == HTTPStream::Proxy::Type::HTTP))
+            proxy.type = system->type;
         d_->connection.readStream->setProxy(proxy);
     }
 

@@ -8,6 +8,7 @@
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPMessage.h"
+#include "platform/net/HTTPStream.h"
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +63,9 @@ struct RequestCredentials {
     std::string proxyHost;
     int proxyPort = 0;
     std::string proxyType;
+    // The system's proxy as the settings read it, when the request took it:
+    // proxyType says only "SOCKS", this keeps which version.
+    std::optional<HTTPStream::Proxy> systemProxy;
     URL PACurl;
     bool useKeychainPersistence = false;
     bool useSessionPersistence = true;
