@@ -13,6 +13,9 @@
 #include "platform/net/HTTPStream.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -303,12 +306,20 @@ void NKHTTPRequest::runStartStep() {
 }
 
 void NKHTTPRequest::failWithException(const char* name, const std::string& reason) {
+    // The message says what went wrong; the kind of exception, readable,
+    // is the reason.
+    std::string kind = name;
+    int status = 0;
+    if (std::unique_ptr<char, void (*)(void*)> readable{abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free};
+        readable && status == 0)
+        kind = readable.get();
     Dictionary info;
-    info.set(Error::LocalizedDescriptionKey, name);
-    info.set(Error::LocalizedFailureReasonKey, reason);
+    info.set(Error::LocalizedDescriptionKey, reason);
+    info.set(Error::LocalizedFailureReasonKey, kind);
     Error error(NetworkRequestErrorDomain, NKUnhandledExceptionError, std::move(info));
     error.setUnderlyingError(Error(NetworkRequestErrorDomain, NKUnhandledExceptionError, Dictionary{}));
-    zlog("NKHTTPRequest: %s while running %s: %s", name, d_->description.url.wireString().c_str(), reason.c_str());
+    zlog("NKHTTPRequest: %s while running %s: %s", kind.c_str(), d_->description.url.wireString().c_str(),
+         reason.c_str());
     failWithError(error);
 }
 

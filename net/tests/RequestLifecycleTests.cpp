@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 using namespace zd;
@@ -133,6 +135,35 @@ TEST(RequestLifecycle, ACopyResendsTheBuiltBodyAndRebuildsItsHeaders) {
     EXPECT_EQ(seen.body, "a=1");
     EXPECT_EQ(seen.headers["Content-Length"], "3");
     EXPECT_EQ(seen.headers["X-Mine"], "kept");
+}
+
+// An exception in a step of the request fails it with code 10, described by
+// the exception's message, the kind of exception as the reason.
+TEST(RequestLifecycle, AnExceptionWhileStartingFailsWithItsMessage) {
+    struct ThrowingRequest : NKHTTPRequest {
+        std::function<void()> raise;
+        using NKHTTPRequest::NKHTTPRequest;
+        void buildPostBody() override { raise(); }
+    };
+    struct Case {
+        std::function<void()> raise;
+        const char* description;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("the form could not be written"); }, "the form could not be written",
+         "std::runtime_error"},
+        {[] { throw 42; }, "An unknown exception was raised while starting the request", "UnknownException"},
+    };
+    for (const Case& c : cases) {
+        auto request = make<ThrowingRequest>(*URL::parse("http://127.0.0.1:9/"));
+        request->raise = c.raise;
+        request->startSynchronous();
+        ASSERT_TRUE(request->error());
+        EXPECT_EQ(request->error()->code(), NKUnhandledExceptionError);
+        EXPECT_EQ(request->error()->localizedDescription(), c.description);
+        EXPECT_EQ(request->error()->localizedFailureReason(), c.reason);
+    }
 }
 
 TEST(RequestLifecycle, TheDefaultTimeOutAppliesToRequestsMadeAfterIt) {
