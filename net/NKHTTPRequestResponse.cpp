@@ -401,9 +401,11 @@ std::optional<Error> NKHTTPRequest::checkResponseInflates() {
         return std::nullopt;
     int code = 0;
     std::optional<Data> inflated = inflateData(*d_->response.rawResponseData, &code);
-    if (!inflated)
+    if (!inflated) {
+        d_->response.inflationFailed = true;
         return requestError(NKFileManagementError, format("Decompression of the response from %s failed with code %d",
                                                           d_->description.url.wireString().c_str(), code));
+    }
     d_->response.inflatedResponseData = std::move(inflated);
     return std::nullopt;
 }
@@ -529,10 +531,21 @@ bool NKHTTPRequest::isResponseCompressed() const {
 
 std::optional<Data> NKHTTPRequest::responseData() const {
     std::lock_guard lock(d_->run.lock);
-    if (!d_->response.rawResponseData) return std::nullopt;
-    if (!isResponseCompressed()) return *d_->response.rawResponseData;
-    if (d_->response.inflatedResponseData) return *d_->response.inflatedResponseData;
-    return uncompressZippedData(*d_->response.rawResponseData);
+    RequestResponse& response = d_->response;
+    if (!response.rawResponseData) return std::nullopt;
+    if (!isResponseCompressed()) return *response.rawResponseData;
+    if (response.inflatedResponseData) return *response.inflatedResponseData;
+    if (response.inflationFailed) return std::nullopt;
+    std::optional<Data> inflated = uncompressZippedData(*response.rawResponseData);
+    // A whole body inflates once: the answer, either way, is kept.
+    if (response.downloadComplete) {
+        if (inflated) {
+            response.inflatedResponseData = inflated;
+        } else {
+            response.inflationFailed = true;
+        }
+    }
+    return inflated;
 }
 
 std::optional<std::string> NKHTTPRequest::responseString() const {

@@ -202,6 +202,7 @@ void NKHTTPRequest::startRequest() {
     d_->connection.connectionCanBeReused = false;
     d_->response.responseHeaders.reset();
     d_->response.inflatedResponseData.reset();
+    d_->response.inflationFailed = false;
     if (d_->response.downloadDestinationPath.empty()) d_->response.rawResponseData = Data();
     d_->connection.readStreamIsScheduled = false;
 

@@ -113,6 +113,7 @@ struct RequestResponse {
     std::string responseStatusMessage;
     std::optional<Data> rawResponseData;
     std::optional<Data> inflatedResponseData;
+    bool inflationFailed = false; // of the whole body: it is not tried again
     StringEncoding responseEncoding = 0;
     StringEncoding defaultResponseEncoding = ISOLatin1StringEncoding;
     std::atomic<std::uint64_t> contentLength = 0;
