@@ -6,7 +6,7 @@
 // the fastest run of each (the least disturbed).
 #include "net/NKHTTPRequest.h"
 #include "net/detail/Gzip.h"
-#include "net/tests/support/TestHTTPServer.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

@@ -4,7 +4,7 @@
 #include "net/NKHTTPRequest.h"
 #include "net/detail/Gzip.h"
 #include "net/tests/support/RequestTestSupport.h"
-#include "net/tests/support/TestHTTPServer.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <gtest/gtest.h>
 
