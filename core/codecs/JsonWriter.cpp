@@ -1,6 +1,7 @@
 #include "core/codecs/JsonWriter.h"
 
 #include "core/codecs/detail/JsonScan.h"
+#include "core/codecs/detail/UTF8.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -158,15 +159,25 @@ bool JsonWriter::appendDictionary(const Dictionary& dictionary, std::string& jso
     return true;
 }
 
+// Plain runs, well-formed multi-byte sequences included, are copied whole;
+// a byte that starts no well-formed sequence is written as U+FFFD, so the
+// output is valid JSON whatever the string holds.
 void JsonWriter::appendString(std::string_view string, std::string& json) {
     json += '"';
     const char* p = string.data();
     const char* end = p + string.size();
     for (;;) {
-        const char* special = detail::findEscapeNeeded(p, end);
+        const char* special = detail::findStringSpecial(p, end);
+        while (special != end && static_cast<unsigned char>(*special) >= 0x80) {
+            size_t length = detail::validSequenceLength(reinterpret_cast<const unsigned char*>(special),
+                                                        reinterpret_cast<const unsigned char*>(end));
+            if (length == 0) break;
+            special = detail::findStringSpecial(special + length, end);
+        }
         json.append(p, special);
         if (special == end) break;
         auto c = static_cast<unsigned char>(*special);
+        p = special + 1;
         switch (c) {
         case '"': json += "\\\""; break;
         case '\\': json += "\\\\"; break;
@@ -175,13 +186,17 @@ void JsonWriter::appendString(std::string_view string, std::string& json) {
         case '\n': json += "\\n"; break;
         case '\f': json += "\\f"; break;
         case '\r': json += "\\r"; break;
-        default: {
-            static const char hex[] = "0123456789abcdef";
-            char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            json.append(escape, 6);
+        default:
+            if (c >= 0x80) {
+                detail::appendUTF8(json, detail::kReplacementCharacter);
+                p = special + detail::invalidSequenceLength(reinterpret_cast<const unsigned char*>(special),
+                                                            reinterpret_cast<const unsigned char*>(end));
+            } else {
+                static const char hex[] = "0123456789abcdef";
+                char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                json.append(escape, 6);
+            }
         }
-        }
-        p = special + 1;
     }
     json += '"';
 }
