@@ -33,17 +33,18 @@ public:
     // A style method: builds a new chain for the state on every call.
     using StyleMethod = std::function<Ref<LTStyle>(LTStyleSheet& sheet, unsigned state)>;
 
+    using MethodMap = std::unordered_map<std::string, StyleMethod, StringHash, std::equal_to<>>;
+
     // The style methods one sheet class adds or overrides, and its parent's.
     class StyleTable {
     public:
-        StyleTable(const StyleTable* parent, std::unordered_map<std::string, StyleMethod, StringHash, std::equal_to<>> methods)
-            : parent_(parent), methods_(std::move(methods)) {}
+        StyleTable(const StyleTable* parent, MethodMap methods) : parent_(parent), methods_(std::move(methods)) {}
         // The nearest entry for the name, this class's before its parent's.
         const StyleMethod* find(std::string_view selector) const;
 
     private:
         const StyleTable* parent_;
-        std::unordered_map<std::string, StyleMethod, StringHash, std::equal_to<>> methods_;
+        MethodMap methods_;
     };
 
     // Table entries from member functions of Sheet: with the state for names
