@@ -50,11 +50,12 @@ Ref<LTStyle> roundedRect(CGFloat radius, Ref<LTStyle> next) {
     return LTShapeStyle::styleWithShape(LTRoundedRectangleShape::shapeWithRadius(radius), std::move(next));
 }
 
-// Sheets that override a colour the stock styles read from the global
-// sheet are found through it; any other global sheet gives the stock value.
-Ref<LTDefaultStyleSheet> globalDefaultSheet(LTDefaultStyleSheet& fallback) {
-    if (auto sheet = cast<LTDefaultStyleSheet>(LTStyleSheet::globalStyleSheet())) return sheet;
-    return fallback.self<LTDefaultStyleSheet>();
+// The toolbar buttons of every sheet take the global sheet's tint, so that
+// the application's sheet recolours them all; a global sheet that is not a
+// stock sheet has no tint, and the asking sheet's own applies.
+Ref<UIColor> globalToolbarTint(LTDefaultStyleSheet& fallback) {
+    if (auto sheet = cast<LTDefaultStyleSheet>(LTStyleSheet::globalStyleSheet())) return sheet->toolbarTintColor();
+    return fallback.toolbarTintColor();
 }
 
 Ref<LTStyle> textFieldBody(const Ref<UIColor>& background) {
@@ -223,22 +224,22 @@ Ref<LTStyle> LTDefaultStyleSheet::thumbView(unsigned state) {
 
 Ref<LTStyle> LTDefaultStyleSheet::toolbarButton(unsigned state) {
     return toolbarButtonForState(state, LTRoundedRectangleShape::shapeWithRadius(4.5),
-                                 globalDefaultSheet(*this)->toolbarTintColor(), nullptr);
+                                 globalToolbarTint(*this), nullptr);
 }
 
 Ref<LTStyle> LTDefaultStyleSheet::toolbarBackButton(unsigned state) {
     return toolbarButtonForState(state, LTRoundedLeftArrowShape::shapeWithRadius(4.5),
-                                 globalDefaultSheet(*this)->toolbarTintColor(), nullptr);
+                                 globalToolbarTint(*this), nullptr);
 }
 
 Ref<LTStyle> LTDefaultStyleSheet::toolbarForwardButton(unsigned state) {
     return toolbarButtonForState(state, LTRoundedRightArrowShape::shapeWithRadius(4.5),
-                                 globalDefaultSheet(*this)->toolbarTintColor(), nullptr);
+                                 globalToolbarTint(*this), nullptr);
 }
 
 Ref<LTStyle> LTDefaultStyleSheet::toolbarRoundButton(unsigned state) {
     return toolbarButtonForState(state, LTRoundedRectangleShape::shapeWithRadius(kFullyRounded),
-                                 globalDefaultSheet(*this)->toolbarTintColor(), nullptr);
+                                 globalToolbarTint(*this), nullptr);
 }
 
 Ref<LTStyle> LTDefaultStyleSheet::blackToolbarButton(unsigned state) {

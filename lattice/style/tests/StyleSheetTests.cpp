@@ -146,11 +146,17 @@ TEST(StyleSheet, GlobalSheetIsStockUntilOneIsInstalled) {
     ASSERT_TRUE(cast<LTDefaultStyleSheet>(stock));
     EXPECT_EQ(LTStyleSheet::globalStyleSheet(), stock);
 
-    auto own = make<MarkupStyleSheet>();
+    struct RedToolbarSheet : LTDefaultStyleSheet {
+        Ref<UIColor> toolbarTintColor() override { return UIColor::redColor(); }
+    };
+    auto own = make<RedToolbarSheet>();
     LTStyleSheet::setGlobalStyleSheet(own);
     EXPECT_EQ(LTStyleSheet::globalStyleSheet(), own);
-    // The stock toolbar buttons take their tint from whatever sheet is global.
-    EXPECT_TRUE(LTStyleSheet::globalStyleSheet()->styleWithSelector("toolbarButton:"));
+    // Toolbar buttons take their tint from whatever sheet is global.
+    auto other = make<LTDefaultStyleSheet>();
+    auto gloss = other->styleWithSelector("toolbarButton:")->firstStyleOfClass<LTReflectiveFillStyle>();
+    ASSERT_TRUE(gloss);
+    EXPECT_EQ(rgbaOf(gloss->color()), rgbaOf(other->toolbarButtonColorWithTintColor(UIColor::redColor(), 0)));
 }
 
 TEST(StyleSheet, StateChainsOfLinksAndTabs) {
