@@ -41,9 +41,12 @@ Ref<LTStyleSheet> LTStyleSheet::globalStyleSheet() {
 void LTStyleSheet::setGlobalStyleSheet(Ref<LTStyleSheet> sheet) { globalSheet() = std::move(sheet); }
 
 Ref<LTStyle> LTStyleSheet::styleWithSelector(std::string_view selector, unsigned state) {
-    std::string key(selector);
-    if (state != 0) key += std::to_string(state);
-    if (auto cached = styles_.find(key); cached != styles_.end()) return cached->second;
+    // State 0 looks up under the selector itself, without making a key.
+    std::string key;
+    if (state != 0) key = std::string(selector) + std::to_string(state);
+    const std::string_view lookup = state != 0 ? std::string_view(key) : selector;
+    if (auto cached = styles_.find(lookup); cached != styles_.end()) return cached->second;
+    if (state == 0) key = selector;
 
     const StyleMethod* method = styleTable().find(selector);
     if (!method) return nullptr;
