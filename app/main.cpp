@@ -24,6 +24,7 @@
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -90,9 +91,13 @@ int main(int argc, char** argv) {
         std::string flag = argv[i];
         if (flag == "--no-demo-forum") {
             startDemoForum = false;
+        } else if (flag == "--help" || flag == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
         } else {
-            std::fputs(Usage, flag == "--help" || flag == "-h" ? stdout : stderr);
-            return flag == "--help" || flag == "-h" ? 0 : 2;
+            std::fprintf(stderr, "zendrel: unknown option \"%s\"\n", flag.c_str());
+            std::fputs(Usage, stderr);
+            return 2;
         }
     }
 
