@@ -180,17 +180,22 @@ TEST_F(DataManagerTest, ChangeNotesShowOncePerVersion) {
 
     defaults->setString("1.5.4", "ZD_LAST_LAUNCHED_VERSION");
     EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "1.5.7")), (std::vector<std::string>{"1.5.5", "1.5.7"}));
+    // Whatever the running version's number, every release newer than the
+    // last launched one is told.
     defaults->removeObjectForKey("ZD_LAST_LAUNCHED_VERSION");
-    EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "1.5.0")), (std::vector<std::string>{"1.4.5", "1.4.7", "1.5.0"}))
-        << "notes of releases after the running one are not shown";
+    EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "1.5.0")), all);
+    defaults->setString("1.4.7", "ZD_LAST_LAUNCHED_VERSION");
+    EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "0.1.0")),
+              (std::vector<std::string>{"1.5.0", "1.5.4", "1.5.5", "1.5.7"}));
 
-    // Through the data manager, with the program's own version.
+    // Through the data manager, with the program's own version: the first
+    // launch presents all of them, the second nothing.
     defaults->removeObjectForKey("ZD_LAST_LAUNCHED_VERSION");
-    int presented = 0;
-    auto present = [&](const std::vector<ReleaseNotes>&) { ++presented; };
+    std::vector<std::vector<std::string>> presented;
+    auto present = [&](const std::vector<ReleaseNotes>& notes) { presented.push_back(versions(notes)); };
     dm().showChanged(present);
     dm().showChanged(present);
-    EXPECT_LE(presented, 1);
+    EXPECT_EQ(presented, (std::vector<std::vector<std::string>>{all}));
     EXPECT_EQ(defaults->stringForKey("ZD_LAST_LAUNCHED_VERSION"), Bundle::main().shortVersion());
 }
 
