@@ -299,11 +299,14 @@ std::string DataManager::parseSmilies(std::string_view markup) { return zd::pars
 
 void DataManager::setOptions(Value options) {
     options_ = options.isDictionary() ? std::move(options) : Value(Dictionary());
-    if (const Value* override = options_.dictionary().find("ZD_DEFAULT_PREFERENCE_OVERRIDE");
-        override && override->isDictionary()) {
-        Value table = defaultPreferences_;
-        for (const auto& [key, value] : override->dictionary()) table[key] = value;
-        defaultPreferences_ = std::move(table);
+    if (const Value* override = options_.dictionary().find("ZD_DEFAULT_PREFERENCE_OVERRIDE")) {
+        if (override->isDictionary()) {
+            Value table = defaultPreferences_;
+            for (const auto& [key, value] : override->dictionary()) table[key] = value;
+            defaultPreferences_ = std::move(table);
+        } else {
+            zlog("DataManager: ZD_DEFAULT_PREFERENCE_OVERRIDE is not a dictionary; the default preferences stay");
+        }
     }
     if (const Value* tint = options_.dictionary().find("ZD_NAVBAR_TINT")) {
         if (Ref<UIColor> color = colorFromOption(*tint))

@@ -165,6 +165,24 @@ TEST_F(DataManagerTest, BrandedOptionsOverrideDefaultsAndTint) {
     EXPECT_EQ(dm().pPostsPerPage(), 30);
 }
 
+// A build whose override is not a dictionary starts with the default table
+// and says why, rather than ending at start-up.
+TEST_F(DataManagerTest, AnOverrideThatIsNoDictionaryIsRefused) {
+    const Value overrides[] = {"ZD_POSTS_PER_PAGE=25", Array{25}, 25, true, Value()};
+    for (const Value& override : overrides) {
+        SCOPED_TRACE(override.description());
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(dm().setOptions(Dictionary{{"ZD_DEFAULT_PREFERENCE_OVERRIDE", override},
+                                                   {"ZD_BRANDED_FORUM_NAME", "Branded"}}));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("ZD_DEFAULT_PREFERENCE_OVERRIDE is not a dictionary"), std::string::npos) << log;
+        EXPECT_EQ(dm().defaultPreferences(), DataManager::realDefaultPreferences());
+        EXPECT_EQ(dm().options()["ZD_BRANDED_FORUM_NAME"], Value("Branded"));
+        dm().readPreferences();
+        EXPECT_EQ(dm().pPostsPerPage(), 15);
+    }
+}
+
 TEST_F(DataManagerTest, ChangeNotesShowOncePerVersion) {
     auto versions = [](const std::vector<ReleaseNotes>& notes) {
         std::vector<std::string> list;
