@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 
 namespace zd {
 namespace {
@@ -123,10 +122,9 @@ void DataManager::placeAndOpenStore() {
     // one, so the program starts with an empty forum list instead of not at all.
     if (store && !store->isReadable()) {
         store.reset();
-        std::string aside = format("%s.damaged-%lld", path->c_str(), static_cast<long long>(std::time(nullptr)));
         Error error("", 0);
-        if (FileManager::moveItem(*path, aside, &error)) {
-            zlog("DBCopy: The forum store is damaged; it was set aside as %s and a new one made", aside.c_str());
+        if (std::optional<std::string> aside = FileManager::moveItemAside(*path, "damaged", &error)) {
+            zlog("DBCopy: The forum store is damaged; it was set aside as %s and a new one made", aside->c_str());
             path = ForumStore::copyDBToFinalPath(documents, bundleName, shipped);
             store = path ? ForumStore::open(*path) : nullptr;
             if (store && !store->isReadable()) store.reset();

@@ -5,6 +5,7 @@
 #include "core/ForumStore.h"
 #include "core/database/SQLDatabase.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -335,23 +336,30 @@ TEST_F(DataManagerTest, ServicesAreCalledAsTheSessionGoes) {
     EXPECT_EQ(services->calls, (std::vector<std::string>{"branded sheet"}));
 }
 
+// Each damaged store is kept for recovery under a name of its own, even
+// when two are set aside within the same second.
 TEST_F(DataManagerTest, ADamagedStoreIsSetAsideAndReplaced) {
-    dm().cacheForumInfo(7, "Seven", "http://seven.example", nullptr, nullptr);
-    DataManager::releaseSharedDataManager();
-    {
-        std::fstream file(storePath(), std::ios::in | std::ios::out | std::ios::binary);
-        file << std::string(512, '\xff');
+    Clock::setFixedNow(Clock::now());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        dm().cacheForumInfo(7, "Seven", "http://seven.example", nullptr, nullptr);
+        DataManager::releaseSharedDataManager();
+        {
+            std::fstream file(storePath(), std::ios::in | std::ios::out | std::ios::binary);
+            file << std::string(512, '\xff');
+        }
+
+        DataManager& again = restart();
+        EXPECT_TRUE(again.forumStore().isReadable());
+        EXPECT_EQ(again.forumStore().schemaVersion(), ForumStore::CurrentVersion);
+        EXPECT_TRUE(again.getForumInfoForForumID(7).isNull());
+
+        int setAside = 0;
+        for (const auto& entry : fs::directory_iterator(storePath().parent_path()))
+            setAside += entry.path().filename().string().starts_with("Zendrel.db.damaged-");
+        EXPECT_EQ(setAside, round);
     }
-
-    DataManager& again = restart();
-    EXPECT_TRUE(again.forumStore().isReadable());
-    EXPECT_EQ(again.forumStore().schemaVersion(), ForumStore::CurrentVersion);
-    EXPECT_TRUE(again.getForumInfoForForumID(7).isNull());
-
-    int setAside = 0;
-    for (const auto& entry : fs::directory_iterator(storePath().parent_path()))
-        setAside += entry.path().filename().string().starts_with("Zendrel.db.damaged-");
-    EXPECT_EQ(setAside, 1) << "the damaged file is kept for recovery";
+    Clock::setFixedNow(std::nullopt);
 }
 
 TEST_F(DataManagerTest, AStoreThatCannotBePlacedEndsTheProgram) {
