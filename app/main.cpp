@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The forum store is placed and opened first: a second instance stops
+    // here, with a message, before it starts anything of its own.
+    zd::DataManager::sharedDataManager();
+
     std::unique_ptr<zd::DemoForum> demoForum;
     std::string forumURL = environment("ZENDREL_DEMO_FORUM_URL");
     if (forumURL.empty() && startDemoForum) {

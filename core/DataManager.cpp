@@ -3,6 +3,7 @@
 #include "core/BuildFlags.h"
 #include "core/ForumStore.h"
 #include "core/Smilies.h"
+#include "core/database/SQLDatabase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Device.h"
@@ -15,7 +16,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace zd {
 namespace {
@@ -38,6 +45,26 @@ Ref<UserDefaults>& userDefaultsSlot() {
 std::atomic<bool> instanceAlive{false};
 
 DataManagerServices& services() { return *servicesSlot(); }
+
+constexpr int StoreFolderTaken = -2;
+
+// Holds an exclusive lock on the store's folder for as long as the answered
+// descriptor stays open (not inherited by started programs); -1 when the
+// folder cannot be locked at all, StoreFolderTaken while another process
+// holds it.
+int lockStoreFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int result;
+    do result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result == 0) return fd;
+    int reason = errno;
+    ::close(fd);
+    if (reason == EWOULDBLOCK) return StoreFolderTaken;
+    zlog("DBCopy: Could not lock the forum store's folder %s: %s", folder.c_str(), std::strerror(reason));
+    return -1;
+}
 
 
 Ref<UIColor> defaultNavbarTint() { return UIColor::colorWithRed(40 / 255.0, 109 / 255.0, 160 / 255.0, 1); }
@@ -87,7 +114,11 @@ DataManager::DataManager(Token) {
     defaultPreferences_ = realDefaultPreferences();
 }
 
-DataManager::~DataManager() { instanceAlive = false; }
+DataManager::~DataManager() {
+    store_.reset();
+    if (storeLock_ >= 0) ::close(storeLock_);
+    instanceAlive = false;
+}
 
 const Ref<DataManager>& DataManager::sharedDataManager() {
     Ref<DataManager>& shared = sharedSlot();
@@ -116,11 +147,30 @@ void DataManager::placeAndOpenStore() {
     const std::string shipped = Paths::join(Bundle::main().resourcePath(), ForumStore::ResourceName);
 
     std::optional<std::string> path = ForumStore::copyDBToFinalPath(documents, bundleName, shipped);
+    if (path) {
+        // One process at a time keeps the store: a second would write over
+        // the first's changes, or find the file busy and take it for damaged.
+        storeLock_ = lockStoreFolder(Paths::deletingLastComponent(*path));
+        if (storeLock_ == StoreFolderTaken) {
+            zlog("DBCopy: Another instance of %s is using the forum store %s; close it and start again",
+                 bundleName.c_str(), path->c_str());
+            std::exit(1);
+        }
+    }
     std::unique_ptr<ForumStore> store = path ? ForumStore::open(*path) : nullptr;
+    ForumStore::Health health = store ? store->health() : ForumStore::Health::Unreadable;
 
+    // A store held locked (by another program: this one's instances are
+    // kept out above) is waited for by the connection's busy retries; when
+    // it stays locked, the start stops and leaves it alone.
+    if (health == ForumStore::Health::Locked) {
+        zlog("DBCopy: The forum store %s is in use by another instance and stays locked; stopping without touching it",
+             path->c_str());
+        std::exit(1);
+    }
     // A damaged store is kept aside for recovery and replaced by the shipped
     // one, so the program starts with an empty forum list instead of not at all.
-    if (store && !store->isReadable()) {
+    if (health == ForumStore::Health::Damaged) {
         store.reset();
         Error error("", 0);
         if (std::optional<std::string> aside = FileManager::moveItemAside(*path, "damaged", &error)) {
@@ -131,6 +181,10 @@ void DataManager::placeAndOpenStore() {
         } else {
             zlog("DBCopy: The forum store is damaged and could not be set aside: %s", error.description().c_str());
         }
+    } else if (health == ForumStore::Health::Unreadable && store) {
+        zlog("DBCopy: The forum store %s cannot be read: %s", path->c_str(),
+             store->database().lastErrorMessage().c_str());
+        store.reset();
     }
     if (!store) {
         zlog("DBCopy: Could not initialize Zendrel Database");

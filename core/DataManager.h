@@ -7,7 +7,9 @@
 // and reach the forum store, the keychain credentials, analytics and the
 // social-network session through it. Creating it places and opens the forum
 // store (copying the shipped store on first launch) and brings its schema up
-// to date. It belongs to the main thread and takes no locks.
+// to date; while it lives, its process alone holds the store (a second
+// instance stops at start-up). It belongs to the main thread and takes no
+// locks.
 #pragma once
 
 #include "core/DataManagerServices.h"
@@ -263,6 +265,8 @@ private:
     void placeAndOpenStore();
 
     std::unique_ptr<ForumStore> store_;
+    // The lock that keeps other instances off the store's folder; -1 without.
+    int storeLock_ = -1;
 
     std::optional<std::int64_t> currentForumID_;
     Value currentForum_;

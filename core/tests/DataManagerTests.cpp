@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace zd {
 namespace {
@@ -360,6 +361,44 @@ TEST_F(DataManagerTest, ADamagedStoreIsSetAsideAndReplaced) {
         EXPECT_EQ(setAside, round);
     }
     Clock::setFixedNow(std::nullopt);
+}
+
+// A store that another program holds locked is not damaged: the start waits
+// for it a while, then says so and stops, leaving the file as it was.
+TEST_F(DataManagerTest, ALockedStoreIsWaitedForAndNeverSetAside) {
+    dm().cacheForumInfo(7, "Seven", "http://seven.example", nullptr, nullptr);
+    DataManager::releaseSharedDataManager();
+    Ref<SQLDatabase> holder = SQLDatabase::databaseWithPath(storePath().string());
+    ASSERT_TRUE(holder->open());
+    ASSERT_TRUE(holder->executeUpdate("BEGIN EXCLUSIVE"));
+
+    EXPECT_EXIT(restart(), ::testing::ExitedWithCode(1), "in use by another instance");
+
+    // A lock let go while the start waits is no obstacle.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder->executeUpdate("COMMIT");
+    });
+    DataManager& again = restart();
+    release.join();
+    EXPECT_EQ(again.getForumInfoForForumID(7)["name"], Value("Seven"));
+    for (const auto& entry : fs::directory_iterator(storePath().parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("Zendrel.db.damaged-")) << entry.path();
+}
+
+// Two data managers on one store folder would overwrite each other's
+// changes: while one lives, another process's start is refused.
+TEST_F(DataManagerTest, ASecondInstanceOnTheSameStoreIsRefused) {
+    dm().cacheForumInfo(7, "Seven", "http://seven.example", nullptr, nullptr);
+    EXPECT_EXIT(
+        {
+            // The child of the fork lets go of its copy; this process's own
+            // still holds the store.
+            DataManager::releaseSharedDataManager();
+            DataManager::sharedDataManager();
+        },
+        ::testing::ExitedWithCode(1), "Another instance of .* is using the forum store");
+    EXPECT_EQ(restart().getForumInfoForForumID(7)["name"], Value("Seven")) << "a restart in this process is no second instance";
 }
 
 TEST_F(DataManagerTest, AStoreThatCannotBePlacedEndsTheProgram) {
