@@ -67,6 +67,9 @@ int lockStoreFolder(const std::string& folder) {
 }
 
 
+// How often the analytics tracker sends what it collected.
+constexpr double TrackerDispatchSeconds = 60;
+
 Ref<UIColor> defaultNavbarTint() { return UIColor::colorWithRed(40 / 255.0, 109 / 255.0, 160 / 255.0, 1); }
 
 int hexDigit(char c) {
@@ -104,6 +107,14 @@ constexpr MachineName kMachineNames[] = {
 
 } // namespace
 
+void DataManagerServices::standIn(std::string_view method) {
+    std::lock_guard lock(standInMutex_);
+    if (std::find(standInsTold_.begin(), standInsTold_.end(), method) != standInsTold_.end()) return;
+    standInsTold_.push_back(method);
+    zlog("DataManagerServices: %.*s does nothing; no subsystem has registered for it",
+         static_cast<int>(method.size()), method.data());
+}
+
 DataManager::DataManager(Token) {
     ZD_ASSERT(!instanceAlive.exchange(true), "Attempted to allocate a second instance of a singleton.");
     placeAndOpenStore();
@@ -130,6 +141,20 @@ void DataManager::releaseSharedDataManager() { sharedSlot().reset(); }
 
 void DataManager::setServices(std::shared_ptr<DataManagerServices> services) {
     servicesSlot() = services ? std::move(services) : std::make_shared<DataManagerServices>();
+    if (const Ref<DataManager>& live = sharedSlot()) live->catchUpServices();
+}
+
+// Services registered after the data manager was made (the program's entry
+// makes it before the subsystems above register) have missed what it asked
+// of the stand-in until then.
+void DataManager::catchUpServices() {
+    if (Ref<Object> sheet = defaultStyleSheet_.lock())
+        services().installStyleSheet(sheet);
+    else
+        services().installDefaultStyleSheet();
+    if (!socialNet_ && !socialNetApplicationID_.empty())
+        socialNet_ = services().makeSocialNetSession(socialNetApplicationID_);
+    if (!analyticsID_.empty()) services().startTracker(analyticsID_, TrackerDispatchSeconds);
 }
 
 void DataManager::setUserDefaults(Ref<UserDefaults> defaults) { userDefaultsSlot() = std::move(defaults); }
@@ -231,7 +256,7 @@ void DataManager::initSocialNet(const std::string& applicationID) {
 
 void DataManager::analyticsStart(const std::string& account) {
     analyticsID_ = account;
-    services().startTracker(account, 60);
+    services().startTracker(account, TrackerDispatchSeconds);
 }
 
 void DataManager::analyticsPageview(const std::string& page) {

@@ -50,7 +50,9 @@ public:
     // sharedDataManager() starts afresh (tests of what survives a restart).
     static void releaseSharedDataManager();
     // The hooks into the style sheet, analytics and the social network;
-    // register before the first sharedDataManager().
+    // null puts the stand-in back. Registered while a data manager lives,
+    // they are handed the style sheet, the running tracker and the
+    // social-network session it would have asked of them.
     static void setServices(std::shared_ptr<DataManagerServices> services);
     // The user defaults the preferences live in; null (the default) means
     // UserDefaults::standard(). Tests point it at a file of their own.
@@ -263,6 +265,7 @@ public:
 
 private:
     void placeAndOpenStore();
+    void catchUpServices();
 
     std::unique_ptr<ForumStore> store_;
     // The lock that keeps other instances off the store's folder; -1 without.

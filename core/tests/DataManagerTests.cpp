@@ -339,6 +339,43 @@ TEST_F(DataManagerTest, ServicesAreCalledAsTheSessionGoes) {
 
 // Each damaged store is kept for recovery under a name of its own, even
 // when two are set aside within the same second.
+// The program's entry makes the data manager before the subsystems above it
+// register: until then the stand-in does nothing and says so once per call
+// it is asked; what it was asked reaches the services registered later.
+TEST_F(DataManagerTest, ServicesRegisteredLateCatchUp) {
+    DataManager::releaseSharedDataManager();
+    DataManager::setServices(nullptr);
+    testing::internal::CaptureStderr();
+    restart();
+    dm().setNavbarTint(UIColor::redColor());
+    dm().initSocialNet("app-1");
+    dm().analyticsStart("UA-1");
+    const std::string log = testing::internal::GetCapturedStderr();
+    auto count = [&](std::string_view text) {
+        int found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+        return found;
+    };
+    EXPECT_EQ(count("installDefaultStyleSheet does nothing"), 1) << log;
+    EXPECT_EQ(count("makeSocialNetSession does nothing"), 1) << log;
+    EXPECT_EQ(count("startTracker does nothing"), 1) << log;
+    EXPECT_FALSE(dm().socialNet());
+
+    services->calls.clear();
+    DataManager::setServices(services);
+    EXPECT_EQ(services->calls, (std::vector<std::string>{"default sheet", "session app-1", "start UA-1 60"}));
+    EXPECT_TRUE(dm().socialNet());
+
+    // A branded sheet set meanwhile is the one installed.
+    DataManager::setServices(nullptr);
+    auto sheet = make<Object>();
+    dm().setDefaultStyleSheet(sheet);
+    services->calls.clear();
+    DataManager::setServices(services);
+    EXPECT_EQ(services->calls, (std::vector<std::string>{"branded sheet", "start UA-1 60"}))
+        << "the session made earlier is kept";
+}
+
 TEST_F(DataManagerTest, ADamagedStoreIsSetAsideAndReplaced) {
     Clock::setFixedNow(Clock::now());
     for (int round = 1; round <= 2; ++round) {
