@@ -18,6 +18,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StopSignals.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplicationMain.h"
 #include "tools/demo-forum/DemoForum.h"
@@ -52,17 +53,6 @@ Environment:
 // A headless run without a time limit lasts until a signal ends it.
 constexpr double UntilStopped = 365.0 * 24 * 3600;
 
-// Blocks the stop signals before any other thread exists, so every thread
-// inherits the mask and only the signalfd sees them.
-int openStopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return -1;
-    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -80,7 +70,8 @@ void keepForumInStore(const std::string& forumURL) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int stopSignals = openStopSignals();
+    // Before any other thread exists, so every thread inherits the mask.
+    int stopSignals = zd::StopSignals::open();
     if (stopSignals < 0) {
         zd::zlog("Cannot watch for stop signals: %s", std::strerror(errno));
         return 1;
