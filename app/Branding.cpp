@@ -1,6 +1,6 @@
 #include "app/Branding.h"
 
-#include "core/ZendrelApplication.h"
+#include "core/addon/ZendrelApplication.h"
 
 namespace zd {
 

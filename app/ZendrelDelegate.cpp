@@ -1,7 +1,7 @@
 #include "app/ZendrelDelegate.h"
 
 #include "app/Branding.h"
-#include "core/ZendrelApplication.h"
+#include "core/addon/ZendrelApplication.h"
 #include "platform/ui/UIWindow.h"
 
 namespace zd {

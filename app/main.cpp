@@ -10,8 +10,8 @@
 // the cookies) runs as ordinary main-thread work, never inside a signal
 // handler. Then the user defaults are saved and the status is 0.
 #include "app/ZendrelDelegate.h"
-#include "core/DataManager.h"
-#include "core/ZDFormDataRequest.h"
+#include "core/addon/ZDFormDataRequest.h"
+#include "core/state/DataManager.h"
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"

@@ -5,7 +5,7 @@
 // give each way's time per request and their ratio, over all runs and over
 // the fastest run of each (the least disturbed).
 #include "net/NKHTTPRequest.h"
-#include "net/tests/support/TestHTTPServer.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

@@ -6,6 +6,7 @@
 #
 #   zd_tests(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT ...])
 #     A gtest executable whose cases CTest discovers, each carrying <label>.
+#     Test programs are built into ${CMAKE_BINARY_DIR}/tests.
 #
 #   zd_resources(<name> <file or folder>...)
 #     Copies resources into the bundle's resource folder of the build tree,
@@ -25,6 +26,10 @@ function(zd_tests target)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # Every test program sits one folder below the build root, as the program
+  # does, so that it finds the bundle's resources in share/zendrel however
+  # deep its source folder is.
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

@@ -1,6 +1,6 @@
 #include "net/NKFormDataRequest.h"
 #include "net/tests/support/RequestTestSupport.h"
-#include "net/tests/support/TestHTTPServer.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <gtest/gtest.h>
 

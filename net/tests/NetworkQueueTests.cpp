@@ -1,7 +1,7 @@
 #include "net/NKFormDataRequest.h"
 #include "net/NKNetworkQueue.h"
 #include "net/tests/support/RequestTestSupport.h"
-#include "net/tests/support/TestHTTPServer.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "net/tests/support/RequestTestSupport.h"
-#include "net/tests/support/TestHTTPServer.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <gtest/gtest.h>
 

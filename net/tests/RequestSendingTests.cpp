@@ -1,8 +1,8 @@
 #include "net/tests/support/RequestTestSupport.h"
-#include "net/tests/support/TestHTTPServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <gtest/gtest.h>
 

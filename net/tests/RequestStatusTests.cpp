@@ -1,5 +1,5 @@
 #include "net/tests/support/RequestTestSupport.h"
-#include "net/tests/support/TestHTTPServer.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <gtest/gtest.h>
 

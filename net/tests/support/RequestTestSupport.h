@@ -3,8 +3,8 @@
 #pragma once
 
 #include "net/NKHTTPRequest.h"
-#include "net/tests/support/TestHTTPServer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <chrono>
 #include <functional>

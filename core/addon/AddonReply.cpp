@@ -1,0 +1,54 @@
+#include "core/addon/AddonReply.h"
+
+#include "core/addon/ReportAlertView.h"
+#include "core/codecs/JSONAdditions.h"
+#include "core/state/DataManager.h"
+#include "net/NKHTTPRequest.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace zd {
+
+AddonReply AddonReply::parse(std::string_view text) {
+    std::optional<Value> value = JSONValue(text);
+    return AddonReply(value && value->isDictionary() ? std::move(*value) : Value());
+}
+
+AddonReply AddonReply::parse(const NKHTTPRequest& request) {
+    std::optional<std::string> text = request.responseString();
+    return text ? parse(*text) : AddonReply(Value());
+}
+
+Value AddonReply::counts() const {
+    Dictionary counts;
+    for (const char* key : {"pm_notices", "sub_notices"})
+        if (const Value* count = envelope_.dictionary().find(key)) counts.set(key, *count);
+    return counts;
+}
+
+AddonReply AddonReply::handle(const NKHTTPRequest& request, const Handlers& handlers) {
+    AddonReply reply = parse(request);
+    if (!reply.isParsed()) {
+        make<ReportAlertView>(request, handlers.reportDelegate)->show();
+        return reply;
+    }
+    if (!reply.succeeded()) {
+        if (handlers.logout)
+            handlers.logout();
+        else if (reply.code() == ForumPasswordCode && handlers.passwordRequired)
+            handlers.passwordRequired();
+        else
+            showErrorAlert(reply.message());
+        return reply;
+    }
+    if (const Value* ads = reply.envelope_.dictionary().find("ads"))
+        DataManager::sharedDataManager()->setShowAds(ads->integerValue());
+    NotificationCenter::defaultCenter().post(SetCountsNotification, nullptr, reply.counts());
+    return reply;
+}
+
+void showErrorAlert(const std::string& message) {
+    make<UIAlertView>(localizedString("Error"), message, Weak<UIAlertViewDelegate>(), localizedString("OK"))->show();
+}
+
+} // namespace zd

@@ -1,0 +1,40 @@
+// The data manager's push registration: the one part of its login state that
+// sends an add-on request, so it is built with the request rather than with
+// the local state.
+#include "core/state/DataManager.h"
+
+#include "core/addon/ZDFormDataRequest.h"
+#include "core/state/BuildFlags.h"
+#include "net/NKFormDataRequest.h"
+
+namespace zd {
+
+void DataManager::initPushWithToken(const Data& token) {
+    if (pushIsHidden()) {
+        tryingToUsePush_ = false;
+        usingPush_ = false;
+        return;
+    }
+    deviceToken_ = token;
+    usingPush_ = false;
+    std::optional<Credentials> account = credentials().pushAccount();
+    if (!account) return;
+    usingPush_ = true;
+    tryingToUsePush_ = true;
+    pushUserName_ = account->username;
+    pushPassword_ = account->password;
+    if (zdIsBranded) return;
+
+    // A plain form request: no client fields, the library's time-out, no
+    // retries; nobody listens for the reply.
+    Ref<NKFormDataRequest> request = NKFormDataRequest::requestWithURL(
+        URL::parse(ZDFormDataRequest::centralServiceURL()).value_or(URL()));
+    request->setPostValue("push", "cmd");
+    request->setPostValue(pushUserName_, "username");
+    request->setPostValue(pushPassword_, "password");
+    request->setPostValue(deviceTokenDescription(deviceToken_), "token");
+    request->setPostValue(1, "active");
+    request->startAsynchronous();
+}
+
+} // namespace zd

@@ -1,0 +1,23 @@
+#include "core/addon/LaunchHistory.h"
+
+namespace zd {
+
+Value homeHistoryEntry() { return Dictionary{{HideNavbarWhenPushedKey, 1}, {NavigatorURLKey, "zd://home"}}; }
+
+std::optional<Value> launchHistory(const Value& savedHistory, const std::optional<std::string>& pushForumID,
+                                   bool restoreSession) {
+    if (pushForumID)
+        return Array{homeHistoryEntry(), Dictionary{{NavigatorURLKey, "zd://forumTabBar/" + *pushForumID + "--1"}}};
+    if (!restoreSession) return std::nullopt;
+
+    Array history{homeHistoryEntry()};
+    for (const Value& entry : savedHistory.array()) {
+        if (entry[NavigatorURLKey].string().find("zd://forumTabBar") != std::string::npos) {
+            history.push_back(entry);
+            break;
+        }
+    }
+    return Value(std::move(history));
+}
+
+} // namespace zd

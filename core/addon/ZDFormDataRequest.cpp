@@ -1,0 +1,191 @@
+#include "core/addon/ZDFormDataRequest.h"
+
+#include "core/addon/AddonReply.h"
+#include "core/codecs/JSONAdditions.h"
+#include "core/state/BuildFlags.h"
+#include "core/state/DataManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIApplication.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+
+namespace zd {
+namespace {
+
+struct CentralService {
+    std::mutex mutex;
+    std::optional<std::string> base;
+};
+
+CentralService& centralService() {
+    static CentralService service;
+    return service;
+}
+
+std::string withoutTrailingSlash(std::string address) {
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return address;
+}
+
+// Requests that show the indicator; main thread only. The indicator goes
+// when the last of them ends, not when the first does.
+int activeRequests = 0;
+
+void setIndicatorVisible(bool visible) {
+    if (UIApplication* application = UIApplication::sharedApplicationPointer())
+        application->setNetworkActivityIndicatorVisible(visible);
+}
+
+} // namespace
+
+ZDFormDataRequest::ZDFormDataRequest(URL url) : NKFormDataRequest(std::move(url)) {
+    setNumberOfTimesToRetryOnTimeout(FixedRetriesOnTimeout);
+    setTimeOutSeconds(FixedTimeOutSeconds);
+    setShouldUseRFC2616RedirectBehaviour(true);
+    setShouldPresentAuthenticationDialog(true);
+    setPostValue(ClientPlatform, "zdp");
+    setPostValue(Bundle::main().shortVersion(), "zdv");
+}
+
+ZDFormDataRequest::~ZDFormDataRequest() = default;
+
+Ref<ZDFormDataRequest> ZDFormDataRequest::requestWithURL(URL url) { return make<ZDFormDataRequest>(std::move(url)); }
+
+Ref<NKHTTPRequest> ZDFormDataRequest::instantiate(URL url) const { return make<ZDFormDataRequest>(std::move(url)); }
+
+Ref<NKHTTPRequest> ZDFormDataRequest::copy() const {
+    Ref<NKHTTPRequest> copied = NKFormDataRequest::copy();
+    if (auto request = cast<ZDFormDataRequest>(copied)) {
+        request->mode_ = mode_;
+        request->errorCount_ = errorCount_;
+    }
+    return copied;
+}
+
+// ---- Running
+
+void ZDFormDataRequest::startAsynchronous() {
+    showActivity();
+    NKFormDataRequest::startAsynchronous();
+}
+
+void ZDFormDataRequest::startSynchronous() {
+    showActivity();
+    NKFormDataRequest::startSynchronous();
+}
+
+void ZDFormDataRequest::showActivity() {
+    if constexpr (zdIsDebug) zlog("%s %s", url().absoluteString().c_str(), formFieldsDescription(postData()).c_str());
+    if (showsActivity_.exchange(true)) return;
+    runOnMainThread([] {
+        if (activeRequests++ == 0) setIndicatorVisible(true);
+    });
+}
+
+// The hooks run on the request's thread, before the engine queues the
+// delegate's callback on the main thread. The main-thread work is queued
+// first, so it is done before the delegate hears of the request, and it
+// never waits for the main thread while the request's lock is held.
+void ZDFormDataRequest::endActivity() {
+    bool shown = showsActivity_.exchange(false);
+    runOnMainThread([shown] {
+        if (shown && --activeRequests == 0) setIndicatorVisible(false);
+        DataManager::sharedDataManager()->saveCookies();
+    });
+}
+
+void ZDFormDataRequest::requestFinished() {
+    endActivity();
+    NKFormDataRequest::requestFinished();
+}
+
+void ZDFormDataRequest::failWithError(const Error& error) {
+    endActivity();
+    NKFormDataRequest::failWithError(error);
+}
+
+// ---- Endpoints
+
+std::optional<std::string> ZDFormDataRequest::forumEndpointURL() {
+    std::optional<std::string> address = DataManager::sharedDataManager()->forumRequestURL();
+    if (!address || address->empty()) return std::nullopt;
+    return forumEndpointURL(*address);
+}
+
+std::string ZDFormDataRequest::forumEndpointURL(std::string_view forumAddress) {
+    return withoutTrailingSlash(std::string(forumAddress)) + "/zendrel/request.php";
+}
+
+std::string ZDFormDataRequest::centralServiceBaseURL() {
+    CentralService& service = centralService();
+    std::lock_guard lock(service.mutex);
+    if (!service.base) {
+        const char* configured = std::getenv("ZENDREL_CENTRAL_URL");
+        service.base = withoutTrailingSlash(configured && *configured ? configured : DefaultCentralServiceBaseURL);
+    }
+    return *service.base;
+}
+
+void ZDFormDataRequest::setCentralServiceBaseURL(std::string base) {
+    CentralService& service = centralService();
+    std::lock_guard lock(service.mutex);
+    service.base = withoutTrailingSlash(std::move(base));
+}
+
+std::string ZDFormDataRequest::centralServiceURL() { return centralServiceBaseURL() + "/zendrel/request.php"; }
+
+std::string ZDFormDataRequest::forumIconURL() { return centralServiceBaseURL() + "/icon.php"; }
+
+// ---- The screens' failure convention
+
+Ref<ZDFormDataRequest> ZDFormDataRequest::retryOrReportFailure(ZDFormDataRequest& failed) {
+    std::optional<Error> error = failed.error();
+    if (error && error->code() == NKConnectionFailureErrorType && failed.errorCount() == 0) {
+        Ref<ZDFormDataRequest> retry = cast<ZDFormDataRequest>(failed.copy());
+        retry->setErrorCount(failed.errorCount() + 1);
+        retry->startAsynchronous();
+        return retry;
+    }
+    std::string reason;
+    if (error) {
+        const Error* cause = error->code() == NKConnectionFailureErrorType ? error->underlyingError() : nullptr;
+        reason = (cause ? *cause : *error).localizedDescription();
+    }
+    std::string message = localizedString("Connection error: %@");
+    if (size_t slot = message.find("%@"); slot != std::string::npos) message.replace(slot, 2, reason);
+    showErrorAlert(message);
+    return nullptr;
+}
+
+// ---- Secrets in form fields
+
+bool ZDFormDataRequest::isSecretFormField(std::string_view key) {
+    std::string lower(key);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    static constexpr std::string_view Secret[] = {"pass", "pwd", "secret", "token"};
+    return lower == "pw" || std::any_of(std::begin(Secret), std::end(Secret), [&](std::string_view part) {
+               return lower.find(part) != std::string::npos;
+           });
+}
+
+std::vector<NKFormValuePart> ZDFormDataRequest::redactedFormFields(std::vector<NKFormValuePart> fields) {
+    for (NKFormValuePart& field : fields)
+        if (isSecretFormField(field.key)) field.value = "(removed)";
+    return fields;
+}
+
+std::string ZDFormDataRequest::formFieldsDescription(const std::vector<NKFormValuePart>& fields) {
+    Array list;
+    list.reserve(fields.size());
+    for (NKFormValuePart& field : redactedFormFields(fields))
+        list.push_back(Dictionary{{"key", std::move(field.key)}, {"value", std::move(field.value)}});
+    return JSONRepresentation(Value(std::move(list))).value_or("[]");
+}
+
+} // namespace zd

@@ -1,0 +1,223 @@
+#include "core/addon/ZendrelApplication.h"
+
+#include "core/addon/AddonReply.h"
+#include "core/addon/LaunchHistory.h"
+#include "core/state/BuildFlags.h"
+#include "core/state/DataManager.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UIApplication.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace zd {
+namespace {
+
+using Kind = URLMapRegistration::Kind;
+
+constexpr URLMapRegistration kURLMap[] = {
+    {"*", "LTWebController", Kind::ViewController, {}, 0},
+    {"zd://home", "HomeViewController", Kind::Shared, {}, 0},
+    {"zd://categoryBrowser", "CategoryTabController", Kind::Shared, {}, 0},
+    {"zd://categoryTableView/(initWithCategoryID:)", "CategoryTableViewController", Kind::Shared, {}, 0},
+    {"zd://forumTabBar/(initWithForumID:)", "ForumTabBarController", Kind::ViewController, {}, 0},
+    {"zd://forumTableView/(initWithForumID:)", "ForumTableViewController", Kind::ViewController, {}, 0},
+    {"zd://forumTableViewJump/(initWithForumIDJump:)", "ForumTableViewController", Kind::ViewController, {}, 0},
+    {"zd://newsSection/(initWithSectionID:)", "NewsSectionTableViewController", Kind::ViewController, {}, 0},
+    {"zd://threadTableView/(initWithThreadID:)", "ThreadTableViewController", Kind::ViewController, {}, 0},
+    {"zd://postView/(initWithPostID:)", "PostViewController", Kind::ViewController, {}, 0},
+    {"zd://settings", "SettingsViewController", Kind::ViewController, {}, 0},
+    {"zd://loginView", "LoginViewController", Kind::ViewController, {}, 0},
+    {"zd://loginView/modal", "LoginViewController", Kind::Modal, "initModalLogin:", 0},
+    {"zd://registerTableView", "RegisterTableViewController", Kind::ViewController, {}, 0},
+    {"zd://registerRulesView", "RegisterRulesViewController", Kind::ViewController, {}, 0},
+    {"zd://photoView", "PhotoViewController", Kind::ViewController, "initWithQuery:", 0},
+    {"zd://online", "OnlineTableViewController", Kind::ViewController, {}, 0},
+    {"zd://PMs", "PMTableViewController", Kind::ViewController, {}, 0},
+    {"zd://PMs/(initWithPMID:)", "PMDetailTableViewController", Kind::ViewController, {}, 0},
+    {"zd://profile", "ProfileViewController", Kind::ViewController, {}, 0},
+    {"zd://profileNormal/(initWithUserID:)", "ProfileViewController", Kind::ViewController, {}, 0},
+    {"zd://profile/(initWithUserID:)", "ProfileViewController", Kind::ViewController, {}, 1},
+    {"zd://subscriptions", "SubscriptionViewController", Kind::ViewController, {}, 0},
+    {"zd://conversations", "ConversationViewController", Kind::ViewController, {}, 0},
+    {"zd://help", "HelpViewController", Kind::ViewController, {}, 0},
+    {"zd://search", "SearchViewController", Kind::ViewController, {}, 0},
+    {"zd://notificationSettings", "NotificationSettingsViewController", Kind::Shared, {}, 0},
+};
+
+constexpr UIRemoteNotificationType kPushTypes =
+    UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound | UIRemoteNotificationTypeAlert;
+
+Ref<ZendrelApplication>& sharedSlot() {
+    static Ref<ZendrelApplication> shared;
+    return shared;
+}
+
+std::shared_ptr<ApplicationServices>& servicesSlot() {
+    static std::shared_ptr<ApplicationServices> services = std::make_shared<ApplicationServices>();
+    return services;
+}
+
+std::atomic<bool> instanceAlive{false};
+
+DataManager& dataManager() { return *DataManager::sharedDataManager(); }
+
+} // namespace
+
+ZendrelApplication::ZendrelApplication(Token) {
+    ZD_ASSERT(!instanceAlive.exchange(true), "Attempted to allocate a second instance of a singleton.");
+}
+
+ZendrelApplication::~ZendrelApplication() { instanceAlive = false; }
+
+const Ref<ZendrelApplication>& ZendrelApplication::application() {
+    Ref<ZendrelApplication>& shared = sharedSlot();
+    if (!shared) shared = make<ZendrelApplication>(Token());
+    return shared;
+}
+
+void ZendrelApplication::releaseApplication() { sharedSlot().reset(); }
+
+void ZendrelApplication::setServices(std::shared_ptr<ApplicationServices> services) {
+    servicesSlot() = services ? std::move(services) : std::make_shared<ApplicationServices>();
+}
+
+ApplicationServices& ZendrelApplication::services() { return *servicesSlot(); }
+
+std::span<const URLMapRegistration> ZendrelApplication::urlMapRegistrations() { return kURLMap; }
+
+const std::string& ZendrelApplication::option(std::string_view key) const {
+    return dataManager().options()[key].string();
+}
+
+// ---- Options
+
+void ZendrelApplication::setOptions(const Value& options) { dataManager().setOptions(options); }
+
+void ZendrelApplication::setDefaultPreferences(Value table) { dataManager().setDefaultPreferences(std::move(table)); }
+
+void ZendrelApplication::setDefaultStyleSheet(const Ref<Object>& styleSheet) {
+    dataManager().setDefaultStyleSheet(styleSheet);
+}
+
+// ---- Launch
+
+bool ZendrelApplication::didFinishLaunchingWithOptions(const Value& launchOptions) {
+    DataManager& data = dataManager();
+    data.readPreferences();
+
+    std::optional<std::string> pushForumID;
+    const Value& payload = launchOptions[UIApplicationLaunchOptionsRemoteNotificationKey];
+    if (const Value* forum = payload.isDictionary() ? payload.dictionary().find("f") : nullptr) {
+        Value record = data.getForumInfoForForumID(forum->integerValue());
+        // A forum the store lacks, or holds without an address, opens nothing.
+        if (!record["forumURL"].stringValue().empty()) pushForumID = record["forumID"].stringValue();
+    }
+    launchApplication(pushForumID);
+    return true;
+}
+
+void ZendrelApplication::launchApplication(const std::optional<std::string>& pushForumID) {
+    ApplicationServices& hooks = services();
+    DataManager& data = dataManager();
+
+    std::this_thread::sleep_for(std::chrono::duration<double>(LaunchPauseSeconds));
+
+    hooks.setLoaderMaxContentLength(0);
+    hooks.removeAllCachedResponses(true);
+
+    const bool restoreSession = data.pRestoreSession();
+    hooks.setSupportsShakeToReload(false);
+    if (data.options().contains("ZD_HIDE_COPY_LINK")) hooks.setHideCopyLink(true);
+    hooks.setPersistenceMode(restoreSession ? 1 : 0);
+
+    data.restoreCookies();
+    if (!zdIsBranded) data.initSocialNet(SocialNetApplicationID);
+    registerURLMap();
+
+    if (zdIsBranded) {
+        goBranded();
+        return;
+    }
+    rewriteSavedHistory(pushForumID, restoreSession);
+
+    if (!zdIsSimulator && !zdF) {
+        hooks.ratingPromptAppLaunched(true, option("ZD_BRANDED_FORUM_NAME"), option("ZD_BRANDED_APP_ID"));
+        data.startPush();
+        requestRemoteNotifications();
+    }
+
+    if ((restoreSession || overrideRestore_) && hooks.restoreViewControllers()) return;
+    hooks.openURLAction("zd://home", false);
+}
+
+void ZendrelApplication::registerURLMap() {
+    ApplicationServices& hooks = services();
+    for (const URLMapRegistration& registration : kURLMap) hooks.registerURLMapping(registration);
+}
+
+void ZendrelApplication::rewriteSavedHistory(const std::optional<std::string>& pushForumID, bool restoreSession) {
+    UserDefaults& defaults = DataManager::userDefaults();
+    std::optional<Value> history =
+        launchHistory(defaults.objectForKey(NavigatorHistoryKey), pushForumID, restoreSession);
+    if (!history) return;
+    defaults.setObject(std::move(*history), NavigatorHistoryKey);
+    if (pushForumID) overrideRestore_ = true;
+}
+
+void ZendrelApplication::requestRemoteNotifications() {
+    if (UIApplication* application = UIApplication::sharedApplicationPointer())
+        application->registerForRemoteNotificationTypes(kPushTypes);
+}
+
+void ZendrelApplication::goBranded() {
+    DataManager& data = dataManager();
+    const Value& forumIDOption = data.options()["ZD_BRANDED_FORUM_ID"];
+    const std::int64_t forumID = forumIDOption.integerValue();
+
+    Value favorites = "-1";
+    Value record = data.getForumInfoForForumID(forumID);
+    if (record.isDictionary() && !record["favs"].isNull()) favorites = record["favs"];
+
+    services().ratingPromptAppLaunched(true, option("ZD_BRANDED_FORUM_NAME"), option("ZD_BRANDED_APP_ID"));
+    data.cacheForumInfo(forumID, data.options()["ZD_BRANDED_FORUM_NAME"], data.options()["ZD_BRANDED_FORUM_URL"],
+                        favorites, Value());
+    data.startPush();
+    requestRemoteNotifications();
+    services().openURLAction("zd://forumTabBar/" + forumIDOption.stringValue(), true);
+}
+
+// ---- Lifecycle
+
+void ZendrelApplication::didRegisterForRemoteNotificationsWithDeviceToken(const Data& token) {
+    dataManager().initPushWithToken(token);
+}
+
+void ZendrelApplication::didFailToRegisterForRemoteNotificationsWithError(const Error& error) {
+    std::string message = format(
+        "%s %s",
+        localizedString("Zendrel was not able to register with the push notification service.  Please try again later.")
+            .c_str(),
+        error.localizedDescription().c_str());
+    showErrorAlert(message);
+}
+
+bool ZendrelApplication::handleOpenURL(const std::string& url) {
+    const Ref<SocialNetSession>& session = dataManager().socialNet();
+    return session && session->handleOpenURL(url);
+}
+
+void ZendrelApplication::didEnterBackground() { dataManager().saveCookies(); }
+
+void ZendrelApplication::willEnterForeground() {
+    if (!zdF)
+        services().ratingPromptAppEnteredForeground(true, option("ZD_BRANDED_FORUM_NAME"), option("ZD_BRANDED_APP_ID"));
+    dataManager().readPreferences();
+}
+
+void ZendrelApplication::willTerminate() { dataManager().saveCookies(); }
+
+} // namespace zd

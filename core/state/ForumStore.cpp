@@ -1,0 +1,169 @@
+#include "core/state/ForumStore.h"
+
+#include "core/database/SQLDatabase.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+
+#include <sqlite3.h>
+
+namespace zd {
+
+std::optional<std::string> ForumStore::copyDBToFinalPath(const std::string& documentsDirectory,
+                                                         const std::string& bundleName,
+                                                         const std::string& shippedStore) {
+    const std::string folder = Paths::join(documentsDirectory, bundleName);
+    const std::string target = Paths::join(folder, FileName);
+
+    bool isDirectory = false;
+    if (FileManager::fileExists(folder, &isDirectory)) {
+        if (!isDirectory) return std::nullopt;
+        if (FileManager::fileExists(target)) return target;
+        Error error("", 0);
+        if (FileManager::copyItem(shippedStore, target, &error)) return target;
+        zlog("DBCopy: Error copying database = %s", error.description().c_str());
+        return std::nullopt;
+    }
+
+    Error error("", 0);
+    if (!FileManager::createDirectory(folder, true, &error)) zlog("DBCopy: Failed to create directory.");
+    if (FileManager::copyItem(shippedStore, target, &error)) return target;
+    zlog("DBCopy: Failed to copy database %s to %s: error = %s", shippedStore.c_str(), target.c_str(),
+         error.description().c_str());
+    return std::nullopt;
+}
+
+ForumStore::ForumStore(std::string path, Ref<SQLDatabase> db) : path_(std::move(path)), db_(std::move(db)) {}
+
+ForumStore::~ForumStore() {
+    if (db_) db_->close();
+}
+
+std::unique_ptr<ForumStore> ForumStore::open(const std::string& path) {
+    Ref<SQLDatabase> db = SQLDatabase::databaseWithPath(path);
+    if (!db->openWithFlags(SQLDatabase::OpenReadWrite)) return nullptr;
+    db->setLogsErrors(true);
+    return std::unique_ptr<ForumStore>(new ForumStore(path, std::move(db)));
+}
+
+ForumStore::Health ForumStore::health() {
+    auto failure = [this] {
+        switch (db_->lastErrorCode() & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return Health::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Health::Locked;
+        default: return Health::Unreadable;
+        }
+    };
+    std::optional<std::string> check = db_->stringForQuery("PRAGMA quick_check");
+    if (!check) return failure();
+    if (check != "ok") return Health::Damaged;
+    if (db_->tableExists("forums")) return Health::Readable;
+    // An empty file (an interrupted copy) is a valid database without the
+    // table; an error on the way is the error's to tell.
+    return db_->hadError() ? failure() : Health::Damaged;
+}
+
+int ForumStore::schemaVersion() {
+    if (!db_->tableExists("version")) return 0;
+    return db_->intForQuery("SELECT version FROM version");
+}
+
+bool ForumStore::updateDatabase() {
+    Ref<SQLResultSet> versionTable = db_->executeQuery("PRAGMA table_info(version)");
+    if (versionTable && versionTable->next()) {
+        versionTable->close();
+        Ref<SQLResultSet> version = db_->executeQuery("SELECT version FROM version");
+        if (version && version->next()) {
+            bool current = version->intForColumn("version") != 0;
+            version->close();
+            if (current) return true;
+        }
+    }
+
+    // Every step can run again on a store that a failed attempt left behind,
+    // and all of them land together or not at all.
+    if (!db_->beginTransaction()) return false;
+    const char* failed = nullptr;
+    if (!db_->executeUpdate("CREATE TABLE IF NOT EXISTS version (version integer)")) {
+        failed = "creating the version table";
+    } else if (!db_->columnExists("forums", "favs") &&
+               !db_->executeUpdate("ALTER TABLE forums ADD COLUMN favs varchar")) {
+        failed = "adding the favs column";
+    } else if (!db_->executeUpdate("UPDATE forums SET favs = ? WHERE favorite = 1", "-1")) {
+        failed = "carrying favourites over";
+    } else if (!db_->executeUpdate("DELETE FROM version") ||
+               !db_->executeUpdate("INSERT INTO version (version) values (?)", CurrentVersion)) {
+        failed = "writing the version";
+    }
+    if (failed) {
+        zlog("Forum store: migration stopped while %s; the store stays at version %d", failed, schemaVersion());
+        db_->rollback();
+        return false;
+    }
+    return db_->commit();
+}
+
+std::int64_t ForumStore::cacheForumInfo(std::int64_t forumID, const Value& name, const Value& forumURL,
+                                        const Value& favs, const Value& iconData) {
+    std::optional<std::int64_t> rowID;
+    if (Ref<SQLResultSet> rows = db_->executeQuery("SELECT * FROM forums WHERE forumID = ?", forumID)) {
+        if (rows->next()) rowID = rows->longLongIntForColumn("id");
+        rows->close();
+    }
+    if (rowID) {
+        bool written =
+            db_->executeUpdate("UPDATE forums SET name = ?, forumURL = ?, forumID = ?, favs = ?, iconData = ? WHERE id = ?",
+                               name, forumURL, forumID, favs, iconData, *rowID);
+        return written ? *rowID : 0;
+    }
+    bool written = db_->executeUpdate("INSERT INTO forums (name, forumURL, forumID, favs, iconData) values (?, ?, ?, ?, ?)",
+                                      name, forumURL, forumID, favs, iconData);
+    return written ? db_->lastInsertRowId() : 0;
+}
+
+Value ForumStore::getForumInfoForForumID(std::int64_t forumID) {
+    Ref<SQLResultSet> rows = db_->executeQuery("SELECT * FROM forums WHERE forumID = ?", forumID);
+    if (!rows || !rows->next()) return {};
+
+    Dictionary record;
+    record.set("id", std::to_string(rows->longLongIntForColumn("id")));
+    record.set("forumID", static_cast<long long>(rows->longLongIntForColumn("forumID")));
+    for (const char* column : {"name", "forumURL", "favs"})
+        if (std::optional<std::string> text = rows->stringForColumn(column)) record.set(column, std::move(*text));
+    if (std::optional<Data> icon = rows->dataForColumn("iconData")) record.set("iconData", std::move(*icon));
+    rows->close();
+    return record;
+}
+
+std::optional<std::string> ForumStore::forumURLForForumID(std::int64_t forumID) {
+    std::optional<std::string> url = db_->stringForQuery("SELECT forumURL FROM forums WHERE forumID = ?", forumID);
+    if (url && url->empty()) return std::nullopt;
+    return url;
+}
+
+void ForumStore::nukeForumInfo() { db_->executeUpdate("DELETE FROM forums"); }
+
+std::vector<std::string> ForumStore::splitFavorites(std::string_view favs) {
+    std::vector<std::string> favorites;
+    if (favs.empty()) return favorites;
+    for (size_t start = 0;;) {
+        size_t comma = favs.find(',', start);
+        favorites.emplace_back(favs.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return favorites;
+}
+
+std::string ForumStore::joinFavorites(const std::vector<std::string>& favorites) {
+    std::string favs;
+    for (size_t i = 0; i < favorites.size(); ++i) {
+        if (i > 0) favs += ',';
+        favs += favorites[i];
+    }
+    return favs;
+}
+
+} // namespace zd
