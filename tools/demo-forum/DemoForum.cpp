@@ -79,7 +79,7 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
             withForm.body = std::move(body);
         }
         if (!read) {
-            response.status = 400;
+            response.status = HttpServer::requestTooLarge() ? 413 : 400;
             return;
         }
         handler(withForm, response);

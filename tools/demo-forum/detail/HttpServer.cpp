@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdint>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +14,13 @@ namespace {
 
 // How often a waiting connection looks whether the server is stopping.
 constexpr int PollSliceMs = 50;
+// What a request may carry beyond its body's limit: the head, and the chunk
+// sizes of a chunked body.
+constexpr size_t HeadAllowance = 1024 * 1024;
+// After refusing a body, the rest of it is read and thrown away for this
+// long before the socket closes, so closing with unread bytes does not
+// reset the connection under the reply.
+constexpr int LingerMs = 2000;
 
 // A socket stream with a read buffer (httplib reads request lines a byte at
 // a time) and a switch that makes every later read and write fail.
@@ -26,8 +34,21 @@ public:
     }
     bool is_writable() const override { return !dropped_ && wait(POLLOUT, writeTimeoutMs_); }
 
+    // Counts what the next request may read, from here on.
+    void beginRequest(size_t limit) {
+        readLimit_ = limit;
+        readSoFar_ = 0;
+        overLimit_ = false;
+    }
+    bool overLimit() const { return overLimit_; }
+
     ssize_t read(char* out, size_t size) override {
         if (dropped_) return -1;
+        if (readSoFar_ >= readLimit_) {
+            overLimit_ = true;
+            return -1;
+        }
+        size = std::min(size, readLimit_ - readSoFar_);
         if (bufferStart_ == bufferEnd_) {
             if (!wait(POLLIN, readTimeoutMs_)) return -1;
             ssize_t count;
@@ -40,6 +61,7 @@ public:
         size_t count = std::min(size, bufferEnd_ - bufferStart_);
         std::copy(buffer_ + bufferStart_, buffer_ + bufferStart_ + count, out);
         bufferStart_ += count;
+        readSoFar_ += count;
         return static_cast<ssize_t>(count);
     }
 
@@ -90,6 +112,8 @@ private:
     int sock_;
     int readTimeoutMs_, writeTimeoutMs_;
     bool dropped_ = false;
+    size_t readLimit_ = SIZE_MAX, readSoFar_ = 0;
+    bool overLimit_ = false;
     char buffer_[4096];
     size_t bufferStart_ = 0, bufferEnd_ = 0;
 };
@@ -98,11 +122,33 @@ thread_local DroppableStream* currentStream = nullptr;
 
 int milliseconds(time_t seconds, time_t microseconds) { return static_cast<int>(seconds * 1000 + microseconds / 1000); }
 
+// Reads and throws away what the peer still sends, for a while, so that
+// closing does not reset the connection before the reply is read.
+void lingeringClose(int sock) {
+    ::shutdown(sock, SHUT_WR);
+    char sink[16384];
+    for (int waited = 0; waited < LingerMs; waited += PollSliceMs) {
+        pollfd descriptor{sock, POLLIN, 0};
+        if (::poll(&descriptor, 1, PollSliceMs) > 0 && ::recv(sock, sink, sizeof sink, 0) <= 0) break;
+    }
+}
+
 } // namespace
+
+HttpServer::HttpServer() {
+    set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+        if (!requestTooLarge()) return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 413;
+        response.set_content("The request is larger than this server accepts.\n", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+}
 
 void HttpServer::dropConnection() {
     if (currentStream) currentStream->drop();
 }
+
+bool HttpServer::requestTooLarge() { return currentStream && currentStream->overLimit(); }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
     DroppableStream stream(sock, milliseconds(read_timeout_sec_, read_timeout_usec_),
@@ -123,11 +169,13 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     bool ok = false;
     for (size_t remaining = keep_alive_max_count_; remaining > 0 && nextRequestArrives(); --remaining) {
         bool connectionClosed = false;
+        stream.beginRequest(payload_max_length_ + HeadAllowance);
         currentStream = &stream;
         ok = process_request(stream, remaining == 1, connectionClosed, nullptr);
         currentStream = nullptr;
-        if (!ok || connectionClosed || stream.dropped()) break;
+        if (!ok || connectionClosed || stream.dropped() || stream.overLimit()) break;
     }
+    if (stream.overLimit()) lingeringClose(sock);
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return ok;

@@ -4,8 +4,11 @@
 // To simulate a peer that goes away, a handler calls dropConnection(): the
 // socket is shut down at once and the reply the handler leaves behind is
 // never written, so the client sees the connection close with no bytes.
-// Connections are otherwise served as httplib serves them, keep-alive
-// included.
+// Every request is capped as it is read, whatever frames its body: past
+// the payload limit (set_payload_max_length) reading stops, the reply is
+// 413 and the connection closes; the server installs its own error handler
+// for that. Connections are otherwise served as httplib serves them,
+// keep-alive included.
 #pragma once
 
 #include <httplib.h>
@@ -14,9 +17,14 @@ namespace zd::demo {
 
 class HttpServer final : public httplib::Server {
 public:
+    HttpServer();
+
     // Cuts the connection of the request being handled on this thread;
     // does nothing outside a handler.
     static void dropConnection();
+    // Whether the request being handled on this thread went past the
+    // payload limit (its body was cut short).
+    static bool requestTooLarge();
 
 private:
     bool process_and_close_socket(socket_t sock) override;
