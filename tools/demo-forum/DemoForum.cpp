@@ -345,6 +345,8 @@ std::optional<Error> DemoForum::start(int port) {
     impl.central = std::make_unique<CentralService>(impl.db, Site{"", "", impl.options.engine, impl.options.addonVersion});
     impl.server = std::make_unique<HttpServer>();
     impl.server->set_payload_max_length(MaxRequestBytes);
+    impl.server->set_keep_alive_timeout(impl.options.idleSeconds);
+    impl.server->setRequestTimeLimit(std::chrono::seconds(impl.options.requestSeconds));
     impl.installRoutes();
 
     impl.port = port == 0 ? impl.server->bind_to_any_port(Host) : (impl.server->bind_to_port(Host, port) ? port : -1);
@@ -355,6 +357,7 @@ std::optional<Error> DemoForum::start(int port) {
         impl.port = 0;
         return Error::withDescription(ErrorDomain, 2, "Could not listen on " + std::string(Host) + " at " + reason);
     }
+    impl.server->widenBacklog();
     {
         std::lock_guard lock(impl.failureMutex);
         impl.stopping = false;

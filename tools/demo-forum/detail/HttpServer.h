@@ -13,11 +13,23 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 namespace zd::demo {
 
 class HttpServer final : public httplib::Server {
 public:
     HttpServer();
+
+    // How long a request may take to arrive whole (head and body) once it
+    // has begun; a connection waiting for a request is bounded by the
+    // keep-alive time-out. Each connection has a thread of its own, so one
+    // that idles or trickles keeps no other waiting.
+    void setRequestTimeLimit(std::chrono::milliseconds limit) { requestTimeLimit_ = limit; }
+    // After binding: lets the system queue as many connections as it allows
+    // until they are accepted (httplib asks for 5, and a burst beyond that
+    // waits a second for the peer to try again).
+    void widenBacklog();
 
     // Cuts the connection of the request being handled on this thread;
     // does nothing outside a handler.
@@ -28,6 +40,8 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override;
+
+    std::chrono::milliseconds requestTimeLimit_{10000};
 };
 
 } // namespace zd::demo

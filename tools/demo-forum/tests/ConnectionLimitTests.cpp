@@ -166,5 +166,47 @@ TEST_F(ConnectionLimitTest, EveryBodyIsCappedHoweverItIsFramed) {
     EXPECT_LT(timeACommand(), 5.0) << "the forum still answers";
 }
 
+// Connections that say nothing, or trickle a request a byte at a time, take
+// no turn from the others: a command is answered at once meanwhile.
+TEST_F(ConnectionLimitTest, IdleAndTricklingConnectionsKeepNobodyWaiting) {
+    start();
+    std::vector<std::unique_ptr<RawConnection>> idle, trickling;
+    for (int i = 0; i < 48; ++i) idle.push_back(std::make_unique<RawConnection>(forum->port()));
+    for (int i = 0; i < 16; ++i) {
+        trickling.push_back(std::make_unique<RawConnection>(forum->port()));
+        trickling.back()->send("POST /zendrel/request.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ");
+    }
+    std::atomic<bool> stop = false;
+    std::thread trickle([&] {
+        while (!stop) {
+            for (auto& connection : trickling) connection->send("a");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(timeACommand(), 2.0);
+    stop = true;
+    trickle.join();
+}
+
+// An idle connection is closed after the idle limit, and a trickling one
+// after the time a request may take to arrive, however steadily it trickles.
+TEST_F(ConnectionLimitTest, IdleAndTricklingConnectionsAreClosedInTime) {
+    options.idleSeconds = 1;
+    options.requestSeconds = 2;
+    start();
+    RawConnection idle(forum->port());
+    RawConnection trickling(forum->port());
+    trickling.send("POST /zendrel/request.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ");
+    std::atomic<bool> stop = false;
+    std::thread trickle([&] {
+        while (!stop && trickling.send("a")) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    EXPECT_TRUE(idle.closedWithin(4));
+    EXPECT_TRUE(trickling.closedWithin(6));
+    stop = true;
+    trickle.join();
+}
+
 } // namespace
 } // namespace zd
