@@ -5,6 +5,7 @@
 // give each way's time per request and their ratio, over all runs and over
 // the fastest run of each (the least disturbed).
 #include "net/NKHTTPRequest.h"
+#include "net/detail/Gzip.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <benchmark/benchmark.h>
@@ -126,8 +127,21 @@ void POSTs200(benchmark::State& state) {
     curl_easy_cleanup(easy);
 }
 
+// Inflating a 2 MiB reply of forum-like text: the size is learnt in a first
+// pass, then the text inflates into one buffer of that size.
+void InflateReply(benchmark::State& state) {
+    std::string text;
+    for (int i = 0; text.size() < (2u << 20); ++i)
+        text += "<div class=\"post\" id=\"p" + std::to_string(i) + "\">Thanks for the reply, " + std::to_string(i * 7) +
+                " posts and counting.</div>\n";
+    std::optional<Data> packed = NKHTTPRequest::compressData(Data(text.begin(), text.end()));
+    for (auto _ : state) benchmark::DoNotOptimize(detail::inflateData(*packed));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 } // namespace
 
+BENCHMARK(InflateReply)->Unit(benchmark::kMillisecond);
 BENCHMARK(GETs1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(POSTs200)->Unit(benchmark::kMillisecond);
 

@@ -34,31 +34,31 @@ void encodeCGFloat(NSCoder& coder, CGFloat value, std::string_view key) {
 
 CGFloat decodeCGFloatForKey(NSCoder& coder, std::string_view key) { return coder.decodeFloat(key); }
 
-void encodeCPTPoint(NSCoder& coder, CGPoint point, std::string_view key) {
+void encodeCHPoint(NSCoder& coder, CGPoint point, std::string_view key) {
     encodeCGFloat(coder, point.x, subkey(key, ".x"));
     encodeCGFloat(coder, point.y, subkey(key, ".y"));
 }
 
-CGPoint decodeCPTPointForKey(NSCoder& coder, std::string_view key) {
+CGPoint decodeCHPointForKey(NSCoder& coder, std::string_view key) {
     return {decodeCGFloatForKey(coder, subkey(key, ".x")), decodeCGFloatForKey(coder, subkey(key, ".y"))};
 }
 
-void encodeCPTSize(NSCoder& coder, CGSize size, std::string_view key) {
+void encodeCHSize(NSCoder& coder, CGSize size, std::string_view key) {
     encodeCGFloat(coder, size.width, subkey(key, ".width"));
     encodeCGFloat(coder, size.height, subkey(key, ".height"));
 }
 
-CGSize decodeCPTSizeForKey(NSCoder& coder, std::string_view key) {
+CGSize decodeCHSizeForKey(NSCoder& coder, std::string_view key) {
     return {decodeCGFloatForKey(coder, subkey(key, ".width")), decodeCGFloatForKey(coder, subkey(key, ".height"))};
 }
 
-void encodeCPTRect(NSCoder& coder, CGRect rect, std::string_view key) {
-    encodeCPTPoint(coder, rect.origin, subkey(key, ".origin"));
-    encodeCPTSize(coder, rect.size, subkey(key, ".size"));
+void encodeCHRect(NSCoder& coder, CGRect rect, std::string_view key) {
+    encodeCHPoint(coder, rect.origin, subkey(key, ".origin"));
+    encodeCHSize(coder, rect.size, subkey(key, ".size"));
 }
 
-CGRect decodeCPTRectForKey(NSCoder& coder, std::string_view key) {
-    return {decodeCPTPointForKey(coder, subkey(key, ".origin")), decodeCPTSizeForKey(coder, subkey(key, ".size"))};
+CGRect decodeCHRectForKey(NSCoder& coder, std::string_view key) {
+    return {decodeCHPointForKey(coder, subkey(key, ".origin")), decodeCHSizeForKey(coder, subkey(key, ".size"))};
 }
 
 void encodeCGColorSpace(NSCoder&, const CGColorSpace&, std::string_view) {
@@ -77,7 +77,7 @@ void encodeCGPath(NSCoder& coder, const CGPath& path, std::string_view key) {
     for (size_t i = 0; i < elements.size(); ++i) {
         const CGPathElement& element = elements[i];
         coder.encodeInteger(static_cast<std::int64_t>(element.type), elementKey(key, i, "type"));
-        for (int p = 0; p < element.pointCount(); ++p) encodeCPTPoint(coder, element.points[p], elementKey(key, i, pointNames[p]));
+        for (int p = 0; p < element.pointCount(); ++p) encodeCHPoint(coder, element.points[p], elementKey(key, i, pointNames[p]));
     }
 }
 
@@ -90,7 +90,7 @@ CGPath newCGPathDecodeForKey(NSCoder& coder, std::string_view key) {
         // A count beyond the elements present is a crafted archive.
         if (!coder.containsValueForKey(typeKey)) coder.failDecoding("path element count beyond its elements");
         std::int64_t type = coder.decodeInteger(typeKey);
-        auto point = [&](const char* name) { return decodeCPTPointForKey(coder, elementKey(key, static_cast<size_t>(i), name)); };
+        auto point = [&](const char* name) { return decodeCHPointForKey(coder, elementKey(key, static_cast<size_t>(i), name)); };
         switch (type) {
         case 0: {
             CGPoint p = point("point1");

@@ -25,12 +25,12 @@ class CGImage;
 void encodeCGFloat(NSCoder& coder, CGFloat value, std::string_view key);
 CGFloat decodeCGFloatForKey(NSCoder& coder, std::string_view key);
 
-void encodeCPTPoint(NSCoder& coder, CGPoint point, std::string_view key);
-CGPoint decodeCPTPointForKey(NSCoder& coder, std::string_view key);
-void encodeCPTSize(NSCoder& coder, CGSize size, std::string_view key);
-CGSize decodeCPTSizeForKey(NSCoder& coder, std::string_view key);
-void encodeCPTRect(NSCoder& coder, CGRect rect, std::string_view key);
-CGRect decodeCPTRectForKey(NSCoder& coder, std::string_view key);
+void encodeCHPoint(NSCoder& coder, CGPoint point, std::string_view key);
+CGPoint decodeCHPointForKey(NSCoder& coder, std::string_view key);
+void encodeCHSize(NSCoder& coder, CGSize size, std::string_view key);
+CGSize decodeCHSizeForKey(NSCoder& coder, std::string_view key);
+void encodeCHRect(NSCoder& coder, CGRect rect, std::string_view key);
+CGRect decodeCHRectForKey(NSCoder& coder, std::string_view key);
 
 // Colour spaces are not archived: every decoded colour and image is device
 // RGB. Both log that once per call.

@@ -10,9 +10,9 @@ namespace zd {
 namespace {
 
 // The archive keys keep the names the kinds have always been stored under.
-constexpr const char* FixedOffsetKey = "_CPTConstraintsFixed.offset";
-constexpr const char* FixedToLowerKey = "_CPTConstraintsFixed.isFixedToLower";
-constexpr const char* RelativeOffsetKey = "_CPTConstraintsRelative.offset";
+constexpr const char* FixedOffsetKey = "_CHConstraintsFixed.offset";
+constexpr const char* FixedToLowerKey = "_CHConstraintsFixed.isFixedToLower";
+constexpr const char* RelativeOffsetKey = "_CHConstraintsRelative.offset";
 
 const bool registered = (NSCoder::registerClass("CHConstraints", [](NSCoder& coder) -> Ref<Object> {
                              return CHConstraints::initWithCoder(coder);

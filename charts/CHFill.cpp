@@ -10,9 +10,9 @@ namespace zd {
 namespace {
 
 // The archive keys keep the names the kinds have always been stored under.
-constexpr const char* ColorKey = "_CPTFillColor.fillColor";
-constexpr const char* GradientKey = "_CPTFillGradient.fillGradient";
-constexpr const char* ImageKey = "_CPTFillImage.fillImage";
+constexpr const char* ColorKey = "_CHFillColor.fillColor";
+constexpr const char* GradientKey = "_CHFillGradient.fillGradient";
+constexpr const char* ImageKey = "_CHFillImage.fillImage";
 
 const bool registered = (NSCoder::registerClass("CHFill", [](NSCoder& coder) -> Ref<Object> {
                              return CHFill::initWithCoder(coder);

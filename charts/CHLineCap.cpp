@@ -199,7 +199,7 @@ Ref<CHLineCap> CHLineCap::copy() const {
 }
 
 void CHLineCap::encodeWithCoder(NSCoder& coder) const {
-    encodeCPTSize(coder, size_, "CHLineCap.size");
+    encodeCHSize(coder, size_, "CHLineCap.size");
     coder.encodeInteger(lineCapType_, "CHLineCap.lineCapType");
     coder.encodeObject(lineStyle_, "CHLineCap.lineStyle");
     coder.encodeObject(fill_, "CHLineCap.fill");
@@ -209,7 +209,7 @@ void CHLineCap::encodeWithCoder(NSCoder& coder) const {
 
 Ref<CHLineCap> CHLineCap::initWithCoder(NSCoder& coder) {
     auto cap = make<CHLineCap>();
-    cap->size_ = decodeCPTSizeForKey(coder, "CHLineCap.size");
+    cap->size_ = decodeCHSizeForKey(coder, "CHLineCap.size");
     cap->lineCapType_ = static_cast<int>(coder.decodeInteger("CHLineCap.lineCapType"));
     cap->lineStyle_ = coder.decodeObjectOfClass<CHLineStyle>("CHLineCap.lineStyle");
     cap->fill_ = coder.decodeObjectOfClass<CHFill>("CHLineCap.fill");

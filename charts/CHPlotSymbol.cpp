@@ -256,7 +256,7 @@ Ref<CHPlotSymbol> CHPlotSymbol::copy() const {
 }
 
 void CHPlotSymbol::encodeWithCoder(NSCoder& coder) const {
-    encodeCPTSize(coder, size_, "CHPlotSymbol.size");
+    encodeCHSize(coder, size_, "CHPlotSymbol.size");
     coder.encodeInteger(symbolType_, "CHPlotSymbol.symbolType");
     coder.encodeObject(lineStyle_, "CHPlotSymbol.lineStyle");
     coder.encodeObject(fill_, "CHPlotSymbol.fill");
@@ -267,7 +267,7 @@ void CHPlotSymbol::encodeWithCoder(NSCoder& coder) const {
 
 Ref<CHPlotSymbol> CHPlotSymbol::initWithCoder(NSCoder& coder) {
     auto symbol = make<CHPlotSymbol>();
-    symbol->size_ = decodeCPTSizeForKey(coder, "CHPlotSymbol.size");
+    symbol->size_ = decodeCHSizeForKey(coder, "CHPlotSymbol.size");
     symbol->symbolType_ = static_cast<int>(coder.decodeInteger("CHPlotSymbol.symbolType"));
     symbol->lineStyle_ = coder.decodeObjectOfClass<CHLineStyle>("CHPlotSymbol.lineStyle");
     symbol->fill_ = coder.decodeObjectOfClass<CHFill>("CHPlotSymbol.fill");

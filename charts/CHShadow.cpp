@@ -53,14 +53,14 @@ void CHMutableShadow::setShadowBlurRadius(CGFloat radius) {
 }
 
 void CHShadow::encodeWithCoder(NSCoder& coder) const {
-    encodeCPTSize(coder, shadowOffset_, "CHShadow.shadowOffset");
+    encodeCHSize(coder, shadowOffset_, "CHShadow.shadowOffset");
     encodeCGFloat(coder, shadowBlurRadius_, "CHShadow.shadowBlurRadius");
     coder.encodeObject(shadowColor_, "CHShadow.shadowColor");
 }
 
 Ref<CHShadow> CHShadow::initWithCoder(NSCoder& coder) {
     auto s = make<CHMutableShadow>();
-    s->setShadowOffset(decodeCPTSizeForKey(coder, "CHShadow.shadowOffset"));
+    s->setShadowOffset(decodeCHSizeForKey(coder, "CHShadow.shadowOffset"));
     CGFloat radius = decodeCGFloatForKey(coder, "CHShadow.shadowBlurRadius");
     if (!(radius >= 0)) coder.failDecoding("shadow with a negative blur radius");
     s->setShadowBlurRadius(radius);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <iconv.h>
+#include <unistd.h>
 
 namespace zd {
 
@@ -151,6 +152,9 @@ Ref<NKHTTPRequest> NKFormDataRequest::copy() const {
             // The body file belongs to this request and goes when it
             // completes; the copy writes its own from the same parts.
             form->setHaveBuiltPostBody(false);
+            if (form->didCreateTemporaryPostDataFile() && !form->postBodyFilePath().empty())
+                ::unlink(form->postBodyFilePath().c_str());
+            form->setDidCreateTemporaryPostDataFile(false);
             form->setPostBodyFilePath(std::string());
             form->setPostLength(0);
         }

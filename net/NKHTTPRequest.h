@@ -22,20 +22,18 @@
 #include "net/NKHTTPRequestDelegate.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Operation.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPHeaders.h"
-#include "platform/net/HTTPMessage.h"
 #include "platform/net/StringEncoding.h"
 #include "platform/net/URL.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zd {
@@ -45,8 +43,9 @@ class OperationQueue;
 class Thread;
 class Timer;
 namespace detail {
-struct ConnectionRecord;
-}
+struct RequestState;
+struct RequestListeners;
+} // namespace detail
 
 inline constexpr const char* NetworkRequestErrorDomain = "NKHTTPRequestErrorDomain";
 // The run-loop mode a synchronous request runs its calling thread's loop in.
@@ -103,9 +102,9 @@ public:
     virtual void startAsynchronous();
     void start() override;
     void cancel() override;
-    bool isCancelled() const { return cancelled_.load(); }
-    bool inProgress() const { return inProgress_.load(); }
-    bool complete() const { return complete_.load(); }
+    bool isCancelled() const;
+    bool inProgress() const;
+    bool complete() const;
 
     static Ref<OperationQueue> sharedQueue();
     static double defaultTimeOutSeconds();
@@ -182,123 +181,123 @@ public:
 
     // ---- Request description
 
-    const URL& url() const { return url_; }
-    void setURL(URL url) { url_ = std::move(url); }
-    const URL& originalURL() const { return originalURL_; }
-    const std::string& requestMethod() const { return requestMethod_; }
-    void setRequestMethod(std::string method) { requestMethod_ = std::move(method); }
-    const HTTPHeaders& requestHeaders() const { return requestHeaders_; }
-    void setRequestHeaders(HTTPHeaders headers) { requestHeaders_ = std::move(headers); }
-    const std::vector<HTTPCookie>& requestCookies() const { return requestCookies_; }
-    void setRequestCookies(std::vector<HTTPCookie> cookies) { requestCookies_ = std::move(cookies); }
-    std::shared_ptr<Data> postBody() const { return postBody_; }
-    void setPostBody(std::shared_ptr<Data> body) { postBody_ = std::move(body); }
-    std::shared_ptr<const Data> compressedPostBody() const { return compressedPostBody_; }
-    bool shouldStreamPostDataFromDisk() const { return shouldStreamPostDataFromDisk_; }
-    void setShouldStreamPostDataFromDisk(bool v) { shouldStreamPostDataFromDisk_ = v; }
-    const std::string& postBodyFilePath() const { return postBodyFilePath_; }
-    void setPostBodyFilePath(std::string path) { postBodyFilePath_ = std::move(path); }
-    const std::string& compressedPostBodyFilePath() const { return compressedPostBodyFilePath_; }
-    bool didCreateTemporaryPostDataFile() const { return didCreateTemporaryPostDataFile_; }
-    void setDidCreateTemporaryPostDataFile(bool v) { didCreateTemporaryPostDataFile_ = v; }
-    std::uint64_t postLength() const { return postLength_; }
-    void setPostLength(std::uint64_t length) { postLength_ = length; }
-    bool haveBuiltPostBody() const { return haveBuiltPostBody_; }
-    void setHaveBuiltPostBody(bool v) { haveBuiltPostBody_ = v; }
-    bool haveBuiltRequestHeaders() const { return haveBuiltRequestHeaders_; }
-    void setHaveBuiltRequestHeaders(bool v) { haveBuiltRequestHeaders_ = v; }
-    bool shouldCompressRequestBody() const { return shouldCompressRequestBody_; }
-    void setShouldCompressRequestBody(bool v) { shouldCompressRequestBody_ = v; }
-    bool allowCompressedResponse() const { return allowCompressedResponse_; }
-    void setAllowCompressedResponse(bool v) { allowCompressedResponse_ = v; }
-    bool useHTTPVersionOne() const { return useHTTPVersionOne_; }
-    void setUseHTTPVersionOne(bool v) { useHTTPVersionOne_ = v; }
-    const Value& userInfo() const { return userInfo_; }
-    void setUserInfo(Value info) { userInfo_ = std::move(info); }
+    const URL& url() const;
+    void setURL(URL url);
+    const URL& originalURL() const;
+    const std::string& requestMethod() const;
+    void setRequestMethod(std::string method);
+    const HTTPHeaders& requestHeaders() const;
+    void setRequestHeaders(HTTPHeaders headers);
+    const std::vector<HTTPCookie>& requestCookies() const;
+    void setRequestCookies(std::vector<HTTPCookie> cookies);
+    std::shared_ptr<Data> postBody() const;
+    void setPostBody(std::shared_ptr<Data> body);
+    std::shared_ptr<const Data> compressedPostBody() const;
+    bool shouldStreamPostDataFromDisk() const;
+    void setShouldStreamPostDataFromDisk(bool v);
+    const std::string& postBodyFilePath() const;
+    void setPostBodyFilePath(std::string path);
+    const std::string& compressedPostBodyFilePath() const;
+    bool didCreateTemporaryPostDataFile() const;
+    void setDidCreateTemporaryPostDataFile(bool v);
+    std::uint64_t postLength() const;
+    void setPostLength(std::uint64_t length);
+    bool haveBuiltPostBody() const;
+    void setHaveBuiltPostBody(bool v);
+    bool haveBuiltRequestHeaders() const;
+    void setHaveBuiltRequestHeaders(bool v);
+    bool shouldCompressRequestBody() const;
+    void setShouldCompressRequestBody(bool v);
+    bool allowCompressedResponse() const;
+    void setAllowCompressedResponse(bool v);
+    bool useHTTPVersionOne() const;
+    void setUseHTTPVersionOne(bool v);
+    const Value& userInfo() const;
+    void setUserInfo(Value info);
     // 0 until the request first starts.
-    std::uint64_t requestID() const { return requestID_; }
-    Ref<NKHTTPRequest> mainRequest() const { return mainRequest_.lock(); }
-    const std::string& runLoopMode() const { return runLoopMode_; }
-    void setRunLoopMode(std::string mode) { runLoopMode_ = std::move(mode); }
+    std::uint64_t requestID() const;
+    Ref<NKHTTPRequest> mainRequest() const;
+    const std::string& runLoopMode() const;
+    void setRunLoopMode(std::string mode);
 
     // ---- Credentials and proxy
 
-    const std::string& username() const { return username_; }
-    void setUsername(std::string v) { username_ = std::move(v); }
-    const std::string& password() const { return password_; }
-    void setPassword(std::string v) { password_ = std::move(v); }
-    const std::string& domain() const { return domain_; }
-    void setDomain(std::string v) { domain_ = std::move(v); }
-    const std::string& proxyUsername() const { return proxyUsername_; }
-    void setProxyUsername(std::string v) { proxyUsername_ = std::move(v); }
-    const std::string& proxyPassword() const { return proxyPassword_; }
-    void setProxyPassword(std::string v) { proxyPassword_ = std::move(v); }
-    const std::string& proxyDomain() const { return proxyDomain_; }
-    void setProxyDomain(std::string v) { proxyDomain_ = std::move(v); }
-    const std::string& proxyHost() const { return proxyHost_; }
-    void setProxyHost(std::string v) { proxyHost_ = std::move(v); }
-    int proxyPort() const { return proxyPort_; }
-    void setProxyPort(int v) { proxyPort_ = v; }
-    const std::string& proxyType() const { return proxyType_; }
-    void setProxyType(std::string v) { proxyType_ = std::move(v); }
-    const URL& PACurl() const { return PACurl_; }
-    void setPACurl(URL v) { PACurl_ = std::move(v); }
-    bool useKeychainPersistence() const { return useKeychainPersistence_; }
-    void setUseKeychainPersistence(bool v) { useKeychainPersistence_ = v; }
-    bool useSessionPersistence() const { return useSessionPersistence_; }
-    void setUseSessionPersistence(bool v) { useSessionPersistence_ = v; }
-    bool useCookiePersistence() const { return useCookiePersistence_; }
-    void setUseCookiePersistence(bool v) { useCookiePersistence_ = v; }
-    bool shouldPresentCredentialsBeforeChallenge() const { return shouldPresentCredentialsBeforeChallenge_; }
-    void setShouldPresentCredentialsBeforeChallenge(bool v) { shouldPresentCredentialsBeforeChallenge_ = v; }
-    bool shouldPresentAuthenticationDialog() const { return shouldPresentAuthenticationDialog_; }
-    void setShouldPresentAuthenticationDialog(bool v) { shouldPresentAuthenticationDialog_ = v; }
-    bool shouldPresentProxyAuthenticationDialog() const { return shouldPresentProxyAuthenticationDialog_; }
-    void setShouldPresentProxyAuthenticationDialog(bool v) { shouldPresentProxyAuthenticationDialog_ = v; }
-    const std::string& authenticationScheme() const { return authenticationScheme_; }
-    const std::string& authenticationRealm() const { return authenticationRealm_; }
-    const std::string& proxyAuthenticationScheme() const { return proxyAuthenticationScheme_; }
-    const std::string& proxyAuthenticationRealm() const { return proxyAuthenticationRealm_; }
-    const Value& requestCredentials() const { return requestCredentials_; }
-    void setRequestCredentials(Value v) { requestCredentials_ = std::move(v); }
-    const Value& proxyCredentials() const { return proxyCredentials_; }
-    void setProxyCredentials(Value v) { proxyCredentials_ = std::move(v); }
-    int authenticationRetryCount() const { return authenticationRetryCount_; }
-    int proxyAuthenticationRetryCount() const { return proxyAuthenticationRetryCount_; }
+    const std::string& username() const;
+    void setUsername(std::string v);
+    const std::string& password() const;
+    void setPassword(std::string v);
+    const std::string& domain() const;
+    void setDomain(std::string v);
+    const std::string& proxyUsername() const;
+    void setProxyUsername(std::string v);
+    const std::string& proxyPassword() const;
+    void setProxyPassword(std::string v);
+    const std::string& proxyDomain() const;
+    void setProxyDomain(std::string v);
+    const std::string& proxyHost() const;
+    void setProxyHost(std::string v);
+    int proxyPort() const;
+    void setProxyPort(int v);
+    const std::string& proxyType() const;
+    void setProxyType(std::string v);
+    const URL& PACurl() const;
+    void setPACurl(URL v);
+    bool useKeychainPersistence() const;
+    void setUseKeychainPersistence(bool v);
+    bool useSessionPersistence() const;
+    void setUseSessionPersistence(bool v);
+    bool useCookiePersistence() const;
+    void setUseCookiePersistence(bool v);
+    bool shouldPresentCredentialsBeforeChallenge() const;
+    void setShouldPresentCredentialsBeforeChallenge(bool v);
+    bool shouldPresentAuthenticationDialog() const;
+    void setShouldPresentAuthenticationDialog(bool v);
+    bool shouldPresentProxyAuthenticationDialog() const;
+    void setShouldPresentProxyAuthenticationDialog(bool v);
+    const std::string& authenticationScheme() const;
+    const std::string& authenticationRealm() const;
+    const std::string& proxyAuthenticationScheme() const;
+    const std::string& proxyAuthenticationRealm() const;
+    const Value& requestCredentials() const;
+    void setRequestCredentials(Value v);
+    const Value& proxyCredentials() const;
+    void setProxyCredentials(Value v);
+    int authenticationRetryCount() const;
+    int proxyAuthenticationRetryCount() const;
     // 0 none, 1 the server asked (401), 2 the proxy asked (407).
-    int authenticationNeeded() const { return authenticationNeeded_; }
+    int authenticationNeeded() const;
     // On by default; a request to a server with a self-signed certificate
     // turns it off explicitly.
-    bool validatesSecureCertificate() const { return validatesSecureCertificate_; }
-    void setValidatesSecureCertificate(bool v) { validatesSecureCertificate_ = v; }
-    const std::vector<std::string>& clientCertificates() const { return clientCertificates_; }
-    void setClientCertificates(std::vector<std::string> v) { clientCertificates_ = std::move(v); }
-    const std::optional<NKClientIdentity>& clientCertificateIdentity() const { return clientCertificateIdentity_; }
-    void setClientCertificateIdentity(std::optional<NKClientIdentity> v) { clientCertificateIdentity_ = std::move(v); }
+    bool validatesSecureCertificate() const;
+    void setValidatesSecureCertificate(bool v);
+    const std::vector<std::string>& clientCertificates() const;
+    void setClientCertificates(std::vector<std::string> v);
+    const std::optional<NKClientIdentity>& clientCertificateIdentity() const;
+    void setClientCertificateIdentity(std::optional<NKClientIdentity> v);
 
     // ---- Response (read from the callbacks, or once complete)
 
     std::optional<HTTPHeaders> responseHeaders() const;
     std::vector<HTTPCookie> responseCookies() const;
-    int responseStatusCode() const { return responseStatusCode_.load(); }
+    int responseStatusCode() const;
     std::string responseStatusMessage() const;
     // The body as received (still compressed when the reply was); empty
     // when the body went to a file or to the delegate.
     const Data& rawResponseData() const;
-    StringEncoding responseEncoding() const { return responseEncoding_; }
-    StringEncoding defaultResponseEncoding() const { return defaultResponseEncoding_; }
-    void setDefaultResponseEncoding(StringEncoding v) { defaultResponseEncoding_ = v; }
-    std::uint64_t contentLength() const { return contentLength_.load(); }
-    const std::string& downloadDestinationPath() const { return downloadDestinationPath_; }
-    void setDownloadDestinationPath(std::string v) { downloadDestinationPath_ = std::move(v); }
-    const std::string& temporaryFileDownloadPath() const { return temporaryFileDownloadPath_; }
-    void setTemporaryFileDownloadPath(std::string v) { temporaryFileDownloadPath_ = std::move(v); }
-    bool allowResumeForFileDownloads() const { return allowResumeForFileDownloads_; }
-    void setAllowResumeForFileDownloads(bool v) { allowResumeForFileDownloads_ = v; }
-    std::uint64_t partialDownloadSize() const { return partialDownloadSize_; }
+    StringEncoding responseEncoding() const;
+    StringEncoding defaultResponseEncoding() const;
+    void setDefaultResponseEncoding(StringEncoding v);
+    std::uint64_t contentLength() const;
+    const std::string& downloadDestinationPath() const;
+    void setDownloadDestinationPath(std::string v);
+    const std::string& temporaryFileDownloadPath() const;
+    void setTemporaryFileDownloadPath(std::string v);
+    bool allowResumeForFileDownloads() const;
+    void setAllowResumeForFileDownloads(bool v);
+    std::uint64_t partialDownloadSize() const;
     std::optional<Error> error() const;
-    bool downloadComplete() const { return downloadComplete_; }
-    bool didUseCachedResponse() const { return didUseCachedResponse_; }
+    bool downloadComplete() const;
+    bool didUseCachedResponse() const;
 
     // ---- Behaviour and progress
 
@@ -312,50 +311,50 @@ public:
     Ref<NKProgressDelegate> downloadProgressDelegate() const;
     void setDownloadProgressDelegate(Weak<NKProgressDelegate> delegate);
 
-    void setDidStartSelector(Selector s) { didStartSelector_ = std::move(s); }
-    void setDidReceiveResponseHeadersSelector(Selector s) { didReceiveResponseHeadersSelector_ = std::move(s); }
-    void setDidFinishSelector(Selector s) { didFinishSelector_ = std::move(s); }
-    void setDidFailSelector(Selector s) { didFailSelector_ = std::move(s); }
+    void setDidStartSelector(Selector s);
+    void setDidReceiveResponseHeadersSelector(Selector s);
+    void setDidFinishSelector(Selector s);
+    void setDidFailSelector(Selector s);
     // Set, it hands the body to the delegate chunk by chunk instead of keeping it.
-    void setDidReceiveDataSelector(DataSelector s) { didReceiveDataSelector_ = std::move(s); }
+    void setDidReceiveDataSelector(DataSelector s);
 
-    double timeOutSeconds() const { return timeOutSeconds_; }
-    void setTimeOutSeconds(double v) { timeOutSeconds_ = v; }
-    int numberOfTimesToRetryOnTimeout() const { return numberOfTimesToRetryOnTimeout_; }
-    void setNumberOfTimesToRetryOnTimeout(int v) { numberOfTimesToRetryOnTimeout_ = v; }
-    int retryCount() const { return retryCount_; }
-    bool shouldRedirect() const { return shouldRedirect_; }
-    void setShouldRedirect(bool v) { shouldRedirect_ = v; }
-    bool shouldUseRFC2616RedirectBehaviour() const { return shouldUseRFC2616RedirectBehaviour_; }
-    void setShouldUseRFC2616RedirectBehaviour(bool v) { shouldUseRFC2616RedirectBehaviour_ = v; }
-    bool needsRedirect() const { return needsRedirect_; }
-    int redirectCount() const { return redirectCount_; }
-    bool showAccurateProgress() const { return showAccurateProgress_; }
-    void setShowAccurateProgress(bool v) { showAccurateProgress_ = v; }
-    bool shouldResetDownloadProgress() const { return shouldResetDownloadProgress_; }
-    void setShouldResetDownloadProgress(bool v) { shouldResetDownloadProgress_ = v; }
-    bool shouldResetUploadProgress() const { return shouldResetUploadProgress_; }
-    void setShouldResetUploadProgress(bool v) { shouldResetUploadProgress_ = v; }
-    std::uint64_t totalBytesRead() const { return totalBytesRead_.load(); }
-    std::uint64_t totalBytesSent() const { return totalBytesSent_.load(); }
-    std::uint64_t uploadBufferSize() const { return uploadBufferSize_; }
-    bool shouldAttemptPersistentConnection() const { return shouldAttemptPersistentConnection_; }
-    void setShouldAttemptPersistentConnection(bool v) { shouldAttemptPersistentConnection_ = v; }
-    double persistentConnectionTimeoutSeconds() const { return persistentConnectionTimeoutSeconds_; }
-    void setPersistentConnectionTimeoutSeconds(double v) { persistentConnectionTimeoutSeconds_ = v; }
-    bool connectionCanBeReused() const { return connectionCanBeReused_; }
-    Ref<NKCacheDelegate> downloadCache() const { return downloadCache_.lock(); }
-    void setDownloadCache(Weak<NKCacheDelegate> cache) { downloadCache_ = std::move(cache); }
-    int cachePolicy() const { return cachePolicy_; }
-    void setCachePolicy(int v) { cachePolicy_ = v; }
-    int cacheStoragePolicy() const { return cacheStoragePolicy_; }
-    void setCacheStoragePolicy(int v) { cacheStoragePolicy_ = v; }
-    double secondsToCache() const { return secondsToCache_; }
-    void setSecondsToCache(double v) { secondsToCache_ = v; }
+    double timeOutSeconds() const;
+    void setTimeOutSeconds(double v);
+    int numberOfTimesToRetryOnTimeout() const;
+    void setNumberOfTimesToRetryOnTimeout(int v);
+    int retryCount() const;
+    bool shouldRedirect() const;
+    void setShouldRedirect(bool v);
+    bool shouldUseRFC2616RedirectBehaviour() const;
+    void setShouldUseRFC2616RedirectBehaviour(bool v);
+    bool needsRedirect() const;
+    int redirectCount() const;
+    bool showAccurateProgress() const;
+    void setShowAccurateProgress(bool v);
+    bool shouldResetDownloadProgress() const;
+    void setShouldResetDownloadProgress(bool v);
+    bool shouldResetUploadProgress() const;
+    void setShouldResetUploadProgress(bool v);
+    std::uint64_t totalBytesRead() const;
+    std::uint64_t totalBytesSent() const;
+    std::uint64_t uploadBufferSize() const;
+    bool shouldAttemptPersistentConnection() const;
+    void setShouldAttemptPersistentConnection(bool v);
+    double persistentConnectionTimeoutSeconds() const;
+    void setPersistentConnectionTimeoutSeconds(double v);
+    bool connectionCanBeReused() const;
+    Ref<NKCacheDelegate> downloadCache() const;
+    void setDownloadCache(Weak<NKCacheDelegate> cache);
+    int cachePolicy() const;
+    void setCachePolicy(int v);
+    int cacheStoragePolicy() const;
+    void setCacheStoragePolicy(int v);
+    double secondsToCache() const;
+    void setSecondsToCache(double v);
 
     // The request's lock: held by every step, by cancel and by the
     // delegate accessors.
-    std::recursive_mutex& cancelledLock() const { return cancelledLock_; }
+    std::recursive_mutex& cancelledLock() const;
 
 protected:
     // The one failure path; overrides must call it.
@@ -388,6 +387,9 @@ private:
     void destroyReadStream();
     void cancelLoad(bool keepPostDataFile = false);
     void removeTemporaryDownloadFile();
+    // The body files the request made itself: the temporary body file, or
+    // else the compressed copy of the caller's.
+    void removeOwnPostBodyFiles();
     void removePostDataFile();
     void updatePartialDownloadSize();
     static void expirePersistentConnections();
@@ -425,125 +427,15 @@ private:
     void requestStarted();
     void requestReceivedResponseHeaders();
     void reportFailure();
-    void callSelectorOnMainThread(Selector NKHTTPRequest::*selector,
+    void callSelectorOnMainThread(Selector detail::RequestListeners::*selector,
                                   void (NKHTTPRequestDelegate::*queueMethod)(NKHTTPRequest&));
-    bool isHEADTwin() const { return !mainRequest_.expired(); }
+    bool isHEADTwin() const;
     void copySettingsInto(NKHTTPRequest& other, bool forHEAD) const;
+    void carryPostBodyFileInto(NKHTTPRequest& other) const;
 
-    // Request description
-    URL url_;
-    URL originalURL_;
-    std::string requestMethod_ = "GET";
-    HTTPHeaders requestHeaders_;
-    std::vector<HTTPCookie> requestCookies_;
-    // How many of requestCookies_ the caller gave; the store's follow them.
-    std::optional<size_t> callerCookieCount_;
-    std::shared_ptr<Data> postBody_;
-    std::shared_ptr<const Data> compressedPostBody_;
-    bool shouldStreamPostDataFromDisk_ = false;
-    std::string postBodyFilePath_;
-    std::string compressedPostBodyFilePath_;
-    bool didCreateTemporaryPostDataFile_ = false;
-    std::FILE* postBodyWriteStream_ = nullptr;
-    std::atomic<std::uint64_t> postLength_ = 0;
-    bool haveBuiltPostBody_ = false;
-    bool haveBuiltRequestHeaders_ = false;
-    bool shouldCompressRequestBody_ = false;
-    bool allowCompressedResponse_ = true;
-    bool useHTTPVersionOne_ = false;
-    Value userInfo_;
-    std::uint64_t requestID_ = 0;
-    Weak<NKHTTPRequest> mainRequest_;
-    std::string runLoopMode_{DefaultRunLoopMode};
-
-    // Credentials and proxy
-    std::string username_, password_, domain_;
-    std::string proxyUsername_, proxyPassword_, proxyDomain_;
-    std::string proxyHost_;
-    int proxyPort_ = 0;
-    std::string proxyType_;
-    URL PACurl_;
-    bool useKeychainPersistence_ = false;
-    bool useSessionPersistence_ = true;
-    bool useCookiePersistence_ = true;
-    bool shouldPresentCredentialsBeforeChallenge_ = true;
-    bool shouldPresentAuthenticationDialog_ = false;
-    bool shouldPresentProxyAuthenticationDialog_ = true;
-    std::string authenticationScheme_, authenticationRealm_;
-    std::string proxyAuthenticationScheme_, proxyAuthenticationRealm_;
-    Value requestCredentials_, proxyCredentials_;
-    int authenticationRetryCount_ = 0;
-    int proxyAuthenticationRetryCount_ = 0;
-    int authenticationNeeded_ = 0;
-    bool validatesSecureCertificate_ = true;
-    std::vector<std::string> clientCertificates_;
-    std::optional<NKClientIdentity> clientCertificateIdentity_;
-    std::optional<HTTPMessage> request_; // the outgoing message
-
-    // Response
-    std::optional<HTTPHeaders> responseHeaders_;
-    std::vector<HTTPCookie> responseCookies_;
-    std::atomic<int> responseStatusCode_ = 0;
-    std::string responseStatusMessage_;
-    std::optional<Data> rawResponseData_;
-    mutable std::optional<Data> inflatedResponseData_;
-    StringEncoding responseEncoding_ = 0;
-    StringEncoding defaultResponseEncoding_ = ISOLatin1StringEncoding;
-    std::atomic<std::uint64_t> contentLength_ = 0;
-    std::string downloadDestinationPath_;
-    std::string temporaryFileDownloadPath_;
-    std::FILE* fileDownloadOutputStream_ = nullptr;
-    bool allowResumeForFileDownloads_ = false;
-    std::uint64_t partialDownloadSize_ = 0;
-    std::optional<Error> error_;
-    std::atomic<bool> complete_ = false;
-    bool downloadComplete_ = false;
-    bool didUseCachedResponse_ = false;
-
-    // Behaviour and progress
-    Weak<NKHTTPRequestDelegate> delegate_;
-    Ref<Object> queue_;
-    Weak<NKProgressDelegate> uploadProgressDelegate_;
-    Weak<NKProgressDelegate> downloadProgressDelegate_;
-    Selector didStartSelector_;
-    Selector didReceiveResponseHeadersSelector_;
-    Selector didFinishSelector_;
-    Selector didFailSelector_;
-    DataSelector didReceiveDataSelector_;
-    double timeOutSeconds_;
-    int numberOfTimesToRetryOnTimeout_ = 0;
-    int retryCount_ = 0;
-    bool shouldRedirect_ = true;
-    bool shouldUseRFC2616RedirectBehaviour_ = false;
-    bool needsRedirect_ = false;
-    bool insecureRedirectWithBody_ = false;
-    int redirectCount_ = 0;
-    bool showAccurateProgress_ = true;
-    bool shouldResetDownloadProgress_ = true;
-    bool shouldResetUploadProgress_ = true;
-    bool updatedProgress_ = false;
-    std::atomic<std::uint64_t> totalBytesRead_ = 0;
-    std::atomic<std::uint64_t> totalBytesSent_ = 0;
-    std::uint64_t lastBytesRead_ = 0;
-    std::uint64_t lastBytesSent_ = 0;
-    std::uint64_t uploadBufferSize_ = 0;
-    std::optional<std::chrono::steady_clock::time_point> lastActivityTime_;
-    Ref<Timer> statusTimer_;
-    std::atomic<bool> inProgress_ = false;
-    RunLoop* requestRunLoop_ = nullptr; // where the request runs once started
-    std::atomic<bool> cancelled_ = false;
-    bool markedFinished_ = false;
-    mutable std::recursive_mutex cancelledLock_;
-    bool shouldAttemptPersistentConnection_ = true;
-    double persistentConnectionTimeoutSeconds_ = 60.0;
-    bool connectionCanBeReused_ = false;
-    std::shared_ptr<detail::ConnectionRecord> connectionInfo_;
-    Ref<HTTPStream> readStream_;
-    bool readStreamIsScheduled_ = false;
-    Weak<NKCacheDelegate> downloadCache_;
-    int cachePolicy_ = NKUseDefaultCachePolicy;
-    int cacheStoragePolicy_ = NKCacheForSessionDurationCacheStoragePolicy;
-    double secondsToCache_ = 0;
+    // Everything a request knows, in named parts (net/detail/RequestState.h):
+    // a change to one part recompiles the engine, not its users.
+    std::unique_ptr<detail::RequestState> d_;
 };
 
 } // namespace zd

@@ -6,6 +6,7 @@
 #include "net/detail/Files.h"
 #include "net/detail/Gzip.h"
 #include "net/detail/RequestGlobals.h"
+#include "net/detail/RequestState.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -34,10 +35,32 @@ std::string lowercase(std::string text) {
 void parseKeepAlive(const std::string& value, long& timeout, long& max) {
     size_t position = value.find_first_not_of(" \t");
     if (position != std::string::npos && value.compare(position, 8, "timeout=") == 0) position += 8;
-    if (position != std::string::npos && position < value.size()) timeout = std::strtol(value.c_str() + position, nullptr, 10);
+    if (position != std::string::npos && position < value.size())
+        timeout = std::strtol(value.c_str() + position, nullptr, 10);
     size_t maxAt = value.find("max=", position == std::string::npos ? 0 : position);
     if (maxAt != std::string::npos) max = std::strtol(value.c_str() + maxAt + 4, nullptr, 10);
 }
+
+} // namespace
+
+namespace detail {
+
+bool replyAllowsReuse(const HTTPMessage& head, std::optional<double>* keepAliveTimeout) {
+    std::string connection = lowercase(head.headers().value("Connection").value_or(""));
+    if ((head.version() == HTTPVersion::V1_0 && connection != "keep-alive") || connection == "close") return false;
+    std::optional<std::string> keepAlive = head.headers().value("Keep-Alive");
+    if (!keepAlive) return true;
+    long timeout = 0, max = 0;
+    parseKeepAlive(*keepAlive, timeout, max);
+    // A server that allows only a handful more exchanges is about to close.
+    if (max <= 5) return false;
+    if (keepAliveTimeout) *keepAliveTimeout = static_cast<double>(timeout);
+    return true;
+}
+
+} // namespace detail
+
+namespace {
 
 // When a connection idle from now on for `seconds` expires. The number is
 // the server's word: one beyond any clock saturates instead of overflowing.
@@ -56,8 +79,8 @@ void NKHTTPRequest::handleNetworkEvent(int event) {
     bool redirect = false;
     bool credentials = false;
     {
-        std::lock_guard lock(cancelledLock_);
-        if (complete_ || isCancelled()) return;
+        std::lock_guard lock(d_->run.lock);
+        if (d_->run.complete || isCancelled()) return;
         try {
             switch (static_cast<HTTPStream::Event>(event)) {
             case HTTPStream::Event::HasBytesAvailable: handleBytesAvailable(); break;
@@ -70,8 +93,8 @@ void NKHTTPRequest::handleNetworkEvent(int event) {
             failWithException(typeid(e).name(), e.what());
             return;
         }
-        redirect = downloadComplete_ && needsRedirect_;
-        credentials = downloadComplete_ && !redirect && authenticationNeeded_ != 0;
+        redirect = d_->response.downloadComplete && d_->connection.needsRedirect;
+        credentials = d_->response.downloadComplete && !redirect && d_->credentials.authenticationNeeded != 0;
     }
     try {
         if (redirect) {
@@ -80,7 +103,7 @@ void NKHTTPRequest::handleNetworkEvent(int event) {
             attemptToApplyCredentialsAndResume();
         }
     } catch (const std::exception& e) {
-        std::lock_guard lock(cancelledLock_);
+        std::lock_guard lock(d_->run.lock);
         failWithException(typeid(e).name(), e.what());
     }
 }
@@ -88,123 +111,117 @@ void NKHTTPRequest::handleNetworkEvent(int event) {
 // ---- The head
 
 void NKHTTPRequest::readResponseHeaders() {
-    authenticationNeeded_ = 0;
-    const HTTPMessage* head = readStream_ ? readStream_->responseHead() : nullptr;
+    d_->credentials.authenticationNeeded = 0;
+    const HTTPMessage* head = d_->connection.readStream ? d_->connection.readStream->responseHead() : nullptr;
     if (!head) return;
 
-    responseHeaders_ = head->headers();
-    responseStatusCode_ = head->statusCode();
-    responseStatusMessage_ = head->statusLine();
-    connectionCanBeReused_ = false;
+    d_->response.responseHeaders = head->headers();
+    d_->response.responseStatusCode = head->statusCode();
+    d_->response.responseStatusMessage = head->statusLine();
+    d_->connection.connectionCanBeReused = false;
 
-    if (downloadCache() && cachePolicy_ == NKReloadIfDifferentCachePolicy && useDataFromCache()) {
+    if (downloadCache() && d_->cache.cachePolicy == NKReloadIfDifferentCachePolicy && useDataFromCache()) {
         // Finished from the cache: the reply still arriving is not wanted, and
         // left running it would hold its connection and the activity count.
         {
             std::lock_guard pool(globals().pool.lock);
-            if (connectionInfo_) {
-                connectionInfo_->request.reset();
-                std::erase(globals().pool.records, connectionInfo_);
+            if (d_->connection.connectionInfo) {
+                d_->connection.connectionInfo->request.reset();
+                std::erase(globals().pool.records, d_->connection.connectionInfo);
             }
         }
         destroyReadStream();
         return;
     }
 
-    if (responseStatusCode_ == 401) authenticationNeeded_ = 1;
-    if (responseStatusCode_ == 407) authenticationNeeded_ = 2;
+    if (d_->response.responseStatusCode == 401) d_->credentials.authenticationNeeded = 1;
+    if (d_->response.responseStatusCode == 407) d_->credentials.authenticationNeeded = 2;
     // Credentials that worked without a challenge are remembered for the
     // session by the authentication layer.
 
     parseStringEncodingFromHeaders();
 
-    responseCookies_ = HTTPCookie::cookiesFromHeaders(*responseHeaders_, url_);
-    if (useCookiePersistence_ && !responseCookies_.empty()) {
-        HTTPCookieStorage::shared().setCookies(responseCookies_);
-        for (const HTTPCookie& cookie : responseCookies_) addSessionCookie(cookie);
+    d_->response.responseCookies = HTTPCookie::cookiesFromHeaders(*d_->response.responseHeaders, d_->description.url);
+    if (d_->description.useCookiePersistence && !d_->response.responseCookies.empty()) {
+        HTTPCookieStorage::shared().setCookies(d_->response.responseCookies);
+        for (const HTTPCookie& cookie : d_->response.responseCookies) addSessionCookie(cookie);
     }
 
-    int status = responseStatusCode_;
-    std::optional<std::string> location = responseHeaders_->value("Location");
-    if (shouldRedirect_ && location && (status == 301 || status == 302 || status == 303 || status == 307)) {
-        URL previous = url_;
-        bool keepsRequest = status == 307 || (shouldUseRFC2616RedirectBehaviour_ && status != 303);
+    int status = d_->response.responseStatusCode;
+    std::optional<std::string> location = d_->response.responseHeaders->value("Location");
+    if (d_->connection.shouldRedirect && location &&
+        (status == 301 || status == 302 || status == 303 || status == 307)) {
+        URL previous = d_->description.url;
+        bool keepsRequest = status == 307 || (d_->connection.shouldUseRFC2616RedirectBehaviour && status != 303);
         if (!keepsRequest) {
-            requestMethod_ = "GET";
-            postBody_.reset();
-            compressedPostBody_.reset();
+            d_->description.requestMethod = "GET";
+            d_->body.postBody.reset();
+            d_->body.compressedPostBody.reset();
             // A body file would otherwise go out with the GET.
-            shouldStreamPostDataFromDisk_ = false;
-            postLength_ = 0;
+            d_->body.shouldStreamPostDataFromDisk = false;
+            d_->body.postLength = 0;
             HTTPHeaders kept;
             for (const char* name : {"User-Agent", "Accept"})
-                if (auto value = requestHeaders_.value(name)) kept.set(name, *value);
-            requestHeaders_ = std::move(kept);
-            haveBuiltRequestHeaders_ = false;
+                if (auto value = d_->description.requestHeaders.value(name)) kept.set(name, *value);
+            d_->description.requestHeaders = std::move(kept);
+            d_->description.haveBuiltRequestHeaders = false;
         }
         // An unreadable location leaves no URL: the start step then fails cleanly.
-        url_ = previous.resolve(*location).value_or(URL());
-        needsRedirect_ = true;
-        requestCookies_.clear();
+        d_->description.url = previous.resolve(*location).value_or(URL());
+        d_->connection.needsRedirect = true;
+        d_->description.requestCookies.clear();
 
-        if (!url_.isEmpty() && !previous.isSameOrigin(url_)) {
+        if (!d_->description.url.isEmpty() && !previous.isSameOrigin(d_->description.url)) {
             // Another origin gets none of this one's credentials.
-            requestHeaders_.remove("Authorization");
-            username_.clear();
-            password_.clear();
-            domain_.clear();
-            requestCredentials_ = Value();
+            d_->description.requestHeaders.remove("Authorization");
+            d_->credentials.username.clear();
+            d_->credentials.password.clear();
+            d_->credentials.domain.clear();
+            d_->credentials.requestCredentials = Value();
         }
         if (keepsRequest) {
-            requestHeaders_.remove("Cookie");
+            d_->description.requestHeaders.remove("Cookie");
             applyCookieHeader(); // for the new address
-            bool hasBody = postLength_ > 0;
-            insecureRedirectWithBody_ = hasBody && previous.isSecure() && url_.scheme() == "http";
+            bool hasBody = d_->body.postLength > 0;
+            d_->connection.insecureRedirectWithBody =
+                hasBody && previous.isSecure() && d_->description.url.scheme() == "http";
         }
     }
 
-    if (!needsRedirect_) {
+    if (!d_->connection.needsRedirect) {
         Ref<NKHTTPRequest> main = mainRequest();
         NKHTTPRequest& target = main ? *main : *this;
-        if (std::optional<std::string> length = responseHeaders_->value("Content-Length")) {
+        if (std::optional<std::string> length = d_->response.responseHeaders->value("Content-Length")) {
             std::uint64_t bytes = std::strtoull(length->c_str(), nullptr, 10);
-            if (main && allowCompressedResponse_ && bytes == 20 && showAccurateProgress_ && shouldResetDownloadProgress_) {
+            if (main && d_->response.allowCompressedResponse && bytes == 20 && d_->progress.showAccurateProgress &&
+                d_->progress.shouldResetDownloadProgress) {
                 // Twenty bytes is an empty gzip stream: the size says nothing.
-                main->showAccurateProgress_ = false;
+                main->d_->progress.showAccurateProgress = false;
                 main->incrementDownloadSizeBy(1);
             } else {
-                target.contentLength_ = bytes;
-                if (showAccurateProgress_ && shouldResetDownloadProgress_)
-                    target.incrementDownloadSizeBy(static_cast<std::int64_t>(bytes + target.partialDownloadSize_));
+                target.d_->response.contentLength = bytes;
+                if (d_->progress.showAccurateProgress && d_->progress.shouldResetDownloadProgress)
+                    target.incrementDownloadSizeBy(
+                        static_cast<std::int64_t>(bytes + target.d_->response.partialDownloadSize));
             }
-        } else if (showAccurateProgress_ && shouldResetDownloadProgress_) {
-            target.showAccurateProgress_ = false;
+        } else if (d_->progress.showAccurateProgress && d_->progress.shouldResetDownloadProgress) {
+            target.d_->progress.showAccurateProgress = false;
             target.incrementDownloadSizeBy(1);
         }
     }
 
-    if (shouldAttemptPersistentConnection_) {
-        std::string connection = lowercase(responseHeaders_->value("Connection").value_or(""));
-        if ((head->version() != HTTPVersion::V1_0 || connection == "keep-alive") && connection != "close") {
-            if (std::optional<std::string> keepAlive = responseHeaders_->value("Keep-Alive")) {
-                long timeout = 0, max = 0;
-                parseKeepAlive(*keepAlive, timeout, max);
-                if (max > 5) {
-                    connectionCanBeReused_ = true;
-                    persistentConnectionTimeoutSeconds_ = static_cast<double>(timeout);
-                }
-            } else {
-                connectionCanBeReused_ = true;
-            }
-        }
+    if (d_->connection.shouldAttemptPersistentConnection) {
+        std::optional<double> keepAliveTimeout;
+        d_->connection.connectionCanBeReused = replyAllowsReuse(*head, &keepAliveTimeout);
+        if (keepAliveTimeout) d_->connection.persistentConnectionTimeoutSeconds = *keepAliveTimeout;
     }
 
     requestReceivedResponseHeaders();
 }
 
 void NKHTTPRequest::parseStringEncodingFromHeaders() {
-    StringEncoding encoding = defaultResponseEncoding_;
-    if (std::optional<std::string> type = responseHeaders_->value("Content-Type")) {
+    StringEncoding encoding = d_->response.defaultResponseEncoding;
+    if (std::optional<std::string> type = d_->response.responseHeaders->value("Content-Type")) {
         std::string lowered = lowercase(*type);
         size_t at = lowered.find("charset=");
         if (at != std::string::npos && at > 0 && at + 8 < type->size()) {
@@ -212,36 +229,38 @@ void NKHTTPRequest::parseStringEncodingFromHeaders() {
             if (std::optional<StringEncoding> known = encodingForIANACharsetName(name)) encoding = *known;
         }
     }
-    responseEncoding_ = encoding;
+    d_->response.responseEncoding = encoding;
 }
 
 // ---- The body
 
 void NKHTTPRequest::handleBytesAvailable() {
-    if (!responseHeaders_) readResponseHeaders();
-    if (complete_ || !readStream_ || !readStream_->hasBytesAvailable()) return;
+    if (!d_->response.responseHeaders) readResponseHeaders();
+    if (d_->run.complete || !d_->connection.readStream || !d_->connection.readStream->hasBytesAvailable()) return;
 
-    std::uint64_t announced = contentLength_;
+    std::uint64_t announced = d_->response.contentLength;
     size_t chunk = announced > 262144 ? 262144 : announced > 65536 ? 65536 : 16384;
     // One buffer per thread, made once: a request is read on one thread only.
     thread_local std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[262144]);
-    size_t count = readStream_->read(buffer.get(), chunk);
+    size_t count = d_->connection.readStream->read(buffer.get(), chunk);
     if (count == 0) return;
 
-    totalBytesRead_ += count;
-    lastActivityTime_ = Clock::now();
+    d_->progress.totalBytesRead += count;
+    d_->connection.lastActivityTime = Clock::now();
     // The body of a redirect must not reach a resumable file.
-    if (needsRedirect_ && shouldRedirect_ && allowResumeForFileDownloads_) return;
+    if (d_->connection.needsRedirect && d_->connection.shouldRedirect && d_->response.allowResumeForFileDownloads)
+        return;
     deliverBytes(buffer.get(), count);
 }
 
 void NKHTTPRequest::deliverBytes(const std::uint8_t* bytes, size_t count) {
-    if (didReceiveDataSelector_) {
-        if (Ref<NKHTTPRequestDelegate> delegate = delegate_.lock()) {
+    if (d_->listeners.didReceiveDataSelector) {
+        if (Ref<NKHTTPRequestDelegate> delegate = d_->listeners.delegate.lock()) {
             Ref<NKHTTPRequest> request = self<NKHTTPRequest>();
             auto call = [request, data = Data(bytes, bytes + count)] {
                 Ref<NKHTTPRequestDelegate> target = request->delegate();
-                if (target && request->didReceiveDataSelector_) request->didReceiveDataSelector_(*target, *request, data);
+                if (target && request->d_->listeners.didReceiveDataSelector)
+                    request->d_->listeners.didReceiveDataSelector(*target, *request, data);
             };
             if (isMainThread()) {
                 call();
@@ -251,80 +270,75 @@ void NKHTTPRequest::deliverBytes(const std::uint8_t* bytes, size_t count) {
             return;
         }
     }
-    if (!downloadDestinationPath_.empty()) {
-        if (!fileDownloadOutputStream_) {
+    if (!d_->response.downloadDestinationPath.empty()) {
+        if (!d_->response.fileDownloadOutputStream) {
             bool append = false;
-            if (temporaryFileDownloadPath_.empty()) {
-                temporaryFileDownloadPath_ = makeTemporaryFile();
-            } else if (allowResumeForFileDownloads_ && requestHeaders_.contains("Range")) {
-                if (responseHeaders_ && responseHeaders_->contains("Content-Range")) {
+            if (d_->response.temporaryFileDownloadPath.empty()) {
+                d_->response.temporaryFileDownloadPath = makeTemporaryFile();
+            } else if (d_->response.allowResumeForFileDownloads && d_->description.requestHeaders.contains("Range")) {
+                if (d_->response.responseHeaders && d_->response.responseHeaders->contains("Content-Range")) {
                     append = true;
                 } else {
                     // The server sent everything again.
-                    incrementDownloadSizeBy(-static_cast<std::int64_t>(partialDownloadSize_));
-                    partialDownloadSize_ = 0;
+                    incrementDownloadSizeBy(-static_cast<std::int64_t>(d_->response.partialDownloadSize));
+                    d_->response.partialDownloadSize = 0;
                 }
             }
-            fileDownloadOutputStream_ = std::fopen(temporaryFileDownloadPath_.c_str(), append ? "ab" : "wb");
+            d_->response.fileDownloadOutputStream =
+                std::fopen(d_->response.temporaryFileDownloadPath.c_str(), append ? "ab" : "wb");
         }
-        if (!fileDownloadOutputStream_ || std::fwrite(bytes, 1, count, fileDownloadOutputStream_) != count) {
+        if (!d_->response.fileDownloadOutputStream ||
+            std::fwrite(bytes, 1, count, d_->response.fileDownloadOutputStream) != count) {
             Error error = requestError(NKFileManagementError, format("Failed to write to file at path '%s'",
-                                                                     temporaryFileDownloadPath_.c_str()));
+                                                                     d_->response.temporaryFileDownloadPath.c_str()));
             error.setUnderlyingError(posixError(errno));
             cancelLoad();
             failWithError(error);
         }
         return;
     }
-    if (!rawResponseData_) rawResponseData_.emplace();
-    if (rawResponseData_->empty() && contentLength_ > count) {
+    if (!d_->response.rawResponseData) d_->response.rawResponseData.emplace();
+    if (d_->response.rawResponseData->empty() && d_->response.contentLength > count) {
         // Room for the announced body at once, within reason: the length is the server's word.
-        rawResponseData_->reserve(static_cast<size_t>(std::min<std::uint64_t>(contentLength_, 8 << 20)));
+        d_->response.rawResponseData->reserve(
+            static_cast<size_t>(std::min<std::uint64_t>(d_->response.contentLength, 8 << 20)));
     }
-    rawResponseData_->insert(rawResponseData_->end(), bytes, bytes + count);
+    d_->response.rawResponseData->insert(d_->response.rawResponseData->end(), bytes, bytes + count);
 }
 
 // ---- Completion
 
 void NKHTTPRequest::handleStreamComplete() {
-    downloadComplete_ = true;
-    if (!responseHeaders_) readResponseHeaders();
-    if (complete_ && didUseCachedResponse_) return;
+    d_->response.downloadComplete = true;
+    if (!d_->response.responseHeaders) readResponseHeaders();
+    if (d_->run.complete && d_->response.didUseCachedResponse) return;
 
     std::optional<Error> fileError;
     {
         std::lock_guard progress(globals().progressLock);
-        lastBytesSent_ = totalBytesSent_;
-        if (readStream_) totalBytesSent_ = readStream_->bodyBytesWritten();
-        complete_ = true;
+        d_->progress.lastBytesSent = d_->progress.totalBytesSent;
+        if (d_->connection.readStream) d_->progress.totalBytesSent = d_->connection.readStream->bodyBytesWritten();
+        d_->run.complete = true;
         updateProgressIndicators();
         // A body that goes on to a redirect or a challenge is still needed.
-        if (authenticationNeeded_ == 0 && !needsRedirect_) {
-            if (didCreateTemporaryPostDataFile_) {
-                removePostDataFile();
-                didCreateTemporaryPostDataFile_ = false;
-            } else if (!compressedPostBodyFilePath_.empty()) {
-                // The compressed copy of the caller's file is always the request's own.
-                ::unlink(compressedPostBodyFilePath_.c_str());
-                compressedPostBodyFilePath_.clear();
-            }
-        }
-        if (!temporaryFileDownloadPath_.empty()) fileError = finishDownloadFile();
-        if (Ref<NKCacheDelegate> cache = downloadCache(); cache && !didUseCachedResponse_)
-            cache->storeResponseForRequest(*this, secondsToCache_);
+        if (d_->credentials.authenticationNeeded == 0 && !d_->connection.needsRedirect) removeOwnPostBodyFiles();
+        if (!d_->response.temporaryFileDownloadPath.empty()) fileError = finishDownloadFile();
+        if (Ref<NKCacheDelegate> cache = downloadCache(); cache && !d_->response.didUseCachedResponse)
+            cache->storeResponseForRequest(*this, d_->cache.secondsToCache);
     }
     {
         std::lock_guard pool(globals().pool.lock);
-        if (!connectionCanBeReused_) unscheduleReadStream();
-        if (connectionInfo_) {
-            connectionInfo_->request.reset();
-            connectionInfo_->expires = expiryAfter(persistentConnectionTimeoutSeconds_);
-            if (!connectionCanBeReused_) connectionInfo_->needsNewConnection = true;
+        if (!d_->connection.connectionCanBeReused) unscheduleReadStream();
+        if (d_->connection.connectionInfo) {
+            d_->connection.connectionInfo->request.reset();
+            d_->connection.connectionInfo->expires = expiryAfter(d_->connection.persistentConnectionTimeoutSeconds);
+            if (!d_->connection.connectionCanBeReused) d_->connection.connectionInfo->needsNewConnection = true;
         }
     }
-    if (authenticationNeeded_ == 0) destroyReadStream();
+    if (d_->credentials.authenticationNeeded == 0) destroyReadStream();
 
-    if (!needsRedirect_ && authenticationNeeded_ == 0 && !didUseCachedResponse_) {
+    if (!d_->connection.needsRedirect && d_->credentials.authenticationNeeded == 0 &&
+        !d_->response.didUseCachedResponse) {
         if (!fileError) fileError = checkResponseInflates();
         if (fileError) {
             failWithError(*fileError);
@@ -332,72 +346,80 @@ void NKHTTPRequest::handleStreamComplete() {
             requestFinished();
         }
         markAsFinished();
-    } else if (authenticationNeeded_ != 0) {
+    } else if (d_->credentials.authenticationNeeded != 0) {
         setStatusTimer(nullptr);
     }
 }
 
 std::optional<Error> NKHTTPRequest::finishDownloadFile() {
-    if (fileDownloadOutputStream_) {
-        std::fclose(fileDownloadOutputStream_);
-        fileDownloadOutputStream_ = nullptr;
+    if (d_->response.fileDownloadOutputStream) {
+        std::fclose(d_->response.fileDownloadOutputStream);
+        d_->response.fileDownloadOutputStream = nullptr;
     }
-    if (shouldRedirect_ && needsRedirect_ && allowResumeForFileDownloads_) return std::nullopt;
+    if (d_->connection.shouldRedirect && d_->connection.needsRedirect && d_->response.allowResumeForFileDownloads)
+        return std::nullopt;
     if (isResponseCompressed()) {
-        int result = uncompressZippedDataFromFile(temporaryFileDownloadPath_, downloadDestinationPath_);
+        int result =
+            uncompressZippedDataFromFile(d_->response.temporaryFileDownloadPath, d_->response.downloadDestinationPath);
         std::optional<Error> error;
         if (result != 0)
-            error = requestError(NKFileManagementError, format("Decompression of %s failed with code %hi",
-                                                               temporaryFileDownloadPath_.c_str(), static_cast<short>(result)));
+            error = requestError(NKFileManagementError,
+                                 format("Decompression of %s failed with code %hi",
+                                        d_->response.temporaryFileDownloadPath.c_str(), static_cast<short>(result)));
         removeTemporaryDownloadFile();
         return error;
     }
-    if (FileManager::fileExists(downloadDestinationPath_) && ::unlink(downloadDestinationPath_.c_str()) != 0) {
+    if (FileManager::fileExists(d_->response.downloadDestinationPath) &&
+        ::unlink(d_->response.downloadDestinationPath.c_str()) != 0) {
         Error error = requestError(NKFileManagementError, format("Unable to remove file at path '%s'",
-                                                                 downloadDestinationPath_.c_str()));
+                                                                 d_->response.downloadDestinationPath.c_str()));
         error.setUnderlyingError(posixError(errno));
         return error;
     }
     std::error_code failure;
-    std::filesystem::rename(temporaryFileDownloadPath_, downloadDestinationPath_, failure);
+    std::filesystem::rename(d_->response.temporaryFileDownloadPath, d_->response.downloadDestinationPath, failure);
     if (failure) {
         // Another file system: copy, then let the temporary file go.
         std::error_code copyFailure;
-        std::filesystem::copy_file(temporaryFileDownloadPath_, downloadDestinationPath_, copyFailure);
+        std::filesystem::copy_file(d_->response.temporaryFileDownloadPath, d_->response.downloadDestinationPath,
+                                   copyFailure);
         if (copyFailure) {
-            Error error = requestError(NKFileManagementError,
-                                       format("Failed to move file from '%s' to '%s'", temporaryFileDownloadPath_.c_str(),
-                                              downloadDestinationPath_.c_str()));
+            Error error = requestError(NKFileManagementError, format("Failed to move file from '%s' to '%s'",
+                                                                     d_->response.temporaryFileDownloadPath.c_str(),
+                                                                     d_->response.downloadDestinationPath.c_str()));
             error.setUnderlyingError(posixError(copyFailure.value()));
             return error;
         }
-        ::unlink(temporaryFileDownloadPath_.c_str());
+        ::unlink(d_->response.temporaryFileDownloadPath.c_str());
     }
-    temporaryFileDownloadPath_.clear();
+    d_->response.temporaryFileDownloadPath.clear();
     return std::nullopt;
 }
 
 std::optional<Error> NKHTTPRequest::checkResponseInflates() {
-    if (!isResponseCompressed() || !rawResponseData_ || rawResponseData_->empty()) return std::nullopt;
+    if (!isResponseCompressed() || !d_->response.rawResponseData || d_->response.rawResponseData->empty())
+        return std::nullopt;
     int code = 0;
-    std::optional<Data> inflated = inflateData(*rawResponseData_, &code);
-    if (!inflated)
+    std::optional<Data> inflated = inflateData(*d_->response.rawResponseData, &code);
+    if (!inflated) {
+        d_->response.inflationFailed = true;
         return requestError(NKFileManagementError, format("Decompression of the response from %s failed with code %d",
-                                                          url_.wireString().c_str(), code));
-    inflatedResponseData_ = std::move(inflated);
+                                                          d_->description.url.wireString().c_str(), code));
+    }
+    d_->response.inflatedResponseData = std::move(inflated);
     return std::nullopt;
 }
 
 // ---- Errors
 
 void NKHTTPRequest::handleStreamError() {
-    std::optional<Error> cause = readStream_ ? readStream_->error() : std::nullopt;
+    std::optional<Error> cause = d_->connection.readStream ? d_->connection.readStream->error() : std::nullopt;
     bool lost = cause && cause->domain() == HTTPStreamErrorDomain &&
                 cause->code() == static_cast<int>(HTTPStreamErrorKind::ConnectionLost);
-    bool mayRetry = lost && !error_ && retryCount_ == 0;
+    bool mayRetry = lost && !d_->run.error && d_->connection.retryCount == 0;
     // The body file stays for the new attempt.
     cancelLoad(mayRetry);
-    if (!error_) {
+    if (!d_->run.error) {
         if (mayRetry && retryUsingNewConnection()) return;
         std::string description = "A connection failure occurred";
         if (cause && cause->domain() == HTTPStreamErrorDomain &&
@@ -411,48 +433,49 @@ void NKHTTPRequest::handleStreamError() {
 }
 
 bool NKHTTPRequest::retryUsingNewConnection() {
-    if (retryCount_ != 0) return false;
+    if (d_->connection.retryCount != 0) return false;
     {
         std::lock_guard pool(globals().pool.lock);
-        if (connectionInfo_) {
-            connectionInfo_->request.reset();
-            std::erase(globals().pool.records, connectionInfo_);
+        if (d_->connection.connectionInfo) {
+            d_->connection.connectionInfo->request.reset();
+            std::erase(globals().pool.records, d_->connection.connectionInfo);
         }
-        connectionInfo_.reset();
+        d_->connection.connectionInfo.reset();
     }
-    ++retryCount_;
+    ++d_->connection.retryCount;
     startRequest();
     return true;
 }
 
 void NKHTTPRequest::failWithError(const Error& error) {
-    complete_ = true;
+    d_->run.complete = true;
     if (error.code() != NKAuthenticationErrorType && error.code() != NKTooMuchRedirectionErrorType) {
         {
             std::lock_guard pool(globals().pool.lock);
-            if (connectionInfo_) {
-                connectionInfo_->request.reset();
-                std::erase(globals().pool.records, connectionInfo_);
+            if (d_->connection.connectionInfo) {
+                d_->connection.connectionInfo->request.reset();
+                std::erase(globals().pool.records, d_->connection.connectionInfo);
             }
         }
         destroyReadStream();
     }
-    if (connectionCanBeReused_ && connectionInfo_) {
+    if (d_->connection.connectionCanBeReused && d_->connection.connectionInfo) {
         std::lock_guard pool(globals().pool.lock);
-        connectionInfo_->expires = expiryAfter(persistentConnectionTimeoutSeconds_);
+        d_->connection.connectionInfo->expires = expiryAfter(d_->connection.persistentConnectionTimeoutSeconds);
     }
-    if (isCancelled() || error_) return;
-    if (downloadCache() && cachePolicy_ == NKFallbackToCacheIfLoadFailsCachePolicy && useDataFromCache()) return;
+    if (isCancelled() || d_->run.error) return;
+    if (downloadCache() && d_->cache.cachePolicy == NKFallbackToCacheIfLoadFailsCachePolicy && useDataFromCache())
+        return;
 
-    error_ = error;
+    d_->run.error = error;
     if (Ref<NKHTTPRequest> main = mainRequest()) {
-        std::lock_guard mainLock(main->cancelledLock_);
-        main->error_ = error;
+        std::lock_guard mainLock(main->d_->run.lock);
+        main->d_->run.error = error;
         main->reportFailure();
     } else {
         reportFailure();
     }
-    if (inProgress_) {
+    if (d_->run.inProgress) {
         Ref<NKHTTPRequest> keepAlive = self<NKHTTPRequest>();
         markAsFinished();
     }
@@ -466,30 +489,30 @@ bool NKHTTPRequest::useDataFromCache() {
     std::optional<HTTPHeaders> headers = cache->cachedHeadersForRequest(*this);
     std::string dataPath = cache->pathToCachedResponseDataForRequest(*this);
     if (!headers || dataPath.empty()) return false;
-    if (cachePolicy_ == NKReloadIfDifferentCachePolicy && !cache->isCachedDataCurrentForRequest(*this)) {
+    if (d_->cache.cachePolicy == NKReloadIfDifferentCachePolicy && !cache->isCachedDataCurrentForRequest(*this)) {
         cache->removeCachedDataForRequest(*this);
         return false;
     }
-    responseStatusCode_ = 200;
-    didUseCachedResponse_ = true;
+    d_->response.responseStatusCode = 200;
+    d_->response.didUseCachedResponse = true;
 
     Ref<NKHTTPRequest> main = mainRequest();
     NKHTTPRequest& target = main ? *main : *this;
-    target.responseHeaders_ = *headers;
-    if (!target.downloadDestinationPath_.empty()) {
-        target.downloadDestinationPath_ = dataPath;
+    target.d_->response.responseHeaders = *headers;
+    if (!target.d_->response.downloadDestinationPath.empty()) {
+        target.d_->response.downloadDestinationPath = dataPath;
     } else {
-        target.rawResponseData_ = cache->cachedResponseDataForRequest(*this).value_or(Data());
+        target.d_->response.rawResponseData = cache->cachedResponseDataForRequest(*this).value_or(Data());
     }
     std::uint64_t length = std::strtoull(headers->value("Content-Length").value_or("0").c_str(), nullptr, 10);
-    target.contentLength_ = length;
-    target.totalBytesRead_ = length;
+    target.d_->response.contentLength = length;
+    target.d_->progress.totalBytesRead = length;
     target.parseStringEncodingFromHeaders();
-    target.responseCookies_ = HTTPCookie::cookiesFromHeaders(*headers, url_);
-    target.complete_ = true;
-    target.downloadComplete_ = true;
-    target.didUseCachedResponse_ = true;
-    target.responseStatusCode_ = 200;
+    target.d_->response.responseCookies = HTTPCookie::cookiesFromHeaders(*headers, d_->description.url);
+    target.d_->run.complete = true;
+    target.d_->response.downloadComplete = true;
+    target.d_->response.didUseCachedResponse = true;
+    target.d_->response.responseStatusCode = 200;
     target.updateProgressIndicators();
     target.requestFinished();
     target.markAsFinished();
@@ -500,23 +523,35 @@ bool NKHTTPRequest::useDataFromCache() {
 // ---- The body for callers
 
 bool NKHTTPRequest::isResponseCompressed() const {
-    std::lock_guard lock(cancelledLock_);
-    if (!responseHeaders_) return false;
-    return lowercase(responseHeaders_->value("Content-Encoding").value_or("")).find("gzip") != std::string::npos;
+    std::lock_guard lock(d_->run.lock);
+    if (!d_->response.responseHeaders) return false;
+    return lowercase(d_->response.responseHeaders->value("Content-Encoding").value_or("")).find("gzip") !=
+           std::string::npos;
 }
 
 std::optional<Data> NKHTTPRequest::responseData() const {
-    std::lock_guard lock(cancelledLock_);
-    if (!rawResponseData_) return std::nullopt;
-    if (!isResponseCompressed()) return *rawResponseData_;
-    if (inflatedResponseData_) return *inflatedResponseData_;
-    return uncompressZippedData(*rawResponseData_);
+    std::lock_guard lock(d_->run.lock);
+    RequestResponse& response = d_->response;
+    if (!response.rawResponseData) return std::nullopt;
+    if (!isResponseCompressed()) return *response.rawResponseData;
+    if (response.inflatedResponseData) return *response.inflatedResponseData;
+    if (response.inflationFailed) return std::nullopt;
+    std::optional<Data> inflated = uncompressZippedData(*response.rawResponseData);
+    // A whole body inflates once: the answer, either way, is kept.
+    if (response.downloadComplete) {
+        if (inflated) {
+            response.inflatedResponseData = inflated;
+        } else {
+            response.inflationFailed = true;
+        }
+    }
+    return inflated;
 }
 
 std::optional<std::string> NKHTTPRequest::responseString() const {
     std::optional<Data> data = responseData();
     if (!data) return std::nullopt;
-    return decodeString(data->data(), data->size(), responseEncoding_);
+    return decodeString(data->data(), data->size(), d_->response.responseEncoding);
 }
 
 } // namespace zd

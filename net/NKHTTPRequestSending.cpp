@@ -5,6 +5,7 @@
 
 #include "net/detail/Files.h"
 #include "net/detail/RequestGlobals.h"
+#include "net/detail/RequestState.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileManager.h"
@@ -24,19 +25,23 @@ using namespace detail;
 // ---- Body
 
 void NKHTTPRequest::addRequestHeader(std::string_view name, std::string value) {
-    requestHeaders_.set(name, std::move(value));
+    d_->description.requestHeaders.set(name, std::move(value));
 }
 
 void NKHTTPRequest::setupPostBody() {
-    if (!shouldStreamPostDataFromDisk_) {
-        if (!postBody_) postBody_ = std::make_shared<Data>();
+    if (!d_->body.shouldStreamPostDataFromDisk) {
+        if (!d_->body.postBody) d_->body.postBody = std::make_shared<Data>();
         return;
     }
-    if (postBodyFilePath_.empty()) {
-        postBodyFilePath_ = makeTemporaryFile();
-        didCreateTemporaryPostDataFile_ = true;
+    if (d_->body.postBodyFilePath.empty()) {
+        d_->body.postBodyFilePath = makeTemporaryFile();
+        d_->body.didCreateTemporaryPostDataFile = true;
     }
-    if (!postBodyWriteStream_) postBodyWriteStream_ = std::fopen(postBodyFilePath_.c_str(), "wb");
+    // A body file of the request's own may already hold a body carried from
+    // the request it was copied from.
+    if (!d_->body.postBodyWriteStream)
+        d_->body.postBodyWriteStream =
+            std::fopen(d_->body.postBodyFilePath.c_str(), d_->body.didCreateTemporaryPostDataFile ? "ab" : "wb");
 }
 
 void NKHTTPRequest::appendPostData(const Data& data) { appendPostData(data.data(), data.size()); }
@@ -44,14 +49,14 @@ void NKHTTPRequest::appendPostData(const Data& data) { appendPostData(data.data(
 void NKHTTPRequest::appendPostData(const void* bytes, size_t length) {
     setupPostBody();
     if (length == 0) return;
-    if (shouldStreamPostDataFromDisk_) {
-        if (!postBodyWriteStream_ || std::fwrite(bytes, 1, length, postBodyWriteStream_) != length)
-            failWithError(requestError(NKFileManagementError,
-                                       format("Failed to write to file at path '%s'", postBodyFilePath_.c_str())));
+    if (d_->body.shouldStreamPostDataFromDisk) {
+        if (!d_->body.postBodyWriteStream || std::fwrite(bytes, 1, length, d_->body.postBodyWriteStream) != length)
+            failWithError(requestError(NKFileManagementError, format("Failed to write to file at path '%s'",
+                                                                     d_->body.postBodyFilePath.c_str())));
         return;
     }
     const auto* begin = static_cast<const std::uint8_t*>(bytes);
-    postBody_->insert(postBody_->end(), begin, begin + length);
+    d_->body.postBody->insert(d_->body.postBody->end(), begin, begin + length);
 }
 
 void NKHTTPRequest::appendPostDataFromFile(const std::string& path) {
@@ -64,21 +69,22 @@ void NKHTTPRequest::appendPostDataFromFile(const std::string& path) {
 }
 
 void NKHTTPRequest::buildPostBody() {
-    if (haveBuiltPostBody_) return;
-    if (!postBodyFilePath_.empty()) {
-        if (postBodyWriteStream_) {
-            std::fclose(postBodyWriteStream_);
-            postBodyWriteStream_ = nullptr;
+    if (d_->body.haveBuiltPostBody) return;
+    if (!d_->body.postBodyFilePath.empty()) {
+        if (d_->body.postBodyWriteStream) {
+            std::fclose(d_->body.postBodyWriteStream);
+            d_->body.postBodyWriteStream = nullptr;
         }
-        std::string measured = postBodyFilePath_;
-        if (shouldCompressRequestBody_) {
-            compressedPostBodyFilePath_ = makeTemporaryFile();
-            if (int result = compressDataFromFile(postBodyFilePath_, compressedPostBodyFilePath_); result != 0) {
+        std::string measured = d_->body.postBodyFilePath;
+        if (d_->body.shouldCompressRequestBody) {
+            d_->body.compressedPostBodyFilePath = makeTemporaryFile();
+            if (int result = compressDataFromFile(d_->body.postBodyFilePath, d_->body.compressedPostBodyFilePath);
+                result != 0) {
                 failWithError(requestError(NKFileManagementError, format("Compression of %s failed with code %d",
-                                                                         postBodyFilePath_.c_str(), result)));
+                                                                         d_->body.postBodyFilePath.c_str(), result)));
                 return;
             }
-            measured = compressedPostBodyFilePath_;
+            measured = d_->body.compressedPostBodyFilePath;
         }
         std::optional<std::uint64_t> size = FileManager::fileSize(measured);
         if (!size) {
@@ -88,53 +94,59 @@ void NKHTTPRequest::buildPostBody() {
             failWithError(error);
             return;
         }
-        postLength_ = *size;
-    } else if (shouldCompressRequestBody_ && postBody_ && !postBody_->empty()) {
-        std::optional<Data> compressed = compressData(*postBody_);
+        d_->body.postLength = *size;
+    } else if (d_->body.shouldCompressRequestBody && d_->body.postBody && !d_->body.postBody->empty()) {
+        std::optional<Data> compressed = compressData(*d_->body.postBody);
         if (!compressed) {
             failWithError(requestError(NKFileManagementError, "Compression of the request body failed"));
             return;
         }
-        compressedPostBody_ = std::make_shared<const Data>(std::move(*compressed));
-        postLength_ = compressedPostBody_->size();
+        d_->body.compressedPostBody = std::make_shared<const Data>(std::move(*compressed));
+        d_->body.postLength = d_->body.compressedPostBody->size();
     } else {
-        postLength_ = postBody_ ? postBody_->size() : 0;
+        d_->body.postLength = d_->body.postBody ? d_->body.postBody->size() : 0;
     }
-    if (postLength_ > 0) {
-        if (requestMethod_ == "GET" || requestMethod_ == "DELETE" || requestMethod_ == "HEAD") requestMethod_ = "POST";
-        addRequestHeader("Content-Length", std::to_string(postLength_.load()));
+    if (d_->body.postLength > 0) {
+        if (d_->description.requestMethod == "GET" || d_->description.requestMethod == "DELETE" ||
+            d_->description.requestMethod == "HEAD")
+            d_->description.requestMethod = "POST";
+        addRequestHeader("Content-Length", std::to_string(d_->body.postLength.load()));
     }
-    haveBuiltPostBody_ = true;
+    d_->body.haveBuiltPostBody = true;
 }
 
 // ---- Headers
 
 void NKHTTPRequest::buildRequestHeaders() {
-    if (haveBuiltRequestHeaders_) return;
-    haveBuiltRequestHeaders_ = true;
+    if (d_->description.haveBuiltRequestHeaders) return;
+    d_->description.haveBuiltRequestHeaders = true;
     if (Ref<NKHTTPRequest> main = mainRequest()) {
-        for (const auto& [name, value] : main->requestHeaders_.fields()) addRequestHeader(name, value);
+        // A HEAD request has no body, whatever its main request sends.
+        for (const auto& [name, value] : main->d_->description.requestHeaders.fields())
+            if (!equalsIgnoringCase(name, "Content-Length")) addRequestHeader(name, value);
         return;
     }
     applyCookieHeader();
-    if (!requestHeaders_.contains("User-Agent")) {
+    if (!d_->description.requestHeaders.contains("User-Agent")) {
         if (std::string agent = defaultUserAgentString(); !agent.empty()) addRequestHeader("User-Agent", agent);
     }
-    if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip");
-    if (shouldCompressRequestBody_) addRequestHeader("Content-Encoding", "gzip");
+    if (d_->response.allowCompressedResponse) addRequestHeader("Accept-Encoding", "gzip");
+    if (d_->body.shouldCompressRequestBody) addRequestHeader("Content-Encoding", "gzip");
     updatePartialDownloadSize();
-    if (partialDownloadSize_ > 0)
-        addRequestHeader("Range", format("bytes=%llu-", static_cast<unsigned long long>(partialDownloadSize_)));
+    if (d_->response.partialDownloadSize > 0)
+        addRequestHeader("Range",
+                         format("bytes=%llu-", static_cast<unsigned long long>(d_->response.partialDownloadSize)));
 }
 
 void NKHTTPRequest::applyCookieHeader() {
-    if (useCookiePersistence_) {
-        callerCookieCount_ = requestCookies_.size();
-        std::vector<HTTPCookie> stored = HTTPCookieStorage::shared().cookiesForURL(url_);
-        requestCookies_.insert(requestCookies_.end(), stored.begin(), stored.end());
+    if (d_->description.useCookiePersistence) {
+        d_->description.callerCookieCount = d_->description.requestCookies.size();
+        std::vector<HTTPCookie> stored = HTTPCookieStorage::shared().cookiesForURL(d_->description.url);
+        d_->description.requestCookies.insert(d_->description.requestCookies.end(), stored.begin(), stored.end());
     }
     Ref<NKHTTPRequest> main = mainRequest();
-    const std::vector<HTTPCookie>& cookies = main ? main->requestCookies_ : requestCookies_;
+    const std::vector<HTTPCookie>& cookies =
+        main ? main->d_->description.requestCookies : d_->description.requestCookies;
     if (cookies.empty()) return;
     std::string header;
     for (const HTTPCookie& cookie : cookies) {
@@ -145,10 +157,10 @@ void NKHTTPRequest::applyCookieHeader() {
 }
 
 void NKHTTPRequest::applyAuthorizationHeader() {
-    if (!shouldPresentCredentialsBeforeChallenge_) return;
+    if (!d_->credentials.shouldPresentCredentialsBeforeChallenge) return;
     // Credentials remembered from earlier challenges join here.
-    if (!username_.empty() && !password_.empty() && domain_.empty())
-        addBasicAuthenticationHeader(username_, password_);
+    if (!d_->credentials.username.empty() && !d_->credentials.password.empty() && d_->credentials.domain.empty())
+        addBasicAuthenticationHeader(d_->credentials.username, d_->credentials.password);
 }
 
 void NKHTTPRequest::addBasicAuthenticationHeader(const std::string& username, const std::string& password) {
@@ -157,15 +169,16 @@ void NKHTTPRequest::addBasicAuthenticationHeader(const std::string& username, co
 }
 
 void NKHTTPRequest::updatePartialDownloadSize() {
-    if (!allowResumeForFileDownloads_ || downloadDestinationPath_.empty() || temporaryFileDownloadPath_.empty() ||
-        !FileManager::fileExists(temporaryFileDownloadPath_))
+    if (!d_->response.allowResumeForFileDownloads || d_->response.downloadDestinationPath.empty() ||
+        d_->response.temporaryFileDownloadPath.empty() ||
+        !FileManager::fileExists(d_->response.temporaryFileDownloadPath))
         return;
-    if (std::optional<std::uint64_t> size = FileManager::fileSize(temporaryFileDownloadPath_)) {
-        partialDownloadSize_ = *size;
+    if (std::optional<std::uint64_t> size = FileManager::fileSize(d_->response.temporaryFileDownloadPath)) {
+        d_->response.partialDownloadSize = *size;
         return;
     }
     Error error = requestError(NKFileManagementError, format("Failed to get attributes for file at path '%s'",
-                                                             temporaryFileDownloadPath_.c_str()));
+                                                             d_->response.temporaryFileDownloadPath.c_str()));
     error.setUnderlyingError(posixError(errno));
     failWithError(error);
 }
@@ -176,83 +189,99 @@ void NKHTTPRequest::startRequest() {
     if (isCancelled()) return;
     requestStarted();
 
-    downloadComplete_ = false;
-    complete_ = false;
-    totalBytesRead_ = 0;
-    lastBytesRead_ = 0;
-    if (redirectCount_ == 0) originalURL_ = url_;
-    if (lastBytesSent_ > 0) removeUploadProgressSoFar();
-    lastBytesSent_ = 0;
-    contentLength_ = 0;
+    d_->response.downloadComplete = false;
+    d_->run.complete = false;
+    d_->progress.totalBytesRead = 0;
+    d_->progress.lastBytesRead = 0;
+    if (d_->connection.redirectCount == 0) d_->description.originalURL = d_->description.url;
+    if (d_->progress.lastBytesSent > 0) removeUploadProgressSoFar();
+    d_->progress.lastBytesSent = 0;
+    d_->response.contentLength = 0;
     // What the last reply said of its connection is no promise for this
     // exchange: until this one's head says so, cutting it closes the connection.
-    connectionCanBeReused_ = false;
-    responseHeaders_.reset();
-    inflatedResponseData_.reset();
-    if (downloadDestinationPath_.empty()) rawResponseData_ = Data();
-    readStreamIsScheduled_ = false;
+    d_->connection.connectionCanBeReused = false;
+    d_->response.responseHeaders.reset();
+    d_->response.inflatedResponseData.reset();
+    d_->response.inflationFailed = false;
+    if (d_->response.downloadDestinationPath.empty()) d_->response.rawResponseData = Data();
+    d_->connection.readStreamIsScheduled = false;
 
     // The stream, with the body from disk, from memory or none.
-    if (shouldStreamPostDataFromDisk_ && !postBodyFilePath_.empty()) {
-        const std::string& path = !compressedPostBodyFilePath_.empty() && FileManager::fileExists(compressedPostBodyFilePath_)
-                                      ? compressedPostBodyFilePath_
-                                      : postBodyFilePath_;
+    if (d_->body.shouldStreamPostDataFromDisk && !d_->body.postBodyFilePath.empty()) {
+        const std::string& path =
+            !d_->body.compressedPostBodyFilePath.empty() && FileManager::fileExists(d_->body.compressedPostBodyFilePath)
+                ? d_->body.compressedPostBodyFilePath
+                : d_->body.postBodyFilePath;
         if (!FileManager::fileExists(path)) {
             // Sending nothing in its place would be a lie to the server.
             failWithError(requestError(NKInternalErrorWhileBuildingRequestType,
                                        format("No file exists at %s", path.c_str())));
             return;
         }
-        readStream_ = make<HTTPStream>(*request_, path);
-    } else if (postBody_ && !postBody_->empty()) {
-        std::shared_ptr<const Data> body = shouldCompressRequestBody_ && compressedPostBody_ ? compressedPostBody_
-                                                                                                : postBody_;
-        readStream_ = make<HTTPStream>(*request_, std::move(body));
+        d_->connection.readStream = make<HTTPStream>(*d_->description.message, path);
+    } else if (d_->body.postBody && !d_->body.postBody->empty()) {
+        std::shared_ptr<const Data> body = d_->body.shouldCompressRequestBody && d_->body.compressedPostBody
+                                               ? d_->body.compressedPostBody
+                                               : d_->body.postBody;
+        d_->connection.readStream = make<HTTPStream>(*d_->description.message, std::move(body));
     } else {
-        readStream_ = make<HTTPStream>(*request_);
+        d_->connection.readStream = make<HTTPStream>(*d_->description.message);
     }
 
-    if (url_.isSecure()) {
+    if (d_->description.url.isSecure()) {
         HTTPStream::TLSSettings tls;
-        tls.validatesCertificateChain = validatesSecureCertificate_;
-        if (clientCertificateIdentity_) {
-            tls.clientCertificateFile = clientCertificateIdentity_->certificateFile;
-            tls.clientKeyFile = clientCertificateIdentity_->privateKeyFile;
+        tls.validatesCertificateChain = d_->credentials.validatesSecureCertificate;
+        if (d_->credentials.clientCertificateIdentity) {
+            tls.clientCertificateFile = d_->credentials.clientCertificateIdentity->certificateFile;
+            tls.clientKeyFile = d_->credentials.clientCertificateIdentity->privateKeyFile;
         }
-        readStream_->setTLSSettings(std::move(tls));
+        d_->connection.readStream->setTLSSettings(std::move(tls));
     }
 
     // The system's proxy, unless the caller named one. Proxy auto-configuration
     // scripts (PACurl) are read by the authentication layer's resolver.
-    if (proxyHost_.empty() && proxyPort_ == 0) {
-        if (std::optional<HTTPStream::Proxy> proxy = ProxySettings::systemProxyForURL(url_)) {
-            proxyHost_ = proxy->host;
-            proxyPort_ = proxy->port;
-            proxyType_ = proxy->type == HTTPStream::Proxy::Type::HTTP ? NKProxyTypeHTTP : NKProxyTypeSOCKS;
+    RequestCredentials& credentials = d_->credentials;
+    if (credentials.proxyHost.empty() && credentials.proxyPort == 0) {
+        if (std::optional<HTTPStream::Proxy> proxy = ProxySettings::systemProxyForURL(d_->description.url)) {
+            credentials.proxyHost = proxy->host;
+            credentials.proxyPort = proxy->port;
+            credentials.proxyType = proxy->type == HTTPStream::Proxy::Type::HTTP ? NKProxyTypeHTTP : NKProxyTypeSOCKS;
+            credentials.systemProxy = std::move(proxy);
         }
     }
-    if (!proxyHost_.empty() && proxyPort_ != 0) {
-        if (proxyType_.empty()) proxyType_ = NKProxyTypeHTTP;
+    if (!credentials.proxyHost.empty() && credentials.proxyPort != 0) {
+        if (credentials.proxyType.empty()) credentials.proxyType = NKProxyTypeHTTP;
         HTTPStream::Proxy proxy;
-        proxy.host = proxyHost_;
-        proxy.port = proxyPort_;
-        proxy.type = proxyType_ == NKProxyTypeSOCKS ? HTTPStream::Proxy::Type::SOCKS5 : HTTPStream::Proxy::Type::HTTP;
-        readStream_->setProxy(proxy);
+        proxy.host = credentials.proxyHost;
+        proxy.port = credentials.proxyPort;
+        proxy.type = credentials.proxyType == NKProxyTypeSOCKS ? HTTPStream::Proxy::Type::SOCKS5
+                                                               : HTTPStream::Proxy::Type::HTTP;
+        // A SOCKS proxy from the settings is spoken to in the version they name.
+        const std::optional<HTTPStream::Proxy>& system = credentials.systemProxy;
+        if (system && system->host == proxy.host && system->port == proxy.port &&
+            (system->type == HTTPStream::Proxy::Type::HTTP) == (proxy.type == HTTPStream::Proxy::Type::HTTP))
+            proxy.type = system->type;
+        d_->connection.readStream->setProxy(proxy);
     }
 
-    Ref<HTTPStream> oldStream = selectConnection(*readStream_);
+    // The transport closes the connection after the exchange unless the
+    // reply's head leaves it fit for another one.
+    if (d_->connection.shouldAttemptPersistentConnection)
+        d_->connection.readStream->setReusePolicy([](const HTTPMessage& head) { return replyAllowsReuse(head); });
 
-    if (!readStreamIsScheduled_) scheduleReadStream();
+    Ref<HTTPStream> oldStream = selectConnection(*d_->connection.readStream);
+
+    if (!d_->connection.readStreamIsScheduled) scheduleReadStream();
 
     Weak<NKHTTPRequest> weak = weakSelf<NKHTTPRequest>();
-    readStream_->setClient([weak](HTTPStream::Event event) {
+    d_->connection.readStream->setClient([weak](HTTPStream::Event event) {
         if (Ref<NKHTTPRequest> request = weak.lock()) request->handleNetworkEvent(static_cast<int>(event));
     });
-    bool opened = readStream_->open();
+    bool opened = d_->connection.readStream->open();
     oldStream.reset();
     if (!opened) {
-        std::optional<Error> cause = readStream_->error();
-        connectionCanBeReused_ = false;
+        std::optional<Error> cause = d_->connection.readStream->error();
+        d_->connection.connectionCanBeReused = false;
         destroyReadStream();
         Error error = requestError(NKInternalErrorWhileBuildingRequestType, "Unable to start HTTP connection");
         if (cause) error.setUnderlyingError(*cause);
@@ -261,20 +290,21 @@ void NKHTTPRequest::startRequest() {
     }
 
     if (!isHEADTwin()) {
-        if (shouldResetUploadProgress_) {
-            incrementUploadSizeBy(showAccurateProgress_ ? static_cast<std::int64_t>(postLength_.load()) : 1);
-            updateProgressIndicator(uploadProgressDelegate_, 0, 1);
+        if (d_->progress.shouldResetUploadProgress) {
+            incrementUploadSizeBy(
+                d_->progress.showAccurateProgress ? static_cast<std::int64_t>(d_->body.postLength.load()) : 1);
+            updateProgressIndicator(d_->progress.uploadProgressDelegate, 0, 1);
         }
-        if (shouldResetDownloadProgress_ && partialDownloadSize_ == 0)
-            updateProgressIndicator(downloadProgressDelegate_, 0, 1);
+        if (d_->progress.shouldResetDownloadProgress && d_->response.partialDownloadSize == 0)
+            updateProgressIndicator(d_->progress.downloadProgressDelegate, 0, 1);
     }
 
-    lastActivityTime_ = Clock::now();
+    d_->connection.lastActivityTime = Clock::now();
     Weak<NKHTTPRequest> weakForTimer = weakSelf<NKHTTPRequest>();
     auto timer = make<Timer>(0.25, true, [weakForTimer](Timer&) {
         if (Ref<NKHTTPRequest> request = weakForTimer.lock()) request->updateStatus();
     });
-    RunLoop::current().addTimer(timer, runLoopMode_);
+    RunLoop::current().addTimer(timer, d_->description.runLoopMode);
     setStatusTimer(timer);
 }
 
@@ -282,51 +312,53 @@ Ref<HTTPStream> NKHTTPRequest::selectConnection(HTTPStream& stream) {
     ConnectionPool& pool = globals().pool;
     std::lock_guard lock(pool.lock);
     expirePersistentConnections();
-    if (requestID_ == 0) requestID_ = ++pool.lastRequestID;
+    if (d_->description.requestID == 0) d_->description.requestID = ++pool.lastRequestID;
 
-    if (url_.host().empty() || url_.scheme().empty()) {
-        connectionInfo_.reset();
-        shouldAttemptPersistentConnection_ = false;
+    if (d_->description.url.host().empty() || d_->description.url.scheme().empty()) {
+        d_->connection.connectionInfo.reset();
+        d_->connection.shouldAttemptPersistentConnection = false;
     }
-    if (!shouldAttemptPersistentConnection_) {
+    if (!d_->connection.shouldAttemptPersistentConnection) {
         stream.setShouldForceNewConnection(true);
         stream.setShouldForbidReuse(true);
         return nullptr;
     }
 
-    int port = url_.port().value_or(0);
-    auto matches = [&](const ConnectionRecord& r) { return r.host == url_.host() && r.scheme == url_.scheme() && r.port == port; };
-    if (connectionInfo_) {
-        bool expired = connectionInfo_->expires && *connectionInfo_->expires < Clock::now();
-        if (expired) std::erase(pool.records, connectionInfo_);
-        if (expired || !matches(*connectionInfo_)) connectionInfo_.reset();
+    int port = d_->description.url.port().value_or(0);
+    auto matches = [&](const ConnectionRecord& r) {
+        return r.host == d_->description.url.host() && r.scheme == d_->description.url.scheme() && r.port == port;
+    };
+    if (d_->connection.connectionInfo) {
+        bool expired = d_->connection.connectionInfo->expires && *d_->connection.connectionInfo->expires < Clock::now();
+        if (expired) std::erase(pool.records, d_->connection.connectionInfo);
+        if (expired || !matches(*d_->connection.connectionInfo)) d_->connection.connectionInfo.reset();
     }
-    if (!connectionInfo_) {
+    if (!d_->connection.connectionInfo) {
         for (auto it = pool.records.rbegin(); it != pool.records.rend(); ++it) {
             if (!(*it)->request && matches(**it)) {
-                connectionInfo_ = *it;
+                d_->connection.connectionInfo = *it;
                 break;
             }
         }
     }
     Ref<HTTPStream> oldStream;
     bool fresh = false;
-    if (connectionInfo_) {
-        oldStream = std::move(connectionInfo_->stream);
-        fresh = connectionInfo_->needsNewConnection;
-        connectionInfo_->needsNewConnection = false;
+    if (d_->connection.connectionInfo) {
+        oldStream = std::move(d_->connection.connectionInfo->stream);
+        fresh = d_->connection.connectionInfo->needsNewConnection;
+        d_->connection.connectionInfo->needsNewConnection = false;
     } else {
-        connectionInfo_ = std::make_shared<ConnectionRecord>();
-        connectionInfo_->id = ++pool.lastConnectionID;
-        connectionInfo_->host = url_.host();
-        connectionInfo_->port = port;
-        connectionInfo_->scheme = url_.scheme();
-        pool.records.push_back(connectionInfo_);
+        d_->connection.connectionInfo = std::make_shared<ConnectionRecord>();
+        d_->connection.connectionInfo->id = ++pool.lastConnectionID;
+        d_->connection.connectionInfo->host = d_->description.url.host();
+        d_->connection.connectionInfo->port = port;
+        d_->connection.connectionInfo->scheme = d_->description.url.scheme();
+        pool.records.push_back(d_->connection.connectionInfo);
         fresh = true;
     }
-    connectionInfo_->request = requestID_;
-    connectionInfo_->stream = readStream_;
-    stream.setMaxIdleSeconds(persistentConnectionTimeoutSeconds_);
+    d_->connection.connectionInfo->request = d_->description.requestID;
+    d_->connection.connectionInfo->stream = d_->connection.readStream;
+    stream.setMaxIdleSeconds(d_->connection.persistentConnectionTimeoutSeconds);
     // A new record is a new connection; an existing one runs on whatever
     // connection it left open.
     stream.setShouldForceNewConnection(fresh);
@@ -335,8 +367,8 @@ Ref<HTTPStream> NKHTTPRequest::selectConnection(HTTPStream& stream) {
 
 std::optional<std::uint64_t> NKHTTPRequest::connectionID() const {
     std::lock_guard lock(globals().pool.lock);
-    if (!connectionInfo_) return std::nullopt;
-    return connectionInfo_->id;
+    if (!d_->connection.connectionInfo) return std::nullopt;
+    return d_->connection.connectionInfo->id;
 }
 
 void NKHTTPRequest::expirePersistentConnections() {
@@ -389,64 +421,55 @@ void NKHTTPRequest::streamScheduledCountChanged(int delta) {
 }
 
 void NKHTTPRequest::scheduleReadStream() {
-    if (!readStream_ || readStreamIsScheduled_) return;
+    if (!d_->connection.readStream || d_->connection.readStreamIsScheduled) return;
     streamScheduledCountChanged(+1);
-    lastActivityTime_ = Clock::now();
-    readStream_->schedule(RunLoop::current(), runLoopMode_);
-    readStreamIsScheduled_ = true;
+    d_->connection.lastActivityTime = Clock::now();
+    d_->connection.readStream->schedule(RunLoop::current(), d_->description.runLoopMode);
+    d_->connection.readStreamIsScheduled = true;
 }
 
 void NKHTTPRequest::unscheduleReadStream() {
-    if (!readStream_ || !readStreamIsScheduled_) return;
+    if (!d_->connection.readStream || !d_->connection.readStreamIsScheduled) return;
     streamScheduledCountChanged(-1);
-    readStream_->unschedule();
-    readStreamIsScheduled_ = false;
+    d_->connection.readStream->unschedule();
+    d_->connection.readStreamIsScheduled = false;
 }
 
 void NKHTTPRequest::destroyReadStream() {
-    if (!readStream_) return;
-    readStream_->setClient(nullptr);
-    if (readStreamIsScheduled_) streamScheduledCountChanged(-1);
-    readStreamIsScheduled_ = false;
+    if (!d_->connection.readStream) return;
+    d_->connection.readStream->setClient(nullptr);
+    if (d_->connection.readStreamIsScheduled) streamScheduledCountChanged(-1);
+    d_->connection.readStreamIsScheduled = false;
     // A finished exchange leaves its connection open in the transport for
     // the next request on the record; one cut short closes it.
-    if (!connectionCanBeReused_) {
-        readStream_->unschedule();
-        readStream_->close();
+    if (!d_->connection.connectionCanBeReused) {
+        d_->connection.readStream->unschedule();
+        d_->connection.readStream->close();
     }
-    readStream_.reset();
+    d_->connection.readStream.reset();
 }
 
 // ---- Stopping and cleaning up
 
 void NKHTTPRequest::cancelLoad(bool keepPostDataFile) {
     destroyReadStream();
-    if (rawResponseData_) {
-        rawResponseData_.reset();
-    } else if (!temporaryFileDownloadPath_.empty()) {
-        if (fileDownloadOutputStream_) {
-            std::fclose(fileDownloadOutputStream_);
-            fileDownloadOutputStream_ = nullptr;
+    if (d_->response.rawResponseData) {
+        d_->response.rawResponseData.reset();
+    } else if (!d_->response.temporaryFileDownloadPath.empty()) {
+        if (d_->response.fileDownloadOutputStream) {
+            std::fclose(d_->response.fileDownloadOutputStream);
+            d_->response.fileDownloadOutputStream = nullptr;
         }
-        if (!allowResumeForFileDownloads_) removeTemporaryDownloadFile();
+        if (!d_->response.allowResumeForFileDownloads) removeTemporaryDownloadFile();
     }
-    if (!keepPostDataFile && authenticationNeeded_ == 0) {
-        if (didCreateTemporaryPostDataFile_) {
-            removePostDataFile();
-            didCreateTemporaryPostDataFile_ = false;
-        } else if (!compressedPostBodyFilePath_.empty()) {
-            // The compressed copy is always the request's own.
-            ::unlink(compressedPostBodyFilePath_.c_str());
-            compressedPostBodyFilePath_.clear();
-        }
-    }
-    responseHeaders_.reset();
+    if (!keepPostDataFile && d_->credentials.authenticationNeeded == 0) removeOwnPostBodyFiles();
+    d_->response.responseHeaders.reset();
 }
 
 void NKHTTPRequest::removeTemporaryDownloadFile() {
-    if (temporaryFileDownloadPath_.empty()) return;
-    std::string path = std::move(temporaryFileDownloadPath_);
-    temporaryFileDownloadPath_.clear();
+    if (d_->response.temporaryFileDownloadPath.empty()) return;
+    std::string path = std::move(d_->response.temporaryFileDownloadPath);
+    d_->response.temporaryFileDownloadPath.clear();
     if (FileManager::fileExists(path) && ::unlink(path.c_str()) != 0) {
         Error error = requestError(NKFileManagementError, format("Failed to delete file at path '%s'", path.c_str()));
         error.setUnderlyingError(posixError(errno));
@@ -454,13 +477,26 @@ void NKHTTPRequest::removeTemporaryDownloadFile() {
     }
 }
 
+void NKHTTPRequest::removeOwnPostBodyFiles() {
+    RequestBody& body = d_->body;
+    if (body.didCreateTemporaryPostDataFile) {
+        removePostDataFile();
+        body.didCreateTemporaryPostDataFile = false;
+    } else if (!body.compressedPostBodyFilePath.empty()) {
+        // The compressed copy of the caller's file is always the request's own.
+        ::unlink(body.compressedPostBodyFilePath.c_str());
+        body.compressedPostBodyFilePath.clear();
+    }
+}
+
 void NKHTTPRequest::removePostDataFile() {
-    for (std::string* path : {&postBodyFilePath_, &compressedPostBodyFilePath_}) {
+    for (std::string* path : {&d_->body.postBodyFilePath, &d_->body.compressedPostBodyFilePath}) {
         if (path->empty()) continue;
         std::string file = std::move(*path);
         path->clear();
         if (FileManager::fileExists(file) && ::unlink(file.c_str()) != 0) {
-            Error error = requestError(NKFileManagementError, format("Failed to delete file at path '%s'", file.c_str()));
+            Error error =
+                requestError(NKFileManagementError, format("Failed to delete file at path '%s'", file.c_str()));
             error.setUnderlyingError(posixError(errno));
             failWithError(error);
         }

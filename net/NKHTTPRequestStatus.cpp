@@ -4,6 +4,7 @@
 #include "net/NKHTTPRequest.h"
 
 #include "net/detail/RequestGlobals.h"
+#include "net/detail/RequestState.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
@@ -30,52 +31,59 @@ void onMainThread(std::function<void()> fn) {
 
 void NKHTTPRequest::setStatusTimer(Ref<Timer> timer) {
     Ref<NKHTTPRequest> keepAlive = weakSelf<NKHTTPRequest>().lock();
-    if (statusTimer_ && statusTimer_ != timer) statusTimer_->invalidate();
-    statusTimer_ = std::move(timer);
+    if (d_->run.statusTimer && d_->run.statusTimer != timer) d_->run.statusTimer->invalidate();
+    d_->run.statusTimer = std::move(timer);
 }
 
 void NKHTTPRequest::updateStatus() {
     Ref<NKHTTPRequest> keepAlive = self<NKHTTPRequest>();
     checkRequestStatus();
-    std::lock_guard lock(cancelledLock_);
-    if (!inProgress_) setStatusTimer(nullptr);
+    std::lock_guard lock(d_->run.lock);
+    if (!d_->run.inProgress) setStatusTimer(nullptr);
 }
 
 bool NKHTTPRequest::shouldTimeOut() const {
-    if (!readStream_ || !readStreamIsScheduled_ || !lastActivityTime_ || timeOutSeconds_ <= 0) return false;
-    double idle = std::chrono::duration<double>(Clock::now() - *lastActivityTime_).count();
-    if (idle <= timeOutSeconds_) return false;
-    if (postLength_ == 0 || (uploadBufferSize_ > 0 && totalBytesSent_ > uploadBufferSize_)) return true;
+    if (!d_->connection.readStream || !d_->connection.readStreamIsScheduled || !d_->connection.lastActivityTime ||
+        d_->connection.timeOutSeconds <= 0)
+        return false;
+    double idle = std::chrono::duration<double>(Clock::now() - *d_->connection.lastActivityTime).count();
+    if (idle <= d_->connection.timeOutSeconds) return false;
+    if (d_->body.postLength == 0 ||
+        (d_->progress.uploadBufferSize > 0 && d_->progress.totalBytesSent > d_->progress.uploadBufferSize))
+        return true;
     // The first buffer-full of a body may still be on its way.
-    return idle > 1.5 * timeOutSeconds_;
+    return idle > 1.5 * d_->connection.timeOutSeconds;
 }
 
 void NKHTTPRequest::checkRequestStatus() {
     Ref<NKHTTPRequest> keepAlive = self<NKHTTPRequest>();
-    std::lock_guard lock(cancelledLock_);
-    if (isCancelled() || complete_) return;
+    std::lock_guard lock(d_->run.lock);
+    if (isCancelled() || d_->run.complete) return;
     try {
         performThrottling();
         if (shouldTimeOut()) {
-            if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
+            if (d_->connection.retryCount < d_->connection.numberOfTimesToRetryOnTimeout) {
                 updatePartialDownloadSize();
-                if (partialDownloadSize_ > 0)
-                    request_->setHeader("Range", format("bytes=%llu-", static_cast<unsigned long long>(partialDownloadSize_)));
-                ++retryCount_;
+                if (d_->response.partialDownloadSize > 0)
+                    d_->description.message->setHeader(
+                        "Range",
+                        format("bytes=%llu-", static_cast<unsigned long long>(d_->response.partialDownloadSize)));
+                ++d_->connection.retryCount;
                 unscheduleReadStream();
                 startRequest();
                 return;
             }
             failWithError(sharedError(NKRequestTimedOutErrorType));
             cancelLoad();
-            complete_ = true;
+            d_->run.complete = true;
             return;
         }
-        if (readStream_) {
-            if (postLength_ > 0) {
-                lastBytesSent_ = totalBytesSent_;
-                totalBytesSent_ = readStream_->bodyBytesWritten();
-                if (totalBytesSent_ > lastBytesSent_) lastActivityTime_ = Clock::now();
+        if (d_->connection.readStream) {
+            if (d_->body.postLength > 0) {
+                d_->progress.lastBytesSent = d_->progress.totalBytesSent;
+                d_->progress.totalBytesSent = d_->connection.readStream->bodyBytesWritten();
+                if (d_->progress.totalBytesSent > d_->progress.lastBytesSent)
+                    d_->connection.lastActivityTime = Clock::now();
             }
             updateProgressIndicators();
         }
@@ -88,19 +96,19 @@ void NKHTTPRequest::checkRequestStatus() {
 
 void NKHTTPRequest::performRedirect() {
     {
-        std::lock_guard lock(cancelledLock_);
-        complete_ = true;
-        needsRedirect_ = false;
-        ++redirectCount_;
-        if (redirectCount_ > 5) {
+        std::lock_guard lock(d_->run.lock);
+        d_->run.complete = true;
+        d_->connection.needsRedirect = false;
+        ++d_->connection.redirectCount;
+        if (d_->connection.redirectCount > 5) {
             failWithError(sharedError(NKTooMuchRedirectionErrorType));
-            complete_ = true;
+            d_->run.complete = true;
             return;
         }
-        if (insecureRedirectWithBody_) {
+        if (d_->connection.insecureRedirectWithBody) {
             failWithError(requestError(NKInternalErrorWhileBuildingRequestType,
                                        format("Refused to send the request body to %s: the redirect leaves https",
-                                              url_.wireString().c_str())));
+                                              d_->description.url.wireString().c_str())));
             return;
         }
     }
@@ -108,8 +116,8 @@ void NKHTTPRequest::performRedirect() {
 }
 
 void NKHTTPRequest::attemptToApplyCredentialsAndResume() {
-    std::lock_guard lock(cancelledLock_);
-    if (error_ || isCancelled()) return;
+    std::lock_guard lock(d_->run.lock);
+    if (d_->run.error || isCancelled()) return;
     // Credentials from the request, the session, the delegate or the login
     // dialog are found here once the authentication layer joins; without
     // any, a challenge ends the request.
@@ -120,10 +128,10 @@ void NKHTTPRequest::attemptToApplyCredentialsAndResume() {
 // ---- The HEAD twin
 
 Ref<NKHTTPRequest> NKHTTPRequest::HEADRequest() const {
-    std::lock_guard lock(cancelledLock_);
-    Ref<NKHTTPRequest> twin = instantiate(url_);
-    twin->mainRequest_ = std::const_pointer_cast<NKHTTPRequest>(self<NKHTTPRequest>());
-    twin->requestMethod_ = "HEAD";
+    std::lock_guard lock(d_->run.lock);
+    Ref<NKHTTPRequest> twin = instantiate(d_->description.url);
+    twin->d_->description.mainRequest = std::const_pointer_cast<NKHTTPRequest>(self<NKHTTPRequest>());
+    twin->d_->description.requestMethod = "HEAD";
     copySettingsInto(*twin, true);
     return twin;
 }
@@ -132,47 +140,52 @@ Ref<NKHTTPRequest> NKHTTPRequest::HEADRequest() const {
 
 void NKHTTPRequest::updateProgressIndicators() {
     if (isHEADTwin()) return;
-    if (!showAccurateProgress_ && (!complete_ || updatedProgress_)) return;
+    if (!d_->progress.showAccurateProgress && (!d_->run.complete || d_->progress.updatedProgress)) return;
     updateUploadProgress();
     updateDownloadProgress();
 }
 
 void NKHTTPRequest::updateUploadProgress() {
-    if (isCancelled() || totalBytesSent_ == 0) return;
-    std::uint64_t sent = totalBytesSent_;
-    std::uint64_t length = postLength_;
-    if (uploadBufferSize_ == 0 && sent != length) {
+    if (isCancelled() || d_->progress.totalBytesSent == 0) return;
+    std::uint64_t sent = d_->progress.totalBytesSent;
+    std::uint64_t length = d_->body.postLength;
+    if (d_->progress.uploadBufferSize == 0 && sent != length) {
         // The first count short of the whole body is the transport's buffer
         // filling, not bytes on the wire.
-        uploadBufferSize_ = sent;
-        incrementUploadSizeBy(-static_cast<std::int64_t>(uploadBufferSize_));
+        d_->progress.uploadBufferSize = sent;
+        incrementUploadSizeBy(-static_cast<std::int64_t>(d_->progress.uploadBufferSize));
     }
     std::int64_t amount = 0;
-    if (showAccurateProgress_) {
-        if (sent == length || lastBytesSent_ > 0) amount = static_cast<std::int64_t>(sent - lastBytesSent_);
+    if (d_->progress.showAccurateProgress) {
+        if (sent == length || d_->progress.lastBytesSent > 0)
+            amount = static_cast<std::int64_t>(sent - d_->progress.lastBytesSent);
     } else {
         amount = 1;
-        updatedProgress_ = true;
+        d_->progress.updatedProgress = true;
     }
     if (amount == 0) return;
     sendProgress(&NKProgressDelegate::requestDidSendBytes, true, amount);
-    updateProgressIndicator(uploadProgressDelegate_, sent - uploadBufferSize_, length - uploadBufferSize_);
+    updateProgressIndicator(d_->progress.uploadProgressDelegate, sent - d_->progress.uploadBufferSize,
+                            length - d_->progress.uploadBufferSize);
 }
 
 void NKHTTPRequest::updateDownloadProgress() {
-    if (!responseHeaders_ || needsRedirect_ || (contentLength_ == 0 && !complete_)) return;
-    std::uint64_t soFar = totalBytesRead_ + partialDownloadSize_;
+    if (!d_->response.responseHeaders || d_->connection.needsRedirect ||
+        (d_->response.contentLength == 0 && !d_->run.complete))
+        return;
+    std::uint64_t soFar = d_->progress.totalBytesRead + d_->response.partialDownloadSize;
     std::int64_t amount;
-    if (showAccurateProgress_ && contentLength_ > 0) {
-        amount = static_cast<std::int64_t>(soFar - lastBytesRead_);
+    if (d_->progress.showAccurateProgress && d_->response.contentLength > 0) {
+        amount = static_cast<std::int64_t>(soFar - d_->progress.lastBytesRead);
         if (amount == 0) return;
     } else {
         amount = 1;
-        updatedProgress_ = true;
+        d_->progress.updatedProgress = true;
     }
     sendProgress(&NKProgressDelegate::requestDidReceiveBytes, false, amount);
-    updateProgressIndicator(downloadProgressDelegate_, soFar, contentLength_ + partialDownloadSize_);
-    lastBytesRead_ = soFar;
+    updateProgressIndicator(d_->progress.downloadProgressDelegate, soFar,
+                            d_->response.contentLength + d_->response.partialDownloadSize);
+    d_->progress.lastBytesRead = soFar;
 }
 
 void NKHTTPRequest::incrementUploadSizeBy(std::int64_t bytes) {
@@ -184,16 +197,19 @@ void NKHTTPRequest::incrementDownloadSizeBy(std::int64_t bytes) {
 }
 
 void NKHTTPRequest::removeUploadProgressSoFar() {
-    sendProgress(&NKProgressDelegate::requestDidSendBytes, true, -static_cast<std::int64_t>(totalBytesSent_.load()));
-    updateProgressIndicator(uploadProgressDelegate_, 0, postLength_);
+    sendProgress(&NKProgressDelegate::requestDidSendBytes, true,
+                 -static_cast<std::int64_t>(d_->progress.totalBytesSent.load()));
+    updateProgressIndicator(d_->progress.uploadProgressDelegate, 0, d_->body.postLength);
 }
 
 void NKHTTPRequest::sendProgress(void (NKProgressDelegate::*method)(NKHTTPRequest&, std::int64_t), bool upload,
                                  std::int64_t amount) {
     {
         // Nobody to tell: nothing to queue.
-        std::lock_guard lock(cancelledLock_);
-        if (!queue_ && (upload ? uploadProgressDelegate_ : downloadProgressDelegate_).expired()) return;
+        std::lock_guard lock(d_->run.lock);
+        if (!d_->listeners.queue &&
+            (upload ? d_->progress.uploadProgressDelegate : d_->progress.downloadProgressDelegate).expired())
+            return;
     }
     Ref<NKHTTPRequest> request = self<NKHTTPRequest>();
     onMainThread([request, method, upload, amount] {
@@ -219,13 +235,13 @@ void NKHTTPRequest::updateProgressIndicator(const Weak<NKProgressDelegate>& indi
 
 // ---- Reports
 
-void NKHTTPRequest::callSelectorOnMainThread(Selector NKHTTPRequest::*selector,
+void NKHTTPRequest::callSelectorOnMainThread(Selector RequestListeners::*selector,
                                              void (NKHTTPRequestDelegate::*queueMethod)(NKHTTPRequest&)) {
     {
         // Nobody to tell: nothing to queue. A delegate set after the event
         // does not hear of it.
-        std::lock_guard lock(cancelledLock_);
-        if (!queue_ && (delegate_.expired() || !((*this).*selector))) return;
+        std::lock_guard lock(d_->run.lock);
+        if (!d_->listeners.queue && (d_->listeners.delegate.expired() || !(d_->listeners.*selector))) return;
     }
     Ref<NKHTTPRequest> request = self<NKHTTPRequest>();
     onMainThread([request, selector, queueMethod] {
@@ -233,34 +249,35 @@ void NKHTTPRequest::callSelectorOnMainThread(Selector NKHTTPRequest::*selector,
         Ref<NKHTTPRequestDelegate> delegate;
         Ref<Object> queue;
         {
-            std::lock_guard lock(request->cancelledLock_);
-            call = (*request).*selector;
-            delegate = request->delegate_.lock();
-            queue = request->queue_;
+            std::lock_guard lock(request->d_->run.lock);
+            call = request->d_->listeners.*selector;
+            delegate = request->d_->listeners.delegate.lock();
+            queue = request->d_->listeners.queue;
         }
         if (call && delegate) call(*delegate, *request);
-        if (auto target = std::dynamic_pointer_cast<NKHTTPRequestDelegate>(queue)) (target.get()->*queueMethod)(*request);
+        if (auto target = std::dynamic_pointer_cast<NKHTTPRequestDelegate>(queue))
+            (target.get()->*queueMethod)(*request);
     });
 }
 
 void NKHTTPRequest::requestStarted() {
-    if (error_ || isHEADTwin()) return;
-    callSelectorOnMainThread(&NKHTTPRequest::didStartSelector_, &NKHTTPRequestDelegate::requestStarted);
+    if (d_->run.error || isHEADTwin()) return;
+    callSelectorOnMainThread(&RequestListeners::didStartSelector, &NKHTTPRequestDelegate::requestStarted);
 }
 
 void NKHTTPRequest::requestReceivedResponseHeaders() {
-    if (error_ || isHEADTwin()) return;
-    callSelectorOnMainThread(&NKHTTPRequest::didReceiveResponseHeadersSelector_,
+    if (d_->run.error || isHEADTwin()) return;
+    callSelectorOnMainThread(&RequestListeners::didReceiveResponseHeadersSelector,
                              &NKHTTPRequestDelegate::requestReceivedResponseHeaders);
 }
 
 void NKHTTPRequest::requestFinished() {
-    if (error_ || isHEADTwin()) return;
-    callSelectorOnMainThread(&NKHTTPRequest::didFinishSelector_, &NKHTTPRequestDelegate::requestFinished);
+    if (d_->run.error || isHEADTwin()) return;
+    callSelectorOnMainThread(&RequestListeners::didFinishSelector, &NKHTTPRequestDelegate::requestFinished);
 }
 
 void NKHTTPRequest::reportFailure() {
-    callSelectorOnMainThread(&NKHTTPRequest::didFailSelector_, &NKHTTPRequestDelegate::requestFailed);
+    callSelectorOnMainThread(&RequestListeners::didFailSelector, &NKHTTPRequestDelegate::requestFailed);
 }
 
 // ---- The network-activity indicator

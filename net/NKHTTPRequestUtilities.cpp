@@ -5,14 +5,13 @@
 #include "net/detail/Files.h"
 #include "net/detail/Gzip.h"
 #include "net/detail/RequestGlobals.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/DateFormat.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/net/HTTPCookieStorage.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdio>
-#include <ctime>
 #include <strings.h>
 
 namespace zd {
@@ -112,100 +111,11 @@ std::optional<std::string> NKHTTPRequest::mimeTypeForFileAtPath(const std::strin
     return std::string("application/octet-stream");
 }
 
-// ---- Base64
+// ---- Base64 and HTTP dates
 
-std::string NKHTTPRequest::base64forData(const Data& data) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < data.size(); i += 3) {
-        std::uint32_t block = static_cast<std::uint32_t>(data[i]) << 16;
-        if (i + 1 < data.size()) block |= static_cast<std::uint32_t>(data[i + 1]) << 8;
-        if (i + 2 < data.size()) block |= data[i + 2];
-        out.push_back(alphabet[(block >> 18) & 63]);
-        out.push_back(alphabet[(block >> 12) & 63]);
-        out.push_back(i + 1 < data.size() ? alphabet[(block >> 6) & 63] : '=');
-        out.push_back(i + 2 < data.size() ? alphabet[block & 63] : '=');
-    }
-    return out;
-}
+std::string NKHTTPRequest::base64forData(const Data& data) { return base64Encode(data); }
 
-// ---- HTTP dates
-
-std::optional<Date> NKHTTPRequest::dateFromRFC1123String(std::string_view text) {
-    // "[EEE, ]dd MMM yyyy HH:mm[:ss] z"
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    bool hasWeekday = text.find(',') != std::string_view::npos;
-    bool hasSeconds = std::count(text.begin(), text.end(), ':') == 2;
-    std::string_view rest = text;
-    auto skipSpaces = [&] {
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    };
-    auto number = [&](int minDigits, int maxDigits, int& out) {
-        int digits = 0;
-        while (digits < static_cast<int>(rest.size()) && digits < maxDigits && std::isdigit(static_cast<unsigned char>(rest[digits])))
-            ++digits;
-        if (digits < minDigits) return false;
-        std::from_chars(rest.data(), rest.data() + digits, out);
-        rest.remove_prefix(static_cast<size_t>(digits));
-        return true;
-    };
-    auto literal = [&](char c) {
-        if (rest.empty() || rest.front() != c) return false;
-        rest.remove_prefix(1);
-        return true;
-    };
-
-    skipSpaces();
-    if (hasWeekday) {
-        if (rest.size() < 4 || !std::isalpha(static_cast<unsigned char>(rest[0])) || rest[3] != ',') return std::nullopt;
-        rest.remove_prefix(4);
-        skipSpaces();
-    }
-    std::tm tm{};
-    int year = 0;
-    if (!number(1, 2, tm.tm_mday)) return std::nullopt;
-    skipSpaces();
-    if (rest.size() < 3) return std::nullopt;
-    int month = -1;
-    for (int m = 0; m < 12; ++m)
-        if (strncasecmp(rest.data(), months[m], 3) == 0) month = m;
-    if (month < 0) return std::nullopt;
-    tm.tm_mon = month;
-    rest.remove_prefix(3);
-    skipSpaces();
-    if (!number(4, 4, year)) return std::nullopt;
-    tm.tm_year = year - 1900;
-    skipSpaces();
-    if (!number(1, 2, tm.tm_hour) || !literal(':') || !number(2, 2, tm.tm_min)) return std::nullopt;
-    if (hasSeconds && (!literal(':') || !number(2, 2, tm.tm_sec))) return std::nullopt;
-    skipSpaces();
-
-    // The zone: GMT, UTC, Z, or an offset such as +0100 or GMT+01:00.
-    long offset = 0;
-    std::string_view zone = rest;
-    while (!zone.empty() && zone.back() == ' ') zone.remove_suffix(1);
-    if (zone.starts_with("GMT") || zone.starts_with("UTC")) zone.remove_prefix(3);
-    else if (zone == "Z") zone = {};
-    else if (zone.empty()) return std::nullopt;
-    if (!zone.empty()) {
-        int sign = zone.front() == '+' ? 1 : zone.front() == '-' ? -1 : 0;
-        if (sign == 0) return std::nullopt;
-        zone.remove_prefix(1);
-        std::string digits;
-        for (char c : zone)
-            if (c != ':') digits.push_back(c);
-        if (digits.size() != 4 && digits.size() != 2) return std::nullopt;
-        for (char c : digits)
-            if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        int hours = std::stoi(digits.substr(0, 2));
-        int minutes = digits.size() == 4 ? std::stoi(digits.substr(2)) : 0;
-        offset = sign * (hours * 3600L + minutes * 60L);
-    }
-    if (tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 60) return std::nullopt;
-    return Date{static_cast<double>(timegm(&tm) - offset)};
-}
+std::optional<Date> NKHTTPRequest::dateFromRFC1123String(std::string_view text) { return DateFormat::parseRFC1123(text); }
 
 // ---- The default cache
 

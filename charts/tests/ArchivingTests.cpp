@@ -62,8 +62,8 @@ TEST(Archiving, GeometryIsSpreadOverDerivedKeys) {
     Value archive;
     auto probe = make<Probe>();
     probe->write = [](NSCoder& c) {
-        encodeCPTPoint(c, CGPointMake(1.5, -2), "CHGraph.titleDisplacement");
-        encodeCPTRect(c, CGRectMake(1, 2, 3, 4), "r");
+        encodeCHPoint(c, CGPointMake(1.5, -2), "CHGraph.titleDisplacement");
+        encodeCHRect(c, CGRectMake(1, 2, 3, 4), "r");
         encodeCGFloat(c, 0.1, "f");
     };
     archive = NSKeyedArchiver::archivedValueWithRootObject(probe);
@@ -78,13 +78,13 @@ TEST(Archiving, GeometryIsSpreadOverDerivedKeys) {
 
     EXPECT_TRUE(roundTrip(
         [](NSCoder& c) {
-            encodeCPTRect(c, CGRectMake(1, 2, 3, 4), "r");
-            encodeCPTSize(c, CGSizeMake(5, 6), "s");
+            encodeCHRect(c, CGRectMake(1, 2, 3, 4), "r");
+            encodeCHSize(c, CGSizeMake(5, 6), "s");
         },
         [](NSCoder& c) {
-            EXPECT_EQ(decodeCPTRectForKey(c, "r"), CGRectMake(1, 2, 3, 4));
-            EXPECT_EQ(decodeCPTSizeForKey(c, "s"), CGSizeMake(5, 6));
-            EXPECT_EQ(decodeCPTPointForKey(c, "missing"), CGPointZero);
+            EXPECT_EQ(decodeCHRectForKey(c, "r"), CGRectMake(1, 2, 3, 4));
+            EXPECT_EQ(decodeCHSizeForKey(c, "s"), CGSizeMake(5, 6));
+            EXPECT_EQ(decodeCHPointForKey(c, "missing"), CGPointZero);
             EXPECT_EQ(decodeCGFloatForKey(c, "missing"), 0);
         }));
 }

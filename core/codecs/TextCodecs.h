@@ -28,7 +28,9 @@ size_t EstimateBas64DecodedDataSize(size_t length);
 // "="; white space and characters outside the alphabet are skipped. The
 // output buffer must hold at least EstimateBas64DecodedDataSize(inputLength)
 // bytes, *outputLength gives its size; on return it holds the number of
-// bytes written. Answers false, writing nothing, when the buffer is too small.
+// bytes decoded. The whole buffer is filled with '.' first, so the bytes
+// past the decoded ones, and a buffer found too small (the answer is then
+// false), hold dots.
 bool Base64DecodeData(const void* input, size_t inputLength, void* output, size_t* outputLength);
 
 // ---- String additions

@@ -30,26 +30,6 @@ template <typename Predicate> bool allCodePoints(std::string_view text, Predicat
     return true;
 }
 
-// The text with %XX escapes turned into bytes of the encoding and read as
-// UTF-8 text; nullopt for a broken escape or bytes the encoding rejects.
-std::optional<std::string> removingPercentEscapes(std::string_view text, StringEncoding encoding) {
-    if (text.find('%') == std::string_view::npos && encoding == UTF8StringEncoding) return std::string(text);
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            bytes += text[i];
-            continue;
-        }
-        int high = i + 2 < text.size() ? detail::hexDigitValue(text[i + 1]) : -1;
-        int low = i + 2 < text.size() ? detail::hexDigitValue(text[i + 2]) : -1;
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return decodeString(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), encoding);
-}
-
 // The integer a text starts with, as the platform reads one: leading white
 // space, an optional sign, digits; 0 when there are none; clamped to int.
 long long leadingInteger(std::string_view text) {
@@ -70,6 +50,24 @@ int compareText(std::string_view a, std::string_view b) {
 }
 
 } // namespace
+
+std::optional<std::string> removingPercentEscapes(std::string_view text, StringEncoding encoding) {
+    if (text.find('%') == std::string_view::npos && encoding == UTF8StringEncoding) return std::string(text);
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            bytes += text[i];
+            continue;
+        }
+        int high = i + 2 < text.size() ? detail::hexDigitValue(text[i + 1]) : -1;
+        int low = i + 2 < text.size() ? detail::hexDigitValue(text[i + 2]) : -1;
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decodeString(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), encoding);
+}
 
 bool isWhitespaceAndNewlines(std::string_view text) { return allCodePoints(text, isWhitespaceOrNewline); }
 

@@ -31,6 +31,10 @@ std::string stringByRemovingHTMLTags(std::string_view text);
 // with the same key wins.
 Dictionary queryDictionaryUsingEncoding(std::string_view text, StringEncoding encoding);
 
+// The text with %XX escapes turned into bytes of the encoding and read as
+// UTF-8 text; nullopt for a broken escape or bytes the encoding rejects.
+std::optional<std::string> removingPercentEscapes(std::string_view text, StringEncoding encoding);
+
 // The URL with the dictionary's pairs appended as a query ("?" or "&" as the
 // URL needs), in the dictionary's order, keys and values percent-encoded in
 // UTF-8.

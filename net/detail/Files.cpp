@@ -23,7 +23,7 @@ bool isRegularFile(const std::string& path) {
 }
 
 Error posixError(int code) {
-    return Error::withDescription("NSPOSIXErrorDomain", code, std::strerror(code));
+    return Error::withDescription(FileManager::ErrorDomain, code, std::strerror(code));
 }
 
 } // namespace zd::detail

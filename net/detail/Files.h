@@ -13,7 +13,7 @@ namespace zd::detail {
 // (the engine turns that into a failed request).
 std::string makeTemporaryFile();
 bool isRegularFile(const std::string& path);
-// An error of the system's POSIX domain for errno `code`.
+// An error of the POSIX domain (FileManager::ErrorDomain) for errno `code`.
 Error posixError(int code);
 
 } // namespace zd::detail

@@ -18,46 +18,101 @@ constexpr int DeflateMemoryLevel = 8;
 
 } // namespace
 
-std::optional<Data> inflateData(const Data& data, int* code, size_t maxBytes) {
-    if (data.empty()) return data;
+namespace {
+
+// Runs data through inflate into `out` (exactly `capacity` bytes), or, when
+// out is null, into a scratch block only to count. Answers Z_OK once the
+// stream ended within the capacity, Z_MEM_ERROR when it would grow past it,
+// else zlib's error; *produced receives the inflated size.
+int inflateInto(const Data& data, std::uint8_t* out, size_t capacity, size_t* produced) {
     z_stream z{};
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = static_cast<uInt>(data.size());
     int status = inflateInit2(&z, InflateWindowBits);
-    if (status != Z_OK) {
-        if (code) *code = status;
-        return std::nullopt;
-    }
-    // Grows by doubling, so a reply that inflates a thousandfold costs a few
-    // reallocations rather than one per half input size.
-    Data out(std::min(maxBytes, data.size() + data.size() / 2 + 1));
-    bool ended = false;
-    bool tooLarge = false;
-    while (!ended) {
-        if (z.total_out >= out.size()) {
-            if (out.size() >= maxBytes) {
-                tooLarge = true;
-                break;
-            }
-            out.resize(std::min(maxBytes, out.size() * 2));
-        }
-        z.next_out = out.data() + z.total_out;
-        z.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - z.total_out, UINT32_MAX));
+    if (status != Z_OK) return status;
+    std::uint8_t scratch[Block];
+    size_t total = 0;
+    int result = Z_BUF_ERROR;
+    for (;;) {
+        size_t room = out ? std::min<size_t>(capacity - total, UINT32_MAX) : Block;
+        z.next_out = out ? out + total : scratch;
+        z.avail_out = static_cast<uInt>(room);
         status = inflate(&z, Z_SYNC_FLUSH);
         ZD_ASSERT(status != Z_STREAM_ERROR, "inflate: stream state");
+        total += room - z.avail_out;
+        if (total > capacity) {
+            result = Z_MEM_ERROR;
+            break;
+        }
         if (status == Z_STREAM_END) {
-            ended = true;
-        } else if (status == Z_BUF_ERROR && z.avail_out == 0) {
-            continue; // the output is full; it grows above
-        } else if (status != Z_OK) {
+            result = Z_OK;
+            break;
+        }
+        if (status == Z_BUF_ERROR && z.avail_out == 0) {
+            if (out && total == capacity) {
+                // Full, yet not ended: more would come.
+                result = Z_MEM_ERROR;
+                break;
+            }
+            continue;
+        }
+        if (status != Z_OK) {
+            // Z_BUF_ERROR: the input ran out before the stream ended.
+            result = status == Z_NEED_DICT ? Z_DATA_ERROR : status;
             break;
         }
     }
-    int endStatus = inflateEnd(&z);
-    if (code) *code = ended ? Z_OK : tooLarge ? Z_MEM_ERROR : (status == Z_OK ? Z_BUF_ERROR : status);
-    if (!ended || endStatus != Z_OK) return std::nullopt;
-    out.resize(z.total_out);
-    return out;
+    inflateEnd(&z);
+    *produced = total;
+    return result;
+}
+
+} // namespace
+
+std::optional<Data> inflateData(const Data& data, int* code, size_t maxBytes) {
+    if (data.empty()) return data;
+    auto answer = [code](int status) {
+        if (code) *code = status;
+    };
+    // A gzip stream ends with its inflated size (modulo 4 GiB): when that
+    // fits, one pass into a buffer of that size. The size is the sender's
+    // word, so a stream that turns out longer takes the careful way below.
+    // (18 bytes: the smallest gzip stream.)
+    if (data.size() >= 18 && data[0] == 0x1f && data[1] == 0x8b) {
+        const std::uint8_t* trailer = data.data() + data.size() - 4;
+        size_t hinted = size_t{trailer[0]} | size_t{trailer[1]} << 8 | size_t{trailer[2]} << 16 | size_t{trailer[3]} << 24;
+        if (hinted > 0 && hinted <= maxBytes) {
+            Data out(hinted);
+            size_t written = 0;
+            int status = inflateInto(data, out.data(), hinted, &written);
+            if (status == Z_OK) {
+                out.resize(written);
+                answer(Z_OK);
+                return out;
+            }
+            if (status != Z_MEM_ERROR) {
+                answer(status);
+                return std::nullopt;
+            }
+        }
+    }
+    // Twice through the stream: once to learn the size, counting into a
+    // small block, then into one buffer of exactly that size. A growing
+    // buffer would hold two copies whenever it grew, and a bomb is refused
+    // before it takes any memory.
+    size_t size = 0;
+    int status = inflateInto(data, nullptr, maxBytes, &size);
+    if (status == Z_OK) {
+        Data out(size);
+        size_t written = 0;
+        status = size == 0 ? Z_OK : inflateInto(data, out.data(), size, &written);
+        if (status == Z_OK && written == size) {
+            answer(Z_OK);
+            return out;
+        }
+    }
+    answer(status == Z_OK ? Z_DATA_ERROR : status);
+    return std::nullopt;
 }
 
 std::optional<Data> deflateData(const Data& data) {

@@ -11,12 +11,12 @@
 namespace zd::detail {
 
 // Replies are inflated in memory; a few kilobytes of zeros can claim
-// gigabytes, so the inflated size is bounded.
-inline constexpr size_t MaxInflatedBytes = size_t{256} << 20;
+// gigabytes, so the inflated size is bounded by what a forum reply can need.
+inline constexpr size_t MaxInflatedBytes = size_t{64} << 20;
 
-// The inflated bytes, or nullopt when the stream is damaged, cut short or
-// would grow past maxBytes (code Z_MEM_ERROR); `code` (when given) receives
-// zlib's result.
+// The inflated bytes in one buffer of their size, or nullopt when the stream
+// is damaged, cut short or would grow past maxBytes (code Z_MEM_ERROR);
+// `code` (when given) receives zlib's result.
 std::optional<Data> inflateData(const Data& data, int* code = nullptr, size_t maxBytes = MaxInflatedBytes);
 std::optional<Data> deflateData(const Data& data);
 // 0 on success, else zlib's error or -1 for a read or write failure.

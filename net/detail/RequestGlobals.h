@@ -17,6 +17,7 @@
 
 namespace zd {
 
+class HTTPMessage;
 class HTTPStream;
 class Timer;
 
@@ -68,6 +69,12 @@ struct RequestGlobals {
 };
 
 RequestGlobals& globals();
+
+// Whether a reply with this head leaves its connection fit for another
+// exchange: not closed, and not about to close (a Keep-Alive "max" of 5 or
+// less). The Keep-Alive time-out, when the server gave one, goes to
+// *keepAliveTimeout.
+bool replyAllowsReuse(const HTTPMessage& head, std::optional<double>* keepAliveTimeout = nullptr);
 
 // The shared errors of the engine, by code.
 Error sharedError(int code);

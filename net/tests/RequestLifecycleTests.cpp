@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 using namespace zd;
@@ -132,6 +135,35 @@ TEST(RequestLifecycle, ACopyResendsTheBuiltBodyAndRebuildsItsHeaders) {
     EXPECT_EQ(seen.body, "a=1");
     EXPECT_EQ(seen.headers["Content-Length"], "3");
     EXPECT_EQ(seen.headers["X-Mine"], "kept");
+}
+
+// An exception in a step of the request fails it with code 10, described by
+// the exception's message, the kind of exception as the reason.
+TEST(RequestLifecycle, AnExceptionWhileStartingFailsWithItsMessage) {
+    struct ThrowingRequest : NKHTTPRequest {
+        std::function<void()> raise;
+        using NKHTTPRequest::NKHTTPRequest;
+        void buildPostBody() override { raise(); }
+    };
+    struct Case {
+        std::function<void()> raise;
+        const char* description;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("the form could not be written"); }, "the form could not be written",
+         "std::runtime_error"},
+        {[] { throw 42; }, "An unknown exception was raised while starting the request", "UnknownException"},
+    };
+    for (const Case& c : cases) {
+        auto request = make<ThrowingRequest>(*URL::parse("http://127.0.0.1:9/"));
+        request->raise = c.raise;
+        request->startSynchronous();
+        ASSERT_TRUE(request->error());
+        EXPECT_EQ(request->error()->code(), NKUnhandledExceptionError);
+        EXPECT_EQ(request->error()->localizedDescription(), c.description);
+        EXPECT_EQ(request->error()->localizedFailureReason(), c.reason);
+    }
 }
 
 TEST(RequestLifecycle, TheDefaultTimeOutAppliesToRequestsMadeAfterIt) {
@@ -268,6 +300,46 @@ TEST(RequestLifecycle, ACopyOfACompressedFileBodySendsItCompressed) {
     ASSERT_TRUE(inflated) << "the copy sent the body uncompressed";
     EXPECT_EQ(std::string(inflated->begin(), inflated->end()), text);
     ::unlink(path.c_str());
+}
+
+// A body appended with streaming on goes to a temporary file of the
+// engine's own, removed when the request ends. A copy made while it exists
+// carries the body; one made later has none, and must fail at once rather
+// than announce a length it cannot send and wait for the time-out.
+TEST(RequestLifecycle, ACopyCarriesItsBodyOrFailsButNeverSendsALengthAlone) {
+    TestHTTPServer server;
+    server.route("/up", [](const RecordedRequest& r) { return Reply::text(r.body); });
+    const std::string text = "name=value&more=" + std::string(3000, 'x');
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        server.clearRecords();
+        auto request = requestFor(server, "/up");
+        request->setShouldStreamPostDataFromDisk(true);
+        request->setShouldCompressRequestBody(compressed);
+        request->appendPostData(text.data(), text.size());
+        auto early = request->copy();
+        request->startSynchronous();
+        ASSERT_FALSE(request->error()) << request->error()->description();
+        auto late = request->copy();
+
+        early->setTimeOutSeconds(3);
+        early->startSynchronous();
+        ASSERT_FALSE(early->error()) << early->error()->description();
+        RecordedRequest seen = server.lastRequest();
+        EXPECT_EQ(seen.headers["Content-Length"], std::to_string(seen.body.size()));
+        Data wire(seen.body.begin(), seen.body.end());
+        std::optional<Data> sent = compressed ? NKHTTPRequest::uncompressZippedData(wire) : wire;
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(std::string(sent->begin(), sent->end()), text);
+
+        late->setTimeOutSeconds(3);
+        auto started = std::chrono::steady_clock::now();
+        late->startSynchronous();
+        ASSERT_TRUE(late->error());
+        EXPECT_NE(late->error()->code(), NKRequestTimedOutErrorType) << late->error()->description();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.0);
+        EXPECT_EQ(server.requestCount(), 2u) << "only the original and the early copy reached the server";
+    }
 }
 
 // The store's cookies join a request's list when its headers are built; a

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <unistd.h>
 
 using namespace zd;
 using namespace zd::test;
@@ -17,6 +22,33 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Sockets of this process connected to `port` that the peer has closed but
+// this side still holds open (CLOSE-WAIT).
+int halfClosedSocketsTo(int port) {
+    std::set<std::string> ours;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (dirent* entry = ::readdir(dir)) {
+            char target[64] = {};
+            std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::string_view(target).starts_with("socket:["))
+                ours.insert(std::string(target + 8, std::strlen(target) - 9));
+        }
+        ::closedir(dir);
+    }
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        int remotePort = std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16);
+        if (remotePort == port && state == "08" && ours.contains(inode)) ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -232,6 +264,49 @@ TEST(RequestResponse, AReplyCutBeforeItsHeadersEndIsAConnectionFailure) {
     // One more try on a new connection, then the failure.
     EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(server.connectionCount(), 2);
+}
+
+// A server with eight workers answers "Keep-Alive: timeout=5, max=5" and
+// keeps each connection, and so a worker, until it has idled five seconds.
+// The engine does not reuse such connections: unless it closes them, the
+// ninth request waits for a worker.
+TEST(RequestResponse, AConnectionTheEngineWillNotReuseIsClosed) {
+    TestHTTPServer server({.maxOpenConnections = 8});
+    server.route("/r", [](const RecordedRequest&) {
+        Reply reply = Reply::text("x");
+        reply.headers.set("Keep-Alive", "timeout=5, max=5");
+        reply.closeIdleAfter = 5;
+        return reply;
+    });
+    auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 12; ++i) {
+        auto request = requestFor(server, "/r");
+        request->startSynchronous();
+        ASSERT_FALSE(request->error()) << i << ": " << request->error()->description();
+        EXPECT_FALSE(request->connectionCanBeReused());
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 3.0) << "a request waited for a worker held by an idle connection";
+    EXPECT_EQ(server.connectionCount(), 12);
+    EXPECT_TRUE(runMainLoopUntil([&] { return server.openConnectionCount() == 0; }, 2))
+        << server.openConnectionCount() << " connections left open";
+}
+
+TEST(RequestResponse, AReplyThatEndsBeforeItsHeadLeavesNoSocketBehind) {
+    TestHTTPServer server;
+    server.route("/cut", [](const RecordedRequest&) {
+        Reply reply;
+        reply.raw = "HTTP/1.1 200 OK\r\nContent-Ty";
+        return reply;
+    });
+    for (int i = 0; i < 5; ++i) {
+        auto request = requestFor(server, "/cut");
+        request->startSynchronous();
+        ASSERT_TRUE(request->error());
+    }
+    EXPECT_EQ(server.connectionCount(), 10);
+    runMainLoopFor(0.1);
+    EXPECT_EQ(halfClosedSocketsTo(server.port()), 0);
 }
 
 TEST(RequestResponse, ALostReusedConnectionIsRetriedOnceOnANewOne) {

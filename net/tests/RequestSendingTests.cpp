@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace zd;
@@ -40,6 +45,29 @@ TEST(RequestSending, MethodAndLengthFollowTheBody) {
             EXPECT_EQ(seen.headers["Content-Length"], std::to_string(c.body.size()));
         }
     }
+}
+
+// A method is an HTTP token: one that could end the request line or smuggle
+// a header of its own never reaches the wire.
+TEST(RequestSending, AMethodThatIsNotATokenIsRefused) {
+    TestHTTPServer server;
+    server.route("/echo", echo);
+    const char* refused[] = {"GET /evil HTTP/1.1\r\nX-Injected: 1\r\n\r\nGET", "GET\nX-Injected: 1", "GET X",
+                             "PO(ST", "", "G\x7fT"};
+    for (const char* method : refused) {
+        auto request = requestFor(server, "/echo");
+        request->setRequestMethod(method);
+        request->startSynchronous();
+        ASSERT_TRUE(request->error()) << method;
+        EXPECT_EQ(request->error()->code(), NKInternalErrorWhileBuildingRequestType) << method;
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    auto custom = requestFor(server, "/echo");
+    custom->setRequestMethod("M-SEARCH");
+    custom->startSynchronous();
+    ASSERT_FALSE(custom->error());
+    EXPECT_EQ(server.lastRequest().method, "M-SEARCH");
 }
 
 TEST(RequestSending, CookiesUserAgentAndEncodingHeaders) {
@@ -200,6 +228,40 @@ TEST(RequestSending, ProxySettingsFromTheEnvironment) {
     EXPECT_EQ(bodyOf(*request), "via proxy http://forum.invalid/page");
     EXPECT_EQ(request->proxyHost(), "127.0.0.1");
     EXPECT_EQ(request->proxyPort(), proxy.port());
+}
+
+// A SOCKS client opens with its version: 4 or 5. The listener takes one
+// connection, keeps that first byte and hangs up.
+TEST(RequestSending, ASOCKSProxyIsSpokenToInTheVersionTheSettingsName) {
+    for (auto [scheme, version] : {std::pair{"socks4", 4}, std::pair{"socks5", 5}}) {
+        int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        std::future<int> greeting = std::async(std::launch::async, [listener] {
+            int connection = ::accept(listener, nullptr, nullptr);
+            unsigned char first = 0;
+            ssize_t n = connection >= 0 ? ::recv(connection, &first, 1, 0) : -1;
+            if (connection >= 0) ::close(connection);
+            return n == 1 ? int(first) : -1;
+        });
+        std::string proxy = std::string(scheme) + "://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        ::setenv("http_proxy", proxy.c_str(), 1);
+        ::unsetenv("no_proxy");
+        auto request = NKHTTPRequest::requestWithURL(*URL::parse("http://127.0.0.1:9/page"));
+        request->setTimeOutSeconds(3);
+        request->startSynchronous();
+        ::unsetenv("http_proxy");
+        EXPECT_TRUE(request->error());
+        EXPECT_EQ(request->proxyType(), NKProxyTypeSOCKS);
+        ASSERT_EQ(greeting.wait_for(std::chrono::seconds(5)), std::future_status::ready) << scheme;
+        EXPECT_EQ(greeting.get(), version) << scheme;
+        ::close(listener);
+    }
 }
 
 // The compressed copy of a caller's body file is the request's own

@@ -16,14 +16,25 @@ struct ClassRegistry::State {
         Check check;
         Factory factory;
     };
-    mutable std::shared_mutex mutex;
-    std::map<std::string, std::map<std::string, Initializer, std::less<>>, std::less<>> classes;
+    struct Method : Initializer {
+        std::function<bool(const Object&)> isReceiver;
+    };
+    template <typename Entry>
+    using Table = std::map<std::string, std::map<std::string, Entry, std::less<>>, std::less<>>;
 
+    mutable std::shared_mutex mutex;
+    Table<Initializer> classes;
+    Table<Method> methods;
+
+    template <typename Entry>
+    static const Entry* find(const Table<Entry>& table, std::string_view className, std::string_view selector) {
+        auto found = table.find(className);
+        if (found == table.end()) return nullptr;
+        auto entry = found->second.find(selector);
+        return entry == found->second.end() ? nullptr : &entry->second;
+    }
     const Initializer* find(std::string_view className, std::string_view selector) const {
-        auto found = classes.find(className);
-        if (found == classes.end()) return nullptr;
-        auto initializer = found->second.find(selector);
-        return initializer == found->second.end() ? nullptr : &initializer->second;
+        return find(classes, className, selector);
     }
 };
 
@@ -73,6 +84,33 @@ bool fail(Error* error, ClassRegistry::ErrorCode code, std::string description) 
 }
 
 } // namespace
+
+bool ClassRegistry::prepareArguments(std::vector<Argument>& arguments, std::string_view selector,
+                                     const std::vector<ArgumentKind>& kinds, const Check& check, size_t skip,
+                                     Error* error) {
+    if (arguments.size() != kinds.size() + skip) {
+        return fail(error, ClassRegistry::WrongArgumentCount,
+                    format("%.*s takes %zu arguments, %zu given", static_cast<int>(selector.size()), selector.data(),
+                           kinds.size(), arguments.size() - skip));
+    }
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        std::optional<Argument> converted = convert(arguments[i + skip], kinds[i]);
+        if (!converted) {
+            return fail(error, ClassRegistry::WrongArgumentKind,
+                        format("Argument %zu of %.*s must be %s", i + 1, static_cast<int>(selector.size()),
+                               selector.data(), kindName(kinds[i])));
+        }
+        arguments[i + skip] = std::move(*converted);
+    }
+    if (check) {
+        if (std::optional<Refusal> refusal = check(arguments)) {
+            return fail(error, ClassRegistry::WrongArgumentKind,
+                        format("Argument %zu of %.*s must be %s", refusal->index + 1 - skip,
+                               static_cast<int>(selector.size()), selector.data(), refusal->expected));
+        }
+    }
+    return true;
+}
 
 ClassRegistry::ClassRegistry() : state_(std::make_unique<State>()) {}
 ClassRegistry::ClassRegistry(ClassRegistry&&) noexcept = default;
@@ -143,31 +181,63 @@ Ref<Object> ClassRegistry::create(std::string_view className, std::string_view s
         check = initializer->check;
         kinds = initializer->kinds;
     }
-    if (arguments.size() != kinds.size()) {
-        fail(error, WrongArgumentCount,
-             format("%.*s takes %zu arguments, %zu given", static_cast<int>(selector.size()), selector.data(),
-                    kinds.size(), arguments.size()));
+    if (!prepareArguments(arguments, selector, kinds, check, 0, error)) return nullptr;
+    return factory(arguments);
+}
+
+void ClassRegistry::addMethod(std::string className, std::string selector, std::vector<ArgumentKind> kinds, Check check,
+                              std::function<bool(const Object&)> isReceiver, Factory call) {
+    if (className.empty() || selector.empty())
+        throw std::logic_error("A method needs a class name and a selector");
+    auto colons = static_cast<size_t>(std::count(selector.begin(), selector.end(), ':'));
+    if (colons != kinds.size())
+        throw std::logic_error(format("Method \"%s\" of %s takes %zu arguments, not %zu", selector.c_str(),
+                                      className.c_str(), colons, kinds.size()));
+    State::Method method;
+    method.kinds = std::move(kinds);
+    method.check = std::move(check);
+    method.factory = std::move(call);
+    method.isReceiver = std::move(isReceiver);
+    std::unique_lock lock(state_->mutex);
+    state_->methods[std::move(className)].insert_or_assign(std::move(selector), std::move(method));
+}
+
+bool ClassRegistry::hasMethod(std::string_view className, std::string_view selector) const {
+    std::shared_lock lock(state_->mutex);
+    return State::find(state_->methods, className, selector) != nullptr;
+}
+
+std::optional<std::vector<ClassRegistry::ArgumentKind>> ClassRegistry::methodArgumentKinds(
+    std::string_view className, std::string_view selector) const {
+    std::shared_lock lock(state_->mutex);
+    const State::Method* method = State::find(state_->methods, className, selector);
+    if (!method) return std::nullopt;
+    return method->kinds;
+}
+
+Ref<Object> ClassRegistry::perform(const Ref<Object>& receiver, std::string_view className, std::string_view selector,
+                                   std::vector<Argument> arguments, Error* error) const {
+    State::Method method;
+    {
+        std::shared_lock lock(state_->mutex);
+        const State::Method* found = State::find(state_->methods, className, selector);
+        if (!found) {
+            fail(error, UnknownMethod,
+                 format("%.*s has no method %.*s", static_cast<int>(className.size()), className.data(),
+                        static_cast<int>(selector.size()), selector.data()));
+            return nullptr;
+        }
+        method = *found;
+    }
+    if (!receiver || !method.isReceiver(*receiver)) {
+        fail(error, WrongReceiver,
+             format("%.*s is not sent to an object of %.*s", static_cast<int>(selector.size()), selector.data(),
+                    static_cast<int>(className.size()), className.data()));
         return nullptr;
     }
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        std::optional<Argument> converted = convert(arguments[i], kinds[i]);
-        if (!converted) {
-            fail(error, WrongArgumentKind,
-                 format("Argument %zu of %.*s must be %s", i + 1, static_cast<int>(selector.size()), selector.data(),
-                        kindName(kinds[i])));
-            return nullptr;
-        }
-        arguments[i] = std::move(*converted);
-    }
-    if (check) {
-        if (std::optional<Refusal> refusal = check(arguments)) {
-            fail(error, WrongArgumentKind,
-                 format("Argument %zu of %.*s must be %s", refusal->index + 1, static_cast<int>(selector.size()),
-                        selector.data(), refusal->expected));
-            return nullptr;
-        }
-    }
-    return factory(arguments);
+    arguments.insert(arguments.begin(), receiver);
+    if (!prepareArguments(arguments, selector, method.kinds, method.check, 1, error)) return nullptr;
+    return method.factory(arguments);
 }
 
 } // namespace zd

@@ -9,7 +9,12 @@
 //   ClassRegistry::shared().registerInitializer("ThreadTableViewController", "initWithThreadID:",
 //       [](std::string threadID) { return make<ThreadTableViewController>(threadID); });
 //
-// create() converts each argument to the kind asked for, as loosely as Value
+// Methods of live objects work alike: registerMethod() publishes a member
+// function under its selector text, and perform() calls it on a receiver of
+// that class ("refresh" on an open screen). Only what a class registers can
+// be reached this way.
+//
+// create() and perform() convert each argument to the kind asked for, as loosely as Value
 // reads ("12" for an integer), and reports what cannot be converted (a list
 // for a string, an object for a number) as an Error instead of guessing.
 #pragma once
@@ -36,7 +41,14 @@ namespace zd {
 class ClassRegistry {
 public:
     static constexpr const char* ErrorDomain = "ClassRegistryErrorDomain";
-    enum ErrorCode { UnknownClass = 1, UnknownInitializer = 2, WrongArgumentCount = 3, WrongArgumentKind = 4 };
+    enum ErrorCode {
+        UnknownClass = 1,
+        UnknownInitializer = 2,
+        WrongArgumentCount = 3,
+        WrongArgumentKind = 4,
+        UnknownMethod = 5,
+        WrongReceiver = 6,
+    };
 
     enum class ArgumentKind { String, Integer, Double, Bool, Value, Object };
     // What a caller passes: a dynamic value, or an object (a query's target).
@@ -62,6 +74,21 @@ public:
     Ref<Object> create(std::string_view className, std::string_view selector, std::vector<Argument> arguments = {},
                        Error* error = nullptr) const;
 
+    // A member function reachable by name; a void one answers null.
+    template <typename T, typename R, typename... A>
+    void registerMethod(std::string className, std::string selector, R (T::*method)(A...));
+    template <typename T, typename R, typename... A>
+    void registerMethod(std::string className, std::string selector, R (T::*method)(A...) const);
+
+    bool hasMethod(std::string_view className, std::string_view selector) const;
+    std::optional<std::vector<ArgumentKind>> methodArgumentKinds(std::string_view className,
+                                                                 std::string_view selector) const;
+
+    // The method's result, or null with *error set (also when the receiver
+    // is not of the class the method was registered for).
+    Ref<Object> perform(const Ref<Object>& receiver, std::string_view className, std::string_view selector,
+                        std::vector<Argument> arguments = {}, Error* error = nullptr) const;
+
     ClassRegistry();
     ClassRegistry(ClassRegistry&&) noexcept;
     ClassRegistry& operator=(ClassRegistry&&) noexcept;
@@ -80,6 +107,16 @@ private:
     template <typename... A> static Check checkFor();
     void addInitializer(std::string className, std::string selector, std::vector<ArgumentKind> kinds, Check check,
                         Factory factory);
+    // `call` receives the receiver as its first argument, then the method's.
+    template <typename T, typename R, typename... A>
+    void addMethod(std::string className, std::string selector, std::function<R(T&, A...)> call);
+    void addMethod(std::string className, std::string selector, std::vector<ArgumentKind> kinds, Check check,
+                   std::function<bool(const Object&)> isReceiver, Factory call);
+    // Converts the arguments in place to the kinds; the first `skip` of
+    // them (a receiver) pass unchecked. False with *error set on refusal.
+    static bool prepareArguments(std::vector<Argument>& arguments, std::string_view selector,
+                                 const std::vector<ArgumentKind>& kinds, const Check& check, size_t skip,
+                                 Error* error);
 
     struct State;
     std::unique_ptr<State> state_;
@@ -173,6 +210,37 @@ void ClassRegistry::registerInitializer(std::string className, std::string selec
     }(static_cast<decltype(wrapped)*>(nullptr));
     addInitializer(std::move(className), std::move(selector), std::move(kinds), std::move(check),
                    adapt(std::move(wrapped)));
+}
+
+template <typename T, typename R, typename... A>
+void ClassRegistry::registerMethod(std::string className, std::string selector, R (T::*method)(A...)) {
+    addMethod<T, R, A...>(std::move(className), std::move(selector), std::function<R(T&, A...)>(method));
+}
+
+template <typename T, typename R, typename... A>
+void ClassRegistry::registerMethod(std::string className, std::string selector, R (T::*method)(A...) const) {
+    addMethod<T, R, A...>(std::move(className), std::move(selector), std::function<R(T&, A...)>(method));
+}
+
+template <typename T, typename R, typename... A>
+void ClassRegistry::addMethod(std::string className, std::string selector, std::function<R(T&, A...)> call) {
+    static_assert(std::is_void_v<R> || std::is_convertible_v<R, Ref<Object>>,
+                  "a method reachable by name returns nothing or an object reference");
+    // The receiver travels as the first argument, already known to be a T.
+    std::function<Ref<Object>(Ref<Object>, A...)> withReceiver = [call = std::move(call)](Ref<Object> receiver,
+                                                                                        A... arguments) -> Ref<Object> {
+        T& target = dynamic_cast<T&>(*receiver);
+        if constexpr (std::is_void_v<R>) {
+            call(target, std::forward<A>(arguments)...);
+            return nullptr;
+        } else {
+            return call(target, std::forward<A>(arguments)...);
+        }
+    };
+    addMethod(std::move(className), std::move(selector), {Traits<std::remove_cvref_t<A>>::kind...},
+              checkFor<Ref<Object>, A...>(),
+              [](const Object& object) { return dynamic_cast<const T*>(&object) != nullptr; },
+              adapt(std::move(withReceiver)));
 }
 
 } // namespace zd

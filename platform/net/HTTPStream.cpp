@@ -72,6 +72,15 @@ std::string_view trimmed(std::string_view text) {
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// A token of HTTP: letters, digits and !#$%&'*+-.^_`|~, at least one.
+bool isToken(std::string_view text) {
+    constexpr std::string_view marks = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               marks.find(c) != std::string_view::npos;
+    });
+}
+
 } // namespace
 
 // Body, head and data callbacks: they run inside curl, so they only record,
@@ -124,6 +133,9 @@ size_t HTTPStream::Impl::readHeaderLine(char* data, size_t size, size_t count, v
         long connects = 0;
         curl_easy_getinfo(self->easy, CURLINFO_NUM_CONNECTS, &connects);
         self->connectionReused = connects == 0;
+        // Only a complete head the policy accepts lets the connection serve again.
+        if (!self->forbidReuse && (!self->reusePolicy || self->reusePolicy(*self->head)))
+            curl_easy_setopt(self->easy, CURLOPT_FORBID_REUSE, 0L);
         self->headEventPending = true;
         self->markDirty();
         return length;
@@ -182,6 +194,12 @@ int HTTPStream::Impl::onSeek(void* userp, curl_off_t offset, int origin) {
 }
 
 bool HTTPStream::Impl::configure() {
+    // The method goes into the request line as it stands: anything but a
+    // token could end that line and start one of its own.
+    if (!isToken(request.method())) {
+        error = streamError(HTTPStreamErrorKind::Other, "The request method is not a valid HTTP token");
+        return false;
+    }
     if (!bodyFilePath.empty()) {
         bodyFd = ::open(bodyFilePath.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info {};
@@ -195,9 +213,10 @@ bool HTTPStream::Impl::configure() {
         bodySize = body->size();
     }
 
-    if (hasBody()) {
+    {
         // A body of another length than the one announced would leave bytes
-        // on the connection for the server to read as the next request.
+        // on the connection for the server to read as the next request, or
+        // leave the server waiting for bytes that never come.
         if (std::optional<std::string> announced = request.headers().value("Content-Length")) {
             std::uint64_t length = 0;
             auto [end, ec] = std::from_chars(announced->data(), announced->data() + announced->size(), length);
@@ -296,7 +315,9 @@ bool HTTPStream::Impl::configure() {
     curl_easy_setopt(easy, CURLOPT_SSLKEY, tls.clientKeyFile.empty() ? nullptr : tls.clientKeyFile.c_str());
 
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, forceNewConnection ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, forbidReuse ? 1L : 0L);
+    // Closed after the exchange until a complete head says otherwise: a
+    // reply that ends early leaves a connection nobody can trust.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     constexpr long curlDefaultMaxAge = 118;
     // The age may come from a server's Keep-Alive header: bounded, it always fits.
     constexpr double longestMaxAge = 1e9;
@@ -412,6 +433,7 @@ void HTTPStream::setProxy(std::optional<Proxy> proxy) { impl_->proxy = std::move
 void HTTPStream::setTLSSettings(TLSSettings settings) { impl_->tls = std::move(settings); }
 void HTTPStream::setShouldForceNewConnection(bool force) { impl_->forceNewConnection = force; }
 void HTTPStream::setShouldForbidReuse(bool forbid) { impl_->forbidReuse = forbid; }
+void HTTPStream::setReusePolicy(ReusePolicy policy) { impl_->reusePolicy = std::move(policy); }
 void HTTPStream::setMaxIdleSeconds(double seconds) { impl_->maxIdleSeconds = seconds; }
 void HTTPStream::setClient(Client client) {
     impl_->client = client ? std::make_shared<const Client>(std::move(client)) : nullptr;

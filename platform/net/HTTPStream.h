@@ -88,6 +88,11 @@ public:
     void setShouldForceNewConnection(bool force);
     // Close the connection after this exchange instead of keeping it open.
     void setShouldForbidReuse(bool forbid);
+    // Asked once the response head is complete: false closes the connection
+    // after this exchange. Without a policy any complete head keeps it. A
+    // reply that ends before its head always closes it.
+    using ReusePolicy = std::function<bool(const HTTPMessage& head)>;
+    void setReusePolicy(ReusePolicy policy);
     // An idle connection older than this is not reused (0: curl's default).
     void setMaxIdleSeconds(double seconds);
 

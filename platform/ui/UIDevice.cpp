@@ -18,7 +18,7 @@ void UIDevice::setProfile(const UIDeviceProfile& profile) { sharedDevice()->prof
 
 std::string UIDevice::systemName() const { return Device::current().systemName(); }
 
-std::string UIDevice::systemVersion() const { return Device::current().systemVersion(); }
+std::string UIDevice::systemVersion() const { return profile_.systemVersion; }
 
 std::string UIDevice::name() const { return Device::current().name(); }
 

@@ -19,6 +19,9 @@ struct UIDeviceProfile {
     CGSize screenSize{320, 480};
     CGFloat scale = 1;
     std::string model = "Phone";
+    // The phone system's version the program is written for: code that
+    // adapts to older systems compares against it, never the kernel's.
+    std::string systemVersion = "3.2";
 
     static UIDeviceProfile phone(CGFloat scale = 1) { return {UIUserInterfaceIdiomPhone, {320, 480}, scale, "Phone"}; }
     static UIDeviceProfile tablet(CGFloat scale = 1) { return {UIUserInterfaceIdiomPad, {768, 1024}, scale, "Tablet"}; }
@@ -36,8 +39,8 @@ public:
     UIUserInterfaceIdiom userInterfaceIdiom() const { return profile_.idiom; }
     const std::string& model() const { return profile_.model; }
     const std::string& localizedModel() const { return profile_.model; }
-    // The operating system's name and release, and the host's name, as the
-    // foundation's Device reports them.
+    // The operating system's name and the host's name, as the foundation's
+    // Device reports them; the system version is the profile's.
     std::string systemName() const;
     std::string systemVersion() const;
     std::string name() const;

@@ -26,7 +26,4 @@ bool defaultsJsonCanHoldEntry(const Value& value);
 // The value, or nullopt with a reason in *error.
 std::optional<Value> readDefaultsJson(std::string_view text, std::string* error = nullptr);
 
-std::string base64Encode(const Data& data);
-std::optional<Data> base64Decode(std::string_view text);
-
 } // namespace zd::detail

@@ -136,3 +136,60 @@ TEST(ClassRegistry, RefusesArgumentsTheParameterCannotHold) {
     EXPECT_TRUE(registry.create("SearchController", "initWithQuery:", {Value()})) << "nothing reads as empty";
     EXPECT_TRUE(registry.create("ListController", "initWithItems:", {Value(Array{Value(1)})}));
 }
+
+namespace {
+
+class ThreadScreen : public Object {
+public:
+    void refresh() { ++refreshes; }
+    Ref<Object> showLikes(int postID) {
+        likedPost = postID;
+        return self();
+    }
+    void jump(std::string text, bool animated) const { (void)text, (void)animated; }
+    int refreshes = 0;
+    int likedPost = 0;
+};
+
+class OtherScreen : public Object {};
+
+} // namespace
+
+TEST(ClassRegistry, CallsRegisteredMethodsOnTheirReceivers) {
+    ClassRegistry registry;
+    registry.registerMethod("ThreadTableViewController", "refresh", &ThreadScreen::refresh);
+    registry.registerMethod("ThreadTableViewController", "otherLikesClicked:", &ThreadScreen::showLikes);
+    registry.registerMethod("ThreadTableViewController", "jumpTo:animated:", &ThreadScreen::jump);
+    auto screen = make<ThreadScreen>();
+
+    EXPECT_EQ(registry.perform(screen, "ThreadTableViewController", "refresh"), nullptr);
+    EXPECT_EQ(screen->refreshes, 1);
+    EXPECT_EQ(registry.perform(screen, "ThreadTableViewController", "otherLikesClicked:", {Value("42")}), screen);
+    EXPECT_EQ(screen->likedPost, 42);
+    EXPECT_TRUE(registry.hasMethod("ThreadTableViewController", "jumpTo:animated:"));
+    EXPECT_EQ(registry.methodArgumentKinds("ThreadTableViewController", "jumpTo:animated:"),
+              (std::vector{ClassRegistry::ArgumentKind::String, ClassRegistry::ArgumentKind::Bool}));
+    EXPECT_FALSE(registry.hasInitializer("ThreadTableViewController", "refresh")) << "methods are not initialisers";
+
+    struct Case {
+        Ref<Object> receiver;
+        const char* selector;
+        std::vector<ClassRegistry::Argument> arguments;
+        ClassRegistry::ErrorCode code;
+    };
+    const Case refused[] = {
+        {screen, "dealloc", {}, ClassRegistry::UnknownMethod},
+        {make<OtherScreen>(), "refresh", {}, ClassRegistry::WrongReceiver},
+        {nullptr, "refresh", {}, ClassRegistry::WrongReceiver},
+        {screen, "otherLikesClicked:", {}, ClassRegistry::WrongArgumentCount},
+        {screen, "otherLikesClicked:", {Value("9999999999")}, ClassRegistry::WrongArgumentKind},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.selector);
+        Error error("", 0);
+        EXPECT_EQ(registry.perform(c.receiver, "ThreadTableViewController", c.selector, c.arguments, &error), nullptr);
+        EXPECT_EQ(error.code(), c.code) << error.localizedDescription();
+    }
+    EXPECT_EQ(screen->refreshes, 1);
+    EXPECT_EQ(screen->likedPost, 42);
+}

@@ -28,6 +28,7 @@ struct HTTPStream::Impl {
     TLSSettings tls;
     bool forceNewConnection = false;
     bool forbidReuse = false;
+    ReusePolicy reusePolicy;
     double maxIdleSeconds = 0;
 
     // Shared, so that an event can hold on to it while the client replaces it.

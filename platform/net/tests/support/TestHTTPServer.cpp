@@ -183,7 +183,9 @@ void TestHTTPServer::Impl::stop() {
 void TestHTTPServer::Impl::run() {
     while (!stopping) {
         std::vector<pollfd> fds;
-        fds.push_back({listenFd, POLLIN, 0});
+        bool mayAccept = options.maxOpenConnections <= 0 ||
+                         connections.size() < static_cast<size_t>(options.maxOpenConnections);
+        fds.push_back({mayAccept ? listenFd : -1, POLLIN, 0});
         fds.push_back({wakePipe[0], POLLIN, 0});
         Clock::time_point now = Clock::now();
         Clock::time_point wakeAt = now + std::chrono::seconds(1);
@@ -243,6 +245,8 @@ void TestHTTPServer::Impl::run() {
 
 void TestHTTPServer::Impl::acceptConnections() {
     for (;;) {
+        if (options.maxOpenConnections > 0 && connections.size() >= static_cast<size_t>(options.maxOpenConnections))
+            return;
         int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
         int on = 1;

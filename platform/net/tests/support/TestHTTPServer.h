@@ -77,6 +77,9 @@ class TestHTTPServer {
 public:
     struct Options {
         bool tls = false;
+        // Serve at most this many connections at once, as a server with that
+        // many workers does; more wait unanswered until one closes. 0: no limit.
+        int maxOpenConnections = 0;
     };
 
     TestHTTPServer();
