@@ -2,7 +2,9 @@
 #
 #   zd_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #     One static library per folder. Headers are included by their path from
-#     the project root ("platform/foundation/Value.h").
+#     the project root ("platform/foundation/Value.h"). DEPS lists every
+#     library whose headers the folder includes; the layer table
+#     (scripts/layers.txt) says which it may list (cmake/Layers.cmake).
 #
 #   zd_tests(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT ...]
 #            [LAUNCHER <program>])
@@ -23,6 +25,15 @@ function(zd_library target)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # A library built only from tests/ (a test server, shared fixtures) is
+  # test code and may use what tests may.
+  set(kind TEST)
+  foreach(source IN LISTS ARG_SOURCES)
+    if(NOT source MATCHES "^tests/")
+      set(kind LIBRARY)
+    endif()
+  endforeach()
+  zd_note_layer(${target} ${kind})
 endfunction()
 
 function(zd_tests target)
@@ -33,6 +44,7 @@ function(zd_tests target)
   # does, so that it finds the bundle's resources in share/zendrel however
   # deep its source folder is.
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  zd_note_layer(${target} TEST)
   if(ARG_LAUNCHER)
     # Test discovery honours a launcher on the test program's target only:
     # TEST_LAUNCHER where CMake has it, the target's emulator before that.
