@@ -205,11 +205,11 @@ std::string zd_stringByEscapingHTMLUsingTable(std::string_view text, std::span<c
 }
 
 std::string zd_stringByEscapingForHTML(std::string_view text) {
-    return zd_stringByEscapingHTMLUsingTable(text, detail::htmlShortEscapeTable(), false);
+    return zd_stringByEscapingHTMLUsingTable(text, htmlShortEscapeTable(), false);
 }
 
 std::string zd_stringByEscapingForAsciiHTML(std::string_view text) {
-    return zd_stringByEscapingHTMLUsingTable(text, detail::htmlFullEscapeTable(), true);
+    return zd_stringByEscapingHTMLUsingTable(text, htmlFullEscapeTable(), true);
 }
 
 namespace {
@@ -217,7 +217,7 @@ namespace {
 // The character a reference such as "&lt;" or "&#x42;" stands for, or 0.
 char32_t resolveHTMLReference(std::string_view reference) {
     if (reference[1] != '#') {
-        for (const HTMLEscapeMap& entry : detail::htmlFullEscapeTable())
+        for (const HTMLEscapeMap& entry : htmlFullEscapeTable())
             if (reference == entry.entity) return entry.codePoint;
         return 0;
     }

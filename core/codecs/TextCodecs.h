@@ -8,7 +8,7 @@
 // a multi-byte sequence.
 #pragma once
 
-#include "core/codecs/detail/HTMLEntityTables.h"
+#include "core/codecs/HTMLEntityTables.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -50,4 +50,11 @@ private:
     std::shared_ptr<const Error> underlying_;
 };
 
+// The platform's URL-loading error domain and the codes the application
+// tells apart.
+inline constexpr const char* NSURLErrorDomain = "NSURLErrorDomain";
+inline constexpr std::int64_t NSURLErrorTimedOut = -1001;
+inline constexpr std::int64_t NSURLErrorCannotFindHost = -1003;
+inline constexpr std::int64_t NSURLErrorNotConnectedToInternet = -1009;
+
 } // namespace zd

@@ -1,5 +1,6 @@
 #include "platform/net/StringEncoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <strings.h>
@@ -121,6 +122,30 @@ std::optional<std::string> decodeString(const std::uint8_t* bytes, size_t length
     size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     iconv_close(cd);
     if (result == static_cast<size_t>(-1)) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::optional<std::string> encodeString(std::string_view text, StringEncoding encoding) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (!isValidUTF8(bytes, text.size())) return std::nullopt;
+    if (encoding == UTF8StringEncoding) return std::string(text);
+    bool ascii = std::all_of(bytes, bytes + text.size(), [](std::uint8_t c) { return c < 0x80; });
+    if (ascii && encoding != UTF16StringEncoding) return std::string(text);
+    const char* to = nullptr;
+    for (const Known& k : known)
+        if (k.encoding == encoding) to = k.iconvName;
+    if (!to) return std::nullopt;
+    iconv_t cd = iconv_open(to, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (result == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
     out.resize(out.size() - outLeft);
     return out;
 }

@@ -30,5 +30,8 @@ std::optional<StringEncoding> encodingForIANACharsetName(std::string_view name);
 std::string ianaCharsetNameOfEncoding(StringEncoding encoding);
 // The bytes as UTF-8 text; nullopt when they are not valid in the encoding.
 std::optional<std::string> decodeString(const std::uint8_t* bytes, size_t length, StringEncoding encoding);
+// UTF-8 text as bytes in the encoding; nullopt when the encoding cannot hold
+// it (or the text is not valid UTF-8).
+std::optional<std::string> encodeString(std::string_view text, StringEncoding encoding);
 
 } // namespace zd

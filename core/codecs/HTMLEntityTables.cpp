@@ -1,8 +1,8 @@
 // Generated once from the HTML 4.01 list of named character references;
 // both tables are sorted by code point so they can be binary-searched.
-#include "core/codecs/detail/HTMLEntityTables.h"
+#include "core/codecs/HTMLEntityTables.h"
 
-namespace zd::detail {
+namespace zd {
 
 namespace {
 
@@ -71,4 +71,4 @@ constexpr HTMLEscapeMap kShortTable[] = {
 std::span<const HTMLEscapeMap> htmlFullEscapeTable() { return kFullTable; }
 std::span<const HTMLEscapeMap> htmlShortEscapeTable() { return kShortTable; }
 
-} // namespace zd::detail
+} // namespace zd

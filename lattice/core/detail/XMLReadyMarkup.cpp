@@ -1,0 +1,224 @@
+#include "lattice/core/detail/XMLReadyMarkup.h"
+
+#include "core/codecs/detail/UTF8.h"
+#include "lattice/core/LTEntityTables.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace zd::detail {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+constexpr std::string_view kWrapper = "x";
+constexpr size_t kMaxNameLength = 64;
+
+// HTML elements that never have content, so never an end tag.
+constexpr std::array<std::string_view, 14> kEmptyElements = {
+    "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr"};
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isNameChar(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':'; }
+
+// Characters an XML document may hold.
+bool isXMLChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+class Converter {
+public:
+    Converter(std::string_view markup, const LTEntityTables& entities) : in_(markup), entities_(entities) {
+        out_.reserve(markup.size() + markup.size() / 8 + 16);
+    }
+
+    std::string run() {
+        out_ += "<";
+        out_ += kWrapper;
+        out_ += ">";
+        size_t i = 0;
+        while (i < in_.size()) {
+            char c = in_[i];
+            if (c == '&')
+                i = reference(i);
+            else if (c == '<')
+                i = markup(i);
+            else
+                i = text(i);
+        }
+        while (!open_.empty()) closeTop();
+        out_ += "</";
+        out_ += kWrapper;
+        out_ += ">";
+        return std::move(out_);
+    }
+
+private:
+    // One character of text at i, escaped or replaced as XML needs.
+    size_t text(size_t i) {
+        auto c = static_cast<unsigned char>(in_[i]);
+        if (c < 0x80) {
+            if (c == '<')
+                out_ += "&#60;";
+            else if (c == '&')
+                out_ += "&#38;";
+            else if (c == '>')
+                out_ += "&#62;"; // "]]>" may not stand in text
+            else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                out_ += kReplacement;
+            else
+                out_ += static_cast<char>(c);
+            return i + 1;
+        }
+        size_t next = i;
+        char32_t code = nextCodePoint(in_, next);
+        if (next - i == 1 || !isXMLChar(code))
+            out_ += kReplacement;
+        else
+            out_.append(in_.substr(i, next - i));
+        return next;
+    }
+
+    // "&name;", "&#123;" or "&#x7B;" at i; anything else leaves the "&" as text.
+    size_t reference(size_t i) {
+        size_t p = i + 1;
+        if (p < in_.size() && in_[p] == '#') {
+            bool hex = p + 1 < in_.size() && (in_[p + 1] == 'x' || in_[p + 1] == 'X');
+            size_t start = p + (hex ? 2 : 1), q = start;
+            char32_t value = 0;
+            while (q < in_.size() && q - start < 8 && (hex ? isHexDigit(in_[q]) : isAsciiDigit(in_[q]))) {
+                char d = in_[q++];
+                int digit = isAsciiDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10;
+                value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+            }
+            if (q > start && q < in_.size() && in_[q] == ';' && isXMLChar(value)) {
+                // Written anew in decimal: XML knows no "&#X".
+                out_ += "&#" + std::to_string(value) + ";";
+                return q + 1;
+            }
+        } else if (p < in_.size() && isAsciiLetter(in_[p])) {
+            size_t q = p;
+            while (q < in_.size() && q - p < 32 && (isAsciiLetter(in_[q]) || isAsciiDigit(in_[q]))) ++q;
+            if (q < in_.size() && in_[q] == ';') {
+                if (const std::string* replacement = entities_.replacementFor(in_.substr(p, q - p))) {
+                    if (*replacement == "&")
+                        out_ += "&#38;";
+                    else if (*replacement == "<")
+                        out_ += "&#60;";
+                    else if (*replacement == ">")
+                        out_ += "&#62;";
+                    else
+                        out_ += *replacement;
+                    return q + 1;
+                }
+            }
+        }
+        out_ += "&#38;";
+        return i + 1;
+    }
+
+    // Whatever starts with "<" at i.
+    size_t markup(size_t i) {
+        std::string_view rest = in_.substr(i);
+        if (rest.starts_with("<!--")) return skipPast(i + 4, "-->");
+        if (rest.starts_with("<![CDATA[")) return cdata(i + 9);
+        if (rest.starts_with("<!") || rest.starts_with("<?")) return skipPast(i + 2, ">");
+        if (rest.starts_with("</") && rest.size() > 2 && isAsciiLetter(rest[2])) return endTag(i);
+        if (rest.size() > 1 && isAsciiLetter(rest[1])) return startTag(i);
+        out_ += "&#60;";
+        return i + 1;
+    }
+
+    size_t skipPast(size_t from, std::string_view end) {
+        size_t found = in_.find(end, from);
+        return found == std::string_view::npos ? in_.size() : found + end.size();
+    }
+
+    size_t cdata(size_t from) {
+        size_t end = in_.find("]]>", from);
+        size_t stop = end == std::string_view::npos ? in_.size() : end;
+        for (size_t i = from; i < stop;) i = text(i);
+        return end == std::string_view::npos ? in_.size() : end + 3;
+    }
+
+    // The tag's name from p on, lower case, with ":" (a prefix no namespace
+    // declares) made a plain name character. Names only pair start and end
+    // tags, so a long one is cut rather than handed to the reader, which
+    // refuses very long names.
+    std::string nameAt(size_t& p) const {
+        std::string name;
+        while (p < in_.size() && isNameChar(in_[p])) {
+            char c = in_[p++];
+            if (name.size() < kMaxNameLength)
+                name += c == ':' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        return name;
+    }
+
+    // The position of the ">" that ends the tag begun at i, outside quoted
+    // attribute values; failing that, the first ">" at all; npos when none.
+    size_t tagEnd(size_t i) const {
+        char quote = 0;
+        for (size_t p = i + 1; p < in_.size(); ++p) {
+            char c = in_[p];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return p;
+            }
+        }
+        return in_.find('>', i + 1);
+    }
+
+    size_t startTag(size_t i) {
+        size_t p = i + 1;
+        std::string name = nameAt(p);
+        size_t end = tagEnd(i);
+        if (end == std::string_view::npos) return in_.size(); // a tag cut off by the end of the text
+        bool empty = in_[end - 1] == '/' ||
+                     std::find(kEmptyElements.begin(), kEmptyElements.end(), name) != kEmptyElements.end();
+        if (empty) {
+            out_ += "<" + name + "/>";
+        } else if (open_.size() < kMaxOpenElements) {
+            out_ += "<" + name + ">";
+            open_.push_back(std::move(name));
+        }
+        return end + 1;
+    }
+
+    size_t endTag(size_t i) {
+        size_t p = i + 2;
+        std::string name = nameAt(p);
+        size_t end = in_.find('>', p);
+        auto found = std::find(open_.rbegin(), open_.rend(), name);
+        if (found != open_.rend()) {
+            size_t keep = static_cast<size_t>(open_.rend() - found) - 1;
+            while (open_.size() > keep) closeTop();
+        }
+        return end == std::string_view::npos ? in_.size() : end + 1;
+    }
+
+    void closeTop() {
+        out_ += "</" + open_.back() + ">";
+        open_.pop_back();
+    }
+
+    std::string_view in_;
+    const LTEntityTables& entities_;
+    std::string out_;
+    std::vector<std::string> open_;
+};
+
+} // namespace
+
+std::string xmlReadyMarkup(std::string_view markup, const LTEntityTables& entities) {
+    return Converter(markup, entities).run();
+}
+
+} // namespace zd::detail
