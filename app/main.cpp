@@ -5,10 +5,13 @@
 // is given), points the central service at it, makes sure the forum store
 // holds it, and runs the application through UIApplicationMain with
 // ZendrelDelegate: a window when a display is there, headless otherwise.
+// Page views go to the demo forum's analytics collector (or to
+// ZENDREL_ANALYTICS_COLLECTOR); without either, none are counted.
 // SIGINT and SIGTERM end the application as a closed window does: they
 // arrive through a signalfd on the main loop, so termination (which saves
 // the cookies) runs as ordinary main-thread work, never inside a signal
 // handler. Then the user defaults are saved and the status is 0.
+#include "analytics/ANTrackerServices.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/DataManager.h"
@@ -42,6 +45,9 @@ Starts the demo forum on a free loopback port and the application against it.
 Environment:
   ZENDREL_DEMO_FORUM_URL   a demo forum already running (none is started)
   ZENDREL_CENTRAL_URL      the central service's base address
+  ZENDREL_ANALYTICS_COLLECTOR
+                           host:port of the analytics collector (default: the
+                           demo forum's when it runs in-process, else none)
   ZENDREL_FRONTEND         window or headless (default: a window when possible)
   ZENDREL_SCREENSHOT       headless runs write the screen to this PNG at the end
                            (default: screen.png in Zendrel's cache folder)
@@ -110,6 +116,13 @@ int main(int argc, char** argv) {
             zd::ZDFormDataRequest::setCentralServiceBaseURL(demoForum->centralURL());
         }
     }
+    std::optional<zd::ANCollectorAddress> collector = zd::ANCollectorAddress::fromEnvironment();
+    if (!collector && demoForum) collector = zd::ANCollectorAddress{"127.0.0.1", demoForum->collectorPort()};
+    zd::DataManager::setServices(std::make_shared<zd::ANTrackerServices>(collector));
+    if (collector && demoForum)
+        zd::zlog("Analytics collector %s:%d; what it received: %s/collector", collector->host.c_str(), collector->port,
+                 demoForum->baseURL().c_str());
+
     if (!forumURL.empty()) {
         keepForumInStore(forumURL);
         zd::zlog("Demo forum %s, central service %s", forumURL.c_str(),

@@ -40,6 +40,8 @@ std::string Paths::documentsDirectory() { return appFolder("ZENDREL_DOCUMENTS_DI
 std::string Paths::cachesDirectory() { return appFolder("ZENDREL_CACHES_DIR", "caches", "XDG_CACHE_HOME", ".cache"); }
 std::string Paths::configDirectory() { return appFolder("ZENDREL_CONFIG_DIR", "config", "XDG_CONFIG_HOME", ".config"); }
 
+std::string Paths::libraryDirectory() { return appFolder("ZENDREL_LIBRARY_DIR", "library", "XDG_STATE_HOME", ".local/state"); }
+
 std::string Paths::temporaryDirectory() {
     if (std::string path = environment("TMPDIR"); !path.empty() && path.front() == '/') return path;
     return "/tmp";

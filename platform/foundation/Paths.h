@@ -9,6 +9,7 @@
 //   documents  $ZENDREL_DOCUMENTS_DIR, $ZENDREL_HOME/documents, $XDG_DATA_HOME/zendrel, ~/.local/share/zendrel
 //   caches     $ZENDREL_CACHES_DIR,    $ZENDREL_HOME/caches,    $XDG_CACHE_HOME/zendrel, ~/.cache/zendrel
 //   config     $ZENDREL_CONFIG_DIR,    $ZENDREL_HOME/config,    $XDG_CONFIG_HOME/zendrel, ~/.config/zendrel
+//   library    $ZENDREL_LIBRARY_DIR,   $ZENDREL_HOME/library,   $XDG_STATE_HOME/zendrel, ~/.local/state/zendrel
 //   temporary  $TMPDIR, else /tmp
 #pragma once
 
@@ -22,6 +23,9 @@ public:
     static std::string documentsDirectory();
     static std::string cachesDirectory();
     static std::string configDirectory();
+    // The program's own state that the user never handles as documents
+    // (the analytics hit store).
+    static std::string libraryDirectory();
     static std::string temporaryDirectory();
     // The home folder ($HOME, else the password database's entry).
     static std::string homeDirectory();

@@ -4,6 +4,7 @@
 #include "tools/demo-forum/detail/AddonService.h"
 #include "tools/demo-forum/detail/Artwork.h"
 #include "tools/demo-forum/detail/CentralService.h"
+#include "tools/demo-forum/detail/Collector.h"
 #include "tools/demo-forum/detail/HttpServer.h"
 #include "tools/demo-forum/detail/JsonText.h"
 #include "tools/demo-forum/detail/Seed.h"
@@ -120,6 +121,7 @@ struct DemoForum::Impl {
     std::unique_ptr<AddonService> addon;
     std::unique_ptr<CentralService> central;
     std::unique_ptr<HttpServer> server;
+    Collector collector;
     std::thread listener;
     int port = 0;
 
@@ -304,6 +306,10 @@ void DemoForum::Impl::installRoutes() {
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);
     server->Post(R"(/central/icon\.php)", readingForm(icon));
     server->Get(R"(/central/icon\.php)", icon);
+    server->Get("/collector", [this](const httplib::Request&, httplib::Response& r) {
+        r.set_header("Cache-Control", "no-store");
+        r.set_content(collector.page(), "text/html; charset=utf-8");
+    });
     if (options.controlPath) {
         auto control = [this](const httplib::Request& q, httplib::Response& r) { answerControl(q, r); };
         server->Post("/demo-control", readingForm(control));
@@ -340,7 +346,8 @@ std::optional<Error> DemoForum::start(int port) {
         return Error::withDescription(ErrorDomain, 3, "Unknown forum engine \"" + impl.options.engine + "\"");
     if (auto error = impl.openDatabase()) return error;
 
-    SiteConfig config{impl.options.membersOnly, impl.options.privateMessagesOff, impl.options.ads};
+    SiteConfig config{impl.options.membersOnly, impl.options.privateMessagesOff, impl.options.ads,
+                      impl.options.analyticsAccount};
     impl.addon = std::make_unique<AddonService>(impl.db, config);
     impl.central = std::make_unique<CentralService>(impl.db, Site{"", "", impl.options.engine, impl.options.addonVersion});
     impl.server = std::make_unique<HttpServer>();
@@ -354,6 +361,12 @@ std::optional<Error> DemoForum::start(int port) {
         impl.db.close();
         impl.port = 0;
         return Error::withDescription(ErrorDomain, 2, "Could not listen on " + std::string(Host) + " at " + reason);
+    }
+    if (auto reason = impl.collector.start(Host)) {
+        impl.server.reset();
+        impl.db.close();
+        impl.port = 0;
+        return Error::withDescription(ErrorDomain, 2, *reason);
     }
     {
         std::lock_guard lock(impl.failureMutex);
@@ -376,6 +389,7 @@ void DemoForum::stop() {
     impl.stopSignal.notify_all();
     impl.server->stop();
     if (impl.listener.joinable()) impl.listener.join();
+    impl.collector.stop();
     impl.server.reset();
     impl.addon.reset();
     impl.central.reset();
@@ -395,6 +409,14 @@ void DemoForum::setFailure(const Failure& failure) {
     std::lock_guard lock(impl_->failureMutex);
     impl_->failure = failure;
 }
+
+int DemoForum::collectorPort() const { return impl_->collector.port(); }
+
+void DemoForum::setCollectorReply(CollectorReply reply, int count) { impl_->collector.setReply(reply, count); }
+
+std::vector<DemoForum::CollectorHit> DemoForum::collectorHits() const { return impl_->collector.hits(); }
+
+void DemoForum::clearCollectorHits() { impl_->collector.clearHits(); }
 
 std::vector<DemoForum::Report> DemoForum::reports() const {
     std::vector<Report> reports;

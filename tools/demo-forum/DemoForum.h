@@ -11,6 +11,11 @@
 // point the client at baseURL() and centralURL(), and may switch on a
 // failure (a reply that is not JSON, a dropped connection, slowness) with
 // setFailure(). The zendrel-demo-forum executable is a thin wrapper.
+//
+// Beside it, on a port of its own (collectorPort()), runs an analytics
+// collector that acknowledges hits and keeps them; the forum's page
+// "/collector" shows what it received. The login reply names the analytics
+// account "ana" (Options::analyticsAccount).
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -52,6 +57,8 @@ public:
         bool controlPath = false;
         // Log each request's path and command (never its other fields).
         bool logRequests = false;
+        // The analytics account the login reply names as "ana"; empty: none.
+        std::string analyticsAccount = "ZA-1042-1";
     };
 
     enum class FailureKind {
@@ -67,6 +74,23 @@ public:
         // The next count requests in scope fail; 0 = every request until changed.
         int count = 0;
         int delayMs = 3000;
+    };
+
+    // How the analytics collector answers the hit requests it receives.
+    enum class CollectorReply {
+        Acknowledge,        // 200 with a GIF, the connection kept alive
+        HTTP10,             // an HTTP/1.0 200, then the connection closes
+        ConnectionClose,    // a 200 with "Connection: close", then it closes
+        ServiceUnavailable, // 503
+        Silence,            // nothing, ever, on that connection
+        Trickle,            // the 200, written a few bytes at a time
+    };
+    // One hit request the collector received: "GET" with the query of the
+    // address, or "POST" with the body; the status it answered (0: none).
+    struct CollectorHit {
+        int connection = 0; // numbered from 1 in order of arrival
+        std::string method, path, query, userAgent, host;
+        int status = 0;
     };
 
     // One "report_unparsable" the central service received.
@@ -104,6 +128,14 @@ public:
     std::string centralURL() const;
 
     void setFailure(const Failure& failure);
+
+    // The analytics collector's port on 127.0.0.1, 0 before start.
+    int collectorPort() const;
+    // The next count hit requests are answered so (0: every one until
+    // changed); then the collector acknowledges again.
+    void setCollectorReply(CollectorReply reply, int count = 0);
+    std::vector<CollectorHit> collectorHits() const;
+    void clearCollectorHits();
     std::vector<Report> reports() const;
     std::vector<PushDevice> pushDevices() const;
 

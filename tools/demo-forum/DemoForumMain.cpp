@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fprintf(stderr, "zendrel-demo-forum: forum %s, central service %s\n", forum.baseURL().c_str(),
                  forum.centralURL().c_str());
+    std::fprintf(stderr, "zendrel-demo-forum: analytics collector 127.0.0.1:%d, what it received at %s/collector\n",
+                 forum.collectorPort(), forum.baseURL().c_str());
 
     int received = 0;
     sigwait(&signals, &received);

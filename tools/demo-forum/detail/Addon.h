@@ -34,6 +34,8 @@ struct SiteConfig {
     bool membersOnly = false;
     bool privateMessagesOff = false;
     int ads = 0;
+    // The login reply's "ana"; empty: the forum counts no page views.
+    std::string analyticsAccount;
 };
 
 struct Member {

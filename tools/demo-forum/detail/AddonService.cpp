@@ -69,6 +69,7 @@ void addForumSettings(Context& ctx, Dictionary& data) {
     data.set("v", ctx.site.version);
     data.set("p", ctx.site.engine);
     data.set("requires_authentication", ctx.config.membersOnly);
+    if (!ctx.config.analyticsAccount.empty()) data.set("ana", ctx.config.analyticsAccount);
     auto settings = ctx.db.prepare("SELECT key, value FROM settings WHERE key <> 'name' ORDER BY key");
     while (settings.step()) {
         std::string key = settings.text(0), value = settings.text(1);

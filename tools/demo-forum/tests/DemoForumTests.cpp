@@ -135,6 +135,7 @@ TEST_F(DemoForumTest, LoginWithoutCredentialsIsAGuestWithTheForumSettings) {
     EXPECT_EQ(reply["data"]["v"], "1.7.0");
     EXPECT_EQ(reply["data"]["p"], "vb41");
     EXPECT_EQ(reply["data"]["navbg"], "46,94,120");
+    EXPECT_EQ(reply["data"]["ana"], "ZA-1042-1");
     EXPECT_EQ(reply["v"], "1.7.0");
     EXPECT_EQ(reply["p"], "vb41");
     EXPECT_EQ(reply["ads"], 0);
@@ -477,6 +478,27 @@ TEST(DemoForumOptionsTest, SessionsSurviveARestartAndUnknownEnginesAreRefused) {
     ASSERT_TRUE(error);
     EXPECT_NE(error->localizedDescription().find("vb99"), std::string::npos);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(DemoForumTest, TheCollectorAcknowledgesHitsAndShowsThemEscaped) {
+    forum_->clearCollectorHits();
+    httplib::Client collector("127.0.0.1", forum_->collectorPort());
+    collector.set_url_encode(false);
+    auto hit = collector.Get("/__an.gif?anp=%2Fforum%2F1&anac=<script>x</script>");
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->status, 200);
+    EXPECT_EQ(hit->get_header_value("Content-Type"), "image/gif");
+    EXPECT_EQ(collector.Get("/elsewhere")->status, 404);
+
+    auto hits = forum_->collectorHits();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].query, "anp=%2Fforum%2F1&anac=<script>x</script>");
+
+    httplib::Client site("127.0.0.1", forum_->port());
+    auto page = site.Get("/collector");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("anac=&lt;script&gt;x&lt;/script&gt;"), std::string::npos) << page->body;
+    EXPECT_EQ(page->body.find("<script>"), std::string::npos);
 }
 
 } // namespace
