@@ -461,5 +461,10 @@ TEST(DataManagerHelpers, PostCountsAndDigests) {
     EXPECT_FALSE(DataManager::getPlatformString().empty());
 }
 
+TEST(DeviceToken, ReadsAsHexadecimalInGroupsOfFourBytes) {
+    EXPECT_EQ(DataManager::deviceTokenDescription({}), "<>");
+    EXPECT_EQ(DataManager::deviceTokenDescription({0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f}), "<0a1b2c3d 4e5f>");
+}
+
 } // namespace
 } // namespace zd
