@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
-#include <iconv.h>
 #include <unistd.h>
 
 namespace zd {
@@ -35,24 +34,10 @@ std::string lastPathComponent(const std::string& path) {
 }
 
 // UTF-8 text in another encoding; nullopt when the encoding cannot hold it.
+// UTF-8 forms pass their bytes through as given.
 std::optional<std::string> encodeText(std::string_view text, StringEncoding encoding) {
     if (encoding == UTF8StringEncoding) return std::string(text);
-    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && encoding != UTF16StringEncoding) return std::string(text);
-    std::string charset = ianaCharsetNameOfEncoding(encoding);
-    if (charset.empty()) return std::nullopt;
-    iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (result == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
+    return encodeString(text, encoding);
 }
 
 // Every byte of the text in the encoding as %XX, but for letters, digits,
