@@ -1,6 +1,11 @@
-// JSON parse and write speed of the codec against RapidJSON and nlohmann::json,
-// on a thread page as the add-on sends it (20 posts with markup, ~60 KB) and
-// on a large reply (a long thread list, ~2 MB). Bytes/s is the input size.
+// JSON parse and write speed of the codec against RapidJSON and nlohmann::json
+// on replies shaped like the add-on's: a thread page (20 posts with markup,
+// ~60 KB), the same page as server encoders often write it ("\/" and a \u
+// escape for every non-ASCII character), a long thread list (~2 MB), a forum
+// list of a few thousand rows with varied keys and text, and a 500-post
+// thread. Bytes/s is the input size. The parse benchmarks also report
+// tree_bytes_per_input_byte: the heap the parsed tree holds (what malloc has
+// handed out while it lives) per byte of input.
 #include "core/codecs/JsonParser.h"
 #include "core/codecs/JsonWriter.h"
 
@@ -10,6 +15,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -86,20 +96,158 @@ std::string largeReply() {
     return json;
 }
 
-const std::string& input(int which) {
-    static const std::string page = threadPage();
-    static const std::string large = largeReply();
-    return which == 0 ? page : large;
+// Writes every '/' as "\/" and every non-ASCII character as a \u escape (a
+// surrogate pair beyond U+FFFF), as many server encoders do. Both occur only
+// inside strings, so the text stays valid JSON.
+std::string escapedLikeServers(const std::string& json) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    auto escape = [&](unsigned unit) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 15];
+    };
+    for (size_t i = 0; i < json.size();) {
+        auto b = static_cast<unsigned char>(json[i]);
+        if (b < 0x80) {
+            if (b == '/') out += '\\';
+            out += json[i++];
+            continue;
+        }
+        int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        char32_t c = b & (0x7F >> length);
+        for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(json[i + k]) & 0x3F);
+        i += static_cast<size_t>(length);
+        if (c >= 0x10000) {
+            escape(0xD800 + ((c - 0x10000) >> 10));
+            escape(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            escape(c);
+        }
+    }
+    return out;
+}
+
+// A "get_thread" reply with every post of a long thread on one page.
+std::string longThread() {
+    std::mt19937 random(11);
+    std::string json = R"({"success":true,"message":"","data":{"thread_id":7,"title":"Photo thread 2011",)"
+                       R"("forum_id":3,"total_posts":500,"page":1,"perpage":500,"posts":[)";
+    for (int i = 0; i < 500; ++i) {
+        if (i) json += ',';
+        json += R"({"post_id":)" + std::to_string(310000 + i) + R"(,"user_id":)" + std::to_string(random() % 5000) +
+                R"(,"username":)" + quoted("member_" + std::to_string(random() % 700)) +
+                R"(,"post_timestamp":)" + std::to_string(1318283742 + i * 613) + R"(,"title":"",)" +
+                R"("online":)" + (random() % 3 ? "true" : "false") + R"(,"thanks":[)";
+        for (unsigned t = 0, n = random() % 4; t < n; ++t)
+            json += (t ? "," : "") + std::string(R"({"userid":)") + std::to_string(random() % 5000) +
+                    R"(,"username":"fan)" + std::to_string(t) + "\"}";
+        std::string text = postMarkup(random, i);
+        size_t cut = std::min<size_t>(text.size(), 200 + random() % 2500);
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole characters
+        json += R"(],"text":)" + quoted(text.substr(0, cut)) + "}";
+    }
+    json += R"(]},"pm_notices":0,"sub_notices":1})";
+    return json;
+}
+
+// A forum list: a few thousand forums and categories, each row with its own
+// mix of keys, short and long texts, nested moderator lists and sub-forums.
+std::string forumList() {
+    std::mt19937 random(5);
+    static const char* names[] = {"General discussion", "Off topic", "Hardware", "Software und Treiber",
+                                  "Форум поддержки", "Marketplace", "Photography", "Événements",
+                                  "Announcements", "Bugs"};
+    static const char* descriptions[] = {
+        "Talk about anything that does not fit elsewhere.",
+        "Questions and answers about setting up your board, with screenshots welcome. Read the rules first.",
+        "",
+        "Käufe, Verkäufe und Tausch – nur für Mitglieder mit mehr als 50 Beiträgen.",
+        "Новости сайта и объявления администрации.",
+        "<b>Read only.</b> Official news from the team.",
+    };
+    std::string json = R"({"success":true,"data":{"forums":[)";
+    for (int i = 0; i < 3000; ++i) {
+        if (i) json += ',';
+        bool category = i % 12 == 0;
+        json += R"({"forum_id":)" + std::to_string(i + 1) + R"(,"parent_id":)" + std::to_string(category ? -1 : i / 12 * 12 + 1) +
+                R"(,"title":)" + quoted(std::string(names[random() % std::size(names)]) + " " + std::to_string(i)) +
+                R"(,"description":)" + quoted(descriptions[random() % std::size(descriptions)]) +
+                R"(,"type":)" + (category ? R"("category")" : R"("forum")");
+        if (!category) {
+            json += R"(,"threads":)" + std::to_string(random() % 20000) + R"(,"posts":)" +
+                    std::to_string(random() % 400000) + R"(,"new":)" + (random() % 4 ? "false" : "true");
+            if (random() % 2)
+                json += R"(,"lastpost":{"thread_id":)" + std::to_string(random() % 90000) + R"(,"title":)" +
+                        quoted("Re: " + std::string(names[random() % std::size(names)])) +
+                        R"(,"username":"user)" + std::to_string(random() % 900) + R"(","timestamp":)" +
+                        std::to_string(1318283742 + random() % 100000) + "}";
+            if (random() % 3 == 0) {
+                json += R"(,"moderators":[)";
+                for (unsigned m = 0, n = 1 + random() % 3; m < n; ++m)
+                    json += (m ? "," : "") + std::string(R"({"userid":)") + std::to_string(random() % 900) +
+                            R"(,"username":"mod)" + std::to_string(m) + "\"}";
+                json += "]";
+            }
+            if (random() % 5 == 0) json += R"(,"icon":"http://example.org/images/forumicons/icon)" + std::to_string(i % 40) + R"(.png")";
+            if (random() % 7 == 0) json += R"(,"link":"http://example.org/external/)" + std::to_string(i) + "\"";
+            if (random() % 4 == 0) json += R"(,"rating":)" + std::to_string(random() % 5) + "." + std::to_string(random() % 10);
+        }
+        json += R"(,"password":false})";
+    }
+    json += "]}}";
+    return json;
+}
+
+struct Input {
+    const char* name;
+    std::string text;
+};
+
+const Input& input(int which) {
+    static const Input inputs[] = {
+        {"thread page", threadPage()},
+        {"escaped page", escapedLikeServers(threadPage())},
+        {"thread list", largeReply()},
+        {"forum list", forumList()},
+        {"500 posts", longThread()},
+    };
+    return inputs[which];
 }
 
 void setLabel(benchmark::State& state, int which) {
-    state.SetLabel(which == 0 ? "thread page " + std::to_string(input(0).size() / 1024) + " KB"
-                              : "large reply " + std::to_string(input(1).size() / 1024) + " KB");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input(which).size()));
+    const Input& in = input(which);
+    state.SetLabel(std::string(in.name) + " " + std::to_string(in.text.size() / 1024) + " KB");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.text.size()));
 }
 
+// Heap in use by this process, in bytes.
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+// Parses once more outside the timing, keeping the tree alive while the
+// heap is measured.
+template <typename Parse> void reportTreeMemory(benchmark::State& state, int which, Parse parse) {
+    size_t before = heapInUse();
+    auto tree = parse(input(which).text);
+    size_t held = heapInUse() - before;
+    benchmark::DoNotOptimize(tree);
+    state.counters["tree_bytes_per_input_byte"] = static_cast<double>(held) / static_cast<double>(input(which).text.size());
+}
+
+std::optional<zd::Value> parseZendrel(const std::string& text) {
+    zd::JsonParser parser;
+    return parser.objectWithString(text);
+}
+
+std::unique_ptr<rapidjson::Document> parseRapidJSON(const std::string& text) {
+    auto document = std::make_unique<rapidjson::Document>();
+    document->Parse(text.data(), text.size());
+    return document;
+}
+
+nlohmann::json parseNlohmann(const std::string& text) { return nlohmann::json::parse(text); }
+
 void BM_Parse_Zendrel(benchmark::State& state) {
-    const std::string& text = input(static_cast<int>(state.range(0)));
+    const std::string& text = input(static_cast<int>(state.range(0))).text;
     for (auto _ : state) {
         zd::JsonParser parser;
         auto value = parser.objectWithString(text);
@@ -107,10 +255,11 @@ void BM_Parse_Zendrel(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
     }
     setLabel(state, static_cast<int>(state.range(0)));
+    reportTreeMemory(state, static_cast<int>(state.range(0)), parseZendrel);
 }
 
 void BM_Parse_RapidJSON(benchmark::State& state) {
-    const std::string& text = input(static_cast<int>(state.range(0)));
+    const std::string& text = input(static_cast<int>(state.range(0))).text;
     for (auto _ : state) {
         rapidjson::Document document;
         document.Parse(text.data(), text.size());
@@ -118,20 +267,22 @@ void BM_Parse_RapidJSON(benchmark::State& state) {
         benchmark::DoNotOptimize(document);
     }
     setLabel(state, static_cast<int>(state.range(0)));
+    reportTreeMemory(state, static_cast<int>(state.range(0)), parseRapidJSON);
 }
 
 void BM_Parse_nlohmann(benchmark::State& state) {
-    const std::string& text = input(static_cast<int>(state.range(0)));
+    const std::string& text = input(static_cast<int>(state.range(0))).text;
     for (auto _ : state) {
         auto document = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(document);
     }
     setLabel(state, static_cast<int>(state.range(0)));
+    reportTreeMemory(state, static_cast<int>(state.range(0)), parseNlohmann);
 }
 
 void BM_Write_Zendrel(benchmark::State& state) {
     zd::JsonParser parser;
-    const zd::Value value = *parser.objectWithString(input(static_cast<int>(state.range(0))));
+    const zd::Value value = *parser.objectWithString(input(static_cast<int>(state.range(0))).text);
     for (auto _ : state) {
         zd::JsonWriter writer;
         auto json = writer.stringWithObject(value);
@@ -142,7 +293,7 @@ void BM_Write_Zendrel(benchmark::State& state) {
 
 void BM_Write_RapidJSON(benchmark::State& state) {
     rapidjson::Document document;
-    const std::string& text = input(static_cast<int>(state.range(0)));
+    const std::string& text = input(static_cast<int>(state.range(0))).text;
     document.Parse(text.data(), text.size());
     for (auto _ : state) {
         rapidjson::StringBuffer buffer;
@@ -154,7 +305,7 @@ void BM_Write_RapidJSON(benchmark::State& state) {
 }
 
 void BM_Write_nlohmann(benchmark::State& state) {
-    const auto document = nlohmann::json::parse(input(static_cast<int>(state.range(0))));
+    const auto document = nlohmann::json::parse(input(static_cast<int>(state.range(0))).text);
     for (auto _ : state) {
         std::string json = document.dump();
         benchmark::DoNotOptimize(json);
@@ -164,11 +315,14 @@ void BM_Write_nlohmann(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Parse_Zendrel)->Arg(0)->Arg(1);
-BENCHMARK(BM_Parse_RapidJSON)->Arg(0)->Arg(1);
-BENCHMARK(BM_Parse_nlohmann)->Arg(0)->Arg(1);
-BENCHMARK(BM_Write_Zendrel)->Arg(0)->Arg(1);
-BENCHMARK(BM_Write_RapidJSON)->Arg(0)->Arg(1);
-BENCHMARK(BM_Write_nlohmann)->Arg(0)->Arg(1);
+// Every benchmark runs on each of the five inputs.
+void inputs(benchmark::internal::Benchmark* b) { b->DenseRange(0, 4); }
+
+BENCHMARK(BM_Parse_Zendrel)->Apply(inputs);
+BENCHMARK(BM_Parse_RapidJSON)->Apply(inputs);
+BENCHMARK(BM_Parse_nlohmann)->Apply(inputs);
+BENCHMARK(BM_Write_Zendrel)->Apply(inputs);
+BENCHMARK(BM_Write_RapidJSON)->Apply(inputs);
+BENCHMARK(BM_Write_nlohmann)->Apply(inputs);
 
 BENCHMARK_MAIN();

@@ -264,7 +264,10 @@ bool JsonParser::scanRestOfNull(Value& value) {
         case 't': scratch_ += '\t'; break;
         case 'u': {
             char32_t character = 0;
-            if (scanUnicodeChar(character)) {
+            UnicodeEscape escaped = scanUnicodeChar(character);
+            if (escaped != UnicodeEscape::Broken) {
+                if (escaped == UnicodeEscape::LoneSurrogate)
+                    addErrorWithCode(JSONErrorCode::BadUnicode, "Broken unicode character");
                 detail::appendUTF8(scratch_, character);
                 break;
             }
@@ -302,31 +305,53 @@ bool JsonParser::scanHexQuad(char32_t& quad) {
     return true;
 }
 
-bool JsonParser::scanUnicodeChar(char32_t& character) {
+namespace {
+
+// Four hex digits at p, read without recording anything: the low half of a
+// surrogate pair is only looked at, so that whatever follows a lone high
+// half is read again as usual.
+bool peekHexQuad(const char* p, const char* end, char32_t& quad) {
+    if (end - p < 4) return false;
+    quad = 0;
+    for (int i = 0; i < 4; ++i) {
+        int digit = hexDigitValue(static_cast<unsigned char>(p[i]));
+        if (digit < 0) return false;
+        quad = quad * 16 + static_cast<char32_t>(digit);
+    }
+    return true;
+}
+
+} // namespace
+
+JsonParser::UnicodeEscape JsonParser::scanUnicodeChar(char32_t& character) {
     char32_t high = 0;
     if (!scanHexQuad(high)) {
         addErrorWithCode(JSONErrorCode::BadUnicode, "Missing hex quad");
-        return false;
+        return UnicodeEscape::Broken;
     }
+    // A lone surrogate stands for no character: it becomes U+FFFD and the
+    // text after it is read on from the end of its own escape.
+    character = detail::kReplacementCharacter;
     if (high >= 0xD800 && high <= 0xDBFF) {
         char32_t low = 0;
-        if (!(end_ - c_ >= 2 && c_[0] == '\\' && c_[1] == 'u' && (c_ += 2, scanHexQuad(low)))) {
+        if (!(end_ - c_ >= 2 && c_[0] == '\\' && c_[1] == 'u' && peekHexQuad(c_ + 2, end_, low))) {
             addErrorWithCode(JSONErrorCode::BadUnicode, "Missing low character in surrogate pair");
-            return false;
+            return UnicodeEscape::LoneSurrogate;
         }
         if (low < 0xDC00 || low > 0xDFFF) {
             addErrorWithCode(JSONErrorCode::BadUnicode, "Invalid low surrogate char");
-            return false;
+            return UnicodeEscape::LoneSurrogate;
         }
+        c_ += 6;
         character = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-        return true;
+        return UnicodeEscape::Character;
     }
     if (high >= 0xDC00 && high <= 0xDFFF) {
         addErrorWithCode(JSONErrorCode::BadUnicode, "Invalid high character in surrogate pair");
-        return false;
+        return UnicodeEscape::LoneSurrogate;
     }
     character = high;
-    return true;
+    return UnicodeEscape::Character;
 }
 
 [[gnu::noinline]] void JsonParser::decodeBase64(std::string& string) {

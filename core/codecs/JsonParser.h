@@ -5,8 +5,9 @@
 // last value), numbers become decimals that keep their exact text. Two
 // leniencies are part of the format this client reads: array elements and
 // object members may be separated by white space alone, and a broken \u
-// escape is recorded in the trace while the parse goes on. An object
-// member's string that begins with "|B64|" arrives base64-decoded.
+// escape is recorded in the trace while the parse goes on (a lone surrogate
+// reads as U+FFFD). An object member's string that begins with "|B64|"
+// arrives base64-decoded.
 //
 //     JsonParser parser;
 //     if (auto reply = parser.objectWithString(text)) use((*reply)["data"]);
@@ -40,7 +41,8 @@ private:
     bool scanRestOfArray(Value& value);
     bool scanRestOfDictionary(Value& value);
     bool scanRestOfString(std::string_view& text);
-    bool scanUnicodeChar(char32_t& character);
+    enum class UnicodeEscape { Character, LoneSurrogate, Broken };
+    UnicodeEscape scanUnicodeChar(char32_t& character);
     bool scanHexQuad(char32_t& quad);
     bool scanNumber(Value& value);
     // Skips white space; true when the end of the text is reached.

@@ -1,6 +1,7 @@
 #include "core/codecs/JsonWriter.h"
 
 #include "core/codecs/detail/JsonScan.h"
+#include "core/codecs/detail/UTF8.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -57,11 +58,40 @@ std::optional<std::string> JsonWriter::stringWithObject(const Value& value) {
     return stringWithFragment(value);
 }
 
+namespace {
+
+// About the length of the compact text (escapes not counted), so the output
+// is allocated once rather than copied on every doubling; bounded by the
+// nesting limit like the writing itself.
+size_t estimatedLength(const Value& value, std::uint32_t depth) {
+    switch (value.type()) {
+    case Value::Type::String: return value.string().size() + 2;
+    case Value::Type::Decimal: return value.decimalIf()->text.size();
+    case Value::Type::Integer: return 20;
+    case Value::Type::Array: {
+        size_t length = 2 + value.array().size();
+        if (depth < JsonBase::kDepthCeiling)
+            for (const Value& element : value.array()) length += estimatedLength(element, depth + 1);
+        return length;
+    }
+    case Value::Type::Dictionary: {
+        size_t length = 2;
+        if (depth < JsonBase::kDepthCeiling)
+            for (const auto& [key, element] : value.dictionary())
+                length += key.size() + 4 + estimatedLength(element, depth + 1);
+        return length;
+    }
+    default: return 5;
+    }
+}
+
+} // namespace
+
 std::optional<std::string> JsonWriter::stringWithFragment(const Value& value) {
     clearErrorTrace();
     depth_ = 0;
     std::string json;
-    json.reserve(128);
+    json.reserve(humanReadable_ ? 128 : estimatedLength(value, 0) + 16);
     if (!appendValue(value, json)) return std::nullopt;
     return json;
 }
@@ -71,10 +101,10 @@ bool JsonWriter::appendValue(const Value& value, std::string& json) {
     case Value::Type::Dictionary: return appendDictionary(value.dictionary(), json);
     case Value::Type::Array: return appendArray(value.array(), json);
     case Value::Type::String: appendString(value.string(), json); return true;
-    case Value::Type::Bool: json += value.boolValue() ? "true" : "false"; return true;
+    case Value::Type::Bool: value.boolValue() ? json.append("true", 4) : json.append("false", 5); return true;
     case Value::Type::Integer:
     case Value::Type::Decimal: return appendNumber(value, json);
-    case Value::Type::Null: json += "null"; return true;
+    case Value::Type::Null: json.append("null", 4); return true;
     case Value::Type::Data:
     case Value::Type::Date: break;
     }
@@ -131,26 +161,32 @@ bool JsonWriter::appendArray(const Array& array, std::string& json) {
 bool JsonWriter::appendDictionary(const Dictionary& dictionary, std::string& json) {
     if (!enterContainer()) return false;
     json += '{';
-    std::vector<const Dictionary::Entry*> entries;
-    entries.reserve(dictionary.size());
-    for (const Dictionary::Entry& entry : dictionary) entries.push_back(&entry);
-    if (sortKeys_) {
-        // Byte order of UTF-8 is the order of the characters' values.
-        std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-    }
-    const char* separator = humanReadable_ ? " : " : ":";
     bool first = true;
-    for (const Dictionary::Entry* entry : entries) {
+    auto appendMember = [&](const Dictionary::Entry& entry) {
         if (!first) json += ',';
         first = false;
         if (humanReadable_) indent(json);
-        appendString(entry->first, json);
-        json += separator;
-        if (!appendValue(entry->second, json)) {
-            addErrorWithCode(JSONErrorCode::Unsupported,
-                             format("Unsupported value for key %s in object", entry->first.c_str()));
-            return false;
-        }
+        appendString(entry.first, json);
+        if (humanReadable_)
+            json.append(" : ", 3);
+        else
+            json += ':';
+        if (appendValue(entry.second, json)) return true;
+        addErrorWithCode(JSONErrorCode::Unsupported,
+                         format("Unsupported value for key %s in object", entry.first.c_str()));
+        return false;
+    };
+    if (sortKeys_) {
+        std::vector<const Dictionary::Entry*> entries;
+        entries.reserve(dictionary.size());
+        for (const Dictionary::Entry& entry : dictionary) entries.push_back(&entry);
+        // Byte order of UTF-8 is the order of the characters' values.
+        std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        for (const Dictionary::Entry* entry : entries)
+            if (!appendMember(*entry)) return false;
+    } else {
+        for (const Dictionary::Entry& entry : dictionary)
+            if (!appendMember(entry)) return false;
     }
     leaveContainer();
     if (humanReadable_ && !dictionary.empty()) indent(json);
@@ -158,15 +194,30 @@ bool JsonWriter::appendDictionary(const Dictionary& dictionary, std::string& jso
     return true;
 }
 
+// Plain runs, well-formed multi-byte sequences included, are copied whole;
+// a byte that starts no well-formed sequence is written as U+FFFD, so the
+// output is valid JSON whatever the string holds.
 void JsonWriter::appendString(std::string_view string, std::string& json) {
     json += '"';
     const char* p = string.data();
     const char* end = p + string.size();
     for (;;) {
-        const char* special = detail::findEscapeNeeded(p, end);
+        const char* special = detail::findStringSpecial(p, end);
+        while (special != end && static_cast<unsigned char>(*special) >= 0x80) {
+            // Text in other scripts is mostly multi-byte characters in a row.
+            size_t length;
+            do {
+                length = detail::validSequenceLength(reinterpret_cast<const unsigned char*>(special),
+                                                     reinterpret_cast<const unsigned char*>(end));
+                special += length;
+            } while (length > 0 && special != end && static_cast<unsigned char>(*special) >= 0x80);
+            if (length == 0) break;
+            special = detail::findStringSpecial(special, end);
+        }
         json.append(p, special);
         if (special == end) break;
         auto c = static_cast<unsigned char>(*special);
+        p = special + 1;
         switch (c) {
         case '"': json += "\\\""; break;
         case '\\': json += "\\\\"; break;
@@ -175,13 +226,17 @@ void JsonWriter::appendString(std::string_view string, std::string& json) {
         case '\n': json += "\\n"; break;
         case '\f': json += "\\f"; break;
         case '\r': json += "\\r"; break;
-        default: {
-            static const char hex[] = "0123456789abcdef";
-            char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            json.append(escape, 6);
+        default:
+            if (c >= 0x80) {
+                detail::appendUTF8(json, detail::kReplacementCharacter);
+                p = special + detail::invalidSequenceLength(reinterpret_cast<const unsigned char*>(special),
+                                                            reinterpret_cast<const unsigned char*>(end));
+            } else {
+                static const char hex[] = "0123456789abcdef";
+                char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                json.append(escape, 6);
+            }
         }
-        }
-        p = special + 1;
     }
     json += '"';
 }

@@ -4,7 +4,8 @@
 // humanReadable puts each element on its own line, indented two spaces per
 // level. Data and dates have no JSON form and make the call fail (code 1).
 // Strings are written as they are, with only the double quote, the
-// backslash and the control characters escaped.
+// backslash and the control characters escaped; bytes that are no UTF-8
+// are written as U+FFFD.
 #pragma once
 
 #include "core/codecs/JsonBase.h"

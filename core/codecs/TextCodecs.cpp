@@ -59,7 +59,8 @@ size_t EstimateBas64DecodedDataSize(size_t length) { return (length + 3) / 4 * 3
 
 bool Base64DecodeData(const void* input, size_t inputLength, void* output, size_t* outputLength) {
     auto* out = static_cast<unsigned char*>(output);
-    std::memset(out, '.', *outputLength);
+    // A caller with nothing to decode may pass no buffer at all.
+    if (*outputLength > 0) std::memset(out, '.', *outputLength);
     if (*outputLength < EstimateBas64DecodedDataSize(inputLength)) return false;
 
     const auto* in = static_cast<const unsigned char*>(input);

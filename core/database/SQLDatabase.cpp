@@ -198,42 +198,45 @@ std::optional<SQLDatabase::Prepared> SQLDatabase::prepare(const char* operation,
     for (int i = 0; i < parameters; ++i) {
         const Value& argument = arguments[static_cast<size_t>(i)];
         if (traceExecution_) zlog("obj: %s", argument.description().c_str());
-        bindObject(argument, i + 1, prepared.handle);
+        // A refused argument (one over SQLite's length limit) would run the
+        // statement with NULL in its place.
+        if (bindObject(argument, i + 1, prepared.handle) != SQLITE_OK) {
+            logPrepareError(sql);
+            sqlite3_clear_bindings(prepared.handle);
+            if (!prepared.cached) sqlite3_finalize(prepared.handle);
+            return std::nullopt;
+        }
     }
     return prepared;
 }
 
-void SQLDatabase::bindObject(const Value& object, int column, sqlite3_stmt* statement) {
+int SQLDatabase::bindObject(const Value& object, int column, sqlite3_stmt* statement) {
     switch (object.type()) {
-    case Value::Type::Null: sqlite3_bind_null(statement, column); return;
+    case Value::Type::Null: return sqlite3_bind_null(statement, column);
     case Value::Type::Data: {
         const Data& bytes = object.data();
         // A null pointer would bind NULL; an empty blob is still a blob.
         static const std::uint8_t empty = 0;
-        sqlite3_bind_blob64(statement, column, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-        return;
+        return sqlite3_bind_blob64(statement, column, bytes.empty() ? &empty : bytes.data(), bytes.size(),
+                                   SQLITE_TRANSIENT);
     }
-    case Value::Type::Date: sqlite3_bind_double(statement, column, object.date().seconds); return;
-    case Value::Type::Bool: sqlite3_bind_int(statement, column, object.boolValue() ? 1 : 0); return;
-    case Value::Type::Integer: sqlite3_bind_int64(statement, column, object.integerValue()); return;
+    case Value::Type::Date: return sqlite3_bind_double(statement, column, object.date().seconds);
+    case Value::Type::Bool: return sqlite3_bind_int(statement, column, object.boolValue() ? 1 : 0);
+    case Value::Type::Integer: return sqlite3_bind_int64(statement, column, object.integerValue());
     case Value::Type::Decimal:
-        if (auto whole = wholeNumber(object.decimalIf()->text))
-            sqlite3_bind_int64(statement, column, *whole);
-        else
-            sqlite3_bind_double(statement, column, object.doubleValue());
-        return;
+        if (auto whole = wholeNumber(object.decimalIf()->text)) return sqlite3_bind_int64(statement, column, *whole);
+        return sqlite3_bind_double(statement, column, object.doubleValue());
     case Value::Type::String: {
         const std::string& text = object.string();
-        sqlite3_bind_text64(statement, column, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        return;
+        return sqlite3_bind_text64(statement, column, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     case Value::Type::Array:
     case Value::Type::Dictionary: {
         std::string text = object.description();
-        sqlite3_bind_text64(statement, column, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        return;
+        return sqlite3_bind_text64(statement, column, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }
+    return SQLITE_MISUSE;
 }
 
 Ref<SQLResultSet> SQLDatabase::executeQueryWithArgumentsInArray(std::string_view sql, const Array& arguments) {

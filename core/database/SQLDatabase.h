@@ -90,7 +90,8 @@ public:
     bool rekey(std::string_view key);
 
     void compainAboutInUse();
-    void bindObject(const Value& object, int column, sqlite3_stmt* statement);
+    // Answers SQLite's result code; anything but 0 means the argument is not bound.
+    int bindObject(const Value& object, int column, sqlite3_stmt* statement);
 
     // ---- Convenience queries: the first column of the first row.
     template <typename... Args> std::optional<std::string> stringForQuery(std::string_view sql, const Args&... args) {

@@ -252,6 +252,66 @@ std::optional<std::int64_t> exactInteger(const Value& value) {
     return whole;
 }
 
+// A decimal numeral reduced to a form in which equal numbers look alike:
+// value = 0.digits x 10^exponent, digits without leading or trailing zeros
+// (none at all for zero).
+struct ExactNumber {
+    bool negative = false;
+    std::string digits;
+    std::int64_t exponent = 0;
+    bool operator==(const ExactNumber&) const = default;
+};
+
+// Reads the numeral as the decimal reading does (leading spaces and plus
+// signs skipped); nothing for text that is no plain numeral, or whose
+// exponent is too long to be held.
+std::optional<ExactNumber> parseExactNumber(std::string_view text) {
+    size_t i = 0, n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '+')) ++i;
+    ExactNumber number;
+    if (i < n && text[i] == '-') {
+        number.negative = true;
+        ++i;
+    }
+    auto isDigit = [&](size_t at) { return at < n && text[at] >= '0' && text[at] <= '9'; };
+    size_t wholeDigits = 0;
+    bool anyDigit = false;
+    for (; isDigit(i); ++i, anyDigit = true) {
+        number.digits += text[i];
+        ++wholeDigits;
+    }
+    if (i < n && text[i] == '.') {
+        for (++i; isDigit(i); ++i, anyDigit = true) number.digits += text[i];
+    }
+    if (!anyDigit) return std::nullopt;
+    std::int64_t exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+        if (!isDigit(i)) return std::nullopt;
+        for (; isDigit(i); ++i) {
+            exponent = exponent * 10 + (text[i] - '0');
+            if (exponent > 1'000'000'000'000'000) return std::nullopt;
+        }
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (i != n) return std::nullopt;
+    size_t first = number.digits.find_first_not_of('0');
+    if (first == std::string::npos) return ExactNumber{}; // zero, whatever its sign
+    size_t last = number.digits.find_last_not_of('0');
+    number.exponent = exponent + static_cast<std::int64_t>(wholeDigits) - static_cast<std::int64_t>(first);
+    number.digits = number.digits.substr(first, last - first + 1);
+    return number;
+}
+
+std::optional<ExactNumber> exactNumber(const Value& value) {
+    if (const Decimal* decimal = value.decimalIf()) return parseExactNumber(decimal->text);
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.integerValue());
+    return parseExactNumber(std::string_view(buffer, static_cast<size_t>(end - buffer)));
+}
+
 } // namespace
 
 Value::Value(double d) : storage_(zd::Decimal{shortestText(d)}) {}
@@ -393,6 +453,9 @@ bool operator==(const Value& a, const Value& b) {
     if (numericA && numericB) {
         auto wholeA = exactInteger(a), wholeB = exactInteger(b);
         if (wholeA && wholeB) return *wholeA == *wholeB;
+        auto exactA = exactNumber(a), exactB = exactNumber(b);
+        if (exactA && exactB) return *exactA == *exactB;
+        // Texts such as "nan" or "inf" compare by what they read as.
         return a.doubleValue() == b.doubleValue();
     }
     if (ta != tb) return false;

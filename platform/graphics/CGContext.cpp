@@ -252,6 +252,27 @@ CGContext::Impl::~Impl() {
     cairo_surface_destroy(surface);
 }
 
+void CGContext::Impl::record(const char* op, std::initializer_list<CGFloat> args) {
+    if (!log) return;
+    CGDrawingRecord r;
+    r.op = op;
+    r.args.assign(args);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    r.ctm = fromCairo(m);
+    log->push_back(std::move(r));
+}
+
+CGDrawingRecord& CGContext::Impl::recordPaint(const char* op, const CGColor& color, CGRect deviceBounds,
+                                              std::initializer_list<CGFloat> args) {
+    record(op, args);
+    CGDrawingRecord& r = log->back();
+    r.color = color;
+    r.lineWidth = cairo_get_line_width(cr);
+    r.deviceBounds = deviceBounds;
+    return r;
+}
+
 void CGContext::Impl::setSource(cairo_t* c, const CGColor& color, double alpha) const {
     auto rgba = color.rgba();
     cairo_set_source_rgba(c, rgba[0], rgba[1], rgba[2], rgba[3] * alpha);
@@ -392,6 +413,18 @@ Ref<CGContext> CGContext::createImageContext(CGSize size, bool opaque, CGFloat s
     return make<CGContext>(std::move(impl));
 }
 
+Ref<CGContext> CGContext::createRecording(CGSize size, CGFloat scale) {
+    Ref<CGContext> context = createImageContext(size, false, scale);
+    if (context) context->impl_->log = std::make_unique<std::vector<CGDrawingRecord>>();
+    return context;
+}
+
+const std::vector<CGDrawingRecord>* CGContext::recordedCalls() const { return impl_->log.get(); }
+
+void CGContext::clearRecordedCalls() {
+    if (impl_->log) impl_->log->clear();
+}
+
 Ref<CGContext> CGContext::createPDF(std::shared_ptr<Data> out, CGRect mediaBox) {
     mediaBox = CGRectStandardize(mediaBox);
     if (!out || !(mediaBox.size.width > 0) || !(mediaBox.size.height > 0)) return nullptr;
@@ -470,19 +503,26 @@ CGRect CGContext::convertRectToUserSpace(CGRect r) const {
 // ---- path -----------------------------------------------------------------
 
 void CGContext::beginPath() {
+    impl_->record("beginPath", {});
     cairo_new_path(impl_->cr);
     impl_->strokedPath = false;
 }
-void CGContext::moveToPoint(CGFloat x, CGFloat y) { cairo_move_to(impl_->cr, x, y); }
+void CGContext::moveToPoint(CGFloat x, CGFloat y) {
+    impl_->record("moveToPoint", {x, y});
+    cairo_move_to(impl_->cr, x, y);
+}
 void CGContext::addLineToPoint(CGFloat x, CGFloat y) {
+    impl_->record("addLineToPoint", {x, y});
     if (!cairo_has_current_point(impl_->cr)) return;  // the platform ignores a line with no start
     cairo_line_to(impl_->cr, x, y);
 }
 void CGContext::addCurveToPoint(CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y, CGFloat x, CGFloat y) {
+    impl_->record("addCurveToPoint", {cp1x, cp1y, cp2x, cp2y, x, y});
     if (!cairo_has_current_point(impl_->cr)) return;
     cairo_curve_to(impl_->cr, cp1x, cp1y, cp2x, cp2y, x, y);
 }
 void CGContext::addQuadCurveToPoint(CGFloat cpx, CGFloat cpy, CGFloat x, CGFloat y) {
+    impl_->record("addQuadCurveToPoint", {cpx, cpy, x, y});
     if (!cairo_has_current_point(impl_->cr)) return;
     double x0, y0;
     cairo_get_current_point(impl_->cr, &x0, &y0);
@@ -490,10 +530,12 @@ void CGContext::addQuadCurveToPoint(CGFloat cpx, CGFloat cpy, CGFloat x, CGFloat
                    y + 2.0 / 3 * (cpy - y), x, y);
 }
 void CGContext::closePath() {
+    impl_->record("closePath", {});
     if (cairo_has_current_point(impl_->cr)) cairo_close_path(impl_->cr);
 }
 void CGContext::addRect(CGRect r) {
     r = CGRectStandardize(r);
+    impl_->record("addRect", {r.origin.x, r.origin.y, r.size.width, r.size.height});
     cairo_rectangle(impl_->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
 void CGContext::addRects(std::span<const CGRect> rects) {
@@ -501,12 +543,20 @@ void CGContext::addRects(std::span<const CGRect> rects) {
 }
 void CGContext::addLines(std::span<const CGPoint> points) {
     if (points.empty()) return;
+    if (impl_->recording()) {
+        impl_->record("addLines", {});
+        for (CGPoint p : points) impl_->log->back().args.insert(impl_->log->back().args.end(), {p.x, p.y});
+    }
     cairo_move_to(impl_->cr, points[0].x, points[0].y);
     for (size_t i = 1; i < points.size(); ++i) cairo_line_to(impl_->cr, points[i].x, points[i].y);
 }
-void CGContext::addEllipseInRect(CGRect rect) { traceEllipse(impl_->cr, rect); }
+void CGContext::addEllipseInRect(CGRect rect) {
+    impl_->record("addEllipseInRect", {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height});
+    traceEllipse(impl_->cr, rect);
+}
 
 void CGContext::addArc(CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle, int clockwise) {
+    impl_->record("addArc", {x, y, radius, startAngle, endAngle, CGFloat(clockwise)});
     cairo_t* cr = impl_->cr;
     const CGFloat sweep = detail::arcSweep(startAngle, endAngle, clockwise != 0);
     const CGFloat sx = x + radius * std::cos(startAngle), sy = y + radius * std::sin(startAngle);
@@ -520,6 +570,7 @@ void CGContext::addArc(CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
 }
 
 void CGContext::addArcToPoint(CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius) {
+    impl_->record("addArcToPoint", {x1, y1, x2, y2, radius});
     cairo_t* cr = impl_->cr;
     if (!cairo_has_current_point(cr)) return;
     double x0, y0;
@@ -532,6 +583,10 @@ void CGContext::addArcToPoint(CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CG
 }
 
 void CGContext::addPath(const CGPath& path) {
+    if (impl_->recording()) {
+        CGRect box = path.boundingBox();
+        impl_->record("addPath", {box.origin.x, box.origin.y, box.size.width, box.size.height});
+    }
     cairo_t* cr = impl_->cr;
     CGPoint current{};
     for (const CGPathElement& e : path.elements()) {
@@ -623,6 +678,10 @@ void CGContext::drawPath(CGPathDrawingMode mode) {
     const bool doStroke = mode == CGPathDrawingMode::Stroke || mode == CGPathDrawingMode::FillStroke ||
                           mode == CGPathDrawingMode::EOFillStroke;
     const bool eo = mode == CGPathDrawingMode::EOFill || mode == CGPathDrawingMode::EOFillStroke;
+    if (d.recording()) {
+        static constexpr const char* names[] = {"fillPath", "eoFillPath", "strokePath", "fillStrokePath", "eoFillStrokePath"};
+        d.recordPaint(names[int(mode)], doFill || stroked ? fill : stroke, convertRectToDeviceSpace(getPathBoundingBox()));
+    }
     d.render([&](cairo_t* cr, double alpha) {
         // A path replaced by its stroke fills as that stroke.
         if (stroked) {
@@ -705,6 +764,9 @@ void CGContext::strokeLineSegments(std::span<const CGPoint> points) {
 void CGContext::clearRect(CGRect rect) {
     cairo_t* cr = impl_->cr;
     rect = CGRectStandardize(rect);
+    if (impl_->recording())
+        impl_->recordPaint("clearRect", CGColor(), convertRectToDeviceSpace(rect),
+                           {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height});
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
@@ -717,6 +779,7 @@ void CGContext::clearRect(CGRect rect) {
 
 void CGContext::clip() {
     Impl& d = *impl_;
+    if (d.recording()) d.recordPaint("clip", CGColor(), convertRectToDeviceSpace(getPathBoundingBox()));
     if (d.strokedPath) {
         d.strokedPath = false;
         cairo_path_t* path = cairo_copy_path(d.cr);
@@ -734,6 +797,7 @@ void CGContext::clip() {
 }
 
 void CGContext::eoClip() {
+    if (impl_->recording()) impl_->recordPaint("eoClip", CGColor(), convertRectToDeviceSpace(getPathBoundingBox()));
     impl_->strokedPath = false;
     cairo_fill_rule_t rule = cairo_get_fill_rule(impl_->cr);
     cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -843,6 +907,10 @@ void CGContext::drawLinearGradient(const CGGradient& gradient, CGPoint start, CG
     auto stops = gradient.stops();
     const bool before = options & kCGGradientDrawsBeforeStartLocation, after = options & kCGGradientDrawsAfterEndLocation;
     beginPath();
+    if (impl_->recording())
+        impl_->recordPaint("drawLinearGradient", stops.empty() ? CGColor() : CGColor::rgb(stops.front().rgba[0], stops.front().rgba[1], stops.front().rgba[2], stops.front().rgba[3]),
+                           convertRectToDeviceSpace(getClipBoundingBox()),
+                           {start.x, start.y, end.x, end.y});
     impl_->render([&](cairo_t* cr, double alpha) {
         paintGradient(cr, alpha, stops, {false, start, end, 0, 0}, before, after);
     });
@@ -853,6 +921,10 @@ void CGContext::drawRadialGradient(const CGGradient& gradient, CGPoint startCent
     auto stops = gradient.stops();
     const bool before = options & kCGGradientDrawsBeforeStartLocation, after = options & kCGGradientDrawsAfterEndLocation;
     beginPath();
+    if (impl_->recording())
+        impl_->recordPaint("drawRadialGradient", stops.empty() ? CGColor() : CGColor::rgb(stops.front().rgba[0], stops.front().rgba[1], stops.front().rgba[2], stops.front().rgba[3]),
+                           convertRectToDeviceSpace(getClipBoundingBox()),
+                           {startCenter.x, startCenter.y, startRadius, endCenter.x, endCenter.y, endRadius});
     impl_->render([&](cairo_t* cr, double alpha) {
         paintGradient(cr, alpha, stops, {true, startCenter, endCenter, startRadius, endRadius}, before, after);
     });
@@ -924,6 +996,9 @@ void CGContext::drawImage(CGRect rect, const CGImage& image) {
     const double w = double(image.width()), h = double(image.height());
     const cairo_filter_t filter = filterFor(impl_->state.interpolation);
     beginPath();
+    if (impl_->recording())
+        impl_->recordPaint("drawImage", CGColor(), convertRectToDeviceSpace(rect),
+                           {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height});
     impl_->render([&](cairo_t* cr, double alpha) {
         cairo_save(cr);
         cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);

@@ -35,8 +35,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zd {
+
+struct CGDrawingRecord;
 
 enum class CGLineCap { Butt = 0, Round = 1, Square = 2 };
 enum class CGLineJoin { Miter = 0, Round = 1, Bevel = 2 };
@@ -64,6 +67,9 @@ public:
     // A PDF document written into *out when the context is closed or
     // destroyed; the user space starts y upwards in points of mediaBox.
     static Ref<CGContext> createPDF(std::shared_ptr<Data> out, CGRect mediaBox);
+    // An image context (top left, transparent) that also logs every path
+    // and paint call made on it; see CGDrawingRecord.
+    static Ref<CGContext> createRecording(CGSize size, CGFloat scale = 1);
 
     struct Impl;
     explicit CGContext(std::unique_ptr<Impl> impl);
@@ -202,6 +208,10 @@ public:
     // bytesPerRow() apart, for copying to the screen; empty for a PDF context.
     std::span<const std::uint8_t> pixelData() const;
     size_t bytesPerRow() const;
+
+    // The calls logged so far by a recording context; null for others.
+    const std::vector<CGDrawingRecord>* recordedCalls() const;
+    void clearRecordedCalls();
 
     Impl& impl() { return *impl_; }
 

@@ -226,8 +226,15 @@ Block layBlock(const std::string& text, const UIFont& font, CGSize box, UILineBr
 // leaving the caller's current path alone. `draw` gets a cairo context
 // whose current point is the text's top left.
 template <typename Draw>
-void paintText(CGContext& context, CGPoint origin, CGRect clip, Draw&& draw) {
+void paintText(CGContext& context, CGPoint origin, CGRect clip, PangoLayout* layout, Draw&& draw) {
     CGContext::Impl& d = context.impl();
+    if (d.recording()) {
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        d.recordPaint("showText", d.state.fill,
+                      context.convertRectToDeviceSpace(CGRectMake(origin.x, origin.y, w, h)), {origin.x, origin.y})
+            .text = pango_layout_get_text(layout);
+    }
     cairo_path_t* saved = cairo_copy_path(d.cr);
     cairo_new_path(d.cr);
     const CGColor color = d.state.fill;
@@ -254,7 +261,7 @@ CGSize drawLine(const SingleLine& line, CGPoint point, CGFloat lineHeight, CGFlo
     CGRect clip = line.clip ? CGRectMake(point.x, point.y, std::max(width, CGFloat(0)), lineHeight) : CGRectNull;
     PangoLayout* layout = line.layout.get();
     const bool firstOnly = line.firstLineOnly;
-    paintText(*context, point, clip, [&](cairo_t* cr) {
+    paintText(*context, point, clip, layout, [&](cairo_t* cr) {
         if (!firstOnly) return pango_cairo_show_layout(cr, layout);
         // A layout line is drawn from its baseline.
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -350,12 +357,12 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, U
     if (block.layoutLines > 0) {
         PangoLayout* layout = block.layout.get();
         const CGFloat height = block.last ? block.lastLineTop : block.layoutLines * lineHeight;
-        paintText(*context, rect.origin, clipFor(0, height), [&](cairo_t* cr) { pango_cairo_show_layout(cr, layout); });
+        paintText(*context, rect.origin, clipFor(0, height), layout, [&](cairo_t* cr) { pango_cairo_show_layout(cr, layout); });
     }
     if (block.last) {
         PangoLayout* last = block.last.get();
         paintText(*context, {rect.origin.x + block.lastOffset, rect.origin.y + block.lastLineTop},
-                  clipFor(block.lastLineTop, lineHeight), [&](cairo_t* cr) { pango_cairo_show_layout(cr, last); });
+                  clipFor(block.lastLineTop, lineHeight), last, [&](cairo_t* cr) { pango_cairo_show_layout(cr, last); });
     }
     return block.size;
 }

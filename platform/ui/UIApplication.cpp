@@ -294,6 +294,50 @@ void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
     sendEvent(event.get());
 }
 
+void UIApplication::handleTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints) {
+    if (screenPoints.size() < 2) {
+        if (!screenPoints.empty()) handleTouch(phase, screenPoints.front());
+        return;
+    }
+    double now = detail::Animator::shared().now();
+    if (phase == UITouchPhaseBegan) {
+        if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
+        if (!fingers_.empty()) {
+            std::vector<CGPoint> last;
+            for (const Ref<UITouch>& t : fingers_)
+                last.push_back(CGPointApplyAffineTransform(t->windowLocation(), fingersWindow_->transformToSuperview()));
+            handleTouches(UITouchPhaseCancelled, last);
+        }
+        CGPoint first = screenPoints.front();
+        if (CGRectContainsPoint(statusBarFrame(), first)) return;
+        if (keyboardVisible_ && CGRectContainsPoint(keyboardFrame(), first)) return;
+        Ref<UIWindow> window = windowAtPoint(first);
+        if (!window) return;
+        fingersWindow_ = window;
+        for (size_t i = 0; i < screenPoints.size(); ++i) {
+            auto touch = make<UITouch>();
+            touch->setWindow(window);
+            fingers_.push_back(touch);
+        }
+    }
+    if (fingers_.empty() || screenPoints.size() != fingers_.size()) return;
+    CGAffineTransform toWindow = CGAffineTransformInvert(fingersWindow_->transformToSuperview());
+    for (size_t i = 0; i < fingers_.size(); ++i) {
+        CGPoint p = CGPointApplyAffineTransform(screenPoints[i], toWindow);
+        if (phase == UITouchPhaseBegan) fingers_[i]->setWindowLocation(p);
+        else fingers_[i]->moveTo(p);
+        fingers_[i]->setPhase(phase);
+        fingers_[i]->setTimestamp(now);
+    }
+    auto event = make<UIEvent>(UIEventTypeTouches, UIEventSubtypeNone, now);
+    event->setTouches(fingers_);
+    if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled) {
+        fingers_.clear();
+        fingersWindow_.reset();
+    }
+    sendEvent(event.get());
+}
+
 void UIApplication::statusBarTapped() {
     Ref<UIWindow> window = keyWindow();
     if (!window) return;

@@ -132,6 +132,9 @@ public:
     // Input, driven by the front end. Points are in screen coordinates. A
     // tap on the status bar scrolls the key window's scroll-to-top view.
     void handleTouch(UITouchPhase phase, CGPoint screenPoint);
+    // Several fingers at once, all in the same phase (a pinch): one touch
+    // each, delivered together in one event.
+    void handleTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints);
     // Text for the key window's first responder, when it takes text.
     void handleText(const std::string& text);
     void handleBackspace();
@@ -174,6 +177,8 @@ private:
     bool terminated_ = false;
     bool keyboardVisible_ = false;
     Ref<UITouch> touch_;
+    std::vector<Ref<UITouch>> fingers_;
+    Ref<UIWindow> fingersWindow_;
     Ref<UIWindow> touchWindow_;
     bool statusBarTouch_ = false;
 };

@@ -16,7 +16,7 @@ bool UIResponder::becomeFirstResponder() {
 
 bool UIResponder::resignFirstResponder() {
     if (!isFirstResponder()) return true;
-    if (!canResignFirstResponder()) return false;
+    // The window asks canResignFirstResponder (once).
     Ref<UIWindow> window = responderWindow();
     return window && window->setFirstResponder(nullptr);
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 namespace zd {
 
@@ -214,30 +216,223 @@ void UITableView::reloadSectionIndexTitles() {
     setNeedsLayout();
 }
 
+struct UITableView::Update {
+    enum Kind { InsertRows, DeleteRows, ReloadRows, InsertSections, DeleteSections, ReloadSections };
+    Kind kind;
+    std::vector<NSIndexPath> paths;
+    std::vector<long> sections;
+    UITableViewRowAnimation animation;
+};
+
 void UITableView::beginUpdates() { ++updateDepth_; }
 
 void UITableView::endUpdates() {
-    if (updateDepth_ > 0 && --updateDepth_ == 0) reloadData();
+    if (updateDepth_ > 0 && --updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
 }
 
-// FIXME: row changes reload the table; the row animations are not drawn.
-void UITableView::insertRowsAtIndexPaths(const std::vector<NSIndexPath>&, UITableViewRowAnimation) {
-    if (updateDepth_ == 0) reloadData();
+void UITableView::queueUpdate(Update update) {
+    if (updateDepth_ > 0) pendingUpdates_.push_back(std::move(update));
+    else applyUpdates({std::move(update)});
 }
-void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>&, UITableViewRowAnimation) {
-    if (updateDepth_ == 0) reloadData();
+
+void UITableView::insertRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation) {
+    queueUpdate({Update::InsertRows, paths, {}, animation});
 }
-void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>&, UITableViewRowAnimation) {
-    if (updateDepth_ == 0) reloadData();
+void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation) {
+    queueUpdate({Update::DeleteRows, paths, {}, animation});
 }
-void UITableView::insertSections(const std::vector<long>&, UITableViewRowAnimation) {
-    if (updateDepth_ == 0) reloadData();
+void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation) {
+    queueUpdate({Update::ReloadRows, paths, {}, animation});
 }
-void UITableView::deleteSections(const std::vector<long>&, UITableViewRowAnimation) {
-    if (updateDepth_ == 0) reloadData();
+void UITableView::insertSections(const std::vector<long>& sections, UITableViewRowAnimation animation) {
+    queueUpdate({Update::InsertSections, {}, sections, animation});
 }
-void UITableView::reloadSections(const std::vector<long>&, UITableViewRowAnimation) {
-    if (updateDepth_ == 0) reloadData();
+void UITableView::deleteSections(const std::vector<long>& sections, UITableViewRowAnimation animation) {
+    queueUpdate({Update::DeleteSections, {}, sections, animation});
+}
+void UITableView::reloadSections(const std::vector<long>& sections, UITableViewRowAnimation animation) {
+    queueUpdate({Update::ReloadSections, {}, sections, animation});
+}
+
+namespace {
+
+constexpr double kRowAnimationDuration = 0.3;
+
+// Maps old indices to new ones given the old indices removed and the new
+// indices inserted; nullopt for a removed one. False when the counts do not
+// add up to newCount.
+bool mapIndices(long oldCount, const std::set<long>& removed, const std::set<long>& inserted, long newCount,
+                std::vector<std::optional<long>>& map) {
+    map.assign(size_t(std::max(0L, oldCount)), std::nullopt);
+    if (oldCount - long(removed.size()) + long(inserted.size()) != newCount) return false;
+    long next = 0;
+    for (long i = 0; i < oldCount; ++i) {
+        if (removed.count(i)) continue;
+        while (inserted.count(next)) ++next;
+        map[size_t(i)] = next++;
+    }
+    return true;
+}
+
+// Where a row leaving or arriving in the manner asked lies off its place.
+CGRect displaced(CGRect frame, UITableViewRowAnimation animation) {
+    switch (animation) {
+    case UITableViewRowAnimationRight: return CGRectOffset(frame, frame.size.width, 0);
+    case UITableViewRowAnimationLeft: return CGRectOffset(frame, -frame.size.width, 0);
+    case UITableViewRowAnimationTop: return CGRectOffset(frame, 0, -frame.size.height);
+    case UITableViewRowAnimationBottom: return CGRectOffset(frame, 0, frame.size.height);
+    default: return frame;
+    }
+}
+
+} // namespace
+
+void UITableView::applyUpdates(std::vector<Update> updates) {
+    if (updates.empty()) return;
+    if (!geometryValid_) {
+        // Nothing was shown yet: there is nothing to move.
+        reloadData();
+        return;
+    }
+    Ref<UITableView> keep = self<UITableView>();
+    const std::vector<Section> oldSections = sections_;
+    const long oldSectionCount = long(oldSections.size());
+
+    std::set<long> deletedSections, insertedSections, reloadedSections;
+    std::map<long, std::set<long>> deletedRows, insertedRows, reloadedRows;
+    std::map<NSIndexPath, UITableViewRowAnimation> leaving, arriving;
+    std::map<long, UITableViewRowAnimation> sectionArrival;
+    for (const Update& u : updates) {
+        switch (u.kind) {
+        case Update::DeleteSections: deletedSections.insert(u.sections.begin(), u.sections.end()); break;
+        case Update::InsertSections:
+            for (long sec : u.sections) insertedSections.insert(sec), sectionArrival[sec] = u.animation;
+            break;
+        case Update::ReloadSections: reloadedSections.insert(u.sections.begin(), u.sections.end()); break;
+        case Update::DeleteRows:
+            for (NSIndexPath p : u.paths) deletedRows[p.section].insert(p.row), leaving[p] = u.animation;
+            break;
+        case Update::InsertRows:
+            for (NSIndexPath p : u.paths) insertedRows[p.section].insert(p.row), arriving[p] = u.animation;
+            break;
+        case Update::ReloadRows:
+            for (NSIndexPath p : u.paths) reloadedRows[p.section].insert(p.row), leaving[p] = u.animation;
+            break;
+        }
+        if (u.kind == Update::DeleteSections || u.kind == Update::ReloadSections)
+            for (long sec : u.sections)
+                if (sec >= 0 && sec < oldSectionCount)
+                    for (long r = 0; r < long(oldSections[size_t(sec)].rowTops.size()); ++r) leaving[{sec, r}] = u.animation;
+    }
+
+    computeGeometry();
+    const long newSectionCount = long(sections_.size());
+    std::vector<std::optional<long>> sectionMap;
+    auto invalid = [&](const std::string& what) {
+        // Leave the table consistent with the data source before reporting.
+        reloadData();
+        throw std::logic_error("UITableView: invalid update: " + what);
+    };
+    if (!mapIndices(oldSectionCount, deletedSections, insertedSections, newSectionCount, sectionMap))
+        invalid("the number of sections is " + std::to_string(newSectionCount) + ", but " +
+                std::to_string(oldSectionCount) + " less " + std::to_string(deletedSections.size()) + " deleted plus " +
+                std::to_string(insertedSections.size()) + " inserted");
+
+    // Old path to new path for every row that stays.
+    std::map<NSIndexPath, NSIndexPath> moves;
+    std::map<NSIndexPath, NSIndexPath> origins;  // new path to old path
+    for (long sec = 0; sec < oldSectionCount; ++sec) {
+        if (!sectionMap[size_t(sec)] || reloadedSections.count(sec)) continue;
+        long target = *sectionMap[size_t(sec)];
+        long oldRows = long(oldSections[size_t(sec)].rowTops.size());
+        long newRows = long(sections_[size_t(target)].rowTops.size());
+        std::vector<std::optional<long>> rowMap;
+        if (!mapIndices(oldRows, deletedRows[sec], insertedRows[target], newRows, rowMap))
+            invalid("section " + std::to_string(target) + " has " + std::to_string(newRows) + " rows, but " +
+                    std::to_string(oldRows) + " less " + std::to_string(deletedRows[sec].size()) + " deleted plus " +
+                    std::to_string(insertedRows[target].size()) + " inserted");
+        for (long r = 0; r < oldRows; ++r) {
+            if (!rowMap[size_t(r)]) continue;
+            NSIndexPath to{target, *rowMap[size_t(r)]};
+            if (reloadedRows[sec].count(r)) {
+                arriving[to] = leaving[{sec, r}];
+                continue;
+            }
+            moves[{sec, r}] = to;
+            origins[to] = {sec, r};
+        }
+    }
+    for (long sec : insertedSections)
+        if (sec >= 0 && sec < newSectionCount)
+            for (long r = 0; r < long(sections_[size_t(sec)].rowTops.size()); ++r)
+                arriving[{sec, r}] = sectionArrival[sec];
+
+    // Cells on screen follow their rows; the others leave.
+    std::vector<std::pair<Ref<UITableViewCell>, UITableViewRowAnimation>> departing;
+    std::map<NSIndexPath, Ref<UITableViewCell>> kept;
+    for (auto& [path, cell] : visible_) {
+        if (auto it = moves.find(path); it != moves.end()) kept.emplace(it->second, cell);
+        else departing.emplace_back(cell, leaving.count(path) ? leaving[path] : UITableViewRowAnimationFade);
+    }
+    visible_ = std::move(kept);
+    if (selected_) {
+        auto it = moves.find(*selected_);
+        selected_ = it == moves.end() ? std::nullopt : std::optional<NSIndexPath>(it->second);
+    }
+    touched_.reset();
+    for (auto& [key, view] : headers_) view->removeFromSuperview();
+    headers_.clear();
+
+    // New cells come in at their start: arriving rows displaced (or clear),
+    // rows that slid into view where their row was before.
+    std::set<UITableViewCell*> before;
+    for (auto& [path, cell] : visible_) before.insert(cell.get());
+    holdPlacement_ = true;
+    layoutSubviews();
+    holdPlacement_ = false;
+    CGFloat inset = rowInset();
+    for (auto& [path, cell] : visible_) {
+        if (before.count(cell.get())) continue;
+        if (auto a = arriving.find(path); a != arriving.end()) {
+            if (a->second == UITableViewRowAnimationNone) continue;
+            cell->setFrame(displaced(cell->frame(), a->second));
+            if (a->second == UITableViewRowAnimationFade || a->second == UITableViewRowAnimationTop ||
+                a->second == UITableViewRowAnimationBottom)
+                cell->setAlpha(0);
+        } else if (auto o = origins.find(path); o != origins.end()) {
+            const Section& s = oldSections[size_t(o->second.section)];
+            size_t row = size_t(o->second.row);
+            cell->setFrame(CGRectMake(inset, s.rowTops[row], bounds().size.width - 2 * inset, s.rowHeights[row]));
+        }
+    }
+
+    std::vector<Ref<UITableViewCell>> gone;
+    for (auto& [cell, animation] : departing) gone.push_back(cell);
+    UIView::animateWithDuration(
+        kRowAnimationDuration,
+        [&] {
+            for (auto& [path, cell] : visible_) {
+                placeCell(cell, path);
+                cell->setAlpha(1);
+            }
+            for (auto& [cell, animation] : departing) {
+                if (animation == UITableViewRowAnimationNone) continue;
+                cell->setFrame(displaced(cell->frame(), animation));
+                if (animation != UITableViewRowAnimationLeft && animation != UITableViewRowAnimationRight) cell->setAlpha(0);
+            }
+        },
+        [weak = Weak<UITableView>(keep), gone](bool) {
+            auto table = weak.lock();
+            for (const Ref<UITableViewCell>& cell : gone) {
+                cell->setAlpha(1);
+                if (table) table->recycle(cell);
+                else cell->removeFromSuperview();
+            }
+        });
+    // Rows whose animation is None leave at once.
+    for (auto& [cell, animation] : departing)
+        if (animation == UITableViewRowAnimationNone) cell->setHidden(true);
+    setNeedsLayout();
 }
 
 long UITableView::numberOfSections() const {
@@ -464,6 +659,7 @@ void UITableView::layoutSubviews() {
         Ref<UITableViewCell> cell = source->tableViewCellForRowAtIndexPath(*this, path);
         if (!cell) continue;
         visible_.emplace(path, cell);
+        cell->setHidden(false);
         placeCell(cell, path);
         cell->setSelected(selected_ == path);
         cell->setEditing(editing_ && source->tableViewCanEditRowAtIndexPath(*this, path));
@@ -487,7 +683,8 @@ void UITableView::layoutSubviews() {
         insertSubviewAtIndex(cell, 0);
         if (delegate) delegate->tableViewWillDisplayCellForRowAtIndexPath(*this, cell, path);
     }
-    for (auto& [path, cell] : visible_) placeCell(cell, path);
+    if (!holdPlacement_)
+        for (auto& [path, cell] : visible_) placeCell(cell, path);
 
     // Headers and footers; a plain table's header stays at the top while its
     // section is on screen.

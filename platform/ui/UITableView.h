@@ -11,6 +11,14 @@
 // delegate's will-select, selects it and tells did-select; a drag that
 // starts on a row scrolls instead. In editing mode rows show a delete
 // control that commits the deletion through the data source.
+//
+// Row and section inserts, deletes and reloads are animated: rows on screen
+// slide to their new places, deleted rows leave and inserted rows arrive in
+// the manner asked (fade, from a side, from above). Changes between
+// beginUpdates and endUpdates play as one; deletes and reloads name rows as
+// they were, inserts as they will be. The data source must already answer
+// the new counts, and a change that does not add up to them is a
+// programming error (std::logic_error), as on the phone.
 #pragma once
 
 #include "platform/graphics/CGColor.h"
@@ -19,6 +27,7 @@
 #include "platform/ui/UITableViewCell.h"
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,8 +136,8 @@ public:
     void reloadSectionIndexTitles();
     long numberOfSections() const;
     long numberOfRowsInSection(long section) const;
-    // Changes to rows and sections; the table reloads (without the row
-    // animations) once the outermost end of updates is reached.
+    // Changes to rows and sections, played at the outermost endUpdates (or at
+    // once outside an update block).
     void beginUpdates();
     void endUpdates();
     void insertRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
@@ -169,6 +178,7 @@ public:
     void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
 
 private:
+    struct Update;
     struct Section {
         CGFloat top = 0;
         CGFloat headerHeight = 0;
@@ -191,6 +201,8 @@ private:
     void recycle(const Ref<UITableViewCell>& cell);
     void userSelect(NSIndexPath path);
     void unhighlight();
+    void queueUpdate(Update update);
+    void applyUpdates(std::vector<Update> updates);
 
     UITableViewStyle style_;
     Weak<UITableViewDataSource> dataSource_;
@@ -207,6 +219,9 @@ private:
     bool allowsSelectionDuringEditing_ = false;
     bool editing_ = false;
     int updateDepth_ = 0;
+    std::vector<Update> pendingUpdates_;
+    // While an update places cells itself, layout leaves the ones it kept alone.
+    bool holdPlacement_ = false;
 
     mutable std::vector<Section> sections_;
     mutable CGFloat contentHeight_ = 0;

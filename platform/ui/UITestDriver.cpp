@@ -221,6 +221,25 @@ void UITestDriver::tapAt(CGPoint screenPoint) {
     runUntilIdle();
 }
 
+void UITestDriver::sendTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints) {
+    application_->handleTouches(phase, screenPoints);
+    runUntilIdle();
+}
+
+void UITestDriver::pinch(CGPoint centre, CGFloat fromDistance, CGFloat toDistance, int steps, double seconds) {
+    steps = std::max(1, steps);
+    auto fingers = [&](CGFloat distance) {
+        return std::vector<CGPoint>{{centre.x - distance / 2, centre.y}, {centre.x + distance / 2, centre.y}};
+    };
+    sendTouches(UITouchPhaseBegan, fingers(fromDistance));
+    for (int i = 1; i <= steps; ++i) {
+        if (options_.manualClock) detail::Animator::shared().advance(seconds / steps);
+        CGFloat t = CGFloat(i) / CGFloat(steps);
+        sendTouches(UITouchPhaseMoved, fingers(fromDistance + (toDistance - fromDistance) * t));
+    }
+    sendTouches(UITouchPhaseEnded, fingers(toDistance));
+}
+
 void UITestDriver::drag(CGPoint from, CGPoint to, int steps, double seconds) {
     steps = std::max(1, steps);
     double step = seconds / steps;

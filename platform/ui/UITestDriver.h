@@ -83,6 +83,11 @@ public:
     // Moves a finger from one point to the other in steps, each step taking
     // seconds / steps on the manual clock.
     void drag(CGPoint from, CGPoint to, int steps = 10, double seconds = 0.2);
+    // Several fingers at once, all in the same phase, one point each.
+    void sendTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints);
+    // Two fingers on a horizontal line through centre, moving from one
+    // distance apart to the other in steps (timed as drag's).
+    void pinch(CGPoint centre, CGFloat fromDistance, CGFloat toDistance, int steps = 10, double seconds = 0.3);
     void typeText(const std::string& text);
     void pressBackspace();
     bool pressAlertButton(const std::string& title);

@@ -5,6 +5,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/detail/Drawing.h"
 #include "platform/ui/detail/Notify.h"
+#include "platform/ui/detail/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,22 +14,8 @@ namespace zd {
 
 namespace {
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-size_t codePointCount(const std::string& text) {
-    return size_t(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuation(static_cast<unsigned char>(c)); }));
-}
-
-// The byte offset of the code point at index (the end when past it).
-size_t byteOffset(const std::string& text, size_t index) {
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isContinuation(static_cast<unsigned char>(text[i]))) continue;
-        if (seen == index) return i;
-        ++seen;
-    }
-    return text.size();
-}
+using detail::byteOffset;
+using detail::codePointCount;
 
 constexpr CGFloat kHorizontalInset = 8;
 

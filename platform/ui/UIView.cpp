@@ -1,6 +1,8 @@
 #include "platform/ui/UIView.h"
 
 #include "platform/graphics/UIColor.h"
+#include "platform/ui/CALayer.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Animator.h"
@@ -59,14 +61,54 @@ CGAffineTransform windowSpaceToScreen(const UIView* view) {
 
 UIView::UIView() : UIView(CGRectZero) {}
 
-UIView::UIView(CGRect frame) : transform_(CGAffineTransformIdentity) {
+UIView::UIView(CGRect frame) : transform_(CGAffineTransformIdentity), layer_(make<CALayer>()) {
     frame = CGRectStandardize(frame);
     bounds_ = CGRectMake(0, 0, frame.size.width, frame.size.height);
     center_ = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
+    layer_->view_ = this;
+    layer_->opaque_ = opaque_;
+    syncLayerGeometry();
 }
 
 UIView::~UIView() {
-    for (const Ref<UIView>& subview : subviews_) subview->superview_ = nullptr;
+    for (const Ref<UIView>& subview : subviews_) {
+        subview->superview_ = nullptr;
+        subview->layer_->detachFromSuperlayer();
+    }
+    layer_->view_ = nullptr;
+    layer_->detachFromSuperlayer();
+    for (const Ref<UIGestureRecognizer>& recognizer : gestureRecognizers_) recognizer->view_ = nullptr;
+}
+
+void UIView::addGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer) {
+    if (!recognizer || recognizer->view_ == this) return;
+    if (UIView* old = recognizer->view_) old->removeGestureRecognizer(recognizer);
+    recognizer->view_ = this;
+    gestureRecognizers_.push_back(recognizer);
+}
+
+void UIView::removeGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer) {
+    auto it = std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer);
+    if (it == gestureRecognizers_.end()) return;
+    recognizer->view_ = nullptr;
+    recognizer->reset();
+    gestureRecognizers_.erase(it);
+}
+
+void UIView::syncLayerGeometry() {
+    CALayer& l = *layer_;
+    l.bounds_ = bounds_;
+    l.position_ = {center_.x + (l.anchorPoint_.x - 0.5) * bounds_.size.width,
+                   center_.y + (l.anchorPoint_.y - 0.5) * bounds_.size.height};
+    if (CATransform3DGetAffineTransform(l.transform_) != transform_) l.transform_ = CATransform3DMakeAffineTransform(transform_);
+}
+
+void UIView::placeSublayerOf(const UIView& subview) {
+    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const Ref<UIView>& v) { return v.get() == &subview; });
+    if (it == subviews_.end()) return;
+    const CALayer* next = it + 1 == subviews_.end() ? nullptr : (*(it + 1))->layer_.get();
+    if (next && next->superlayer_ == layer_.get()) layer_->insertSublayerBelow(subview.layer_, next);
+    else layer_->addSublayer(subview.layer_);
 }
 
 // --- Geometry ---------------------------------------------------------------
@@ -98,6 +140,7 @@ void UIView::setBounds(CGRect bounds) {
         auto& animator = detail::Animator::shared();
         if (animator.isRecording()) animator.recordChange(*this, modelState(*this));
         bounds_.origin = bounds.origin;
+        layer_->bounds_ = bounds_;
         // Scrolling lays the content out again (a table fills in rows).
         setNeedsLayout();
         setNeedsDisplay();
@@ -111,6 +154,7 @@ void UIView::setBoundsSize(CGSize size) {
     if (animator.isRecording()) animator.recordChange(*this, modelState(*this));
     CGSize old = bounds_.size;
     bounds_.size = size;
+    syncLayerGeometry();
     if (autoresizesSubviews_) resizeSubviewsWithOldSize(old);
     setNeedsLayout();
     setNeedsDisplay();
@@ -121,6 +165,7 @@ void UIView::setCenter(CGPoint center) {
     auto& animator = detail::Animator::shared();
     if (animator.isRecording()) animator.recordChange(*this, modelState(*this));
     center_ = center;
+    syncLayerGeometry();
     if (superview_) detail::setNeedsDisplayPass();
 }
 
@@ -129,6 +174,7 @@ void UIView::setTransform(CGAffineTransform transform) {
     auto& animator = detail::Animator::shared();
     if (animator.isRecording()) animator.recordChange(*this, modelState(*this));
     transform_ = transform;
+    syncLayerGeometry();
     detail::setNeedsDisplayPass();
 }
 
@@ -218,6 +264,7 @@ void UIView::insertSubviewAt(const Ref<UIView>& view, size_t index) {
         subviews_.erase(it);
         if (index > from) --index;
         subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), view);
+        placeSublayerOf(*view);
         detail::setNeedsDisplayPass();
         return;
     }
@@ -232,10 +279,12 @@ void UIView::insertSubviewAt(const Ref<UIView>& view, size_t index) {
             auto& list = current->subviews_;
             list.erase(std::find(list.begin(), list.end(), view));
             view->superview_ = nullptr;
+            view->layer_->detachFromSuperlayer();
         }
     }
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), view);
     view->superview_ = this;
+    placeSublayerOf(*view);
     if (oldWindow != newWindow) view->notifyWindowChange(newWindow, true);
     view->didMoveToSuperview();
     didAddSubview(view);
@@ -256,6 +305,7 @@ void UIView::removeFromSuperview() {
         auto& list = parent->subviews_;
         list.erase(std::find_if(list.begin(), list.end(), [&](const Ref<UIView>& v) { return v.get() == this; }));
         superview_ = nullptr;
+        layer_->detachFromSuperlayer();
     }
     if (oldWindow) notifyWindowChange(nullptr, true);
     didMoveToSuperview();
@@ -277,6 +327,7 @@ void UIView::bringSubviewToFront(const Ref<UIView>& view) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(it, it + 1, subviews_.end());
+    layer_->addSublayer(view->layer_);
     detail::setNeedsDisplayPass();
 }
 
@@ -284,12 +335,18 @@ void UIView::sendSubviewToBack(const Ref<UIView>& view) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(subviews_.begin(), it, it + 1);
+    layer_->insertSublayerAtIndex(view->layer_, 0);
     detail::setNeedsDisplayPass();
 }
 
 void UIView::exchangeSubviewAtIndexWithSubviewAtIndex(size_t index1, size_t index2) {
     if (index1 >= subviews_.size() || index2 >= subviews_.size()) return;
     std::swap(subviews_[index1], subviews_[index2]);
+    // The two layers trade places; other sublayers keep theirs.
+    auto& layers = layer_->sublayers_;
+    auto a = std::find(layers.begin(), layers.end(), subviews_[index1]->layer_);
+    auto b = std::find(layers.begin(), layers.end(), subviews_[index2]->layer_);
+    if (a != layers.end() && b != layers.end()) std::iter_swap(a, b);
     detail::setNeedsDisplayPass();
 }
 
@@ -305,6 +362,7 @@ void UIView::didMoveToWindow() {}
 void UIView::setHidden(bool hidden) {
     if (hidden == hidden_) return;
     hidden_ = hidden;
+    layer_->hidden_ = hidden;
     if (hidden) {
         if (UIWindow* window = windowPointer()) window->viewWillLeaveWindow(*this);
     }
@@ -317,16 +375,19 @@ void UIView::setAlpha(CGFloat alpha) {
     auto& animator = detail::Animator::shared();
     if (animator.isRecording()) animator.recordChange(*this, modelState(*this));
     alpha_ = alpha;
+    layer_->opacity_ = float(alpha);
     detail::setNeedsDisplayPass();
 }
 
 void UIView::setClipsToBounds(bool clips) {
     clipsToBounds_ = clips;
+    layer_->masksToBounds_ = clips;
     detail::setNeedsDisplayPass();
 }
 
 void UIView::setBackgroundColor(const Ref<UIColor>& color) {
     backgroundColor_ = color;
+    layer_->backgroundColor_ = color ? std::optional<CGColor>(color->CGColor()) : std::nullopt;
     setNeedsDisplay();
 }
 

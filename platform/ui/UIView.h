@@ -11,7 +11,9 @@
 // context, when the front end renders the window. Property changes inside an
 // animation block (beginAnimations/commitAnimations or animateWithDuration)
 // take their new value at once and are shown moving over the block's
-// duration; completions always run.
+// duration; completions always run. Every view has a layer (layer()) that
+// mirrors its geometry and appearance and sits in the layer tree where the
+// view sits in the view tree; the screen is drawn through the layer tree.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -23,7 +25,9 @@
 
 namespace zd {
 
+class CALayer;
 class UIColor;
+class UIGestureRecognizer;
 class UIViewController;
 class UIWindow;
 
@@ -42,6 +46,9 @@ public:
     void setCenter(CGPoint center);
     CGAffineTransform transform() const { return transform_; }
     void setTransform(CGAffineTransform transform);
+
+    // The layer the view draws through; it lives as long as the view.
+    const Ref<CALayer>& layer() const { return layer_; }
 
     // Hierarchy.
     Ref<UIView> superview() const;
@@ -90,6 +97,11 @@ public:
     void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
     bool isExclusiveTouch() const { return exclusiveTouch_; }
     void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
+
+    // Gesture recognizers watching this view's touches (and its subviews').
+    void addGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer);
+    const std::vector<Ref<UIGestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
 
     // The deepest visible, interactive descendant containing point (in this
     // view's coordinates), or this view, or null.
@@ -194,12 +206,18 @@ private:
     void markAncestorsForLayout();
     void setBoundsSize(CGSize size);
     static void layoutSubtree(UIView& view);
+    void syncLayerGeometry();
+    // Puts a subview's layer among this view's sublayers just below the
+    // layer of the subview after it.
+    void placeSublayerOf(const UIView& subview);
 
     CGPoint center_;
     CGRect bounds_;
     CGAffineTransform transform_;
     UIView* superview_ = nullptr;
     std::vector<Ref<UIView>> subviews_;
+    Ref<CALayer> layer_;
+    std::vector<Ref<UIGestureRecognizer>> gestureRecognizers_;
     UIViewController* viewController_ = nullptr;
     Ref<UIColor> backgroundColor_;
     CGFloat alpha_ = 1;

@@ -20,6 +20,7 @@ namespace zd {
 
 class UIBarButtonItem;
 class UINavigationController;
+class UISearchDisplayController;
 class UINavigationItem;
 class UITabBarController;
 class UITabBarItem;
@@ -82,6 +83,12 @@ public:
     CGSize contentSizeForViewInPopover() const { return contentSizeForViewInPopover_; }
     void setContentSizeForViewInPopover(CGSize size) { contentSizeForViewInPopover_ = size; }
 
+    // The search display made with this controller as its contents
+    // controller, if any; not retained (the search display clears it when
+    // it goes).
+    UISearchDisplayController* searchDisplayController() const { return searchDisplayController_; }
+    void setSearchDisplayController(UISearchDisplayController* controller) { searchDisplayController_ = controller; }
+
     // Editing; the edit button item toggles it.
     bool isEditing() const { return editing_; }
     void setEditing(bool editing) { setEditing(editing, false); }
@@ -143,6 +150,7 @@ private:
     UIViewController* outermostContainer();
 
     Ref<UIView> view_;
+    UISearchDisplayController* searchDisplayController_ = nullptr;
     std::string title_;
     Ref<UINavigationItem> navigationItem_;
     Ref<UITabBarItem> tabBarItem_;

@@ -1,8 +1,10 @@
 #include "platform/ui/UIWindow.h"
 
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/DisplayPass.h"
 
 #include <algorithm>
@@ -22,6 +24,9 @@ UIWindow* keyWindowPointer = nullptr;
 
 // How far a finger moves before a scroll view takes the touch over.
 constexpr CGFloat kPanThreshold = 10;
+// How long a scroll view that delays content touches waits for a drag
+// before the content hears of the touch.
+constexpr double kContentTouchDelay = 0.15;
 // Taps closer than this in time and space count as one multiple tap.
 constexpr double kMultiTapInterval = 0.35;
 constexpr CGFloat kMultiTapDistance = 20;
@@ -33,6 +38,16 @@ struct UIWindow::Tracking {
     Ref<UIView> hitView;
     Ref<UIScrollView> panner;
     CGPoint start;
+    // A touch held back from the content of a scroll view that delays
+    // content touches, until the delay passes or the touch ends.
+    bool held = false;
+    detail::Animator::TickerId holdTicker = 0;
+    Ref<UIEvent> heldEvent;
+    // Several fingers at once: their touches, the recognizers watching
+    // them, and whether a recognized gesture took them from the view.
+    UITouchSet fingers;
+    std::vector<Ref<UIGestureRecognizer>> recognizers;
+    bool contentCancelled = false;
     // The last tap, for tap counts.
     double lastTapTime = -1;
     CGPoint lastTapPoint;
@@ -47,6 +62,7 @@ UIWindow::UIWindow(CGRect frame) : UIView(frame), tracking_(std::make_unique<Tra
 }
 
 UIWindow::~UIWindow() {
+    if (tracking_->holdTicker) detail::Animator::shared().removeTicker(tracking_->holdTicker);
     // A first responder going with its window takes the keyboard with it.
     if (Ref<UIResponder> first = firstResponder())
         if (UIApplication* app = UIApplication::sharedApplicationPointer()) app->firstResponderDidChange(first, nullptr);
@@ -166,7 +182,78 @@ void UIWindow::sendEvent(UIEvent* event) {
         target->motionEnded(event->subtype(), event);
         return;
     }
-    for (const Ref<UITouch>& touch : event->touchesForWindow(this)) deliverTouch(*touch, event);
+    UITouchSet touches = event->touchesForWindow(this);
+    if (touches.size() > 1 || !tracking_->fingers.empty()) {
+        deliverFingers(touches, event);
+        return;
+    }
+    for (const Ref<UITouch>& touch : touches) deliverTouch(*touch, event);
+}
+
+void UIWindow::deliverFingers(const UITouchSet& touches, UIEvent* event) {
+    Tracking& t = *tracking_;
+    if (touches.empty()) return;
+    UITouchPhase phase = touches.front()->phase();
+    if (phase == UITouchPhaseBegan) {
+        t.fingers = touches;
+        t.hitView = hitTest(touches.front()->windowLocation(), event);
+        t.recognizers.clear();
+        t.contentCancelled = false;
+        for (UIView* v = t.hitView.get(); v; v = v->superviewPointer())
+            for (const Ref<UIGestureRecognizer>& r : v->gestureRecognizers())
+                if (r->isEnabled()) t.recognizers.push_back(r);
+        for (const Ref<UITouch>& touch : touches) {
+            touch->setTapCount(1);
+            touch->setView(t.hitView);
+        }
+    }
+    if (t.fingers.empty()) return;
+    Ref<UIView> hit = t.hitView;
+    std::vector<Ref<UIGestureRecognizer>> recognizers = t.recognizers;
+    // A view that takes one touch at a time hears of the first finger only.
+    UITouchSet viewTouches = hit && hit->isMultipleTouchEnabled() ? touches : UITouchSet{touches.front()};
+    switch (phase) {
+    case UITouchPhaseBegan:
+        for (const auto& r : recognizers) r->touchesBegan(touches, event);
+        if (hit) hit->touchesBegan(viewTouches, event);
+        return;
+    case UITouchPhaseMoved:
+    case UITouchPhaseStationary: {
+        for (const auto& r : recognizers) r->touchesMoved(touches, event);
+        bool taken = std::any_of(recognizers.begin(), recognizers.end(), [](const Ref<UIGestureRecognizer>& r) {
+            return r->cancelsTouchesInView() &&
+                   (r->state() == UIGestureRecognizerStateBegan || r->state() == UIGestureRecognizerStateChanged);
+        });
+        if (t.contentCancelled || !hit) return;
+        if (taken) {
+            t.contentCancelled = true;
+            for (const Ref<UITouch>& touch : viewTouches) touch->setPhase(UITouchPhaseCancelled);
+            hit->touchesCancelled(viewTouches, event);
+            for (const Ref<UITouch>& touch : viewTouches) touch->setPhase(phase);
+            return;
+        }
+        hit->touchesMoved(viewTouches, event);
+        return;
+    }
+    case UITouchPhaseEnded:
+    case UITouchPhaseCancelled: {
+        bool ended = phase == UITouchPhaseEnded;
+        for (const auto& r : recognizers) {
+            if (ended) r->touchesEnded(touches, event);
+            else r->touchesCancelled(touches, event);
+        }
+        if (hit && !t.contentCancelled) {
+            if (ended) hit->touchesEnded(viewTouches, event);
+            else hit->touchesCancelled(viewTouches, event);
+        }
+        for (const auto& r : recognizers) r->reset();
+        t.fingers.clear();
+        t.recognizers.clear();
+        t.hitView.reset();
+        t.contentCancelled = false;
+        return;
+    }
+    }
 }
 
 void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {
@@ -185,7 +272,19 @@ void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {
                       std::hypot(point.x - t.lastTapPoint.x, point.y - t.lastTapPoint.y) < kMultiTapDistance;
         touch.setTapCount(repeat ? t.lastTapCount + 1 : 1);
         touch.setView(t.hitView);
-        if (t.hitView) t.hitView->touchesBegan(touches, event);
+        if (!t.hitView) return;
+        for (UIView* v = t.hitView->superviewPointer(); v; v = v->superviewPointer()) {
+            auto* scroll = dynamic_cast<UIScrollView*>(v);
+            if (!scroll) continue;
+            if (!scroll->touchesShouldBegin(touches, event, t.hitView)) {
+                t.hitView.reset();
+                return;
+            }
+            if (!scroll->delaysContentTouches()) break;
+            holdTouch(event);
+            return;
+        }
+        t.hitView->touchesBegan(touches, event);
         return;
     }
     case UITouchPhaseMoved:
@@ -200,22 +299,34 @@ void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {
             for (UIView* v = t.hitView.get(); v; v = v->superviewPointer()) {
                 auto* scroll = dynamic_cast<UIScrollView*>(v);
                 if (!scroll || !scroll->canBeginPan(delta)) continue;
-                if (v != t.hitView.get() && !scroll->touchesShouldCancelInContentView(t.hitView)) break;
+                if (!t.held && v != t.hitView.get() && !scroll->touchesShouldCancelInContentView(t.hitView)) break;
                 t.panner = std::static_pointer_cast<UIScrollView>(scroll->shared_from_this());
-                touch.setPhase(UITouchPhaseCancelled);
-                t.hitView->touchesCancelled(touches, event);
+                if (t.held) {
+                    // The content never heard of this touch.
+                    releaseHeldTouch(false);
+                } else {
+                    touch.setPhase(UITouchPhaseCancelled);
+                    t.hitView->touchesCancelled(touches, event);
+                }
                 touch.setPhase(UITouchPhaseMoved);
                 touch.setView(t.panner);
                 t.panner->panBegan(touch);
                 return;
             }
         }
-        if (t.hitView) t.hitView->touchesMoved(touches, event);
+        if (t.hitView && !t.held) t.hitView->touchesMoved(touches, event);
         return;
     }
     case UITouchPhaseEnded:
     case UITouchPhaseCancelled: {
         if (t.touch.get() != &touch) return;
+        if (t.held) {
+            // A tap quicker than the delay: the content hears it begin now;
+            // a cancelled one never reaches it.
+            bool ended = touch.phase() == UITouchPhaseEnded;
+            releaseHeldTouch(ended);
+            if (!ended) t.hitView.reset();
+        }
         Ref<UIScrollView> panner = std::move(t.panner);
         Ref<UIView> hit = std::move(t.hitView);
         t.touch.reset();
@@ -235,6 +346,37 @@ void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {
         return;
     }
     }
+}
+
+void UIWindow::holdTouch(UIEvent* event) {
+    Tracking& t = *tracking_;
+    t.held = true;
+    t.heldEvent = event ? event->self<UIEvent>() : nullptr;
+    Weak<UIWindow> weak = self<UIWindow>();
+    t.holdTicker = detail::Animator::shared().addTicker([weak](double elapsed) {
+        if (elapsed < kContentTouchDelay) return true;
+        if (auto window = weak.lock()) {
+            window->tracking_->holdTicker = 0;
+            window->releaseHeldTouch(true);
+        }
+        return false;
+    });
+}
+
+void UIWindow::releaseHeldTouch(bool deliver) {
+    Tracking& t = *tracking_;
+    if (!t.held) return;
+    t.held = false;
+    if (t.holdTicker) detail::Animator::shared().removeTicker(t.holdTicker);
+    t.holdTicker = 0;
+    Ref<UIEvent> event = std::move(t.heldEvent);
+    if (!deliver || !t.hitView || !t.touch) return;
+    // The content sees the touch as it began.
+    UITouchPhase phase = t.touch->phase();
+    t.touch->setPhase(UITouchPhaseBegan);
+    Ref<UIView> hit = t.hitView;
+    hit->touchesBegan({t.touch}, event.get());
+    t.touch->setPhase(phase);
 }
 
 } // namespace zd

@@ -4,7 +4,9 @@
 // through its first responder, and windows of a higher level (alerts) draw
 // and take touches above the others. A window delivers touches to the views
 // they began in, and hands a touch over to the enclosing scroll view once the
-// finger has moved far enough to scroll. A controller whose view is placed
+// finger has moved far enough to scroll; a scroll view that delays content
+// touches keeps a touch from its content for a moment, so a drag never
+// highlights what it started on. A controller whose view is placed
 // directly in a window is told when it appears and disappears.
 #pragma once
 
@@ -61,6 +63,12 @@ public:
 private:
     struct Tracking;
     void deliverTouch(UITouch& touch, UIEvent* event);
+    // Several fingers moving together (a pinch): gesture recognizers on the
+    // touched view and its ancestors see them first.
+    void deliverFingers(const UITouchSet& touches, UIEvent* event);
+    void holdTouch(UIEvent* event);
+    // Ends the hold; with deliver, the content hears the touch begin.
+    void releaseHeldTouch(bool deliver);
 
     UIWindowLevel windowLevel_ = UIWindowLevelNormal;
     Weak<UIResponder> firstResponder_;

@@ -1,5 +1,6 @@
-// Byte scanners for the JSON codec: find the next byte that ends a plain
-// run of string text, sixteen bytes at a time where SSE2 is available.
+// Byte scanner for the JSON codec: finds the next byte that ends a plain
+// run of string text, sixteen bytes at a time where SSE2 is available. The
+// parser and the writer both stop there.
 #pragma once
 
 #include <cstdint>
@@ -32,31 +33,6 @@ inline const char* findStringSpecial(const char* p, const char* end) {
     for (; p < end; ++p) {
         auto b = static_cast<unsigned char>(*p);
         if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) return p;
-    }
-    return end;
-}
-
-// The first byte in [p, end) that the writer must escape: a double quote, a
-// backslash or a control byte. Answers end when there is none.
-inline const char* findEscapeNeeded(const char* p, const char* end) {
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i minusOne = _mm_set1_epi8(-1);
-    while (end - p >= 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i control = _mm_and_si128(_mm_cmplt_epi8(chunk, space), _mm_cmpgt_epi8(chunk, minusOne));
-        __m128i special =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)), control);
-        int mask = _mm_movemask_epi8(special);
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    for (; p < end; ++p) {
-        auto b = static_cast<unsigned char>(*p);
-        if (b == '"' || b == '\\' || b < 0x20) return p;
     }
     return end;
 }

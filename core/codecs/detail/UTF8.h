@@ -53,6 +53,32 @@ inline size_t validSequenceLength(const unsigned char* p, const unsigned char* e
     return 0;
 }
 
+// Length of the bad bytes at p, where validSequenceLength answered 0: the
+// longest start of a well-formed sequence found there, or the one byte that
+// starts none. Each such stretch stands for one U+FFFD.
+inline size_t invalidSequenceLength(const unsigned char* p, const unsigned char* end) {
+    unsigned char b0 = p[0];
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        low = b0 == 0xE0 ? 0xA0 : 0x80;
+        high = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        low = b0 == 0xF0 ? 0x90 : 0x80;
+        high = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 1;
+    }
+    if (p + 1 >= end || p[1] < low || p[1] > high) return 1;
+    size_t i = 2;
+    while (i < length && p + i < end && p[i] >= 0x80 && p[i] <= 0xBF) ++i;
+    return i;
+}
+
 // Decodes the code point at text[i] and moves i past it; a malformed byte
 // reads as U+FFFD and is skipped alone.
 inline char32_t nextCodePoint(std::string_view text, size_t& i) {

@@ -97,7 +97,8 @@ TEST(JsonParser, MalformedUTF8BecomesReplacementCharacters) {
 }
 
 // Broken \u escapes are recorded while the parse goes on; the byte the
-// escape stopped on is read again as text.
+// escape stopped on is read again as text. A lone surrogate becomes U+FFFD
+// and whatever follows it, another escape included, is read as usual.
 TEST(JsonParser, BrokenUnicodeEscapesAreRecordedAndSkipped) {
     struct Case {
         const char* text;
@@ -107,9 +108,17 @@ TEST(JsonParser, BrokenUnicodeEscapesAreRecordedAndSkipped) {
     const Case cases[] = {
         {R"("\uZZZZ")", "ZZZZ", {"Missing hex digit in quad", "Missing hex quad", "Broken unicode character"}},
         {R"("\u12G4")", "G4", {"Missing hex digit in quad", "Missing hex quad", "Broken unicode character"}},
-        {R"("\uDE00x")", "0x", {"Invalid high character in surrogate pair", "Broken unicode character"}},
-        {R"("\uD83Dx")", "Dx", {"Missing low character in surrogate pair", "Broken unicode character"}},
-        {R"("\uD83D\u0041")", "1", {"Invalid low surrogate char", "Broken unicode character"}},
+        {R"("\uDE00x")", "\xEF\xBF\xBDx", {"Invalid high character in surrogate pair", "Broken unicode character"}},
+        {R"("\uD800")", "\xEF\xBF\xBD", {"Missing low character in surrogate pair", "Broken unicode character"}},
+        {R"("\uD83Dx")", "\xEF\xBF\xBDx", {"Missing low character in surrogate pair", "Broken unicode character"}},
+        {R"("\uD83D\u0041")", "\xEF\xBF\xBD" "A", {"Invalid low surrogate char", "Broken unicode character"}},
+        {R"("\uD83D\n")", "\xEF\xBF\xBD\n", {"Missing low character in surrogate pair", "Broken unicode character"}},
+        // The second high surrogate still pairs with the low one after it.
+        {R"("\uD800\uD83D\uDE00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80",
+         {"Invalid low surrogate char", "Broken unicode character"}},
+        {R"("\uD800\u12G4")", "\xEF\xBF\xBD" "G4",
+         {"Missing low character in surrogate pair", "Broken unicode character", "Missing hex digit in quad",
+          "Missing hex quad", "Broken unicode character"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

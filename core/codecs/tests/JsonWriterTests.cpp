@@ -30,6 +30,34 @@ TEST(JsonWriter, EscapesOnlyQuotesBackslashesAndControls) {
     EXPECT_EQ(*JSONFragment(Value(nul)), "\"a\\u0000b\"");
 }
 
+// Text built by code may hold bytes that are no UTF-8; the output must still
+// be valid JSON, so each bad sequence (its longest start of a valid
+// sequence, or one stray byte) is written as U+FFFD, in keys as in values.
+TEST(JsonWriter, WritesBadUTF8AsReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\xFF" "b", "a" + R + "b"},
+        {"\xC3", R},                          // cut short at the end
+        {"\xE2\x82x", R + "x"},               // cut short before a plain byte
+        {"\xF0\x9F\x98\"", R + "\\\""},    // cut short before an escape
+        {"\xC0\xAF", R + R},                  // overlong
+        {"\xED\xA0\x80", R + R + R},          // an encoded surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},  // beyond U+10FFFF
+        {"\x80\xBF", R + R},                  // stray continuation bytes
+        {"\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC", "\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC"},
+    };
+    for (const auto& [text, written] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(JSONFragment(Value(text)), "\"" + written + "\"");
+        auto object = JSONRepresentation(Value(Dictionary{{text, Value(text)}}));
+        ASSERT_TRUE(object);
+        EXPECT_EQ(*object, "{\"" + written + "\":\"" + written + "\"}");
+        JsonParser parser;
+        EXPECT_TRUE(parser.objectWithString(*object));
+        EXPECT_TRUE(parser.errorTrace().empty());
+    }
+}
+
 TEST(JsonWriter, SortsKeysAndIndentsOnRequest) {
     JsonWriter writer;
     writer.setSortKeys(true);

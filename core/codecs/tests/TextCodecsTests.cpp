@@ -28,6 +28,13 @@ TEST(Base64, DecodesGroupsSkippingWhiteSpaceAndStoppingAtPadding) {
     EXPECT_EQ(decodeBase64("+/+/"), "\xFB\xFF\xBF");
 }
 
+// Empty input needs no buffer at all: a caller may pass none.
+TEST(Base64, EmptyInputDecodesWithoutABuffer) {
+    size_t length = 0;
+    EXPECT_TRUE(Base64DecodeData("", 0, nullptr, &length));
+    EXPECT_EQ(length, 0u);
+}
+
 TEST(Base64, RefusesAnOutputBufferBelowTheEstimate) {
     char output[2];
     size_t length = sizeof output;

@@ -1,6 +1,7 @@
 #include "core/database/SQLDatabase.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -142,6 +143,31 @@ TEST_F(SQLDatabaseTest, FailuresAnswerFalseAndKeepTheReason) {
 
     EXPECT_THROW(db->executeUpdate("INSERT INTO forums (name, forumURL) VALUES (?, ?)", "one"), std::invalid_argument);
     EXPECT_FALSE(db->inUse());
+}
+
+// An argument SQLite refuses to bind (here a blob or text over the length
+// limit) must fail the statement, not store NULL in its place; a cached
+// statement stays usable afterwards.
+TEST_F(SQLDatabaseTest, AnArgumentSQLiteRefusesFailsTheStatement) {
+    sqlite3_limit(db->sqliteHandle(), SQLITE_LIMIT_LENGTH, 100);
+    const Data blob(200, 7);
+    const std::string text(200, 'x');
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached statements" : "fresh statements");
+        db->setShouldCacheStatements(cached);
+        EXPECT_FALSE(db->executeUpdate("INSERT INTO forums (name, favs) VALUES (?, ?)", "blob", blob));
+        EXPECT_EQ(db->lastErrorCode(), SQLITE_TOOBIG);
+        EXPECT_FALSE(db->executeUpdate("INSERT INTO forums (name, forumURL) VALUES (?, ?)", "text", text));
+        EXPECT_EQ(db->lastErrorCode(), SQLITE_TOOBIG);
+        EXPECT_EQ(db->executeQuery("SELECT id FROM forums WHERE favs = ?", blob), nullptr);
+        EXPECT_EQ(db->lastErrorCode(), SQLITE_TOOBIG);
+        EXPECT_FALSE(db->inUse());
+        EXPECT_EQ(db->intForQuery("SELECT count(*) FROM forums"), 0);
+
+        EXPECT_TRUE(db->executeUpdate("INSERT INTO forums (name, favs) VALUES (?, ?)", "small", Data(10, 1)));
+        EXPECT_EQ(db->intForQuery("SELECT length(favs) FROM forums WHERE name = ?", "small"), 10);
+        ASSERT_TRUE(db->executeUpdate("DELETE FROM forums"));
+    }
 }
 
 TEST_F(SQLDatabaseTest, TransactionsCommitAndRollBack) {

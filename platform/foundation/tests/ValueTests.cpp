@@ -24,6 +24,38 @@ TEST(Value, DecimalKeepsItsTextAndComparesByNumber) {
     EXPECT_NE(Value::decimal("9007199254740993"), Value(9007199254740992));
 }
 
+// Decimals compare by their exact value, never through a double that
+// would round them alike.
+TEST(Value, DecimalsCompareExactly) {
+    struct Case {
+        Value a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {Value::decimal("1E400"), Value::decimal("2E400"), false},
+        {Value::decimal("1E400"), Value::decimal("10e399"), true},
+        {Value::decimal("1e-400"), Value::decimal("0"), false},
+        {Value::decimal("10000000000000000999"), Value::decimal("10000000000000001000"), false},
+        {Value::decimal("0.1"), Value::decimal("0.10000000000000001"), false},
+        {Value::decimal("123456789012345678901234567890"), Value::decimal("1.2345678901234567890123456789e29"), true},
+        {Value::decimal("100"), Value::decimal("1.00E+2"), true},
+        {Value::decimal("0.05"), Value::decimal("5e-2"), true},
+        {Value::decimal("-0"), Value::decimal("0.000e7"), true},
+        {Value::decimal("-3.10"), Value::decimal("3.1"), false},
+        {Value::decimal("1e2"), Value(100), true},
+        {Value::decimal("-9223372036854775808"), Value(INT64_MIN), true},
+        {Value::decimal("9223372036854775808"), Value(INT64_MAX), false},
+        {Value::decimal("9223372036854775807.0"), Value(INT64_MAX), true},
+        {Value(1.5), Value::decimal("1.50"), true},
+        {Value::decimal(" +5"), Value(5), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.description() + " against " + c.b.description());
+        EXPECT_EQ(c.a == c.b, c.equal);
+        EXPECT_EQ(c.b == c.a, c.equal);
+    }
+}
+
 TEST(Value, LooseReadingsFollowThePlatformRules) {
     struct Case {
         Value value;

@@ -10,10 +10,12 @@
 #pragma once
 
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
 
 #include <cairo.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -68,6 +70,13 @@ struct CGContext::Impl {
 
     void setSource(cairo_t* c, const CGColor& color, double alpha) const;
 
+    // Recording contexts log their calls; these do nothing on others.
+    bool recording() const { return log != nullptr; }
+    void record(const char* op, std::initializer_list<CGFloat> args);
+    // A paint call with its colour and the device box it covers.
+    CGDrawingRecord& recordPaint(const char* op, const CGColor& color, CGRect deviceBounds,
+                                 std::initializer_list<CGFloat> args = {});
+
     Kind kind;
     cairo_surface_t* surface;
     cairo_t* cr;
@@ -82,6 +91,7 @@ struct CGContext::Impl {
     bool strokedPath = false;
     bool closed = false;
     std::shared_ptr<Data> pdfOut;
+    std::unique_ptr<std::vector<CGDrawingRecord>> log;
 
 private:
     cairo_t* scratchFor(cairo_surface_t* target) const;

@@ -15,7 +15,9 @@ namespace {
 constexpr double kDefaultDuration = 0.2;
 constexpr double kFrameInterval = 1.0 / 60;
 
-double curveValue(UIViewAnimationCurve curve, double t) {
+} // namespace
+
+double animationCurveValue(UIViewAnimationCurve curve, double t) {
     t = std::clamp(t, 0.0, 1.0);
     switch (curve) {
     case UIViewAnimationCurveEaseIn: return t * t;
@@ -25,6 +27,8 @@ double curveValue(UIViewAnimationCurve curve, double t) {
     }
     return t * t * (3 - 2 * t);
 }
+
+namespace {
 
 CGFloat mix(CGFloat a, CGFloat b, double t) { return a + (b - a) * t; }
 
@@ -175,7 +179,7 @@ void Animator::recordChange(UIView& view, const PresentationState& before) {
         if (it == tracks.end()) continue;
         double now = this->now();
         double t = animation->duration > 0 ? (now - animation->start - animation->delay) / animation->duration : 1;
-        if (t > 0) from = interpolate(it->from, it->to, curveValue(animation->curve, t));
+        if (t > 0) from = interpolate(it->from, it->to, animationCurveValue(animation->curve, t));
         else from = it->from;
         tracks.erase(it);
         if (tracks.empty()) animation->done = true;
@@ -221,7 +225,7 @@ PresentationState Animator::presentation(const UIView& view) const {
             double elapsed = now - animation->start - animation->delay;
             if (elapsed >= animation->duration) return model;
             if (elapsed <= 0) return track.from;
-            PresentationState s = interpolate(track.from, track.to, curveValue(animation->curve, elapsed / animation->duration));
+            PresentationState s = interpolate(track.from, track.to, animationCurveValue(animation->curve, elapsed / animation->duration));
             // Changes made after the animation started without animating
             // show at once.
             if (track.to.bounds.size != model.bounds.size || track.to.center != model.center) return model;

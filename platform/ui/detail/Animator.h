@@ -30,6 +30,9 @@ namespace zd::detail {
 
 enum class AnimationClock { Real, Instant, Manual };
 
+// The eased fraction of an animation at t (0...1) along a curve.
+double animationCurveValue(UIViewAnimationCurve curve, double t);
+
 struct PresentationState {
     CGPoint center;
     CGRect bounds;

@@ -9,8 +9,19 @@
 namespace zd::detail {
 
 namespace {
+
 constexpr double kDuration = 0.3;
-}
+
+// The screen behind the panel: dimmed or clear, it takes every touch.
+class Backdrop : public UIView {
+public:
+    std::function<void()> onTap;
+    void touchesEnded(const UITouchSet&, UIEvent*) override {
+        if (auto tap = onTap) tap();
+    }
+};
+
+} // namespace
 
 PopupWindow::PopupWindow() : UIWindow(UIScreen::mainScreen()->bounds()) {
     setWindowLevel(UIWindowLevelAlert);
@@ -18,7 +29,7 @@ PopupWindow::PopupWindow() : UIWindow(UIScreen::mainScreen()->bounds()) {
     setOpaque(false);
     content_ = make<UIView>();
     content_->setBackgroundColor(UIColor::clearColor());
-    dim_ = make<UIView>();
+    dim_ = make<Backdrop>();
     dim_->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
     dim_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(content_);
@@ -46,9 +57,14 @@ void PopupWindow::fitToInterface() {
     dim_->setFrame(content_->bounds());
 }
 
+void PopupWindow::setOutsideTapHandler(std::function<void()> handler) {
+    static_cast<Backdrop&>(*dim_).onTap = std::move(handler);
+}
+
 void PopupWindow::present(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done) {
     if (!previousKey_.lock()) previousKey_ = UIWindow::keyWindow();
     fitToInterface();
+    dim_->setBackgroundColor(style == Style::Anchored ? UIColor::clearColor() : UIColor::colorWithWhite(0, 0.4));
     content_->addSubview(panel);
     makeKeyAndVisible();
     if (!animated) {

@@ -14,7 +14,9 @@ namespace zd::detail {
 
 class PopupWindow : public UIWindow {
 public:
-    enum class Style { Centered, FromBottom };
+    // Anchored panels (popovers) leave the screen undimmed; a tap outside
+    // them goes to the outside-tap handler.
+    enum class Style { Centered, FromBottom, Anchored };
 
     PopupWindow();
 
@@ -23,6 +25,7 @@ public:
     // screen; done runs once it is in place.
     void present(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done);
     void dismiss(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done);
+    void setOutsideTapHandler(std::function<void()> handler);
 
 private:
     void fitToInterface();

@@ -7,6 +7,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
@@ -22,63 +23,6 @@
 namespace zd::detail {
 
 namespace {
-
-CGAffineTransform presentationToSuperview(const PresentationState& s) {
-    CGAffineTransform t = CGAffineTransformMakeTranslation(-s.bounds.origin.x - s.bounds.size.width / 2,
-                                                           -s.bounds.origin.y - s.bounds.size.height / 2);
-    t = CGAffineTransformConcat(t, s.transform);
-    return CGAffineTransformConcat(t, CGAffineTransformMakeTranslation(s.center.x, s.center.y));
-}
-
-bool isClear(const Ref<UIColor>& color) { return !color || color->CGColor().alpha() <= 0; }
-
-void drawTree(UIView& view, const Ref<CGContext>& c) {
-    if (view.isHidden()) return;
-    PresentationState s = Animator::shared().presentation(view);
-    if (s.alpha < 0.01) return;
-    CGContext& context = *c;
-    context.saveGState();
-    context.concatCTM(presentationToSuperview(s));
-    CGRect bounds = s.bounds;
-    // Views wholly outside what is visible draw nothing, unless their
-    // subviews may reach outside them.
-    CGRect clip = context.getClipBoundingBox();
-    if (!CGRectIntersectsRect(bounds, clip) && (view.clipsToBounds() || view.subviews().empty())) {
-        context.restoreGState();
-        return;
-    }
-    bool layer = s.alpha < 0.999;
-    if (layer) {
-        context.setAlpha(s.alpha);
-        context.beginTransparencyLayer();
-    }
-    if (view.clipsToBounds()) context.clipToRect(bounds);
-    if (!isClear(view.backgroundColor())) {
-        context.saveGState();
-        context.setFillColorWithColor(view.backgroundColor()->CGColor());
-        context.fillRect(bounds);
-        context.restoreGState();
-    }
-    if (view.drawsContent()) {
-        context.saveGState();
-        UIGraphicsPushContext(c);
-        view.drawRect(bounds);
-        UIGraphicsPopContext();
-        context.restoreGState();
-    }
-    view.clearNeedsDisplay();
-    std::vector<Ref<UIView>> subviews = view.subviews();
-    for (const Ref<UIView>& subview : subviews) drawTree(*subview, c);
-    if (view.drawsOverlay()) {
-        context.saveGState();
-        UIGraphicsPushContext(c);
-        view.drawOverlay(bounds);
-        UIGraphicsPopContext();
-        context.restoreGState();
-    }
-    if (layer) context.endTransparencyLayer();
-    context.restoreGState();
-}
 
 // Turns the context so that drawing in interface coordinates (origin at the
 // interface's top left) lands on the portrait screen.
@@ -171,7 +115,7 @@ void drawKeyboard(CGContext& c, UIApplication& app, CGSize screen) {
 
 } // namespace
 
-void Renderer::renderView(UIView& view, const Ref<CGContext>& context) { drawTree(view, context); }
+void Renderer::renderView(UIView& view, const Ref<CGContext>& context) { CALayer::renderPresentation(*view.layer(), *context); }
 
 void Renderer::renderScreen(const Ref<CGContext>& context) {
     CGRect screen = UIScreen::mainScreen()->bounds();
@@ -180,7 +124,7 @@ void Renderer::renderScreen(const Ref<CGContext>& context) {
     context->fillRect(screen);
     for (const Ref<UIWindow>& window : UIWindow::allWindows()) {
         window->layoutIfNeeded();
-        drawTree(*window, context);
+        CALayer::renderPresentation(*window->layer(), *context);
     }
     if (UIApplication* app = UIApplication::sharedApplicationPointer()) {
         // The bars draw text, which goes to the current context.

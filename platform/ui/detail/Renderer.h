@@ -1,10 +1,9 @@
 // Renderer: draws the screen (every visible window, the status bar and the
 // keyboard) into a graphics context, in portrait screen points.
 //
-// Each view is drawn at its on-screen (presentation) geometry: transformed
-// about its centre, faded by its alpha as one layer, clipped when it clips,
-// its background filled, then its drawRect, its subviews and any overlay.
-// Views wholly outside the clip are skipped.
+// Each window is drawn through its layer tree at the on-screen
+// (presentation) geometry: views where their animations put them, layer
+// animations at the clock's time (see CALayer).
 #pragma once
 
 #include "platform/foundation/Object.h"

@@ -2,6 +2,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/CGContext.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
@@ -43,6 +44,7 @@ public:
         : app_(application), options_(options) {}
 
     ~WindowFrontEnd() {
+        UIPasteboard::setSystemClipboard({});
         if (pollTimer_) pollTimer_->invalidate();
         setRenderHandler(nullptr);
         Animator::shared().setFrameRequestHandler(nullptr);
@@ -94,6 +96,15 @@ public:
         pollTimer_ = make<Timer>(kEventPollInterval, true, [this](Timer&) { pollEvents(); });
         RunLoop::main().addTimer(pollTimer_, CommonModes);
         SDL_StartTextInput();
+        UIPasteboard::setSystemClipboard({[]() -> std::optional<std::string> {
+                                              if (!SDL_HasClipboardText()) return std::nullopt;
+                                              char* text = SDL_GetClipboardText();
+                                              if (!text) return std::nullopt;
+                                              std::string copy = text;
+                                              SDL_free(text);
+                                              return copy;
+                                          },
+                                          [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
 
         app_.launch(options_.launchOptions);
         if (options_.orientation != UIInterfaceOrientationPortrait)
@@ -171,24 +182,75 @@ private:
         app_.rotateToInterfaceOrientation(order[(current + step + 4) % 4], true);
     }
 
+    std::vector<CGPoint> mirrored(CGPoint p) const {
+        return {p, CGPointMake(2 * pinchCentre_.x - p.x, 2 * pinchCentre_.y - p.y)};
+    }
+
+    std::vector<CGPoint> pinchPoints() const {
+        return {CGPointMake(pinchCentre_.x - pinchRadius_, pinchCentre_.y),
+                CGPointMake(pinchCentre_.x + pinchRadius_, pinchCentre_.y)};
+    }
+
+    // A touchpad's pinch arrives as changes of the fingers' (normalised)
+    // distance; it becomes two fingers about the pointer.
+    void touchpadPinchBy(float distanceChange) {
+        constexpr CGFloat kStartRadius = 40, kPointsPerUnit = 300;
+        if (!touchpadPinch_) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            pinchCentre_ = toScreen(x, y);
+            pinchRadius_ = kStartRadius;
+            touchpadPinch_ = true;
+            app_.handleTouches(UITouchPhaseBegan, pinchPoints());
+        }
+        pinchRadius_ = std::max<CGFloat>(4, pinchRadius_ + distanceChange * kPointsPerUnit);
+        app_.handleTouches(UITouchPhaseMoved, pinchPoints());
+    }
+
     void pollEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             switch (event.type) {
             case SDL_QUIT: app_.terminate(); return;
             case SDL_MOUSEBUTTONDOWN:
+                if (event.button.which == SDL_TOUCH_MOUSEID && touchpadPinch_) break;
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     mouseDown_ = true;
-                    app_.handleTouch(UITouchPhaseBegan, toScreen(event.button.x, event.button.y));
+                    CGPoint p = toScreen(event.button.x, event.button.y);
+                    // Ctrl + drag pinches: a second finger mirrors the
+                    // pointer about where the drag began.
+                    mousePinch_ = SDL_GetModState() & KMOD_CTRL;
+                    if (mousePinch_) {
+                        pinchCentre_ = p;
+                        app_.handleTouches(UITouchPhaseBegan, {p, p});
+                    } else {
+                        app_.handleTouch(UITouchPhaseBegan, p);
+                    }
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseDown_) app_.handleTouch(UITouchPhaseMoved, toScreen(event.motion.x, event.motion.y));
+                if (event.motion.which == SDL_TOUCH_MOUSEID && touchpadPinch_) break;
+                if (!mouseDown_) break;
+                if (mousePinch_) app_.handleTouches(UITouchPhaseMoved, mirrored(toScreen(event.motion.x, event.motion.y)));
+                else app_.handleTouch(UITouchPhaseMoved, toScreen(event.motion.x, event.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
+                if (event.button.which == SDL_TOUCH_MOUSEID && touchpadPinch_) break;
                 if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                     mouseDown_ = false;
-                    app_.handleTouch(UITouchPhaseEnded, toScreen(event.button.x, event.button.y));
+                    CGPoint p = toScreen(event.button.x, event.button.y);
+                    if (mousePinch_) app_.handleTouches(UITouchPhaseEnded, mirrored(p));
+                    else app_.handleTouch(UITouchPhaseEnded, p);
+                    mousePinch_ = false;
+                }
+                break;
+            case SDL_MULTIGESTURE:
+                if (event.mgesture.numFingers == 2) touchpadPinchBy(event.mgesture.dDist);
+                break;
+            case SDL_FINGERUP:
+                if (touchpadPinch_ && SDL_GetNumTouchFingers(event.tfinger.touchId) <= 1) {
+                    touchpadPinch_ = false;
+                    app_.handleTouches(UITouchPhaseEnded, pinchPoints());
                 }
                 break;
             case SDL_MOUSEWHEEL: {
@@ -232,6 +294,10 @@ private:
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
     bool mouseDown_ = false;
+    bool mousePinch_ = false;
+    bool touchpadPinch_ = false;
+    CGPoint pinchCentre_;
+    CGFloat pinchRadius_ = 0;
     UIInterfaceOrientation shownOrientation_ = UIInterfaceOrientationPortrait;
     std::string title_;
 };

@@ -147,3 +147,52 @@ TEST_F(ScrollViewTest, AnimatedOffsetsAndScrollToTopReportTheirEnd) {
     scroll->scrollRectToVisible(CGRectMake(0, 1900, 10, 100), false);
     EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 1540));
 }
+
+// A finger on a button inside a scroll view: held back from the button for
+// a moment when the scroll view delays content touches, at once otherwise.
+TEST(ScrollView, DelayedContentTouchesKeepDragsFromTheContent) {
+    struct Case {
+        const char* name;
+        bool delays;
+        bool drag;
+        double holdSeconds;
+        bool highlightedWhileHeld;
+        int presses;
+    };
+    const Case cases[] = {
+        {"a quick tap still presses", true, false, 0.05, false, 1},
+        {"a held finger highlights after the delay", true, false, 0.3, true, 1},
+        {"a drag never touches the button", true, true, 0.05, false, 0},
+        {"without the delay the button highlights at once", false, false, 0.05, true, 1},
+        {"without the delay a drag cancels the button", false, true, 0.05, true, 0},
+    };
+    for (const Case& c : cases) {
+        UITestDriver::Options options;
+        options.manualClock = true;
+        UITestDriver driver(options);
+        auto app = make<ScrollApp>();
+        driver.start(app);
+        app->scroll->setDelaysContentTouches(c.delays);
+        int began = 0;
+        app->button->addTarget(UIAction([&](Object*) { ++began; }), UIControlEventTouchDown);
+        CGPoint start = driver.screenCenter(*app->button);
+        auto& application = *driver.application();
+        application.handleTouch(UITouchPhaseBegan, start);
+        driver.advanceClock(c.holdSeconds);
+        EXPECT_EQ(app->button->isHighlighted(), c.highlightedWhileHeld) << c.name;
+        CGPoint end = start;
+        if (c.drag) {
+            for (int i = 1; i <= 5; ++i) {
+                end = CGPointMake(start.x, start.y - 20 * i);
+                application.handleTouch(UITouchPhaseMoved, end);
+                driver.advanceClock(0.01);
+            }
+            EXPECT_FALSE(app->button->isHighlighted()) << c.name;
+        }
+        application.handleTouch(UITouchPhaseEnded, end);
+        driver.advanceClock(1);
+        EXPECT_EQ(app->presses, c.presses) << c.name;
+        EXPECT_EQ(began, c.drag && c.delays ? 0 : 1) << c.name;
+        EXPECT_EQ(app->scroll->contentOffset().y > 0, c.drag) << c.name;
+    }
+}

@@ -1,0 +1,90 @@
+// Scrolling a 1000-row table of two-line cells from top to bottom in the
+// headless front end, one frame at a time at 60 Hz: each frame moves the
+// content on as a flick would, lays the window out (cells leave and come
+// back from the reuse pool) and draws the whole screen. Reports the mean
+// time per frame and the worst frame of the run.
+#include "platform/graphics/CGContext.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Renderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+using namespace zd;
+
+namespace {
+
+constexpr long kRows = 1000;
+// A brisk flick: 1200 points a second, 20 points a frame.
+constexpr CGFloat kPointsPerFrame = 20;
+
+class Rows : public UITableViewDataSource {
+public:
+    long tableViewNumberOfRowsInSection(UITableView&, long) override { return kRows; }
+    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
+        Ref<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = make<UITableViewCell>(UITableViewCellStyleSubtitle, "row");
+        cell->textLabel()->setText("Thread number " + std::to_string(path.row));
+        cell->detailTextLabel()->setText("Last post by someone, " + std::to_string(path.row % 60) + " minutes ago");
+        cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
+        return cell;
+    }
+};
+
+class TableApp : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        table = make<UITableView>(CGRectMake(0, 20, 320, 460));
+        table->setDataSource(rows);
+        window->addSubview(table);
+        window->makeKeyAndVisible();
+    }
+    Ref<Rows> rows = make<Rows>();
+    Ref<UIWindow> window;
+    Ref<UITableView> table;
+};
+
+void BM_TableScrollFrames(benchmark::State& state) {
+    UITestDriver::Options options;
+    options.manualClock = true;
+    UITestDriver driver(options);
+    auto app = make<TableApp>();
+    driver.start(app);
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    Ref<CGContext> context = CGContext::createImageContext(screen.size, true, UIScreen::mainScreen()->scale());
+    using Clock = std::chrono::steady_clock;
+    double totalMs = 0, worstMs = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        app->table->setContentOffset(CGPointZero);
+        app->window->layoutIfNeeded();
+        CGFloat bottom = app->table->maximumContentOffset().y;
+        for (CGFloat y = 0; y <= bottom; y += kPointsPerFrame) {
+            auto start = Clock::now();
+            app->table->setContentOffset(CGPointMake(0, std::min(y, bottom)));
+            app->window->layoutIfNeeded();
+            detail::Renderer::renderScreen(context);
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            totalMs += ms;
+            worstMs = std::max(worstMs, ms);
+            ++frames;
+        }
+        benchmark::DoNotOptimize(context->pixelAt(0, 0));
+    }
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["ms_per_frame"] = totalMs / double(frames);
+    state.counters["worst_frame_ms"] = worstMs;
+}
+BENCHMARK(BM_TableScrollFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

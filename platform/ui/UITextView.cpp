@@ -1,0 +1,252 @@
+#include "platform/ui/UITextView.h"
+
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/ui/detail/Notify.h"
+#include "platform/ui/detail/Utf8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zd {
+
+namespace {
+
+constexpr CGFloat kInset = 8;
+
+CGFloat widthOf(const std::string& text, size_t begin, size_t end, const Ref<UIFont>& font) {
+    if (end <= begin) return 0;
+    return sizeWithFont(std::string_view(text).substr(begin, end - begin), font).width;
+}
+
+} // namespace
+
+UITextView::UITextView() : UITextView(CGRectZero) {}
+
+UITextView::UITextView(CGRect frame)
+    : UIScrollView(frame), font_(UIFont::systemFontOfSize(17)), textColor_(UIColor::blackColor()) {
+    setBackgroundColor(UIColor::whiteColor());
+    setAlwaysBounceVertical(true);
+    setShowsHorizontalScrollIndicator(false);
+    relayout();
+}
+
+void UITextView::setDelegate(Weak<UITextViewDelegate> delegate) {
+    textDelegate_ = delegate;
+    UIScrollView::setDelegate(Weak<UIScrollViewDelegate>(delegate.lock()));
+}
+
+void UITextView::setText(const std::string& text) {
+    text_ = text;
+    selection_ = NSMakeRange(detail::codePointCount(text_), 0);
+    relayout();
+}
+
+void UITextView::setFont(const Ref<UIFont>& font) {
+    font_ = font ? font : UIFont::systemFontOfSize(17);
+    relayout();
+}
+
+void UITextView::setTextColor(const Ref<UIColor>& color) {
+    textColor_ = color ? color : UIColor::blackColor();
+    setNeedsDisplay();
+}
+
+void UITextView::setTextAlignment(UITextAlignment alignment) {
+    textAlignment_ = alignment;
+    setNeedsDisplay();
+}
+
+void UITextView::setEditable(bool editable) {
+    editable_ = editable;
+    if (!editable && isFirstResponder()) resignFirstResponder();
+}
+
+void UITextView::setSelectedRange(NSRange range) {
+    size_t count = detail::codePointCount(text_);
+    range.location = std::min(range.location, count);
+    range.length = std::min(range.length, count - range.location);
+    if (range == selection_) return;
+    selection_ = range;
+    setNeedsDisplay();
+    if (auto delegate = textDelegate_.lock()) delegate->textViewDidChangeSelection(*this);
+}
+
+// --- Layout ---------------------------------------------------------------------
+
+CGFloat UITextView::wrapWidth() const { return std::max<CGFloat>(0, bounds().size.width - 2 * kInset); }
+
+void UITextView::relayout() {
+    lines_.clear();
+    CGFloat width = wrapWidth();
+    size_t paragraph = 0;
+    while (true) {
+        size_t stop = text_.find('\n', paragraph);
+        if (stop == std::string::npos) stop = text_.size();
+        // Greedy word wrap: a line takes words while they fit; a word wider
+        // than the line stands alone.
+        size_t begin = paragraph;
+        while (true) {
+            size_t end = begin, probe = begin;
+            while (probe < stop) {
+                size_t wordEnd = text_.find(' ', probe);
+                if (wordEnd == std::string::npos || wordEnd > stop) wordEnd = stop;
+                if (end > begin && widthOf(text_, begin, wordEnd, font_) > width) break;
+                size_t next = wordEnd;
+                while (next < stop && text_[next] == ' ') ++next;
+                end = next;
+                probe = next;
+            }
+            lines_.push_back({begin, end});
+            if (end >= stop) break;
+            begin = end;
+        }
+        if (stop >= text_.size()) break;
+        paragraph = stop + 1;
+    }
+    CGFloat height = CGFloat(lines_.size()) * font_->lineHeight() + 2 * kInset;
+    setContentSize(CGSizeMake(bounds().size.width, std::ceil(height)));
+    setNeedsDisplay();
+}
+
+void UITextView::setFrame(CGRect frame) {
+    CGFloat oldWidth = bounds().size.width;
+    UIScrollView::setFrame(frame);
+    if (bounds().size.width != oldWidth) relayout();
+}
+
+void UITextView::layoutSubviews() {
+    UIScrollView::layoutSubviews();
+    if (contentSize().width != bounds().size.width) relayout();
+}
+
+CGRect UITextView::caretRectForByte(size_t byte) const {
+    CGFloat lineHeight = font_->lineHeight();
+    size_t index = 0;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].begin <= byte) index = i;
+    const Line& line = lines_[index];
+    CGFloat width = widthOf(text_, line.begin, std::min(byte, line.end), font_);
+    CGFloat lineWidth = widthOf(text_, line.begin, line.end, font_);
+    CGFloat x = kInset + width;
+    if (textAlignment_ == UITextAlignment::Center) x += (wrapWidth() - lineWidth) / 2;
+    else if (textAlignment_ == UITextAlignment::Right) x += wrapWidth() - lineWidth;
+    return CGRectMake(std::floor(x), kInset + lineHeight * CGFloat(index), 2, lineHeight);
+}
+
+CGRect UITextView::caretRectForPosition(size_t index) const {
+    return caretRectForByte(detail::byteOffset(text_, index));
+}
+
+void UITextView::scrollRangeToVisible(NSRange range) {
+    layoutIfNeeded();
+    CGRect caret = caretRectForPosition(range.location + range.length);
+    scrollRectToVisible(CGRectInset(caret, 0, -kInset), false);
+}
+
+// --- Editing ----------------------------------------------------------------------
+
+bool UITextView::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (auto delegate = textDelegate_.lock(); delegate && !delegate->textViewShouldBeginEditing(*this)) return false;
+    return UIResponder::becomeFirstResponder();
+}
+
+bool UITextView::canResignFirstResponder() const {
+    auto delegate = textDelegate_.lock();
+    return !delegate || delegate->textViewShouldEndEditing(const_cast<UITextView&>(*this));
+}
+
+void UITextView::didBecomeFirstResponder() {
+    Ref<UITextView> keep = self<UITextView>();
+    editing_ = true;
+    setNeedsDisplay();
+    if (auto delegate = textDelegate_.lock()) delegate->textViewDidBeginEditing(*this);
+    detail::postNotification(UITextViewTextDidBeginEditingNotification, keep);
+}
+
+void UITextView::didResignFirstResponder() {
+    Ref<UITextView> keep = self<UITextView>();
+    editing_ = false;
+    setNeedsDisplay();
+    if (auto delegate = textDelegate_.lock()) delegate->textViewDidEndEditing(*this);
+    detail::postNotification(UITextViewTextDidEndEditingNotification, keep);
+}
+
+void UITextView::touchesEnded(const UITouchSet& touches, UIEvent*) {
+    if (touches.empty() || !CGRectContainsPoint(bounds(), touches.front()->locationInView(this))) return;
+    if (!isFirstResponder()) becomeFirstResponder();
+}
+
+bool UITextView::replace(NSRange range, const std::string& replacement) {
+    Ref<UITextView> keep = self<UITextView>();
+    if (auto delegate = textDelegate_.lock();
+        delegate && !delegate->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement))
+        return false;
+    size_t from = detail::byteOffset(text_, range.location);
+    size_t to = detail::byteOffset(text_, range.location + range.length);
+    text_.replace(from, to - from, replacement);
+    selection_ = NSMakeRange(range.location + detail::codePointCount(replacement), 0);
+    textDidChange();
+    return true;
+}
+
+void UITextView::textDidChange() {
+    Ref<UITextView> keep = self<UITextView>();
+    relayout();
+    scrollRangeToVisible(selection_);
+    if (auto delegate = textDelegate_.lock()) {
+        delegate->textViewDidChangeSelection(*this);
+        delegate->textViewDidChange(*this);
+    }
+    detail::postNotification(UITextViewTextDidChangeNotification, keep);
+}
+
+void UITextView::insertText(const std::string& text) {
+    if (!editable_) return;
+    replace(selection_, text);
+}
+
+void UITextView::deleteBackward() {
+    if (!editable_) return;
+    if (selection_.length > 0) {
+        replace(selection_, {});
+        return;
+    }
+    if (selection_.location == 0) return;
+    replace(NSMakeRange(selection_.location - 1, 1), {});
+}
+
+// --- Drawing --------------------------------------------------------------------------
+
+void UITextView::drawRect(CGRect) {
+    CGContext* c = UIGraphicsGetCurrentContext();
+    if (!c) return;
+    CGFloat lineHeight = font_->lineHeight();
+    CGRect visible = bounds();
+    size_t selFrom = detail::byteOffset(text_, selection_.location);
+    size_t selTo = detail::byteOffset(text_, selection_.location + selection_.length);
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        CGFloat y = kInset + lineHeight * CGFloat(i);
+        if (y + lineHeight < visible.origin.y || y > CGRectGetMaxY(visible)) continue;
+        const Line& line = lines_[i];
+        CGRect start = caretRectForByte(line.begin);
+        if (editing_ && selTo > selFrom && selFrom <= line.end && selTo >= line.begin) {
+            CGFloat x0 = caretRectForByte(std::max(selFrom, line.begin)).origin.x;
+            CGFloat x1 = caretRectForByte(std::min(selTo, line.end)).origin.x;
+            c->setFillColorWithColor(CGColor::rgb(0.71, 0.8, 0.96));
+            c->fillRect(CGRectMake(x0, y, std::max<CGFloat>(x1 - x0, 2), lineHeight));
+        }
+        if (line.end <= line.begin) continue;
+        c->setFillColorWithColor(textColor_->CGColor());
+        drawAtPoint(std::string_view(text_).substr(line.begin, line.end - line.begin), CGPointMake(start.origin.x, y), font_);
+    }
+    if (editing_ && selection_.length == 0) {
+        c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
+        c->fillRect(caretRectForByte(selFrom));
+    }
+}
+
+} // namespace zd

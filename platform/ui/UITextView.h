@@ -1,0 +1,118 @@
+// UITextView: a scrolling, multi-line text the user edits.
+//
+// A tap makes an editable text view first responder (the keyboard shows,
+// with its notifications) when its delegate agrees. Typing replaces the
+// selection at the caret, Backspace removes the selection or the character
+// before the caret, and Return inserts a line break; each change is first
+// offered to the delegate as a replacement of a range counted in characters
+// (code points). The text wraps at words to the view's width, the content
+// grows with it, and the view scrolls so the caret stays in sight.
+#pragma once
+
+#include "platform/graphics/StringDrawing.h"
+#include "platform/ui/UIScrollView.h"
+
+#include <string>
+
+namespace zd {
+
+class UIFont;
+class UITextView;
+
+inline constexpr const char* UITextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
+inline constexpr const char* UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+inline constexpr const char* UITextViewTextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
+
+// Every message is optional; the should-messages allow by default.
+class UITextViewDelegate : public UIScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(UITextView&) { return true; }
+    virtual void textViewDidBeginEditing(UITextView&) {}
+    virtual bool textViewShouldEndEditing(UITextView&) { return true; }
+    virtual void textViewDidEndEditing(UITextView&) {}
+    virtual bool textViewShouldChangeTextInRangeReplacementText(UITextView&, NSRange, const std::string& /*text*/) {
+        return true;
+    }
+    virtual void textViewDidChange(UITextView&) {}
+    virtual void textViewDidChangeSelection(UITextView&) {}
+};
+
+class UITextView : public UIScrollView, public UIKeyInput {
+public:
+    UITextView();
+    explicit UITextView(CGRect frame);
+
+    Weak<UITextViewDelegate> delegate() const { return textDelegate_; }
+    // Also the scroll view's delegate.
+    void setDelegate(Weak<UITextViewDelegate> delegate);
+
+    const std::string& text() const { return text_; }
+    // Replaces the text without asking the delegate; the caret goes to the end.
+    void setText(const std::string& text);
+    const Ref<UIFont>& font() const { return font_; }
+    void setFont(const Ref<UIFont>& font);
+    const Ref<UIColor>& textColor() const { return textColor_; }
+    void setTextColor(const Ref<UIColor>& color);
+    UITextAlignment textAlignment() const { return textAlignment_; }
+    void setTextAlignment(UITextAlignment alignment);
+    bool isEditable() const { return editable_; }
+    void setEditable(bool editable);
+    bool isEditing() const { return editing_; }
+
+    // In characters; a zero length is the caret. Clamped to the text.
+    NSRange selectedRange() const { return selection_; }
+    void setSelectedRange(NSRange range);
+    // Scrolls the least distance that shows the range's end.
+    void scrollRangeToVisible(NSRange range);
+    // The caret's rectangle for a character index, in content coordinates.
+    CGRect caretRectForPosition(size_t index) const;
+
+    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+    void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
+
+    // UIKeyInput.
+    bool hasText() const override { return !text_.empty(); }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    UIKeyboardType keyboardType() const override { return keyboardType_; }
+    UIReturnKeyType returnKeyType() const override { return returnKeyType_; }
+
+    bool canBecomeFirstResponder() const override { return editable_; }
+    bool becomeFirstResponder() override;
+    bool canResignFirstResponder() const override;
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+
+    void layoutSubviews() override;
+    void setFrame(CGRect frame) override;
+    void drawRect(CGRect rect) override;
+    bool drawsContent() const override { return true; }
+    std::string visibleText() const override { return text_; }
+
+private:
+    struct Line {
+        size_t begin;  // byte offsets into the text
+        size_t end;
+    };
+    // Replaces the characters in range after asking the delegate.
+    bool replace(NSRange range, const std::string& replacement);
+    void textDidChange();
+    void relayout();
+    CGFloat wrapWidth() const;
+    CGRect caretRectForByte(size_t byte) const;
+
+    Weak<UITextViewDelegate> textDelegate_;
+    std::string text_;
+    Ref<UIFont> font_;
+    Ref<UIColor> textColor_;
+    UITextAlignment textAlignment_ = UITextAlignment::Left;
+    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
+    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
+    NSRange selection_;
+    std::vector<Line> lines_;
+    bool editable_ = true;
+    bool editing_ = false;
+};
+
+} // namespace zd

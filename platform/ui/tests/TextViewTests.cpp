@@ -1,0 +1,129 @@
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextView.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+
+namespace {
+
+class Editor : public UIApplicationDelegate, public UITextViewDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication& app) override {
+        app.setStatusBarHidden(true);
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        text = make<UITextView>(CGRectMake(10, 10, 300, 100));
+        text->setFont(UIFont::systemFontOfSize(17));
+        window->addSubview(text);
+        window->makeKeyAndVisible();
+    }
+    bool textViewShouldBeginEditing(UITextView&) override {
+        log.push_back("shouldBegin");
+        return allowBegin;
+    }
+    void textViewDidBeginEditing(UITextView&) override { log.push_back("didBegin"); }
+    bool textViewShouldEndEditing(UITextView&) override {
+        log.push_back("shouldEnd");
+        return true;
+    }
+    void textViewDidEndEditing(UITextView&) override { log.push_back("didEnd"); }
+    bool textViewShouldChangeTextInRangeReplacementText(UITextView&, NSRange range, const std::string& s) override {
+        changes.push_back(std::to_string(range.location) + "+" + std::to_string(range.length) + ":" + s);
+        return s != "#";
+    }
+    void textViewDidChange(UITextView&) override { ++changed; }
+
+    Ref<UIWindow> window;
+    Ref<UITextView> text;
+    std::vector<std::string> log;
+    std::vector<std::string> changes;
+    int changed = 0;
+    bool allowBegin = true;
+};
+
+struct TextViewTest : ::testing::Test {
+    TextViewTest() {
+        app = make<Editor>();
+        driver.start(app);
+        app->text->setDelegate(std::static_pointer_cast<UITextViewDelegate>(app));
+        token = NotificationCenter::defaultCenter().observe({}, [this](const Notification& n) {
+            if (n.name.starts_with("UIKeyboard") || n.name.starts_with("UITextView")) app->log.push_back(n.name);
+        });
+    }
+    UITestDriver driver;
+    Ref<Editor> app;
+    ObservationToken token;
+};
+
+} // namespace
+
+TEST_F(TextViewTest, EditingRunsTheDelegateAndKeyboardInOrder) {
+    ASSERT_TRUE(driver.tap(app->text));
+    EXPECT_EQ(app->log, (std::vector<std::string>{"shouldBegin", "didBegin", UITextViewTextDidBeginEditingNotification,
+                                                  UIKeyboardWillShowNotification, UIKeyboardDidShowNotification}));
+    app->log.clear();
+    driver.typeText("ab");
+    EXPECT_EQ(app->text->text(), "ab");
+    EXPECT_EQ(app->log, (std::vector<std::string>{UITextViewTextDidChangeNotification, UITextViewTextDidChangeNotification}));
+    app->log.clear();
+    ASSERT_TRUE(app->text->resignFirstResponder());
+    driver.runUntilIdle();
+    EXPECT_EQ(app->log, (std::vector<std::string>{"shouldEnd", "didEnd", UITextViewTextDidEndEditingNotification,
+                                                  UIKeyboardWillHideNotification, UIKeyboardDidHideNotification}));
+
+    app->log.clear();
+    app->allowBegin = false;
+    driver.tap(app->text);
+    EXPECT_EQ(app->log, (std::vector<std::string>{"shouldBegin"})) << "a refusing delegate keeps the keyboard away";
+    EXPECT_FALSE(driver.application()->isKeyboardVisible());
+}
+
+TEST_F(TextViewTest, TypingReplacesTheSelectionAtTheCaret) {
+    ASSERT_TRUE(driver.tap(app->text));
+    driver.typeText("héllo wörld");
+    EXPECT_EQ(app->text->selectedRange(), NSMakeRange(11, 0));
+    app->text->setSelectedRange(NSMakeRange(6, 5));  // "wörld"
+    driver.typeText("there");
+    EXPECT_EQ(app->text->text(), "héllo there");
+    app->text->setSelectedRange(NSMakeRange(2, 0));
+    driver.pressBackspace();  // the é
+    EXPECT_EQ(app->text->text(), "hllo there");
+    EXPECT_EQ(app->text->selectedRange(), NSMakeRange(1, 0));
+    driver.typeText("#");  // refused by the delegate
+    EXPECT_EQ(app->text->text(), "hllo there");
+    driver.typeText("\n");
+    EXPECT_EQ(app->text->text(), "h\nllo there") << "return breaks the line";
+    app->text->setSelectedRange(NSMakeRange(0, 0));
+    driver.pressBackspace();
+    EXPECT_EQ(app->text->text(), "h\nllo there") << "nothing before the caret";
+    app->text->setSelectedRange(NSMakeRange(5, 100));
+    EXPECT_EQ(app->text->selectedRange(), NSMakeRange(5, 6)) << "clamped to the text";
+    EXPECT_EQ(app->changes, (std::vector<std::string>{"0+0:h", "1+0:é", "2+0:l", "3+0:l", "4+0:o", "5+0: ", "6+0:w",
+                                                      "7+0:ö", "8+0:r", "9+0:l", "10+0:d", "6+5:t", "7+0:h", "8+0:e",
+                                                      "9+0:r", "10+0:e", "1+1:", "1+0:#", "1+0:\n"}));
+    EXPECT_EQ(app->changed, 18);
+}
+
+TEST_F(TextViewTest, LongTextWrapsGrowsAndScrollsToTheCaret) {
+    ASSERT_TRUE(driver.tap(app->text));
+    CGFloat line = app->text->font()->lineHeight();
+    driver.typeText("one two three four five six seven eight nine ten eleven twelve thirteen");
+    CGRect caret = app->text->caretRectForPosition(app->text->selectedRange().location);
+    EXPECT_GT(caret.origin.y, line) << "the words wrapped onto more lines";
+    for (int i = 0; i < 8; ++i) driver.typeText("\nmore");
+    EXPECT_GT(app->text->contentSize().height, 100);
+    caret = app->text->caretRectForPosition(app->text->selectedRange().location);
+    CGRect visible = app->text->bounds();
+    EXPECT_GE(caret.origin.y, visible.origin.y);
+    EXPECT_LE(CGRectGetMaxY(caret), CGRectGetMaxY(visible)) << "the caret stays in sight";
+    EXPECT_GT(visible.origin.y, 0);
+    app->text->setSelectedRange(NSMakeRange(0, 0));
+    app->text->scrollRangeToVisible(app->text->selectedRange());
+    EXPECT_EQ(app->text->contentOffset().y, 0);
+}

@@ -1,0 +1,203 @@
+#include "platform/graphics/UIColor.h"
+#include "platform/ui/UIDatePicker.h"
+#include "platform/ui/UIPickerView.h"
+#include "platform/ui/UIProgressView.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UISlider.h"
+#include "platform/ui/UISwitch.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace zd;
+
+namespace {
+
+// Two wheels: fruits and counts.
+class Fruits : public UIPickerViewDataSource, public UIPickerViewDelegate {
+public:
+    long numberOfComponentsInPickerView(UIPickerView&) override { return 2; }
+    long pickerViewNumberOfRowsInComponent(UIPickerView&, long component) override { return component == 0 ? 5 : 100; }
+    std::string pickerViewTitleForRowForComponent(UIPickerView&, long row, long component) override {
+        static const char* names[] = {"Apple", "Banana", "Cherry", "Date", "Elder"};
+        return component == 0 ? names[row] : std::to_string(row);
+    }
+    void pickerViewDidSelectRowInComponent(UIPickerView&, long row, long component) override {
+        picks.push_back(std::to_string(component) + ":" + std::to_string(row));
+    }
+    std::vector<std::string> picks;
+};
+
+class Controls : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication& app) override {
+        app.setStatusBarHidden(true);
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        window->setBackgroundColor(UIColor::whiteColor());
+        segments = make<UISegmentedControl>(std::vector<std::string>{"Day", "Week", "Month"});
+        segments->setFrame(CGRectMake(10, 10, 300, 44));
+        segments->addTarget(UIAction([this](Object*) { changes.push_back("segments"); }), UIControlEventValueChanged);
+        window->addSubview(segments);
+        toggle = make<UISwitch>(CGRectMake(10, 70, 0, 0));
+        toggle->addTarget(UIAction([this](Object*) { changes.push_back("switch"); }), UIControlEventValueChanged);
+        window->addSubview(toggle);
+        slider = make<UISlider>(CGRectMake(10, 110, 300, 23));
+        slider->setMinimumValue(10);
+        slider->setMaximumValue(20);
+        slider->addTarget(UIAction([this](Object*) { changes.push_back("slider"); }), UIControlEventValueChanged);
+        window->addSubview(slider);
+        picker = make<UIPickerView>(CGRectMake(0, 150, 320, 0));
+        picker->setDataSource(fruits);
+        picker->setDelegate(fruits);
+        picker->setShowsSelectionIndicator(true);
+        window->addSubview(picker);
+        window->makeKeyAndVisible();
+    }
+    Ref<UIWindow> window;
+    Ref<UISegmentedControl> segments;
+    Ref<UISwitch> toggle;
+    Ref<UISlider> slider;
+    Ref<UIPickerView> picker;
+    Ref<Fruits> fruits = make<Fruits>();
+    std::vector<std::string> changes;
+};
+
+} // namespace
+
+TEST(ValueControls, SegmentsSwitchAndSliderFollowTaps) {
+    UITestDriver driver;
+    auto app = make<Controls>();
+    driver.start(app);
+    EXPECT_EQ(app->segments->selectedSegmentIndex(), UISegmentedControlNoSegment);
+    ASSERT_TRUE(driver.tap("Week"));
+    EXPECT_EQ(app->segments->selectedSegmentIndex(), 1);
+    ASSERT_TRUE(driver.tap("Week"));
+    EXPECT_EQ(app->changes, (std::vector<std::string>{"segments"})) << "the selected segment again changes nothing";
+    app->segments->setSelectedSegmentIndex(2);
+    EXPECT_EQ(app->changes.size(), 1u) << "setting it in code sends nothing";
+    app->segments->insertSegmentWithTitleAtIndex("Year", 0, false);
+    EXPECT_EQ(app->segments->selectedSegmentIndex(), 3) << "the selection stays with its segment";
+    app->segments->setEnabledForSegmentAtIndex(false, 0);
+    driver.runUntilIdle();
+    driver.tap("Year");
+    EXPECT_EQ(app->segments->selectedSegmentIndex(), 3) << "a disabled segment does not take the tap";
+    app->segments->setMomentary(true);
+    driver.tap("Day");
+    EXPECT_EQ(app->segments->selectedSegmentIndex(), UISegmentedControlNoSegment) << "momentary lets go";
+    EXPECT_EQ(app->changes.size(), 2u);
+
+    app->changes.clear();
+    driver.tap(app->toggle);
+    EXPECT_TRUE(app->toggle->isOn());
+    driver.tap(app->toggle);
+    EXPECT_FALSE(app->toggle->isOn());
+    EXPECT_EQ(app->toggle->frame().size, UISwitch::kSize);
+
+    driver.tapAt({10 + 11 + 278 * 0.75, 121});
+    EXPECT_NEAR(app->slider->value(), 17.5, 0.05);
+    driver.drag({10 + 11 + 278 * 0.75, 121}, {0, 121}, 5, 0.1);
+    EXPECT_EQ(app->slider->value(), 10) << "held at the minimum";
+    app->slider->setValue(99);
+    EXPECT_EQ(app->slider->value(), 20);
+    EXPECT_EQ(app->changes[0], "switch");
+    EXPECT_EQ(app->changes[2], "slider");
+}
+
+TEST(ValueControls, PickerWheelsTurnToTappedAndDraggedRows) {
+    UITestDriver::Options options;
+    options.manualClock = true;
+    UITestDriver driver(options);
+    auto app = make<Controls>();
+    driver.start(app);
+    const Ref<UIPickerView>& picker = app->picker;
+    EXPECT_EQ(picker->numberOfComponents(), 2);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+    ASSERT_TRUE(driver.tap("Banana"));
+    driver.advanceClock(1);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 1);
+    ASSERT_TRUE(driver.tap("Cherry"));
+    driver.advanceClock(1);
+    EXPECT_EQ(app->fruits->picks, (std::vector<std::string>{"0:1", "0:2"}));
+
+    // Dragging the numbers up by three rows and a bit settles on row 3.
+    CGPoint centre = driver.screenCenter(*picker);
+    CGPoint start{centre.x + 80, centre.y};
+    driver.drag(start, {start.x, start.y - 3 * 44 - 10}, 10, 0.3);
+    driver.advanceClock(1);
+    EXPECT_EQ(picker->selectedRowInComponent(1), 3);
+    EXPECT_EQ(app->fruits->picks.back(), "1:3");
+    // Far past the end the wheel stops at the last row.
+    picker->selectRowInComponent(2, 0, false);
+    driver.drag({centre.x - 80, centre.y}, {centre.x - 80, centre.y - 400}, 10, 0.3);
+    driver.advanceClock(1);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 4);
+    picker->selectRowInComponent(99, 1, false);
+    EXPECT_EQ(picker->selectedRowInComponent(1), 99);
+    EXPECT_EQ(app->fruits->picks.size(), 4u) << "selecting in code tells nobody";
+}
+
+TEST(ValueControls, DatePickerComposesAndClampsTheDate) {
+    UITestDriver::Options options;
+    options.manualClock = true;
+    UITestDriver driver(options);
+    auto app = make<Controls>();
+    driver.start(app);
+    auto picker = make<UIDatePicker>(CGRectMake(0, 150, 320, 0));
+    picker->setDatePickerMode(UIDatePickerModeDate);
+    int changes = 0;
+    picker->addTarget(UIAction([&](Object*) { ++changes; }), UIControlEventValueChanged);
+    app->picker->removeFromSuperview();
+    app->window->addSubview(picker);
+    std::tm day{};
+    day.tm_year = 2024 - 1900;
+    day.tm_mon = 0;
+    day.tm_mday = 31;
+    day.tm_hour = 12;
+    day.tm_isdst = -1;
+    Date jan31{double(std::mktime(&day))};
+    picker->setDate(jan31);
+    driver.advanceClock(1);
+    EXPECT_EQ(changes, 0);
+    ASSERT_TRUE(driver.tap("February"));
+    driver.advanceClock(1);
+    EXPECT_EQ(changes, 1);
+    std::time_t t = std::time_t(picker->date().seconds);
+    std::tm shown{};
+    localtime_r(&t, &shown);
+    EXPECT_EQ(shown.tm_mon, 1);
+    EXPECT_EQ(shown.tm_mday, 29) << "31 February is the month's last day in a leap year";
+    EXPECT_EQ(picker->pickerView()->selectedRowInComponent(1), 28) << "the day wheel turned back";
+
+    picker->setMaximumDate(jan31);
+    EXPECT_EQ(picker->date(), jan31) << "kept before the maximum";
+    picker->setDatePickerMode(UIDatePickerModeCountDownTimer);
+    picker->setMinuteInterval(7);
+    EXPECT_EQ(picker->minuteInterval(), 1) << "an interval that does not divide the hour is ignored";
+    picker->setMinuteInterval(15);
+    picker->setCountDownDuration(3600 + 45 * 60);
+    EXPECT_EQ(picker->pickerView()->selectedRowInComponent(0), 1);
+    EXPECT_EQ(picker->pickerView()->selectedRowInComponent(1), 3);
+}
+
+TEST(ValueControls, ProgressIsClampedAndDrawn) {
+    UITestDriver driver;
+    auto app = make<Controls>();
+    driver.start(app);
+    auto bar = make<UIProgressView>(CGRectMake(10, 400, 300, 9));
+    app->window->addSubview(bar);
+    bar->setProgress(1.7f);
+    EXPECT_EQ(bar->progress(), 1);
+    bar->setProgress(0.5f);
+    driver.runUntilIdle();
+    auto screen = driver.renderScreen();
+    CGFloat s = screen->scaleFactor();
+    RGBA8 done = screen->pixelAt(size_t(60 * s), size_t(404 * s));
+    RGBA8 left = screen->pixelAt(size_t(260 * s), size_t(404 * s));
+    EXPECT_GT(done.b, done.r + 60) << "the done part is filled";
+    EXPECT_GT(left.r, 230);
+    EXPECT_GT(left.b, 230);
+}
