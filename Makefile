@@ -1,6 +1,7 @@
 # The two commands: `make test` and `make run`. Everything else is a helper.
 BUILD    ?= build
 SANITIZE ?= OFF
+WERROR   ?= OFF
 JOBS     ?= $(shell nproc)
 
 .PHONY: test run deps configure build bench clean
@@ -15,7 +16,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DZD_SANITIZE=$(SANITIZE) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DZD_SANITIZE=$(SANITIZE) -DZD_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -21,12 +21,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StopSignals.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplicationMain.h"
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,17 +59,6 @@ Environment:
 // A headless run without a time limit lasts until a signal ends it.
 constexpr double UntilStopped = 365.0 * 24 * 3600;
 
-// Blocks the stop signals before any other thread exists, so every thread
-// inherits the mask and only the signalfd sees them.
-int openStopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return -1;
-    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -85,7 +76,8 @@ void keepForumInStore(const std::string& forumURL) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int stopSignals = openStopSignals();
+    // Before any other thread exists, so every thread inherits the mask.
+    int stopSignals = zd::StopSignals::open();
     if (stopSignals < 0) {
         zd::zlog("Cannot watch for stop signals: %s", std::strerror(errno));
         return 1;
@@ -96,11 +88,19 @@ int main(int argc, char** argv) {
         std::string flag = argv[i];
         if (flag == "--no-demo-forum") {
             startDemoForum = false;
+        } else if (flag == "--help" || flag == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
         } else {
-            std::fputs(Usage, flag == "--help" || flag == "-h" ? stdout : stderr);
-            return flag == "--help" || flag == "-h" ? 0 : 2;
+            std::fprintf(stderr, "zendrel: unknown option \"%s\"\n", flag.c_str());
+            std::fputs(Usage, stderr);
+            return 2;
         }
     }
+
+    // The forum store is placed and opened first: a second instance stops
+    // here, with a message, before it starts anything of its own.
+    zd::DataManager::sharedDataManager();
 
     std::unique_ptr<zd::DemoForum> demoForum;
     std::string forumURL = environment("ZENDREL_DEMO_FORUM_URL");

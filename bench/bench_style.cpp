@@ -1,7 +1,9 @@
 // Style chains: painting a glossy button (shape, shadow, sheen, bevel,
 // padding, text) and measuring it, as a toolbar does for every button it
-// lays out and draws.
+// lays out and draws; and asking the style sheet for a named style, cached
+// against built afresh.
 #include "lattice/style/LTBorderStyles.h"
+#include "lattice/style/LTDefaultStyleSheet.h"
 #include "lattice/style/LTFillStyles.h"
 #include "lattice/style/LTGeometryStyles.h"
 #include "lattice/style/LTRoundedRectangleShape.h"
@@ -62,6 +64,20 @@ void BM_MeasureButton(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MeasureButton);
+
+// What a table of toolbar buttons pays per lookup once the sheet has the
+// chain, and what it would pay to build it each time.
+void BM_SheetCachedLookup(benchmark::State& state) {
+    auto sheet = make<LTDefaultStyleSheet>();
+    for (auto _ : state) benchmark::DoNotOptimize(sheet->styleWithSelector("toolbarButton:", 1));
+}
+BENCHMARK(BM_SheetCachedLookup);
+
+void BM_SheetBuildChain(benchmark::State& state) {
+    auto sheet = make<LTDefaultStyleSheet>();
+    for (auto _ : state) benchmark::DoNotOptimize(sheet->toolbarButton(1));
+}
+BENCHMARK(BM_SheetBuildChain);
 
 } // namespace
 

@@ -2,11 +2,16 @@
 #
 #   zd_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #     One static library per folder. Headers are included by their path from
-#     the project root ("platform/foundation/Value.h").
+#     the project root ("platform/foundation/Value.h"). DEPS lists every
+#     library whose headers the folder includes; the layer table
+#     (scripts/layers.txt) says which it may list (cmake/Layers.cmake).
 #
-#   zd_tests(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT ...])
+#   zd_tests(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT ...]
+#            [LAUNCHER <program>])
 #     A gtest executable whose cases CTest discovers, each carrying <label>.
-#     Test programs are built into ${CMAKE_BINARY_DIR}/tests.
+#     Test programs are built into ${CMAKE_BINARY_DIR}/tests. With LAUNCHER,
+#     each case runs as `<program> <test program> <arguments>` (the keyring
+#     tests run inside with-keyring.sh this way).
 #
 #   zd_resources(<name> <file or folder>...)
 #     Copies resources into the bundle's resource folder of the build tree,
@@ -20,16 +25,36 @@ function(zd_library target)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # A library built only from tests/ (a test server, shared fixtures) is
+  # test code and may use what tests may.
+  set(kind TEST)
+  foreach(source IN LISTS ARG_SOURCES)
+    if(NOT source MATCHES "^tests/")
+      set(kind LIBRARY)
+    endif()
+  endforeach()
+  zd_note_layer(${target} ${kind})
 endfunction()
 
 function(zd_tests target)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;LAUNCHER" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   # Every test program sits one folder below the build root, as the program
   # does, so that it finds the bundle's resources in share/zendrel however
   # deep its source folder is.
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  zd_note_layer(${target} TEST)
+  if(ARG_LAUNCHER)
+    # Test discovery honours a launcher on the test program's target only:
+    # TEST_LAUNCHER where CMake has it, the target's emulator before that.
+    # Either way it belongs to this target alone, never to the folder.
+    if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.29)
+      set_target_properties(${target} PROPERTIES TEST_LAUNCHER ${ARG_LAUNCHER})
+    else()
+      set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+    endif()
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

@@ -97,8 +97,10 @@ public:
 
     // ---- Running
 
-    void startSynchronous();
-    void startAsynchronous();
+    // Virtual so that a subclass's additions to starting (the add-on
+    // request's activity indicator) hold however the request is reached.
+    virtual void startSynchronous();
+    virtual void startAsynchronous();
     void start() override;
     void cancel() override;
     bool isCancelled() const;

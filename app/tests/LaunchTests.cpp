@@ -1,9 +1,9 @@
 // Start-up through the application delegate on a headless application: the
-// launch sequence's order, the rewrite of the saved history (a table of
-// saved histories and push payloads), the lifecycle hooks, and the push
-// road to the central service of the demo forum. The navigator, the loader
-// and the rating prompt are not built yet: a recorder stands in for them
-// and notes what start-up asks of them, and in what state.
+// launch sequence's order, the saved history as push payloads rewrite it (a
+// table), the lifecycle hooks, and the push road to the central service of
+// the demo forum. The navigator, the loader and the rating prompt are not
+// built yet: a recorder stands in for them and notes what start-up asks of
+// them, and in what state.
 #include "app/Branding.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/LaunchHistory.h"
@@ -195,34 +195,6 @@ TEST_F(LaunchTest, TheLaunchRunsInItsOrder) {
     EXPECT_EQ(data().options()["ZD_BRANDED_FORUM_ID"].string(), "0") << "the branding options arrived first";
 }
 
-TEST(LaunchHistory, SavedHistoriesAndPushForumsBecomeTheseHistories) {
-    Value tabBarWithState = Dictionary{{NavigatorURLKey, "zd://forumTabBar/5-3"}, {"__important__", 1}};
-    Value saved = history({"zd://home", "zd://forumTableView/12", "zd://forumTabBar/5-3", "zd://threadTableView/105"});
-    saved.array()[2] = tabBarWithState;
-    Value home = homeHistoryEntry();
-
-    struct Case {
-        const char* name;
-        Value saved;
-        std::optional<std::string> pushForum;
-        bool restoreSession;
-        std::optional<Value> expected;
-    };
-    const Case cases[] = {
-        {"push forum", saved, "7", false, Array{home, Dictionary{{NavigatorURLKey, "zd://forumTabBar/7--1"}}}},
-        {"push wins over restoring", saved, "7", true, Array{home, Dictionary{{NavigatorURLKey, "zd://forumTabBar/7--1"}}}},
-        {"restore keeps the first tab bar with its state", saved, {}, true, Array{home, tabBarWithState}},
-        {"restore without a tab bar", history({"zd://home", "zd://threadTableView/9"}), {}, true, Array{home}},
-        {"restore of two tab bars", history({"zd://forumTabBar/2", "zd://forumTabBar/3"}), {}, true,
-         Array{home, Dictionary{{NavigatorURLKey, "zd://forumTabBar/2"}}}},
-        {"restore of nothing saved", Value(), {}, true, Array{home}},
-        {"restore past entries that are no screens", Array{"zd://forumTabBar/4", 3, Dictionary{}}, {}, true, Array{home}},
-        {"neither: left alone", saved, {}, false, std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(launchHistory(c.saved, c.pushForum, c.restoreSession), c.expected) << c.name;
-    EXPECT_EQ(home, Value(Dictionary{{HideNavbarWhenPushedKey, 1}, {NavigatorURLKey, "zd://home"}}));
-}
-
 TEST_F(LaunchTest, APushPayloadOpensItsForumOnlyWhenTheStoreHasItsAddress) {
     Value saved = history({"zd://home", "zd://forumTabBar/5", "zd://threadTableView/105"});
     Value pushHistory = Array{homeHistoryEntry(), Dictionary{{NavigatorURLKey, "zd://forumTabBar/7--1"}}};
@@ -359,11 +331,6 @@ TEST_F(LaunchTest, LeavingAForumsLoginClearsOnlyThatForumsCredentials) {
     data().setCurrentForumID(std::nullopt);
     data().clearCredentialsForCurrentForum(); // no current forum: nothing to clear
     EXPECT_TRUE(keychain.forumCredentials("8").isComplete());
-}
-
-TEST(DeviceToken, ReadsAsHexadecimalInGroupsOfFourBytes) {
-    EXPECT_EQ(DataManager::deviceTokenDescription({}), "<>");
-    EXPECT_EQ(DataManager::deviceTokenDescription({0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f}), "<0a1b2c3d 4e5f>");
 }
 
 } // namespace

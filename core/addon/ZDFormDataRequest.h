@@ -43,9 +43,9 @@ public:
     void setErrorCount(int count) { errorCount_ = count; }
 
     // Show the network-activity indicator, then start as every request
-    // does. Call them on a ZDFormDataRequest reference.
-    void startAsynchronous();
-    void startSynchronous();
+    // does.
+    void startAsynchronous() override;
+    void startSynchronous() override;
 
     Ref<NKHTTPRequest> copy() const override;
 

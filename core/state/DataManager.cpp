@@ -1,5 +1,6 @@
 #include "core/state/DataManager.h"
 
+#include "core/database/SQLDatabase.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/ForumStore.h"
 #include "core/state/Smilies.h"
@@ -15,8 +16,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace zd {
 namespace {
@@ -40,6 +46,29 @@ std::atomic<bool> instanceAlive{false};
 
 DataManagerServices& services() { return *servicesSlot(); }
 
+constexpr int StoreFolderTaken = -2;
+
+// Holds an exclusive lock on the store's folder for as long as the answered
+// descriptor stays open (not inherited by started programs); -1 when the
+// folder cannot be locked at all, StoreFolderTaken while another process
+// holds it.
+int lockStoreFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int result;
+    do result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result == 0) return fd;
+    int reason = errno;
+    ::close(fd);
+    if (reason == EWOULDBLOCK) return StoreFolderTaken;
+    zlog("DBCopy: Could not lock the forum store's folder %s: %s", folder.c_str(), std::strerror(reason));
+    return -1;
+}
+
+
+// How often the analytics tracker sends what it collected.
+constexpr double TrackerDispatchSeconds = 60;
 
 Ref<UIColor> defaultNavbarTint() { return UIColor::colorWithRed(40 / 255.0, 109 / 255.0, 160 / 255.0, 1); }
 
@@ -78,6 +107,14 @@ constexpr MachineName kMachineNames[] = {
 
 } // namespace
 
+void DataManagerServices::standIn(std::string_view method) {
+    std::lock_guard lock(standInMutex_);
+    if (std::find(standInsTold_.begin(), standInsTold_.end(), method) != standInsTold_.end()) return;
+    standInsTold_.push_back(method);
+    zlog("DataManagerServices: %.*s does nothing; no subsystem has registered for it",
+         static_cast<int>(method.size()), method.data());
+}
+
 DataManager::DataManager(Token) {
     ZD_ASSERT(!instanceAlive.exchange(true), "Attempted to allocate a second instance of a singleton.");
     placeAndOpenStore();
@@ -88,7 +125,11 @@ DataManager::DataManager(Token) {
     defaultPreferences_ = realDefaultPreferences();
 }
 
-DataManager::~DataManager() { instanceAlive = false; }
+DataManager::~DataManager() {
+    store_.reset();
+    if (storeLock_ >= 0) ::close(storeLock_);
+    instanceAlive = false;
+}
 
 const Ref<DataManager>& DataManager::sharedDataManager() {
     Ref<DataManager>& shared = sharedSlot();
@@ -100,6 +141,20 @@ void DataManager::releaseSharedDataManager() { sharedSlot().reset(); }
 
 void DataManager::setServices(std::shared_ptr<DataManagerServices> services) {
     servicesSlot() = services ? std::move(services) : std::make_shared<DataManagerServices>();
+    if (const Ref<DataManager>& live = sharedSlot()) live->catchUpServices();
+}
+
+// Services registered after the data manager was made (the program's entry
+// makes it before the subsystems above register) have missed what it asked
+// of the stand-in until then.
+void DataManager::catchUpServices() {
+    if (Ref<Object> sheet = defaultStyleSheet_.lock())
+        services().installStyleSheet(sheet);
+    else
+        services().installDefaultStyleSheet();
+    if (!socialNet_ && !socialNetApplicationID_.empty())
+        socialNet_ = services().makeSocialNetSession(socialNetApplicationID_);
+    if (!analyticsID_.empty()) services().startTracker(analyticsID_, TrackerDispatchSeconds);
 }
 
 void DataManager::setUserDefaults(Ref<UserDefaults> defaults) { userDefaultsSlot() = std::move(defaults); }
@@ -117,22 +172,44 @@ void DataManager::placeAndOpenStore() {
     const std::string shipped = Paths::join(Bundle::main().resourcePath(), ForumStore::ResourceName);
 
     std::optional<std::string> path = ForumStore::copyDBToFinalPath(documents, bundleName, shipped);
+    if (path) {
+        // One process at a time keeps the store: a second would write over
+        // the first's changes, or find the file busy and take it for damaged.
+        storeLock_ = lockStoreFolder(Paths::deletingLastComponent(*path));
+        if (storeLock_ == StoreFolderTaken) {
+            zlog("DBCopy: Another instance of %s is using the forum store %s; close it and start again",
+                 bundleName.c_str(), path->c_str());
+            std::exit(1);
+        }
+    }
     std::unique_ptr<ForumStore> store = path ? ForumStore::open(*path) : nullptr;
+    ForumStore::Health health = store ? store->health() : ForumStore::Health::Unreadable;
 
+    // A store held locked (by another program: this one's instances are
+    // kept out above) is waited for by the connection's busy retries; when
+    // it stays locked, the start stops and leaves it alone.
+    if (health == ForumStore::Health::Locked) {
+        zlog("DBCopy: The forum store %s is in use by another instance and stays locked; stopping without touching it",
+             path->c_str());
+        std::exit(1);
+    }
     // A damaged store is kept aside for recovery and replaced by the shipped
     // one, so the program starts with an empty forum list instead of not at all.
-    if (store && !store->isReadable()) {
+    if (health == ForumStore::Health::Damaged) {
         store.reset();
-        std::string aside = format("%s.damaged-%lld", path->c_str(), static_cast<long long>(std::time(nullptr)));
         Error error("", 0);
-        if (FileManager::moveItem(*path, aside, &error)) {
-            zlog("DBCopy: The forum store is damaged; it was set aside as %s and a new one made", aside.c_str());
+        if (std::optional<std::string> aside = FileManager::moveItemAside(*path, "damaged", &error)) {
+            zlog("DBCopy: The forum store is damaged; it was set aside as %s and a new one made", aside->c_str());
             path = ForumStore::copyDBToFinalPath(documents, bundleName, shipped);
             store = path ? ForumStore::open(*path) : nullptr;
             if (store && !store->isReadable()) store.reset();
         } else {
             zlog("DBCopy: The forum store is damaged and could not be set aside: %s", error.description().c_str());
         }
+    } else if (health == ForumStore::Health::Unreadable && store) {
+        zlog("DBCopy: The forum store %s cannot be read: %s", path->c_str(),
+             store->database().lastErrorMessage().c_str());
+        store.reset();
     }
     if (!store) {
         zlog("DBCopy: Could not initialize Zendrel Database");
@@ -179,7 +256,7 @@ void DataManager::initSocialNet(const std::string& applicationID) {
 
 void DataManager::analyticsStart(const std::string& account) {
     analyticsID_ = account;
-    services().startTracker(account, 60);
+    services().startTracker(account, TrackerDispatchSeconds);
 }
 
 void DataManager::analyticsPageview(const std::string& page) {
@@ -299,11 +376,14 @@ std::string DataManager::parseSmilies(std::string_view markup) { return zd::pars
 
 void DataManager::setOptions(Value options) {
     options_ = options.isDictionary() ? std::move(options) : Value(Dictionary());
-    if (const Value* override = options_.dictionary().find("ZD_DEFAULT_PREFERENCE_OVERRIDE");
-        override && override->isDictionary()) {
-        Value table = defaultPreferences_;
-        for (const auto& [key, value] : override->dictionary()) table[key] = value;
-        defaultPreferences_ = std::move(table);
+    if (const Value* override = options_.dictionary().find("ZD_DEFAULT_PREFERENCE_OVERRIDE")) {
+        if (override->isDictionary()) {
+            Value table = defaultPreferences_;
+            for (const auto& [key, value] : override->dictionary()) table[key] = value;
+            defaultPreferences_ = std::move(table);
+        } else {
+            zlog("DataManager: ZD_DEFAULT_PREFERENCE_OVERRIDE is not a dictionary; the default preferences stay");
+        }
     }
     if (const Value* tint = options_.dictionary().find("ZD_NAVBAR_TINT")) {
         if (Ref<UIColor> color = colorFromOption(*tint))

@@ -7,7 +7,9 @@
 // and reach the forum store, the keychain credentials, analytics and the
 // social-network session through it. Creating it places and opens the forum
 // store (copying the shipped store on first launch) and brings its schema up
-// to date. It belongs to the main thread and takes no locks.
+// to date; while it lives, its process alone holds the store (a second
+// instance stops at start-up). It belongs to the main thread and takes no
+// locks.
 #pragma once
 
 #include "core/state/DataManagerServices.h"
@@ -48,7 +50,9 @@ public:
     // sharedDataManager() starts afresh (tests of what survives a restart).
     static void releaseSharedDataManager();
     // The hooks into the style sheet, analytics and the social network;
-    // register before the first sharedDataManager().
+    // null puts the stand-in back. Registered while a data manager lives,
+    // they are handed the style sheet, the running tracker and the
+    // social-network session it would have asked of them.
     static void setServices(std::shared_ptr<DataManagerServices> services);
     // The user defaults the preferences live in; null (the default) means
     // UserDefaults::standard(). Tests point it at a file of their own.
@@ -263,10 +267,13 @@ public:
 
 private:
     void placeAndOpenStore();
+    void catchUpServices();
     // Branded builds may switch push off altogether.
     bool pushIsHidden() const { return options_.contains("ZD_HIDE_PUSH_NOTIFICATIONS"); }
 
     std::unique_ptr<ForumStore> store_;
+    // The lock that keeps other instances off the store's folder; -1 without.
+    int storeLock_ = -1;
 
     std::optional<std::int64_t> currentForumID_;
     Value currentForum_;

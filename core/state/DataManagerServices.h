@@ -2,15 +2,20 @@
 // the analytics tracker and the social-network session.
 //
 // The core may not include those layers, so each reaches the data manager
-// through this interface, registered once at start-up with
-// DataManager::setServices() before the data manager is first used. Every
-// method has an empty default body: until a subsystem lands and overrides
-// its part, the call does nothing.
+// through this interface, registered with DataManager::setServices() at
+// start-up; services registered after the data manager exists are brought
+// up to what it already asked (the style sheet, a running tracker, the
+// social-network session). Every method has a stand-in body: until a
+// subsystem lands and overrides its part, the call does nothing and says so
+// in the log, once per method.
 #pragma once
 
 #include "platform/foundation/Object.h"
 
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zd {
 
@@ -32,28 +37,44 @@ public:
 
     // A new default style sheet made the global one, so that styles pick up
     // the current navigation-bar tint.
-    virtual void installDefaultStyleSheet() {}
+    virtual void installDefaultStyleSheet() { standIn("installDefaultStyleSheet"); }
     // A branded build's own sheet made the global one.
-    virtual void installStyleSheet(const Ref<Object>& styleSheet) { (void)styleSheet; }
+    virtual void installStyleSheet(const Ref<Object>& styleSheet) {
+        (void)styleSheet;
+        standIn("installStyleSheet");
+    }
 
     virtual void startTracker(const std::string& account, double dispatchPeriodSeconds) {
         (void)account;
         (void)dispatchPeriodSeconds;
+        standIn("startTracker");
     }
-    virtual void stopTracker() {}
+    virtual void stopTracker() { standIn("stopTracker"); }
     virtual void setCustomVariable(int index, const std::string& name, const std::string& value) {
         (void)index;
         (void)name;
         (void)value;
+        standIn("setCustomVariable");
     }
-    virtual void trackPageview(const std::string& page) { (void)page; }
+    virtual void trackPageview(const std::string& page) {
+        (void)page;
+        standIn("trackPageview");
+    }
 
     // A new session for the social-network application; null until sharing
     // is built.
     virtual Ref<SocialNetSession> makeSocialNetSession(const std::string& applicationID) {
         (void)applicationID;
+        standIn("makeSocialNetSession");
         return nullptr;
     }
+
+private:
+    // Logs, the first time for each method, that a stand-in was called.
+    void standIn(std::string_view method);
+
+    std::mutex standInMutex_;
+    std::vector<std::string_view> standInsTold_;
 };
 
 } // namespace zd

@@ -5,6 +5,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
+#include <sqlite3.h>
+
 namespace zd {
 
 std::optional<std::string> ForumStore::copyDBToFinalPath(const std::string& documentsDirectory,
@@ -44,11 +46,23 @@ std::unique_ptr<ForumStore> ForumStore::open(const std::string& path) {
     return std::unique_ptr<ForumStore>(new ForumStore(path, std::move(db)));
 }
 
-bool ForumStore::isReadable() {
-    // A file that isn't a database fails here; a damaged one reports its
-    // damage; an empty one (an interrupted copy) has no forums table.
+ForumStore::Health ForumStore::health() {
+    auto failure = [this] {
+        switch (db_->lastErrorCode() & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return Health::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Health::Locked;
+        default: return Health::Unreadable;
+        }
+    };
     std::optional<std::string> check = db_->stringForQuery("PRAGMA quick_check");
-    return check == "ok" && db_->tableExists("forums");
+    if (!check) return failure();
+    if (check != "ok") return Health::Damaged;
+    if (db_->tableExists("forums")) return Health::Readable;
+    // An empty file (an interrupted copy) is a valid database without the
+    // table; an error on the way is the error's to tell.
+    return db_->hadError() ? failure() : Health::Damaged;
 }
 
 int ForumStore::schemaVersion() {

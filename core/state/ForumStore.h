@@ -42,8 +42,15 @@ public:
     ~ForumStore();
 
     const std::string& path() const { return path_; }
-    // False when the file is not a database or is damaged.
-    bool isReadable();
+
+    // What a first look at the file finds. Only a Damaged store may be set
+    // aside: SQLite reports it corrupt or not a database, or it lacks its
+    // table (an interrupted copy). A Locked one is held by another process
+    // (busy after the connection's own retries); Unreadable covers the rest
+    // (permissions, I/O errors), which the file itself may not be to blame for.
+    enum class Health { Readable, Damaged, Locked, Unreadable };
+    Health health();
+    bool isReadable() { return health() == Health::Readable; }
 
     // Brings an older store to the current schema in one transaction: a
     // statement that fails undoes the others and leaves the version as it

@@ -120,11 +120,9 @@ std::vector<ReleaseNotes> takeReleaseNotesToShow(UserDefaults& defaults, std::st
     if (lastLaunched.empty()) lastLaunched = "1.0.0";
     defaults.setString(std::string(currentVersion), preference_keys::LastLaunchedVersion);
 
-    // A release after the running program's version has nothing to tell.
     std::vector<ReleaseNotes> notes;
     for (const ReleaseNotes& release : releaseNotesTable())
-        if (versionCompare(release.version, lastLaunched) > 0 && versionCompare(release.version, currentVersion) <= 0)
-            notes.push_back(release);
+        if (versionCompare(release.version, lastLaunched) > 0) notes.push_back(release);
     return notes;
 }
 

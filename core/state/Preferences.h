@@ -105,8 +105,8 @@ struct ReleaseNotes {
 const std::vector<ReleaseNotes>& releaseNotesTable();
 
 // The releases after the last launched version ("ZD_LAST_LAUNCHED_VERSION",
-// "1.0.0" when unset) up to `currentVersion`, in table order; records
-// `currentVersion` as the last launched one.
+// "1.0.0" when unset), in table order; records `currentVersion` as the last
+// launched one.
 std::vector<ReleaseNotes> takeReleaseNotesToShow(UserDefaults& defaults, std::string_view currentVersion);
 
 } // namespace zd

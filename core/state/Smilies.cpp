@@ -47,6 +47,14 @@ size_t referenceLength(std::string_view text) {
     return i < text.size() && text[i] == ';' ? i + 1 : 0;
 }
 
+// A "<" starts a tag only before a name, an end tag's "/" or a "!" (comment,
+// doctype); any other "<" is text, as in "3 < 4".
+bool opensTag(std::string_view markup, size_t at) {
+    if (markup[at] != '<' || at + 1 >= markup.size()) return false;
+    char next = markup[at + 1];
+    return isAlpha(next) || next == '/' || next == '!';
+}
+
 // Splits the markup into open text and closed tags and references.
 std::vector<Piece> tokenize(std::string_view markup) {
     std::vector<Piece> pieces;
@@ -57,7 +65,7 @@ std::vector<Piece> tokenize(std::string_view markup) {
         textStart = start + length;
     };
     for (size_t i = 0; i < markup.size();) {
-        if (markup[i] == '<') {
+        if (opensTag(markup, i)) {
             size_t end = markup.find('>', i);
             if (end == std::string_view::npos) break;
             closeAt(i, end + 1 - i);

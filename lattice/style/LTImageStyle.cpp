@@ -21,6 +21,11 @@ LTImageStyle::ImageForURL& imageLookup() {
 
 void LTImageStyle::setImageForURLLookup(ImageForURL lookup) { imageLookup() = std::move(lookup); }
 
+Ref<UIImage> LTImageStyle::imageForURL(const std::string& url) {
+    const ImageForURL& lookup = imageLookup();
+    return lookup && !url.empty() ? lookup(url) : nullptr;
+}
+
 Ref<LTImageStyle> LTImageStyle::styleWithImageURL(std::string imageURL, Ref<LTStyle> next) {
     auto style = make<LTImageStyle>(std::move(next));
     style->setImageURL(std::move(imageURL));

@@ -21,6 +21,8 @@ public:
     // Answers the image already loaded for a URL, or nullptr.
     using ImageForURL = std::function<Ref<UIImage>(const std::string& url)>;
     static void setImageForURLLookup(ImageForURL lookup);
+    // What the installed lookup answers for the URL; nullptr without one.
+    static Ref<UIImage> imageForURL(const std::string& url);
 
     using LTStyle::LTStyle;
     static Ref<LTImageStyle> styleWithImageURL(std::string imageURL, Ref<LTStyle> next);

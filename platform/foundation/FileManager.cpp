@@ -1,5 +1,6 @@
 #include "platform/foundation/FileManager.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Random.h"
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -87,6 +90,33 @@ bool FileManager::moveItem(const std::string& from, const std::string& to, Error
     }
     if (code) return fail(error, code, "Cannot move", from);
     return true;
+}
+
+std::optional<std::string> FileManager::moveItemAside(const std::string& path, std::string_view label, Error* error) {
+    char stamp[32];
+    const std::time_t now = static_cast<std::time_t>(Clock::now().seconds);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = format("%s.%.*s-%s", path.c_str(), static_cast<int>(label.size()), label.data(), stamp);
+    for (int n = 1; n < 1000; ++n) {
+        std::string aside = n == 1 ? base : format("%s-%d", base.c_str(), n);
+        // The name is taken and the file moved in one step, so two processes
+        // setting files aside at once cannot replace each other's.
+        int result = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without that kind of rename.
+            if (fileExists(aside)) continue;
+            result = ::rename(path.c_str(), aside.c_str());
+        }
+        if (result == 0) return aside;
+        if (errno != EEXIST) {
+            fail(error, errno, "Cannot set aside", path);
+            return std::nullopt;
+        }
+    }
+    fail(error, EEXIST, "Cannot set aside", path);
+    return std::nullopt;
 }
 
 bool FileManager::removeItem(const std::string& path, Error* error) {

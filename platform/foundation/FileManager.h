@@ -31,6 +31,11 @@ public:
                                 unsigned mode = 0700);
     static bool copyItem(const std::string& from, const std::string& to, Error* error = nullptr);
     static bool moveItem(const std::string& from, const std::string& to, Error* error = nullptr);
+    // Renames a file that cannot be used to "<path>.<label>-<local time>",
+    // adding "-2", "-3"... when an earlier one took that name, so nothing
+    // kept aside before is replaced; answers the new path.
+    static std::optional<std::string> moveItemAside(const std::string& path, std::string_view label,
+                                                    Error* error = nullptr);
     // Removes a file, or a folder with everything in it.
     static bool removeItem(const std::string& path, Error* error = nullptr);
 

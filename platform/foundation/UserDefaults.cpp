@@ -8,9 +8,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/detail/DefaultsJson.h"
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 
 #include <unistd.h>
 
@@ -56,21 +53,15 @@ void UserDefaults::load() {
 }
 
 void UserDefaults::setAside(const char* label, const std::string& reason) {
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string aside = format("%s.%s-%s", path_.c_str(), label, stamp);
-    for (int n = 2; FileManager::fileExists(aside); ++n) aside = format("%s.%s-%s-%d", path_.c_str(), label, stamp, n);
-    if (::rename(path_.c_str(), aside.c_str()) == 0) {
+    Error error("", 0);
+    if (std::optional<std::string> aside = FileManager::moveItemAside(path_, label, &error)) {
         zlog("User defaults file %s is %s (%s); set aside as %s, starting empty", path_.c_str(), label,
-             reason.c_str(), aside.c_str());
+             reason.c_str(), aside->c_str());
         return;
     }
     keepExistingFile_ = true;
     zlog("User defaults file %s is %s (%s) and cannot be set aside: %s; starting empty, changes will not be saved",
-         path_.c_str(), label, reason.c_str(), std::strerror(errno));
+         path_.c_str(), label, reason.c_str(), error.localizedDescription().c_str());
 }
 
 Value UserDefaults::objectForKey(std::string_view key) const {

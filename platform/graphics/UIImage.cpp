@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -111,6 +111,50 @@ struct LoaderGuard {
         g_object_unref(loader);
     }
 };
+
+// What a file's first bytes tell: the format, when the decoder knows it, and
+// the pixel size, when the header within them gives it.
+constexpr size_t HeadBytes = 64 * 1024;
+constexpr size_t ReadChunkBytes = 4 * 1024 * 1024;
+
+struct Header {
+    bool knownFormat = false;
+    int width = 0, height = 0;
+};
+
+Header readHeader(std::span<const std::uint8_t> head) {
+    Header header;
+    if (head.empty()) return header;
+    LoaderGuard guard;
+    // Only the header is wanted: asking for a zero size stops the loader
+    // before it allocates the picture.
+    g_signal_connect(guard.loader, "size-prepared",
+                     G_CALLBACK(+[](GdkPixbufLoader* loader, int w, int h, gpointer data) {
+                         auto* found = static_cast<Header*>(data);
+                         found->width = w;
+                         found->height = h;
+                         gdk_pixbuf_loader_set_size(loader, 0, 0);
+                     }),
+                     &header);
+    gdk_pixbuf_loader_write(guard.loader, head.data(), head.size(), nullptr);
+    if (!gdk_pixbuf_loader_get_format(guard.loader)) {
+        // The loader holds back a short file until it has enough to tell
+        // the format by; closing makes it decide.
+        guard.closed = true;
+        gdk_pixbuf_loader_close(guard.loader, nullptr);
+    }
+    header.knownFormat = gdk_pixbuf_loader_get_format(guard.loader) != nullptr;
+    return header;
+}
+
+// The largest file a picture within the pixel limit can come in: 8 bytes a
+// pixel (16-bit RGBA stored uncompressed, the most any format read here
+// takes) and room for metadata such as colour profiles and EXIF.
+std::uint64_t largestImageFile(std::uint64_t pixels) {
+    constexpr std::uint64_t Metadata = 16 * 1024 * 1024;
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    return pixels > (most - Metadata) / 8 ? most : pixels * 8 + Metadata;
+}
 
 // Whether a bundle name stays inside the bundle folder.
 bool isSafeResourceName(std::string_view name) {
@@ -253,7 +297,45 @@ Ref<UIImage> UIImage::decodeFile(const std::string& path, std::optional<Error>* 
         fail(error, FileNotFound, "No image file at " + path);
         return nullptr;
     }
-    Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The file is judged before it is read whole: by its size, then by what
+    // its first bytes say of its format and pixel size.
+    const std::uint64_t limit = maximumPixelCount();
+    const std::uint64_t largest = largestImageFile(limit);
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > largest) {
+        fail(error, TooLarge,
+             format("The image file is %llu bytes, more than a picture of %llu pixels can take.",
+                    static_cast<unsigned long long>(size), static_cast<unsigned long long>(limit)));
+        return nullptr;
+    }
+    Data bytes(HeadBytes);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    const Header header = readHeader(bytes);
+    if (!header.knownFormat) {
+        fail(error, Undecodable, "The file is not an image of a format that can be read.");
+        return nullptr;
+    }
+    if (header.width > 0 && header.height > 0 && std::uint64_t(header.width) * std::uint64_t(header.height) > limit) {
+        fail(error, TooLarge,
+             format("The image is %d × %d pixels, more than the %llu allowed.", header.width, header.height,
+                    static_cast<unsigned long long>(limit)));
+        return nullptr;
+    }
+    // The rest, never more than the largest file allowed (a file may grow
+    // meanwhile, or be no regular file at all).
+    while (in && bytes.size() <= largest) {
+        const size_t start = bytes.size();
+        bytes.resize(start + std::min<std::uint64_t>(ReadChunkBytes, largest + 1 - start));
+        in.read(reinterpret_cast<char*>(bytes.data() + start), static_cast<std::streamsize>(bytes.size() - start));
+        bytes.resize(start + static_cast<size_t>(in.gcount()));
+    }
+    if (bytes.size() > largest) {
+        fail(error, TooLarge, format("The image file is larger than a picture of %llu pixels can take.",
+                                     static_cast<unsigned long long>(limit)));
+        return nullptr;
+    }
     const std::string stem = std::filesystem::path(path).stem().string();
     const CGFloat scale = stem.size() > 3 && stem.ends_with("@2x") ? 2 : 1;
     return decode(bytes, scale, error);

@@ -3,8 +3,10 @@
 // Images are decoded with gdk-pixbuf (PNG, JPEG, GIF and what else it
 // reads; the first frame of an animation). A decode refuses a picture whose
 // pixel count exceeds maximumPixelCount(), so a hostile file cannot make the
-// process allocate gigabytes; decode() reports why it failed, the platform
-// style constructors answer nullptr. A JPEG's EXIF orientation becomes the
+// process allocate gigabytes; decodeFile() first judges a file by its size
+// and its first bytes (format, announced size), so one larger than any
+// allowed picture can be is never read. decode() reports why it failed, the
+// platform style constructors answer nullptr. A JPEG's EXIF orientation becomes the
 // image's orientation: size() is the upright size and drawing turns the
 // pixels upright. A "@2x" image has scale 2 and half as many points as
 // pixels.

@@ -80,7 +80,7 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
             withForm.body = std::move(body);
         }
         if (!read) {
-            response.status = 400;
+            response.status = HttpServer::requestTooLarge() ? 413 : 400;
             return;
         }
         handler(withForm, response);
@@ -352,6 +352,8 @@ std::optional<Error> DemoForum::start(int port) {
     impl.central = std::make_unique<CentralService>(impl.db, Site{"", "", impl.options.engine, impl.options.addonVersion});
     impl.server = std::make_unique<HttpServer>();
     impl.server->set_payload_max_length(MaxRequestBytes);
+    impl.server->set_keep_alive_timeout(impl.options.idleSeconds);
+    impl.server->setRequestTimeLimit(std::chrono::seconds(impl.options.requestSeconds));
     impl.installRoutes();
 
     impl.port = port == 0 ? impl.server->bind_to_any_port(Host) : (impl.server->bind_to_port(Host, port) ? port : -1);
@@ -362,6 +364,7 @@ std::optional<Error> DemoForum::start(int port) {
         impl.port = 0;
         return Error::withDescription(ErrorDomain, 2, "Could not listen on " + std::string(Host) + " at " + reason);
     }
+    impl.server->widenBacklog();
     if (auto reason = impl.collector.start(Host)) {
         impl.server.reset();
         impl.db.close();

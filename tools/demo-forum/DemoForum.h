@@ -57,6 +57,11 @@ public:
         bool controlPath = false;
         // Log each request's path and command (never its other fields).
         bool logRequests = false;
+        // A connection waiting for its (next) request is closed after
+        // idleSeconds; a request must arrive whole, head and body, within
+        // requestSeconds of its first byte, however slowly it trickles in.
+        int idleSeconds = 5;
+        int requestSeconds = 10;
         // The analytics account the login reply names as "ana"; empty: none.
         std::string analyticsAccount = "ZA-1042-1";
     };

@@ -89,6 +89,34 @@ TEST_F(AddonRequestTest, ALoginWithCredentialsKeepsItsSessionCookieBeforeTheScre
     EXPECT_TRUE(counts.contains("sub_notices"));
 }
 
+// A request handed around as the engine's type (by a queue, a helper, a
+// retry) shows the indicator all the same, started either way.
+TEST_F(AddonRequestTest, StartedThroughTheEngineItStillShowsTheIndicator) {
+    class StartWatcher : public RecordingRequestDelegate {
+    public:
+        void requestStarted(NKHTTPRequest&) override {
+            shownAtStart = UIApplication::sharedApplication()->isNetworkActivityIndicatorVisible();
+        }
+        bool shownAtStart = false;
+    };
+    for (bool synchronous : {false, true}) {
+        SCOPED_TRACE(synchronous ? "synchronous" : "asynchronous");
+        auto watcher = make<StartWatcher>();
+        requestDelegate = watcher;
+        Ref<NKHTTPRequest> engine = command("get_new_updates");
+        if (synchronous) {
+            engine->startSynchronous();
+        } else {
+            engine->startAsynchronous();
+            ASSERT_TRUE(driver.runUntil([&] { return watcher->ended(); }, 20));
+        }
+        EXPECT_TRUE(watcher->shownAtStart);
+        EXPECT_EQ(watcher->finished, 1);
+        driver.runUntilIdle();
+        EXPECT_FALSE(driver.application()->isNetworkActivityIndicatorVisible()) << "and hides it at the end";
+    }
+}
+
 TEST_F(AddonRequestTest, AFailureShowsTheAddonsMessageAndAForumPasswordIsAskedFor) {
     auto login = command("login", {{"username", demo_seed::MemberName}, {"password", "wrong"}});
     run(login);

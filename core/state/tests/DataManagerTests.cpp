@@ -5,6 +5,7 @@
 #include "core/state/DataManager.h"
 #include "core/state/ForumStore.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace zd {
 namespace {
@@ -165,6 +167,24 @@ TEST_F(DataManagerTest, BrandedOptionsOverrideDefaultsAndTint) {
     EXPECT_EQ(dm().pPostsPerPage(), 30);
 }
 
+// A build whose override is not a dictionary starts with the default table
+// and says why, rather than ending at start-up.
+TEST_F(DataManagerTest, AnOverrideThatIsNoDictionaryIsRefused) {
+    const Value overrides[] = {"ZD_POSTS_PER_PAGE=25", Array{25}, 25, true, Value()};
+    for (const Value& override : overrides) {
+        SCOPED_TRACE(override.description());
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(dm().setOptions(Dictionary{{"ZD_DEFAULT_PREFERENCE_OVERRIDE", override},
+                                                   {"ZD_BRANDED_FORUM_NAME", "Branded"}}));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("ZD_DEFAULT_PREFERENCE_OVERRIDE is not a dictionary"), std::string::npos) << log;
+        EXPECT_EQ(dm().defaultPreferences(), DataManager::realDefaultPreferences());
+        EXPECT_EQ(dm().options()["ZD_BRANDED_FORUM_NAME"], Value("Branded"));
+        dm().readPreferences();
+        EXPECT_EQ(dm().pPostsPerPage(), 15);
+    }
+}
+
 TEST_F(DataManagerTest, ChangeNotesShowOncePerVersion) {
     auto versions = [](const std::vector<ReleaseNotes>& notes) {
         std::vector<std::string> list;
@@ -180,17 +200,22 @@ TEST_F(DataManagerTest, ChangeNotesShowOncePerVersion) {
 
     defaults->setString("1.5.4", "ZD_LAST_LAUNCHED_VERSION");
     EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "1.5.7")), (std::vector<std::string>{"1.5.5", "1.5.7"}));
+    // Whatever the running version's number, every release newer than the
+    // last launched one is told.
     defaults->removeObjectForKey("ZD_LAST_LAUNCHED_VERSION");
-    EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "1.5.0")), (std::vector<std::string>{"1.4.5", "1.4.7", "1.5.0"}))
-        << "notes of releases after the running one are not shown";
+    EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "1.5.0")), all);
+    defaults->setString("1.4.7", "ZD_LAST_LAUNCHED_VERSION");
+    EXPECT_EQ(versions(takeReleaseNotesToShow(*defaults, "0.1.0")),
+              (std::vector<std::string>{"1.5.0", "1.5.4", "1.5.5", "1.5.7"}));
 
-    // Through the data manager, with the program's own version.
+    // Through the data manager, with the program's own version: the first
+    // launch presents all of them, the second nothing.
     defaults->removeObjectForKey("ZD_LAST_LAUNCHED_VERSION");
-    int presented = 0;
-    auto present = [&](const std::vector<ReleaseNotes>&) { ++presented; };
+    std::vector<std::vector<std::string>> presented;
+    auto present = [&](const std::vector<ReleaseNotes>& notes) { presented.push_back(versions(notes)); };
     dm().showChanged(present);
     dm().showChanged(present);
-    EXPECT_LE(presented, 1);
+    EXPECT_EQ(presented, (std::vector<std::vector<std::string>>{all}));
     EXPECT_EQ(defaults->stringForKey("ZD_LAST_LAUNCHED_VERSION"), Bundle::main().shortVersion());
 }
 
@@ -312,23 +337,105 @@ TEST_F(DataManagerTest, ServicesAreCalledAsTheSessionGoes) {
     EXPECT_EQ(services->calls, (std::vector<std::string>{"branded sheet"}));
 }
 
+// Each damaged store is kept for recovery under a name of its own, even
+// when two are set aside within the same second.
+// The program's entry makes the data manager before the subsystems above it
+// register: until then the stand-in does nothing and says so once per call
+// it is asked; what it was asked reaches the services registered later.
+TEST_F(DataManagerTest, ServicesRegisteredLateCatchUp) {
+    DataManager::releaseSharedDataManager();
+    DataManager::setServices(nullptr);
+    testing::internal::CaptureStderr();
+    restart();
+    dm().setNavbarTint(UIColor::redColor());
+    dm().initSocialNet("app-1");
+    dm().analyticsStart("UA-1");
+    const std::string log = testing::internal::GetCapturedStderr();
+    auto count = [&](std::string_view text) {
+        int found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+        return found;
+    };
+    EXPECT_EQ(count("installDefaultStyleSheet does nothing"), 1) << log;
+    EXPECT_EQ(count("makeSocialNetSession does nothing"), 1) << log;
+    EXPECT_EQ(count("startTracker does nothing"), 1) << log;
+    EXPECT_FALSE(dm().socialNet());
+
+    services->calls.clear();
+    DataManager::setServices(services);
+    EXPECT_EQ(services->calls, (std::vector<std::string>{"default sheet", "session app-1", "start UA-1 60"}));
+    EXPECT_TRUE(dm().socialNet());
+
+    // A branded sheet set meanwhile is the one installed.
+    DataManager::setServices(nullptr);
+    auto sheet = make<Object>();
+    dm().setDefaultStyleSheet(sheet);
+    services->calls.clear();
+    DataManager::setServices(services);
+    EXPECT_EQ(services->calls, (std::vector<std::string>{"branded sheet", "start UA-1 60"}))
+        << "the session made earlier is kept";
+}
+
 TEST_F(DataManagerTest, ADamagedStoreIsSetAsideAndReplaced) {
+    Clock::setFixedNow(Clock::now());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        dm().cacheForumInfo(7, "Seven", "http://seven.example", nullptr, nullptr);
+        DataManager::releaseSharedDataManager();
+        {
+            std::fstream file(storePath(), std::ios::in | std::ios::out | std::ios::binary);
+            file << std::string(512, '\xff');
+        }
+
+        DataManager& again = restart();
+        EXPECT_TRUE(again.forumStore().isReadable());
+        EXPECT_EQ(again.forumStore().schemaVersion(), ForumStore::CurrentVersion);
+        EXPECT_TRUE(again.getForumInfoForForumID(7).isNull());
+
+        int setAside = 0;
+        for (const auto& entry : fs::directory_iterator(storePath().parent_path()))
+            setAside += entry.path().filename().string().starts_with("Zendrel.db.damaged-");
+        EXPECT_EQ(setAside, round);
+    }
+    Clock::setFixedNow(std::nullopt);
+}
+
+// A store that another program holds locked is not damaged: the start waits
+// for it a while, then says so and stops, leaving the file as it was.
+TEST_F(DataManagerTest, ALockedStoreIsWaitedForAndNeverSetAside) {
     dm().cacheForumInfo(7, "Seven", "http://seven.example", nullptr, nullptr);
     DataManager::releaseSharedDataManager();
-    {
-        std::fstream file(storePath(), std::ios::in | std::ios::out | std::ios::binary);
-        file << std::string(512, '\xff');
-    }
+    Ref<SQLDatabase> holder = SQLDatabase::databaseWithPath(storePath().string());
+    ASSERT_TRUE(holder->open());
+    ASSERT_TRUE(holder->executeUpdate("BEGIN EXCLUSIVE"));
 
+    EXPECT_EXIT(restart(), ::testing::ExitedWithCode(1), "in use by another instance");
+
+    // A lock let go while the start waits is no obstacle.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder->executeUpdate("COMMIT");
+    });
     DataManager& again = restart();
-    EXPECT_TRUE(again.forumStore().isReadable());
-    EXPECT_EQ(again.forumStore().schemaVersion(), ForumStore::CurrentVersion);
-    EXPECT_TRUE(again.getForumInfoForForumID(7).isNull());
-
-    int setAside = 0;
+    release.join();
+    EXPECT_EQ(again.getForumInfoForForumID(7)["name"], Value("Seven"));
     for (const auto& entry : fs::directory_iterator(storePath().parent_path()))
-        setAside += entry.path().filename().string().starts_with("Zendrel.db.damaged-");
-    EXPECT_EQ(setAside, 1) << "the damaged file is kept for recovery";
+        EXPECT_FALSE(entry.path().filename().string().starts_with("Zendrel.db.damaged-")) << entry.path();
+}
+
+// Two data managers on one store folder would overwrite each other's
+// changes: while one lives, another process's start is refused.
+TEST_F(DataManagerTest, ASecondInstanceOnTheSameStoreIsRefused) {
+    dm().cacheForumInfo(7, "Seven", "http://seven.example", nullptr, nullptr);
+    EXPECT_EXIT(
+        {
+            // The child of the fork lets go of its copy; this process's own
+            // still holds the store.
+            DataManager::releaseSharedDataManager();
+            DataManager::sharedDataManager();
+        },
+        ::testing::ExitedWithCode(1), "Another instance of .* is using the forum store");
+    EXPECT_EQ(restart().getForumInfoForForumID(7)["name"], Value("Seven")) << "a restart in this process is no second instance";
 }
 
 TEST_F(DataManagerTest, AStoreThatCannotBePlacedEndsTheProgram) {
@@ -352,6 +459,11 @@ TEST(DataManagerHelpers, PostCountsAndDigests) {
     EXPECT_EQ(DataManager::md5("abc"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(DataManager::md5(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_FALSE(DataManager::getPlatformString().empty());
+}
+
+TEST(DeviceToken, ReadsAsHexadecimalInGroupsOfFourBytes) {
+    EXPECT_EQ(DataManager::deviceTokenDescription({}), "<>");
+    EXPECT_EQ(DataManager::deviceTokenDescription({0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f}), "<0a1b2c3d 4e5f>");
 }
 
 } // namespace

@@ -56,8 +56,14 @@ TEST(Smilies, LeavesMarkupWhole) {
         {"<a href=\"x\">8)</a>", "<a href=\"x\">" + img("cool.gif") + "</a>"},
         // Not a reference: no ";" or no name, so its characters are text.
         {"&;) &#;)", "&" + img("wink.gif") + " &#" + img("wink.gif")},
-        // A "<" that opens no tag is text.
+        // A "<" that opens no tag (not followed by a letter, "/" or "!") is
+        // text, even with a ">" further on.
         {"a < b :)", "a < b " + img("smile.gif")},
+        {"3 < 4 :) and 5 > 2", "3 < 4 " + img("smile.gif") + " and 5 > 2"},
+        {"<3 :D >_<", "<3 " + img("bigsmile.gif") + " >_<"},
+        {"1<2:)>", "1<2" + img("smile.gif") + ">"},
+        {"<!-- :) --> :)", "<!-- :) --> " + img("smile.gif")},
+        {"</i>:( <i>:(", "</i>" + img("frown.gif") + " <i>" + img("frown.gif")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

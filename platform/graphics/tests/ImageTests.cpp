@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include <unistd.h>
 
 using namespace zd;
 
@@ -106,6 +110,55 @@ TEST(UIImage, RefusesDamagedAndOversizedFiles) {
     EXPECT_EQ(UIImage::decode(garbage, 1, &error), nullptr);
     EXPECT_EQ(error->code(), UIImage::Undecodable);
     EXPECT_EQ(UIImage::imageWithData({}), nullptr);
+}
+
+// Bytes the process holds at its peak since the last resetPeakMemory().
+std::uint64_t peakMemorySinceReset() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+std::uint64_t resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peakMemorySinceReset();
+}
+
+// A file is judged by its size and its first bytes before it is read whole:
+// sparse files of zeros, and a real header announcing too many pixels in
+// front of a long tail, are refused while holding almost nothing.
+TEST(UIImage, AFileIsJudgedBeforeItIsRead) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zd-image-files-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    constexpr std::uint64_t MiB = 1 << 20;
+    struct Case {
+        const char* name;
+        Data head;
+        std::uint64_t size;
+        std::int64_t code;
+    };
+    const Case cases[] = {
+        {"zeros", {}, 64 * MiB, UIImage::Undecodable},               // no format at all
+        {"announced.png", readFile("tests/data/huge.png"), 64 * MiB, UIImage::TooLarge}, // 60000 × 60000
+        {"gigabyte", {}, 1024 * MiB, UIImage::TooLarge},             // more than any allowed picture takes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = folder / c.name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.head.data()), c.head.size());
+        fs::resize_file(path, c.size);
+
+        const std::uint64_t before = resetPeakMemory();
+        std::optional<Error> error;
+        EXPECT_EQ(UIImage::decodeFile(path.string(), &error), nullptr);
+        const std::uint64_t grown = peakMemorySinceReset() - before;
+        fs::remove(path);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), c.code) << error->description();
+        EXPECT_LT(grown, 16 * MiB) << "the file was read whole";
+    }
+    fs::remove_all(folder);
 }
 
 TEST(UIImage, AJPEGCutShortIsRefused) {

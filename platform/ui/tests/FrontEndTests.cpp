@@ -6,12 +6,16 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/ExternalOpener.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -106,4 +110,44 @@ TEST(HeadlessFrontEnd, RunsForItsTimeThenWritesTheScreenAndTerminates) {
     EXPECT_EQ(screen->size(), CGSizeMake(320, 480));
     RGBA8 background = screen->CGImage()->pixelAt(10, 100);
     EXPECT_EQ(background.r, 255) << "the window's white background";
+}
+
+// The desktop's opener (and what it opens) can be stopped like any program,
+// although the application keeps SIGINT and SIGTERM blocked for its own
+// signal descriptor.
+TEST(WindowFrontEnd, TheDesktopOpenerStartsWithTheDefaultSignalMask) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zd-opener-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path maskFile = folder / "mask";
+    {
+        // Only built-ins, so the mask read is the opener's own.
+        std::ofstream script(folder / "xdg-open");
+        script << "#!/bin/sh\n"
+                  "while read -r line; do\n"
+                  "    case $line in SigBlk*) echo \"$line\" >\"$0.part\" ;; esac\n"
+                  "done </proc/$$/status\n"
+                  "mv \"$0.part\" \"" << maskFile.string() << "\"\n";
+    }
+    fs::permissions(folder / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+
+    sigset_t stop, previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, &previous);
+    const bool started = detail::openWithDesktop("https://example.org/");
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(started);
+
+    for (int i = 0; i < 500 && !fs::exists(maskFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string label, mask;
+    std::ifstream(maskFile) >> label >> mask;
+    fs::remove_all(folder);
+    ASSERT_EQ(label, "SigBlk:");
+    const unsigned long long blocked = std::stoull(mask, nullptr, 16);
+    EXPECT_EQ(blocked & ((1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1))), 0u) << "SigBlk " << mask;
 }

@@ -1,7 +1,16 @@
 #include "tools/demo-forum/detail/HttpServer.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <cstdint>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +22,16 @@ namespace {
 
 // How often a waiting connection looks whether the server is stopping.
 constexpr int PollSliceMs = 50;
+// What a request may carry beyond its body's limit: the head, and the chunk
+// sizes of a chunked body.
+constexpr size_t HeadAllowance = 1024 * 1024;
+// After refusing a body, the rest of it is read and thrown away for this
+// long before the socket closes, so closing with unread bytes does not
+// reset the connection under the reply.
+constexpr int LingerMs = 2000;
+// Connections served at once; more wait for a thread, each bounded by the
+// idle and request time limits.
+constexpr size_t MaxConnectionThreads = 256;
 
 // A socket stream with a read buffer (httplib reads request lines a byte at
 // a time) and a switch that makes every later read and write fail.
@@ -22,14 +41,30 @@ public:
         : sock_(sock), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
 
     bool is_readable() const override {
-        return !dropped_ && (bufferStart_ < bufferEnd_ || wait(POLLIN, readTimeoutMs_));
+        return !dropped_ && (bufferStart_ < bufferEnd_ || wait(POLLIN, readTimeout()));
     }
     bool is_writable() const override { return !dropped_ && wait(POLLOUT, writeTimeoutMs_); }
 
+    // Counts what the next request may read, from here on, and until when.
+    void beginRequest(size_t limit, std::chrono::steady_clock::time_point deadline) {
+        readLimit_ = limit;
+        readSoFar_ = 0;
+        overLimit_ = false;
+        readDeadline_ = deadline;
+    }
+    // The reply is written with the write time-out alone.
+    void endRequest() { readDeadline_ = std::chrono::steady_clock::time_point::max(); }
+    bool overLimit() const { return overLimit_; }
+
     ssize_t read(char* out, size_t size) override {
         if (dropped_) return -1;
+        if (readSoFar_ >= readLimit_) {
+            overLimit_ = true;
+            return -1;
+        }
+        size = std::min(size, readLimit_ - readSoFar_);
         if (bufferStart_ == bufferEnd_) {
-            if (!wait(POLLIN, readTimeoutMs_)) return -1;
+            if (!wait(POLLIN, readTimeout())) return -1;
             ssize_t count;
             do count = ::recv(sock_, buffer_, sizeof buffer_, 0);
             while (count < 0 && errno == EINTR);
@@ -40,6 +75,7 @@ public:
         size_t count = std::min(size, bufferEnd_ - bufferStart_);
         std::copy(buffer_ + bufferStart_, buffer_ + bufferStart_ + count, out);
         bufferStart_ += count;
+        readSoFar_ += count;
         return static_cast<ssize_t>(count);
     }
 
@@ -62,7 +98,18 @@ public:
     bool dropped() const { return dropped_; }
 
 private:
+    // The read time-out, shortened to what is left of the request's time:
+    // a peer that sends a byte now and then cannot hold a request open.
+    int readTimeout() const {
+        if (readDeadline_ == std::chrono::steady_clock::time_point::max()) return readTimeoutMs_;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(readDeadline_ -
+                                                                          std::chrono::steady_clock::now());
+        return static_cast<int>(std::clamp<long long>(left.count(), 0, readTimeoutMs_));
+    }
+
     bool wait(short events, int timeoutMs) const {
+        if (timeoutMs <= 0 && events == POLLIN && readDeadline_ != std::chrono::steady_clock::time_point::max())
+            return false;
         pollfd descriptor{sock_, events, 0};
         int result;
         do result = ::poll(&descriptor, 1, timeoutMs);
@@ -90,6 +137,9 @@ private:
     int sock_;
     int readTimeoutMs_, writeTimeoutMs_;
     bool dropped_ = false;
+    size_t readLimit_ = SIZE_MAX, readSoFar_ = 0;
+    std::chrono::steady_clock::time_point readDeadline_ = std::chrono::steady_clock::time_point::max();
+    bool overLimit_ = false;
     char buffer_[4096];
     size_t bufferStart_ = 0, bufferEnd_ = 0;
 };
@@ -98,11 +148,88 @@ thread_local DroppableStream* currentStream = nullptr;
 
 int milliseconds(time_t seconds, time_t microseconds) { return static_cast<int>(seconds * 1000 + microseconds / 1000); }
 
+// Serves each connection on a thread of its own, started on demand up to a
+// bound and kept for the next, so connections that idle or trickle never
+// keep the others waiting for a worker.
+class ConnectionThreads final : public httplib::TaskQueue {
+public:
+    explicit ConnectionThreads(size_t most) : most_(most) {}
+
+    void enqueue(std::function<void()> task) override {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        if (tasks_.size() > idle_ && threads_.size() < most_) threads_.emplace_back([this] { work(); });
+        wake_.notify_one();
+    }
+
+    void shutdown() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        // The accept loop has ended: nothing adds threads any more.
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            wake_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+            --idle_;
+            if (tasks_.empty()) return;
+            std::function<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    const size_t most_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    std::vector<std::thread> threads_;
+    size_t idle_ = 0;
+    bool stopping_ = false;
+};
+
+// Reads and throws away what the peer still sends, for a while, so that
+// closing does not reset the connection before the reply is read.
+void lingeringClose(int sock) {
+    ::shutdown(sock, SHUT_WR);
+    char sink[16384];
+    for (int waited = 0; waited < LingerMs; waited += PollSliceMs) {
+        pollfd descriptor{sock, POLLIN, 0};
+        if (::poll(&descriptor, 1, PollSliceMs) > 0 && ::recv(sock, sink, sizeof sink, 0) <= 0) break;
+    }
+}
+
 } // namespace
+
+HttpServer::HttpServer() {
+    new_task_queue = [] { return new ConnectionThreads(MaxConnectionThreads); };
+    set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+        if (!requestTooLarge()) return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 413;
+        response.set_content("The request is larger than this server accepts.\n", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+}
 
 void HttpServer::dropConnection() {
     if (currentStream) currentStream->drop();
 }
+
+void HttpServer::widenBacklog() {
+    if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+}
+
+bool HttpServer::requestTooLarge() { return currentStream && currentStream->overLimit(); }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
     DroppableStream stream(sock, milliseconds(read_timeout_sec_, read_timeout_usec_),
@@ -123,11 +250,14 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     bool ok = false;
     for (size_t remaining = keep_alive_max_count_; remaining > 0 && nextRequestArrives(); --remaining) {
         bool connectionClosed = false;
+        stream.beginRequest(payload_max_length_ + HeadAllowance, std::chrono::steady_clock::now() + requestTimeLimit_);
         currentStream = &stream;
         ok = process_request(stream, remaining == 1, connectionClosed, nullptr);
         currentStream = nullptr;
-        if (!ok || connectionClosed || stream.dropped()) break;
+        stream.endRequest();
+        if (!ok || connectionClosed || stream.dropped() || stream.overLimit()) break;
     }
+    if (stream.overLimit()) lingeringClose(sock);
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return ok;

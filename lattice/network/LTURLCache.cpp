@@ -1,0 +1,322 @@
+#include "lattice/network/LTURLCache.h"
+
+#include "lattice/core/LTCoreFunctions.h"
+#include "lattice/core/LTStringAdditions.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/UIImage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cmath>
+#include <limits>
+
+namespace zd {
+
+namespace {
+
+constexpr std::string_view BundlePrefix = "bundle://";
+constexpr std::string_view DocumentsPrefix = "documents://";
+// Posted by the application object; named here so the cache needs no UI.
+constexpr const char* MemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+
+Ref<LTURLCache>& sharedSlot() {
+    static Ref<LTURLCache> shared;
+    return shared;
+}
+
+std::unordered_map<std::string, Ref<LTURLCache>>& namedCaches() {
+    static std::unordered_map<std::string, Ref<LTURLCache>> caches;
+    return caches;
+}
+
+int& temporaryCounter() {
+    static int counter = 0;
+    return counter;
+}
+
+std::uint32_t pixelsOf(const UIImage& image) {
+    const CGSize size = image.size();
+    const double pixels = std::floor(double(size.width) * double(size.height));
+    if (!(pixels > 0)) return 0;
+    return pixels >= double(std::numeric_limits<std::uint32_t>::max()) ? std::numeric_limits<std::uint32_t>::max()
+                                                                         : static_cast<std::uint32_t>(pixels);
+}
+
+bool fileExists(const std::string& path) {
+    bool isDirectory = false;
+    return !path.empty() && FileManager::fileExists(path, &isDirectory) && !isDirectory;
+}
+
+void touchTree(const std::string& folder, Date date) {
+    const auto names = FileManager::contentsOfDirectory(folder);
+    if (!names) return;
+    for (const std::string& name : *names) {
+        const std::string path = Paths::join(folder, name);
+        bool isDirectory = false;
+        if (!FileManager::fileExists(path, &isDirectory)) continue;
+        if (isDirectory) touchTree(path, date);
+        else FileManager::setModificationDate(path, date);
+    }
+}
+
+// An entry appears whole or not at all (written beside, then renamed), but
+// is not flushed to the disk: the cache can always load it again, and a
+// flush per image would cost more than the download.
+bool writeEntry(const std::string& path, const Data& data, Date date) {
+    const std::string temporary = path + std::string(FileManager::TemporarySuffix) + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += size_t(n);
+    }
+    // The entry's date is its age: stamped from the application's clock.
+    const double whole = std::floor(date.seconds);
+    const timespec times[2] = {{time_t(whole), long((date.seconds - whole) * 1e9)},
+                               {time_t(whole), long((date.seconds - whole) * 1e9)}};
+    const bool stamped = ::futimens(fd, times) == 0;
+    const bool complete = ::close(fd) == 0 && stamped && written == data.size();
+    if (!complete || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string LTPathForLocalURL(std::string_view url) {
+    if (url.starts_with(BundlePrefix)) return LTPathForBundleResource(url.substr(BundlePrefix.size()));
+    if (url.starts_with(DocumentsPrefix)) return LTPathForDocumentsResource(url.substr(DocumentsPrefix.size()));
+    return {};
+}
+
+LTURLCache::LTURLCache() : LTURLCache("Lattice") {}
+
+LTURLCache::LTURLCache(std::string name) : name_(std::move(name)), cachePath_(cachePathWithName(name_)) {
+    memoryWarning_ = NotificationCenter::defaultCenter().observe(MemoryWarningNotification, [this](const Notification&) {
+        removeAll(false);
+    });
+}
+
+const Ref<LTURLCache>& LTURLCache::sharedCache() {
+    Ref<LTURLCache>& shared = sharedSlot();
+    if (!shared) shared = make<LTURLCache>();
+    return shared;
+}
+
+void LTURLCache::setSharedCache(Ref<LTURLCache> cache) { sharedSlot() = std::move(cache); }
+
+Ref<LTURLCache> LTURLCache::cacheWithName(const std::string& name) {
+    Ref<LTURLCache>& cache = namedCaches()[name];
+    if (!cache) cache = make<LTURLCache>(name);
+    return cache;
+}
+
+std::string LTURLCache::cachePathWithName(std::string_view name) {
+    const std::string caches = Paths::cachesDirectory();
+    const std::string path = Paths::join(caches, name);
+    createPathIfNecessary(caches);
+    createPathIfNecessary(path);
+    createPathIfNecessary(Paths::join(path, "etag"));
+    return path;
+}
+
+bool LTURLCache::createPathIfNecessary(const std::string& path) {
+    if (FileManager::fileExists(path)) return true;
+    return FileManager::createDirectory(path, true);
+}
+
+std::string LTURLCache::doubleImageURLPath(std::string_view path) {
+    if (path.starts_with('.')) return std::string(path);
+    const std::string extension = Paths::extension(path);
+    std::string result(path.substr(0, extension.empty() ? path.size() : path.size() - extension.size() - 1));
+    result += "@2x";
+    if (!extension.empty()) result += "." + extension;
+    return result;
+}
+
+std::string LTURLCache::etagCachePath() const { return Paths::join(cachePath_, "etag"); }
+
+std::string LTURLCache::keyForURL(std::string_view url) const { return md5Hash(url); }
+std::string LTURLCache::cachePathForURL(std::string_view url) const { return cachePathForKey(keyForURL(url)); }
+std::string LTURLCache::cachePathForKey(std::string_view key) const { return Paths::join(cachePath_, key); }
+std::string LTURLCache::etagCachePathForKey(std::string_view key) const { return Paths::join(etagCachePath(), key); }
+
+bool LTURLCache::hasDataForURL(std::string_view url) const { return fileExists(cachePathForURL(url)); }
+
+bool LTURLCache::hasDataForKey(std::string_view key, double expires) const {
+    const auto date = FileManager::modificationDate(cachePathForKey(key));
+    return date && Clock::now().seconds - date->seconds <= expires;
+}
+
+std::optional<Data> LTURLCache::dataForURL(std::string_view url) const {
+    return dataForURL(url, std::numeric_limits<double>::infinity(), nullptr);
+}
+
+std::optional<Data> LTURLCache::dataForURL(std::string_view url, double expires, Date* timestamp) const {
+    return dataForKey(keyForURL(url), expires, timestamp);
+}
+
+std::optional<Data> LTURLCache::dataForKey(std::string_view key, double expires, Date* timestamp) const {
+    const std::string path = cachePathForKey(key);
+    const auto date = FileManager::modificationDate(path);
+    if (!date || Clock::now().seconds - date->seconds > expires) return std::nullopt;
+    auto data = FileManager::contentsOfFile(path);
+    if (data && timestamp) *timestamp = *date;
+    return data;
+}
+
+void LTURLCache::storeDataForKey(const Data& data, std::string_view key) {
+    if (disableDiskCache_) return;
+    const std::string path = cachePathForKey(key);
+    writeEntry(path, data, Clock::now());
+}
+
+void LTURLCache::storeEtag(std::string_view etag, std::string_view key) {
+    if (!FileManager::fileExists(etagCachePath())) return;
+    FileManager::writeAtomically(etagCachePathForKey(key), etag);
+}
+
+std::optional<std::string> LTURLCache::etagForKey(std::string_view key) const {
+    auto data = FileManager::contentsOfFile(etagCachePathForKey(key));
+    if (!data) return std::nullopt;
+    return std::string(data->begin(), data->end());
+}
+
+Ref<UIImage> LTURLCache::imageForURL(std::string_view url, bool fromDisk) {
+    if (auto found = imageCache_.find(std::string(url)); found != imageCache_.end()) return found->second;
+    if (!fromDisk) return nullptr;
+    Ref<UIImage> image;
+    if (url.starts_with(BundlePrefix)) {
+        if (!LTPathForLocalURL(url).empty()) image = UIImage::imageNamed(url.substr(BundlePrefix.size()));
+    } else if (url.starts_with(DocumentsPrefix)) {
+        if (const std::string path = LTPathForLocalURL(url); !path.empty()) image = UIImage::imageWithContentsOfFile(path);
+    }
+    if (image) storeImage(image, url);
+    return image;
+}
+
+bool LTURLCache::hasImageForURL(std::string_view url, bool fromDisk) const {
+    if (imageCache_.contains(std::string(url))) return true;
+    if (!fromDisk) return false;
+    const std::string path = LTPathForLocalURL(url);
+    return !path.empty() && (fileExists(path) || fileExists(doubleImageURLPath(path)));
+}
+
+void LTURLCache::storeImage(const Ref<UIImage>& image, std::string_view url, bool force) {
+    if (!image) return;
+    if (!force && disableImageCache_) return;
+    const std::uint32_t pixels = pixelsOf(*image);
+    if (!force && pixels >= LargeImageSize) return;
+    totalPixelCount_ = totalPixelCount_ > std::numeric_limits<std::uint32_t>::max() - pixels
+                           ? std::numeric_limits<std::uint32_t>::max()
+                           : totalPixelCount_ + pixels;
+    if (maxPixelCount_ && totalPixelCount_ > maxPixelCount_) expireImagesFromMemory();
+    imageSortedList_.emplace_back(url);
+    imageCache_[std::string(url)] = image;
+}
+
+void LTURLCache::expireImagesFromMemory() {
+    while (!imageSortedList_.empty()) {
+        const std::string url = imageSortedList_.front();
+        if (auto found = imageCache_.find(url); found != imageCache_.end()) {
+            const std::uint32_t pixels = pixelsOf(*found->second);
+            totalPixelCount_ = pixels > totalPixelCount_ ? 0 : totalPixelCount_ - pixels;
+            imageCache_.erase(found);
+        }
+        imageSortedList_.erase(imageSortedList_.begin());
+        if (totalPixelCount_ <= maxPixelCount_) break;
+    }
+}
+
+void LTURLCache::removeURL(std::string_view url, bool fromDisk) {
+    imageCache_.erase(std::string(url));
+    std::erase(imageSortedList_, url);
+    if (fromDisk) removeKey(keyForURL(url));
+}
+
+void LTURLCache::removeKey(std::string_view key) {
+    const std::string path = cachePathForKey(key);
+    if (fileExists(path)) FileManager::removeItem(path);
+}
+
+void LTURLCache::removeAll(bool fromDisk) {
+    imageCache_.clear();
+    imageSortedList_.clear();
+    totalPixelCount_ = 0;
+    if (fromDisk) {
+        FileManager::removeItem(cachePath_);
+        createPathIfNecessary(cachePath_);
+        createPathIfNecessary(etagCachePath());
+    }
+}
+
+void LTURLCache::invalidateKey(std::string_view key) {
+    const std::string path = cachePathForKey(key);
+    if (fileExists(path)) FileManager::setModificationDate(path, Date{Clock::now().seconds - invalidationAge_});
+}
+
+void LTURLCache::invalidateAll() { touchTree(cachePath_, Date{Clock::now().seconds - invalidationAge_}); }
+
+std::string LTURLCache::createTemporaryURL() { return "temp:" + std::to_string(temporaryCounter()++); }
+
+std::string LTURLCache::createUniqueTemporaryURL() {
+    std::string url = createTemporaryURL();
+    while (hasDataForURL(url)) url = createTemporaryURL();
+    return url;
+}
+
+std::string LTURLCache::storeTemporaryData(const Data& data) {
+    std::string url = createUniqueTemporaryURL();
+    storeData(data, url);
+    return url;
+}
+
+std::string LTURLCache::storeTemporaryImage(const Ref<UIImage>& image, bool /*toDisk*/) {
+    std::string url = createUniqueTemporaryURL();
+    storeImage(image, url, true);
+    if (auto png = UIImagePNGRepresentation(image)) storeData(*png, url);
+    return url;
+}
+
+std::optional<std::string> LTURLCache::storeTemporaryFile(std::string_view fileURL) {
+    constexpr std::string_view FileScheme = "file://";
+    if (!fileURL.starts_with(FileScheme)) return std::nullopt;
+    const std::string path(fileURL.substr(FileScheme.size()));
+    if (!fileExists(path)) return std::nullopt;
+    std::string url = createUniqueTemporaryURL();
+    if (!FileManager::moveItem(path, cachePathForURL(url))) return std::nullopt;
+    return url;
+}
+
+void LTURLCache::moveDataFromPath(const std::string& path, std::string_view url) {
+    if (fileExists(path)) FileManager::moveItem(path, cachePathForURL(url));
+}
+
+std::string LTURLCache::moveDataFromPathToTemporaryURL(const std::string& path) {
+    std::string url = createUniqueTemporaryURL();
+    moveDataFromPath(path, url);
+    return url;
+}
+
+void LTURLCache::moveDataForURL(std::string_view oldURL, std::string_view newURL) {
+    if (Ref<UIImage> image = imageForURL(oldURL, true)) {
+        imageCache_.erase(std::string(oldURL));
+        std::erase(imageSortedList_, oldURL);
+        imageSortedList_.emplace_back(newURL);
+        imageCache_[std::string(newURL)] = image;
+    }
+    const std::string oldPath = cachePathForURL(oldURL);
+    if (fileExists(oldPath)) FileManager::moveItem(oldPath, cachePathForURL(newURL));
+}
+
+} // namespace zd

@@ -1,0 +1,118 @@
+// LTURLCache: what the cached loader fetched, kept for the next time.
+//
+// Decoded images stay in memory, keyed by URL, oldest evicted first under an
+// optional pixel budget; reply bodies go to disk, one file per cache key
+// (the MD5 of the URL, never the URL's own text), the file's date being the
+// entry's age, with an optional ETag per key in the "etag" subfolder. It
+// also resolves "bundle://" and "documents://" URLs to images, confined to
+// their folders. One shared cache, "Lattice" under the caches folder, serves
+// the application; main thread only.
+#pragma once
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zd {
+
+class UIImage;
+
+class LTURLCache : public Object {
+public:
+    // Images this large (width times height, in points) stay out of memory
+    // unless a store is forced.
+    static constexpr std::uint32_t LargeImageSize = 240000;
+
+    // The shared cache is named "Lattice".
+    LTURLCache();
+    explicit LTURLCache(std::string name);
+
+    static const Ref<LTURLCache>& sharedCache();
+    static void setSharedCache(Ref<LTURLCache> cache);
+    static Ref<LTURLCache> cacheWithName(const std::string& name);
+    static std::string cachePathWithName(std::string_view name);
+    static bool createPathIfNecessary(const std::string& path);
+    static std::string doubleImageURLPath(std::string_view path);
+
+    bool disableDiskCache() const { return disableDiskCache_; }
+    void setDisableDiskCache(bool disable) { disableDiskCache_ = disable; }
+    bool disableImageCache() const { return disableImageCache_; }
+    void setDisableImageCache(bool disable) { disableImageCache_ = disable; }
+    const std::string& cachePath() const { return cachePath_; }
+    void setCachePath(std::string path) { cachePath_ = std::move(path); }
+    std::string etagCachePath() const;
+    std::uint32_t maxPixelCount() const { return maxPixelCount_; }
+    void setMaxPixelCount(std::uint32_t count) { maxPixelCount_ = count; }
+    double invalidationAge() const { return invalidationAge_; }
+    void setInvalidationAge(double seconds) { invalidationAge_ = seconds; }
+
+    std::string keyForURL(std::string_view url) const;
+    std::string cachePathForURL(std::string_view url) const;
+    std::string cachePathForKey(std::string_view key) const;
+    std::string etagCachePathForKey(std::string_view key) const;
+
+    // Disk entries. An age of infinity accepts any file.
+    bool hasDataForURL(std::string_view url) const;
+    bool hasDataForKey(std::string_view key, double expires) const;
+    std::optional<Data> dataForURL(std::string_view url) const;
+    std::optional<Data> dataForURL(std::string_view url, double expires, Date* timestamp) const;
+    std::optional<Data> dataForKey(std::string_view key, double expires, Date* timestamp) const;
+    void storeData(const Data& data, std::string_view url) { storeDataForKey(data, keyForURL(url)); }
+    void storeDataForKey(const Data& data, std::string_view key);
+    void storeEtag(std::string_view etag, std::string_view key);
+    std::optional<std::string> etagForKey(std::string_view key) const;
+
+    // Images, with the local URL forms.
+    Ref<UIImage> imageForURL(std::string_view url) { return imageForURL(url, true); }
+    Ref<UIImage> imageForURL(std::string_view url, bool fromDisk);
+    bool hasImageForURL(std::string_view url, bool fromDisk) const;
+    void storeImage(const Ref<UIImage>& image, std::string_view url, bool force = false);
+
+    void removeURL(std::string_view url, bool fromDisk);
+    void removeKey(std::string_view key);
+    void removeAll(bool fromDisk);
+    void invalidateURL(std::string_view url) { invalidateKey(keyForURL(url)); }
+    void invalidateKey(std::string_view key);
+    void invalidateAll();
+    void logMemoryUsage() const {}
+
+    // Temporary entries, "temp:N".
+    std::string createTemporaryURL();
+    std::string createUniqueTemporaryURL();
+    std::string storeTemporaryData(const Data& data);
+    std::string storeTemporaryImage(const Ref<UIImage>& image, bool toDisk);
+    // A "file://" URL of an existing file, moved under a temporary URL.
+    std::optional<std::string> storeTemporaryFile(std::string_view fileURL);
+    void moveDataFromPath(const std::string& path, std::string_view url);
+    std::string moveDataFromPathToTemporaryURL(const std::string& path);
+    void moveDataForURL(std::string_view oldURL, std::string_view newURL);
+
+    std::uint32_t totalPixelCount() const { return totalPixelCount_; }
+
+private:
+    void expireImagesFromMemory();
+
+    std::string name_;
+    std::string cachePath_;
+    std::unordered_map<std::string, Ref<UIImage>> imageCache_;
+    std::vector<std::string> imageSortedList_;
+    std::uint32_t totalPixelCount_ = 0;
+    std::uint32_t maxPixelCount_ = 0;
+    double invalidationAge_ = 86400;
+    bool disableDiskCache_ = false;
+    bool disableImageCache_ = false;
+    ObservationToken memoryWarning_;
+};
+
+// The file a "bundle://" or "documents://" URL names; empty for other URLs
+// and for names that would leave their folder.
+std::string LTPathForLocalURL(std::string_view url);
+
+} // namespace zd

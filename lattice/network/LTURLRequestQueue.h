@@ -1,0 +1,164 @@
+// LTURLRequestQueue and LTRequestLoader: how the cached loader carries out
+// its requests.
+//
+// The queue answers a request from the cache when its policy allows, joins
+// requests for one cache key onto one network load (a POST or PUT always
+// gets a load of its own), runs at most five loads at once and lets the
+// rest wait (all of them while suspended), stores what it loaded and tells
+// each request's delegates how it ended. A loader performs one load through
+// a URLConnection on the main run loop and serves every request attached to
+// it. Bodies are collected without trusting the announced length: a reply
+// whose body passes the content-length limit in force fails.
+#pragma once
+
+#include "lattice/network/LTURLResponse.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Object.h"
+#include "platform/net/URLConnection.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zd {
+
+class LTRequestLoader;
+class LTURLRequest;
+class Timer;
+
+// The loads in progress, process-wide; the status bar's activity indicator
+// shows while it is above 0.
+void LTNetworkRequestStarted();
+void LTNetworkRequestStopped();
+int LTNetworkRequestCount();
+
+class LTURLRequestQueue : public Object {
+public:
+    static constexpr int MaxConcurrentLoads = 5;
+    static constexpr double LoaderQueueDelay = 0.3;
+    // The buffer of a reply grows with what arrives; its announced length
+    // only sizes it up to this.
+    static constexpr size_t MaxInitialBufferSize = 256 * 1024;
+
+    LTURLRequestQueue() = default;
+    ~LTURLRequestQueue() override;
+
+    static const Ref<LTURLRequestQueue>& mainQueue();
+    static void setMainQueue(Ref<LTURLRequestQueue> queue);
+
+    std::uint32_t maxContentLength() const { return maxContentLength_; }
+    void setMaxContentLength(std::uint32_t bytes) { maxContentLength_ = bytes; }
+    const std::optional<std::string>& userAgent() const { return userAgent_; }
+    void setUserAgent(std::optional<std::string> agent) { userAgent_ = std::move(agent); }
+    float imageCompressionQuality() const { return imageCompressionQuality_; }
+    void setImageCompressionQuality(float quality) { imageCompressionQuality_ = quality; }
+    bool suspended() const { return suspended_; }
+    void setSuspended(bool suspended);
+
+    // True when the cache answered at once (the delegates have been told).
+    bool sendRequest(const Ref<LTURLRequest>& request);
+    bool sendSynchronousRequest(const Ref<LTURLRequest>& request);
+    void cancelRequest(const Ref<LTURLRequest>& request);
+    // Requests with the object among their delegates, or whose user info
+    // is an LTUserInfo working for it.
+    void cancelRequestsWithDelegate(const Object* object);
+    void cancelAllRequests();
+
+    URLRequest createNSURLRequest(const Ref<LTURLRequest>& request, const std::optional<std::string>& url);
+
+    int totalLoading() const { return totalLoading_; }
+
+    // From the loaders.
+    void loaderDidLoadResponse(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response,
+                               const std::shared_ptr<const Data>& data);
+    void loaderDidLoadUnmodifiedResponse(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response);
+    void loaderDidFailLoadWithError(LTRequestLoader& loader, const Error& error);
+    void loaderDidCancel(LTRequestLoader& loader, bool wasLoading);
+
+private:
+    friend class LTRequestLoader;
+
+    struct CacheLookup {
+        bool found = false;
+        LTURLResponseData data;
+        std::optional<Error> error;
+        std::optional<Date> timestamp;
+    };
+
+    bool loadRequestFromCache(const Ref<LTURLRequest>& request);
+    CacheLookup loadFromCache(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
+    bool cacheDataExists(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
+    void executeLoader(const Ref<LTRequestLoader>& loader);
+    void loadNextInQueueDelayed();
+    void loadNextInQueue();
+    void removeLoader(LTRequestLoader& loader);
+    void dropLoaderEntry(LTRequestLoader& loader);
+    Ref<LTRequestLoader> loaderForRequest(const Ref<LTURLRequest>& request) const;
+
+    std::unordered_multimap<std::string, Ref<LTRequestLoader>> loaders_;
+    std::vector<Ref<LTRequestLoader>> loaderQueue_;
+    Ref<Timer> loaderQueueTimer_;
+    int totalLoading_ = 0;
+    std::uint32_t maxContentLength_ = 150000;
+    std::optional<std::string> userAgent_;
+    float imageCompressionQuality_ = 0.75f;
+    bool suspended_ = false;
+};
+
+class LTRequestLoader : public Object, public URLConnectionDelegate {
+public:
+    LTRequestLoader(const Ref<LTURLRequest>& request, LTURLRequestQueue& queue);
+    ~LTRequestLoader() override;
+
+    const std::string& urlPath() const { return urlPath_; }
+    const std::string& URL() const { return urlPath_; }
+    const std::string& cacheKey() const { return cacheKey_; }
+    std::int32_t cachePolicy() const { return cachePolicy_; }
+    double cacheExpirationAge() const { return cacheExpirationAge_; }
+    const std::vector<Ref<LTURLRequest>>& requests() const { return requests_; }
+    bool isLoading() const { return connection_ != nullptr; }
+
+    void addRequest(const Ref<LTURLRequest>& request);
+    void removeRequest(const Ref<LTURLRequest>& request);
+    bool contains(const LTURLRequest& request) const;
+
+    void load(const std::string& url);
+    void loadSynchronously(const std::string& url);
+    // True while other requests remain on the loader.
+    bool cancel(const Ref<LTURLRequest>& request);
+    void cancel();
+
+    std::optional<Error> processResponse(const HTTPURLResponse* response, const LTURLResponseData& data);
+    void dispatchLoaded(std::optional<Date> timestamp);
+    void dispatchError(const Error& error);
+    void dispatchLoadedBytes(std::int32_t loaded, std::int32_t expected);
+
+    // As the connection's delegate.
+    void connectionDidReceiveResponse(URLConnection&, const Ref<HTTPURLResponse>& response) override;
+    void connectionDidReceiveData(URLConnection&, std::span<const std::uint8_t> bytes) override;
+    void connectionDidSendBodyData(URLConnection&, std::int64_t, std::int64_t written, std::int64_t expected) override;
+    void connectionDidFinishLoading(URLConnection&) override;
+    void connectionDidFailWithError(URLConnection&, const Error& error) override;
+
+private:
+    void connectToURL(const std::string& url, std::string_view mode);
+    void releaseConnection();
+
+    std::string urlPath_;
+    LTURLRequestQueue* queue_;
+    std::string cacheKey_;
+    std::int32_t cachePolicy_;
+    double cacheExpirationAge_;
+    std::vector<Ref<LTURLRequest>> requests_;
+    std::optional<URLRequest> platformRequest_;
+    Ref<URLConnection> connection_;
+    Ref<HTTPURLResponse> response_;
+    std::shared_ptr<Data> responseData_;
+    int retriesLeft_ = 2;
+    bool synchronousDone_ = false;
+    std::string mode_;
+};
+
+} // namespace zd

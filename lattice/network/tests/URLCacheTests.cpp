@@ -1,0 +1,158 @@
+#include "lattice/network/LTURLCache.h"
+#include "lattice/network/tests/NetworkTestSupport.h"
+#include "lattice/core/LTStringAdditions.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+
+using namespace zd;
+using namespace zd::test;
+
+using URLCache = LoaderTest;
+
+TEST_F(URLCache, KeepsImagesBelowTheLargeSizeUnlessForced) {
+    cache->storeImage(solidImage(489, 490), "http://x/small");
+    cache->storeImage(solidImage(490, 490), "http://x/large");
+    EXPECT_TRUE(cache->hasImageForURL("http://x/small", false));
+    EXPECT_FALSE(cache->hasImageForURL("http://x/large", false));
+    EXPECT_EQ(cache->totalPixelCount(), 239610u);
+
+    cache->storeImage(solidImage(490, 490), "http://x/large", true);
+    EXPECT_TRUE(cache->hasImageForURL("http://x/large", false));
+
+    cache->setDisableImageCache(true);
+    cache->storeImage(solidImage(10, 10), "http://x/off");
+    cache->storeImage(solidImage(10, 10), "http://x/forced", true);
+    EXPECT_FALSE(cache->hasImageForURL("http://x/off", false));
+    EXPECT_TRUE(cache->hasImageForURL("http://x/forced", false));
+}
+
+TEST_F(URLCache, APixelBudgetEvictsTheOldestFirst) {
+    cache->setMaxPixelCount(100000);
+    cache->storeImage(solidImage(300, 200), "http://x/1");
+    cache->storeImage(solidImage(300, 200), "http://x/2");
+    EXPECT_FALSE(cache->hasImageForURL("http://x/1", false));
+    EXPECT_TRUE(cache->hasImageForURL("http://x/2", false));
+    EXPECT_EQ(cache->totalPixelCount(), 60000u);
+}
+
+TEST_F(URLCache, DiskEntriesAgeByTheirFileDate) {
+    const Data body = {'a', 'b', 'c'};
+    cache->storeData(body, "http://x/a");
+    const std::string key = cache->keyForURL("http://x/a");
+    EXPECT_EQ(key, md5Hash("http://x/a"));
+    EXPECT_EQ(Paths::lastComponent(cache->cachePathForURL("http://x/a")), key);
+
+    Date stamp;
+    Clock::advance(604800);
+    EXPECT_EQ(cache->dataForKey(key, 604800, &stamp), body);
+    EXPECT_EQ(stamp.seconds, Clock::now().seconds - 604800);
+    EXPECT_TRUE(cache->hasDataForKey(key, 604800));
+    Clock::advance(1);
+    EXPECT_FALSE(cache->dataForKey(key, 604800, nullptr));
+    EXPECT_FALSE(cache->hasDataForKey(key, 604800));
+    EXPECT_EQ(cache->dataForURL("http://x/a"), body); // no age limit
+
+    // Invalidated: a day old, so still inside a week.
+    cache->invalidateKey(key);
+    EXPECT_TRUE(cache->hasDataForKey(key, 604800));
+    EXPECT_TRUE(cache->hasDataForKey(key, 86400));
+    EXPECT_FALSE(cache->hasDataForKey(key, 86399));
+
+    cache->storeEtag("\"v1\"", key);
+    EXPECT_EQ(cache->etagForKey(key), "\"v1\"");
+    EXPECT_FALSE(cache->etagForKey("missing"));
+
+    cache->setDisableDiskCache(true);
+    cache->storeData(body, "http://x/b");
+    EXPECT_FALSE(cache->hasDataForURL("http://x/b"));
+}
+
+TEST_F(URLCache, RemoveAllEmptiesMemoryAndOnRequestTheFolder) {
+    cache->storeData({'1'}, "http://x/a");
+    cache->storeEtag("\"e\"", cache->keyForURL("http://x/a"));
+    cache->storeImage(solidImage(4, 4), "http://x/img");
+
+    cache->removeAll(false);
+    EXPECT_FALSE(cache->hasImageForURL("http://x/img", false));
+    EXPECT_TRUE(cache->hasDataForURL("http://x/a"));
+
+    cache->removeAll(true);
+    EXPECT_FALSE(cache->hasDataForURL("http://x/a"));
+    EXPECT_TRUE(FileManager::contentsOfDirectory(cache->cachePath())->size() == 1);
+    EXPECT_TRUE(FileManager::contentsOfDirectory(cache->etagCachePath())->empty());
+
+    cache->storeImage(solidImage(4, 4), "http://x/img");
+    NotificationCenter::defaultCenter().post("UIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_FALSE(cache->hasImageForURL("http://x/img", false));
+}
+
+TEST_F(URLCache, InvalidateAllAgesEveryFile) {
+    cache->storeData({'1'}, "http://x/a");
+    cache->storeData({'2'}, "http://x/b");
+    cache->storeEtag("\"e\"", cache->keyForURL("http://x/a"));
+    cache->invalidateAll();
+    const double dayAgo = Clock::now().seconds - 86400;
+    EXPECT_EQ(FileManager::modificationDate(cache->cachePathForURL("http://x/a"))->seconds, dayAgo);
+    EXPECT_EQ(FileManager::modificationDate(cache->cachePathForURL("http://x/b"))->seconds, dayAgo);
+    EXPECT_EQ(FileManager::modificationDate(cache->etagCachePathForKey(cache->keyForURL("http://x/a")))->seconds, dayAgo);
+}
+
+TEST_F(URLCache, DoubleImagePathPutsTheSuffixBeforeTheExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"smile.png", "smile@2x.png"},
+        {"Smilies.bundle/wink.gif", "Smilies.bundle/wink@2x.gif"},
+        {"noext", "noext@2x"},
+        {".hidden", ".hidden"},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(LTURLCache::doubleImageURLPath(path), expected) << path;
+}
+
+TEST_F(URLCache, DocumentsURLsResolveInsideTheirFolderOnly) {
+    const std::string folder = Paths::join(Paths::documentsDirectory(), cacheName);
+    FileManager::createDirectory(folder, true);
+    const std::string png = pngOf(3, 2);
+    FileManager::writeAtomically(Paths::join(folder, "pic.png"), png);
+    FileManager::writeAtomically(Paths::join(folder, "only@2x.png"), png);
+    const std::string base = "documents://" + cacheName + "/";
+
+    EXPECT_TRUE(cache->hasImageForURL(base + "pic.png", true));
+    EXPECT_FALSE(cache->hasImageForURL(base + "pic.png", false));
+    EXPECT_TRUE(cache->hasImageForURL(base + "only.png", true)); // the "@2x" file alone
+    Ref<UIImage> image = cache->imageForURL(base + "pic.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size().width, 3);
+    EXPECT_TRUE(cache->hasImageForURL(base + "pic.png", false)); // kept once loaded
+
+    EXPECT_FALSE(cache->imageForURL("documents://../" + Paths::lastComponent(Paths::documentsDirectory()) + "/" +
+                                    cacheName + "/pic.png"));
+    EXPECT_FALSE(cache->hasImageForURL("documents:///etc/passwd", true));
+    FileManager::removeItem(folder);
+}
+
+TEST_F(URLCache, TemporaryEntriesAndMoves) {
+    const std::string first = cache->storeTemporaryData({'t'});
+    EXPECT_TRUE(first.starts_with("temp:"));
+    EXPECT_TRUE(cache->hasDataForURL(first));
+    const std::string second = cache->createUniqueTemporaryURL();
+    EXPECT_NE(first, second);
+
+    const std::string imageURL = cache->storeTemporaryImage(solidImage(600, 600), false);
+    EXPECT_TRUE(cache->hasImageForURL(imageURL, false)); // forced in despite its size
+    EXPECT_TRUE(cache->hasDataForURL(imageURL));         // and written to disk all the same
+
+    cache->moveDataForURL(imageURL, "http://x/moved");
+    EXPECT_FALSE(cache->hasImageForURL(imageURL, false));
+    EXPECT_FALSE(cache->hasDataForURL(imageURL));
+    EXPECT_TRUE(cache->hasImageForURL("http://x/moved", false));
+    EXPECT_TRUE(cache->hasDataForURL("http://x/moved"));
+
+    const auto file = FileManager::createTemporaryFile();
+    ASSERT_TRUE(file);
+    const auto stored = cache->storeTemporaryFile("file://" + *file);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(cache->hasDataForURL(*stored));
+    EXPECT_FALSE(FileManager::fileExists(*file));
+    EXPECT_FALSE(cache->storeTemporaryFile("file://" + *file));
+    EXPECT_FALSE(cache->storeTemporaryFile("http://x/y"));
+}

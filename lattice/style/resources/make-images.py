@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Draws the stock sheet's images into Lattice.bundle/images.
+
+Run it from this folder after changing a drawing; the PNGs are committed.
+Each image is a shape given as "inside(x, y)" at 4x4 supersampling, so edges
+come out smooth without any drawing library.
+"""
+import struct
+import zlib
+from pathlib import Path
+
+
+def png(path, width, height, inside, colour):
+    rows = []
+    for y in range(height):
+        row = bytearray([0])
+        for x in range(width):
+            hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
+            row += bytes(colour) + bytes([round(255 * hits / 16)])
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                           chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+def arrow(x, y):
+    # A downward arrow: a shaft over a triangular head.
+    shaft = 8.5 <= x <= 14.5 and 4 <= y <= 38
+    head = 38 <= y <= 56 and abs(x - 11.5) <= (56 - y) * 0.6
+    return shaft or head
+
+
+def near_segment(x, y, ax, ay, bx, by, reach):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= reach * reach
+
+
+def chevron(pointing_left):
+    # Two strokes meeting at the point of a 16 x 32 image.
+    def inside(x, y):
+        u = 16 - x if pointing_left else x
+        return near_segment(u, y, 4, 6, 12, 16, 1.8) or near_segment(u, y, 12, 16, 4, 26, 1.8)
+    return inside
+
+
+folder = Path("Lattice.bundle/images")
+folder.mkdir(parents=True, exist_ok=True)
+png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
+png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
+png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
