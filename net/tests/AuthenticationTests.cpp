@@ -7,7 +7,6 @@
 #include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <atomic>
 #include <map>
@@ -17,20 +16,9 @@ using namespace zd::test;
 
 namespace {
 
-std::string sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    return Crypto::hex(digest, length);
-}
+std::string sha256Hex(const std::string& text) { return Crypto::sha256Hex(text); }
 
-std::string base64(const std::string& text) {
-    std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
-    out.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                                   reinterpret_cast<const unsigned char*>(text.data()),
-                                                   static_cast<int>(text.size()))));
-    return out;
-}
+std::string base64(const std::string& text) { return NKHTTPRequest::base64forData(Data(text.begin(), text.end())); }
 
 // The parameters of an "Authorization: Digest ..." field.
 std::map<std::string, std::string> digestParams(std::string field) {

@@ -75,13 +75,6 @@ std::vector<Challenge> parseChallenges(const std::vector<std::string>& fields) {
     return challenges;
 }
 
-std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    return Crypto::hex(digest, length);
-}
-
 std::string base64(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
@@ -204,7 +197,7 @@ bool HTTPAuthentication::apply(HTTPMessage& request, const std::string& username
     case Kind::DigestMD5:
     case Kind::DigestSHA256: {
         auto hash = [&](std::string_view text) {
-            return kind_ == Kind::DigestMD5 ? Crypto::md5Hex(text) : sha256Hex(text);
+            return kind_ == Kind::DigestMD5 ? Crypto::md5Hex(text) : Crypto::sha256Hex(text);
         };
         unsigned char random[12];
         if (RAND_bytes(random, sizeof random) != 1) return false;
