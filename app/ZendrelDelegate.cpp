@@ -2,12 +2,14 @@
 
 #include "app/Branding.h"
 #include "core/addon/ZendrelApplication.h"
+#include "net/NKAuthenticationDialog.h"
 #include "platform/ui/UIWindow.h"
 
 namespace zd {
 
 bool ZendrelDelegate::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value& options) {
     brandingMenuInit();
+    NKAuthenticationDialog::install(); // forums behind HTTP authentication ask here
     return ZendrelApplication::application()->didFinishLaunchingWithOptions(options);
 }
 

@@ -299,9 +299,9 @@ void NKHTTPRequest::runStartStep() {
         }
     }
 
-    applyAuthorizationHeader();
     for (const auto& [name, value] : d_->description.requestHeaders.fields())
         d_->description.message->setHeader(name, value);
+    applyAuthorizationHeader();
     startRequest();
 }
 

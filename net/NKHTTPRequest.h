@@ -19,6 +19,7 @@
 #pragma once
 
 #include "net/NKCacheDelegate.h"
+#include "net/NKHTTPAuthentication.h"
 #include "net/NKHTTPRequestDelegate.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Operation.h"
@@ -124,6 +125,49 @@ public:
     void applyCookieHeader();
     void applyAuthorizationHeader();
     void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
+
+    // ---- Authentication (NKHTTPRequestAuthentication.cpp)
+
+    // The session stores: credentials that worked, for this process run.
+    static std::vector<NKSessionCredentials> sessionCredentialsStore();
+    static std::vector<NKSessionCredentials> sessionProxyCredentialsStore();
+    // Replace any entry holding the same credentials, then append.
+    static void storeAuthenticationCredentialsInSessionStore(NKSessionCredentials entry);
+    static void storeProxyAuthenticationCredentialsInSessionStore(NKSessionCredentials entry);
+    static void removeAuthenticationCredentialsFromSessionStore(const Value& credentials);
+    static void removeProxyAuthenticationCredentialsFromSessionStore(const Value& credentials);
+    // Permanent storage in the keychain, one credential per protection space.
+    static void saveCredentials(const Value& credentials, const std::string& host, int port,
+                                const std::string& protocol, const std::string& realm);
+    static void saveCredentials(const Value& credentials, const std::string& proxyHost, int port,
+                                const std::string& realm);
+    static Value savedCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                         const std::string& realm);
+    static Value savedCredentialsForProxy(const std::string& host, int port, const std::string& protocol,
+                                          const std::string& realm);
+    static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                         const std::string& realm);
+    static void removeCredentialsForProxy(const std::string& host, int port, const std::string& realm);
+    // Shows the login dialog for a request (proxy: for its proxy); answers
+    // false when it cannot. Installed by the UI; none by default.
+    static void setAuthenticationDialogPresenter(std::function<bool(const Ref<NKHTTPRequest>&, bool proxy)> presenter);
+
+    std::optional<NKSessionCredentials> findSessionAuthenticationCredentials() const;
+    std::optional<NKSessionCredentials> findSessionProxyAuthenticationCredentials() const;
+    // A credential dictionary, or null.
+    Value findCredentials();
+    Value findProxyCredentials();
+    bool applyCredentials(const Value& credentials);
+    bool applyProxyCredentials(const Value& credentials);
+    void saveCredentialsToKeychain(const Value& credentials);
+    void saveProxyCredentialsToKeychain(const Value& credentials);
+    bool askDelegateForCredentials();
+    bool askDelegateForProxyCredentials();
+    bool showAuthenticationDialog();
+    bool showProxyAuthenticationDialog();
+    // The answer to a delegate or the dialog, from any thread.
+    void retryUsingSuppliedCredentials();
+    void cancelAuthentication();
     // The id of the pooled connection the request uses, if any.
     std::optional<std::uint64_t> connectionID() const;
 
@@ -415,6 +459,13 @@ private:
     bool shouldTimeOut() const;
     void performRedirect();
     void attemptToApplyCredentialsAndResume();
+    void attemptToApplyProxyCredentialsAndResume();
+    void failAuthentication();
+    // The challenge step after the object's validity is known; `proxy`
+    // picks the fields.
+    void resumeWithKnownAuthentication(bool proxy);
+    bool applySessionEntry(bool proxy);
+    void performOnRequestThread(std::function<void()> fn);
     void performThrottling() {} // bandwidth throttling hooks in here
     void updateProgressIndicators();
     void updateUploadProgress();

@@ -136,8 +136,23 @@ void NKHTTPRequest::readResponseHeaders() {
 
     if (d_->response.responseStatusCode == 401) d_->credentials.authenticationNeeded = 1;
     if (d_->response.responseStatusCode == 407) d_->credentials.authenticationNeeded = 2;
-    // Credentials that worked without a challenge are remembered for the
-    // session by the authentication layer.
+    {
+        // Credentials that went out before any challenge and met none are
+        // remembered for the session: later requests to the server send them.
+        const RequestCredentials& c = d_->credentials;
+        int status = d_->response.responseStatusCode;
+        if (status != 401 && status != 407 && c.useSessionPersistence && c.shouldPresentCredentialsBeforeChallenge &&
+            !c.requestAuthentication && !c.username.empty() && !c.password.empty() && c.domain.empty()) {
+            NKSessionCredentials entry;
+            Dictionary credentials;
+            credentials.set(NKCredentialUsernameKey, c.username);
+            credentials.set(NKCredentialPasswordKey, c.password);
+            entry.credentials = Value(std::move(credentials));
+            entry.url = d_->description.url;
+            entry.authenticationScheme = "Basic";
+            storeAuthenticationCredentialsInSessionStore(std::move(entry));
+        }
+    }
 
     parseStringEncodingFromHeaders();
 
@@ -178,6 +193,9 @@ void NKHTTPRequest::readResponseHeaders() {
             d_->credentials.password.clear();
             d_->credentials.domain.clear();
             d_->credentials.requestCredentials = Value();
+            d_->credentials.requestAuthentication.reset();
+            d_->credentials.authenticationScheme.clear();
+            d_->credentials.authenticationRealm.clear();
         }
         if (keepsRequest) {
             d_->description.requestHeaders.remove("Cookie");

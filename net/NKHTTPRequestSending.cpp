@@ -157,10 +157,27 @@ void NKHTTPRequest::applyCookieHeader() {
 }
 
 void NKHTTPRequest::applyAuthorizationHeader() {
-    if (!d_->credentials.shouldPresentCredentialsBeforeChallenge) return;
-    // Credentials remembered from earlier challenges join here.
-    if (!d_->credentials.username.empty() && !d_->credentials.password.empty() && d_->credentials.domain.empty())
-        addBasicAuthenticationHeader(d_->credentials.username, d_->credentials.password);
+    RequestCredentials& c = d_->credentials;
+    if (!c.shouldPresentCredentialsBeforeChallenge || !d_->description.message) return;
+    HTTPMessage& message = *d_->description.message;
+    auto sendFrom = [&](const NKSessionCredentials& entry, const char* field) {
+        const std::string& user = entry.credentials[NKCredentialUsernameKey].stringValue();
+        const std::string& password = entry.credentials[NKCredentialPasswordKey].stringValue();
+        if (entry.authentication && entry.authentication->apply(message, user, password)) return;
+        std::string pair = user + ":" + password;
+        message.setHeader(field, "Basic " + base64forData(Data(pair.begin(), pair.end())));
+    };
+    if (!c.username.empty() && !c.password.empty() && c.domain.empty() &&
+        (!c.requestAuthentication || c.authenticationScheme == "Basic")) {
+        addBasicAuthenticationHeader(c.username, c.password);
+        message.setHeader("Authorization", *d_->description.requestHeaders.value("Authorization"));
+    } else if (c.useSessionPersistence) {
+        if (std::optional<NKSessionCredentials> entry = findSessionAuthenticationCredentials())
+            sendFrom(*entry, "Authorization");
+    }
+    if (c.useSessionPersistence && !c.proxyHost.empty())
+        if (std::optional<NKSessionCredentials> entry = findSessionProxyAuthenticationCredentials())
+            sendFrom(*entry, "Proxy-Authorization");
 }
 
 void NKHTTPRequest::addBasicAuthenticationHeader(const std::string& username, const std::string& password) {

@@ -115,16 +115,6 @@ void NKHTTPRequest::performRedirect() {
     main();
 }
 
-void NKHTTPRequest::attemptToApplyCredentialsAndResume() {
-    std::lock_guard lock(d_->run.lock);
-    if (d_->run.error || isCancelled()) return;
-    // Credentials from the request, the session, the delegate or the login
-    // dialog are found here once the authentication layer joins; without
-    // any, a challenge ends the request.
-    cancelLoad();
-    failWithError(sharedError(NKAuthenticationErrorType));
-}
-
 // ---- The HEAD twin
 
 Ref<NKHTTPRequest> NKHTTPRequest::HEADRequest() const {

@@ -44,7 +44,7 @@ void NKHTTPRequest::addSessionCookie(const HTTPCookie& cookie) {
 void NKHTTPRequest::clearSession() {
     {
         std::lock_guard lock(globals().sessionCredentialsLock);
-        // The server session-credential store empties here once it exists.
+        globals().sessionCredentials.clear();
     }
     setSessionCookies({});
     if (Ref<NKCacheDelegate> cache = defaultCache())

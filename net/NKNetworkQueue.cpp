@@ -270,4 +270,24 @@ void NKNetworkQueue::requestIncrementDownloadSizeBy(NKHTTPRequest&, std::int64_t
     totalBytesToDownload_ += static_cast<std::uint64_t>(bytes);
 }
 
+// ---- Credentials
+
+bool NKNetworkQueue::respondsToAuthenticationNeeded(bool proxy) const {
+    Ref<Object> target = delegate();
+    auto* asked = dynamic_cast<NKHTTPAuthenticationDelegate*>(target.get());
+    return asked && asked->respondsToAuthenticationNeeded(proxy);
+}
+
+void NKNetworkQueue::authenticationNeededForRequest(NKHTTPRequest& request) {
+    Ref<Object> target = delegate();
+    if (auto* asked = dynamic_cast<NKHTTPAuthenticationDelegate*>(target.get()))
+        asked->authenticationNeededForRequest(request);
+}
+
+void NKNetworkQueue::proxyAuthenticationNeededForRequest(NKHTTPRequest& request) {
+    Ref<Object> target = delegate();
+    if (auto* asked = dynamic_cast<NKHTTPAuthenticationDelegate*>(target.get()))
+        asked->proxyAuthenticationNeededForRequest(request);
+}
+
 } // namespace zd

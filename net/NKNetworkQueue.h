@@ -42,7 +42,10 @@ public:
     static constexpr const char* name = "AttemptToAddInvalidRequest";
 };
 
-class NKNetworkQueue : public OperationQueue, public NKHTTPRequestDelegate, public NKProgressDelegate {
+class NKNetworkQueue : public OperationQueue,
+                       public NKHTTPRequestDelegate,
+                       public NKHTTPAuthenticationDelegate,
+                       public NKProgressDelegate {
 public:
     // Called on the main thread with the delegate (while it lives) and the
     // request or the queue.
@@ -129,6 +132,13 @@ public:
     void requestDidReceiveBytes(NKHTTPRequest& request, std::int64_t bytes) override;
     void requestIncrementUploadSizeBy(NKHTTPRequest& request, std::int64_t bytes) override;
     void requestIncrementDownloadSizeBy(NKHTTPRequest& request, std::int64_t bytes) override;
+
+    // A request without a delegate of its own asks the queue for
+    // credentials; the queue answers only when its delegate does, and
+    // passes the question on.
+    bool respondsToAuthenticationNeeded(bool proxy) const override;
+    void authenticationNeededForRequest(NKHTTPRequest& request) override;
+    void proxyAuthenticationNeededForRequest(NKHTTPRequest& request) override;
 
 protected:
     void operationDidFinish(const Ref<Operation>& operation) override;

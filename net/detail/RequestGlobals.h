@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/NKCacheDelegate.h"
+#include "net/NKHTTPAuthentication.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
 #include "platform/net/HTTPCookie.h"
@@ -60,7 +61,13 @@ struct RequestGlobals {
     std::recursive_mutex sessionCookieLock;
     std::vector<HTTPCookie> sessionCookies;
 
-    std::recursive_mutex sessionCredentialsLock;
+    std::recursive_mutex sessionCredentialsLock; // the two stores below
+    std::vector<NKSessionCredentials> sessionCredentials;
+    std::vector<NKSessionCredentials> sessionProxyCredentials;
+    // Held by a request from a challenge until it has applied credentials,
+    // asked its delegate or shown the dialog: one request at a time.
+    std::recursive_mutex delegateAuthenticationLock;
+    std::function<bool(const Ref<NKHTTPRequest>&, bool proxy)> authenticationDialogPresenter;
 
     std::mutex settingsLock; // the values below
     Ref<NKCacheDelegate> defaultCache;

@@ -7,6 +7,7 @@
 
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPStream.h"
 
@@ -78,6 +79,7 @@ struct RequestCredentials {
     int authenticationRetryCount = 0;
     int proxyAuthenticationRetryCount = 0;
     int authenticationNeeded = 0;
+    std::shared_ptr<HTTPAuthentication> requestAuthentication, proxyAuthentication;
     bool validatesSecureCertificate = true;
     std::vector<std::string> clientCertificates;
     std::optional<NKClientIdentity> clientCertificateIdentity;

@@ -58,6 +58,13 @@ std::string Crypto::md5Hex(std::string_view bytes, bool upperCase) {
     return hex(d.data(), d.size(), upperCase);
 }
 
+std::string Crypto::sha256Hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    return hex(digest, length);
+}
+
 std::optional<Data> Crypto::aes128CbcEncrypt(const Key128& key, const Key128& iv, const Data& plain) {
     return aes128Cbc(true, key, iv, plain);
 }

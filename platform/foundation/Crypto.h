@@ -26,6 +26,8 @@ public:
     // 32 hexadecimal digits in digest order ("%02x", or "%02X" when upper).
     static std::string md5Hex(std::string_view bytes, bool upperCase = false);
     static std::string hex(const std::uint8_t* bytes, size_t count, bool upperCase = false);
+    // 64 lower-case hexadecimal digits of the SHA-256 digest.
+    static std::string sha256Hex(std::string_view bytes);
 
     // Encrypts with PKCS#7 padding; nullopt when the library fails.
     static std::optional<Data> aes128CbcEncrypt(const Key128& key, const Key128& iv, const Data& plain);

@@ -1,0 +1,228 @@
+#include "platform/net/HTTPAuthentication.h"
+
+#include "platform/foundation/Crypto.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <vector>
+
+namespace zd {
+
+namespace {
+
+struct Challenge {
+    std::string scheme;
+    std::map<std::string, std::string> params; // names in lower case
+};
+
+std::string lower(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Reads "Scheme a=b, c="d", Other e=f" into its challenges. A token followed
+// by a space (not by "=") starts a new challenge.
+std::vector<Challenge> parseChallenges(const std::vector<std::string>& fields) {
+    std::vector<Challenge> challenges;
+    for (const std::string& field : fields) {
+        size_t i = 0, n = field.size();
+        auto skipSpace = [&] {
+            while (i < n && (field[i] == ' ' || field[i] == '\t' || field[i] == ',')) ++i;
+        };
+        while (true) {
+            skipSpace();
+            if (i >= n) break;
+            size_t start = i;
+            while (i < n && field[i] != ' ' && field[i] != '\t' && field[i] != ',' && field[i] != '=') ++i;
+            std::string token = field.substr(start, i - start);
+            if (i < n && field[i] == '=' && !challenges.empty()) {
+                ++i;
+                std::string value;
+                if (i < n && field[i] == '"') {
+                    for (++i; i < n && field[i] != '"'; ++i) {
+                        if (field[i] == '\\' && i + 1 < n) ++i;
+                        value += field[i];
+                    }
+                    ++i;
+                } else {
+                    size_t valueStart = i;
+                    while (i < n && field[i] != ',' && field[i] != ' ') ++i;
+                    value = field.substr(valueStart, i - valueStart);
+                }
+                challenges.back().params[lower(token)] = value;
+            } else if (i < n && field[i] == '=') {
+                while (i < n && field[i] != ',') ++i; // a token68 without a scheme
+            } else if (!token.empty()) {
+                challenges.push_back({token, {}});
+                // A token68 (as "Negotiate abc==") is not a parameter.
+                size_t save = i;
+                while (i < n && field[i] == ' ') ++i;
+                size_t t = i;
+                while (t < n && field[t] != ',' && field[t] != ' ' && field[t] != '=') ++t;
+                bool isParam = t < n && field[t] == '=' && (t + 1 >= n || field[t + 1] != '=');
+                if (!isParam) {
+                    while (i < n && field[i] != ',') ++i;
+                } else {
+                    i = save;
+                }
+            }
+        }
+    }
+    return challenges;
+}
+
+std::string base64(std::string_view bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(written));
+    return out;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::shared_ptr<HTTPAuthentication> HTTPAuthentication::fromResponse(const HTTPMessage& response) {
+    auto authentication = std::make_shared<HTTPAuthentication>();
+    authentication->proxy_ = response.statusCode() == 407;
+    if (!authentication->readChallenge(response)) return nullptr;
+    return authentication;
+}
+
+bool HTTPAuthentication::readChallenge(const HTTPMessage& response) {
+    std::vector<Challenge> challenges =
+        parseChallenges(response.headers().values(proxy_ ? "Proxy-Authenticate" : "WWW-Authenticate"));
+    if (challenges.empty()) return false;
+
+    // The strongest scheme offered that this client speaks.
+    const Challenge* best = nullptr;
+    Kind bestKind = Kind::Unsupported;
+    auto rank = [](Kind kind) {
+        switch (kind) {
+        case Kind::DigestSHA256: return 3;
+        case Kind::DigestMD5: return 2;
+        case Kind::Basic: return 1;
+        case Kind::Unsupported: return 0;
+        }
+        return 0;
+    };
+    for (const Challenge& challenge : challenges) {
+        std::string scheme = lower(challenge.scheme);
+        Kind kind = Kind::Unsupported;
+        if (scheme == "basic") {
+            kind = Kind::Basic;
+        } else if (scheme == "digest" && challenge.params.contains("nonce")) {
+            auto algorithm = challenge.params.find("algorithm");
+            std::string name = algorithm == challenge.params.end() ? "md5" : lower(algorithm->second);
+            if (name == "md5" || name == "md5-sess") kind = Kind::DigestMD5;
+            if (name == "sha-256" || name == "sha-256-sess") kind = Kind::DigestSHA256;
+            // A qop list without "auth" asks for body integrity, not spoken here.
+            if (auto qop = challenge.params.find("qop");
+                qop != challenge.params.end() && lower(qop->second).find("auth") == std::string::npos)
+                kind = Kind::Unsupported;
+        }
+        if (!best || rank(kind) > rank(bestKind)) {
+            best = &challenge;
+            bestKind = kind;
+        }
+    }
+
+    kind_ = bestKind;
+    scheme_ = bestKind == Kind::Basic ? "Basic" : bestKind == Kind::Unsupported ? best->scheme : "Digest";
+    auto param = [&](const char* name) {
+        auto it = best->params.find(name);
+        return it == best->params.end() ? std::string() : it->second;
+    };
+    realm_ = param("realm");
+    nonce_ = param("nonce");
+    opaque_ = param("opaque");
+    session_ = lower(param("algorithm")).ends_with("-sess");
+    std::string qop = lower(param("qop"));
+    qopAuth_ = false;
+    for (size_t start = 0; start <= qop.size();) {
+        size_t end = qop.find(',', start);
+        if (end == std::string::npos) end = qop.size();
+        std::string option = qop.substr(start, end - start);
+        std::erase_if(option, [](unsigned char c) { return std::isspace(c); });
+        if (option == "auth") qopAuth_ = true;
+        start = end + 1;
+    }
+    stale_ = lower(param("stale")) == "true";
+    nonceCount_ = 0;
+    return true;
+}
+
+void HTTPAuthentication::update(const HTTPMessage& response) {
+    bool wasApplied = applied_;
+    bool wasStale = stale_;
+    if (!readChallenge(response)) {
+        failure_ = Failure::Other;
+        return;
+    }
+    if (!wasApplied) return;
+    applied_ = false;
+    // A stale nonce is not a refusal, but a server that calls every fresh
+    // nonce stale is refusing in its own way.
+    if (kind_ != Kind::Basic && kind_ != Kind::Unsupported && stale_ && !wasStale) return;
+    failure_ = Failure::BadPassword;
+}
+
+bool HTTPAuthentication::isValid(Failure* why) const {
+    if (why) *why = failure_;
+    return failure_ == Failure::None;
+}
+
+bool HTTPAuthentication::apply(HTTPMessage& request, const std::string& username, const std::string& password) {
+    if (!isValid()) return false;
+    const char* field = proxy_ ? "Proxy-Authorization" : "Authorization";
+    switch (kind_) {
+    case Kind::Unsupported:
+        return false;
+    case Kind::Basic:
+        if (username.find(':') != std::string::npos) return false;
+        request.setHeader(field, "Basic " + base64(username + ":" + password));
+        break;
+    case Kind::DigestMD5:
+    case Kind::DigestSHA256: {
+        auto hash = [&](std::string_view text) {
+            return kind_ == Kind::DigestMD5 ? Crypto::md5Hex(text) : Crypto::sha256Hex(text);
+        };
+        unsigned char random[12];
+        if (RAND_bytes(random, sizeof random) != 1) return false;
+        std::string cnonce = Crypto::hex(random, sizeof random);
+        char count[9];
+        std::snprintf(count, sizeof count, "%08x", ++nonceCount_);
+        std::string uri = request.url().pathAndQuery();
+        std::string ha1 = hash(username + ":" + realm_ + ":" + password);
+        if (session_) ha1 = hash(ha1 + ":" + nonce_ + ":" + cnonce);
+        std::string ha2 = hash(request.method() + ":" + uri);
+        std::string response = qopAuth_ ? hash(ha1 + ":" + nonce_ + ":" + count + ":" + cnonce + ":auth:" + ha2)
+                                        : hash(ha1 + ":" + nonce_ + ":" + ha2);
+        std::string algorithm = kind_ == Kind::DigestMD5 ? "MD5" : "SHA-256";
+        if (session_) algorithm += "-sess";
+        std::string value = "Digest username=" + quoted(username) + ", realm=" + quoted(realm_) +
+                            ", nonce=" + quoted(nonce_) + ", uri=" + quoted(uri) + ", algorithm=" + algorithm +
+                            ", response=" + quoted(response);
+        if (qopAuth_) value += std::string(", qop=auth, nc=") + count + ", cnonce=" + quoted(cnonce);
+        if (!opaque_.empty()) value += ", opaque=" + quoted(opaque_);
+        request.setHeader(field, std::move(value));
+        break;
+    }
+    }
+    applied_ = true;
+    return true;
+}
+
+} // namespace zd
