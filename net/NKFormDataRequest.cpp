@@ -45,22 +45,7 @@ std::optional<std::string> encodeText(std::string_view text, StringEncoding enco
 std::optional<std::string> percentEscaped(std::string_view text, StringEncoding encoding) {
     std::optional<std::string> bytes = encodeText(text, encoding);
     if (!bytes) return std::nullopt;
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes->size() * 3);
-    for (char ch : *bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_';
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
+    return percentEscapeBytes(*bytes, "-._");
 }
 
 // A name inside a part header ends at its closing quote and the header at

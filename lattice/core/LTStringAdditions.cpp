@@ -155,22 +155,7 @@ std::string md5Hash(const Data& bytes) {
 std::optional<std::string> urlEncodeUsingEncoding(std::string_view text, StringEncoding encoding) {
     std::optional<std::string> bytes = encodeString(text, encoding);
     if (!bytes) return std::nullopt;
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes->size() * 3);
-    for (char ch : *bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
+    return percentEscapeBytes(*bytes, "-._~");
 }
 
 } // namespace zd

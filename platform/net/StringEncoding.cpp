@@ -150,4 +150,23 @@ std::optional<std::string> encodeString(std::string_view text, StringEncoding en
     return out;
 }
 
+std::string percentEscapeBytes(std::string_view bytes, std::string_view unreserved) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     (c != 0 && unreserved.find(ch) != std::string_view::npos);
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
 } // namespace zd

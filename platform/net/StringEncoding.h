@@ -33,5 +33,8 @@ std::optional<std::string> decodeString(const std::uint8_t* bytes, size_t length
 // UTF-8 text as bytes in the encoding; nullopt when the encoding cannot hold
 // it (or the text is not valid UTF-8).
 std::optional<std::string> encodeString(std::string_view text, StringEncoding encoding);
+// Every byte as %XX (upper-case hex) but ASCII letters, digits and the
+// characters of `unreserved`, which stay as they are.
+std::string percentEscapeBytes(std::string_view bytes, std::string_view unreserved);
 
 } // namespace zd
