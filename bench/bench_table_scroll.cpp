@@ -3,6 +3,7 @@
 // content on as a flick would, lays the window out (cells leave and come
 // back from the reuse pool) and draws the whole screen. Reports the mean
 // time per frame and the worst frame of the run.
+#include "bench/TableScreen.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -25,38 +26,13 @@ constexpr long kRows = 1000;
 // A brisk flick: 1200 points a second, 20 points a frame.
 constexpr CGFloat kPointsPerFrame = 20;
 
-class Rows : public UITableViewDataSource {
-public:
-    long tableViewNumberOfRowsInSection(UITableView&, long) override { return kRows; }
-    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
-        Ref<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier("row");
-        if (!cell) cell = make<UITableViewCell>(UITableViewCellStyleSubtitle, "row");
-        cell->textLabel()->setText("Thread number " + std::to_string(path.row));
-        cell->detailTextLabel()->setText("Last post by someone, " + std::to_string(path.row % 60) + " minutes ago");
-        cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
-        return cell;
-    }
-};
-
-class TableApp : public UIApplicationDelegate {
-public:
-    void applicationDidFinishLaunching(UIApplication&) override {
-        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        table = make<UITableView>(CGRectMake(0, 20, 320, 460));
-        table->setDataSource(rows);
-        window->addSubview(table);
-        window->makeKeyAndVisible();
-    }
-    Ref<Rows> rows = make<Rows>();
-    Ref<UIWindow> window;
-    Ref<UITableView> table;
-};
+using bench::TableApp;
 
 void BM_TableScrollFrames(benchmark::State& state) {
     UITestDriver::Options options;
     options.manualClock = true;
     UITestDriver driver(options);
-    auto app = make<TableApp>();
+    auto app = make<TableApp>(kRows);
     driver.start(app);
     CGRect screen = UIScreen::mainScreen()->bounds();
     Ref<CGContext> context = CGContext::createImageContext(screen.size, true, UIScreen::mainScreen()->scale());

@@ -1,6 +1,7 @@
 // The costs a screen pays each frame: laying out and drawing a full screen
 // of table rows, and scrolling a long table by a row (cells leave, come back
 // from the reuse pool and are laid out again).
+#include "bench/TableScreen.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITableView.h"
@@ -16,36 +17,11 @@ using namespace zd;
 
 namespace {
 
-class Rows : public UITableViewDataSource {
-public:
-    long tableViewNumberOfRowsInSection(UITableView&, long) override { return 10000; }
-    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
-        Ref<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier("row");
-        if (!cell) cell = make<UITableViewCell>(UITableViewCellStyleSubtitle, "row");
-        cell->textLabel()->setText("Thread number " + std::to_string(path.row));
-        cell->detailTextLabel()->setText("Last post by someone, a while ago");
-        cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
-        return cell;
-    }
-};
-
-class TableApp : public UIApplicationDelegate {
-public:
-    void applicationDidFinishLaunching(UIApplication&) override {
-        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        table = make<UITableView>(CGRectMake(0, 20, 320, 460));
-        table->setDataSource(rows);
-        window->addSubview(table);
-        window->makeKeyAndVisible();
-    }
-    Ref<Rows> rows = make<Rows>();
-    Ref<UIWindow> window;
-    Ref<UITableView> table;
-};
+using bench::TableApp;
 
 void BM_RenderTableScreen(benchmark::State& state) {
     UITestDriver driver;
-    auto app = make<TableApp>();
+    auto app = make<TableApp>(10000);
     driver.start(app);
     for (auto _ : state) {
         Ref<CGContext> screen = driver.renderScreen();
@@ -56,7 +32,7 @@ BENCHMARK(BM_RenderTableScreen)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollTableByARow(benchmark::State& state) {
     UITestDriver driver;
-    auto app = make<TableApp>();
+    auto app = make<TableApp>(10000);
     driver.start(app);
     CGFloat y = 0;
     for (auto _ : state) {

@@ -412,8 +412,6 @@ protected:
     void setupPostBody();
 
 private:
-    friend struct NKHTTPRequestTestAccess;
-
     // Lifecycle (NKHTTPRequest.cpp)
     void main() override;
     void runStartStep();
