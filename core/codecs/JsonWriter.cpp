@@ -120,7 +120,7 @@ bool JsonWriter::appendNumber(const Value& value, std::string& json) {
         json.append(buffer, end);
         return true;
     }
-    const std::string& text = value.decimalIf()->text;
+    std::string_view text = value.decimalIf()->text;
     if (isJSONNumber(text)) {
         json += text;
         return true;
@@ -129,7 +129,7 @@ bool JsonWriter::appendNumber(const Value& value, std::string& json) {
     // the infinities have no JSON form at all.
     double d = value.doubleValue();
     if (!std::isfinite(d)) {
-        addErrorWithCode(JSONErrorCode::Unsupported, format("JSON serialisation not supported for %s", text.c_str()));
+        addErrorWithCode(JSONErrorCode::Unsupported, format("JSON serialisation not supported for %.*s", static_cast<int>(text.size()), text.data()));
         return false;
     }
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
@@ -173,7 +173,7 @@ bool JsonWriter::appendDictionary(const Dictionary& dictionary, std::string& jso
             json += ':';
         if (appendValue(entry.second, json)) return true;
         addErrorWithCode(JSONErrorCode::Unsupported,
-                         format("Unsupported value for key %s in object", entry.first.c_str()));
+                         format("Unsupported value for key %s in object", entry.first.str().c_str()));
         return false;
     };
     if (sortKeys_) {
