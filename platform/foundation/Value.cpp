@@ -30,15 +30,7 @@ constexpr size_t kInlineCapacity = 14;
 
 TextKind textKind(const unsigned char* raw) { return static_cast<TextKind>(raw[kMeta] >> 4); }
 
-std::string_view textView(const unsigned char* raw) {
-    unsigned meta = raw[kMeta];
-    if ((meta >> 4) == kInline) return {reinterpret_cast<const char*>(raw), meta & 15u};
-    const char* chars;
-    std::uint32_t length;
-    std::memcpy(&chars, raw, sizeof chars);
-    std::memcpy(&length, raw + 8, sizeof length);
-    return {chars, length};
-}
+std::string_view textView(const unsigned char* raw) { return textOf(raw); }
 
 void setOutOfLine(unsigned char* raw, const char* chars, size_t length, TextKind kind) {
     if (length > UINT32_MAX) throw std::length_error("string too long for a Value");
@@ -127,31 +119,6 @@ void* Arena::allocateSlow(size_t bytes) {
 
 // ---------------------------------------------------------------- container storage
 
-// How a container's block is held. Heap: owned, and everything below it is
-// owned. Mixed: owned, but holding values that borrow from an arena (a
-// parsed container changed in place). Borrowed: part of a parsed tree,
-// never changed. Root: like Mixed, and owning the arena.
-enum class RepKind : std::uint8_t { Heap, Mixed, Borrowed, Root };
-
-struct ArrayRep {
-    std::uint32_t size;
-    std::uint32_t capacity;
-    RepKind kind;
-    Arena* arena;
-    Value* items() { return reinterpret_cast<Value*>(this + 1); }
-};
-
-struct DictionaryRep {
-    std::uint32_t size;
-    std::uint32_t capacity;
-    RepKind kind;
-    Arena* arena;
-    // Owned blocks: an Index, for large dictionaries. Borrowed blocks: the
-    // positions in key order, for large dictionaries.
-    void* index;
-    Dictionary::Entry* entries() { return reinterpret_cast<Dictionary::Entry*>(this + 1); }
-};
-
 static_assert(sizeof(ArrayRep) % alignof(Value) == 0 && sizeof(DictionaryRep) % alignof(Value) == 0);
 static_assert(sizeof(Value) == 16 && sizeof(Key) == 16 && sizeof(Dictionary::Entry) == 32);
 
@@ -235,7 +202,6 @@ Key& Key::operator=(Key&& other) noexcept {
 
 Key::~Key() { detail::freeText(raw_); }
 
-std::string_view Key::view() const { return detail::textView(raw_); }
 
 // ---------------------------------------------------------------- Array
 
@@ -312,10 +278,6 @@ Array& Array::operator=(Array&& other) noexcept {
 
 Array::~Array() { freeArray(rep_); }
 
-size_t Array::size() const { return rep_ ? rep_->size : 0; }
-size_t Array::capacity() const { return rep_ ? rep_->capacity : 0; }
-Value* Array::data() { return rep_ ? rep_->items() : nullptr; }
-const Value* Array::data() const { return rep_ ? rep_->items() : nullptr; }
 
 void Array::reserve(size_t count) {
     if (count <= capacity()) return;
@@ -354,8 +316,6 @@ void Array::clear() {
     while (!empty()) pop_back();
 }
 
-Value& Array::operator[](size_t index) { return rep_->items()[index]; }
-const Value& Array::operator[](size_t index) const { return rep_->items()[index]; }
 
 Value& Array::at(size_t index) {
     if (index >= size()) throw std::out_of_range("Array index out of range");
@@ -483,7 +443,6 @@ Dictionary& Dictionary::operator=(Dictionary&& other) noexcept {
 
 Dictionary::~Dictionary() { freeDictionary(rep_); }
 
-size_t Dictionary::size() const { return rep_ ? rep_->size : 0; }
 
 void Dictionary::reserve(size_t count) {
     if (count <= (rep_ ? rep_->capacity : 0)) return;
@@ -499,10 +458,6 @@ void Dictionary::reserve(size_t count) {
     rep_ = grown;
 }
 
-Dictionary::iterator Dictionary::begin() { return rep_ ? rep_->entries() : nullptr; }
-Dictionary::iterator Dictionary::end() { return begin() + size(); }
-Dictionary::const_iterator Dictionary::begin() const { return rep_ ? rep_->entries() : nullptr; }
-Dictionary::const_iterator Dictionary::end() const { return begin() + size(); }
 
 // The index is kept up to date by every change, never built by a lookup:
 // reading a const dictionary from several threads at once must be safe.
@@ -639,8 +594,6 @@ bool operator==(const Dictionary& a, const Dictionary& b) {
 namespace {
 
 const Data emptyData;
-const Array emptyArray;
-const Dictionary emptyDictionary;
 
 std::string shortestText(double d) {
     if (std::isnan(d)) return "nan";
@@ -928,11 +881,14 @@ void Value::ownDeep() {
     }
 }
 
-zd::Array& Value::arrayRef() { return *std::launder(reinterpret_cast<zd::Array*>(raw_)); }
-const zd::Array& Value::arrayRef() const { return *std::launder(reinterpret_cast<const zd::Array*>(raw_)); }
-zd::Dictionary& Value::dictionaryRef() { return *std::launder(reinterpret_cast<zd::Dictionary*>(raw_)); }
-const zd::Dictionary& Value::dictionaryRef() const {
-    return *std::launder(reinterpret_cast<const zd::Dictionary*>(raw_));
+const Array& Value::emptyArray() {
+    static const zd::Array empty;
+    return empty;
+}
+
+const Dictionary& Value::emptyDictionary() {
+    static const zd::Dictionary empty;
+    return empty;
 }
 
 const Value& Value::null() {
@@ -994,12 +950,6 @@ std::string Value::stringValue() const {
     }
 }
 
-std::string_view Value::string() const { return isString() ? detail::textView(raw_) : std::string_view(); }
-
-std::optional<DecimalView> Value::decimalIf() const {
-    if (!isDecimal()) return std::nullopt;
-    return DecimalView{detail::textView(raw_)};
-}
 
 const Data& Value::data() const {
     if (!isData()) return emptyData;
@@ -1015,9 +965,7 @@ Date Value::date() const {
     return d;
 }
 
-const Array& Value::array() const { return isArray() ? arrayRef() : emptyArray; }
 
-const Dictionary& Value::dictionary() const { return isDictionary() ? dictionaryRef() : emptyDictionary; }
 
 // A container of a parsed tree is never changed where it lies: changing it
 // first gives it its own block (its items still borrowing from the tree).

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -324,10 +325,12 @@ private:
     void destroy() noexcept;
     void stealFrom(Value& other) noexcept;
     void ownDeep();
-    zd::Array& arrayRef();
-    const zd::Array& arrayRef() const;
-    zd::Dictionary& dictionaryRef();
-    const zd::Dictionary& dictionaryRef() const;
+    zd::Array& arrayRef() { return *std::launder(reinterpret_cast<zd::Array*>(raw_)); }
+    const zd::Array& arrayRef() const { return *std::launder(reinterpret_cast<const zd::Array*>(raw_)); }
+    zd::Dictionary& dictionaryRef() { return *std::launder(reinterpret_cast<zd::Dictionary*>(raw_)); }
+    const zd::Dictionary& dictionaryRef() const { return *std::launder(reinterpret_cast<const zd::Dictionary*>(raw_)); }
+    static const zd::Array& emptyArray();
+    static const zd::Dictionary& emptyDictionary();
 
     alignas(8) unsigned char raw_[16];
 };
@@ -336,6 +339,68 @@ struct Dictionary::Entry {
     Key first;
     Value second;
 };
+
+namespace detail {
+
+// The text of a string or key: inline (length in the low bits of byte 14)
+// or a pointer and a 32-bit length.
+inline std::string_view textOf(const unsigned char* raw) {
+    unsigned meta = raw[14];
+    if ((meta >> 4) == 0) return {reinterpret_cast<const char*>(raw), meta & 15u};
+    const char* chars;
+    std::uint32_t length;
+    __builtin_memcpy(&chars, raw, sizeof chars);
+    __builtin_memcpy(&length, raw + 8, sizeof length);
+    return {chars, length};
+}
+
+// How a container's block is held. Heap: owned, and everything below it is
+// owned. Mixed: owned, but holding values that borrow from an arena (a
+// parsed container changed in place). Borrowed: part of a parsed tree,
+// never changed. Root: like Mixed, and owning the arena.
+enum class RepKind : std::uint8_t { Heap, Mixed, Borrowed, Root };
+
+struct ArrayRep {
+    std::uint32_t size;
+    std::uint32_t capacity;
+    RepKind kind;
+    Arena* arena;
+    Value* items() { return reinterpret_cast<Value*>(this + 1); }
+};
+
+struct DictionaryRep {
+    std::uint32_t size;
+    std::uint32_t capacity;
+    RepKind kind;
+    Arena* arena;
+    // Owned blocks: a hash index, for large dictionaries. Borrowed blocks:
+    // the positions in key order, for large dictionaries.
+    void* index;
+    Dictionary::Entry* entries() { return reinterpret_cast<Dictionary::Entry*>(this + 1); }
+};
+
+} // namespace detail
+
+// The accessors that reading a tree spends its time in.
+inline std::string_view Key::view() const { return detail::textOf(raw_); }
+inline size_t Array::size() const { return rep_ ? rep_->size : 0; }
+inline size_t Array::capacity() const { return rep_ ? rep_->capacity : 0; }
+inline Value* Array::data() { return rep_ ? rep_->items() : nullptr; }
+inline const Value* Array::data() const { return rep_ ? rep_->items() : nullptr; }
+inline Value& Array::operator[](size_t index) { return data()[index]; }
+inline const Value& Array::operator[](size_t index) const { return data()[index]; }
+inline size_t Dictionary::size() const { return rep_ ? rep_->size : 0; }
+inline Dictionary::iterator Dictionary::begin() { return rep_ ? rep_->entries() : nullptr; }
+inline Dictionary::iterator Dictionary::end() { return begin() + size(); }
+inline Dictionary::const_iterator Dictionary::begin() const { return rep_ ? rep_->entries() : nullptr; }
+inline Dictionary::const_iterator Dictionary::end() const { return begin() + size(); }
+inline std::string_view Value::string() const { return isString() ? detail::textOf(raw_) : std::string_view(); }
+inline std::optional<DecimalView> Value::decimalIf() const {
+    if (!isDecimal()) return std::nullopt;
+    return DecimalView{detail::textOf(raw_)};
+}
+inline const Array& Value::array() const { return isArray() ? arrayRef() : emptyArray(); }
+inline const Dictionary& Value::dictionary() const { return isDictionary() ? dictionaryRef() : emptyDictionary(); }
 
 inline Array::iterator Array::end() { return data() + size(); }
 inline Array::const_iterator Array::end() const { return data() + size(); }
