@@ -117,7 +117,7 @@ bool JsonWriter::appendNumber(const Value& value, std::string& json) {
     char buffer[32];
     if (value.isInteger()) {
         auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.integerValue());
-        json.append(buffer, end);
+        json.append(buffer, static_cast<size_t>(end - buffer));
         return true;
     }
     std::string_view text = value.decimalIf()->text;
@@ -133,7 +133,7 @@ bool JsonWriter::appendNumber(const Value& value, std::string& json) {
         return false;
     }
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-    json.append(buffer, end);
+    json.append(buffer, static_cast<size_t>(end - buffer));
     return true;
 }
 
@@ -214,7 +214,7 @@ void JsonWriter::appendString(std::string_view string, std::string& json) {
             if (length == 0) break;
             special = detail::findStringSpecial(special, end);
         }
-        json.append(p, special);
+        json.append(p, static_cast<size_t>(special - p)); // the pointer pair form goes through replace()
         if (special == end) break;
         auto c = static_cast<unsigned char>(*special);
         p = special + 1;
