@@ -154,7 +154,10 @@ void LTStyledTextParser::pushNode(const Ref<LTStyledElement>& element) {
 }
 
 void LTStyledTextParser::popNode() {
-    if (!stack_.empty()) stack_.pop_back();
+    if (stack_.empty()) return;
+    // What follows a closed element follows it, not its last child.
+    lastNode_ = std::move(stack_.back());
+    stack_.pop_back();
     topElement_ = stack_.empty() ? nullptr : stack_.back();
 }
 
@@ -189,7 +192,9 @@ void LTStyledTextParser::parseXHTML(std::string_view markup) {
         xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr));
     if (context) {
         context->_private = this;
-        xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        // Entities are replaced in attribute values too; the document declares
+        // none (declarations were dropped), so nothing can be fetched.
+        xmlCtxtUseOptions(context.get(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
         std::string_view rest = document;
         while (true) {

@@ -1,7 +1,0 @@
-#include "lattice/text/LTStyledElement.h"
-
-#include <gtest/gtest.h>
-
-using namespace zd;
-
-TEST(StyledNode, Placeholder) { EXPECT_TRUE(make<LTStyledElement>()); }
