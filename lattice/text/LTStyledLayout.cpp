@@ -13,6 +13,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zd {
@@ -182,6 +183,23 @@ void LTStyledLayout::checkFloats() {
     }
 }
 
+void LTStyledLayout::alignTextBaselines() {
+    // Faces differ in ascent (an italic face may sit lower than its roman
+    // one), so runs of one line share the lowest baseline among them.
+    CGFloat baseline = 0;
+    for (LTStyledFrame* frame = lineFirstFrame_; frame; frame = frame->nextFrame().get())
+        if (auto* text = dynamic_cast<LTStyledTextFrame*>(frame); text && text->font())
+            baseline = std::max(baseline, text->y() + text->font()->ascender());
+    for (LTStyledFrame* frame = lineFirstFrame_; frame; frame = frame->nextFrame().get()) {
+        auto* text = dynamic_cast<LTStyledTextFrame*>(frame);
+        if (!text || !text->font()) continue;
+        const CGFloat offset = baseline - (text->y() + text->font()->ascender());
+        if (offset <= 0) continue;
+        text->setY(text->y() + offset);
+        lineHeight_ = std::max(lineHeight_, text->y() + text->height() - height_);
+    }
+}
+
 void LTStyledLayout::breakLine() {
     for (Ref<LTStyledInlineFrame> frame = inlineFrame_; frame; frame = frame->inlineParentFrame()) {
         Ref<LTBoxStyle> box = boxStyleOf(frame->style());
@@ -193,13 +211,19 @@ void LTStyledLayout::breakLine() {
         }
     }
 
-    // Every frame of a line of several sits on the line's baseline.
+    // On a line of several frames, a frame lower than the line comes down
+    // towards its foot, as text beside a taller picture does. It never
+    // moves up: runs of two fonts differ in height by less than a
+    // descender, and lifting one would put the words of one line at two
+    // heights.
     if (lineFirstFrame_ && lineFirstFrame_->nextFrame()) {
         for (LTStyledFrame* frame = lineFirstFrame_; frame; frame = frame->nextFrame().get()) {
             if (frame->height() >= lineHeight_) continue;
             Ref<UIFont> frameFont = frame->font() ? frame->font() : font();
-            offsetFrame(*frame, lineHeight_ - (frame->height() - frameFont->descender()));
+            const CGFloat offset = lineHeight_ - (frame->height() - frameFont->descender());
+            if (offset > 0) offsetFrame(*frame, offset);
         }
+        alignTextBaselines();
     }
 
     height_ += lineHeight_;

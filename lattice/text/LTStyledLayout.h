@@ -9,7 +9,8 @@
 // blocks stack with their box's margin and padding, inline elements flow
 // as inline frames that are cut into pieces where a line ends, images take
 // their node's size (or the loaded picture's) and may float left or right.
-// On a line with several frames each frame sits on the line's baseline.
+// On a line with several frames, a frame lower than the line comes down
+// towards its foot, and runs in different fonts share one baseline.
 // Images that have a URL but no picture are listed in invalidImages() for
 // the text to load.
 #pragma once
@@ -86,6 +87,7 @@ private:
     void offsetFrame(LTStyledFrame& frame, CGFloat y);
     static void shiftFrames(LTStyledFrame* first, CGFloat dx, CGFloat dy);
     void breakLine();
+    void alignTextBaselines();
     void checkFloats();
 
     const Ref<UIFont>& boldFont();

@@ -259,6 +259,9 @@ void LTStyledTextParser::startElement(std::string_view tag, const std::vector<At
     } else if (name == "img") {
         queueImage(attributes);
     } else if (name == "zdimg") {
+        // Pictures waiting for their line are placed first: a sized image
+        // lays out no children, so they would never show inside it.
+        dumpImages();
         auto image = make<LTStyledImageNode>();
         image->setClassName(classOf());
         if (auto src = attribute(attributes, "src")) image->setURL(std::string(*src));

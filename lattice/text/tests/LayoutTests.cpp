@@ -241,7 +241,9 @@ TEST_F(LayoutTest, FloatsNarrowTheLinesBesideThem) {
     ASSERT_EQ(rightImages.size(), 1u);
     EXPECT_EQ(rightImages[0]->x(), 160);
     for (auto* f : textFrames(right->rootFrame())) {
-        if (f->y() < 40) EXPECT_LE(f->x() + f->width(), 160 + 1e-6) << f->text();
+        if (f->y() < 40) {
+            EXPECT_LE(f->x() + f->width(), 160 + 1e-6) << f->text();
+        }
     }
 }
 
@@ -308,4 +310,15 @@ TEST_F(LayoutTest, LayoutIsKeptUntilTheWidthOrFontChanges) {
     text->setFont(UIFont::systemFontOfSize(20));
     EXPECT_TRUE(text->needsLayout());
     EXPECT_GT(text->height(), sizeWithFont("w", font).height);
+}
+
+TEST_F(LayoutTest, RunsInTwoFacesShareTheLinesBaseline) {
+    Ref<LTStyledText> text = laidOut("plain words <i>slanted</i> <b>heavy</b> end", 300);
+    auto frames = textFrames(text->rootFrame());
+    ASSERT_GE(frames.size(), 4u);
+    const CGFloat baseline = frames[0]->y() + frames[0]->font()->ascender();
+    for (auto* f : frames) {
+        EXPECT_NEAR(f->y() + f->font()->ascender(), baseline, 0.01) << f->text();
+        EXPECT_LE(f->y() + f->height(), text->height() + 0.01) << f->text();
+    }
 }
