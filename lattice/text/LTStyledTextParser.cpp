@@ -79,15 +79,17 @@ struct ContextDeleter {
 // The reader takes its input in pieces whose length is an int.
 constexpr size_t kChunk = 1 << 20;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
-size_t findIgnoringCase(std::string_view text, std::string_view what, size_t from) {
-    for (size_t i = from; i + what.size() <= text.size(); ++i)
-        if (equalsIgnoringCase(text.substr(i, what.size()), what)) return i;
+// Where `lower` (lower-case ASCII) first stands in text from `from` on, in
+// any case.
+size_t findIgnoringCase(std::string_view text, std::string_view lower, size_t from) {
+    for (size_t i = from; i + lower.size() <= text.size(); ++i) {
+        if (asciiLower(text[i]) != lower[0]) continue;
+        size_t k = 1;
+        while (k < lower.size() && asciiLower(text[i + k]) == lower[k]) ++k;
+        if (k == lower.size()) return i;
+    }
     return std::string_view::npos;
 }
 

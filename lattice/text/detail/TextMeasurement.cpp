@@ -3,6 +3,7 @@
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 
+#include <array>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -20,9 +21,14 @@ using Sizes = std::unordered_map<std::string, CGSize, TextHash, std::equal_to<>>
 struct Cache {
     std::unordered_map<std::string, Sizes> byFont;
     size_t entries = 0;
-    // The font asked last, and its table: words come in runs of one font.
-    Weak<UIFont> lastFont;
-    Sizes* lastSizes = nullptr;
+    // The fonts asked lately, and their tables: a layout switches between
+    // a few fonts (plain, bold, italic) all the time.
+    struct Recent {
+        Weak<UIFont> font;
+        Sizes* sizes = nullptr;
+    };
+    std::array<Recent, 4> recent;
+    size_t nextRecent = 0;
     std::map<CGFloat, Ref<UIFont>> bold, italic;
 };
 
@@ -32,11 +38,12 @@ Cache& cache() {
 }
 
 Sizes& sizesFor(Cache& c, const Ref<UIFont>& font) {
-    if (c.lastSizes && c.lastFont.lock() == font) return *c.lastSizes;
+    for (const auto& recent : c.recent)
+        if (recent.sizes && !recent.font.owner_before(font) && !font.owner_before(recent.font)) return *recent.sizes;
     std::string key = font->fontName() + "/" + std::to_string(font->pointSize());
     Sizes& sizes = c.byFont[key];
-    c.lastFont = font;
-    c.lastSizes = &sizes;
+    c.recent[c.nextRecent] = {font, &sizes};
+    c.nextRecent = (c.nextRecent + 1) % c.recent.size();
     return sizes;
 }
 
@@ -73,8 +80,7 @@ void forgetMeasuredTexts() {
     Cache& c = cache();
     c.byFont.clear();
     c.entries = 0;
-    c.lastFont.reset();
-    c.lastSizes = nullptr;
+    c.recent = {};
 }
 
 } // namespace zd::detail
