@@ -2,6 +2,7 @@
 
 #include "lattice/core/LTEntityTables.h"
 #include "lattice/core/LTStringAdditions.h"
+#include "lattice/core/detail/XMLReader.h"
 #include "lattice/core/detail/XMLReadyMarkup.h"
 #include "lattice/style/LTTextStyle.h"
 #include "lattice/text/LTStyledImageNode.h"
@@ -9,13 +10,7 @@
 #include "lattice/text/detail/TextMetrics.h"
 #include "platform/graphics/UIColor.h"
 
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-
 #include <algorithm>
-#include <cstring>
-#include <memory>
-#include <mutex>
 
 namespace zd {
 
@@ -28,9 +23,7 @@ std::string& serviceURL() {
 
 std::string_view text(const xmlChar* chars) { return reinterpret_cast<const char*>(chars); }
 
-LTStyledTextParser& parserOf(void* context) {
-    return *static_cast<LTStyledTextParser*>(static_cast<xmlParserCtxt*>(context)->_private);
-}
+LTStyledTextParser& parserOf(void* context) { return *static_cast<LTStyledTextParser*>(context); }
 
 void startElement(void* context, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**,
                   int count, int, const xmlChar** values) {
@@ -53,31 +46,18 @@ void characters(void* context, const xmlChar* chars, int length) {
     parserOf(context).characters(std::string_view(reinterpret_cast<const char*>(chars), size_t(length)));
 }
 
-// The reader's error type differs between its versions; this fits either.
-template <typename ErrorPointer> void ignoreError(void*, ErrorPointer) {}
-
 // Elements, attributes and text only: the document is made well-formed
 // before the reader sees it, with every entity already resolved, so no
 // handler declares or loads anything.
 xmlSAXHandler makeHandler() {
-    xmlSAXHandler handler;
-    std::memset(&handler, 0, sizeof handler);
-    handler.initialized = XML_SAX2_MAGIC;
+    xmlSAXHandler handler = detail::quietSAXHandler();
     handler.startElementNs = startElement;
     handler.endElementNs = endElement;
     handler.characters = characters;
     handler.ignorableWhitespace = characters;
     handler.cdataBlock = characters;
-    handler.serror = ignoreError;
     return handler;
 }
-
-struct ContextDeleter {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-
-// The reader takes its input in pieces whose length is an int.
-constexpr size_t kChunk = 1 << 20;
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
@@ -184,29 +164,12 @@ void LTStyledTextParser::dumpImages() {
 // ---- Markup
 
 void LTStyledTextParser::parseXHTML(std::string_view markup) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { xmlInitParser(); });
-
     const std::string document =
         detail::xmlReadyMarkup(markup, *LTEntityTables::sharedInstance(), {.keepAttributes = true});
     xmlSAXHandler handler = makeHandler();
-    std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
-        xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr));
-    if (context) {
-        context->_private = this;
-        // Entities are replaced in attribute values too; the document declares
-        // none (declarations were dropped), so nothing can be fetched.
-        xmlCtxtUseOptions(context.get(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
-        std::string_view rest = document;
-        while (true) {
-            const size_t size = std::min(rest.size(), kChunk);
-            const bool last = size == rest.size();
-            xmlParseChunk(context.get(), rest.data(), static_cast<int>(size), last ? 1 : 0);
-            if (last || context->disableSAX) break;
-            rest.remove_prefix(size);
-        }
-    }
+    // Entities are replaced in attribute values too; the document declares
+    // none (declarations were dropped), so nothing can be fetched.
+    detail::readXML(document, handler, this, XML_PARSE_NOENT);
     flushCharacters();
     dumpImages();
 }
