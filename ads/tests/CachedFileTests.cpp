@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace zd {
 namespace {
@@ -45,7 +46,13 @@ struct Recorder : Object, AKCachedFileDelegate {
 
 class CachedFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { FileManager::removeItem(Paths::join(Paths::cachesDirectory(), "127.0.0.1")); }
+    // Each test keeps its copies in a caches folder of its own, so tests
+    // run side by side never see each other's files.
+    void SetUp() override { setenv("ZENDREL_CACHES_DIR", caches.c_str(), 1); }
+    void TearDown() override {
+        unsetenv("ZENDREL_CACHES_DIR");
+        FileManager::removeItem(caches);
+    }
 
     Ref<AKCachedFile> fileFor(const std::string& url) {
         return make<AKCachedFile>(Weak<AKCachedFileDelegate>(recorder), *URL::parse(url));
@@ -61,6 +68,7 @@ protected:
         ASSERT_FALSE(file.isDownloading());
     }
 
+    const std::string caches = FileManager::uniqueTemporaryPath("ads-caches");
     TestHTTPServer server;
     Ref<Recorder> recorder = make<Recorder>();
 };
