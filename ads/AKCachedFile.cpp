@@ -117,12 +117,11 @@ void AKCachedFile::fail(const std::optional<Error>& error) {
     if (auto delegate = delegate_.lock()) delegate->cachedFileDownloadDidFail(*this, error);
 }
 
-std::optional<URLRequest> AKCachedFile::connectionWillSendRequest(URLConnection& connection, URLRequest request,
+// The connection holds this file through its delegate link while it calls
+// back, and itself while it runs, so a delegate may let go of the file from
+// any of its callbacks.
+std::optional<URLRequest> AKCachedFile::connectionWillSendRequest(URLConnection&, URLRequest request,
                                                                   const HTTPURLResponse& redirect) {
-    // The delegate may let go of this file or stop the load; both stay
-    // alive until the connection has heard the answer.
-    auto keepSelf = self<AKCachedFile>();
-    auto keepConnection = connection.self<URLConnection>();
     httpDestinationURL_ = request.url;
     httpHeaders_ = redirect.allHeaderFields();
     if (auto delegate = delegate_.lock()) {
@@ -135,9 +134,7 @@ std::optional<URLRequest> AKCachedFile::connectionWillSendRequest(URLConnection&
     return request;
 }
 
-void AKCachedFile::connectionDidReceiveResponse(URLConnection& connection, const Ref<HTTPURLResponse>& response) {
-    auto keepSelf = self<AKCachedFile>();
-    auto keepConnection = connection.self<URLConnection>();
+void AKCachedFile::connectionDidReceiveResponse(URLConnection&, const Ref<HTTPURLResponse>& response) {
     httpStatusCode_ = response->statusCode();
     httpHeaders_ = response->allHeaderFields();
     receivedData_.clear();
@@ -156,9 +153,7 @@ void AKCachedFile::connectionDidReceiveData(URLConnection&, std::span<const std:
     receivedData_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void AKCachedFile::connectionDidFinishLoading(URLConnection& connection) {
-    auto keepSelf = self<AKCachedFile>();
-    auto keepConnection = connection.self<URLConnection>();
+void AKCachedFile::connectionDidFinishLoading(URLConnection&) {
     const std::string path = filePath();
     Error error("", 0);
     // The first line records the URL the copy was made for.
@@ -176,9 +171,7 @@ void AKCachedFile::connectionDidFinishLoading(URLConnection& connection) {
     if (auto delegate = delegate_.lock()) delegate->cachedFileDownloadDidEnd(*this);
 }
 
-void AKCachedFile::connectionDidFailWithError(URLConnection& connection, const Error& error) {
-    auto keepSelf = self<AKCachedFile>();
-    auto keepConnection = connection.self<URLConnection>();
+void AKCachedFile::connectionDidFailWithError(URLConnection&, const Error& error) {
     fail(error);
 }
 

@@ -6,12 +6,14 @@
 namespace zd {
 
 AKNetworkChecker& AKNetworkChecker::sharedChecker() {
-    static Ref<AKNetworkChecker> shared = [] {
-        auto checker = make<AKNetworkChecker>();
-        checker->setEnabled(true);
+    // Lives for the process: never destroyed, so no exit-time teardown
+    // reaches a run loop that is already gone.
+    static const Ref<AKNetworkChecker>* shared = [] {
+        auto* checker = new Ref<AKNetworkChecker>(make<AKNetworkChecker>());
+        (*checker)->setEnabled(true);
         return checker;
     }();
-    return *shared;
+    return **shared;
 }
 
 AKNetworkChecker::~AKNetworkChecker() { stopNetworkChecking(); }
