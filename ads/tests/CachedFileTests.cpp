@@ -32,11 +32,17 @@ struct Recorder : Object, AKCachedFileDelegate {
     std::optional<Error> error;
     std::vector<std::string> redirects;
     std::optional<Error> refuseRedirects;
+    // An owner that lets go of its file when it hears the outcome.
+    Ref<AKCachedFile> owned;
 
-    void cachedFileDownloadDidEnd(AKCachedFile&) override { ++ended; }
+    void cachedFileDownloadDidEnd(AKCachedFile&) override {
+        ++ended;
+        owned.reset();
+    }
     void cachedFileDownloadDidFail(AKCachedFile&, const std::optional<Error>& e) override {
         ++failed;
         error = e;
+        owned.reset();
     }
     std::optional<Error> cachedFileShouldRedirectToURL(AKCachedFile&, const URL& url) override {
         redirects.push_back(url.absoluteString());
@@ -178,6 +184,22 @@ TEST_F(CachedFileTest, URLsOfOneHostShareItsFolderAndNeverEachOthersCopy) {
     validate(*a);
     EXPECT_FALSE(server.lastRequest().headers.contains("If-Modified-Since"));
     EXPECT_EQ(a->content(), "A");
+}
+
+TEST_F(CachedFileTest, TheOwnerMayLetGoOfTheFileWhenItHearsTheOutcome) {
+    server.route("/ok", [](const RecordedRequest&) { return Reply::text("fine"); });
+    server.route("/missing", [](const RecordedRequest&) { return status(404); });
+    for (const char* path : {"/ok", "/missing"}) {
+        recorder->owned = fileFor(server.url(path));
+        Weak<AKCachedFile> watch = recorder->owned;
+        recorder->owned->validate();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!watch.expired() && std::chrono::steady_clock::now() < deadline)
+            RunLoop::main().runMode(DefaultRunLoopMode, 0.05);
+        EXPECT_TRUE(watch.expired()) << path;
+    }
+    EXPECT_EQ(recorder->ended, 1);
+    EXPECT_EQ(recorder->failed, 1);
 }
 
 TEST_F(CachedFileTest, TheCacheBusterMakesEachRequestUnique) {
