@@ -3,6 +3,7 @@
 // persistent connections, and stopping and cleaning up.
 #include "net/NKHTTPRequest.h"
 
+#include "net/NKInputStream.h"
 #include "net/detail/Files.h"
 #include "net/detail/RequestGlobals.h"
 #include "net/detail/RequestState.h"
@@ -235,12 +236,14 @@ void NKHTTPRequest::startRequest() {
                                        format("No file exists at %s", path.c_str())));
             return;
         }
-        d_->connection.readStream = make<HTTPStream>(*d_->description.message, path);
+        d_->connection.readStream =
+            make<HTTPStream>(*d_->description.message, NKInputStream::inputStreamWithFileAtPath(path, self<NKHTTPRequest>()));
     } else if (d_->body.postBody && !d_->body.postBody->empty()) {
         std::shared_ptr<const Data> body = d_->body.shouldCompressRequestBody && d_->body.compressedPostBody
                                                ? d_->body.compressedPostBody
                                                : d_->body.postBody;
-        d_->connection.readStream = make<HTTPStream>(*d_->description.message, std::move(body));
+        d_->connection.readStream = make<HTTPStream>(
+            *d_->description.message, NKInputStream::inputStreamWithData(std::move(body), self<NKHTTPRequest>()));
     } else {
         d_->connection.readStream = make<HTTPStream>(*d_->description.message);
     }
@@ -288,7 +291,8 @@ void NKHTTPRequest::startRequest() {
 
     Ref<HTTPStream> oldStream = selectConnection(*d_->connection.readStream);
 
-    if (!d_->connection.readStreamIsScheduled) scheduleReadStream();
+    // A stream waits while the bandwidth account has used this window up.
+    if (!d_->connection.readStreamIsScheduled && !bandwidthWakeUpIsAhead()) scheduleReadStream();
 
     Weak<NKHTTPRequest> weak = weakSelf<NKHTTPRequest>();
     d_->connection.readStream->setClient([weak](HTTPStream::Event event) {
