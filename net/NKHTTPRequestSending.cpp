@@ -291,8 +291,7 @@ void NKHTTPRequest::startRequest() {
 
     Ref<HTTPStream> oldStream = selectConnection(*d_->connection.readStream);
 
-    // A stream waits while the bandwidth account has used this window up.
-    if (!d_->connection.readStreamIsScheduled && !bandwidthWakeUpIsAhead()) scheduleReadStream();
+    if (!d_->connection.readStreamIsScheduled) scheduleReadStream();
 
     Weak<NKHTTPRequest> weak = weakSelf<NKHTTPRequest>();
     d_->connection.readStream->setClient([weak](HTTPStream::Event event) {
@@ -300,6 +299,9 @@ void NKHTTPRequest::startRequest() {
     });
     bool opened = d_->connection.readStream->open();
     oldStream.reset();
+    // A stream waits while the bandwidth account has used this window up;
+    // the status tick lets it go on.
+    if (opened && bandwidthWakeUpIsAhead()) unscheduleReadStream();
     if (!opened) {
         std::optional<Error> cause = d_->connection.readStream->error();
         d_->connection.connectionCanBeReused = false;

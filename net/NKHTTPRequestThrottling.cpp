@@ -80,7 +80,8 @@ std::optional<Date> NKHTTPRequest::bandwidthThrottlingWakeUpTime() {
 
 bool NKHTTPRequest::bandwidthWakeUpIsAhead() {
     std::lock_guard lock(account().lock);
-    return account().wakeUpTime && *account().wakeUpTime > now();
+    const BandwidthAccount& a = account();
+    return throttledLocked(a) && a.wakeUpTime && *a.wakeUpTime > now();
 }
 
 void NKHTTPRequest::measureBandwidthUsage() {
