@@ -16,6 +16,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPStream.h"
+#include "platform/net/ProxyAutoConfiguration.h"
 #include "platform/net/ProxySettings.h"
 
 
@@ -203,6 +204,31 @@ void NKHTTPRequest::updatePartialDownloadSize() {
 
 // ---- Opening
 
+namespace {
+
+// The choices of the script at `script` for url: none when it cannot be
+// fetched, nullopt when it fails.
+std::optional<std::vector<ProxyAutoConfiguration::Choice>> proxiesForURL(const URL& url, const URL& script) {
+    std::optional<std::string> text = ProxyAutoConfiguration::fetchScript(script);
+    if (!text) return std::vector<ProxyAutoConfiguration::Choice>{};
+    return ProxyAutoConfiguration::proxiesForURL(*text, url);
+}
+
+// The first choice of the script. A script that cannot be read or fails
+// leaves the request to go out directly rather than not at all.
+std::optional<HTTPStream::Proxy> proxyFromScript(const URL& url, const URL& script) {
+    std::optional<std::vector<ProxyAutoConfiguration::Choice>> choices = proxiesForURL(url, script);
+    if (!choices) {
+        zlog("NKHTTPRequest: the proxy auto-configuration script %s failed; connecting directly",
+             script.absoluteString().c_str());
+        return std::nullopt;
+    }
+    if (choices->empty()) return std::nullopt;
+    return choices->front();
+}
+
+} // namespace
+
 void NKHTTPRequest::startRequest() {
     if (isCancelled()) return;
     requestStarted();
@@ -258,11 +284,14 @@ void NKHTTPRequest::startRequest() {
         d_->connection.readStream->setTLSSettings(std::move(tls));
     }
 
-    // The system's proxy, unless the caller named one. Proxy auto-configuration
-    // scripts (PACurl) are read by the authentication layer's resolver.
+    // The proxy the request's auto-configuration script picks, else the
+    // system's, unless the caller named one.
     RequestCredentials& credentials = d_->credentials;
     if (credentials.proxyHost.empty() && credentials.proxyPort == 0) {
-        if (std::optional<HTTPStream::Proxy> proxy = ProxySettings::systemProxyForURL(d_->description.url)) {
+        std::optional<HTTPStream::Proxy> proxy = credentials.PACurl.isEmpty()
+                                                     ? ProxySettings::systemProxyForURL(d_->description.url)
+                                                     : proxyFromScript(d_->description.url, credentials.PACurl);
+        if (proxy) {
             credentials.proxyHost = proxy->host;
             credentials.proxyPort = proxy->port;
             credentials.proxyType = proxy->type == HTTPStream::Proxy::Type::HTTP ? NKProxyTypeHTTP : NKProxyTypeSOCKS;
