@@ -170,8 +170,16 @@ void NKDownloadCache::storeResponseForRequest(NKHTTPRequest& request, double max
     std::string base = Paths::join(folder, keyForRequest(request));
 
     HTTPHeaders headers = *response;
-    // The body is stored inflated.
-    if (request.isResponseCompressed()) headers.remove("Content-Encoding");
+    std::optional<Data> body;
+    if (request.downloadDestinationPath().empty()) {
+        body = request.responseData();
+        if (!body) return; // a body that does not inflate is not worth keeping
+    }
+    // The body is stored inflated, and its length says so.
+    if (request.isResponseCompressed()) {
+        headers.remove("Content-Encoding");
+        if (body) headers.set("Content-Length", std::to_string(body->size()));
+    }
     if (maxAge != 0) {
         headers.remove("Expires");
         headers.set("Cache-Control", format("max-age=%i", static_cast<int>(maxAge)));
@@ -185,7 +193,7 @@ void NKDownloadCache::storeResponseForRequest(NKHTTPRequest& request, double max
     if (!request.downloadDestinationPath().empty()) {
         FileManager::removeItem(dataPath);
         FileManager::copyItem(request.downloadDestinationPath(), dataPath);
-    } else if (std::optional<Data> body = request.responseData()) {
+    } else {
         FileManager::writeAtomically(dataPath,
                                      std::string_view(reinterpret_cast<const char*>(body->data()), body->size()), 0600);
     }

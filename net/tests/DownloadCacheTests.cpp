@@ -219,3 +219,22 @@ TEST_F(DownloadCache, AStoragePathThatIsAFileIsRefused) {
         EXPECT_EQ(e.name(), "FailedToCreateCacheDirectory");
     }
 }
+
+TEST_F(DownloadCache, ACompressedReplyIsStoredInflatedWithItsOwnLength) {
+    const std::string text(5000, 'z');
+    server.route("/zipped", [&](const RecordedRequest&) {
+        Reply reply = Reply::text(text);
+        reply.gzip = true;
+        return reply;
+    });
+    auto first = fetch("/zipped");
+    ASSERT_TRUE(first->isResponseCompressed());
+    std::string headers = headerFileText(*first);
+    EXPECT_EQ(headers.find("Content-Encoding"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("Content-Length: 5000\n"), std::string::npos) << headers;
+
+    auto again = fetch("/zipped", NKOnlyLoadIfNotCachedCachePolicy);
+    EXPECT_TRUE(again->didUseCachedResponse());
+    EXPECT_EQ(bodyOf(*again), text);
+    EXPECT_EQ(again->contentLength(), text.size());
+}
