@@ -214,19 +214,6 @@ std::optional<std::vector<ProxyAutoConfiguration::Choice>> proxiesForURL(const U
     return ProxyAutoConfiguration::proxiesForURL(*text, url);
 }
 
-// The first choice of the script. A script that cannot be read or fails
-// leaves the request to go out directly rather than not at all.
-std::optional<HTTPStream::Proxy> proxyFromScript(const URL& url, const URL& script) {
-    std::optional<std::vector<ProxyAutoConfiguration::Choice>> choices = proxiesForURL(url, script);
-    if (!choices) {
-        zlog("NKHTTPRequest: the proxy auto-configuration script %s failed; connecting directly",
-             script.absoluteString().c_str());
-        return std::nullopt;
-    }
-    if (choices->empty()) return std::nullopt;
-    return choices->front();
-}
-
 } // namespace
 
 void NKHTTPRequest::startRequest() {
@@ -288,9 +275,22 @@ void NKHTTPRequest::startRequest() {
     // system's, unless the caller named one.
     RequestCredentials& credentials = d_->credentials;
     if (credentials.proxyHost.empty() && credentials.proxyPort == 0) {
-        std::optional<HTTPStream::Proxy> proxy = credentials.PACurl.isEmpty()
-                                                     ? ProxySettings::systemProxyForURL(d_->description.url)
-                                                     : proxyFromScript(d_->description.url, credentials.PACurl);
+        std::optional<HTTPStream::Proxy> proxy;
+        if (credentials.PACurl.isEmpty()) {
+            proxy = ProxySettings::systemProxyForURL(d_->description.url);
+        } else {
+            // A script that cannot be fetched means a direct connection; one
+            // that fails must not quietly send around the proxy it names.
+            std::optional<std::vector<ProxyAutoConfiguration::Choice>> choices =
+                proxiesForURL(d_->description.url, credentials.PACurl);
+            if (!choices) {
+                d_->connection.readStream.reset();
+                failWithError(requestError(NKInternalErrorWhileBuildingRequestType,
+                                           "Unable to obtain information on proxy servers needed for request"));
+                return;
+            }
+            if (!choices->empty()) proxy = choices->front();
+        }
         if (proxy) {
             credentials.proxyHost = proxy->host;
             credentials.proxyPort = proxy->port;

@@ -42,22 +42,32 @@ TEST_F(ProxyScript, TheScriptsProxyCarriesTheRequest) {
     EXPECT_EQ(request->proxyPort(), proxy.port());
 }
 
-TEST_F(ProxyScript, AFailingOrMissingScriptLetsTheRequestGoDirectly) {
+TEST_F(ProxyScript, AMissingScriptGoesDirectlyAndAFailingOneFailsTheRequest) {
     TestHTTPServer server;
     server.route("/page", [](const RecordedRequest&) { return Reply::text("direct"); });
-    const URL scripts[] = {
-        scriptAt("function FindProxyForURL(url, host) { while (true) {} }"),
-        scriptAt("function FindProxyForURL(url, host) { return undefinedHelper(host); }"),
-        *URL::parse("file://" + folder + "/no-such.pac"),
-        *URL::parse(server.url("/no-such.pac")),
+    struct Case {
+        URL script;
+        bool fails;
     };
-    for (const URL& script : scripts) {
-        SCOPED_TRACE(script.absoluteString());
+    const Case cases[] = {
+        {scriptAt("function FindProxyForURL(url, host) { while (true) {} }"), true},
+        {scriptAt("function FindProxyForURL(url, host) { return undefinedHelper(host); }"), true},
+        {*URL::parse("file://" + folder + "/no-such.pac"), false},
+        {*URL::parse(server.url("/no-such.pac")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.absoluteString());
         auto request = requestFor(server, "/page");
-        request->setPACurl(script);
+        request->setPACurl(c.script);
         request->startSynchronous();
-        ASSERT_FALSE(request->error()) << request->error()->description();
-        EXPECT_EQ(bodyOf(*request), "direct");
         EXPECT_TRUE(request->proxyHost().empty());
+        if (c.fails) {
+            ASSERT_TRUE(request->error());
+            EXPECT_EQ(request->error()->code(), 6);
+            EXPECT_EQ(server.requestCount(), 0u);
+        } else {
+            ASSERT_FALSE(request->error()) << request->error()->description();
+            EXPECT_EQ(bodyOf(*request), "direct");
+        }
     }
 }
