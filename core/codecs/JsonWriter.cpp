@@ -91,7 +91,10 @@ std::optional<std::string> JsonWriter::stringWithFragment(const Value& value) {
     clearErrorTrace();
     depth_ = 0;
     std::string json;
-    json.reserve(humanReadable_ ? 128 : estimatedLength(value, 0) + 16);
+    // Escapes aren't counted: a little room for them spares growing (and
+    // copying) the whole text near its end.
+    size_t estimate = humanReadable_ ? 128 : estimatedLength(value, 0);
+    json.reserve(estimate + estimate / 16 + 16);
     if (!appendValue(value, json)) return std::nullopt;
     return json;
 }
