@@ -1,0 +1,15 @@
+// CHAxisLabelGroup: the layer of the plot area that holds every axis's tick
+// labels, or every axis's title, above the plots. The labels place
+// themselves; the group only keeps them together.
+#pragma once
+
+#include "charts/CHLayer.h"
+
+namespace zd {
+
+class CHAxisLabelGroup : public CHLayer {
+public:
+    using CHLayer::CHLayer;
+};
+
+} // namespace zd
