@@ -114,6 +114,9 @@ void CHGraphHostingView::drawRect(CGRect) {
 
 CGPoint CHGraphHostingView::graphPoint(CGPoint viewPoint) const {
     if (!hostedGraph_) return viewPoint;
+    // An event may come before the next frame lays the graph out; map it
+    // against the geometry the graph is about to have.
+    hostedGraph_->layoutIfNeeded();
     if (collapsesLayers_) return {viewPoint.x, frame().size.height - viewPoint.y};
     return layer()->convertPointToLayer(viewPoint, hostedGraph_.get());
 }
