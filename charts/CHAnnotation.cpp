@@ -1,10 +1,16 @@
 #include "charts/CHAnnotation.h"
 
 #include "charts/CHAnnotationHostLayer.h"
+#include "charts/CHCoderExtensions.h"
+#include "charts/detail/CHCoding.h"
 
 #include <cstdio>
 
 namespace zd {
+
+namespace {
+const bool registered = detail::registerChartClass<CHAnnotation>("CHAnnotation");
+} // namespace
 
 CHAnnotation::~CHAnnotation() {
     // The content leaves the tree with the annotation that owns it.
@@ -12,6 +18,7 @@ CHAnnotation::~CHAnnotation() {
 }
 
 void CHAnnotation::setContentLayer(const Ref<CHLayer>& layer) {
+    (void)registered;
     if (layer == contentLayer_) return;
     if (contentLayer_) contentLayer_->removeFromSuperlayer();
     contentLayer_ = layer;
@@ -56,6 +63,24 @@ std::string CHAnnotation::description() const {
     char head[48];
     std::snprintf(head, sizeof head, "<CHAnnotation %p>", static_cast<const void*>(this));
     return std::string("<") + head + " {" + (contentLayer_ ? contentLayer_->description() : std::string("(null)")) + "}>";
+}
+
+
+void CHAnnotation::encodeWithCoder(NSCoder& coder) const {
+    coder.encodeConditionalObject(host_.lock(), "CHAnnotation.annotationHostLayer");
+    coder.encodeObject(contentLayer_, "CHAnnotation.contentLayer");
+    encodeCHPoint(coder, contentAnchorPoint_, "CHAnnotation.contentAnchorPoint");
+    encodeCHPoint(coder, displacement_, "CHAnnotation.displacement");
+    encodeCGFloat(coder, rotation_, "CHAnnotation.rotation");
+}
+
+void CHAnnotation::decodeProperties(NSCoder& coder) {
+    // The content is already among the host's decoded sublayers.
+    host_ = coder.decodeObjectOfClass<CHAnnotationHostLayer>("CHAnnotation.annotationHostLayer");
+    contentLayer_ = coder.decodeObjectOfClass<CHLayer>("CHAnnotation.contentLayer");
+    contentAnchorPoint_ = decodeCHPointForKey(coder, "CHAnnotation.contentAnchorPoint");
+    displacement_ = decodeCHPointForKey(coder, "CHAnnotation.displacement");
+    rotation_ = decodeCGFloatForKey(coder, "CHAnnotation.rotation");
 }
 
 } // namespace zd

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "charts/CHDefinitions.h"
+#include "platform/foundation/NSCoder.h"
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 
@@ -19,8 +20,12 @@ namespace zd {
 class CHAnnotationHostLayer;
 class CHLayer;
 
-class CHAnnotation : public Object {
+class CHAnnotation : public Object, public NSCoding {
 public:
+    // Marks the constructors the archive factories use to make a blank
+    // annotation before it reads its properties.
+    struct ForDecoding {};
+
     CHAnnotation() = default;
     ~CHAnnotation() override;
 
@@ -41,6 +46,10 @@ public:
     virtual void positionContentLayer() {}
 
     std::string description() const;
+
+    std::string classForCoder() const override { return "CHAnnotation"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
 
 protected:
     // Steps shared by the subclasses: anchor point, position, rotation, pixel alignment.

@@ -2,12 +2,17 @@
 
 #include "charts/CHAnnotation.h"
 #include "charts/CHExceptions.h"
+#include "charts/detail/CHCoding.h"
 
 #include <algorithm>
 
 namespace zd {
 
-CHAnnotationHostLayer::CHAnnotationHostLayer(CGRect frame) : CHLayer(frame) {}
+namespace {
+const bool registered = detail::registerChartClass<CHAnnotationHostLayer>("CHAnnotationHostLayer");
+} // namespace
+
+CHAnnotationHostLayer::CHAnnotationHostLayer(CGRect frame) : CHLayer(frame) { (void)registered; }
 
 void CHAnnotationHostLayer::addAnnotation(const Ref<CHAnnotation>& annotation) {
     if (!annotation) return;
@@ -44,6 +49,17 @@ void CHAnnotationHostLayer::layoutSublayers() {
     CHLayer::layoutSublayers();
     std::vector<Ref<CHAnnotation>> list = annotations_;
     for (const Ref<CHAnnotation>& annotation : list) annotation->positionContentLayer();
+}
+
+
+void CHAnnotationHostLayer::encodeWithCoder(NSCoder& coder) const {
+    CHLayer::encodeWithCoder(coder);
+    coder.encodeObjects(detail::objectList(annotations_), "CHAnnotationHostLayer.mutableAnnotations");
+}
+
+void CHAnnotationHostLayer::decodeProperties(NSCoder& coder) {
+    CHLayer::decodeProperties(coder);
+    annotations_ = detail::decodeList<CHAnnotation>(coder, "CHAnnotationHostLayer.mutableAnnotations");
 }
 
 } // namespace zd

@@ -28,6 +28,10 @@ public:
     std::unordered_set<const CALayer*> sublayersExcludedFromAutomaticLayout() const override;
     void layoutSublayers() override;
 
+    std::string classForCoder() const override { return "CHAnnotationHostLayer"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 private:
     std::vector<Ref<CHAnnotation>> annotations_;
 };

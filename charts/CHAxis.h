@@ -51,6 +51,10 @@ public:
     virtual void drawBackgroundBandsInContext(CGContext&) {}
     virtual void drawBackgroundLimitsInContext(CGContext&) {}
 
+    std::string classForCoder() const override { return "CHAxis"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 private:
     void updatePlotAreaLayers(int layerType);
 

@@ -9,7 +9,8 @@ namespace zd {
 
 class CHAxisLabelGroup : public CHLayer {
 public:
-    using CHLayer::CHLayer;
+    explicit CHAxisLabelGroup(CGRect frame = {});
+    std::string classForCoder() const override { return "CHAxisLabelGroup"; }
 };
 
 } // namespace zd

@@ -2,10 +2,21 @@
 
 #include "charts/CHAxis.h"
 #include "charts/CHLineStyle.h"
+#include "charts/detail/CHCoding.h"
 
 namespace zd {
 
-CHAxisSet::CHAxisSet(CGRect frame) : CHLayer(frame) { setNeedsDisplayOnBoundsChange(true); }
+namespace {
+const bool registered = detail::registerChartClass<CHAxisSet>("CHAxisSet");
+// An XY axis set reads its two axes from the archive.
+const bool registeredXY = detail::registerChartClass<CHAxisSet>("CHXYAxisSet", [] { return make<CHXYAxisSet>(); });
+} // namespace
+
+CHAxisSet::CHAxisSet(CGRect frame) : CHLayer(frame) {
+    (void)registered;
+    (void)registeredXY;
+    setNeedsDisplayOnBoundsChange(true);
+}
 
 void CHAxisSet::setAxes(std::vector<Ref<CHAxis>> axes) {
     for (const Ref<CHAxis>& axis : axes_) axis->removeFromSuperlayer();
@@ -29,6 +40,19 @@ CHXYAxisSet::CHXYAxisSet(CGRect frame) : CHAxisSet(frame) {
     x->setCoordinate(CHPlotCoordinate::X);
     y->setCoordinate(CHPlotCoordinate::Y);
     setAxes({x, y});
+}
+
+
+void CHAxisSet::encodeWithCoder(NSCoder& coder) const {
+    CHLayer::encodeWithCoder(coder);
+    coder.encodeObjects(detail::objectList(axes_), "CHAxisSet.axes");
+    coder.encodeObject(borderLineStyle_, "CHAxisSet.borderLineStyle");
+}
+
+void CHAxisSet::decodeProperties(NSCoder& coder) {
+    CHLayer::decodeProperties(coder);
+    axes_ = detail::decodeList<CHAxis>(coder, "CHAxisSet.axes");
+    borderLineStyle_ = coder.decodeObjectOfClass<CHLineStyle>("CHAxisSet.borderLineStyle");
 }
 
 } // namespace zd

@@ -25,6 +25,10 @@ public:
 
     void relabelAxes();
 
+    std::string classForCoder() const override { return "CHAxisSet"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 private:
     std::vector<Ref<CHAxis>> axes_;
     Ref<CHLineStyle> borderLineStyle_;
@@ -33,8 +37,10 @@ private:
 class CHXYAxisSet : public CHAxisSet {
 public:
     explicit CHXYAxisSet(CGRect frame = {});
-    const Ref<CHAxis>& xAxis() const { return axes()[0]; }
-    const Ref<CHAxis>& yAxis() const { return axes()[1]; }
+    // Null when an archive held fewer axes.
+    Ref<CHAxis> xAxis() const { return axes().size() > 0 ? axes()[0] : nullptr; }
+    Ref<CHAxis> yAxis() const { return axes().size() > 1 ? axes()[1] : nullptr; }
+    std::string classForCoder() const override { return "CHXYAxisSet"; }
 };
 
 } // namespace zd

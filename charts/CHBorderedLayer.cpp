@@ -4,16 +4,20 @@
 #include "charts/CHLineStyle.h"
 #include "charts/CHUtilities.h"
 #include "platform/graphics/CGContext.h"
+#include "charts/detail/CHCoding.h"
 
 #include <algorithm>
 
 namespace zd {
 
 namespace {
+
+const bool registered = detail::registerChartClass<CHBorderedLayer>("CHBorderedLayer");
 bool notPositive(CGFloat value) { return !(value > 0); }
 } // namespace
 
 CHBorderedLayer::CHBorderedLayer(CGRect frame) : CHAnnotationHostLayer(frame) {
+    (void)registered;
     setMasksToBorder(true);
     setNeedsDisplayOnBoundsChange(true);
 }
@@ -95,6 +99,21 @@ void CHBorderedLayer::renderAsVectorInContext(CGContext& context) {
         AddRoundedRectPath(context, border, std::min({r, border.size.width / 2, border.size.height / 2}));
         context.strokePath();
     }
+}
+
+
+void CHBorderedLayer::encodeWithCoder(NSCoder& coder) const {
+    CHAnnotationHostLayer::encodeWithCoder(coder);
+    coder.encodeObject(borderLineStyle_, "CHBorderedLayer.borderLineStyle");
+    coder.encodeObject(fill_, "CHBorderedLayer.fill");
+}
+
+void CHBorderedLayer::decodeProperties(NSCoder& coder) {
+    CHAnnotationHostLayer::decodeProperties(coder);
+    Ref<CHLineStyle> style = coder.decodeObjectOfClass<CHLineStyle>("CHBorderedLayer.borderLineStyle");
+    borderLineStyle_ = style ? style->copy() : nullptr;
+    Ref<CHFill> fill = coder.decodeObjectOfClass<CHFill>("CHBorderedLayer.fill");
+    fill_ = fill ? fill->copy() : nullptr;
 }
 
 } // namespace zd

@@ -30,6 +30,10 @@ public:
     std::optional<CGPath> sublayerMaskingPath() override;
     void renderAsVectorInContext(CGContext& context) override;
 
+    std::string classForCoder() const override { return "CHBorderedLayer"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 private:
     CGFloat lineWidth() const;
 

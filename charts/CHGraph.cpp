@@ -11,6 +11,8 @@
 #include "charts/CHTextLayer.h"
 #include "charts/CHTextStyle.h"
 #include "charts/CHTheme.h"
+#include "charts/CHCoderExtensions.h"
+#include "charts/detail/CHCoding.h"
 
 #include <algorithm>
 
@@ -99,6 +101,10 @@ void CHGraph::addPlotSpace(const Ref<CHPlotSpace>& space) {
     if (!space) return;
     plotSpaces_.push_back(space);
     space->setGraph(self<CHGraph>());
+    observe(space);
+}
+
+void CHGraph::observe(const Ref<CHPlotSpace>& space) {
     // The token lives no longer than the graph, so the graph outlives every call.
     const CHPlotSpace* raw = space.get();
     plotSpaceObservations_.push_back(NotificationCenter::defaultCenter().observe(
@@ -328,6 +334,44 @@ void CHGraph::layoutAndRenderInContext(CGContext& context) {
     reloadDataIfNeeded();
     if (Ref<CHAxisSet> axes = axisSet()) axes->relabelAxes();
     CHBorderedLayer::layoutAndRenderInContext(context);
+}
+
+
+// --- Archiving -----------------------------------------------------------------------
+
+void CHGraph::encodeWithCoder(NSCoder& coder) const {
+    CHBorderedLayer::encodeWithCoder(coder);
+    coder.encodeObject(plotAreaFrame_, "CHGraph.plotAreaFrame");
+    coder.encodeObjects(detail::objectList(plots_), "CHGraph.plots");
+    coder.encodeObjects(detail::objectList(plotSpaces_), "CHGraph.plotSpaces");
+    if (title_) coder.encodeValue(Value(*title_), "CHGraph.title");
+    coder.encodeObject(titleTextStyle_, "CHGraph.titleTextStyle");
+    coder.encodeInteger(int(titlePlotAreaFrameAnchor_), "CHGraph.titlePlotAreaFrameAnchor");
+    encodeCHPoint(coder, titleDisplacement_, "CHGraph.titleDisplacement");
+    coder.encodeObject(titleAnnotation_, "CHGraph.titleAnnotation");
+    coder.encodeObject(legend(), "CHGraph.legend");
+    coder.encodeObject(legendAnnotation_, "CHGraph.legendAnnotation");
+    coder.encodeInteger(int(legendAnchor_), "CHGraph.legendAnchor");
+    encodeCHPoint(coder, legendDisplacement_, "CHGraph.legendDisplacement");
+}
+
+void CHGraph::decodeProperties(NSCoder& coder) {
+    CHBorderedLayer::decodeProperties(coder);
+    plotAreaFrame_ = coder.decodeObjectOfClass<CHPlotAreaFrame>("CHGraph.plotAreaFrame");
+    plots_ = detail::decodeList<CHPlot>(coder, "CHGraph.plots");
+    plotSpaces_ = detail::decodeList<CHPlotSpace>(coder, "CHGraph.plotSpaces");
+    plotSpaceObservations_.clear();
+    for (const Ref<CHPlotSpace>& space : plotSpaces_) observe(space);
+    Value title = coder.decodeValue("CHGraph.title");
+    title_ = title.isString() ? std::optional<std::string>(std::string(title.string())) : std::nullopt;
+    Ref<CHTextStyle> style = coder.decodeObjectOfClass<CHTextStyle>("CHGraph.titleTextStyle");
+    titleTextStyle_ = style ? style->copy() : CHTextStyle::textStyle();
+    titlePlotAreaFrameAnchor_ = CHAnchorPosition(coder.decodeInteger("CHGraph.titlePlotAreaFrameAnchor"));
+    titleDisplacement_ = decodeCHPointForKey(coder, "CHGraph.titleDisplacement");
+    titleAnnotation_ = coder.decodeObjectOfClass<CHLayerAnnotation>("CHGraph.titleAnnotation");
+    legendAnnotation_ = coder.decodeObjectOfClass<CHLayerAnnotation>("CHGraph.legendAnnotation");
+    legendAnchor_ = CHAnchorPosition(coder.decodeInteger("CHGraph.legendAnchor"));
+    legendDisplacement_ = decodeCHPointForKey(coder, "CHGraph.legendDisplacement");
 }
 
 } // namespace zd

@@ -103,6 +103,10 @@ public:
     virtual Ref<CHPlotSpace> newPlotSpace() { return nullptr; }
     virtual Ref<CHAxisSet> newAxisSet() { return nullptr; }
 
+    std::string classForCoder() const override { return "CHGraph"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 protected:
     CHGraph() = default;
     // The defaults: paddings of 20, the frame, the default plot space and
@@ -111,6 +115,7 @@ protected:
 
 private:
     template <typename Handler> bool dispatch(Handler handle);
+    void observe(const Ref<CHPlotSpace>& space);
     void markAxesForDisplay();
 
     Ref<CHPlotAreaFrame> plotAreaFrame_;

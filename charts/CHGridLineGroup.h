@@ -10,11 +10,15 @@ class CHPlotArea;
 
 class CHGridLineGroup : public CHLayer {
 public:
-    using CHLayer::CHLayer;
+    explicit CHGridLineGroup(CGRect frame = {});
     Ref<CHPlotArea> plotArea() const { return plotArea_.lock(); }
     void setPlotArea(const Ref<CHPlotArea>& plotArea) { plotArea_ = plotArea; }
     bool major() const { return major_; }
     void setMajor(bool major) { major_ = major; }
+
+    std::string classForCoder() const override { return "CHGridLineGroup"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
 
 private:
     Weak<CHPlotArea> plotArea_;

@@ -1,9 +1,11 @@
 #include "charts/CHLayer.h"
 
+#include "charts/CHCoderExtensions.h"
 #include "charts/CHExceptions.h"
 #include "charts/CHGraph.h"
 #include "charts/CHShadow.h"
 #include "charts/CHUtilities.h"
+#include "charts/detail/CHCoding.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/CGContext.h"
 
@@ -27,9 +29,12 @@ void applyTransform(CGContext& context, const CATransform3D& transform3D, CGRect
 
 bool notPositive(CGFloat value) { return !(value > 0); }
 
+const bool registered = detail::registerChartClass<CHLayer>("CHLayer");
+
 } // namespace
 
 CHLayer::CHLayer(CGRect frame) {
+    (void)registered;
     setFrame(frame);
     setNeedsDisplayOnBoundsChange(false);
     setOpaque(false);
@@ -317,6 +322,57 @@ std::string CHLayer::description() const {
     char head[64];
     std::snprintf(head, sizeof head, "<CHLayer %p", static_cast<const void*>(this));
     return std::string("<") + head + "> bounds: " + CHStringFromRect(bounds()) + ">";
+}
+
+// --- Archiving ----------------------------------------------------------------------
+
+void CHLayer::encodeWithCoder(NSCoder& coder) const {
+    encodeCHRect(coder, bounds(), "CALayer.bounds");
+    encodeCHPoint(coder, position(), "CALayer.position");
+    encodeCHPoint(coder, anchorPoint(), "CALayer.anchorPoint");
+    encodeCGFloat(coder, cornerRadius(), "CALayer.cornerRadius");
+    encodeCGFloat(coder, contentsScale(), "CALayer.contentsScale");
+    coder.encodeBool(isHidden(), "CALayer.hidden");
+    coder.encodeBool(masksToBounds(), "CALayer.masksToBounds");
+    coder.encodeBool(needsDisplayOnBoundsChange(), "CALayer.needsDisplayOnBoundsChange");
+    std::vector<Ref<Object>> chartSublayers;
+    for (const Ref<CALayer>& sublayer : sublayers())
+        if (cast<CHLayer>(sublayer)) chartSublayers.push_back(sublayer);
+    coder.encodeObjects(chartSublayers, "CALayer.sublayers");
+
+    encodeCGFloat(coder, paddingLeft_, "CHLayer.paddingLeft");
+    encodeCGFloat(coder, paddingTop_, "CHLayer.paddingTop");
+    encodeCGFloat(coder, paddingRight_, "CHLayer.paddingRight");
+    encodeCGFloat(coder, paddingBottom_, "CHLayer.paddingBottom");
+    coder.encodeBool(masksToBorder_, "CHLayer.masksToBorder");
+    coder.encodeObject(shadow_, "CHLayer.shadow");
+    coder.encodeConditionalObject(graph_.lock(), "CHLayer.graph");
+}
+
+void CHLayer::decodeProperties(NSCoder& coder) {
+    setBounds(decodeCHRectForKey(coder, "CALayer.bounds"));
+    setPosition(decodeCHPointForKey(coder, "CALayer.position"));
+    setAnchorPoint(decodeCHPointForKey(coder, "CALayer.anchorPoint"));
+    CALayer::setCornerRadius(decodeCGFloatForKey(coder, "CALayer.cornerRadius"));
+    CGFloat scale = decodeCGFloatForKey(coder, "CALayer.contentsScale");
+    CALayer::setContentsScale(scale > 0 ? scale : 1);
+    CALayer::setHidden(coder.decodeBool("CALayer.hidden"));
+    setMasksToBounds(coder.decodeBool("CALayer.masksToBounds"));
+    setNeedsDisplayOnBoundsChange(coder.decodeBool("CALayer.needsDisplayOnBoundsChange"));
+    std::vector<Ref<CHLayer>> chartSublayers = detail::decodeList<CHLayer>(coder, "CALayer.sublayers");
+    CALayer::setSublayers({chartSublayers.begin(), chartSublayers.end()});
+
+    paddingLeft_ = decodeCGFloatForKey(coder, "CHLayer.paddingLeft");
+    paddingTop_ = decodeCGFloatForKey(coder, "CHLayer.paddingTop");
+    paddingRight_ = decodeCGFloatForKey(coder, "CHLayer.paddingRight");
+    paddingBottom_ = decodeCGFloatForKey(coder, "CHLayer.paddingBottom");
+    masksToBorder_ = coder.decodeBool("CHLayer.masksToBorder");
+    Ref<CHShadow> shadow = coder.decodeObjectOfClass<CHShadow>("CHLayer.shadow");
+    shadow_ = shadow ? shadow->copy() : nullptr;
+    graph_ = coder.decodeObjectOfClass<CHGraph>("CHLayer.graph");
+    renderingRecursively_ = false;
+    dropBorderPaths();
+    setNeedsLayout();
 }
 
 } // namespace zd

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "charts/CHResponder.h"
+#include "platform/foundation/NSCoder.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/CGPath.h"
 #include "platform/ui/CALayer.h"
@@ -25,7 +26,7 @@ class CHShadow;
 
 inline constexpr const char* CHGraphNeedsRedrawNotification = "CHGraphNeedsRedrawNotification";
 
-class CHLayer : public CALayer, public CHResponder {
+class CHLayer : public CALayer, public CHResponder, public NSCoding {
 public:
     explicit CHLayer(CGRect frame = {});
 
@@ -98,6 +99,15 @@ public:
     void applySublayerMaskToContext(CGContext& context, CHLayer& sublayer, CGPoint offset);
 
     std::string description() const;
+
+    // Archiving: the platform layer's geometry, flags and chart sublayers,
+    // then each class's own properties under "<class>.<property>". The graph
+    // link is conditional: kept only when the graph is archived too.
+    std::string classForCoder() const override { return "CHLayer"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    // Reads what encodeWithCoder wrote into a blank layer; the archive
+    // factories call it.
+    void decodeProperties(NSCoder& coder);
 
 protected:
     void dropBorderPaths();

@@ -3,10 +3,17 @@
 #include "charts/CHAnnotationHostLayer.h"
 #include "charts/CHConstraints.h"
 #include "charts/CHExceptions.h"
+#include "charts/detail/CHCoding.h"
 
 namespace zd {
 
+namespace {
+const bool registered = detail::registerChartClass<CHLayerAnnotation>(
+    "CHLayerAnnotation", [] { return make<CHLayerAnnotation>(CHAnnotation::ForDecoding{}); });
+} // namespace
+
 CHLayerAnnotation::CHLayerAnnotation(const Ref<CHLayer>& anchorLayer) : anchorLayer_(anchorLayer) {
+    (void)registered;
     CHParameterAssertText(anchorLayer != nullptr, "newAnchorLayer");
     makeConstraints();
 }
@@ -51,6 +58,23 @@ void CHLayerAnnotation::positionContentLayer() {
     point.x += displacement().x;
     point.y += displacement().y;
     placeContent(point);
+}
+
+
+void CHLayerAnnotation::encodeWithCoder(NSCoder& coder) const {
+    CHAnnotation::encodeWithCoder(coder);
+    coder.encodeConditionalObject(anchorLayer_.lock(), "CHLayerAnnotation.anchorLayer");
+    coder.encodeObject(xConstraints_, "CHLayerAnnotation.xConstraints");
+    coder.encodeObject(yConstraints_, "CHLayerAnnotation.yConstraints");
+    coder.encodeInteger(int(rectAnchor_), "CHLayerAnnotation.rectAnchor");
+}
+
+void CHLayerAnnotation::decodeProperties(NSCoder& coder) {
+    CHAnnotation::decodeProperties(coder);
+    anchorLayer_ = coder.decodeObjectOfClass<CHLayer>("CHLayerAnnotation.anchorLayer");
+    xConstraints_ = coder.decodeObjectOfClass<CHConstraints>("CHLayerAnnotation.xConstraints");
+    yConstraints_ = coder.decodeObjectOfClass<CHConstraints>("CHLayerAnnotation.yConstraints");
+    rectAnchor_ = CHAnchorPosition(coder.decodeInteger("CHLayerAnnotation.rectAnchor"));
 }
 
 } // namespace zd

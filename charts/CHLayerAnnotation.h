@@ -27,6 +27,7 @@ class CHLayerAnnotation : public CHAnnotation {
 public:
     // Raises for a missing anchor layer.
     explicit CHLayerAnnotation(const Ref<CHLayer>& anchorLayer);
+    explicit CHLayerAnnotation(ForDecoding) {}
 
     Ref<CHLayer> anchorLayer() const { return anchorLayer_.lock(); }
     CHAnchorPosition rectAnchor() const { return rectAnchor_; }
@@ -38,6 +39,10 @@ public:
     void setYConstraints(Ref<CHConstraints> constraints) { yConstraints_ = std::move(constraints); }
 
     void positionContentLayer() override;
+
+    std::string classForCoder() const override { return "CHLayerAnnotation"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
 
 private:
     void makeConstraints();

@@ -30,6 +30,10 @@ public:
     // The data range the plot covers, or null when it has none.
     virtual Ref<CHPlotRange> plotRangeForCoordinate(CHPlotCoordinate coordinate) const;
 
+    std::string classForCoder() const override { return "CHPlot"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 private:
     Ref<CHPlotSpace> plotSpace_;
     Value identifier_;

@@ -7,6 +7,7 @@
 #include "charts/CHGridLineGroup.h"
 #include "charts/CHLineStyle.h"
 #include "charts/CHPlotGroup.h"
+#include "charts/detail/CHCoding.h"
 
 #include <algorithm>
 
@@ -30,9 +31,12 @@ bool axisNeeds(const CHAxis& axis, Type type) {
     }
 }
 
+const bool registered = detail::registerChartClass<CHPlotArea>("CHPlotArea");
+
 } // namespace
 
 CHPlotArea::CHPlotArea(CGRect frame) : CHAnnotationHostLayer(frame), bottomUpLayerOrder_(kDefaultOrder) {
+    (void)registered;
     updateLayerOrder();
     setPlotGroup(make<CHPlotGroup>(frame));
     setNeedsDisplayOnBoundsChange(true);
@@ -233,6 +237,42 @@ void CHPlotArea::renderAsVectorInContext(CGContext& context) {
     std::vector<Ref<CHAxis>> axes = axisSet_->axes();
     for (const Ref<CHAxis>& axis : axes) axis->drawBackgroundBandsInContext(context);
     for (const Ref<CHAxis>& axis : axes) axis->drawBackgroundLimitsInContext(context);
+}
+
+
+// --- Archiving -----------------------------------------------------------------------
+
+void CHPlotArea::encodeWithCoder(NSCoder& coder) const {
+    CHAnnotationHostLayer::encodeWithCoder(coder);
+    coder.encodeObject(minorGridLineGroup_, "CHPlotArea.minorGridLineGroup");
+    coder.encodeObject(majorGridLineGroup_, "CHPlotArea.majorGridLineGroup");
+    coder.encodeObject(axisSet_, "CHPlotArea.axisSet");
+    coder.encodeObject(plotGroup_, "CHPlotArea.plotGroup");
+    coder.encodeObject(axisLabelGroup_, "CHPlotArea.axisLabelGroup");
+    coder.encodeObject(axisTitleGroup_, "CHPlotArea.axisTitleGroup");
+    coder.encodeObject(fill_, "CHPlotArea.fill");
+    Array order;
+    for (int type : topDownLayerOrder_) order.push_back(Value(type));
+    coder.encodeValue(Value(std::move(order)), "CHPlotArea.topDownLayerOrder");
+}
+
+void CHPlotArea::decodeProperties(NSCoder& coder) {
+    CHAnnotationHostLayer::decodeProperties(coder);
+    // The fields are set directly; updateLayerOrder then stacks them.
+    minorGridLineGroup_ = coder.decodeObjectOfClass<CHGridLineGroup>("CHPlotArea.minorGridLineGroup");
+    majorGridLineGroup_ = coder.decodeObjectOfClass<CHGridLineGroup>("CHPlotArea.majorGridLineGroup");
+    axisSet_ = coder.decodeObjectOfClass<CHAxisSet>("CHPlotArea.axisSet");
+    plotGroup_ = coder.decodeObjectOfClass<CHPlotGroup>("CHPlotArea.plotGroup");
+    axisLabelGroup_ = coder.decodeObjectOfClass<CHAxisLabelGroup>("CHPlotArea.axisLabelGroup");
+    axisTitleGroup_ = coder.decodeObjectOfClass<CHAxisLabelGroup>("CHPlotArea.axisTitleGroup");
+    Ref<CHFill> fill = coder.decodeObjectOfClass<CHFill>("CHPlotArea.fill");
+    fill_ = fill ? fill->copy() : nullptr;
+    topDownLayerOrder_.clear();
+    Value order = coder.decodeValue("CHPlotArea.topDownLayerOrder");
+    if (order.isArray())
+        for (const Value& type : order.array())
+            if (type.isNumber()) topDownLayerOrder_.push_back(type.intValue());
+    updateLayerOrder();
 }
 
 } // namespace zd

@@ -65,6 +65,10 @@ public:
     void layoutSublayers() override;
     void renderAsVectorInContext(CGContext& context) override;
 
+    std::string classForCoder() const override { return "CHPlotArea"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 private:
     void updateLayerOrder();
     bool present(CHPlotAreaLayerType type) const;

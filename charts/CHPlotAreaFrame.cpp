@@ -3,10 +3,16 @@
 #include "charts/CHAxisSet.h"
 #include "charts/CHPlotArea.h"
 #include "charts/CHPlotGroup.h"
+#include "charts/detail/CHCoding.h"
 
 namespace zd {
 
+namespace {
+const bool registered = detail::registerChartClass<CHPlotAreaFrame>("CHPlotAreaFrame");
+} // namespace
+
 CHPlotAreaFrame::CHPlotAreaFrame(CGRect frame) : CHBorderedLayer(frame) {
+    (void)registered;
     setPlotArea(make<CHPlotArea>(frame));
     setNeedsDisplayOnBoundsChange(true);
 }
@@ -29,6 +35,17 @@ Ref<CHPlotGroup> CHPlotAreaFrame::plotGroup() const { return plotArea_ ? plotAre
 
 void CHPlotAreaFrame::setPlotGroup(const Ref<CHPlotGroup>& group) {
     if (plotArea_) plotArea_->setPlotGroup(group);
+}
+
+
+void CHPlotAreaFrame::encodeWithCoder(NSCoder& coder) const {
+    CHBorderedLayer::encodeWithCoder(coder);
+    coder.encodeObject(plotArea_, "CHPlotAreaFrame.plotArea");
+}
+
+void CHPlotAreaFrame::decodeProperties(NSCoder& coder) {
+    CHBorderedLayer::decodeProperties(coder);
+    setPlotArea(coder.decodeObjectOfClass<CHPlotArea>("CHPlotAreaFrame.plotArea"));
 }
 
 } // namespace zd

@@ -22,6 +22,10 @@ public:
     Ref<CHPlotGroup> plotGroup() const;
     void setPlotGroup(const Ref<CHPlotGroup>& group);
 
+    std::string classForCoder() const override { return "CHPlotAreaFrame"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 private:
     Ref<CHPlotArea> plotArea_;
 };

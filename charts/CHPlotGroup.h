@@ -10,7 +10,7 @@ class CHPlot;
 
 class CHPlotGroup : public CHLayer {
 public:
-    using CHLayer::CHLayer;
+    explicit CHPlotGroup(CGRect frame = {});
 
     const Value& identifier() const { return identifier_; }
     void setIdentifier(Value identifier) { identifier_ = std::move(identifier); }
@@ -19,6 +19,10 @@ public:
     // Only a plot that lies in this group leaves it.
     void removePlot(const Ref<CHPlot>& plot);
     void renderAsVectorInContext(CGContext&) override {}
+
+    std::string classForCoder() const override { return "CHPlotGroup"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
 
 private:
     Value identifier_;

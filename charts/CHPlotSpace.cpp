@@ -1,8 +1,16 @@
 #include "charts/CHPlotSpace.h"
 
 #include "charts/CHPlotRange.h"
+#include "charts/CHGraph.h"
+#include "charts/detail/CHCoding.h"
 
 namespace zd {
+
+namespace {
+const bool registered = detail::registerChartClass<CHPlotSpace>("CHPlotSpace");
+} // namespace
+
+CHPlotSpace::CHPlotSpace() { (void)registered; }
 
 bool CHPlotSpace::pointingDeviceDownEvent(UIEvent* event, CGPoint point) {
     if (!delegate_) return false;
@@ -38,5 +46,18 @@ void CHPlotSpace::setScaleTypeForCoordinate(CHScaleKind, CHPlotCoordinate) {}
 CHScaleKind CHPlotSpace::scaleTypeForCoordinate(CHPlotCoordinate) const { return CHScaleKind::Linear; }
 void CHPlotSpace::scaleToFitPlots(const std::vector<Ref<CHPlot>>&) {}
 void CHPlotSpace::scaleByAboutPoint(CGFloat, CGPoint) {}
+
+
+void CHPlotSpace::encodeWithCoder(NSCoder& coder) const {
+    coder.encodeConditionalObject(graph_.lock(), "CHPlotSpace.graph");
+    coder.encodeValue(identifier_, "CHPlotSpace.identifier");
+    coder.encodeBool(allowsUserInteraction_, "CHPlotSpace.allowsUserInteraction");
+}
+
+void CHPlotSpace::decodeProperties(NSCoder& coder) {
+    graph_ = coder.decodeObjectOfClass<CHGraph>("CHPlotSpace.graph");
+    identifier_ = coder.decodeValue("CHPlotSpace.identifier");
+    allowsUserInteraction_ = coder.decodeBool("CHPlotSpace.allowsUserInteraction");
+}
 
 } // namespace zd

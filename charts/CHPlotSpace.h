@@ -10,6 +10,7 @@
 
 #include "charts/CHDefinitions.h"
 #include "charts/CHResponder.h"
+#include "platform/foundation/NSCoder.h"
 #include "platform/foundation/NSDecimal.h"
 #include "platform/foundation/Value.h"
 
@@ -47,9 +48,9 @@ public:
     virtual void plotSpaceDidChangePlotRangeForCoordinate(CHPlotSpace&, CHPlotCoordinate) {}
 };
 
-class CHPlotSpace : public Object, public CHResponder {
+class CHPlotSpace : public Object, public CHResponder, public NSCoding {
 public:
-    CHPlotSpace() = default;
+    CHPlotSpace();
 
     Ref<CHGraph> graph() const { return graph_.lock(); }
     void setGraph(const Ref<CHGraph>& graph) { graph_ = graph; }
@@ -78,6 +79,12 @@ public:
     virtual CHScaleKind scaleTypeForCoordinate(CHPlotCoordinate coordinate) const;
     virtual void scaleToFitPlots(const std::vector<Ref<CHPlot>>& plots);
     virtual void scaleByAboutPoint(CGFloat scale, CGPoint point);
+
+    // The delegate is not archived: it is no archivable object here.
+
+    std::string classForCoder() const override { return "CHPlotSpace"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
 
 private:
     Weak<CHGraph> graph_;

@@ -19,6 +19,7 @@ class CHPlotSpaceAnnotation : public CHAnnotation {
 public:
     // Raises for a missing plot space.
     CHPlotSpaceAnnotation(const Ref<CHPlotSpace>& plotSpace, std::vector<NSDecimal> anchorPlotPoint);
+    explicit CHPlotSpaceAnnotation(ForDecoding) {}
 
     const Ref<CHPlotSpace>& plotSpace() const { return plotSpace_; }
     const std::vector<NSDecimal>& anchorPlotPoint() const { return anchorPlotPoint_; }
@@ -27,7 +28,13 @@ public:
 
     void positionContentLayer() override;
 
+    std::string classForCoder() const override { return "CHPlotSpaceAnnotation"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 private:
+    void observePlotSpace();
+
     Ref<CHPlotSpace> plotSpace_;
     std::vector<NSDecimal> anchorPlotPoint_;
     ObservationToken mappingObservation_;

@@ -3,12 +3,15 @@
 #include "charts/CHShadow.h"
 #include "charts/CHTextStyle.h"
 #include "platform/graphics/CGContext.h"
+#include "charts/detail/CHCoding.h"
 
 #include <cmath>
 
 namespace zd {
 
 namespace {
+
+const bool registered = detail::registerChartClass<CHTextLayer>("CHTextLayer", [] { return make<CHTextLayer>(std::nullopt); });
 
 CHTextLayer::Measurer& measurer() {
     static CHTextLayer::Measurer custom;
@@ -21,6 +24,7 @@ void CHTextLayer::setMeasurer(Measurer m) { measurer() = std::move(m); }
 
 CHTextLayer::CHTextLayer(std::optional<std::string> text, Ref<CHTextStyle> style)
     : text_(std::move(text)), textStyle_(style ? std::move(style) : CHTextStyle::textStyle()) {
+    (void)registered;
     setNeedsDisplayOnBoundsChange(false);
     sizeToFit();
 }
@@ -87,6 +91,22 @@ void CHTextLayer::renderAsVectorInContext(CGContext& context) {
 
 std::string CHTextLayer::description() const {
     return "<" + CHLayer::description() + " \"" + text_.value_or("") + "\">";
+}
+
+
+void CHTextLayer::encodeWithCoder(NSCoder& coder) const {
+    CHLayer::encodeWithCoder(coder);
+    coder.encodeObject(textStyle_, "CHTextLayer.textStyle");
+    if (text_) coder.encodeValue(Value(*text_), "CHTextLayer.text");
+}
+
+void CHTextLayer::decodeProperties(NSCoder& coder) {
+    // The archive keeps the size the layer had: no measuring here.
+    CHLayer::decodeProperties(coder);
+    textStyle_ = coder.decodeObjectOfClass<CHTextStyle>("CHTextLayer.textStyle");
+    Value text = coder.decodeValue("CHTextLayer.text");
+    if (text.isString()) text_ = std::string(text.string());
+    else text_.reset();
 }
 
 } // namespace zd

@@ -39,6 +39,10 @@ public:
 
     std::string description() const;
 
+    std::string classForCoder() const override { return "CHTextLayer"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
     // Replaces how every text layer measures (an empty function restores
     // the text style's own measure).
     static void setMeasurer(Measurer measurer);

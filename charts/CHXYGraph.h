@@ -15,7 +15,7 @@ public:
     static Ref<CHXYGraph> graphWithFrame(CGRect frame, CHScaleKind xScaleType = CHScaleKind::Linear,
                                          CHScaleKind yScaleType = CHScaleKind::Linear);
 
-    CHXYGraph(CHScaleKind xScaleType, CHScaleKind yScaleType) : xScaleType_(xScaleType), yScaleType_(yScaleType) {}
+    CHXYGraph(CHScaleKind xScaleType, CHScaleKind yScaleType);
 
     CHScaleKind xScaleType() const { return xScaleType_; }
     void setXScaleType(CHScaleKind scaleType) { xScaleType_ = scaleType; }
@@ -24,6 +24,10 @@ public:
 
     Ref<CHPlotSpace> newPlotSpace() override;
     Ref<CHAxisSet> newAxisSet() override;
+
+    std::string classForCoder() const override { return "CHXYGraph"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
 
 private:
     CHScaleKind xScaleType_;

@@ -9,6 +9,7 @@
 #include "charts/CHPlotRange.h"
 #include "charts/CHUtilities.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "charts/detail/CHCoding.h"
 
 #include <cmath>
 #include <limits>
@@ -73,11 +74,15 @@ bool anyNaN(const std::vector<NSDecimal>& point) {
     return false;
 }
 
+const bool registered = detail::registerChartClass<CHXYPlotSpace>("CHXYPlotSpace");
+
 } // namespace
 
 CHXYPlotSpace::CHXYPlotSpace()
     : xRange_(make<CHPlotRange>(CHDecimalFromInteger(0), CHDecimalFromInteger(1))),
-      yRange_(make<CHPlotRange>(CHDecimalFromInteger(0), CHDecimalFromInteger(1))) {}
+      yRange_(make<CHPlotRange>(CHDecimalFromInteger(0), CHDecimalFromInteger(1))) {
+    (void)registered;
+}
 
 Ref<CHPlotAreaFrame> CHXYPlotSpace::plotAreaFrame() const {
     Ref<CHGraph> g = graph();
@@ -314,6 +319,36 @@ bool CHXYPlotSpace::pointingDeviceDraggedEvent(UIEvent* event, CGPoint point) {
     setXRange(newX);
     setYRange(newY);
     return true;
+}
+
+
+// --- Archiving -----------------------------------------------------------------------
+
+void CHXYPlotSpace::encodeWithCoder(NSCoder& coder) const {
+    CHPlotSpace::encodeWithCoder(coder);
+    coder.encodeObject(xRange_, "CHXYPlotSpace.xRange");
+    coder.encodeObject(yRange_, "CHXYPlotSpace.yRange");
+    coder.encodeObject(globalXRange_, "CHXYPlotSpace.globalXRange");
+    coder.encodeObject(globalYRange_, "CHXYPlotSpace.globalYRange");
+    coder.encodeInteger(int(xScaleType_), "CHXYPlotSpace.xScaleType");
+    coder.encodeInteger(int(yScaleType_), "CHXYPlotSpace.yScaleType");
+}
+
+void CHXYPlotSpace::decodeProperties(NSCoder& coder) {
+    CHPlotSpace::decodeProperties(coder);
+    auto decodeRange = [&](std::string_view key) {
+        Ref<CHPlotRange> range = coder.decodeObjectOfClass<CHPlotRange>(key);
+        return range ? range->copy() : nullptr;
+    };
+    // A space always has ranges to map with.
+    if (Ref<CHPlotRange> x = decodeRange("CHXYPlotSpace.xRange")) xRange_ = x;
+    if (Ref<CHPlotRange> y = decodeRange("CHXYPlotSpace.yRange")) yRange_ = y;
+    globalXRange_ = decodeRange("CHXYPlotSpace.globalXRange");
+    globalYRange_ = decodeRange("CHXYPlotSpace.globalYRange");
+    xScaleType_ = CHScaleKind(coder.decodeInteger("CHXYPlotSpace.xScaleType"));
+    yScaleType_ = CHScaleKind(coder.decodeInteger("CHXYPlotSpace.yScaleType"));
+    lastDragPoint_ = CGPointZero;
+    isDragging_ = false;
 }
 
 } // namespace zd

@@ -56,6 +56,10 @@ public:
     bool pointingDeviceUpEvent(UIEvent* event, CGPoint point) override;
     bool pointingDeviceDraggedEvent(UIEvent* event, CGPoint point) override;
 
+    std::string classForCoder() const override { return "CHXYPlotSpace"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+    void decodeProperties(NSCoder& coder);
+
 private:
     void setRange(Ref<CHPlotRange>& field, const Ref<CHPlotRange>& global, const Ref<CHPlotRange>& range, CHPlotCoordinate coordinate);
     Ref<CHPlotArea> plotArea() const;
