@@ -2,7 +2,11 @@
 
 #include "charts/CHAxis.h"
 #include "charts/CHLineStyle.h"
+#include "charts/CHPlotArea.h"
+#include "charts/CHUtilities.h"
+#include "charts/CHXYAxis.h"
 #include "charts/detail/CHCoding.h"
+#include "platform/graphics/CGContext.h"
 
 namespace zd {
 
@@ -19,10 +23,20 @@ CHAxisSet::CHAxisSet(CGRect frame) : CHLayer(frame) {
 }
 
 void CHAxisSet::setAxes(std::vector<Ref<CHAxis>> axes) {
-    for (const Ref<CHAxis>& axis : axes_) axis->removeFromSuperlayer();
+    if (axes == axes_) return;
+    for (const Ref<CHAxis>& axis : axes_) {
+        axis->removeFromSuperlayer();
+        axis->setPlotArea(nullptr);
+    }
     axes_ = std::move(axes);
-    for (const Ref<CHAxis>& axis : axes_) addSublayer(axis);
+    Ref<CHPlotArea> area;
+    if (CALayer* super = superlayer()) area = cast<CHPlotArea>(super->self<CALayer>());
+    for (const Ref<CHAxis>& axis : axes_) {
+        addSublayer(axis);
+        axis->setPlotArea(area);
+    }
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void CHAxisSet::setBorderLineStyle(const Ref<CHLineStyle>& style) {
@@ -32,16 +46,11 @@ void CHAxisSet::setBorderLineStyle(const Ref<CHLineStyle>& style) {
 }
 
 void CHAxisSet::relabelAxes() {
-    for (const Ref<CHAxis>& axis : axes_) axis->relabel();
+    for (const Ref<CHAxis>& axis : axes_) {
+        axis->setNeedsLayout();
+        axis->setNeedsRelabel();
+    }
 }
-
-CHXYAxisSet::CHXYAxisSet(CGRect frame) : CHAxisSet(frame) {
-    auto x = make<CHAxis>(frame), y = make<CHAxis>(frame);
-    x->setCoordinate(CHPlotCoordinate::X);
-    y->setCoordinate(CHPlotCoordinate::Y);
-    setAxes({x, y});
-}
-
 
 void CHAxisSet::encodeWithCoder(NSCoder& coder) const {
     CHLayer::encodeWithCoder(coder);
@@ -52,7 +61,33 @@ void CHAxisSet::encodeWithCoder(NSCoder& coder) const {
 void CHAxisSet::decodeProperties(NSCoder& coder) {
     CHLayer::decodeProperties(coder);
     axes_ = detail::decodeList<CHAxis>(coder, "CHAxisSet.axes");
-    borderLineStyle_ = coder.decodeObjectOfClass<CHLineStyle>("CHAxisSet.borderLineStyle");
+    Ref<CHLineStyle> style = coder.decodeObjectOfClass<CHLineStyle>("CHAxisSet.borderLineStyle");
+    borderLineStyle_ = style ? style->copy() : nullptr;
+}
+
+// --- XY --------------------------------------------------------------------------------
+
+CHXYAxisSet::CHXYAxisSet(CGRect frame) : CHAxisSet(frame) {
+    auto x = make<CHXYAxis>(frame), y = make<CHXYAxis>(frame);
+    x->setCoordinate(CHPlotCoordinate::X);
+    x->setTickDirection(CHSignValue::Minus);
+    y->setCoordinate(CHPlotCoordinate::Y);
+    y->setTickDirection(CHSignValue::Minus);
+    setAxes({x, y});
+}
+
+Ref<CHXYAxis> CHXYAxisSet::xAxis() const { return axes().size() > 0 ? cast<CHXYAxis>(axes()[0]) : nullptr; }
+
+Ref<CHXYAxis> CHXYAxisSet::yAxis() const { return axes().size() > 1 ? cast<CHXYAxis>(axes()[1]) : nullptr; }
+
+void CHXYAxisSet::renderAsVectorInContext(CGContext& context) {
+    if (isHidden() || !borderLineStyle()) return;
+    CHAxisSet::renderAsVectorInContext(context);
+    CALayer* super = superlayer();
+    if (!super) return;
+    CGRect border = CHAlignRectToUserSpace(context, super->convertRectToLayer(super->bounds(), this));
+    borderLineStyle()->setLineStyleInContext(context);
+    context.strokeRect(border);
 }
 
 } // namespace zd

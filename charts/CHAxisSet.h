@@ -1,8 +1,8 @@
-// CHAxisSet: the axes of a graph, drawn as one layer of the plot area.
+// CHAxisSet: the axes of a graph, one layer of the plot area.
 //
-// It holds the axes in order and the style of the line that frames the
-// plot area (the plot area reads and writes it as its border). CHXYAxisSet
-// makes an x and a y axis.
+// It holds the axes in order (each a sublayer, given the plot area the set
+// sits in) and the style of the border it may draw around the plot area.
+// CHXYAxisSet holds an x and a y CHXYAxis, ticks pointing outwards.
 #pragma once
 
 #include "charts/CHLayer.h"
@@ -13,6 +13,7 @@ namespace zd {
 
 class CHAxis;
 class CHLineStyle;
+class CHXYAxis;
 
 class CHAxisSet : public CHLayer {
 public:
@@ -23,6 +24,7 @@ public:
     const Ref<CHLineStyle>& borderLineStyle() const { return borderLineStyle_; }
     void setBorderLineStyle(const Ref<CHLineStyle>& style);
 
+    // Marks every axis for layout and relabelling.
     void relabelAxes();
 
     std::string classForCoder() const override { return "CHAxisSet"; }
@@ -38,8 +40,11 @@ class CHXYAxisSet : public CHAxisSet {
 public:
     explicit CHXYAxisSet(CGRect frame = {});
     // Null when an archive held fewer axes.
-    Ref<CHAxis> xAxis() const { return axes().size() > 0 ? axes()[0] : nullptr; }
-    Ref<CHAxis> yAxis() const { return axes().size() > 1 ? axes()[1] : nullptr; }
+    Ref<CHXYAxis> xAxis() const;
+    Ref<CHXYAxis> yAxis() const;
+
+    // The border: the plot area's bounds, stroked with borderLineStyle.
+    void renderAsVectorInContext(CGContext& context) override;
     std::string classForCoder() const override { return "CHXYAxisSet"; }
 };
 

@@ -332,7 +332,8 @@ bool CHGraph::pointingDeviceCancelledEvent(UIEvent* event) {
 
 void CHGraph::layoutAndRenderInContext(CGContext& context) {
     reloadDataIfNeeded();
-    if (Ref<CHAxisSet> axes = axisSet()) axes->relabelAxes();
+    if (Ref<CHAxisSet> axes = axisSet())
+        for (const Ref<CHAxis>& axis : std::vector<Ref<CHAxis>>(axes->axes())) axis->relabel();
     CHBorderedLayer::layoutAndRenderInContext(context);
 }
 

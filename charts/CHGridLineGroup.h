@@ -1,5 +1,7 @@
-// CHGridLineGroup: the layer of the plot area that holds every axis's major
-// or minor grid lines, so that grid lines of all axes stack together.
+// CHGridLineGroup: the layer of the plot area that draws every axis's major
+// or minor grid lines, so that the grid lines of all axes stack together
+// below the plots. Axes with separateLayers draw in layers of their own
+// (CHGridLines) and are skipped here.
 #pragma once
 
 #include "charts/CHLayer.h"
@@ -12,9 +14,10 @@ class CHGridLineGroup : public CHLayer {
 public:
     explicit CHGridLineGroup(CGRect frame = {});
     Ref<CHPlotArea> plotArea() const { return plotArea_.lock(); }
-    void setPlotArea(const Ref<CHPlotArea>& plotArea) { plotArea_ = plotArea; }
+    void setPlotArea(const Ref<CHPlotArea>& plotArea);
     bool major() const { return major_; }
     void setMajor(bool major) { major_ = major; }
+    void renderAsVectorInContext(CGContext& context) override;
 
     std::string classForCoder() const override { return "CHGridLineGroup"; }
     void encodeWithCoder(NSCoder& coder) const override;

@@ -26,7 +26,8 @@ bool axisNeeds(const CHAxis& axis, Type type) {
     case Type::AxisMinorGridLines: return axis.minorGridLineStyle() != nullptr;
     case Type::AxisMajorGridLines: return axis.majorGridLineStyle() != nullptr;
     case Type::AxisLabels: return !axis.axisLabels().empty();
-    case Type::AxisTitles: return axis.axisTitle() != nullptr;
+    // A title object is made from the title on first use.
+    case Type::AxisTitles: return axis.existingAxisTitle() != nullptr || axis.title().has_value();
     default: return false;
     }
 }

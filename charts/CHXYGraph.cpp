@@ -2,6 +2,7 @@
 
 #include "charts/CHAxis.h"
 #include "charts/CHAxisSet.h"
+#include "charts/CHXYAxis.h"
 #include "charts/CHXYPlotSpace.h"
 #include "charts/detail/CHCoding.h"
 

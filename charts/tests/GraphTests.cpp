@@ -1,9 +1,11 @@
 #include "charts/CHAxis.h"
 #include "charts/CHAxisSet.h"
+#include "charts/CHXYAxis.h"
 #include "charts/CHBorderedLayer.h"
 #include "charts/CHColor.h"
 #include "charts/CHFill.h"
 #include "charts/CHExceptions.h"
+#include "charts/CHLimitBand.h"
 #include "charts/CHLineStyle.h"
 #include "charts/CHPlot.h"
 #include "charts/CHPlotArea.h"
@@ -176,7 +178,7 @@ TEST(Graph, PlotSpacesAndTheirMappingChanges) {
     Ref<CHAxis> x = graph->axisSet()->axes()[0];
     x->setPlotSpace(second);
     x->relabel();
-    x->setBackgroundLimitBands({CHFill::fillWithColor(CHColor::redColor())});
+    x->addBackgroundLimitBand(CHLimitBand::limitBandWithRange(make<CHPlotRange>(CHDecimalFromInteger(0), CHDecimalFromInteger(1)), CHFill::fillWithColor(CHColor::redColor())));
     // Drawing clears every layer's need of display.
     graph->renderInContext(*CGContext::createImageContext(CGSizeMake(100, 100), false, 1));
     Ref<CHPlotArea> area = graph->plotAreaFrame()->plotArea();
@@ -191,7 +193,7 @@ TEST(Graph, PlotSpacesAndTheirMappingChanges) {
     graph->removePlotSpace(second);
     EXPECT_FALSE(second->graph());
     EXPECT_FALSE(x->plotSpace()) << "axes let go of a removed space";
-    x->relabel();
+    x->setNeedsRelabel(false);
     second->setXRange(make<CHPlotRange>(CHDecimalFromInteger(1), CHDecimalFromInteger(5)));
     EXPECT_FALSE(x->needsRelabel()) << "no longer observed";
     EXPECT_THROW(graph->removePlotSpace(second), CHException);

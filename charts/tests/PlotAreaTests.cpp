@@ -1,4 +1,7 @@
 #include "charts/CHAxis.h"
+#include "charts/CHAxisLabel.h"
+#include "charts/CHXYAxis.h"
+#include "charts/CHTextStyle.h"
 #include "charts/CHAxisLabelGroup.h"
 #include "charts/CHAxisSet.h"
 #include "charts/CHGridLineGroup.h"
@@ -42,8 +45,8 @@ Ref<CHXYAxisSet> fullAxisSet() {
     Ref<CHAxis> x = axes->xAxis();
     x->setMajorGridLineStyle(CHLineStyle::lineStyle());
     x->setMinorGridLineStyle(CHLineStyle::lineStyle());
-    x->setAxisLabels({make<CHTextLayer>("1")});
-    x->setAxisTitle(make<CHTextLayer>("x"));
+    x->setAxisLabels({CHAxisLabel::labelWithText("1", CHTextStyle::textStyle())});
+    x->setTitle(std::string("x"));
     return axes;
 }
 
@@ -74,7 +77,7 @@ TEST(PlotArea, AxesBringTheirGroupsAndTakeThemAway) {
     EXPECT_EQ(area->sublayerIndexForAxis(axes->yAxis().get(), Type::AxisTitles), 1u);
     EXPECT_EQ(area->sublayerIndexForAxis(axes->xAxis().get(), Type::AxisTitles), 0u);
 
-    axes->xAxis()->setAxisTitle(nullptr);
+    axes->xAxis()->setTitle(std::nullopt);
     EXPECT_EQ(stack(*area), (std::vector<int>{0, 1, 2, 3, 4})) << "no title left, no title group";
     area->setAxisSet(nullptr);
     EXPECT_EQ(stack(*area), std::vector<int>{3});
