@@ -212,8 +212,12 @@ void CHXYAxis::drawGridLinesInContext(CGContext& context, bool major) {
 
 void CHXYAxis::fillBand(CGContext& context, const CHFill& fill, const NSDecimal& from, const NSDecimal& to,
                         const NSDecimal& orthogonalFrom, const NSDecimal& orthogonalTo) {
-    CGPoint a = viewPointForOrthogonalCoordinateDecimal(orthogonalFrom, from);
-    CGPoint b = viewPointForOrthogonalCoordinateDecimal(orthogonalTo, to);
+    // Bands are painted into the plot area's own context, so they are placed
+    // in its coordinates, not in the axis layer's (which also covers the
+    // frame's padding).
+    if (!plotSpace()) return;
+    CGPoint a = plotSpace()->plotAreaViewPointForPlotPoint(plotPoint(coordinate(), from, orthogonalFrom));
+    CGPoint b = plotSpace()->plotAreaViewPointForPlotPoint(plotPoint(coordinate(), to, orthogonalTo));
     fill.fillRect(CHAlignRectToUserSpace(context, rectBetween(a, b)), context);
 }
 
