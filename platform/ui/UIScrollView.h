@@ -49,13 +49,16 @@ public:
     Weak<UIScrollViewDelegate> delegate() const { return delegate_; }
     void setDelegate(Weak<UIScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
+    // The setters are overridable, and every change the view makes itself
+    // (layout, a drag, deceleration, a bounce) goes through them, so a
+    // subclass sees each one.
     CGSize contentSize() const { return contentSize_; }
-    void setContentSize(CGSize size);
+    virtual void setContentSize(CGSize size);
     CGPoint contentOffset() const { return bounds().origin; }
-    void setContentOffset(CGPoint offset);
-    void setContentOffset(CGPoint offset, bool animated);
+    virtual void setContentOffset(CGPoint offset);
+    virtual void setContentOffset(CGPoint offset, bool animated);
     UIEdgeInsets contentInset() const { return contentInset_; }
-    void setContentInset(UIEdgeInsets insets);
+    virtual void setContentInset(UIEdgeInsets insets);
     UIEdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
     void setScrollIndicatorInsets(UIEdgeInsets insets) { indicatorInsets_ = insets; }
 

@@ -783,8 +783,7 @@ void UITableView::userSelect(NSIndexPath path) {
         deselectRowAtIndexPath(previous, false);
         if (delegate) delegate->tableViewDidDeselectRowAtIndexPath(*this, previous);
     }
-    selected_ = target;
-    if (auto it = visible_.find(*target); it != visible_.end()) it->second->setSelected(true);
+    selectRowAtIndexPath(*target, false, UITableViewScrollPositionNone);
     if (delegate) delegate->tableViewDidSelectRowAtIndexPath(*this, *target);
 }
 

@@ -131,8 +131,9 @@ public:
     void setEditing(bool editing) { setEditing(editing, false); }
     void setEditing(bool editing, bool animated);
 
-    // Data.
-    void reloadData();
+    // Data. Reloading and selecting are overridable; the table's own
+    // selection on a tap goes through selectRowAtIndexPath.
+    virtual void reloadData();
     void reloadSectionIndexTitles();
     long numberOfSections() const;
     long numberOfRowsInSection(long section) const;
@@ -165,7 +166,8 @@ public:
 
     // Selection and scrolling.
     std::optional<NSIndexPath> indexPathForSelectedRow() const { return selected_; }
-    void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated, UITableViewScrollPosition position);
+    virtual void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated,
+                                      UITableViewScrollPosition position);
     void deselectRowAtIndexPath(NSIndexPath indexPath, bool animated);
     void scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrollPosition position, bool animated);
     // Scrolls to the section the index title names; used by the index.
