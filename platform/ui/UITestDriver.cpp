@@ -1,5 +1,6 @@
 #include "platform/ui/UITestDriver.h"
 
+#include "platform/foundation/LoopClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
@@ -137,7 +138,23 @@ bool UITestDriver::runUntil(const std::function<bool()>& condition, double timeo
 }
 
 void UITestDriver::advanceClock(double seconds) {
-    detail::Animator::shared().advance(seconds);
+    detail::Animator& animator = detail::Animator::shared();
+    if (!LoopClock::isManual()) {
+        animator.advance(seconds);
+        runUntilIdle();
+        return;
+    }
+    // Timers due on the way fire at their own dates, in order, each with the
+    // animations stepped to its moment; a repeating timer of a tiny interval
+    // cannot hold the clock back for ever.
+    const LoopClock::time_point target = LoopClock::now() + LoopClock::toDuration(seconds);
+    for (int step = 0; step < 10000; ++step) {
+        auto next = RunLoop::main().nextTimerDate(DefaultRunLoopMode);
+        if (!next || *next > target) break;
+        animator.advance(std::max(0.0, std::chrono::duration<double>(*next - LoopClock::now()).count()));
+        runUntilIdle();
+    }
+    animator.advance(std::max(0.0, std::chrono::duration<double>(target - LoopClock::now()).count()));
     runUntilIdle();
 }
 
