@@ -51,8 +51,9 @@ void UIScrollView::setContentInset(UIEdgeInsets insets) {
     CGPoint offset = contentOffset();
     CGFloat topChange = insets.top - contentInset_.top, leftChange = insets.left - contentInset_.left;
     contentInset_ = insets;
-    // Content resting at its top-left edge stays there.
-    if (!dragging_ && !decelerating_) {
+    // Content resting at its top-left edge stays there. Content just let go
+    // is left where it is: it settles against the new edges as it comes to rest.
+    if (!dragging_ && !decelerating_ && !releasing_) {
         if (std::fabs(offset.y + (insets.top - topChange)) < 0.5) offset.y = -insets.top;
         if (std::fabs(offset.x + (insets.left - leftChange)) < 0.5) offset.x = -insets.left;
         setContentOffset(clampOffset(offset));
@@ -260,42 +261,55 @@ void UIScrollView::panEnded(UITouch& touch) {
     }
     tracking_ = dragging_ = false;
 
-    CGPoint offset = contentOffset();
-    CGPoint target;
     double duration;
-    bool easeOut = true;
-    if (pagingEnabled_) {
-        target = pageTarget(velocity);
-        duration = kPageDuration;
-    } else {
-        // The distance a release at this speed glides with the rate's
-        // per-millisecond decay.
-        CGFloat rate = std::clamp<CGFloat>(decelerationRate_, 0.5, 0.9999);
-        CGFloat glide = rate / (1 - rate) / 1000;
-        CGPoint v = velocity;
-        if (std::hypot(v.x, v.y) < kMinimumVelocity) v = {0, 0};
-        target = clampOffset(CGPointMake(offset.x + v.x * glide, offset.y + v.y * glide));
-        CGFloat speed = std::hypot(v.x, v.y);
-        CGFloat distance = std::hypot(target.x - offset.x, target.y - offset.y);
-        duration = speed > 0 ? std::min(kMaxDecelerationDuration, 3.0 * distance / speed) : kBounceDuration;
-        if (clampOffset(offset) != offset) duration = std::max(duration, kBounceDuration);
+    CGPoint target = settleTarget(velocity, duration);
+    bool willDecelerate = target != contentOffset();
+    if (auto d = delegateRef()) {
+        releasing_ = true;
+        struct Released {
+            bool& flag;
+            ~Released() { flag = false; }
+        } released{releasing_};
+        d->scrollViewDidEndDragging(*this, willDecelerate);
     }
-    bool willDecelerate = target != offset;
-    if (auto d = delegateRef()) d->scrollViewDidEndDragging(*this, willDecelerate);
+    // The delegate may have changed the inset (a refresh header holding the
+    // content down): the content settles against the edges as they stand now.
+    target = settleTarget(velocity, duration);
     if (!willDecelerate) {
-        hideIndicatorsSoon();
+        if (target != contentOffset()) animateOffset(target, duration, true, nullptr);
+        else hideIndicatorsSoon();
         return;
     }
     if (auto d = delegateRef()) d->scrollViewWillBeginDecelerating(*this);
     decelerating_ = true;
     Weak<UIScrollView> weak = keep;
-    animateOffset(target, duration, easeOut, [weak] {
+    animateOffset(target, duration, true, [weak] {
         Ref<UIScrollView> view = weak.lock();
         if (!view) return;
         view->decelerating_ = false;
         view->hideIndicatorsSoon();
         if (auto d = view->delegateRef()) d->scrollViewDidEndDecelerating(*view);
     });
+}
+
+CGPoint UIScrollView::settleTarget(CGPoint velocity, double& duration) const {
+    CGPoint offset = contentOffset();
+    if (pagingEnabled_) {
+        duration = kPageDuration;
+        return pageTarget(velocity);
+    }
+    // The distance a release at this speed glides with the rate's
+    // per-millisecond decay.
+    CGFloat rate = std::clamp<CGFloat>(decelerationRate_, 0.5, 0.9999);
+    CGFloat glide = rate / (1 - rate) / 1000;
+    CGPoint v = velocity;
+    if (std::hypot(v.x, v.y) < kMinimumVelocity) v = {0, 0};
+    CGPoint target = clampOffset(CGPointMake(offset.x + v.x * glide, offset.y + v.y * glide));
+    CGFloat speed = std::hypot(v.x, v.y);
+    CGFloat distance = std::hypot(target.x - offset.x, target.y - offset.y);
+    duration = speed > 0 ? std::min(kMaxDecelerationDuration, 3.0 * distance / speed) : kBounceDuration;
+    if (clampOffset(offset) != offset) duration = std::max(duration, kBounceDuration);
+    return target;
 }
 
 void UIScrollView::panCancelled() {

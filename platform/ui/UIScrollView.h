@@ -144,6 +144,8 @@ private:
     CGPoint clampOffset(CGPoint offset) const;
     CGPoint localDelta(CGPoint windowDelta) const;
     CGPoint pageTarget(CGPoint velocity) const;
+    // Where released content comes to rest, and how long it takes to get there.
+    CGPoint settleTarget(CGPoint velocity, double& duration) const;
     void stopMotion();
     // Moves the content from where it is to target over seconds, calling
     // didScroll on each step and done at the end (also under the instant
@@ -175,6 +177,8 @@ private:
     bool tracking_ = false;
     bool dragging_ = false;
     bool decelerating_ = false;
+    // Inside the did-end-dragging callback.
+    bool releasing_ = false;
     bool zooming_ = false;
     bool indicatorsVisible_ = false;
     CGPoint panStartOffset_;

@@ -4,6 +4,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Animator.h"
 
 #include <gtest/gtest.h>
 
@@ -195,4 +196,39 @@ TEST(ScrollView, DelayedContentTouchesKeepDragsFromTheContent) {
         EXPECT_EQ(began, c.drag && c.delays ? 0 : 1) << c.name;
         EXPECT_EQ(app->scroll->contentOffset().y > 0, c.drag) << c.name;
     }
+}
+
+namespace {
+
+// A refresh header: a pull past 65 points holds the content 60 points down.
+class PullToRefresh : public UIScrollViewDelegate {
+public:
+    void scrollViewDidEndDragging(UIScrollView& scroll, bool) override {
+        releasedAt = scroll.contentOffset().y;
+        if (scroll.contentOffset().y <= -65) scroll.setContentInset(UIEdgeInsetsMake(60, 0, 0, 0));
+    }
+    CGFloat releasedAt = 0;
+};
+
+} // namespace
+
+TEST_F(ScrollViewTest, APullReleasedPastTheHeaderSettlesAgainstTheInsetSetOnRelease) {
+    const Ref<UIScrollView>& scroll = app->scroll;
+    auto refresh = make<PullToRefresh>();
+    scroll->setDelegate(refresh);
+    // (Two of the twenty steps go to taking the touch over.)
+    driver.drag({160, 100}, {160, 269}, 20, 2);
+    EXPECT_NEAR(refresh->releasedAt, -76, 1);
+    driver.advanceClock(1);
+    EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, -60));
+    EXPECT_EQ(scroll->contentInset().top, 60);
+
+    // The refresh done, the header leaves in an animation: the content moves
+    // back to the top over the block's duration, not at once.
+    UIView::animateWithDuration(0.4, [&] { scroll->setContentInset(UIEdgeInsetsMake(0, 0, 0, 0)); });
+    EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 0));
+    driver.advanceClock(0.2);
+    EXPECT_NEAR(detail::Animator::shared().presentation(*scroll).bounds.origin.y, -30, 1);
+    driver.advanceClock(1);
+    EXPECT_EQ(detail::Animator::shared().presentation(*scroll).bounds.origin.y, 0);
 }
