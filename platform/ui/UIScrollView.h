@@ -121,6 +121,9 @@ public:
     virtual bool touchesShouldCancelInContentView(const Ref<UIView>& view);
 
     // --- Dragging, driven by the window ------------------------------------
+    // Whether a finger that starts on view may scroll this view; when not,
+    // the view hears the touch at once and keeps it.
+    virtual bool allowsScrollingFromView(const UIView& /*view*/) const { return true; }
     // Whether a finger moved this far (in window coordinates) drags this view.
     bool canBeginPan(CGPoint windowTranslation) const;
     void panBegan(UITouch& touch);

@@ -280,7 +280,7 @@ void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {
                 t.hitView.reset();
                 return;
             }
-            if (!scroll->delaysContentTouches()) break;
+            if (!scroll->delaysContentTouches() || !scroll->allowsScrollingFromView(*t.hitView)) break;
             holdTouch(event);
             return;
         }
@@ -298,7 +298,9 @@ void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {
         if (std::hypot(delta.x, delta.y) >= kPanThreshold) {
             for (UIView* v = t.hitView.get(); v; v = v->superviewPointer()) {
                 auto* scroll = dynamic_cast<UIScrollView*>(v);
-                if (!scroll || !scroll->canBeginPan(delta)) continue;
+                if (!scroll) continue;
+                if (!scroll->allowsScrollingFromView(*t.hitView)) break;
+                if (!scroll->canBeginPan(delta)) continue;
                 if (!t.held && v != t.hitView.get() && !scroll->touchesShouldCancelInContentView(t.hitView)) break;
                 t.panner = std::static_pointer_cast<UIScrollView>(scroll->shared_from_this());
                 if (t.held) {
