@@ -1,6 +1,7 @@
 #include "platform/ui/UIScrollView.h"
 
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIControl.h"
 #include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/Drawing.h"
 
@@ -178,7 +179,11 @@ void UIScrollView::flashScrollIndicators() {
 
 bool UIScrollView::touchesShouldBegin(const UITouchSet&, UIEvent*, const Ref<UIView>&) { return true; }
 
-bool UIScrollView::touchesShouldCancelInContentView(const Ref<UIView>&) { return canCancelContentTouches_; }
+bool UIScrollView::touchesShouldCancelInContentView(const Ref<UIView>& view) {
+    // A finger holding a control (a button in a row) keeps it: dragging from
+    // there does not scroll away from it.
+    return canCancelContentTouches_ && !dynamic_cast<const UIControl*>(view.get());
+}
 
 CGPoint UIScrollView::localDelta(CGPoint windowDelta) const {
     CGAffineTransform toWindow = transformToWindow();

@@ -116,7 +116,8 @@ public:
     CGPoint maximumContentOffset() const;
 
     // Content touches: whether a touch may start in a content view, and
-    // whether a drag may take it away from one.
+    // whether a drag may take it away from one (by default from anything
+    // but a control, when canCancelContentTouches).
     virtual bool touchesShouldBegin(const UITouchSet& touches, UIEvent* event, const Ref<UIView>& view);
     virtual bool touchesShouldCancelInContentView(const Ref<UIView>& view);
 

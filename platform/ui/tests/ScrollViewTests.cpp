@@ -159,13 +159,16 @@ TEST(ScrollView, DelayedContentTouchesKeepDragsFromTheContent) {
         double holdSeconds;
         bool highlightedWhileHeld;
         int presses;
+        bool scrolls;
     };
     const Case cases[] = {
-        {"a quick tap still presses", true, false, 0.05, false, 1},
-        {"a held finger highlights after the delay", true, false, 0.3, true, 1},
-        {"a drag never touches the button", true, true, 0.05, false, 0},
-        {"without the delay the button highlights at once", false, false, 0.05, true, 1},
-        {"without the delay a drag cancels the button", false, true, 0.05, true, 0},
+        {"a quick tap still presses", true, false, 0.05, false, 1, false},
+        {"a held finger highlights after the delay", true, false, 0.3, true, 1, false},
+        {"a drag never touches the button", true, true, 0.05, false, 0, true},
+        {"without the delay the button highlights at once", false, false, 0.05, true, 1, false},
+        // A control keeps a finger it holds: the content does not scroll.
+        {"without the delay a drag stays with the button", false, true, 0.05, true, 1, false},
+        {"a drag after the delay stays with the button", true, true, 0.3, true, 1, false},
     };
     for (const Case& c : cases) {
         UITestDriver::Options options;
@@ -188,13 +191,13 @@ TEST(ScrollView, DelayedContentTouchesKeepDragsFromTheContent) {
                 application.handleTouch(UITouchPhaseMoved, end);
                 driver.advanceClock(0.01);
             }
-            EXPECT_FALSE(app->button->isHighlighted()) << c.name;
+            EXPECT_EQ(app->button->isHighlighted(), !c.scrolls) << c.name;
         }
         application.handleTouch(UITouchPhaseEnded, end);
         driver.advanceClock(1);
         EXPECT_EQ(app->presses, c.presses) << c.name;
-        EXPECT_EQ(began, c.drag && c.delays ? 0 : 1) << c.name;
-        EXPECT_EQ(app->scroll->contentOffset().y > 0, c.drag) << c.name;
+        EXPECT_EQ(began, c.scrolls ? 0 : 1) << c.name;
+        EXPECT_EQ(app->scroll->contentOffset().y > 0, c.scrolls) << c.name;
     }
 }
 
