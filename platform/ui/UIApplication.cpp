@@ -370,6 +370,8 @@ void UIApplication::handleText(const std::string& text) {
         // a return may move focus to the next field.
         auto* input = dynamic_cast<UIKeyInput*>(window->firstResponder().get());
         if (!input) return;
+        // The return key is off while a field that asks so is empty.
+        if (character == "\n" && input->enablesReturnKeyAutomatically() && !input->hasText()) continue;
         input->insertText(character);
     }
 }
