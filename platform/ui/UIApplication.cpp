@@ -393,26 +393,28 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
     UIDevice::currentDevice()->setOrientation(static_cast<UIDeviceOrientation>(orientation));
     if (orientation == statusBarOrientation_) return;
     // The front-most window with a controller decides (an alert's window
-    // has none and turns with the interface).
-    Ref<UIViewController> controller;
-    auto windows = UIWindow::allWindows();
-    for (auto it = windows.rbegin(); it != windows.rend() && !controller; ++it)
-        if (!(*it)->isHidden()) controller = (*it)->contentViewController();
-    if (controller && !controller->shouldAutorotateToInterfaceOrientation(orientation)) return;
+    // has none and turns with the interface); every visible window's
+    // controller turns, so a screen under a popup's window turns with it.
+    std::vector<Ref<UIViewController>> controllers;
+    for (const Ref<UIWindow>& window : UIWindow::allWindows())
+        if (!window->isHidden())
+            if (Ref<UIViewController> controller = window->contentViewController()) controllers.push_back(controller);
+    if (!controllers.empty() && !controllers.back()->shouldAutorotateToInterfaceOrientation(orientation)) return;
     UIInterfaceOrientation from = statusBarOrientation_;
     double duration = animated ? kRotationDuration : 0;
-    if (controller) controller->dispatchWillRotate(orientation, duration);
+    for (const auto& controller : controllers) controller->dispatchWillRotate(orientation, duration);
     setStatusBarOrientation(orientation, animated);
-    if (controller) {
-        if (animated) {
-            UIView::beginAnimations("rotation");
-            UIView::setAnimationDuration(duration);
-        }
+    if (controllers.empty()) return;
+    if (animated) {
+        UIView::beginAnimations("rotation");
+        UIView::setAnimationDuration(duration);
+    }
+    for (const auto& controller : controllers) {
         controller->layoutForInterfaceOrientation(orientation);
         controller->dispatchWillAnimateRotation(orientation, duration);
-        if (animated) UIView::commitAnimations();
-        controller->dispatchDidRotate(from);
     }
+    if (animated) UIView::commitAnimations();
+    for (const auto& controller : controllers) controller->dispatchDidRotate(from);
 }
 
 // --- Keyboard -----------------------------------------------------------------------------------------

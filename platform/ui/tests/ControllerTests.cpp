@@ -239,3 +239,34 @@ TEST(ControllerLifetime, AScreenPoppedWhileItsNavigationControllerDiesForgetsIt)
     driver.advanceClock(1);
     EXPECT_EQ(leaving->parentViewController(), nullptr);
 }
+
+namespace {
+// The application's screen and, over it, a second window with a controller
+// of its own (as a popup's window has).
+class TwoWindowsDelegate : public TurningDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication& application) override {
+        TurningDelegate::applicationDidFinishLaunching(application);
+        overlay = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        overlay->setWindowLevel(UIWindowLevelAlert);
+        front = make<TurningController>();
+        overlay->addSubview(front->view());
+        overlay->setHidden(false);
+    }
+    Ref<UIWindow> overlay;
+    Ref<TurningController> front;
+};
+} // namespace
+
+TEST(Rotation, EveryVisibleWindowsControllerTurns) {
+    UITestDriver::Options options;
+    options.profile = UIDeviceProfile::tablet();
+    UITestDriver driver(options);
+    auto app = make<TwoWindowsDelegate>();
+    driver.start(app);
+    driver.rotate(UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(app->front->rotatedFrom, UIInterfaceOrientationPortrait);
+    EXPECT_EQ(app->controller->rotatedFrom, UIInterfaceOrientationPortrait);
+    EXPECT_EQ(app->controller->view()->bounds().size, CGSizeMake(1024, 748));
+    EXPECT_EQ(app->front->view()->bounds().size, CGSizeMake(1024, 748));
+}
