@@ -295,46 +295,68 @@ void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
 }
 
 void UIApplication::handleTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints) {
-    if (screenPoints.size() < 2) {
+    if (screenPoints.size() < 2 && fingers_.empty()) {
         if (!screenPoints.empty()) handleTouch(phase, screenPoints.front());
         return;
     }
-    double now = detail::Animator::shared().now();
-    if (phase == UITouchPhaseBegan) {
-        if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
-        if (!fingers_.empty()) {
-            std::vector<CGPoint> last;
-            for (const Ref<UITouch>& t : fingers_)
-                last.push_back(CGPointApplyAffineTransform(t->windowLocation(), fingersWindow_->transformToSuperview()));
-            handleTouches(UITouchPhaseCancelled, last);
-        }
-        CGPoint first = screenPoints.front();
-        if (CGRectContainsPoint(statusBarFrame(), first)) return;
-        if (keyboardVisible_ && CGRectContainsPoint(keyboardFrame(), first)) return;
-        Ref<UIWindow> window = windowAtPoint(first);
-        if (!window) return;
-        fingersWindow_ = window;
-        for (size_t i = 0; i < screenPoints.size(); ++i) {
-            auto touch = make<UITouch>();
-            touch->setWindow(window);
-            fingers_.push_back(touch);
-        }
+    if (phase == UITouchPhaseBegan && !fingers_.empty()) {
+        // New fingers all at once replace the ones still down.
+        std::vector<FingerChange> lift;
+        for (const auto& [finger, touch] : fingers_)
+            lift.push_back({finger, UITouchPhaseCancelled,
+                            CGPointApplyAffineTransform(touch->windowLocation(), fingersWindow_->transformToSuperview())});
+        deliverFingerChanges(lift);
     }
-    if (fingers_.empty() || screenPoints.size() != fingers_.size()) return;
-    CGAffineTransform toWindow = CGAffineTransformInvert(fingersWindow_->transformToSuperview());
-    for (size_t i = 0; i < fingers_.size(); ++i) {
-        CGPoint p = CGPointApplyAffineTransform(screenPoints[i], toWindow);
-        if (phase == UITouchPhaseBegan) fingers_[i]->setWindowLocation(p);
-        else fingers_[i]->moveTo(p);
-        fingers_[i]->setPhase(phase);
-        fingers_[i]->setTimestamp(now);
+    std::vector<FingerChange> changes;
+    for (size_t i = 0; i < screenPoints.size(); ++i) changes.push_back({int(i), phase, screenPoints[i]});
+    deliverFingerChanges(changes);
+}
+
+void UIApplication::handleFinger(int finger, UITouchPhase phase, CGPoint screenPoint) {
+    deliverFingerChanges({{finger, phase, screenPoint}});
+}
+
+void UIApplication::deliverFingerChanges(const std::vector<FingerChange>& changes) {
+    double now = detail::Animator::shared().now();
+    std::vector<Ref<UITouch>> changed;
+    for (const FingerChange& change : changes) {
+        auto it = fingers_.find(change.finger);
+        if (change.phase == UITouchPhaseBegan) {
+            if (it != fingers_.end()) continue; // already down
+            if (fingers_.empty()) {
+                // The first finger picks the window; a lone touch in progress ends.
+                if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
+                if (CGRectContainsPoint(statusBarFrame(), change.screenPoint)) continue;
+                if (keyboardVisible_ && CGRectContainsPoint(keyboardFrame(), change.screenPoint)) continue;
+                fingersWindow_ = windowAtPoint(change.screenPoint);
+                if (!fingersWindow_) continue;
+            }
+            auto touch = make<UITouch>();
+            touch->setWindow(fingersWindow_);
+            touch->setWindowLocation(CGPointApplyAffineTransform(
+                change.screenPoint, CGAffineTransformInvert(fingersWindow_->transformToSuperview())));
+            it = fingers_.emplace(change.finger, touch).first;
+        } else {
+            if (it == fingers_.end()) continue;
+            it->second->moveTo(CGPointApplyAffineTransform(
+                change.screenPoint, CGAffineTransformInvert(fingersWindow_->transformToSuperview())));
+        }
+        it->second->setPhase(change.phase);
+        changed.push_back(it->second);
+    }
+    if (changed.empty()) return;
+    UITouchSet all;
+    for (const auto& [finger, touch] : fingers_) {
+        if (std::find(changed.begin(), changed.end(), touch) == changed.end()) touch->setPhase(UITouchPhaseStationary);
+        touch->setTimestamp(now);
+        all.push_back(touch);
     }
     auto event = make<UIEvent>(UIEventTypeTouches, UIEventSubtypeNone, now);
-    event->setTouches(fingers_);
-    if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled) {
-        fingers_.clear();
-        fingersWindow_.reset();
-    }
+    event->setTouches(std::move(all));
+    std::erase_if(fingers_, [](const auto& entry) {
+        return entry.second->phase() == UITouchPhaseEnded || entry.second->phase() == UITouchPhaseCancelled;
+    });
+    if (fingers_.empty()) fingersWindow_.reset();
     sendEvent(event.get());
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/UIResponder.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,8 +134,12 @@ public:
     // tap on the status bar scrolls the key window's scroll-to-top view.
     void handleTouch(UITouchPhase phase, CGPoint screenPoint);
     // Several fingers at once, all in the same phase (a pinch): one touch
-    // each, delivered together in one event.
+    // each, delivered together in one event; finger i is screenPoints[i].
     void handleTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints);
+    // One of any number of fingers, each with its own touch from when it
+    // lands until it lifts: the event carries every finger down, the ones
+    // that did not change as stationary.
+    void handleFinger(int finger, UITouchPhase phase, CGPoint screenPoint);
     // Text for the key window's first responder, when it takes text.
     void handleText(const std::string& text);
     void handleBackspace();
@@ -177,7 +182,13 @@ private:
     bool terminated_ = false;
     bool keyboardVisible_ = false;
     Ref<UITouch> touch_;
-    std::vector<Ref<UITouch>> fingers_;
+    struct FingerChange {
+        int finger;
+        UITouchPhase phase;
+        CGPoint screenPoint;
+    };
+    void deliverFingerChanges(const std::vector<FingerChange>& changes);
+    std::map<int, Ref<UITouch>> fingers_;
     Ref<UIWindow> fingersWindow_;
     Ref<UIWindow> touchWindow_;
     bool statusBarTouch_ = false;

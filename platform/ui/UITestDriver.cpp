@@ -243,6 +243,11 @@ void UITestDriver::sendTouches(UITouchPhase phase, const std::vector<CGPoint>& s
     runUntilIdle();
 }
 
+void UITestDriver::sendFinger(int finger, UITouchPhase phase, CGPoint screenPoint) {
+    application_->handleFinger(finger, phase, screenPoint);
+    runUntilIdle();
+}
+
 void UITestDriver::pinch(CGPoint centre, CGFloat fromDistance, CGFloat toDistance, int steps, double seconds) {
     steps = std::max(1, steps);
     auto fingers = [&](CGFloat distance) {

@@ -85,6 +85,9 @@ public:
     void drag(CGPoint from, CGPoint to, int steps = 10, double seconds = 0.2);
     // Several fingers at once, all in the same phase, one point each.
     void sendTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints);
+    // One finger of any number, by a number of the test's choosing: it
+    // lands, moves and lifts on its own while the others stay down.
+    void sendFinger(int finger, UITouchPhase phase, CGPoint screenPoint);
     // Two fingers on a horizontal line through centre, moving from one
     // distance apart to the other in steps (timed as drag's).
     void pinch(CGPoint centre, CGFloat fromDistance, CGFloat toDistance, int steps = 10, double seconds = 0.3);
