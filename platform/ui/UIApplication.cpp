@@ -360,6 +360,10 @@ void UIApplication::deliverFingerChanges(const std::vector<FingerChange>& change
     sendEvent(event.get());
 }
 
+bool UIApplication::isTracking() const { return touch_ || !fingers_.empty() || UIScrollView::isAnyScrolling(); }
+
+std::string_view UIApplication::runLoopMode() const { return isTracking() ? TrackingRunLoopMode : DefaultRunLoopMode; }
+
 void UIApplication::statusBarTapped() {
     Ref<UIWindow> window = keyWindow();
     if (!window) return;

@@ -156,6 +156,12 @@ public:
     CGRect keyboardFrame() const;
     void firstResponderDidChange(const Ref<UIResponder>& previous, const Ref<UIResponder>& current);
 
+    // The mode the main run loop runs in: tracking while a finger is down or
+    // content scrolls (so default-mode timers wait), default otherwise. The
+    // front ends and the test driver run the loop in it.
+    bool isTracking() const;
+    std::string_view runLoopMode() const;
+
     // Every change that needs the screen redrawn (status bar, keyboard)
     // calls this; the front end renders on the display pass.
     void setNeedsDisplay();

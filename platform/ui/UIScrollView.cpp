@@ -24,6 +24,9 @@ constexpr double kVelocityWindow = 0.1;
 constexpr CGFloat kIndicatorThickness = 7;
 constexpr CGFloat kIndicatorMinLength = 14;
 
+// Scroll views dragging or decelerating now (main thread only).
+int scrollingViews = 0;
+
 double easeOut(double t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
 double easeInOut(double t) { return t * t * (3 - 2 * t); }
 
@@ -38,6 +41,7 @@ UIScrollView::UIScrollView(CGRect frame) : UIView(frame) {
 
 UIScrollView::~UIScrollView() {
     if (motion_) detail::Animator::shared().removeTicker(motion_);
+    if (counted_) --scrollingViews;
 }
 
 // --- Offsets and edges ------------------------------------------------------------
@@ -135,6 +139,16 @@ void UIScrollView::stopMotion() {
         motion_ = 0;
     }
     decelerating_ = false;
+    updateScrolling();
+}
+
+bool UIScrollView::isAnyScrolling() { return scrollingViews > 0; }
+
+void UIScrollView::updateScrolling() {
+    bool scrolling = dragging_ || decelerating_;
+    if (scrolling == counted_) return;
+    counted_ = scrolling;
+    scrollingViews += scrolling ? 1 : -1;
 }
 
 void UIScrollView::animateOffset(CGPoint target, double seconds, bool decelerate, std::function<void()> done) {
@@ -201,6 +215,7 @@ bool UIScrollView::canBeginPan(CGPoint windowTranslation) const {
 void UIScrollView::panBegan(UITouch& touch) {
     stopMotion();
     tracking_ = dragging_ = true;
+    updateScrolling();
     indicatorsVisible_ = true;
     panStartOffset_ = contentOffset();
     panStartLocation_ = touch.windowLocation();
@@ -265,6 +280,7 @@ void UIScrollView::panEnded(UITouch& touch) {
         }
     }
     tracking_ = dragging_ = false;
+    updateScrolling();
 
     double duration;
     CGPoint target = settleTarget(velocity, duration);
@@ -287,11 +303,13 @@ void UIScrollView::panEnded(UITouch& touch) {
     }
     if (auto d = delegateRef()) d->scrollViewWillBeginDecelerating(*this);
     decelerating_ = true;
+    updateScrolling();
     Weak<UIScrollView> weak = keep;
     animateOffset(target, duration, true, [weak] {
         Ref<UIScrollView> view = weak.lock();
         if (!view) return;
         view->decelerating_ = false;
+        view->updateScrolling();
         view->hideIndicatorsSoon();
         if (auto d = view->delegateRef()) d->scrollViewDidEndDecelerating(*view);
     });

@@ -90,6 +90,9 @@ public:
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
+    // Whether any scroll view is being dragged or decelerating: the
+    // application's run loop is then in the tracking mode.
+    static bool isAnyScrolling();
 
     // Zoom.
     CGFloat minimumZoomScale() const { return minimumZoomScale_; }
@@ -157,6 +160,8 @@ private:
     void animateOffset(CGPoint target, double seconds, bool easeOut, std::function<void()> done);
     void applyZoom(CGFloat scale);
     void hideIndicatorsSoon();
+    // Counts this view among the scrolling ones while it drags or decelerates.
+    void updateScrolling();
 
     Weak<UIScrollViewDelegate> delegate_;
     CGSize contentSize_;
@@ -183,6 +188,7 @@ private:
     bool decelerating_ = false;
     // Inside the did-end-dragging callback.
     bool releasing_ = false;
+    bool counted_ = false;
     bool zooming_ = false;
     bool indicatorsVisible_ = false;
     CGPoint panStartOffset_;

@@ -98,12 +98,16 @@ void UITestDriver::start(Ref<UIApplicationDelegate> delegate) {
 
 // --- The loop -----------------------------------------------------------------------
 
+std::string_view UITestDriver::mode() const {
+    return application_ ? application_->runLoopMode() : DefaultRunLoopMode;
+}
+
 bool UITestDriver::runUntilIdle(double timeoutSeconds) {
     const auto deadline = after(timeoutSeconds);
     RunLoop& loop = RunLoop::main();
     int quietPasses = 0;
     for (;;) {
-        bool handled = loop.runMode(DefaultRunLoopMode, 0, true) == RunLoop::RunResult::HandledSource;
+        bool handled = loop.runMode(mode(), 0, true) == RunLoop::RunResult::HandledSource;
         if (detail::displayPassPending()) {
             detail::runDisplayPass();
             handled = true;
@@ -114,7 +118,7 @@ bool UITestDriver::runUntilIdle(double timeoutSeconds) {
         if (!handled && !busy && ++quietPasses >= 2) return true;
         if (handled || busy) quietPasses = 0;
         if (Clock::now() >= deadline) return false;
-        if (busy && !handled) loop.runMode(DefaultRunLoopMode, 0.01, true);
+        if (busy && !handled) loop.runMode(mode(), 0.01, true);
     }
 }
 
@@ -122,7 +126,7 @@ void UITestDriver::runFor(double seconds) {
     const auto end = after(seconds);
     while (Clock::now() < end) {
         double left = std::chrono::duration<double>(end - Clock::now()).count();
-        RunLoop::main().runMode(DefaultRunLoopMode, left);
+        RunLoop::main().runMode(mode(), std::min(left, 0.05));
     }
     runUntilIdle();
 }
@@ -132,7 +136,7 @@ bool UITestDriver::runUntil(const std::function<bool()>& condition, double timeo
     for (;;) {
         if (condition()) return true;
         if (Clock::now() >= deadline) return false;
-        RunLoop::main().runMode(DefaultRunLoopMode, 0.01, true);
+        RunLoop::main().runMode(mode(), 0.01, true);
         if (detail::displayPassPending()) detail::runDisplayPass();
     }
 }
@@ -149,7 +153,7 @@ void UITestDriver::advanceClock(double seconds) {
     // cannot hold the clock back for ever.
     const LoopClock::time_point target = LoopClock::now() + LoopClock::toDuration(seconds);
     for (int step = 0; step < 10000; ++step) {
-        auto next = RunLoop::main().nextTimerDate(DefaultRunLoopMode);
+        auto next = RunLoop::main().nextTimerDate(mode());
         if (!next || *next > target) break;
         animator.advance(std::max(0.0, std::chrono::duration<double>(*next - LoopClock::now()).count()));
         runUntilIdle();

@@ -52,8 +52,9 @@ public:
     void start(Ref<UIApplicationDelegate> delegate);
     const Ref<UIApplication>& application() const { return application_; }
 
-    // Serves the loop until the application is idle; false when it is not
-    // within the timeout.
+    // Serves the loop, in the mode the application is in (tracking while a
+    // finger is down or content scrolls), until the application is idle;
+    // false when it is not within the timeout.
     bool runUntilIdle(double timeoutSeconds = 5);
     // Serves the loop for the time, then until idle.
     void runFor(double seconds);
@@ -121,6 +122,8 @@ public:
 
 private:
     void settleTouch();
+    // The mode the application's loop runs in now.
+    std::string_view mode() const;
 
     Options options_;
     Ref<UIApplication> application_;

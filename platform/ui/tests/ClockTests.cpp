@@ -3,6 +3,7 @@
 // own moment.
 #include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/LoopClock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
@@ -76,4 +77,25 @@ TEST(DriverClock, AnAnimationAndATimerShareTheClock) {
     driver.advanceClock(2);
     // Half way through an ease-in-out fade from 1 to 0.
     EXPECT_NEAR(seenAtTimer, 0.5, 0.01);
+}
+
+TEST(DriverClock, DefaultModeTimersWaitWhileAFingerIsDownOrContentScrolls) {
+    UITestDriver driver(manualClock());
+    auto app = make<App>();
+    driver.start(app);
+    UIApplication& application = *driver.application();
+    int inDefault = 0, inCommon = 0;
+    auto plain = Timer::scheduled(0.5, false, [&](Timer&) { ++inDefault; });
+    auto common = make<Timer>(0.5, false, [&](Timer&) { ++inCommon; });
+    RunLoop::main().addTimer(common, CommonModes);
+
+    application.handleTouch(UITouchPhaseBegan, {100, 300});
+    EXPECT_EQ(application.runLoopMode(), TrackingRunLoopMode);
+    driver.advanceClock(1);
+    EXPECT_EQ(inCommon, 1);
+    EXPECT_EQ(inDefault, 0) << "a default-mode timer waits for the finger";
+    application.handleTouch(UITouchPhaseEnded, {100, 300});
+    driver.runUntilIdle();
+    EXPECT_EQ(application.runLoopMode(), DefaultRunLoopMode);
+    EXPECT_EQ(inDefault, 1);
 }

@@ -1,3 +1,4 @@
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScreen.h"
@@ -84,12 +85,14 @@ TEST_F(ScrollViewTest, AFlickDecelaratesToTheEndWithEveryCallbackInOrder) {
     EXPECT_EQ(app->recorder->take(), (std::vector<std::string>{"willBeginDragging", "didScroll",
                                                                  "didEndDragging(decelerate)", "willBeginDecelerating"}));
     EXPECT_TRUE(scroll->isDecelerating());
+    EXPECT_EQ(driver.application()->runLoopMode(), TrackingRunLoopMode) << "the loop tracks while content glides";
     EXPECT_EQ(app->presses, 0) << "the drag took the touch from the button";
     driver.advanceClock(0.1);
     EXPECT_GT(scroll->contentOffset().y, 400);
     driver.advanceClock(3);
     EXPECT_EQ(app->recorder->take(), (std::vector<std::string>{"didScroll", "didEndDecelerating"}));
     EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(driver.application()->runLoopMode(), DefaultRunLoopMode);
     EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 1540)) << "it glides to its end and stops there";
 }
 
