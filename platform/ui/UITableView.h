@@ -30,7 +30,7 @@
 #pragma once
 
 #include "platform/graphics/CGColor.h"
-#include "platform/ui/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITableViewCell.h"
 
