@@ -177,10 +177,32 @@ std::vector<Ref<UIView>> UITestDriver::findViews(const std::function<bool(const 
     return out;
 }
 
+namespace {
+
+bool labelled(const UIView& view, const std::string& label) {
+    std::string own = view.accessibilityLabel();
+    return (!own.empty() && own == label) || view.visibleText() == label;
+}
+
+std::vector<Ref<UIAccessibilityElement>> elementsLabelled(const UIView& container, const std::string& label) {
+    std::vector<Ref<UIAccessibilityElement>> out;
+    for (long i = 0, n = container.accessibilityElementCount(); i < n; ++i)
+        if (Ref<UIAccessibilityElement> element = container.accessibilityElementAtIndex(i))
+            if (element->isAccessibilityElement() && element->accessibilityLabel() == label) out.push_back(element);
+    return out;
+}
+
+} // namespace
+
 std::vector<Ref<UIView>> UITestDriver::findViews(const std::string& label) const {
-    return findViews([&](const UIView& view) {
-        return (!view.accessibilityLabel().empty() && view.accessibilityLabel() == label) || view.visibleText() == label;
-    });
+    return findViews([&](const UIView& view) { return labelled(view, label) || !elementsLabelled(view, label).empty(); });
+}
+
+std::vector<Ref<UIAccessibilityElement>> UITestDriver::findAccessibilityElements(const std::string& label) const {
+    std::vector<Ref<UIAccessibilityElement>> out;
+    for (const Ref<UIView>& container : findViews([](const UIView& v) { return v.accessibilityElementCount() > 0; }))
+        for (const auto& element : elementsLabelled(*container, label)) out.push_back(element);
+    return out;
 }
 
 Ref<UIView> UITestDriver::findView(const std::string& label) const {
@@ -199,14 +221,33 @@ CGPoint UITestDriver::screenCenter(const UIView& view) const {
 
 bool UITestDriver::tap(const std::string& label) {
     // The front-most match that a finger can reach.
-    for (const Ref<UIView>& view : findViews(label))
-        if (tap(view)) return true;
+    for (const Ref<UIView>& view : findViews(label)) {
+        if (labelled(*view, label) ? tap(view) : false) return true;
+        for (const auto& element : elementsLabelled(*view, label))
+            if (tap(element)) return true;
+    }
     return false;
+}
+
+bool UITestDriver::tap(const Ref<UIAccessibilityElement>& element) {
+    Ref<UIView> container = element ? element->accessibilityContainer() : nullptr;
+    if (!container || !shownOnScreen(*container)) return false;
+    CGRect frame = element->accessibilityFrame();
+    CGPoint point{CGRectGetMidX(frame), CGRectGetMidY(frame)};
+    if (!reaches(container, point)) return false;
+    tapAt(point);
+    return true;
 }
 
 bool UITestDriver::tap(const Ref<UIView>& view) {
     if (!view || !shownOnScreen(*view)) return false;
     CGPoint point = screenCenter(*view);
+    if (!reaches(view, point)) return false;
+    tapAt(point);
+    return true;
+}
+
+bool UITestDriver::reaches(const Ref<UIView>& view, CGPoint point) const {
     // What a finger at that point would touch: the top window there, then
     // the view under the point in it.
     Ref<UIWindow> top;
@@ -225,9 +266,7 @@ bool UITestDriver::tap(const Ref<UIView>& view) {
         for (UIView* v = view.get(); v != hit.get(); v = v->superviewPointer())
             if (v->isUserInteractionEnabled()) reaches = false;
     }
-    if (!reaches) return false;
-    tapAt(point);
-    return true;
+    return reaches;
 }
 
 void UITestDriver::settleTouch() {

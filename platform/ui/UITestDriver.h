@@ -28,6 +28,7 @@
 
 namespace zd {
 
+class UIAccessibilityElement;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -64,7 +65,8 @@ public:
     void advanceClock(double seconds);
 
     // Finding views. A view matches when its accessibility label or the text
-    // it shows equals label; only views on screen (not hidden, in a visible
+    // it shows equals label, or when it is an accessibility container with
+    // an element so labelled; only views on screen (not hidden, in a visible
     // window) count, the topmost window first, then in drawing order.
     Ref<UIView> findView(const std::string& label) const;
     std::vector<Ref<UIView>> findViews(const std::string& label) const;
@@ -74,9 +76,14 @@ public:
         return views.empty() ? nullptr : std::static_pointer_cast<T>(views.front());
     }
 
+    // The elements so labelled of the containers on screen, in the same order.
+    std::vector<Ref<UIAccessibilityElement>> findAccessibilityElements(const std::string& label) const;
+
     // Acting. Points are in screen coordinates.
-    // Taps the view labelled so; false when there is none.
+    // Taps the view (or container element) labelled so; false when there is none.
     bool tap(const std::string& label);
+    // Taps the middle of the element's frame, under the same conditions as a view.
+    bool tap(const Ref<UIAccessibilityElement>& element);
     // Taps the middle of the view; false when the view is not on screen or
     // something else covers that point.
     bool tap(const Ref<UIView>& view);
@@ -122,6 +129,8 @@ public:
 
 private:
     void settleTouch();
+    // Whether a finger at the screen point reaches view.
+    bool reaches(const Ref<UIView>& view, CGPoint screenPoint) const;
     // The mode the application's loop runs in now.
     std::string_view mode() const;
 
