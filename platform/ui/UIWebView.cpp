@@ -29,9 +29,16 @@ constexpr double kRefreshInterval = 0.5;
 // After input the page needs a moment to react before a picture shows it.
 constexpr double kSettleDelay = 0.15;
 
-const char* const kEditableFocusScript =
-    "(function(){var e=document.activeElement;return !!e&&(e.isContentEditable||"
-    "/^(INPUT|TEXTAREA|SELECT)$/.test(e.tagName));})()";
+// A page in a window that is never shown counts as inactive, and the engine
+// then leaves focus where it was on a click; the field under the tap is
+// focused here instead. Answers whether an editable element has the focus.
+std::string focusScript(CGPoint point) {
+    return "(function(x,y){function editable(e){return e.isContentEditable||/^(INPUT|TEXTAREA|SELECT)$/.test(e.tagName);}"
+           "var e=document.elementFromPoint(x,y);while(e&&!editable(e))e=e.parentElement;"
+           "if(e)e.focus();else if(document.activeElement)document.activeElement.blur();"
+           "var a=document.activeElement;return !!a&&editable(a);})(" +
+           std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+}
 
 std::string textOf(JSCValue* value) {
     if (!value) return {};
@@ -598,11 +605,12 @@ void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {
         return;
     }
     const CGRect area = bounds();
-    CGPoint point = touches.front()->locationInView(this);
-    engine_->click(CGPoint{point.x - area.origin.x, point.y - area.origin.y});
+    CGPoint location = touches.front()->locationInView(this);
+    const CGPoint point{location.x - area.origin.x, location.y - area.origin.y};
+    engine_->click(point);
     // A tap into a field brings up the keyboard; a tap elsewhere puts it away.
     Weak<UIWebView> target = std::static_pointer_cast<UIWebView>(shared_from_this());
-    engine_->runScript(kEditableFocusScript, [target](const std::string& answer) {
+    engine_->runScript(focusScript(point), [target](const std::string& answer) {
         Ref<UIWebView> view = target.lock();
         if (!view || !view->engine_) return;
         view->engine_->editableFocused = answer == "true";

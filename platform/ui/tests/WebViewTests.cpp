@@ -94,13 +94,17 @@ protected:
         return request;
     }
 
+    // A point of the web view on the screen.
+    CGPoint onScreen(CGFloat x, CGFloat y) const { return app->webView->convertPointToView({x, y}, nullptr); }
+
     // The screen's colour at a point of the web view, once the page shows.
     bool screenShows(CGFloat x, CGFloat y, RGBA8 colour, double seconds = 10) {
         return driver.runUntil(
             [&] {
                 Ref<CGContext> screen = driver.renderScreen();
                 CGFloat scale = screen->scaleFactor();
-                RGBA8 p = screen->pixelAt(size_t((kWebFrame.origin.x + x) * scale), size_t((kWebFrame.origin.y + y) * scale));
+                CGPoint at = onScreen(x, y);
+                RGBA8 p = screen->pixelAt(size_t(at.x * scale), size_t(at.y * scale));
                 return std::abs(p.r - colour.r) < 12 && std::abs(p.g - colour.g) < 12 && std::abs(p.b - colour.b) < 12;
             },
             seconds);
@@ -138,7 +142,7 @@ TEST_F(WebViewTest, TappedLinkReachesShouldStartAsALinkAndHistoryFollows) {
     ASSERT_TRUE(screenShows(50, 50, {0, 0, 255, 255}));
     EXPECT_FALSE(app->webView->canGoBack());
 
-    driver.tapAt({50, kWebFrame.origin.y + 50});
+    driver.tapAt(onScreen(50, 50));
     ASSERT_TRUE(loadFinished(2));
     ASSERT_GE(delegate->navigations.size(), 2u);
     EXPECT_EQ(delegate->navigations[1].url, server.url("/second"));
@@ -169,7 +173,7 @@ TEST_F(WebViewTest, CustomSchemesReachTheDelegateWhichRefusesThem) {
         return false;
     }));
     ASSERT_TRUE(screenShows(50, 50, {0, 255, 0, 255}));
-    driver.tapAt({50, kWebFrame.origin.y + 50});
+    driver.tapAt(onScreen(50, 50));
     ASSERT_TRUE(driver.runUntil([&] { return delegate->navigations.back().url == "zd://thread/5"; }));
 
     EXPECT_EQ(delegate->navigations.front().url, server.url("/base/"));
@@ -242,7 +246,7 @@ TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {
     app->webView->loadRequest(requestFor("/page"));
     ASSERT_TRUE(loadFinished());
     ASSERT_TRUE(screenShows(50, 50, {0, 0, 255, 255}));
-    driver.tapAt({210, kWebFrame.origin.y + 25});
+    driver.tapAt(onScreen(210, 25));
     ASSERT_TRUE(driver.runUntil([&] { return app->webView->isFirstResponder(); }));
     driver.typeText("Hi there");
     driver.pressBackspace();
@@ -250,8 +254,8 @@ TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {
         return app->webView->stringByEvaluatingJavaScriptFromString("document.getElementById('field').value") == "Hi ther";
     }));
 
-    // A tap outside any field puts the keyboard away.
-    driver.tapAt({250, kWebFrame.origin.y + 150});
+    // A tap outside any field (above the keyboard) puts the keyboard away.
+    driver.tapAt(onScreen(250, 90));
     EXPECT_TRUE(driver.runUntil([&] { return !app->webView->isFirstResponder(); }));
 }
 
