@@ -477,15 +477,14 @@ void UIWebView::loadHTMLString(const std::string& html, const std::optional<URL>
 
 URLRequest UIWebView::request() const {
     if (!engine_ || !engine_->page) return {};
+    // The engine's URL once a load has begun; the request we made (with its
+    // headers) while that is still the one shown.
     const char* uri = webkit_web_view_get_uri(engine_->page);
-    if (uri && *uri && (!engine_->loadingRequest.url.absoluteString().empty() || !webkit_web_view_is_loading(engine_->page))) {
-        if (std::optional<URL> url = URL::parse(uri); url && !(*url == engine_->loadingRequest.url)) {
-            URLRequest current;
-            current.url = *url;
-            return current;
-        }
-    }
-    return engine_->loadingRequest;
+    std::optional<URL> url = URL::parse(uri ? uri : "");
+    if (!url || *url == engine_->loadingRequest.url) return engine_->loadingRequest;
+    URLRequest current;
+    current.url = *url;
+    return current;
 }
 
 bool UIWebView::isLoading() const { return engine_ && engine_->page && webkit_web_view_is_loading(engine_->page); }

@@ -242,6 +242,21 @@ TEST_F(WebViewTest, FailedLoadsReportTheirError) {
     EXPECT_EQ(delegate->finished, 0);
 }
 
+TEST_F(WebViewTest, DraggingScrollsThePageInsteadOfClicking) {
+    const std::string tall = R"html(<html><body style="margin:0">
+<a href="zd://never" style="display:block;height:3000px;background:linear-gradient(#fff,#000)"></a></body></html>)html";
+    delegate->refusedSchemes = {"zd"};
+    app->webView->loadHTMLString(tall, std::nullopt);
+    ASSERT_TRUE(loadFinished());
+    EXPECT_EQ(app->webView->request().url.absoluteString(), "about:blank");
+    const size_t navigations = delegate->navigations.size();
+    driver.drag(onScreen(160, 180), onScreen(160, 20));
+    EXPECT_TRUE(driver.runUntil([&] {
+        return app->webView->stringByEvaluatingJavaScriptFromString("window.scrollY > 100") == "true";
+    }));
+    EXPECT_EQ(delegate->navigations.size(), navigations);
+}
+
 TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {
     app->webView->loadRequest(requestFor("/page"));
     ASSERT_TRUE(loadFinished());
