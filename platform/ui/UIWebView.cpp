@@ -1,6 +1,7 @@
 #include "platform/ui/UIWebView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
@@ -440,16 +441,23 @@ void UIWebView::setUp() {
     if (!engine_->start()) engine_->page = nullptr;
 }
 
+// A load refused before the engine saw it fails from the run loop, as every
+// other failure does, never inside the call that asked for it.
+void UIWebView::failLater(Error error) {
+    Weak<UIWebView> target = std::static_pointer_cast<UIWebView>(shared_from_this());
+    RunLoop::main().perform([target, error = std::move(error)] {
+        if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->failLoad(error);
+    });
+}
+
 void UIWebView::loadRequest(const URLRequest& request) {
     setUp();
     if (!engine_->page) {
-        engine_->failLoad(Error::withDescription(WebKitErrorDomain, 0, "The web engine is off: " +
-                                                                           detail::WebEngine::startFailure()));
+        failLater(Error::withDescription(WebKitErrorDomain, 0, "The web engine is off: " + detail::WebEngine::startFailure()));
         return;
     }
     if (request.method != "GET" || request.body) {
-        engine_->failLoad(Error::withDescription(NSURLErrorDomain, NSURLErrorUnsupportedURL,
-                                                 "A web view loads GET requests only."));
+        failLater(Error::withDescription(NSURLErrorDomain, NSURLErrorUnsupportedURL, "A web view loads GET requests only."));
         return;
     }
     WebKitURIRequest* engineRequest = webkit_uri_request_new(request.url.absoluteString().c_str());
@@ -464,8 +472,7 @@ void UIWebView::loadRequest(const URLRequest& request) {
 void UIWebView::loadHTMLString(const std::string& html, const std::optional<URL>& baseURL) {
     setUp();
     if (!engine_->page) {
-        engine_->failLoad(Error::withDescription(WebKitErrorDomain, 0, "The web engine is off: " +
-                                                                           detail::WebEngine::startFailure()));
+        failLater(Error::withDescription(WebKitErrorDomain, 0, "The web engine is off: " + detail::WebEngine::startFailure()));
         return;
     }
     URLRequest request;

@@ -138,6 +138,7 @@ public:
 
 private:
     void setUp();
+    void failLater(Error error);
 
     std::unique_ptr<Engine> engine_;
     Weak<UIWebViewDelegate> delegate_;

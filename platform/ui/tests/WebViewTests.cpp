@@ -229,6 +229,16 @@ TEST_F(WebViewTest, FailedLoadsReportTheirError) {
     driver.runFor(0.2);
     EXPECT_EQ(delegate->finished, 0);
 
+    // The engine is given GET requests only; a form post fails, from the loop.
+    delegate->errors.clear();
+    URLRequest post = requestFor("/page");
+    post.method = "POST";
+    app->webView->loadRequest(post);
+    EXPECT_TRUE(delegate->errors.empty());
+    driver.runUntilIdle();
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors.front().code(), NSURLErrorUnsupportedURL);
+
     // A self-signed certificate is not trusted.
     TestHTTPServer tls(TestHTTPServer::Options{.tls = true});
     tls.route("/", [](const RecordedRequest&) { return Reply::text("secret", "text/html"); });
