@@ -20,9 +20,11 @@ namespace zd {
 
 namespace {
 
+// Never destroyed: the navigator's screens must not be torn down after the
+// platform's own statics at exit.
 Ref<LTBaseNavigator>& globalSlot() {
-    static Ref<LTBaseNavigator> navigator;
-    return navigator;
+    static auto* navigator = new Ref<LTBaseNavigator>();
+    return *navigator;
 }
 
 // "zd:", "http:", "mailto:": a scheme is letters, digits, "+", "-" and "."

@@ -63,14 +63,15 @@ struct SideEntry {
     bool empty() const { return superController.expired() && popup.expired() && URL.empty(); }
 };
 
+// Both never destroyed: controllers may still go away while the process exits.
 std::unordered_map<const UIViewController*, SideEntry>& sideTable() {
-    static std::unordered_map<const UIViewController*, SideEntry> table;
-    return table;
+    static auto* table = new std::unordered_map<const UIViewController*, SideEntry>();
+    return *table;
 }
 
 Ref<Timer>& sweepTimer() {
-    static Ref<Timer> timer;
-    return timer;
+    static auto* timer = new Ref<Timer>();
+    return *timer;
 }
 
 void stopSweepWhenEmpty() {
