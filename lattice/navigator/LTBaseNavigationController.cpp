@@ -33,14 +33,15 @@ void LTBaseNavigationController::animateTransition(int transition, bool cache) {
 
 void LTBaseNavigationController::pushViewControllerAnimatedWithTransition(const Ref<UIViewController>& controller,
                                                                           int transition) {
-    transitionWillStart();
     UINavigationController::pushViewController(controller, false);
+    // After the push: the screens' own appearance calls are over by now.
+    transitionWillStart();
     animateTransition(transition, true);
 }
 
 Ref<UIViewController> LTBaseNavigationController::popViewControllerAnimatedWithTransition(int transition) {
-    transitionWillStart();
     Ref<UIViewController> popped = UINavigationController::popViewControllerAnimated(false);
+    transitionWillStart();
     animateTransition(transition, false);
     return popped;
 }

@@ -31,7 +31,7 @@ public:
 protected:
     // The end of a push or pop with a transition.
     virtual void pushAnimationDidStop() {}
-    // Hooks for subclasses around both transitions.
+    // Called once the stack has changed, before the transition runs.
     virtual void transitionWillStart() {}
 
 private:

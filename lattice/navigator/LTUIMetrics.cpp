@@ -79,12 +79,12 @@ CGRect LTToolbarNavigationFrame() {
 
 CGRect LTKeyboardNavigationFrame() { return LTRectContract(LTNavigationFrame(), 0, LTKeyboardHeight()); }
 
+// What the status bar takes from the screen, on whichever edge it sits.
 CGFloat LTStatusHeight() {
-    UIInterfaceOrientation orientation = LTInterfaceOrientation();
+    CGRect screen = UIScreen::mainScreen()->bounds();
     CGRect frame = UIScreen::mainScreen()->applicationFrame();
-    if (orientation == UIInterfaceOrientationLandscapeLeft) return frame.origin.x;
-    if (orientation == UIInterfaceOrientationLandscapeRight) return -frame.origin.x;
-    return frame.origin.y;
+    if (UIInterfaceOrientationIsLandscape(LTInterfaceOrientation())) return screen.size.width - frame.size.width;
+    return screen.size.height - frame.size.height;
 }
 
 CGFloat LTBarsHeight() {
