@@ -147,6 +147,7 @@ protected:
     void TearDown() override {
         quit();
         driver.reset();
+        std::filesystem::remove(defaultsPath());
     }
 
     // The process ends and starts again: a new application and navigator,
