@@ -22,6 +22,7 @@ constexpr std::array<std::string_view, 14> kEmptyElements = {
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool isNameChar(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':'; }
 
 // Characters an XML document may hold.
@@ -32,7 +33,8 @@ bool isXMLChar(char32_t c) {
 
 class Converter {
 public:
-    Converter(std::string_view markup, const LTEntityTables& entities) : in_(markup), entities_(entities) {
+    Converter(std::string_view markup, const LTEntityTables& entities, XMLReadyOptions options)
+        : in_(markup), entities_(entities), options_(options) {
         out_.reserve(markup.size() + markup.size() / 8 + 16);
     }
 
@@ -111,6 +113,8 @@ private:
                         out_ += "&#60;";
                     else if (*replacement == ">")
                         out_ += "&#62;";
+                    else if (*replacement == "\"")
+                        out_ += "&#34;"; // may stand inside an attribute value
                     else
                         out_ += *replacement;
                     return q + 1;
@@ -183,13 +187,55 @@ private:
         if (end == std::string_view::npos) return in_.size(); // a tag cut off by the end of the text
         bool empty = in_[end - 1] == '/' ||
                      std::find(kEmptyElements.begin(), kEmptyElements.end(), name) != kEmptyElements.end();
-        if (empty) {
-            out_ += "<" + name + "/>";
-        } else if (open_.size() < kMaxOpenElements) {
-            out_ += "<" + name + ">";
-            open_.push_back(std::move(name));
+        size_t attributesEnd = empty && in_[end - 1] == '/' ? end - 1 : end;
+        if (empty || open_.size() < kMaxOpenElements) {
+            out_ += "<" + name;
+            if (options_.keepAttributes) attributes(p, attributesEnd);
+            out_ += empty ? "/>" : ">";
+            if (!empty) open_.push_back(std::move(name));
         }
         return end + 1;
+    }
+
+    // The attributes between p and end, written after the tag's name.
+    void attributes(size_t p, size_t end) {
+        std::vector<std::string> seen;
+        while (p < end) {
+            if (!isAsciiLetter(in_[p]) && in_[p] != '_') {
+                ++p;
+                continue;
+            }
+            std::string name = nameAt(p);
+            while (p < end && isSpace(in_[p])) ++p;
+            size_t valueStart = p, valueEnd = p;
+            if (p < end && in_[p] == '=') {
+                ++p;
+                while (p < end && isSpace(in_[p])) ++p;
+                if (p < end && (in_[p] == '"' || in_[p] == '\'')) {
+                    char quote = in_[p++];
+                    valueStart = p;
+                    while (p < end && in_[p] != quote) ++p;
+                    valueEnd = p;
+                    if (p < end) ++p;
+                } else {
+                    valueStart = p;
+                    while (p < end && !isSpace(in_[p])) ++p;
+                    valueEnd = p;
+                }
+            }
+            if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue; // XML refuses a repeated name
+            out_ += " " + name + "=\"";
+            for (size_t i = valueStart; i < valueEnd;) {
+                if (in_[i] == '&')
+                    i = reference(i);
+                else if (in_[i] == '"')
+                    out_ += "&#34;", ++i;
+                else
+                    i = text(i);
+            }
+            out_ += "\"";
+            seen.push_back(std::move(name));
+        }
     }
 
     size_t endTag(size_t i) {
@@ -211,14 +257,15 @@ private:
 
     std::string_view in_;
     const LTEntityTables& entities_;
+    XMLReadyOptions options_;
     std::string out_;
     std::vector<std::string> open_;
 };
 
 } // namespace
 
-std::string xmlReadyMarkup(std::string_view markup, const LTEntityTables& entities) {
-    return Converter(markup, entities).run();
+std::string xmlReadyMarkup(std::string_view markup, const LTEntityTables& entities, XMLReadyOptions options) {
+    return Converter(markup, entities, options).run();
 }
 
 } // namespace zd::detail

@@ -2,7 +2,8 @@
 // text, for the markup stripper's XML reader.
 //
 // The document is the markup wrapped in one element. Tags keep their names
-// only (attributes carry no text) and are nested properly: an end tag closes
+// only (attributes carry no text) unless the caller keeps attributes, and
+// are nested properly: an end tag closes
 // the elements opened after its start tag, a stray one is dropped, those
 // left open close at the end, and HTML's empty elements ("<br>") close
 // themselves. Elements nest at most kMaxOpenElements deep; deeper start tags
@@ -25,7 +26,14 @@ namespace detail {
 
 inline constexpr size_t kMaxOpenElements = 200;
 
-std::string xmlReadyMarkup(std::string_view markup, const LTEntityTables& entities);
+struct XMLReadyOptions {
+    // Keep each tag's attributes: names in lower case (the first of a
+    // repeated name wins, names XML cannot hold are dropped), values quoted
+    // and with their entities resolved as text's are; a bare name gets "".
+    bool keepAttributes = false;
+};
+
+std::string xmlReadyMarkup(std::string_view markup, const LTEntityTables& entities, XMLReadyOptions options = {});
 
 } // namespace detail
 } // namespace zd

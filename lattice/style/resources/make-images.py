@@ -48,8 +48,19 @@ def chevron(pointing_left):
     return inside
 
 
+def broken_picture(x, y):
+    # A picture frame split by a jagged crack: what an image that failed to
+    # load shows in a post.
+    frame = (3 <= x <= 29 and 5 <= y <= 27) and not (5 <= x <= 27 and 7 <= y <= 25)
+    hill = 8 <= x <= 24 and 14 + abs(x - 14) * 0.8 <= y <= 23
+    crack = (near_segment(x, y, 18, 3, 14, 12, 1.6) or near_segment(x, y, 14, 12, 19, 19, 1.6) or
+             near_segment(x, y, 19, 19, 15, 29, 1.6))
+    return (frame or hill) and not crack
+
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
+png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))

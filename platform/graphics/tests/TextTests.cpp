@@ -1,6 +1,7 @@
 // Fonts and string measuring and drawing.
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/TextBoundaries.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
@@ -235,4 +236,14 @@ TEST(StringDrawing, BrokenUTF8IsDrawnNotRejected) {
     auto font = UIFont::systemFontOfSize(14);
     const std::string broken = std::string("ab") + char(0xC3) + "cd";
     EXPECT_GT(sizeWithFont(broken, font).width, sizeWithFont("abcd", font).width);
+}
+
+TEST(TextBoundaries, CharactersAsTheReaderSeesThem) {
+    using Cuts = std::vector<size_t>;
+    EXPECT_EQ(graphemeBoundaries(""), Cuts{0});
+    EXPECT_EQ(graphemeBoundaries("ab"), (Cuts{0, 1, 2}));
+    EXPECT_EQ(graphemeBoundaries("e\xCC\x81x"), (Cuts{0, 3, 4}));                   // e + combining acute
+    EXPECT_EQ(graphemeBoundaries("\xD7\xA9\xD6\xB8\xD7\x9C"), (Cuts{0, 4, 6}));     // shin + qamats, lamed
+    EXPECT_EQ(graphemeBoundaries("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!"), (Cuts{0, 8, 9})); // thumbs up, skin tone
+    EXPECT_EQ(graphemeBoundaries("a\xFF"), (Cuts{0, 1, 2}));                          // broken UTF-8: bytes
 }

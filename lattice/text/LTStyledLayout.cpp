@@ -1,0 +1,555 @@
+#include "lattice/text/LTStyledLayout.h"
+
+#include "lattice/style/LTColorAdditions.h"
+#include "lattice/style/LTDefaultStyleSheet.h"
+#include "lattice/style/LTGeometryStyles.h"
+#include "lattice/style/LTTextStyle.h"
+#include "lattice/text/LTStyledFrame.h"
+#include "lattice/text/LTStyledImageNode.h"
+#include "lattice/text/LTStyledLinkNode.h"
+#include "lattice/text/detail/TextMeasurement.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/TextBoundaries.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zd {
+
+namespace {
+
+// Elements nested deeper than this are laid out as if flat (their text and
+// images in order, in the style of the element at this depth), so markup
+// nested a thousand deep costs no deeper recursion than this.
+constexpr int kMaxStyledDepth = 150;
+
+bool isWordEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+Ref<LTStyle> namedStyle(const std::optional<std::string>& className) {
+    if (!className || className->empty()) return nullptr;
+    return LTStyleSheet::globalStyleSheet()->styleWithSelector(*className);
+}
+
+Ref<LTBoxStyle> boxStyleOf(const Ref<LTStyle>& style) {
+    return style ? style->firstStyleOfClass<LTBoxStyle>() : nullptr;
+}
+
+} // namespace
+
+LTStyledLayout::LTStyledLayout(Ref<LTStyledNode> rootNode) : rootNode_(std::move(rootNode)) {}
+
+LTStyledLayout::LTStyledLayout(CGFloat x, CGFloat width, CGFloat height)
+    : x_(x), width_(width), height_(height), minX_(x) {}
+
+LTStyledLayout::~LTStyledLayout() = default;
+
+const Ref<UIFont>& LTStyledLayout::font() {
+    if (!font_) {
+        if (auto sheet = std::dynamic_pointer_cast<LTDefaultStyleSheet>(LTStyleSheet::globalStyleSheet()))
+            font_ = sheet->font();
+        if (!font_) font_ = UIFont::systemFontOfSize(UIFont::systemFontSize());
+    }
+    return font_;
+}
+
+void LTStyledLayout::setFont(Ref<UIFont> font) {
+    if (font == font_) return;
+    font_ = std::move(font);
+    boldFont_ = nullptr;
+    italicFont_ = nullptr;
+}
+
+const Ref<UIFont>& LTStyledLayout::boldFont() {
+    if (!boldFont_) boldFont_ = detail::boldSystemFontLike(*font());
+    return boldFont_;
+}
+
+const Ref<UIFont>& LTStyledLayout::italicFont() {
+    if (!italicFont_) italicFont_ = detail::italicSystemFontLike(*font());
+    return italicFont_;
+}
+
+const Ref<LTStyle>& LTStyledLayout::linkStyle() {
+    if (!linkStyleFetched_) {
+        linkStyle_ = LTStyleSheet::globalStyleSheet()->styleWithSelector("linkText:", 0);
+        linkStyleFetched_ = true;
+    }
+    return linkStyle_;
+}
+
+// ---- Frame building
+
+void LTStyledLayout::addFrame(const Ref<LTStyledFrame>& frame) {
+    if (!rootFrame_)
+        rootFrame_ = frame;
+    else if (topFrame_ && !topFrame_->firstChildFrame())
+        topFrame_->setFirstChildFrame(frame);
+    else if (lastFrame_)
+        lastFrame_->setNextFrame(frame);
+    lastFrame_ = frame;
+}
+
+void LTStyledLayout::pushFrame(const Ref<LTStyledBoxFrame>& frame) {
+    addFrame(frame);
+    frame->setParentFrame(topFrame_);
+    topFrame_ = frame;
+}
+
+void LTStyledLayout::popFrame() {
+    lastFrame_ = topFrame_;
+    topFrame_ = topFrame_ ? topFrame_->parentFrame() : nullptr;
+}
+
+void LTStyledLayout::addContentFrame(const Ref<LTStyledFrame>& frame, CGFloat width) {
+    addFrame(frame);
+    if (!lineFirstFrame_) lineFirstFrame_ = frame.get();
+    x_ += width;
+}
+
+void LTStyledLayout::addContentFrame(const Ref<LTStyledFrame>& frame, CGFloat width, CGFloat height) {
+    frame->setBounds(CGRect{{x_, height_}, {width, height}});
+    addContentFrame(frame, width);
+}
+
+void LTStyledLayout::addAbsoluteFrame(const Ref<LTStyledFrame>& frame, CGFloat width, CGFloat height) {
+    frame->setBounds(CGRect{{x_, height_}, {width, height}});
+    addFrame(frame);
+}
+
+Ref<LTStyledInlineFrame> LTStyledLayout::addInlineFrame(const Ref<LTStyle>& style,
+                                                        const Ref<LTStyledElement>& element) {
+    auto frame = make<LTStyledInlineFrame>(element);
+    frame->setStyle(style);
+    frame->setBounds(CGRect{{x_, height_}, {0, 0}});
+    pushFrame(frame);
+    if (!lineFirstFrame_) lineFirstFrame_ = frame.get();
+    return frame;
+}
+
+Ref<LTStyledInlineFrame> LTStyledLayout::cloneInlineFrame(const Ref<LTStyledInlineFrame>& frame) {
+    if (Ref<LTStyledInlineFrame> parent = frame->inlineParentFrame()) cloneInlineFrame(parent);
+    Ref<LTStyledInlineFrame> clone = addInlineFrame(frame->style(), frame->element());
+    clone->setInlinePreviousFrame(frame);
+    frame->setInlineNextFrame(clone);
+    return clone;
+}
+
+Ref<LTStyledBoxFrame> LTStyledLayout::addBlockFrame(const Ref<LTStyle>& style, const Ref<LTStyledElement>& element,
+                                                    CGFloat width, CGFloat height) {
+    auto frame = make<LTStyledBoxFrame>(element);
+    frame->setStyle(style);
+    frame->setBounds(CGRect{{x_, height_}, {width, height}});
+    pushFrame(frame);
+    return frame;
+}
+
+void LTStyledLayout::addFrameForText(std::string text, const Ref<LTStyledTextNode>& node,
+                                     const Ref<LTStyledElement>& element, CGFloat width, CGFloat height) {
+    auto frame = make<LTStyledTextFrame>(std::move(text), node, element);
+    frame->setFont(font());
+    addContentFrame(frame, width, height);
+}
+
+// ---- Line bookkeeping
+
+void LTStyledLayout::expandLineWidth(CGFloat width) {
+    lineWidth_ += width;
+    for (Ref<LTStyledInlineFrame> frame = inlineFrame_; frame; frame = frame->inlineParentFrame())
+        frame->setWidth(frame->width() + width);
+}
+
+void LTStyledLayout::inflateLineHeight(CGFloat height) {
+    if (height > lineHeight_) lineHeight_ = height;
+    for (Ref<LTStyledInlineFrame> frame = inlineFrame_; frame; frame = frame->inlineParentFrame())
+        if (height > frame->height()) frame->setHeight(height);
+}
+
+void LTStyledLayout::offsetFrame(LTStyledFrame& frame, CGFloat y) {
+    frame.setY(frame.y() + y);
+    if (dynamic_cast<LTStyledInlineFrame*>(&frame))
+        for (LTStyledFrame* child = frame.firstChildFrame().get(); child; child = child->nextFrame().get())
+            offsetFrame(*child, y);
+}
+
+void LTStyledLayout::checkFloats() {
+    if (floatHeight_ != 0 && height_ > floatHeight_) {
+        minX_ -= floatLeftWidth_;
+        width_ += floatLeftWidth_ + floatRightWidth_;
+        floatLeftWidth_ = 0;
+        floatRightWidth_ = 0;
+        floatHeight_ = 0;
+    }
+}
+
+void LTStyledLayout::alignTextBaselines() {
+    // Faces differ in ascent (an italic face may sit lower than its roman
+    // one), so runs of one line share the lowest baseline among them.
+    CGFloat baseline = 0;
+    for (LTStyledFrame* frame = lineFirstFrame_; frame; frame = frame->nextFrame().get())
+        if (auto* text = dynamic_cast<LTStyledTextFrame*>(frame); text && text->font())
+            baseline = std::max(baseline, text->y() + text->font()->ascender());
+    for (LTStyledFrame* frame = lineFirstFrame_; frame; frame = frame->nextFrame().get()) {
+        auto* text = dynamic_cast<LTStyledTextFrame*>(frame);
+        if (!text || !text->font()) continue;
+        const CGFloat offset = baseline - (text->y() + text->font()->ascender());
+        if (offset <= 0) continue;
+        text->setY(text->y() + offset);
+        lineHeight_ = std::max(lineHeight_, text->y() + text->height() - height_);
+    }
+}
+
+void LTStyledLayout::breakLine() {
+    for (Ref<LTStyledInlineFrame> frame = inlineFrame_; frame; frame = frame->inlineParentFrame()) {
+        Ref<LTBoxStyle> box = boxStyleOf(frame->style());
+        if (!box) continue;
+        const UIEdgeInsets padding = box->padding();
+        for (Ref<LTStyledInlineFrame> piece = frame; piece; piece = piece->inlineParentFrame()) {
+            piece->setY(piece->y() - padding.top);
+            piece->setHeight(piece->height() + padding.top + padding.bottom);
+        }
+    }
+
+    // On a line of several frames, a frame lower than the line comes down
+    // towards its foot, as text beside a taller picture does. It never
+    // moves up: runs of two fonts differ in height by less than a
+    // descender, and lifting one would put the words of one line at two
+    // heights.
+    if (lineFirstFrame_ && lineFirstFrame_->nextFrame()) {
+        for (LTStyledFrame* frame = lineFirstFrame_; frame; frame = frame->nextFrame().get()) {
+            if (frame->height() >= lineHeight_) continue;
+            Ref<UIFont> frameFont = frame->font() ? frame->font() : font();
+            const CGFloat offset = lineHeight_ - (frame->height() - frameFont->descender());
+            if (offset > 0) offsetFrame(*frame, offset);
+        }
+        alignTextBaselines();
+    }
+
+    height_ += lineHeight_;
+    checkFloats();
+    lineWidth_ = 0;
+    lineHeight_ = 0;
+    x_ = minX_;
+    lineFirstFrame_ = nullptr;
+
+    if (inlineFrame_) {
+        while (std::dynamic_pointer_cast<LTStyledInlineFrame>(topFrame_)) popFrame();
+        inlineFrame_ = cloneInlineFrame(inlineFrame_);
+    }
+}
+
+// ---- Nodes
+
+void LTStyledLayout::layout(const Ref<LTStyledNode>& node) {
+    layout(node, nullptr);
+    if (lineWidth_ != 0 || lineFirstFrame_) breakLine();
+}
+
+void LTStyledLayout::layout(const Ref<LTStyledNode>& first, const Ref<LTStyledElement>& container) {
+    for (Ref<LTStyledNode> node = first; node; node = node->nextSibling()) {
+        if (auto image = std::dynamic_pointer_cast<LTStyledImageNode>(node))
+            layoutImage(image, container);
+        else if (auto element = std::dynamic_pointer_cast<LTStyledElement>(node))
+            layoutElement(element);
+        else if (auto text = std::dynamic_pointer_cast<LTStyledTextNode>(node))
+            layoutText(text, container);
+    }
+}
+
+void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTStyledElement>& container) {
+    const std::string& text = node->text();
+    const Ref<UIFont>& base = font();
+
+    // A whole text that is one run: the platform wraps it in one go.
+    if (node == rootNode_ && !node->nextSibling()) {
+        const CGSize size = sizeWithFont(text, base, CGSize{width_, std::numeric_limits<CGFloat>::max()});
+        addFrameForText(text, node, container, size.width, size.height);
+        height_ += size.height;
+        return;
+    }
+
+    const CGFloat runHeightFallback = ltLineHeight(*base);
+    size_t lineStart = 0;
+    CGFloat frameWidth = 0;
+    auto writeRun = [&](size_t end, CGFloat height) {
+        if (end > lineStart)
+            addFrameForText(text.substr(lineStart, end - lineStart), node, container, frameWidth, height);
+        lineStart = end;
+        frameWidth = 0;
+    };
+    auto runHeight = [&] { return lineHeight_ != 0 ? lineHeight_ : runHeightFallback; };
+
+    size_t index = 0;
+    while (index < text.size()) {
+        size_t end = index;
+        while (end < text.size() && !isWordEnd(text[end])) ++end;
+        if (end < text.size()) ++end; // the word keeps the white space after it
+        const std::string_view word = std::string_view(text).substr(index, end - index);
+        const CGSize wordSize = detail::measureText(word, base);
+
+        if (wordSize.width <= width_) {
+            if (lineWidth_ + wordSize.width > width_) {
+                writeRun(index, runHeight());
+                if (lineWidth_ != 0) breakLine();
+            }
+            frameWidth += wordSize.width;
+            expandLineWidth(wordSize.width);
+            inflateLineHeight(wordSize.height);
+        } else {
+            // Wider than any line: cut between characters as seen on screen.
+            const std::vector<size_t> cuts = graphemeBoundaries(word);
+            for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+                const size_t at = index + cuts[i];
+                const CGSize letter = detail::measureText(word.substr(cuts[i], cuts[i + 1] - cuts[i]), base);
+                if (lineWidth_ + letter.width > width_) {
+                    writeRun(at, runHeight());
+                    if (lineWidth_ != 0) breakLine();
+                }
+                frameWidth += letter.width;
+                expandLineWidth(letter.width);
+                inflateLineHeight(letter.height);
+            }
+            writeRun(end, runHeight());
+        }
+        index = end;
+    }
+    writeRun(text.size(), runHeightFallback);
+}
+
+void LTStyledLayout::placeFloat(LTStyledFrame& frame, int position, CGFloat outerWidth, CGFloat outerHeight) {
+    if (position == LTPositionFloatLeft) {
+        frame.setX(frame.x() + floatLeftWidth_);
+        floatLeftWidth_ += outerWidth;
+        minX_ += outerWidth;
+        width_ -= outerWidth;
+    } else {
+        frame.setX(frame.x() + width_ - (floatRightWidth_ + outerWidth));
+        floatRightWidth_ += outerWidth;
+        x_ -= outerWidth;
+        width_ -= outerWidth;
+    }
+    if (height_ + outerHeight > floatHeight_) floatHeight_ = height_ + outerHeight;
+}
+
+void LTStyledLayout::layoutImage(const Ref<LTStyledImageNode>& node, const Ref<LTStyledElement>& container) {
+    const Ref<UIImage>& image = node->image();
+    if (!image && !node->URL().empty()) invalidImages_.push_back(node);
+
+    Ref<LTStyle> style = namedStyle(node->className());
+    Ref<LTBoxStyle> box = boxStyleOf(style);
+    const UIEdgeInsets margin = box ? box->margin() : UIEdgeInsets{};
+    const int position = box ? box->position() : LTPositionStatic;
+
+    const CGFloat width = node->width() != 0 ? node->width() : image ? image->size().width : 0;
+    const CGFloat height = node->height() != 0 ? node->height() : image ? image->size().height : 0;
+    const CGFloat outerWidth = width + margin.left + margin.right;
+    const CGFloat outerHeight = height + margin.top + margin.bottom;
+    if (box && position != LTPositionAbsolute) x_ += margin.left;
+
+    auto frame = make<LTStyledImageFrame>(node, container);
+    frame->setStyle(style);
+    if (position == LTPositionAbsolute) {
+        addAbsoluteFrame(frame, width, height);
+        frame->setX(frame->x() + margin.left);
+        frame->setY(frame->y() + margin.top);
+        return;
+    }
+    if (position == LTPositionFloatLeft || position == LTPositionFloatRight) {
+        addContentFrame(frame, width, height);
+        placeFloat(*frame, position, outerWidth, outerHeight);
+    } else {
+        if (lineWidth_ + outerWidth > width_) {
+            // An image wider than an empty line widens the text rather than
+            // leaving an empty line above it.
+            if (lineWidth_ == 0)
+                width_ = outerWidth;
+            else
+                breakLine();
+        }
+        addContentFrame(frame, width, height);
+        expandLineWidth(outerWidth);
+        inflateLineHeight(outerHeight);
+    }
+    if (box) {
+        frame->setY(frame->y() + margin.top);
+        x_ += margin.right;
+    }
+}
+
+void LTStyledLayout::layoutPositioned(const Ref<LTStyledElement>& element, const Ref<LTStyle>& style,
+                                      const LTBoxStyle& box) {
+    const UIEdgeInsets padding = box.padding(), margin = box.margin();
+    Ref<LTStyledBoxFrame> blockFrame = addBlockFrame(style, element, 0, 0);
+
+    const CGPoint subOrigin{minX_, height_};
+    LTStyledLayout sub(subOrigin.x, 0, subOrigin.y);
+    sub.setFont(font());
+    sub.linkStyle_ = linkStyle();
+    sub.linkStyleFetched_ = true;
+    sub.depth_ = depth_;
+    sub.layout(element->firstChild(), element);
+    if (sub.lineWidth_ != 0 || sub.lineFirstFrame_) sub.breakLine();
+    for (auto& image : sub.invalidImages_) invalidImages_.push_back(std::move(image));
+
+    if (sub.rootFrame_) addFrame(sub.rootFrame_);
+    const CGFloat contentHeight = sub.height_ - height_;
+    const CGFloat outerWidth = sub.width_ + padding.left + padding.right + margin.left + margin.right;
+    const CGFloat outerHeight = contentHeight + padding.top + padding.bottom + margin.top + margin.bottom;
+    blockFrame->setWidth(sub.width_ + padding.left + padding.right);
+    blockFrame->setHeight(contentHeight + padding.top + padding.bottom);
+    if (box.position() == LTPositionAbsolute) {
+        blockFrame->setX(blockFrame->x() + margin.left);
+        blockFrame->setY(blockFrame->y() + margin.top);
+    } else {
+        if (!lineFirstFrame_) lineFirstFrame_ = blockFrame.get();
+        x_ += outerWidth;
+        placeFloat(*blockFrame, box.position(), outerWidth, outerHeight);
+    }
+    // The content moves with its box: frames keep the text's coordinates.
+    const CGPoint after = blockFrame->bounds().origin;
+    shiftFrames(sub.rootFrame_.get(), after.x + padding.left - subOrigin.x, after.y + padding.top - subOrigin.y);
+    popFrame();
+}
+
+void LTStyledLayout::shiftFrames(LTStyledFrame* first, CGFloat dx, CGFloat dy) {
+    for (LTStyledFrame* frame = first; frame; frame = frame->nextFrame().get()) {
+        frame->setX(frame->x() + dx);
+        frame->setY(frame->y() + dy);
+        shiftFrames(frame->firstChildFrame().get(), dx, dy);
+    }
+}
+
+void LTStyledLayout::layoutElement(const Ref<LTStyledElement>& element) {
+    Ref<LTStyle> style = element->styleNode() ? element->styleNode() : namedStyle(element->className());
+    const bool isLink = dynamic_cast<LTStyledLinkNode*>(element.get()) != nullptr;
+    if (!style && isLink) style = linkStyle();
+
+    Ref<UIFont> elementFont;
+    for (LTStyle* link = style.get(); link && !elementFont; link = link->next().get())
+        if (auto* text = dynamic_cast<LTTextStyle*>(link); text && text->font()) elementFont = text->font();
+    if (!elementFont) {
+        if (isLink || dynamic_cast<LTStyledBoldNode*>(element.get()))
+            elementFont = boldFont();
+        else if (dynamic_cast<LTStyledItalicNode*>(element.get()))
+            elementFont = italicFont();
+        else
+            elementFont = font();
+    }
+    const Ref<UIFont> savedFont = font();
+    const Ref<UIFont> savedBold = boldFont_, savedItalic = italicFont_;
+    setFont(elementFont);
+
+    Ref<LTBoxStyle> box = boxStyleOf(style);
+    const UIEdgeInsets padding = box ? box->padding() : UIEdgeInsets{};
+    const UIEdgeInsets margin = box ? box->margin() : UIEdgeInsets{};
+
+    ++depth_;
+    if (depth_ > kMaxStyledDepth) {
+        layoutFlat(element);
+    } else if (box && box->position() != LTPositionStatic) {
+        layoutPositioned(element, style, *box);
+    } else if (dynamic_cast<LTStyledBlock*>(element.get())) {
+        const CGFloat savedMinX = minX_, savedWidth = width_;
+        if (box) {
+            x_ += margin.left;
+            minX_ += margin.left;
+            width_ -= margin.left + margin.right;
+            height_ += margin.top;
+        }
+        const CGFloat savedFloatLeft = floatLeftWidth_, savedFloatRight = floatRightWidth_,
+                      savedFloatHeight = floatHeight_;
+        if (lastFrame_) {
+            if (dynamic_cast<LTStyledLineBreakNode*>(element.get()) && !lineFirstFrame_)
+                lineHeight_ = ltLineHeight(*font());
+            breakLine();
+        }
+        Ref<LTStyledBoxFrame> blockFrame;
+        if (style) blockFrame = addBlockFrame(style, element, width_, 0);
+        if (box) {
+            minX_ += padding.left;
+            x_ += padding.left;
+            width_ -= padding.left + padding.right;
+            expandLineWidth(padding.left);
+            height_ += padding.top;
+        }
+        layout(element->firstChild(), element);
+        minX_ = savedMinX;
+        width_ = savedWidth;
+        floatLeftWidth_ = savedFloatLeft;
+        floatRightWidth_ = savedFloatRight;
+        floatHeight_ = savedFloatHeight;
+        breakLine();
+        height_ += padding.bottom;
+        if (blockFrame) {
+            blockFrame->setHeight(height_ - blockFrame->y());
+            if (box && blockFrame->height() < box->minSize().height) {
+                height_ += box->minSize().height - blockFrame->height();
+                blockFrame->setHeight(box->minSize().height);
+            }
+        }
+        height_ += margin.bottom;
+        if (blockFrame) popFrame();
+    } else {
+        if (box) {
+            x_ += margin.left;
+            height_ += margin.top;
+        }
+        Ref<LTStyledInlineFrame> frame;
+        if (style) {
+            frame = addInlineFrame(style, element);
+            inlineFrame_ = frame;
+        }
+        if (box) {
+            width_ -= padding.left + padding.right;
+            x_ += padding.left;
+            expandLineWidth(padding.left);
+        }
+        layout(element->firstChild(), element);
+        if (box) {
+            x_ += padding.right + margin.right;
+            lineWidth_ += padding.right + margin.right;
+        }
+        if (frame) {
+            // The element's frame may have been cut over lines: its last
+            // piece is the innermost inline frame open now.
+            Ref<LTStyledInlineFrame> piece = inlineFrame_;
+            bool own = true;
+            for (; piece; piece = piece->inlineParentFrame()) {
+                if (box) {
+                    piece->setWidth(piece->width() + padding.right + (own ? 0 : margin.right));
+                    piece->setY(piece->y() - padding.top);
+                    piece->setHeight(piece->height() + padding.top + padding.bottom);
+                }
+                own = false;
+            }
+            inlineFrame_ = inlineFrame_->inlineParentFrame();
+            popFrame();
+        }
+    }
+    --depth_;
+
+    setFont(savedFont);
+    boldFont_ = savedBold;
+    italicFont_ = savedItalic;
+}
+
+void LTStyledLayout::layoutFlat(const Ref<LTStyledElement>& element) {
+    // Depth first with an explicit stack; every leaf takes `element` as its
+    // container.
+    std::vector<Ref<LTStyledNode>> pending;
+    if (element->firstChild()) pending.push_back(element->firstChild());
+    while (!pending.empty()) {
+        Ref<LTStyledNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (node->nextSibling()) pending.push_back(node->nextSibling());
+        if (auto image = std::dynamic_pointer_cast<LTStyledImageNode>(node))
+            layoutImage(image, element);
+        else if (auto inner = std::dynamic_pointer_cast<LTStyledElement>(node)) {
+            if (inner->firstChild()) pending.push_back(inner->firstChild());
+        } else if (auto text = std::dynamic_pointer_cast<LTStyledTextNode>(node))
+            layoutText(text, element);
+    }
+}
+
+} // namespace zd

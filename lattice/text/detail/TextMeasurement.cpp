@@ -1,0 +1,86 @@
+#include "lattice/text/detail/TextMeasurement.h"
+
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace zd::detail {
+
+namespace {
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using Sizes = std::unordered_map<std::string, CGSize, TextHash, std::equal_to<>>;
+
+struct Cache {
+    std::unordered_map<std::string, Sizes> byFont;
+    size_t entries = 0;
+    // The fonts asked lately, and their tables: a layout switches between
+    // a few fonts (plain, bold, italic) all the time.
+    struct Recent {
+        Weak<UIFont> font;
+        Sizes* sizes = nullptr;
+    };
+    std::array<Recent, 4> recent;
+    size_t nextRecent = 0;
+    std::map<CGFloat, Ref<UIFont>> bold, italic;
+};
+
+Cache& cache() {
+    thread_local Cache instance;
+    return instance;
+}
+
+Sizes& sizesFor(Cache& c, const Ref<UIFont>& font) {
+    for (const auto& recent : c.recent)
+        if (recent.sizes && !recent.font.owner_before(font) && !font.owner_before(recent.font)) return *recent.sizes;
+    std::string key = font->fontName() + "/" + std::to_string(font->pointSize());
+    Sizes& sizes = c.byFont[key];
+    c.recent[c.nextRecent] = {font, &sizes};
+    c.nextRecent = (c.nextRecent + 1) % c.recent.size();
+    return sizes;
+}
+
+} // namespace
+
+CGSize measureText(std::string_view text, const Ref<UIFont>& font) {
+    if (!font) return {};
+    Cache& c = cache();
+    Sizes& sizes = sizesFor(c, font);
+    if (auto found = sizes.find(text); found != sizes.end()) return found->second;
+    const CGSize size = sizeWithFont(text, font);
+    if (c.entries >= kMaxMeasuredTexts) {
+        forgetMeasuredTexts();
+        return measureText(text, font);
+    }
+    ++c.entries;
+    sizes.emplace(std::string(text), size);
+    return size;
+}
+
+Ref<UIFont> boldSystemFontLike(const UIFont& font) {
+    Ref<UIFont>& made = cache().bold[font.pointSize()];
+    if (!made) made = UIFont::boldSystemFontOfSize(font.pointSize());
+    return made;
+}
+
+Ref<UIFont> italicSystemFontLike(const UIFont& font) {
+    Ref<UIFont>& made = cache().italic[font.pointSize()];
+    if (!made) made = UIFont::italicSystemFontOfSize(font.pointSize());
+    return made;
+}
+
+void forgetMeasuredTexts() {
+    Cache& c = cache();
+    c.byFont.clear();
+    c.entries = 0;
+    c.recent = {};
+}
+
+} // namespace zd::detail

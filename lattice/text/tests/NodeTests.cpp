@@ -1,0 +1,121 @@
+#include "lattice/text/tests/TextTestSupport.h"
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+std::vector<std::string> childTexts(const LTStyledElement& element) {
+    std::vector<std::string> out;
+    for (Ref<LTStyledNode> node = element.firstChild(); node; node = node->nextSibling()) out.push_back(node->outerText());
+    return out;
+}
+
+} // namespace
+
+TEST(StyledNode, ChildrenKeepTheirChainLastChildAndParent) {
+    auto element = make<LTStyledBlock>();
+    element->addText("a");
+    element->addChild(make<LTStyledTextNode>("b", make<LTStyledTextNode>("c")));
+    EXPECT_EQ(childTexts(*element), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(element->lastChild()->outerText(), "c");
+    for (Ref<LTStyledNode> node = element->firstChild(); node; node = node->nextSibling())
+        EXPECT_EQ(node->parentNode(), element);
+
+    auto b = element->firstChild()->nextSibling();
+    element->replaceChild(b, make<LTStyledTextNode>("B"));
+    EXPECT_EQ(childTexts(*element), (std::vector<std::string>{"a", "B", "c"}));
+    EXPECT_FALSE(b->parentNode());
+    EXPECT_FALSE(b->nextSibling());
+
+    element->replaceChild(element->lastChild(), make<LTStyledTextNode>("C"));
+    EXPECT_EQ(element->lastChild()->outerText(), "C");
+    element->replaceChild(element->lastChild(), nullptr);
+    EXPECT_EQ(childTexts(*element), (std::vector<std::string>{"a", "B"}));
+    EXPECT_EQ(element->lastChild()->outerText(), "B");
+    element->replaceChild(element->firstChild(), nullptr);
+    element->replaceChild(element->firstChild(), nullptr);
+    EXPECT_FALSE(element->firstChild());
+    EXPECT_FALSE(element->lastChild());
+    element->addText("again");
+    EXPECT_EQ(childTexts(*element), (std::vector<std::string>{"again"}));
+    EXPECT_EQ(element->firstChild()->parentNode(), element);
+}
+
+TEST(StyledNode, TextsMarkupDescriptionsAndSearches) {
+    auto quote = LTStyledElement::withText<LTStyledBlock>("quoted ");
+    quote->setClassName(std::string("quoted0"));
+    auto bold = LTStyledElement::withText<LTStyledBoldNode>("bold");
+    quote->addChild(bold);
+    auto link = LTStyledLinkNode::withText("here", "zd://x");
+    auto image = make<LTStyledImageNode>("http://p.example/a.png?x=1&y=\"2\"");
+    quote->setNextSibling(link);
+    link->setNextSibling(image);
+
+    EXPECT_EQ(quote->outerText(), "quoted bold");
+    EXPECT_EQ(quote->outerHTML(),
+              "<div>quoted <div>bold</div></div><div>here</div><img src=\"http://p.example/a.png?x=1&amp;y=&quot;2&quot;\"/>");
+    EXPECT_EQ(make<LTStyledBlock>()->outerHTML(), "<div/>");
+    EXPECT_EQ(bold->description(), "*bold*");
+    EXPECT_EQ(LTStyledElement::withText<LTStyledItalicNode>("it")->description(), "/it/");
+    EXPECT_EQ(link->description(), "<here>");
+    EXPECT_EQ(image->description(), "(http://p.example/a.png?x=1&y=\"2\")");
+
+    EXPECT_EQ(bold->firstChild()->ancestorOrSelfWithClass<LTStyledBlock>(), quote);
+    EXPECT_EQ(bold->ancestorOrSelfWithClass<LTStyledBoldNode>(), bold);
+    EXPECT_FALSE(link->ancestorOrSelfWithClass<LTStyledBlock>());
+    EXPECT_EQ(link->parentNode(), nullptr);
+
+    auto outer = make<LTStyledBlock>();
+    auto inner = make<LTStyledInline>();
+    inner->setClassName(std::string("searched"));
+    auto later = make<LTStyledInline>();
+    later->setClassName(std::string("searched"));
+    outer->addChild(inner);
+    outer->setNextSibling(later);
+    auto text = make<LTStyledText>(outer);
+    EXPECT_EQ(text->getElementByClassName("searched"), inner); // depth first
+    EXPECT_FALSE(text->getElementByClassName("missing"));
+}
+
+TEST(StyledNode, TheTopLevelChainGrowsAndLaysOutAgain) {
+    auto text = make<LTStyledText>();
+    text->addText("b");
+    text->addChild(make<LTStyledTextNode>("c"));
+    text->insertChild(make<LTStyledTextNode>("a"), 0);
+    text->insertChild(make<LTStyledTextNode>("x"), 2);
+    EXPECT_EQ(dump(text), "'a' 'b' 'x' 'c'");
+    EXPECT_EQ(text->description(), "a");
+    text->setWidth(100);
+    EXPECT_GT(text->height(), 0);
+    EXPECT_FALSE(text->needsLayout());
+    text->addText("more");
+    EXPECT_TRUE(text->needsLayout());
+}
+
+TEST(StyledNode, LongChainsAndDeepTreesAreFreedWithoutRecursion) {
+    // Either would overflow the stack if freeing recursed.
+    auto first = make<LTStyledTextNode>("0");
+    LTStyledNode* last = first.get();
+    for (int i = 0; i < 300000; ++i) {
+        auto next = make<LTStyledTextNode>("n");
+        last->setNextSibling(next);
+        last = next.get();
+    }
+    first.reset();
+
+    auto root = make<LTStyledBlock>();
+    Ref<LTStyledElement> deepest = root;
+    for (int i = 0; i < 300000; ++i) {
+        auto child = make<LTStyledBlock>();
+        deepest->addChild(child);
+        deepest = child;
+    }
+    // A node held elsewhere survives its tree.
+    Ref<LTStyledElement> kept = deepest;
+    deepest.reset();
+    root.reset();
+    EXPECT_FALSE(kept->parentNode());
+    kept->addText("still usable");
+    EXPECT_EQ(kept->outerText(), "still usable");
+}
