@@ -4,7 +4,10 @@
 // that both meet the same load from the rest of the machine; the counters
 // give each way's time per request and their ratio, over all runs and over
 // the fastest run of each (the least disturbed).
+#include "net/NKDownloadCache.h"
 #include "net/NKHTTPRequest.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/net/ProxyAutoConfiguration.h"
 #include "net/detail/Gzip.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 
@@ -141,8 +144,44 @@ void InflateReply(benchmark::State& state) {
 
 } // namespace
 
+// One run of a typical auto-configuration script in its sandbox: the
+// cost a request with a PACurl pays when it starts.
+void ProxyScript(benchmark::State& state) {
+    const std::string script = "function FindProxyForURL(url, host) {\n"
+                               "  if (isPlainHostName(host) || dnsDomainIs(host, '.lan')) return 'DIRECT';\n"
+                               "  if (shExpMatch(url, 'https://*.example.org/*')) return 'PROXY cache:3128; DIRECT';\n"
+                               "  return 'PROXY cache:3128';\n}";
+    URL url = *URL::parse("https://forum.example.org/thread/1");
+    for (auto _ : state) benchmark::DoNotOptimize(ProxyAutoConfiguration::proxiesForURL(script, url));
+}
+
+// A stored reply found current and read back, as a request with the
+// download cache does before it asks the server.
+void DownloadCacheHit(benchmark::State& state) {
+    TestHTTPServer server;
+    server.route("/page", [](const RecordedRequest&) {
+        Reply reply = Reply::text(std::string(20000, 'p'));
+        reply.headers.set("Cache-Control", "max-age=600");
+        return reply;
+    });
+    std::string folder = FileManager::uniqueTemporaryPath("bench-cache");
+    FileManager::createDirectory(folder, true);
+    auto cache = make<NKDownloadCache>();
+    cache->setStoragePath(folder);
+    URL url = *URL::parse(server.url("/page"));
+    NKHTTPRequest::requestWithURLUsingCache(url, cache)->startSynchronous();
+    for (auto _ : state) {
+        auto request = NKHTTPRequest::requestWithURLUsingCache(url, cache);
+        benchmark::DoNotOptimize(cache->isCachedDataCurrentForRequest(*request));
+        benchmark::DoNotOptimize(cache->cachedResponseDataForRequest(*request));
+    }
+    FileManager::removeItem(folder);
+}
+
 BENCHMARK(InflateReply)->Unit(benchmark::kMillisecond);
 BENCHMARK(GETs1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(POSTs200)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProxyScript)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DownloadCacheHit)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

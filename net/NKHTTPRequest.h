@@ -219,6 +219,40 @@ public:
     static void setShouldUpdateNetworkActivityIndicator(bool update);
     static bool isNetworkInUse();
 
+    // ---- Bandwidth (NKHTTPRequestThrottling.cpp)
+    //
+    // Every request of the process shares one account: bytes read and sent
+    // are counted into one-second windows, whose recent history gives an
+    // average. With a limit in force, a request's stream is paused until
+    // a wake-up time once a window has used the limit, and body reads are
+    // cut short. Times come from the settable Clock.
+
+    // A limit is in force: the device is on the mobile network in the
+    // mobile-only mode, or a limit is set outside that mode.
+    static bool isBandwidthThrottled();
+    // Bytes per second; 0 for none.
+    static unsigned long maxBandwidthPerSecond();
+    static void setMaxBandwidthPerSecond(unsigned long bytes);
+    static void incrementBandwidthUsedInLastSecond(unsigned long bytes);
+    static unsigned long averageBandwidthUsedPerSecond();
+    // Closes a window that has run out and sets the wake-up time when this
+    // window has used more than the limit.
+    static void measureBandwidthUsage();
+    // The longest body read allowed now.
+    static unsigned long maxUploadReadLength();
+    // On: the mobile-only mode with 14800 bytes per second. Off: no limit.
+    static void setShouldThrottleBandwidthForWWAN(bool throttle);
+    static void throttleBandwidthForWWANUsingLimit(unsigned long limit);
+    static bool isNetworkReachableViaWWAN();
+    static void registerForNetworkReachabilityNotifications();
+    static void unsubscribeFromNetworkReachabilityNotifications();
+    static void reachabilityChanged();
+    // When paused streams may read again; nullopt before any limit bit.
+    static std::optional<Date> bandwidthThrottlingWakeUpTime();
+    // Pauses or resumes this request's stream by the account; the body
+    // stream calls it for every read.
+    void performThrottling();
+
     // Progress-indicator arithmetic shared with queues.
     static void updateProgressIndicator(const Weak<NKProgressDelegate>& indicator, std::uint64_t progress,
                                         std::uint64_t total);
@@ -436,6 +470,8 @@ private:
     void updatePartialDownloadSize();
     static void expirePersistentConnections();
     static void streamScheduledCountChanged(int delta);
+    // The bandwidth account has paused reading until a time still to come.
+    static bool bandwidthWakeUpIsAhead();
 
     // Response (NKHTTPRequestResponse.cpp)
     void handleNetworkEvent(int event);
@@ -464,7 +500,6 @@ private:
     void resumeWithKnownAuthentication(bool proxy);
     bool applySessionEntry(bool proxy);
     void performOnRequestThread(std::function<void()> fn);
-    void performThrottling() {} // bandwidth throttling hooks in here
     void updateProgressIndicators();
     void updateUploadProgress();
     void updateDownloadProgress();

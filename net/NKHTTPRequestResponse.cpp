@@ -264,6 +264,7 @@ void NKHTTPRequest::handleBytesAvailable() {
     if (count == 0) return;
 
     d_->progress.totalBytesRead += count;
+    incrementBandwidthUsedInLastSecond(static_cast<unsigned long>(count));
     d_->connection.lastActivityTime = Clock::now();
     // The body of a redirect must not reach a resumable file.
     if (d_->connection.needsRedirect && d_->connection.shouldRedirect && d_->response.allowResumeForFileDownloads)

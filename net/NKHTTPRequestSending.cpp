@@ -3,6 +3,7 @@
 // persistent connections, and stopping and cleaning up.
 #include "net/NKHTTPRequest.h"
 
+#include "net/NKInputStream.h"
 #include "net/detail/Files.h"
 #include "net/detail/RequestGlobals.h"
 #include "net/detail/RequestState.h"
@@ -15,6 +16,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPStream.h"
+#include "platform/net/ProxyAutoConfiguration.h"
 #include "platform/net/ProxySettings.h"
 
 
@@ -202,6 +204,18 @@ void NKHTTPRequest::updatePartialDownloadSize() {
 
 // ---- Opening
 
+namespace {
+
+// The choices of the script at `script` for url: none when it cannot be
+// fetched, nullopt when it fails.
+std::optional<std::vector<ProxyAutoConfiguration::Choice>> proxiesForURL(const URL& url, const URL& script) {
+    std::optional<std::string> text = ProxyAutoConfiguration::fetchScript(script);
+    if (!text) return std::vector<ProxyAutoConfiguration::Choice>{};
+    return ProxyAutoConfiguration::proxiesForURL(*text, url);
+}
+
+} // namespace
+
 void NKHTTPRequest::startRequest() {
     if (isCancelled()) return;
     requestStarted();
@@ -235,12 +249,14 @@ void NKHTTPRequest::startRequest() {
                                        format("No file exists at %s", path.c_str())));
             return;
         }
-        d_->connection.readStream = make<HTTPStream>(*d_->description.message, path);
+        d_->connection.readStream =
+            make<HTTPStream>(*d_->description.message, NKInputStream::inputStreamWithFileAtPath(path, self<NKHTTPRequest>()));
     } else if (d_->body.postBody && !d_->body.postBody->empty()) {
         std::shared_ptr<const Data> body = d_->body.shouldCompressRequestBody && d_->body.compressedPostBody
                                                ? d_->body.compressedPostBody
                                                : d_->body.postBody;
-        d_->connection.readStream = make<HTTPStream>(*d_->description.message, std::move(body));
+        d_->connection.readStream = make<HTTPStream>(
+            *d_->description.message, NKInputStream::inputStreamWithData(std::move(body), self<NKHTTPRequest>()));
     } else {
         d_->connection.readStream = make<HTTPStream>(*d_->description.message);
     }
@@ -255,11 +271,27 @@ void NKHTTPRequest::startRequest() {
         d_->connection.readStream->setTLSSettings(std::move(tls));
     }
 
-    // The system's proxy, unless the caller named one. Proxy auto-configuration
-    // scripts (PACurl) are read by the authentication layer's resolver.
+    // The proxy the request's auto-configuration script picks, else the
+    // system's, unless the caller named one.
     RequestCredentials& credentials = d_->credentials;
     if (credentials.proxyHost.empty() && credentials.proxyPort == 0) {
-        if (std::optional<HTTPStream::Proxy> proxy = ProxySettings::systemProxyForURL(d_->description.url)) {
+        std::optional<HTTPStream::Proxy> proxy;
+        if (credentials.PACurl.isEmpty()) {
+            proxy = ProxySettings::systemProxyForURL(d_->description.url);
+        } else {
+            // A script that cannot be fetched means a direct connection; one
+            // that fails must not quietly send around the proxy it names.
+            std::optional<std::vector<ProxyAutoConfiguration::Choice>> choices =
+                proxiesForURL(d_->description.url, credentials.PACurl);
+            if (!choices) {
+                d_->connection.readStream.reset();
+                failWithError(requestError(NKInternalErrorWhileBuildingRequestType,
+                                           "Unable to obtain information on proxy servers needed for request"));
+                return;
+            }
+            if (!choices->empty()) proxy = choices->front();
+        }
+        if (proxy) {
             credentials.proxyHost = proxy->host;
             credentials.proxyPort = proxy->port;
             credentials.proxyType = proxy->type == HTTPStream::Proxy::Type::HTTP ? NKProxyTypeHTTP : NKProxyTypeSOCKS;
@@ -296,6 +328,9 @@ void NKHTTPRequest::startRequest() {
     });
     bool opened = d_->connection.readStream->open();
     oldStream.reset();
+    // A stream waits while the bandwidth account has used this window up;
+    // the status tick lets it go on.
+    if (opened && bandwidthWakeUpIsAhead()) unscheduleReadStream();
     if (!opened) {
         std::optional<Error> cause = d_->connection.readStream->error();
         d_->connection.connectionCanBeReused = false;

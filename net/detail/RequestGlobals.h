@@ -5,11 +5,14 @@
 #include "net/NKCacheDelegate.h"
 #include "net/NKHTTPAuthentication.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
+#include "platform/net/Reachability.h"
 #include "platform/net/HTTPCookie.h"
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -52,6 +55,24 @@ struct ConnectionPool {
     Ref<Timer> pendingHide;
 };
 
+// The process-wide bandwidth account. Its lock is plain: nothing that holds
+// it calls anything that takes it again, and streams are paused or resumed
+// only after it is released.
+struct BandwidthAccount {
+    std::mutex lock;
+    unsigned long limit = 0;
+    bool mobileOnly = false;
+    bool onMobileNetwork = false;
+    unsigned long bytesThisSecond = 0;
+    std::optional<Date> windowEnd;
+    std::deque<unsigned long> history;
+    unsigned long average = 0;
+    std::optional<Date> wakeUpTime;
+    // Kept while the mode listens for network changes.
+    Ref<Reachability> reachability;
+    ObservationToken reachabilityObservation;
+};
+
 struct RequestGlobals {
     ConnectionPool pool;
     std::atomic<double> defaultTimeOutSeconds = 10.0;
@@ -68,6 +89,8 @@ struct RequestGlobals {
     // asked its delegate or shown the dialog: one request at a time.
     std::recursive_mutex delegateAuthenticationLock;
     std::function<bool(const Ref<NKHTTPRequest>&, bool proxy)> authenticationDialogPresenter;
+
+    BandwidthAccount bandwidth;
 
     std::mutex settingsLock; // the values below
     Ref<NKCacheDelegate> defaultCache;

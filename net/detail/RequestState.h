@@ -64,7 +64,7 @@ struct RequestCredentials {
     std::string proxyHost;
     int proxyPort = 0;
     std::string proxyType;
-    // The system's proxy as the settings read it, when the request took it:
+    // The proxy the settings or the auto-configuration script gave, when the request took it:
     // proxyType says only "SOCKS", this keeps which version.
     std::optional<HTTPStream::Proxy> systemProxy;
     URL PACurl;

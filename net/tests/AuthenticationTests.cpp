@@ -4,11 +4,14 @@
 #include "net/NKNetworkQueue.h"
 #include "net/tests/support/RequestTestSupport.h"
 #include "platform/foundation/Crypto.h"
+#include "platform/net/HTTPAuthentication.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
+#include <thread>
 #include <map>
 
 using namespace zd;
@@ -394,4 +397,34 @@ TEST_F(AuthenticationTest, AProxyThatAsksGetsItsOwnCredentials) {
     next->startSynchronous();
     ASSERT_FALSE(next->error());
     EXPECT_EQ(refused, 1);
+}
+
+// One Digest answer in the session store serves requests on several
+// threads: every answer must carry a nonce count of its own.
+TEST(DigestAuthentication, ConcurrentAnswersTakeDistinctNonceCounts) {
+    HTTPHeaders headers;
+    headers.add("WWW-Authenticate", "Digest realm=\"forum\", nonce=\"abc\", qop=\"auth\", algorithm=SHA-256");
+    auto authentication =
+        HTTPAuthentication::fromResponse(HTTPMessage::response(401, "HTTP/1.1 401", HTTPVersion::V1_1, headers));
+    ASSERT_TRUE(authentication);
+
+    constexpr int threads = 8, answersEach = 200;
+    std::vector<std::vector<std::string>> counts(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < answersEach; ++i) {
+                HTTPMessage message = HTTPMessage::request("GET", *URL::parse("http://127.0.0.1/t"));
+                ASSERT_TRUE(authentication->apply(message, "ann", "secret"));
+                std::string value = message.headers()["Authorization"];
+                size_t at = value.find("nc=");
+                ASSERT_NE(at, std::string::npos);
+                counts[t].push_back(value.substr(at + 3, 8));
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    std::set<std::string> distinct;
+    for (const auto& list : counts) distinct.insert(list.begin(), list.end());
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(threads * answersEach));
 }

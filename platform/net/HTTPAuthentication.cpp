@@ -164,7 +164,28 @@ bool HTTPAuthentication::readChallenge(const HTTPMessage& response) {
     return true;
 }
 
+std::string HTTPAuthentication::scheme() const {
+    std::lock_guard lock(mutex_);
+    return scheme_;
+}
+
+std::string HTTPAuthentication::realm() const {
+    std::lock_guard lock(mutex_);
+    return realm_;
+}
+
+bool HTTPAuthentication::isProxy() const {
+    std::lock_guard lock(mutex_);
+    return proxy_;
+}
+
+bool HTTPAuthentication::isSupported() const {
+    std::lock_guard lock(mutex_);
+    return kind_ != Kind::Unsupported;
+}
+
 void HTTPAuthentication::update(const HTTPMessage& response) {
+    std::lock_guard lock(mutex_);
     bool wasApplied = applied_;
     bool wasStale = stale_;
     if (!readChallenge(response)) {
@@ -180,12 +201,18 @@ void HTTPAuthentication::update(const HTTPMessage& response) {
 }
 
 bool HTTPAuthentication::isValid(Failure* why) const {
+    std::lock_guard lock(mutex_);
+    return isValidLocked(why);
+}
+
+bool HTTPAuthentication::isValidLocked(Failure* why) const {
     if (why) *why = failure_;
     return failure_ == Failure::None;
 }
 
 bool HTTPAuthentication::apply(HTTPMessage& request, const std::string& username, const std::string& password) {
-    if (!isValid()) return false;
+    std::lock_guard lock(mutex_);
+    if (!isValidLocked(nullptr)) return false;
     const char* field = proxy_ ? "Proxy-Authorization" : "Authorization";
     switch (kind_) {
     case Kind::Unsupported:

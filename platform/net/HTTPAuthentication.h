@@ -10,11 +10,15 @@
 // server only declared its nonce stale. A challenge offering only schemes
 // this client does not speak (NTLM, Negotiate) still makes an object, which
 // says so through isSupported() so the caller can fail with a clear error.
+// One object answers for a server and realm in the session store, so
+// requests on several threads apply it at once: it is thread-safe, and each
+// Digest answer takes a nonce count of its own.
 #pragma once
 
 #include "platform/net/HTTPMessage.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -28,10 +32,10 @@ public:
     static std::shared_ptr<HTTPAuthentication> fromResponse(const HTTPMessage& response);
 
     // "Basic", "Digest", or the offered scheme this client does not speak.
-    const std::string& scheme() const { return scheme_; }
-    const std::string& realm() const { return realm_; }
-    bool isProxy() const { return proxy_; }
-    bool isSupported() const { return kind_ != Kind::Unsupported; }
+    std::string scheme() const;
+    std::string realm() const;
+    bool isProxy() const;
+    bool isSupported() const;
     bool requiresUsernameAndPassword() const { return isSupported(); }
     bool requiresAccountDomain() const { return false; }
 
@@ -48,7 +52,9 @@ private:
     enum class Kind { Basic, DigestMD5, DigestSHA256, Unsupported };
 
     bool readChallenge(const HTTPMessage& response);
+    bool isValidLocked(Failure* why) const;
 
+    mutable std::mutex mutex_;
     Kind kind_ = Kind::Unsupported;
     bool proxy_ = false;
     std::string scheme_, realm_;

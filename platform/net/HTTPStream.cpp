@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zd {
 
@@ -165,20 +162,21 @@ size_t HTTPStream::Impl::takeBodyBytes(char* data, size_t size, size_t count, vo
 size_t HTTPStream::Impl::onRead(char* buffer, size_t size, size_t count, void* userp) {
     auto* self = static_cast<Impl*>(userp);
     size_t capacity = size * count;
-    size_t produced = 0;
-    if (self->body) {
-        std::uint64_t left = self->body->size() - std::min<std::uint64_t>(self->bodyOffset, self->body->size());
-        produced = static_cast<size_t>(std::min<std::uint64_t>(left, capacity));
-        std::memcpy(buffer, self->body->data() + self->bodyOffset, produced);
-    } else if (self->bodyFd >= 0) {
-        // Never past the measured size, even if the file grows meanwhile:
-        // bytes beyond the length would reach the server as a request of their own.
-        std::uint64_t left = self->bodySize - std::min(self->bodyOffset, self->bodySize);
-        size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(left, capacity));
-        ssize_t n = wanted == 0 ? 0 : ::read(self->bodyFd, buffer, wanted);
-        if (n < 0) return CURL_READFUNC_ABORT;
-        produced = static_cast<size_t>(n);
+    if (!self->body) return 0;
+    // Never past the measured size: bytes beyond the length would reach the
+    // server as a request of their own.
+    std::uint64_t left = self->bodySize - std::min(self->bodyOffset, self->bodySize);
+    size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(left, capacity));
+    if (wanted == 0) return 0;
+    long n = 0;
+    try {
+        n = self->body->read(reinterpret_cast<std::uint8_t*>(buffer), wanted);
+    } catch (...) {
+        return CURL_READFUNC_ABORT;
     }
+    // A body that ends before its announced length cannot be sent whole.
+    if (n <= 0) return CURL_READFUNC_ABORT;
+    size_t produced = std::min(static_cast<size_t>(n), wanted);
     self->bodyOffset += produced;
     self->bytesWritten += produced;
     return produced;
@@ -187,7 +185,7 @@ size_t HTTPStream::Impl::onRead(char* buffer, size_t size, size_t count, void* u
 int HTTPStream::Impl::onSeek(void* userp, curl_off_t offset, int origin) {
     auto* self = static_cast<Impl*>(userp);
     if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
-    if (self->bodyFd >= 0 && ::lseek(self->bodyFd, offset, SEEK_SET) < 0) return CURL_SEEKFUNC_FAIL;
+    if (self->body && !self->body->seek(static_cast<std::uint64_t>(offset))) return CURL_SEEKFUNC_FAIL;
     self->bodyOffset = static_cast<std::uint64_t>(offset);
     self->bytesWritten = self->bodyOffset;
     return CURL_SEEKFUNC_OK;
@@ -200,17 +198,16 @@ bool HTTPStream::Impl::configure() {
         error = streamError(HTTPStreamErrorKind::Other, "The request method is not a valid HTTP token");
         return false;
     }
-    if (!bodyFilePath.empty()) {
-        bodyFd = ::open(bodyFilePath.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (bodyFd < 0 || ::fstat(bodyFd, &info) != 0) {
+    if (body) {
+        bodyOpen = body->open();
+        std::optional<std::uint64_t> length = bodyOpen ? body->length() : std::nullopt;
+        if (!length) {
+            std::optional<Error> cause = body->streamError();
             error = streamError(HTTPStreamErrorKind::BodyUnreadable,
-                                format("The body file %s could not be read: %s", bodyFilePath.c_str(), std::strerror(errno)));
+                                cause ? cause->localizedDescription() : std::string("The request body could not be read"));
             return false;
         }
-        bodySize = static_cast<std::uint64_t>(info.st_size);
-    } else if (body) {
-        bodySize = body->size();
+        bodySize = *length;
     }
 
     {
@@ -338,9 +335,9 @@ void HTTPStream::Impl::detachFromCurl() {
         curl_slist_free_all(headerList);
         headerList = nullptr;
     }
-    if (bodyFd >= 0) {
-        ::close(bodyFd);
-        bodyFd = -1;
+    if (body && bodyOpen) {
+        body->close();
+        bodyOpen = false;
     }
 }
 
@@ -407,11 +404,15 @@ HTTPStream::HTTPStream(HTTPMessage request) : impl_(std::make_unique<Impl>(std::
 }
 
 HTTPStream::HTTPStream(HTTPMessage request, std::shared_ptr<const Data> body) : HTTPStream(std::move(request)) {
-    if (body && !body->empty()) impl_->body = std::move(body);
+    if (body && !body->empty()) impl_->body = InputStream::withData(std::move(body));
 }
 
 HTTPStream::HTTPStream(HTTPMessage request, std::string bodyFilePath) : HTTPStream(std::move(request)) {
-    impl_->bodyFilePath = std::move(bodyFilePath);
+    impl_->body = InputStream::withFile(std::move(bodyFilePath));
+}
+
+HTTPStream::HTTPStream(HTTPMessage request, Ref<InputStream> body) : HTTPStream(std::move(request)) {
+    impl_->body = std::move(body);
 }
 
 HTTPStream::~HTTPStream() {

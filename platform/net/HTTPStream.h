@@ -29,6 +29,7 @@
 
 namespace zd {
 
+class InputStream;
 class RunLoop;
 namespace detail {
 class CurlMulti;
@@ -77,6 +78,8 @@ public:
     explicit HTTPStream(HTTPMessage request);
     HTTPStream(HTTPMessage request, std::shared_ptr<const Data> body);
     HTTPStream(HTTPMessage request, std::string bodyFilePath);
+    // A body read from a stream the exchange opens, measures and closes.
+    HTTPStream(HTTPMessage request, Ref<InputStream> body);
     ~HTTPStream() override;
 
     const HTTPMessage& request() const;

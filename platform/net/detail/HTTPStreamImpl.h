@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/net/HTTPStream.h"
+#include "platform/net/InputStream.h"
 #include "platform/net/detail/CurlMulti.h"
 
 #include <curl/curl.h>
@@ -16,10 +17,9 @@ struct HTTPStream::Impl {
     Weak<HTTPStream> weakOwner;
     HTTPMessage request;
 
-    // Body: in memory, from a file, or none.
-    std::shared_ptr<const Data> body;
-    std::string bodyFilePath;
-    int bodyFd = -1;
+    // Body: a stream over memory, a file or a wrapper of either; or none.
+    Ref<InputStream> body;
+    bool bodyOpen = false;
     std::uint64_t bodyOffset = 0;
     std::uint64_t bodySize = 0;
     std::uint64_t bytesWritten = 0;
@@ -60,7 +60,7 @@ struct HTTPStream::Impl {
 
     explicit Impl(HTTPMessage message) : request(std::move(message)) {}
 
-    bool hasBody() const { return body || !bodyFilePath.empty(); }
+    bool hasBody() const { return static_cast<bool>(body); }
     size_t available() const { return received.size() - receivedOffset; }
 
     bool configure();

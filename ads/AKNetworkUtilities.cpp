@@ -1,0 +1,77 @@
+#include "ads/AKNetworkUtilities.h"
+
+#include "lattice/core/LTStringAdditions.h"
+#include "platform/net/StringEncoding.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zd {
+
+namespace {
+
+std::string& userAgent() {
+    static std::string text;
+    return text;
+}
+
+void appendParameter(std::string& text, bool& hasQuery, std::string_view key, std::string_view value) {
+    text += hasQuery ? '&' : '?';
+    hasQuery = true;
+    text += key;
+    std::string encoded = AKNetworkUtilities::encodeURL(value);
+    if (!encoded.empty()) {
+        text += '=';
+        text += encoded;
+    }
+}
+
+} // namespace
+
+const std::string& AKNetworkUtilities::userAgentString() { return userAgent(); }
+
+void AKNetworkUtilities::setUserAgentString(std::string_view text) {
+    if (!text.empty() && text != userAgent()) userAgent() = std::string(text);
+}
+
+Dictionary AKNetworkUtilities::dictionaryFromQueryString(std::optional<std::string_view> query) {
+    Dictionary result;
+    if (!query) return result;
+    for (auto& [key, value] : queryDictionaryUsingEncoding(*query, UTF8StringEncoding)) {
+        std::string lower{key};
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        result.set(std::move(lower), std::move(value));
+    }
+    return result;
+}
+
+std::optional<std::string> AKNetworkUtilities::parameterValueForKey(std::string_view key, const URL& url) {
+    std::string_view query = url.query();
+    while (!query.empty()) {
+        const size_t amp = query.find('&');
+        std::string_view part = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const size_t equals = part.find('=');
+        if (equals != std::string_view::npos && part.substr(0, equals) == key) return std::string(part.substr(equals + 1));
+    }
+    return std::nullopt;
+}
+
+std::string AKNetworkUtilities::appendQueryParameters(const Dictionary& parameters, const URL& url) {
+    std::string text = url.absoluteString();
+    bool hasQuery = url.hasQuery();
+    for (const auto& [key, value] : parameters) appendParameter(text, hasQuery, key, value.stringValue());
+    return text;
+}
+
+std::string AKNetworkUtilities::appendQueryKey(std::string_view key, std::optional<std::string_view> value,
+                                               const URL& url) {
+    std::string text = url.absoluteString();
+    bool hasQuery = url.hasQuery();
+    appendParameter(text, hasQuery, key, value.value_or(std::string_view()));
+    return text;
+}
+
+std::string AKNetworkUtilities::encodeURL(std::string_view text) { return percentEscapeBytes(text, "-._~"); }
+
+} // namespace zd

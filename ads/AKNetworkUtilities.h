@@ -1,0 +1,40 @@
+// AKNetworkUtilities: the ads' user agent text and their query strings.
+//
+// The user agent is set once the ad web view has told it and goes with
+// every download of the ads. The query functions read a query into a
+// dictionary, pick one raw value out of a URL, and append parameters to a
+// URL's text with its values percent-encoded.
+#pragma once
+
+#include "platform/foundation/Value.h"
+#include "platform/net/URL.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zd {
+
+class AKNetworkUtilities {
+public:
+    static const std::string& userAgentString();
+    // Ignores an empty text.
+    static void setUserAgentString(std::string_view userAgent);
+
+    // Pairs split at "&" and ";", keys decoded and lower-cased, values
+    // decoded; pieces without exactly one "=" or whose escapes do not decode
+    // are skipped.
+    static Dictionary dictionaryFromQueryString(std::optional<std::string_view> query);
+    // The raw value of the first "key=value" part of the URL's query whose
+    // key is exactly `key`.
+    static std::optional<std::string> parameterValueForKey(std::string_view key, const URL& url);
+    // The URL's text with each entry appended ("?" first when it has no
+    // query, else "&"): the key as it is, then "=" and the encoded value
+    // when that is not empty.
+    static std::string appendQueryParameters(const Dictionary& parameters, const URL& url);
+    static std::string appendQueryKey(std::string_view key, std::optional<std::string_view> value, const URL& url);
+    // Percent-encodes (UTF-8) every byte but letters, digits and "-._~".
+    static std::string encodeURL(std::string_view text);
+};
+
+} // namespace zd
