@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/tests/support/FakeReachabilitySource.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 
@@ -22,15 +23,7 @@
 namespace zd {
 namespace {
 
-class FakeSource : public ReachabilitySource {
-public:
-    std::map<std::string, std::uint32_t> flags;
-    std::optional<std::uint32_t> flagsForKey(const std::string& key) override {
-        auto it = flags.find(key);
-        if (it == flags.end()) return std::nullopt;
-        return it->second;
-    }
-};
+using FakeSource = test::FakeReachabilitySource;
 
 void runMainLoopUntil(const std::function<bool()>& done, double seconds = 5) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

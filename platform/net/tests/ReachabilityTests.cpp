@@ -1,6 +1,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/tests/support/FakeReachabilitySource.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@ using namespace zd;
 
 namespace {
 
-// Flags set by the test, per key.
-class FakeSource : public ReachabilitySource {
-public:
-    std::map<std::string, std::uint32_t> flags;
-    std::optional<std::uint32_t> flagsForKey(const std::string& key) override {
-        auto it = flags.find(key);
-        if (it == flags.end()) return std::nullopt;
-        return it->second;
-    }
-};
+using FakeSource = test::FakeReachabilitySource;
 
 class ReachabilityTest : public ::testing::Test {
 protected:

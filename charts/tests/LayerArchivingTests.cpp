@@ -1,0 +1,145 @@
+#include "charts/CHAxis.h"
+#include "charts/CHAxisSet.h"
+#include "charts/CHColor.h"
+#include "charts/CHFill.h"
+#include "charts/CHLineStyle.h"
+#include "charts/CHPlot.h"
+#include "charts/CHPlotArea.h"
+#include "charts/CHPlotAreaFrame.h"
+#include "charts/CHPlotGroup.h"
+#include "charts/CHPlotRange.h"
+#include "charts/CHPlotSpaceAnnotation.h"
+#include "charts/CHShadow.h"
+#include "charts/CHTextLayer.h"
+#include "charts/CHTextStyle.h"
+#include "charts/CHUtilities.h"
+#include "charts/CHXYGraph.h"
+#include "charts/CHXYPlotSpace.h"
+#include "charts/tests/ChartTestSupport.h"
+#include "platform/foundation/NSKeyedArchiver.h"
+#include "platform/foundation/NSKeyedUnarchiver.h"
+
+#include <gtest/gtest.h>
+
+namespace zd {
+namespace {
+
+template <typename T> Ref<T> roundTrip(const Ref<Object>& root) {
+    std::string error;
+    Ref<Object> decoded = NSKeyedUnarchiver::unarchiveObjectWithValue(NSKeyedArchiver::archivedValueWithRootObject(root), &error);
+    EXPECT_TRUE(decoded) << error;
+    return cast<T>(decoded);
+}
+
+TEST(LayerArchiving, AGraphComesBackWhole) {
+    test::FixedMeasure measure;
+    auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 300, 260), CHScaleKind::Linear, CHScaleKind::Logarithmic);
+    graph->setPaddingLeft(7);
+    auto border = CHMutableLineStyle::lineStyle();
+    border->setLineWidth(3);
+    graph->setBorderLineStyle(border);
+    graph->setFill(CHFill::fillWithColor(CHColor::redColor()));
+    graph->setTitle(std::string("Votes"));
+    graph->setTopDownLayerOrder({3});
+    auto plot = make<CHPlot>();
+    plot->setIdentifier("pie");
+    graph->addPlot(plot);
+    auto space = cast<CHXYPlotSpace>(graph->defaultPlotSpace());
+    space->setXRange(make<CHPlotRange>(CHDecimalFromInteger(2), CHDecimalFromInteger(8)));
+    space->setGlobalYRange(make<CHPlotRange>(CHDecimalFromInteger(0), CHDecimalFromInteger(10)));
+    space->setAllowsUserInteraction(true);
+    graph->layoutIfNeeded();
+
+    auto copy = roundTrip<CHXYGraph>(graph);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->bounds(), graph->bounds());
+    EXPECT_EQ(copy->paddingLeft(), 7);
+    EXPECT_EQ(copy->yScaleType(), CHScaleKind::Logarithmic);
+    ASSERT_TRUE(copy->borderLineStyle());
+    EXPECT_EQ(copy->borderLineStyle()->lineWidth(), 3);
+    EXPECT_TRUE(copy->fill());
+
+    Ref<CHPlotAreaFrame> frame = copy->plotAreaFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->superlayer(), copy.get());
+    EXPECT_EQ(frame->graph(), copy) << "the back-link is kept with the graph in the archive";
+    EXPECT_EQ(frame->frame(), graph->plotAreaFrame()->frame());
+    ASSERT_TRUE(frame->plotArea());
+    EXPECT_EQ(frame->plotArea()->topDownLayerOrder(), std::vector<int>{3});
+    ASSERT_TRUE(copy->axisSet());
+    EXPECT_EQ(copy->axisSet()->axes().size(), 2u);
+
+    ASSERT_EQ(copy->allPlots().size(), 1u);
+    Ref<CHPlot> plotCopy = copy->allPlots()[0];
+    EXPECT_EQ(plotCopy->identifier(), Value("pie"));
+    EXPECT_EQ(plotCopy->superlayer(), frame->plotGroup().get());
+    EXPECT_EQ(plotCopy->graph(), copy);
+
+    auto spaceCopy = cast<CHXYPlotSpace>(copy->defaultPlotSpace());
+    ASSERT_TRUE(spaceCopy);
+    EXPECT_EQ(plotCopy->plotSpace(), spaceCopy) << "shared objects stay shared";
+    EXPECT_EQ(spaceCopy->graph(), copy);
+    EXPECT_TRUE(spaceCopy->xRange()->isEqualToRange(space->xRange().get()));
+    EXPECT_TRUE(spaceCopy->globalYRange()->isEqualToRange(space->globalYRange().get()));
+    EXPECT_TRUE(spaceCopy->allowsUserInteraction());
+
+    ASSERT_TRUE(copy->titleAnnotation());
+    auto title = cast<CHTextLayer>(copy->titleAnnotation()->contentLayer());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Votes");
+    EXPECT_EQ(title->superlayer(), copy.get());
+    EXPECT_EQ(copy->titleAnnotation()->anchorLayer(), frame);
+    EXPECT_EQ(copy->annotations().size(), 1u);
+
+    // The decoded graph still hears its plot space.
+    Ref<CHAxis> x = copy->axisSet()->axes()[0];
+    x->relabel();
+    spaceCopy->setXRange(make<CHPlotRange>(CHDecimalFromInteger(0), CHDecimalFromInteger(1)));
+    EXPECT_TRUE(x->needsRelabel());
+}
+
+TEST(LayerArchiving, TextLayersKeepTheirSizeAndBackLinksNeedTheirTarget) {
+    CHTextLayer::setMeasurer([](std::string_view, const CHTextStyle&) { return CGSizeMake(40.2, 14.6); });
+    auto text = make<CHTextLayer>("Yes");
+    auto shadow = CHMutableShadow::shadow();
+    shadow->setShadowOffset(CGSizeMake(1, 1));
+    text->setShadow(shadow);
+    CHTextLayer::setMeasurer([](std::string_view, const CHTextStyle&) { return CGSizeMake(1, 1); });
+    auto copy = roundTrip<CHTextLayer>(text);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text(), "Yes");
+    EXPECT_EQ(copy->bounds().size, text->bounds().size) << "decoding does not measure";
+    ASSERT_TRUE(copy->shadow());
+    EXPECT_EQ(copy->shadow()->shadowOffset(), CGSizeMake(1, 1));
+    CHTextLayer::setMeasurer({});
+
+    auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 100, 100));
+    auto frame = roundTrip<CHPlotAreaFrame>(graph->plotAreaFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->graph()) << "the graph was not in the archive";
+}
+
+TEST(LayerArchiving, PlotSpaceAnnotationsFollowTheirDecodedSpace) {
+    auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 300, 260));
+    graph->setAxisSet(nullptr);
+    graph->layoutIfNeeded();
+    auto space = graph->defaultPlotSpace();
+    auto annotation = make<CHPlotSpaceAnnotation>(space, std::vector<NSDecimal>{CHDecimalFromDouble(0.5), CHDecimalFromDouble(0.5)});
+    annotation->setContentLayer(make<CHLayer>(CGRectMake(0, 0, 10, 10)));
+    graph->addAnnotation(annotation);
+
+    auto copy = roundTrip<CHXYGraph>(graph);
+    ASSERT_TRUE(copy);
+    copy->layoutIfNeeded();
+    ASSERT_EQ(copy->annotations().size(), 1u);
+    auto annotationCopy = cast<CHPlotSpaceAnnotation>(copy->annotations()[0]);
+    ASSERT_TRUE(annotationCopy);
+    EXPECT_EQ(annotationCopy->plotSpace(), copy->defaultPlotSpace());
+    EXPECT_EQ(annotationCopy->annotationHostLayer(), copy);
+    EXPECT_EQ(annotationCopy->contentLayer()->position(), CGPointMake(150, 130));
+    cast<CHXYPlotSpace>(copy->defaultPlotSpace())->setXRange(make<CHPlotRange>(CHDecimalFromInteger(0), CHDecimalFromInteger(2)));
+    EXPECT_EQ(annotationCopy->contentLayer()->position(), CGPointMake(85, 130));
+}
+
+} // namespace
+} // namespace zd
