@@ -1,7 +1,9 @@
 #include "lattice/tables/LTTableCellClass.h"
 
 #include "lattice/tables/LTTableItem.h"
+#include "lattice/tables/LTStyledTextTableCells.h"
 #include "lattice/tables/LTTableItemCells.h"
+#include "lattice/text/LTStyledText.h"
 
 namespace zd {
 
@@ -14,7 +16,9 @@ const LTTableCellClass* LTTableCellClass::forObject(const Ref<Object>& object) {
     if (dynamic_cast<LTTableRightCaptionItem*>(row)) return &of<LTTableRightCaptionItemCell>();
     if (dynamic_cast<LTTableCaptionItem*>(row)) return &of<LTTableCaptionItemCell>();
     if (dynamic_cast<LTTableSubtitleItem*>(row)) return &of<LTTableSubtitleItemCell>();
+    if (dynamic_cast<LTTableStyledTextItem*>(row)) return &of<LTStyledTextTableItemCell>();
     if (dynamic_cast<LTTableItem*>(row)) return &of<LTTableTextItemCell>();
+    if (dynamic_cast<LTStyledText*>(row)) return &of<LTStyledTextTableCell>();
     return nullptr;
 }
 
