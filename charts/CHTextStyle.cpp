@@ -56,7 +56,7 @@ void CHTextStyle::encodeWithCoder(NSCoder& coder) const {
 
 Ref<CHTextStyle> CHTextStyle::initWithCoder(NSCoder& coder) {
     auto s = make<CHMutableTextStyle>();
-    s->setFontName(coder.decodeValue("CHTextStyle.fontName").string());
+    s->setFontName(std::string(coder.decodeValue("CHTextStyle.fontName").string()));
     s->setFontSize(decodeCGFloatForKey(coder, "CHTextStyle.fontSize"));
     s->setColor(coder.decodeObjectOfClass<CHColor>("CHTextStyle.color"));
     s->setTextAlignment(static_cast<int>(coder.decodeInteger("CHTextStyle.textAlignment")));

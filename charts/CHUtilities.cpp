@@ -93,7 +93,7 @@ NSDecimal CHDecimalNaN() { return NSDecimalNotANumber(); }
 
 NSDecimal CHDecimalFromNumber(const Value& number) {
     if (number.isInteger() || number.isBool()) return NSDecimalFromInt64(number.integerValue());
-    if (const Decimal* d = number.decimalIf()) {
+    if (auto d = number.decimalIf()) {
         if (auto parsed = NSDecimalFromString(d->text)) return *parsed;
         return NSDecimalFromDouble(number.doubleValue());
     }

@@ -45,8 +45,8 @@ constexpr const char* DefaultCredentialAccount = "default";
 
 void saveToKeychain(const std::string& service, const Value& credentials) {
     if (!hasUserAndPassword(credentials)) return;
-    const std::string& user = credentials[NKCredentialUsernameKey].string();
-    const std::string& password = credentials[NKCredentialPasswordKey].string();
+    std::string user{credentials[NKCredentialUsernameKey].string()};
+    std::string password{credentials[NKCredentialPasswordKey].string()};
     Keychain& keychain = Keychain::shared();
     if (keychain.update(service, DefaultCredentialAccount, user, password) == KeychainStatus::ItemNotFound)
         keychain.add({service, DefaultCredentialAccount, user, password});
@@ -240,8 +240,8 @@ bool NKHTTPRequest::applyCredentials(const Value& credentials) {
     RequestCredentials& c = d_->credentials;
     ++c.authenticationRetryCount;
     if (!hasUserAndPassword(credentials) || !c.requestAuthentication || !d_->description.message) return false;
-    if (!c.requestAuthentication->apply(*d_->description.message, credentials[NKCredentialUsernameKey].string(),
-                                        credentials[NKCredentialPasswordKey].string())) {
+    if (!c.requestAuthentication->apply(*d_->description.message, std::string(credentials[NKCredentialUsernameKey].string()),
+                                        std::string(credentials[NKCredentialPasswordKey].string()))) {
         removeAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
@@ -263,8 +263,8 @@ bool NKHTTPRequest::applyProxyCredentials(const Value& credentials) {
     RequestCredentials& c = d_->credentials;
     ++c.proxyAuthenticationRetryCount;
     if (!hasUserAndPassword(credentials) || !c.proxyAuthentication || !d_->description.message) return false;
-    if (!c.proxyAuthentication->apply(*d_->description.message, credentials[NKCredentialUsernameKey].string(),
-                                      credentials[NKCredentialPasswordKey].string())) {
+    if (!c.proxyAuthentication->apply(*d_->description.message, std::string(credentials[NKCredentialUsernameKey].string()),
+                                      std::string(credentials[NKCredentialPasswordKey].string()))) {
         removeProxyAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }

@@ -57,7 +57,7 @@ public:
     bool succeeded() const { return isParsed() && envelope_["success"].boolValue(); }
     // 0 when the reply has none.
     std::int64_t code() const { return envelope_["code"].integerValue(); }
-    const std::string& message() const { return envelope_["message"].string(); }
+    std::string message() const { return std::string(envelope_["message"].string()); }
     const Value& data() const { return envelope_["data"]; }
     const Value& envelope() const { return envelope_; }
     // {"pm_notices": ..., "sub_notices": ...} with the keys the reply has.

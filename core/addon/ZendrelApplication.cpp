@@ -89,8 +89,8 @@ ApplicationServices& ZendrelApplication::services() { return *servicesSlot(); }
 
 std::span<const URLMapRegistration> ZendrelApplication::urlMapRegistrations() { return kURLMap; }
 
-const std::string& ZendrelApplication::option(std::string_view key) const {
-    return dataManager().options()[key].string();
+std::string ZendrelApplication::option(std::string_view key) const {
+    return std::string(dataManager().options()[key].string());
 }
 
 // ---- Options

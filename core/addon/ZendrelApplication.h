@@ -79,7 +79,7 @@ private:
     void registerURLMap();
     void rewriteSavedHistory(const std::optional<std::string>& pushForumID, bool restoreSession);
     void requestRemoteNotifications();
-    const std::string& option(std::string_view key) const;
+    std::string option(std::string_view key) const;
 
     bool overrideRestore_ = false;
 };

@@ -13,8 +13,6 @@ namespace zd {
 namespace {
 
 constexpr std::string_view kBase64Marker = "|B64|";
-constexpr size_t kInitialArrayCapacity = 8;
-constexpr size_t kInitialObjectCapacity = 7;
 
 // Space, tab, line feed, vertical tab, form feed and carriage return.
 constexpr bool isWhitespace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
@@ -65,13 +63,22 @@ std::optional<Value> JsonParser::fragmentWithString(std::optional<std::string_vi
     const void* nul = std::memchr(c_, 0, text->size());
     end_ = nul ? static_cast<const char*>(nul) : c_ + text->size();
 
-    Value value;
-    if (!scanValue(value)) return std::nullopt;
-    if (!scanIsAtEnd()) {
+    // Chunks of about half the text, up to 64 KB: few blocks for a large
+    // reply, little left unused after a small one.
+    arena_ = std::make_unique<detail::Arena>(std::min<size_t>(text->size() / 2, 64 * 1024));
+    items_.clear();
+    members_.clear();
+    Bits value;
+    bool scanned = scanValue(value);
+    if (scanned && !scanIsAtEnd()) {
         addErrorWithCode(JSONErrorCode::TrailingGarbage, "Garbage after JSON");
+        scanned = false;
+    }
+    if (!scanned) {
+        arena_.reset();
         return std::nullopt;
     }
-    return value;
+    return detail::ValueBuilder::root(value, std::move(arena_));
 }
 
 // ---------------------------------------------------------------- values
@@ -85,7 +92,7 @@ bool JsonParser::scanIsAtEnd() {
     return c_ == end_;
 }
 
-bool JsonParser::scanValue(Value& value) {
+bool JsonParser::scanValue(Bits& value) {
     skipWhitespace();
     if (c_ == end_) {
         addErrorWithCode(JSONErrorCode::UnexpectedEnd, "Unexpected end of string");
@@ -96,14 +103,20 @@ bool JsonParser::scanValue(Value& value) {
     case '"': {
         std::string_view text;
         if (!scanRestOfString(text)) return false;
-        value.string().assign(text);
+        value = detail::ValueBuilder::string(*arena_, text);
         return true;
     }
     case '{': return scanRestOfDictionary(value);
     case '[': return scanRestOfArray(value);
-    case 't': return scanRestOfTrue(value);
-    case 'f': return scanRestOfFalse(value);
-    case 'n': return scanRestOfNull(value);
+    case 't':
+        value = detail::ValueBuilder::boolean(true);
+        return scanLiteral("rue", "Expected 'true'");
+    case 'f':
+        value = detail::ValueBuilder::boolean(false);
+        return scanLiteral("alse", "Expected 'false'");
+    case 'n':
+        value = detail::ValueBuilder::null();
+        return scanLiteral("ull", "Expected 'null'");
     case '-':
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9':
@@ -127,25 +140,7 @@ bool JsonParser::scanValue(Value& value) {
     return false;
 }
 
-bool JsonParser::scanRestOfTrue(Value& value) {
-    if (!scanLiteral("rue", "Expected 'true'")) return false;
-    value = Value(true);
-    return true;
-}
-
-bool JsonParser::scanRestOfFalse(Value& value) {
-    if (!scanLiteral("alse", "Expected 'false'")) return false;
-    value = Value(false);
-    return true;
-}
-
-bool JsonParser::scanRestOfNull(Value& value) {
-    if (!scanLiteral("ull", "Expected 'null'")) return false;
-    value = Value();
-    return true;
-}
-
-[[gnu::noinline]] bool JsonParser::scanNumber(Value& value) {
+[[gnu::noinline]] bool JsonParser::scanNumber(Bits& value) {
     const char* start = c_;
     if (at('-')) ++c_;
     if (at('0')) {
@@ -178,7 +173,7 @@ bool JsonParser::scanRestOfNull(Value& value) {
         }
         while (isDigit(c_, end_)) ++c_;
     }
-    value = Value(Decimal{std::string(start, c_)});
+    value = detail::ValueBuilder::decimal(*arena_, std::string_view(start, static_cast<size_t>(c_ - start)));
     return true;
 }
 
@@ -354,30 +349,22 @@ JsonParser::UnicodeEscape JsonParser::scanUnicodeChar(char32_t& character) {
     return UnicodeEscape::Character;
 }
 
-[[gnu::noinline]] void JsonParser::decodeBase64(std::string& string) {
-    size_t length = EstimateBas64DecodedDataSize(string.size()) + 1;
+[[gnu::noinline]] void JsonParser::decodeBase64(Bits& string) {
+    std::string_view text = detail::ValueBuilder::stringView(string);
+    size_t length = EstimateBas64DecodedDataSize(text.size()) + 1;
     std::string decoded(length, '\0');
-    if (!Base64DecodeData(string.data(), string.size(), decoded.data(), &length)) return;
+    if (!Base64DecodeData(text.data(), text.size(), decoded.data(), &length)) return;
     decoded.resize(length);
-    if (detail::isValidUTF8(decoded)) string = std::move(decoded);
+    if (detail::isValidUTF8(decoded)) string = detail::ValueBuilder::string(*arena_, decoded);
 }
 
 // ---------------------------------------------------------------- containers
 
-// Each nesting level remembers how many elements or members its last
-// container had; containers in a list tend to share their shape, so the next
-// one is sized right from the start and filled in place.
-size_t JsonParser::sizeHint(std::vector<std::uint32_t>& hints, size_t initial) const {
-    if (hints.size() <= depth_) hints.resize(depth_ + 1, 0);
-    return hints[depth_] ? hints[depth_] : initial;
-}
-
-// Elements are scanned straight into the array: nothing else is added to it
-// while one of them (even a nested container) is being read.
-bool JsonParser::scanRestOfArray(Value& value) {
+// Elements are collected on items_ and stored together once the array
+// closes; nested containers use the stack above them meanwhile.
+bool JsonParser::scanRestOfArray(Bits& value) {
     if (!enterContainer()) return false;
-    Array& array = value.array();
-    array.reserve(sizeHint(arraySizeHints_, kInitialArrayCapacity));
+    size_t base = items_.size();
     for (;;) {
         if (c_ == end_) {
             addErrorWithCode(JSONErrorCode::UnexpectedEnd, "End of input while parsing array");
@@ -386,14 +373,17 @@ bool JsonParser::scanRestOfArray(Value& value) {
         skipWhitespace();
         if (at(']')) {
             ++c_;
-            arraySizeHints_[depth_] = static_cast<std::uint32_t>(array.size());
+            value = detail::ValueBuilder::array(*arena_, items_.data() + base, items_.size() - base);
+            items_.resize(base);
             leaveContainer();
             return true;
         }
-        if (!scanValue(array.emplace_back())) {
+        Bits element;
+        if (!scanValue(element)) {
             addErrorWithCode(JSONErrorCode::BadStructure, "Expected value while parsing array");
             return false;
         }
+        items_.push_back(element);
         skipWhitespace();
         if (at(',')) {
             ++c_;
@@ -431,12 +421,11 @@ private:
 
 } // namespace
 
-// Members are scanned straight into the dictionary, as elements are into an
-// array. A repeated key keeps its first place and takes the last value.
-bool JsonParser::scanRestOfDictionary(Value& value) {
+// Members are collected on members_ as elements are on items_. A repeated
+// key keeps its first place and takes the last value.
+bool JsonParser::scanRestOfDictionary(Bits& value) {
     if (!enterContainer()) return false;
-    Dictionary& dictionary = value.dictionary();
-    dictionary.reserve(sizeHint(objectSizeHints_, kInitialObjectCapacity));
+    size_t base = members_.size();
     KeyFilter keys;
     for (;;) {
         if (c_ == end_) {
@@ -446,42 +435,45 @@ bool JsonParser::scanRestOfDictionary(Value& value) {
         skipWhitespace();
         if (at('}')) {
             ++c_;
-            objectSizeHints_[depth_] = static_cast<std::uint32_t>(dictionary.size());
+            value = detail::ValueBuilder::dictionary(*arena_, members_.data() + base, members_.size() - base);
+            members_.resize(base);
             leaveContainer();
             return true;
         }
-        std::string_view key;
-        if (!at('"') || (++c_, !scanRestOfString(key))) {
+        std::string_view keyText;
+        if (!at('"') || (++c_, !scanRestOfString(keyText))) {
             addErrorWithCode(JSONErrorCode::BadStructure, "Object key string expected");
             return false;
         }
+        // The key's text may be in scratch_, which the value's scan reuses.
+        detail::EntryBits member{detail::ValueBuilder::key(*arena_, keyText), {}};
         skipWhitespace();
         if (!at(':')) {
             addErrorWithCode(JSONErrorCode::BadStructure, "Expected ':' separating key and value");
             return false;
         }
         ++c_;
-
-        Value* member = keys.mayContain(key) ? dictionary.find(key) : nullptr;
-        if (member) {
-            *member = Value();
-        } else {
-            keys.add(key);
-            member = &dictionary.appendUnchecked(std::string(key), Value());
-        }
-        // Nothing else is added to this dictionary while the value is
-        // scanned, so the member stays where it is. (The key's view may not
-        // survive the scan; the stored key does.)
-        if (!scanValue(*member)) {
-            auto entry = std::find_if(dictionary.begin(), dictionary.end(),
-                                      [&](const Dictionary::Entry& e) { return &e.second == member; });
-            addMemberValueError(entry->first);
+        std::string_view key = detail::ValueBuilder::keyView(member.key);
+        if (!scanValue(member.value)) {
+            addMemberValueError(key);
             return false;
         }
         // Only a member whose own string carried the marker is decoded; a
         // marker met in a key or inside a nested value is just dropped.
-        if (base64_ && member->isString()) decodeBase64(member->string());
+        if (base64_ && detail::ValueBuilder::isString(member.value)) decodeBase64(member.value);
         base64_ = false;
+
+        detail::EntryBits* repeated = nullptr;
+        if (keys.mayContain(key)) {
+            for (size_t i = base; i < members_.size() && !repeated; ++i)
+                if (detail::ValueBuilder::keyView(members_[i].key) == key) repeated = &members_[i];
+        }
+        if (repeated) {
+            repeated->value = member.value;
+        } else {
+            keys.add(key);
+            members_.push_back(member);
+        }
         skipWhitespace();
         if (at(',')) {
             ++c_;

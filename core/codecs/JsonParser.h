@@ -7,7 +7,9 @@
 // object members may be separated by white space alone, and a broken \u
 // escape is recorded in the trace while the parse goes on (a lone surrogate
 // reads as U+FFFD). An object member's string that begins with "|B64|"
-// arrives base64-decoded.
+// arrives base64-decoded. The tree is built in one arena that the returned
+// Value owns: each container is collected on a stack and then stored once,
+// sized exactly.
 //
 //     JsonParser parser;
 //     if (auto reply = parser.objectWithString(text)) use((*reply)["data"]);
@@ -16,7 +18,9 @@
 
 #include "core/codecs/JsonBase.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/detail/ValueBuilder.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,33 +38,31 @@ public:
     std::optional<Value> fragmentWithString(std::optional<std::string_view> text);
 
 private:
-    bool scanValue(Value& value);
-    bool scanRestOfTrue(Value& value);
-    bool scanRestOfFalse(Value& value);
-    bool scanRestOfNull(Value& value);
-    bool scanRestOfArray(Value& value);
-    bool scanRestOfDictionary(Value& value);
+    using Bits = detail::ValueBits;
+    bool scanValue(Bits& value);
+    bool scanRestOfArray(Bits& value);
+    bool scanRestOfDictionary(Bits& value);
     bool scanRestOfString(std::string_view& text);
     enum class UnicodeEscape { Character, LoneSurrogate, Broken };
     UnicodeEscape scanUnicodeChar(char32_t& character);
     bool scanHexQuad(char32_t& quad);
-    bool scanNumber(Value& value);
+    bool scanNumber(Bits& value);
     // Skips white space; true when the end of the text is reached.
     bool scanIsAtEnd();
 
     void skipWhitespace();
     bool at(char byte) const { return c_ < end_ && *c_ == byte; }
     bool scanLiteral(std::string_view rest, const char* failure);
-    void decodeBase64(std::string& string);
-    size_t sizeHint(std::vector<std::uint32_t>& hints, size_t initial) const;
+    void decodeBase64(Bits& string);
     void addMemberValueError(std::string_view key);
 
     const char* c_ = nullptr;   // the read position
     const char* end_ = nullptr; // the end of the text, or its first NUL byte
     bool base64_ = false;       // the string scanned last carried the "|B64|" marker
-    // Size of the last array and object closed at each depth.
-    std::vector<std::uint32_t> arraySizeHints_;
-    std::vector<std::uint32_t> objectSizeHints_;
+    std::unique_ptr<detail::Arena> arena_;
+    // The elements and members of the containers being read, innermost last.
+    std::vector<detail::ValueBits> items_;
+    std::vector<detail::EntryBits> members_;
     // The text of the last string that was more than one plain run.
     std::string scratch_;
 };

@@ -91,7 +91,10 @@ std::optional<std::string> JsonWriter::stringWithFragment(const Value& value) {
     clearErrorTrace();
     depth_ = 0;
     std::string json;
-    json.reserve(humanReadable_ ? 128 : estimatedLength(value, 0) + 16);
+    // Escapes aren't counted: a little room for them spares growing (and
+    // copying) the whole text near its end.
+    size_t estimate = humanReadable_ ? 128 : estimatedLength(value, 0);
+    json.reserve(estimate + estimate / 16 + 16);
     if (!appendValue(value, json)) return std::nullopt;
     return json;
 }
@@ -117,10 +120,10 @@ bool JsonWriter::appendNumber(const Value& value, std::string& json) {
     char buffer[32];
     if (value.isInteger()) {
         auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.integerValue());
-        json.append(buffer, end);
+        json.append(buffer, static_cast<size_t>(end - buffer));
         return true;
     }
-    const std::string& text = value.decimalIf()->text;
+    std::string_view text = value.decimalIf()->text;
     if (isJSONNumber(text)) {
         json += text;
         return true;
@@ -129,11 +132,11 @@ bool JsonWriter::appendNumber(const Value& value, std::string& json) {
     // the infinities have no JSON form at all.
     double d = value.doubleValue();
     if (!std::isfinite(d)) {
-        addErrorWithCode(JSONErrorCode::Unsupported, format("JSON serialisation not supported for %s", text.c_str()));
+        addErrorWithCode(JSONErrorCode::Unsupported, format("JSON serialisation not supported for %.*s", static_cast<int>(text.size()), text.data()));
         return false;
     }
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-    json.append(buffer, end);
+    json.append(buffer, static_cast<size_t>(end - buffer));
     return true;
 }
 
@@ -173,7 +176,7 @@ bool JsonWriter::appendDictionary(const Dictionary& dictionary, std::string& jso
             json += ':';
         if (appendValue(entry.second, json)) return true;
         addErrorWithCode(JSONErrorCode::Unsupported,
-                         format("Unsupported value for key %s in object", entry.first.c_str()));
+                         format("Unsupported value for key %s in object", entry.first.str().c_str()));
         return false;
     };
     if (sortKeys_) {
@@ -214,7 +217,7 @@ void JsonWriter::appendString(std::string_view string, std::string& json) {
             if (length == 0) break;
             special = detail::findStringSpecial(special, end);
         }
-        json.append(p, special);
+        json.append(p, static_cast<size_t>(special - p)); // the pointer pair form goes through replace()
         if (special == end) break;
         auto c = static_cast<unsigned char>(*special);
         p = special + 1;

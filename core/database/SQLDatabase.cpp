@@ -30,7 +30,7 @@ private:
 
 // A decimal whose text is a whole number that fits 64 bits binds as an
 // integer, so ids keep every digit.
-std::optional<std::int64_t> wholeNumber(const std::string& text) {
+std::optional<std::int64_t> wholeNumber(std::string_view text) {
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -227,7 +227,7 @@ int SQLDatabase::bindObject(const Value& object, int column, sqlite3_stmt* state
         if (auto whole = wholeNumber(object.decimalIf()->text)) return sqlite3_bind_int64(statement, column, *whole);
         return sqlite3_bind_double(statement, column, object.doubleValue());
     case Value::Type::String: {
-        const std::string& text = object.string();
+        std::string_view text = object.string();
         return sqlite3_bind_text64(statement, column, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     case Value::Type::Array:

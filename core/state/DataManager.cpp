@@ -81,7 +81,7 @@ int hexDigit(char c) {
 
 // A colour option: "#RRGGBB" or "#RRGGBBAA".
 Ref<UIColor> colorFromOption(const Value& option) {
-    const std::string& text = option.string();
+    std::string text{option.string()};
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return nullptr;
     double parts[4] = {0, 0, 0, 1};
     for (size_t i = 0; i + 1 < text.size(); i += 2) {

@@ -59,7 +59,7 @@ bool LTIsStringWithAnyText(const Value& object) { return object.isString() && !o
 std::string LTCurrentLocale() {
     Value languages = UserDefaults::standard().objectForKey("AppleLanguages");
     if (languages.isArray() && languages.size() > 0 && LTIsStringWithAnyText(languages.at(0)))
-        return languages.at(0).string();
+        return std::string(languages.at(0).string());
     return Locale::currentIdentifier();
 }
 

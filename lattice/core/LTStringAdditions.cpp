@@ -113,7 +113,7 @@ std::string stringByAddingQueryDictionary(std::string_view url, const Dictionary
     std::string joined;
     for (const auto& [key, value] : query) {
         if (!joined.empty()) joined += '&';
-        std::string text = value.isString() ? value.string() : value.stringValue();
+        std::string text = value.isString() ? std::string(value.string()) : value.stringValue();
         // UTF-8 holds every text, so these always encode.
         joined += urlEncodeUsingEncoding(key, UTF8StringEncoding).value_or(std::string());
         joined += '=';

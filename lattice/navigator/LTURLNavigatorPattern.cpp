@@ -283,7 +283,7 @@ void LTURLNavigatorPattern::setArgumentsFromURL(const LTParsedURL& URL, Invocati
         const std::vector<QueryPart>& parts = LTURLPattern::query();
         auto part = std::find_if(parts.begin(), parts.end(), [&](const QueryPart& p) { return p.first == name; });
         if (part != parts.end()) {
-            if (setArgument(value.string(), *part->second, invocation)) --remaining;
+            if (setArgument(std::string(value.string()), *part->second, invocation)) --remaining;
         } else {
             if (!leftover) leftover.emplace();
             leftover->set(name, std::move(value));

@@ -45,7 +45,7 @@ void LTURLPattern::compileURL() {
             if (component != "/") parsePathComponent(component);
     }
     if (url->hasQuery())
-        for (const auto& [name, value] : url->queryDictionary()) parseParameter(name, value.string());
+        for (const auto& [name, value] : url->queryDictionary()) parseParameter(name.str(), std::string(value.string()));
     if (url->hasFragment()) fragment_ = parseText(url->fragment());
 }
 

@@ -46,11 +46,11 @@ Bundle::Bundle() {
 
 Value Bundle::objectForInfoDictionaryKey(std::string_view key) const { return info_[key]; }
 
-std::string Bundle::displayName() const { return info_["CFBundleDisplayName"].string(); }
-std::string Bundle::name() const { return info_["CFBundleName"].string(); }
-std::string Bundle::shortVersion() const { return info_["CFBundleShortVersionString"].string(); }
-std::string Bundle::version() const { return info_["CFBundleVersion"].string(); }
-std::string Bundle::identifier() const { return info_["CFBundleIdentifier"].string(); }
+std::string Bundle::displayName() const { return std::string(info_["CFBundleDisplayName"].string()); }
+std::string Bundle::name() const { return std::string(info_["CFBundleName"].string()); }
+std::string Bundle::shortVersion() const { return std::string(info_["CFBundleShortVersionString"].string()); }
+std::string Bundle::version() const { return std::string(info_["CFBundleVersion"].string()); }
+std::string Bundle::identifier() const { return std::string(info_["CFBundleIdentifier"].string()); }
 
 std::string Bundle::pathForResource(std::string_view name, std::string_view type, std::string_view subdirectory) const {
     // A resource name never climbs out of the resource folder.

@@ -125,7 +125,7 @@ private:
 // How a parameter type maps to a kind and reads a converted argument.
 template <> struct ClassRegistry::Traits<std::string> {
     static constexpr ArgumentKind kind = ArgumentKind::String;
-    static std::string get(const Argument& a) { return std::get<Value>(a).string(); }
+    static std::string get(const Argument& a) { return std::string(std::get<Value>(a).string()); }
 };
 template <> struct ClassRegistry::Traits<std::int64_t> {
     static constexpr ArgumentKind kind = ArgumentKind::Integer;

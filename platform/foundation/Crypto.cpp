@@ -3,6 +3,7 @@
 #include "platform/foundation/Random.h"
 
 #include <memory>
+#include <mutex>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -73,9 +74,31 @@ std::optional<Data> Crypto::aes128CbcDecrypt(const Key128& key, const Key128& iv
     return aes128Cbc(false, key, iv, cipher);
 }
 
+namespace {
+
+std::mutex sourceLock;
+Random::Source& replacedSource() {
+    static Random::Source source;
+    return source;
+}
+
+} // namespace
+
+void Random::setSource(Source source) {
+    std::lock_guard lock(sourceLock);
+    replacedSource() = std::move(source);
+}
+
 Data Random::bytes(size_t count) {
     Data out(count);
     if (count == 0) return out;
+    {
+        std::lock_guard lock(sourceLock);
+        if (replacedSource()) {
+            replacedSource()(out.data(), count);
+            return out;
+        }
+    }
     if (RAND_bytes(out.data(), static_cast<int>(count)) == 1) return out;
     // The library could not seed itself; the kernel's generator is as good.
     size_t filled = 0;

@@ -15,7 +15,7 @@ Error Error::withDescription(std::string domain, std::int64_t code, std::string 
 
 std::string Error::localizedDescription() const {
     const Value& text = userInfo_[LocalizedDescriptionKey];
-    if (text.isString()) return text.string();
+    if (text.isString()) return std::string(text.string());
     return format("The operation couldn't be completed. (%s error %lld.)", domain_.c_str(),
                   static_cast<long long>(code_));
 }

@@ -58,7 +58,7 @@ bool NSKeyedUnarchiver::containsValueForKey(std::string_view key) const {
 std::optional<double> NSKeyedUnarchiver::numberFrom(const Value& value) const {
     if (value.isNumber()) return value.doubleValue();
     if (isTagged(value, "$number")) {
-        const std::string& text = value["$number"].string();
+        std::string text{value["$number"].string()};
         if (text == "nan") return std::numeric_limits<double>::quiet_NaN();
         if (text == "inf") return std::numeric_limits<double>::infinity();
         if (text == "-inf") return -std::numeric_limits<double>::infinity();
@@ -78,7 +78,7 @@ std::int64_t NSKeyedUnarchiver::decodeInteger(std::string_view key) {
 
 float NSKeyedUnarchiver::decodeFloat(std::string_view key) {
     const Value& v = lookup(key);
-    if (const Decimal* d = v.decimalIf()) {
+    if (auto d = v.decimalIf()) {
         // Read the text as a float directly: through a double it could round twice.
         float f = 0;
         auto [end, ec] = std::from_chars(d->text.data(), d->text.data() + d->text.size(), f);
@@ -95,7 +95,7 @@ bool NSKeyedUnarchiver::decodeDecimalNumber(std::string_view key, NSDecimal* val
         *value = NSDecimalFromInt64(v.integerValue());
         return true;
     }
-    if (const Decimal* d = v.decimalIf()) {
+    if (auto d = v.decimalIf()) {
         auto parsed = NSDecimalFromString(d->text);
         *value = parsed ? *parsed : NSDecimalFromDouble(v.doubleValue());
         return true;
@@ -105,7 +105,7 @@ bool NSKeyedUnarchiver::decodeDecimalNumber(std::string_view key, NSDecimal* val
 
 Data NSKeyedUnarchiver::dataFrom(const Value& value) {
     if (!isTagged(value, "$data")) return {};
-    const std::string& hex = value["$data"].string();
+    std::string_view hex = value["$data"].string();
     if (hex.size() % 2) failDecoding("data of odd length");
     Data out(hex.size() / 2);
     for (size_t i = 0; i < out.size(); ++i) {
@@ -130,7 +130,7 @@ Value restore(const Value& value, const std::function<Data(const Value&)>& data)
     if (!value.isDictionary()) return value;
     if (isTagged(value, "$data")) return data(value);
     if (isTagged(value, "$number")) {
-        const std::string& text = value["$number"].string();
+        std::string text{value["$number"].string()};
         if (text == "nan") return Value(std::numeric_limits<double>::quiet_NaN());
         return Value(text == "-inf" ? -std::numeric_limits<double>::infinity()
                                     : std::numeric_limits<double>::infinity());
@@ -171,7 +171,7 @@ Ref<Object> NSKeyedUnarchiver::resolve(const Value& reference) {
         state_[uid] = 2;  // a conditional object that was never written
         return nullptr;
     }
-    const std::string& className = record["$class"].string();
+    std::string className{record["$class"].string()};
     Factory factory = factoryForClass(className);
     if (!factory) failDecoding("unknown class \"" + className + "\"");
     static const Dictionary noKeys;

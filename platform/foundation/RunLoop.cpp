@@ -43,7 +43,7 @@ Clock::time_point deadlineAfter(double seconds) {
 
 } // namespace
 
-RunLoop::Impl::Impl(pid_t owner) : ownerThread(owner) {
+RunLoop::Impl::Impl(pid_t owner, bool followsLoopClock) : ownerThread(owner), followsLoopClock(followsLoopClock) {
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) throw std::runtime_error(format("eventfd: %s", std::strerror(errno)));
 }
@@ -72,7 +72,7 @@ bool RunLoop::Impl::hasPerformIn(std::string_view mode) const {
 bool RunLoop::Impl::fireDueTimers(std::string_view mode, std::atomic<bool>& stop) {
     // Only timers due when the pass began fire in it, so a zero-interval
     // timer that re-arms itself cannot starve the rest of the loop.
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = timerNow();
     bool fired = false;
     while (!stop.load()) {
         Ref<Timer> timer;
@@ -159,7 +159,13 @@ int RunLoop::Impl::pollAndDispatch(std::string_view mode, Clock::time_point dead
         }
         if (hasPerformIn(mode)) wakeAt = Clock::now();
         auto next = firstTimerIn(mode);
-        if (next != timers.end() && next->first.date < wakeAt) wakeAt = next->first.date;
+        if (next != timers.end()) {
+            // A stopped clock does not move while the loop waits: only a
+            // timer already due wakes it.
+            Clock::time_point due = next->first.date;
+            if (followsLoopClock && LoopClock::isManual()) due = due <= LoopClock::now() ? Clock::now() : wakeAt;
+            if (due < wakeAt) wakeAt = due;
+        }
     }
 
     timespec timeout{};
@@ -234,7 +240,7 @@ std::shared_ptr<RunLoop> RunLoop::currentShared() {
             RunLoop& mainLoop = main();
             loop = std::shared_ptr<RunLoop>(std::shared_ptr<RunLoop>{}, &mainLoop);
         } else {
-            loop = std::shared_ptr<RunLoop>(new RunLoop(std::make_shared<Impl>(gettid())));
+            loop = std::shared_ptr<RunLoop>(new RunLoop(std::make_shared<Impl>(gettid(), false)));
         }
     }
     return loop;
@@ -245,7 +251,7 @@ RunLoop& RunLoop::current() { return *currentShared(); }
 RunLoop& RunLoop::main() {
     // Never destroyed: timers and performs may still reference it while the
     // process exits.
-    static RunLoop* mainLoop = new RunLoop(std::make_shared<Impl>(getpid()));
+    static RunLoop* mainLoop = new RunLoop(std::make_shared<Impl>(getpid(), true));
     return *mainLoop;
 }
 
@@ -277,6 +283,10 @@ void RunLoop::addTimer(const Ref<Timer>& timer, std::string_view mode) {
         addMode(mode);
     }
     if (!timer->scheduled_) {
+        if (!timer->onLoopClock_) {
+            timer->fireDate_ += impl_->offset();
+            timer->onLoopClock_ = impl_->followsLoopClock;
+        }
         timer->loop_ = impl_;
         timer->scheduled_ = true;
         timer->sequence_ = impl_->nextTimerSequence++;
@@ -352,6 +362,13 @@ void RunLoop::stop() {
 }
 
 void RunLoop::wakeUp() { impl_->wake(); }
+
+std::optional<Clock::time_point> RunLoop::nextTimerDate(std::string_view mode) const {
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->firstTimerIn(mode);
+    if (it == impl_->timers.end()) return std::nullopt;
+    return it->first.date;
+}
 
 std::string_view RunLoop::currentMode() const {
     if (!impl_->onOwnerThread() || impl_->modeStack.empty()) return {};

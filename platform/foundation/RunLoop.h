@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,10 @@ public:
     // Thread-safe: makes the innermost run of this loop return.
     void stop();
     void wakeUp();
+
+    // When the next timer in mode is due, on this loop's clock (the
+    // LoopClock for the main loop); nullopt when none is scheduled.
+    std::optional<std::chrono::steady_clock::time_point> nextTimerDate(std::string_view mode) const;
 
     // The mode of the innermost run; empty when the loop is not running.
     std::string_view currentMode() const;

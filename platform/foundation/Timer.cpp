@@ -50,18 +50,26 @@ void Timer::fire() {
     if (!repeats_) invalidate();
 }
 
+namespace {
+std::chrono::steady_clock::duration loopClockOffset() {
+    if (!LoopClock::isManual()) return {};
+    return LoopClock::now() - std::chrono::steady_clock::now();
+}
+} // namespace
+
 std::chrono::steady_clock::time_point Timer::fireDate() const {
     if (std::shared_ptr<RunLoop::Impl> loop = loop_.lock()) {
         std::lock_guard lock(loop->mutex);
-        return fireDate_;
+        return onLoopClock_ ? fireDate_ - loopClockOffset() : fireDate_;
     }
-    return fireDate_;
+    return onLoopClock_ ? fireDate_ - loopClockOffset() : fireDate_;
 }
 
 void Timer::setFireDate(std::chrono::steady_clock::time_point date) {
     std::shared_ptr<RunLoop::Impl> loop = loop_.lock();
     if (!loop) {
         fireDate_ = date;
+        onLoopClock_ = false;
         return;
     }
     {
@@ -69,11 +77,13 @@ void Timer::setFireDate(std::chrono::steady_clock::time_point date) {
         if (scheduled_) {
             Ref<Timer> timer = self<Timer>();
             loop->unschedule(*this);
-            fireDate_ = date;
+            fireDate_ = date + loop->offset();
+            onLoopClock_ = loop->followsLoopClock;
             sequence_ = loop->nextTimerSequence++;
             loop->timers.emplace(RunLoop::Impl::TimerKey{fireDate_, sequence_}, std::move(timer));
         } else {
             fireDate_ = date;
+            onLoopClock_ = false;
         }
     }
     loop->wake();

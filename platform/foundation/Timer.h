@@ -38,6 +38,8 @@ public:
     // Fires now, outside the schedule; a one-shot timer is then invalid.
     void fire();
 
+    // Dates on the system's monotonic clock; on the main loop under a
+    // stopped LoopClock they are kept as the same distance from its now.
     std::chrono::steady_clock::time_point fireDate() const;
     void setFireDate(std::chrono::steady_clock::time_point date);
 
@@ -54,6 +56,8 @@ private:
     std::weak_ptr<RunLoop::Impl> loop_;
     std::uint64_t sequence_ = 0;
     bool scheduled_ = false;
+    // fireDate_ is on the main loop's clock rather than the system's.
+    bool onLoopClock_ = false;
     // Its loop is running its callback (owner thread only): a nested run of
     // that loop skips it rather than enter the callback again.
     bool firing_ = false;

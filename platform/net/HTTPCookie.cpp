@@ -218,7 +218,7 @@ std::optional<HTTPCookie> HTTPCookie::fromProperties(const Value& properties) {
     HTTPCookie cookie;
     cookie.name_ = name.string();
     cookie.value_ = properties[ValueKey].stringValue();
-    const std::string& domainText = domain.string();
+    std::string domainText{domain.string()};
     cookie.hostOnly_ = !domainText.starts_with('.');
     cookie.domain_ = lower(cookie.hostOnly_ ? std::string_view(domainText) : std::string_view(domainText).substr(1));
     std::string path = properties[PathKey].stringValue();

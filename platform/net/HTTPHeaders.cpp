@@ -69,7 +69,7 @@ Value HTTPHeaders::dictionary() const {
 
 HTTPHeaders HTTPHeaders::fromDictionary(const Value& dictionary) {
     HTTPHeaders headers;
-    for (const auto& [name, value] : dictionary.dictionary()) headers.add(name, value.stringValue());
+    for (const auto& [name, value] : dictionary.dictionary()) headers.add(name.str(), value.stringValue());
     return headers;
 }
 

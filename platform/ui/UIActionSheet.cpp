@@ -3,7 +3,10 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/UIViewController.h"
 #include "platform/ui/detail/Drawing.h"
 #include "platform/ui/detail/PanelButton.h"
 #include "platform/ui/detail/PopupWindow.h"
@@ -18,6 +21,7 @@ namespace {
 constexpr CGFloat kPadding = 20;
 constexpr CGFloat kButtonHeight = 46;
 constexpr CGFloat kButtonGap = 8;
+constexpr CGFloat kPopoverWidth = 320;
 
 std::vector<Ref<UIActionSheet>>& shownSheets() {
     static std::vector<Ref<UIActionSheet>> sheets;
@@ -69,8 +73,56 @@ long UIActionSheet::indexOfButtonWithTitle(const std::string& title) const {
 void UIActionSheet::showInView(const Ref<UIView>&) { present(true); }
 void UIActionSheet::showFromToolbar(const Ref<UIToolbar>&) { present(true); }
 void UIActionSheet::showFromTabBar(const Ref<UITabBar>&) { present(true); }
-void UIActionSheet::showFromBarButtonItem(const Ref<UIBarButtonItem>&, bool animated) { present(animated); }
-void UIActionSheet::showFromRect(CGRect, const Ref<UIView>&, bool animated) { present(animated); }
+void UIActionSheet::showFromBarButtonItem(const Ref<UIBarButtonItem>& item, bool animated) {
+    if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad && item)
+        presentInPopover(CGRectZero, nullptr, item, animated);
+    else
+        present(animated);
+}
+
+void UIActionSheet::showFromRect(CGRect rect, const Ref<UIView>& view, bool animated) {
+    if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad && view)
+        presentInPopover(rect, view, nullptr, animated);
+    else
+        present(animated);
+}
+
+// Hears the popover close on a tap outside.
+class UIActionSheet::PopoverWatcher : public UIPopoverControllerDelegate {
+public:
+    explicit PopoverWatcher(Weak<UIActionSheet> sheet) : sheet_(std::move(sheet)) {}
+    void popoverControllerDidDismissPopover(UIPopoverController&) override {
+        Ref<UIActionSheet> sheet = sheet_.lock();
+        if (!sheet || !sheet->visible_ || sheet->dismissing_) return;
+        sheet->dismissing_ = true;
+        if (auto delegate = sheet->delegate_.lock()) delegate->actionSheetWillDismissWithButtonIndex(*sheet, sheet->cancelIndex_);
+        sheet->finishDismissal(sheet->cancelIndex_);
+    }
+
+private:
+    Weak<UIActionSheet> sheet_;
+};
+
+void UIActionSheet::presentInPopover(CGRect rect, const Ref<UIView>& view, const Ref<UIBarButtonItem>& item,
+                                     bool animated) {
+    if (visible_) return;
+    Ref<UIActionSheet> keep = self<UIActionSheet>();
+    visible_ = true;
+    shownSheets().push_back(keep);
+    makeContent(false);
+    CGFloat height = layoutContent(kPopoverWidth, false);
+    setFrame(CGRectMake(0, 0, kPopoverWidth, height));
+    auto holder = make<UIViewController>();
+    holder->setView(keep);
+    holder->setContentSizeForViewInPopover(CGSizeMake(kPopoverWidth, height));
+    popover_ = make<UIPopoverController>(holder);
+    popoverWatcher_ = make<PopoverWatcher>(keep);
+    popover_->setDelegate(popoverWatcher_);
+    if (auto delegate = delegate_.lock()) delegate->willPresentActionSheet(*this);
+    if (item) popover_->presentPopoverFromBarButtonItem(item, UIPopoverArrowDirectionAny, animated);
+    else popover_->presentPopoverFromRect(rect, view, UIPopoverArrowDirectionAny, animated);
+    if (auto delegate = delegate_.lock()) delegate->didPresentActionSheet(*this);
+}
 
 void UIActionSheet::present(bool animated) {
     if (visible_) return;
@@ -78,7 +130,22 @@ void UIActionSheet::present(bool animated) {
     window_ = make<detail::PopupWindow>();
     visible_ = true;
     shownSheets().push_back(keep);
+    makeContent(true);
+    Weak<UIActionSheet> weak = keep;
+    window_->content()->addSubview(keep);
+    CGRect area = window_->content()->bounds();
+    CGFloat height = layoutContent(area.size.width, false);
+    setFrame(CGRectMake(0, area.size.height - height, area.size.width, height));
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    if (auto delegate = delegate_.lock()) delegate->willPresentActionSheet(*this);
+    window_->present(keep, detail::PopupWindow::Style::FromBottom, animated, [weak] {
+        if (auto sheet = weak.lock())
+            if (auto delegate = sheet->delegate_.lock()) delegate->didPresentActionSheet(*sheet);
+    });
+}
 
+void UIActionSheet::makeContent(bool withCancel) {
+    Ref<UIActionSheet> keep = self<UIActionSheet>();
     for (const Ref<UIView>& view : std::vector<Ref<UIView>>(subviews())) view->removeFromSuperview();
     buttonViews_.clear();
     titleLabel_ = make<UILabel>();
@@ -93,6 +160,11 @@ void UIActionSheet::present(bool animated) {
     addSubview(titleLabel_);
     Weak<UIActionSheet> weak = keep;
     for (long i = 0; i < long(buttons_.size()); ++i) {
+        if (i == cancelIndex_ && !withCancel) {
+            // A popover has no cancel button: a tap outside cancels.
+            buttonViews_.push_back(nullptr);
+            continue;
+        }
         auto look = i == cancelIndex_        ? detail::PanelButton::Look::SheetCancel
                     : i == destructiveIndex_ ? detail::PanelButton::Look::SheetDestructive
                                              : detail::PanelButton::Look::Sheet;
@@ -102,16 +174,7 @@ void UIActionSheet::present(bool animated) {
         buttonViews_.push_back(button);
         addSubview(button);
     }
-    window_->content()->addSubview(keep);
-    CGRect area = window_->content()->bounds();
-    CGFloat height = layoutContent(area.size.width, false);
-    setFrame(CGRectMake(0, area.size.height - height, area.size.width, height));
-    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
-    if (auto delegate = delegate_.lock()) delegate->willPresentActionSheet(*this);
-    window_->present(keep, detail::PopupWindow::Style::FromBottom, animated, [weak] {
-        if (auto sheet = weak.lock())
-            if (auto delegate = sheet->delegate_.lock()) delegate->didPresentActionSheet(*sheet);
-    });
+    setNeedsLayout();
 }
 
 CGFloat UIActionSheet::layoutContent(CGFloat width, bool apply) {
@@ -123,11 +186,11 @@ CGFloat UIActionSheet::layoutContent(CGFloat width, bool apply) {
         y += h + 12;
     }
     for (size_t i = 0; i < buttonViews_.size(); ++i) {
-        if (long(i) == cancelIndex_) continue;
+        if (long(i) == cancelIndex_ || !buttonViews_[i]) continue;
         if (apply) buttonViews_[i]->setFrame(CGRectMake(kPadding, y, inner, kButtonHeight));
         y += kButtonHeight + kButtonGap;
     }
-    if (cancelIndex_ >= 0 && cancelIndex_ < long(buttonViews_.size())) {
+    if (cancelIndex_ >= 0 && cancelIndex_ < long(buttonViews_.size()) && buttonViews_[size_t(cancelIndex_)]) {
         y += kButtonGap;
         if (apply) buttonViews_[size_t(cancelIndex_)]->setFrame(CGRectMake(kPadding, y, inner, kButtonHeight));
         y += kButtonHeight + kButtonGap;
@@ -149,13 +212,27 @@ void UIActionSheet::dismissWithClickedButtonIndex(long index, bool animated) {
     Ref<UIActionSheet> keep = self<UIActionSheet>();
     dismissing_ = true;
     if (auto delegate = delegate_.lock()) delegate->actionSheetWillDismissWithButtonIndex(*this, index);
-    window_->dismiss(keep, detail::PopupWindow::Style::FromBottom, animated, [keep, index] {
-        keep->visible_ = false;
-        keep->dismissing_ = false;
-        std::erase(shownSheets(), keep);
-        keep->window_.reset();
-        if (auto delegate = keep->delegate_.lock()) delegate->actionSheetDidDismissWithButtonIndex(*keep, index);
-    });
+    if (popover_) {
+        popover_->dismissPopoverAnimated(animated);
+        finishDismissal(index);
+        return;
+    }
+    window_->dismiss(keep, detail::PopupWindow::Style::FromBottom, animated, [keep, index] { keep->finishDismissal(index); });
+}
+
+void UIActionSheet::finishDismissal(long index) {
+    Ref<UIActionSheet> keep = self<UIActionSheet>();
+    visible_ = false;
+    dismissing_ = false;
+    std::erase(shownSheets(), keep);
+    window_.reset();
+    if (popover_) {
+        // The holder lets the sheet go, so it can be shown again elsewhere.
+        if (const Ref<UIViewController>& holder = popover_->contentViewController()) holder->setView(nullptr);
+        popover_.reset();
+        popoverWatcher_.reset();
+    }
+    if (auto delegate = delegate_.lock()) delegate->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 
 void UIActionSheet::drawRect(CGRect) {

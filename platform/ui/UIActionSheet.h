@@ -4,7 +4,10 @@
 // numbers them: the destructive button first, then the others in order,
 // the cancel button last. Showing it (from a view, the toolbar, the tab bar
 // or a bar button item: the phone shows each the same way) dims the screen;
-// tapping a button tells the delegate its index and dismisses the sheet.
+// tapping a button tells the delegate its index and dismisses the sheet. On
+// a tablet a sheet shown from a bar button item or a rectangle sits in a
+// popover instead, without its cancel button: a tap outside dismisses it
+// with the cancel index.
 // The sheet keeps itself alive while it is shown.
 #pragma once
 
@@ -18,6 +21,7 @@ namespace zd {
 class UIActionSheet;
 class UIBarButtonItem;
 class UILabel;
+class UIPopoverController;
 class UITabBar;
 class UIToolbar;
 
@@ -86,7 +90,12 @@ public:
     std::string visibleText() const override { return title_; }
 
 private:
+    class PopoverWatcher;
     void present(bool animated);
+    void presentInPopover(CGRect rect, const Ref<UIView>& view, const Ref<UIBarButtonItem>& item, bool animated);
+    void makeContent(bool withCancel);
+    // The sheet is gone: the list of shown sheets and the delegate hear of it.
+    void finishDismissal(long index);
     CGFloat layoutContent(CGFloat width, bool apply);
 
     std::string title_;
@@ -100,6 +109,8 @@ private:
     Ref<UILabel> titleLabel_;
     std::vector<Ref<UIView>> buttonViews_;
     Ref<detail::PopupWindow> window_;
+    Ref<UIPopoverController> popover_;
+    Ref<PopoverWatcher> popoverWatcher_;
 };
 
 } // namespace zd

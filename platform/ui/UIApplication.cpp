@@ -295,48 +295,74 @@ void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
 }
 
 void UIApplication::handleTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints) {
-    if (screenPoints.size() < 2) {
+    if (screenPoints.size() < 2 && fingers_.empty()) {
         if (!screenPoints.empty()) handleTouch(phase, screenPoints.front());
         return;
     }
-    double now = detail::Animator::shared().now();
-    if (phase == UITouchPhaseBegan) {
-        if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
-        if (!fingers_.empty()) {
-            std::vector<CGPoint> last;
-            for (const Ref<UITouch>& t : fingers_)
-                last.push_back(CGPointApplyAffineTransform(t->windowLocation(), fingersWindow_->transformToSuperview()));
-            handleTouches(UITouchPhaseCancelled, last);
-        }
-        CGPoint first = screenPoints.front();
-        if (CGRectContainsPoint(statusBarFrame(), first)) return;
-        if (keyboardVisible_ && CGRectContainsPoint(keyboardFrame(), first)) return;
-        Ref<UIWindow> window = windowAtPoint(first);
-        if (!window) return;
-        fingersWindow_ = window;
-        for (size_t i = 0; i < screenPoints.size(); ++i) {
-            auto touch = make<UITouch>();
-            touch->setWindow(window);
-            fingers_.push_back(touch);
-        }
+    if (phase == UITouchPhaseBegan && !fingers_.empty()) {
+        // New fingers all at once replace the ones still down.
+        std::vector<FingerChange> lift;
+        for (const auto& [finger, touch] : fingers_)
+            lift.push_back({finger, UITouchPhaseCancelled,
+                            CGPointApplyAffineTransform(touch->windowLocation(), fingersWindow_->transformToSuperview())});
+        deliverFingerChanges(lift);
     }
-    if (fingers_.empty() || screenPoints.size() != fingers_.size()) return;
-    CGAffineTransform toWindow = CGAffineTransformInvert(fingersWindow_->transformToSuperview());
-    for (size_t i = 0; i < fingers_.size(); ++i) {
-        CGPoint p = CGPointApplyAffineTransform(screenPoints[i], toWindow);
-        if (phase == UITouchPhaseBegan) fingers_[i]->setWindowLocation(p);
-        else fingers_[i]->moveTo(p);
-        fingers_[i]->setPhase(phase);
-        fingers_[i]->setTimestamp(now);
+    std::vector<FingerChange> changes;
+    for (size_t i = 0; i < screenPoints.size(); ++i) changes.push_back({int(i), phase, screenPoints[i]});
+    deliverFingerChanges(changes);
+}
+
+void UIApplication::handleFinger(int finger, UITouchPhase phase, CGPoint screenPoint) {
+    deliverFingerChanges({{finger, phase, screenPoint}});
+}
+
+void UIApplication::deliverFingerChanges(const std::vector<FingerChange>& changes) {
+    double now = detail::Animator::shared().now();
+    std::vector<Ref<UITouch>> changed;
+    for (const FingerChange& change : changes) {
+        auto it = fingers_.find(change.finger);
+        if (change.phase == UITouchPhaseBegan) {
+            if (it != fingers_.end()) continue; // already down
+            if (fingers_.empty()) {
+                // The first finger picks the window; a lone touch in progress ends.
+                if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
+                if (CGRectContainsPoint(statusBarFrame(), change.screenPoint)) continue;
+                if (keyboardVisible_ && CGRectContainsPoint(keyboardFrame(), change.screenPoint)) continue;
+                fingersWindow_ = windowAtPoint(change.screenPoint);
+                if (!fingersWindow_) continue;
+            }
+            auto touch = make<UITouch>();
+            touch->setWindow(fingersWindow_);
+            touch->setWindowLocation(CGPointApplyAffineTransform(
+                change.screenPoint, CGAffineTransformInvert(fingersWindow_->transformToSuperview())));
+            it = fingers_.emplace(change.finger, touch).first;
+        } else {
+            if (it == fingers_.end()) continue;
+            it->second->moveTo(CGPointApplyAffineTransform(
+                change.screenPoint, CGAffineTransformInvert(fingersWindow_->transformToSuperview())));
+        }
+        it->second->setPhase(change.phase);
+        changed.push_back(it->second);
+    }
+    if (changed.empty()) return;
+    UITouchSet all;
+    for (const auto& [finger, touch] : fingers_) {
+        if (std::find(changed.begin(), changed.end(), touch) == changed.end()) touch->setPhase(UITouchPhaseStationary);
+        touch->setTimestamp(now);
+        all.push_back(touch);
     }
     auto event = make<UIEvent>(UIEventTypeTouches, UIEventSubtypeNone, now);
-    event->setTouches(fingers_);
-    if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled) {
-        fingers_.clear();
-        fingersWindow_.reset();
-    }
+    event->setTouches(std::move(all));
+    std::erase_if(fingers_, [](const auto& entry) {
+        return entry.second->phase() == UITouchPhaseEnded || entry.second->phase() == UITouchPhaseCancelled;
+    });
+    if (fingers_.empty()) fingersWindow_.reset();
     sendEvent(event.get());
 }
+
+bool UIApplication::isTracking() const { return touch_ || !fingers_.empty() || UIScrollView::isAnyScrolling(); }
+
+std::string_view UIApplication::runLoopMode() const { return isTracking() ? TrackingRunLoopMode : DefaultRunLoopMode; }
 
 void UIApplication::statusBarTapped() {
     Ref<UIWindow> window = keyWindow();
@@ -370,6 +396,8 @@ void UIApplication::handleText(const std::string& text) {
         // a return may move focus to the next field.
         auto* input = dynamic_cast<UIKeyInput*>(window->firstResponder().get());
         if (!input) return;
+        // The return key is off while a field that asks so is empty.
+        if (character == "\n" && input->enablesReturnKeyAutomatically() && !input->hasText()) continue;
         input->insertText(character);
     }
 }
@@ -391,26 +419,28 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
     UIDevice::currentDevice()->setOrientation(static_cast<UIDeviceOrientation>(orientation));
     if (orientation == statusBarOrientation_) return;
     // The front-most window with a controller decides (an alert's window
-    // has none and turns with the interface).
-    Ref<UIViewController> controller;
-    auto windows = UIWindow::allWindows();
-    for (auto it = windows.rbegin(); it != windows.rend() && !controller; ++it)
-        if (!(*it)->isHidden()) controller = (*it)->contentViewController();
-    if (controller && !controller->shouldAutorotateToInterfaceOrientation(orientation)) return;
+    // has none and turns with the interface); every visible window's
+    // controller turns, so a screen under a popup's window turns with it.
+    std::vector<Ref<UIViewController>> controllers;
+    for (const Ref<UIWindow>& window : UIWindow::allWindows())
+        if (!window->isHidden())
+            if (Ref<UIViewController> controller = window->contentViewController()) controllers.push_back(controller);
+    if (!controllers.empty() && !controllers.back()->shouldAutorotateToInterfaceOrientation(orientation)) return;
     UIInterfaceOrientation from = statusBarOrientation_;
     double duration = animated ? kRotationDuration : 0;
-    if (controller) controller->dispatchWillRotate(orientation, duration);
+    for (const auto& controller : controllers) controller->dispatchWillRotate(orientation, duration);
     setStatusBarOrientation(orientation, animated);
-    if (controller) {
-        if (animated) {
-            UIView::beginAnimations("rotation");
-            UIView::setAnimationDuration(duration);
-        }
+    if (controllers.empty()) return;
+    if (animated) {
+        UIView::beginAnimations("rotation");
+        UIView::setAnimationDuration(duration);
+    }
+    for (const auto& controller : controllers) {
         controller->layoutForInterfaceOrientation(orientation);
         controller->dispatchWillAnimateRotation(orientation, duration);
-        if (animated) UIView::commitAnimations();
-        controller->dispatchDidRotate(from);
     }
+    if (animated) UIView::commitAnimations();
+    for (const auto& controller : controllers) controller->dispatchDidRotate(from);
 }
 
 // --- Keyboard -----------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/ui/UIResponder.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,8 +134,12 @@ public:
     // tap on the status bar scrolls the key window's scroll-to-top view.
     void handleTouch(UITouchPhase phase, CGPoint screenPoint);
     // Several fingers at once, all in the same phase (a pinch): one touch
-    // each, delivered together in one event.
+    // each, delivered together in one event; finger i is screenPoints[i].
     void handleTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints);
+    // One of any number of fingers, each with its own touch from when it
+    // lands until it lifts: the event carries every finger down, the ones
+    // that did not change as stationary.
+    void handleFinger(int finger, UITouchPhase phase, CGPoint screenPoint);
     // Text for the key window's first responder, when it takes text.
     void handleText(const std::string& text);
     void handleBackspace();
@@ -150,6 +155,12 @@ public:
     // The keyboard's rectangle in screen coordinates (zero when hidden).
     CGRect keyboardFrame() const;
     void firstResponderDidChange(const Ref<UIResponder>& previous, const Ref<UIResponder>& current);
+
+    // The mode the main run loop runs in: tracking while a finger is down or
+    // content scrolls (so default-mode timers wait), default otherwise. The
+    // front ends and the test driver run the loop in it.
+    bool isTracking() const;
+    std::string_view runLoopMode() const;
 
     // Every change that needs the screen redrawn (status bar, keyboard)
     // calls this; the front end renders on the display pass.
@@ -177,7 +188,13 @@ private:
     bool terminated_ = false;
     bool keyboardVisible_ = false;
     Ref<UITouch> touch_;
-    std::vector<Ref<UITouch>> fingers_;
+    struct FingerChange {
+        int finger;
+        UITouchPhase phase;
+        CGPoint screenPoint;
+    };
+    void deliverFingerChanges(const std::vector<FingerChange>& changes);
+    std::map<int, Ref<UITouch>> fingers_;
     Ref<UIWindow> fingersWindow_;
     Ref<UIWindow> touchWindow_;
     bool statusBarTouch_ = false;

@@ -22,6 +22,9 @@ struct UIDeviceProfile {
     // The phone system's version the program is written for: code that
     // adapts to older systems compares against it, never the kernel's.
     std::string systemVersion = "3.2";
+    // Whether the program keeps running while another has the screen (a
+    // browser opened for a login); a desktop keeps it running.
+    bool multitaskingSupported = true;
 
     static UIDeviceProfile phone(CGFloat scale = 1) { return {UIUserInterfaceIdiomPhone, {320, 480}, scale, "Phone"}; }
     static UIDeviceProfile tablet(CGFloat scale = 1) { return {UIUserInterfaceIdiomPad, {768, 1024}, scale, "Tablet"}; }
@@ -37,6 +40,7 @@ public:
     const UIDeviceProfile& profile() const { return profile_; }
 
     UIUserInterfaceIdiom userInterfaceIdiom() const { return profile_.idiom; }
+    bool isMultitaskingSupported() const { return profile_.multitaskingSupported; }
     const std::string& model() const { return profile_.model; }
     const std::string& localizedModel() const { return profile_.model; }
     // The operating system's name and the host's name, as the foundation's

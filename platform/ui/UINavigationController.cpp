@@ -126,11 +126,15 @@ void UINavigationController::viewDidLoad() {
     layoutContent();
 }
 
-CGRect UINavigationController::contentFrame() const {
+CGRect UINavigationController::contentFrame(const UIViewController* controller) const {
     if (!isViewLoaded()) return CGRectZero;
-    CGRect b = const_cast<UINavigationController*>(this)->view()->bounds();
-    CGFloat top = navigationBarHidden_ ? 0 : UINavigationBar::defaultHeight;
-    CGFloat bottom = toolbarHidden_ ? 0 : UIToolbar::defaultHeight;
+    auto* self = const_cast<UINavigationController*>(this);
+    CGRect b = self->view()->bounds();
+    bool fullScreen = controller && controller->wantsFullScreenLayout();
+    bool underBar = fullScreen || self->navigationBar()->isTranslucent();
+    bool underToolbar = fullScreen || self->toolbar()->isTranslucent();
+    CGFloat top = navigationBarHidden_ || underBar ? 0 : UINavigationBar::defaultHeight;
+    CGFloat bottom = toolbarHidden_ || underToolbar ? 0 : UIToolbar::defaultHeight;
     return CGRectMake(0, top, b.size.width, std::max<CGFloat>(0, b.size.height - top - bottom));
 }
 
@@ -143,7 +147,7 @@ void UINavigationController::layoutContent() {
     toolbar()->setFrame(CGRectMake(0, b.size.height - (toolbarHidden_ ? 0 : UIToolbar::defaultHeight), b.size.width,
                                    UIToolbar::defaultHeight));
     toolbar()->setHidden(toolbarHidden_);
-    if (shown_ && !pendingEnd_) shown_->view()->setFrame(contentFrame());
+    if (shown_ && !pendingEnd_) shown_->view()->setFrame(contentFrame(shown_.get()));
 }
 
 // --- The stack ----------------------------------------------------------------------------
@@ -234,7 +238,7 @@ void UINavigationController::transition(std::vector<Ref<UIViewController>> stack
         if (from) from->beginAppearance(false, animated);
         if (to) to->beginAppearance(true, animated);
     }
-    CGRect frame = contentFrame();
+    CGRect frame = contentFrame(to.get());
     if (to) {
         const Ref<UIView>& toView = to->view();
         toView->setFrame(frame);

@@ -70,8 +70,10 @@ public:
 
     // A child changed its toolbar items.
     void childToolbarItemsChanged(UIViewController& child, bool animated);
-    // The rectangle the top controller's view fills, in this view.
-    CGRect contentFrame() const;
+    // The rectangle a controller's view fills, in this view: between the
+    // bars, but under a translucent bar, and under both bars for a screen
+    // that wants full-screen layout.
+    CGRect contentFrame(const UIViewController* controller) const;
     // Places bars and the top view again (after a resize or bar change).
     void layoutContent();
 

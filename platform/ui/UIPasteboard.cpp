@@ -46,7 +46,7 @@ Value UIPasteboard::valueForPasteboardType(const std::string& type) const {
 
 void UIPasteboard::setValueForPasteboardType(const Value& value, const std::string& type) {
     if (isTextType(type) && value.isString()) {
-        setString(value.string());
+        setString(std::string(value.string()));
         return;
     }
     ++changeCount_;

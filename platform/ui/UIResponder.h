@@ -45,18 +45,47 @@ public:
     virtual void didResignFirstResponder() {}
 };
 
-// A responder that takes typed text; the keyboard shows while one is first
-// responder. The traits decide how the keyboard looks.
-class UIKeyInput {
+// How the keyboard looks and behaves for a responder that takes text. Text
+// fields and text views keep these settings; the keyboard reads them. With
+// enablesReturnKeyAutomatically the return key does nothing while there is
+// no text.
+class UITextInputTraits {
 public:
-    virtual ~UIKeyInput() = default;
+    virtual ~UITextInputTraits() = default;
+
+    UIKeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+    UIKeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
+    void setKeyboardAppearance(UIKeyboardAppearance appearance) { keyboardAppearance_ = appearance; }
+    UIReturnKeyType returnKeyType() const { return returnKeyType_; }
+    void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
+    bool enablesReturnKeyAutomatically() const { return enablesReturnKeyAutomatically_; }
+    void setEnablesReturnKeyAutomatically(bool enables) { enablesReturnKeyAutomatically_ = enables; }
+    UITextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
+    void setAutocapitalizationType(UITextAutocapitalizationType type) { autocapitalization_ = type; }
+    UITextAutocorrectionType autocorrectionType() const { return autocorrection_; }
+    void setAutocorrectionType(UITextAutocorrectionType type) { autocorrection_ = type; }
+    bool isSecureTextEntry() const { return secure_; }
+    // Overridden by a field that redraws its text as bullets.
+    virtual void setSecureTextEntry(bool secure) { secure_ = secure; }
+
+private:
+    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
+    UIKeyboardAppearance keyboardAppearance_ = UIKeyboardAppearanceDefault;
+    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
+    UITextAutocapitalizationType autocapitalization_ = UITextAutocapitalizationTypeSentences;
+    UITextAutocorrectionType autocorrection_ = UITextAutocorrectionTypeDefault;
+    bool enablesReturnKeyAutomatically_ = false;
+    bool secure_ = false;
+};
+
+// A responder that takes typed text; the keyboard shows while one is first
+// responder, as its traits ask.
+class UIKeyInput : public UITextInputTraits {
+public:
     virtual bool hasText() const = 0;
     virtual void insertText(const std::string& text) = 0;
     virtual void deleteBackward() = 0;
-
-    virtual UIKeyboardType keyboardType() const { return UIKeyboardTypeDefault; }
-    virtual UIReturnKeyType returnKeyType() const { return UIReturnKeyDefault; }
-    virtual bool isSecureTextEntry() const { return false; }
 };
 
 } // namespace zd

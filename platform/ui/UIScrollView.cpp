@@ -1,6 +1,7 @@
 #include "platform/ui/UIScrollView.h"
 
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIControl.h"
 #include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/Drawing.h"
 
@@ -23,6 +24,9 @@ constexpr double kVelocityWindow = 0.1;
 constexpr CGFloat kIndicatorThickness = 7;
 constexpr CGFloat kIndicatorMinLength = 14;
 
+// Scroll views dragging or decelerating now (main thread only).
+int scrollingViews = 0;
+
 double easeOut(double t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
 double easeInOut(double t) { return t * t * (3 - 2 * t); }
 
@@ -37,6 +41,7 @@ UIScrollView::UIScrollView(CGRect frame) : UIView(frame) {
 
 UIScrollView::~UIScrollView() {
     if (motion_) detail::Animator::shared().removeTicker(motion_);
+    if (counted_) --scrollingViews;
 }
 
 // --- Offsets and edges ------------------------------------------------------------
@@ -51,8 +56,9 @@ void UIScrollView::setContentInset(UIEdgeInsets insets) {
     CGPoint offset = contentOffset();
     CGFloat topChange = insets.top - contentInset_.top, leftChange = insets.left - contentInset_.left;
     contentInset_ = insets;
-    // Content resting at its top-left edge stays there.
-    if (!dragging_ && !decelerating_) {
+    // Content resting at its top-left edge stays there. Content just let go
+    // is left where it is: it settles against the new edges as it comes to rest.
+    if (!dragging_ && !decelerating_ && !releasing_) {
         if (std::fabs(offset.y + (insets.top - topChange)) < 0.5) offset.y = -insets.top;
         if (std::fabs(offset.x + (insets.left - leftChange)) < 0.5) offset.x = -insets.left;
         setContentOffset(clampOffset(offset));
@@ -133,6 +139,16 @@ void UIScrollView::stopMotion() {
         motion_ = 0;
     }
     decelerating_ = false;
+    updateScrolling();
+}
+
+bool UIScrollView::isAnyScrolling() { return scrollingViews > 0; }
+
+void UIScrollView::updateScrolling() {
+    bool scrolling = dragging_ || decelerating_;
+    if (scrolling == counted_) return;
+    counted_ = scrolling;
+    scrollingViews += scrolling ? 1 : -1;
 }
 
 void UIScrollView::animateOffset(CGPoint target, double seconds, bool decelerate, std::function<void()> done) {
@@ -177,7 +193,11 @@ void UIScrollView::flashScrollIndicators() {
 
 bool UIScrollView::touchesShouldBegin(const UITouchSet&, UIEvent*, const Ref<UIView>&) { return true; }
 
-bool UIScrollView::touchesShouldCancelInContentView(const Ref<UIView>&) { return canCancelContentTouches_; }
+bool UIScrollView::touchesShouldCancelInContentView(const Ref<UIView>& view) {
+    // A finger holding a control (a button in a row) keeps it: dragging from
+    // there does not scroll away from it.
+    return canCancelContentTouches_ && !dynamic_cast<const UIControl*>(view.get());
+}
 
 CGPoint UIScrollView::localDelta(CGPoint windowDelta) const {
     CGAffineTransform toWindow = transformToWindow();
@@ -195,6 +215,7 @@ bool UIScrollView::canBeginPan(CGPoint windowTranslation) const {
 void UIScrollView::panBegan(UITouch& touch) {
     stopMotion();
     tracking_ = dragging_ = true;
+    updateScrolling();
     indicatorsVisible_ = true;
     panStartOffset_ = contentOffset();
     panStartLocation_ = touch.windowLocation();
@@ -259,43 +280,59 @@ void UIScrollView::panEnded(UITouch& touch) {
         }
     }
     tracking_ = dragging_ = false;
+    updateScrolling();
 
-    CGPoint offset = contentOffset();
-    CGPoint target;
     double duration;
-    bool easeOut = true;
-    if (pagingEnabled_) {
-        target = pageTarget(velocity);
-        duration = kPageDuration;
-    } else {
-        // The distance a release at this speed glides with the rate's
-        // per-millisecond decay.
-        CGFloat rate = std::clamp<CGFloat>(decelerationRate_, 0.5, 0.9999);
-        CGFloat glide = rate / (1 - rate) / 1000;
-        CGPoint v = velocity;
-        if (std::hypot(v.x, v.y) < kMinimumVelocity) v = {0, 0};
-        target = clampOffset(CGPointMake(offset.x + v.x * glide, offset.y + v.y * glide));
-        CGFloat speed = std::hypot(v.x, v.y);
-        CGFloat distance = std::hypot(target.x - offset.x, target.y - offset.y);
-        duration = speed > 0 ? std::min(kMaxDecelerationDuration, 3.0 * distance / speed) : kBounceDuration;
-        if (clampOffset(offset) != offset) duration = std::max(duration, kBounceDuration);
+    CGPoint target = settleTarget(velocity, duration);
+    bool willDecelerate = target != contentOffset();
+    if (auto d = delegateRef()) {
+        releasing_ = true;
+        struct Released {
+            bool& flag;
+            ~Released() { flag = false; }
+        } released{releasing_};
+        d->scrollViewDidEndDragging(*this, willDecelerate);
     }
-    bool willDecelerate = target != offset;
-    if (auto d = delegateRef()) d->scrollViewDidEndDragging(*this, willDecelerate);
+    // The delegate may have changed the inset (a refresh header holding the
+    // content down): the content settles against the edges as they stand now.
+    target = settleTarget(velocity, duration);
     if (!willDecelerate) {
-        hideIndicatorsSoon();
+        if (target != contentOffset()) animateOffset(target, duration, true, nullptr);
+        else hideIndicatorsSoon();
         return;
     }
     if (auto d = delegateRef()) d->scrollViewWillBeginDecelerating(*this);
     decelerating_ = true;
+    updateScrolling();
     Weak<UIScrollView> weak = keep;
-    animateOffset(target, duration, easeOut, [weak] {
+    animateOffset(target, duration, true, [weak] {
         Ref<UIScrollView> view = weak.lock();
         if (!view) return;
         view->decelerating_ = false;
+        view->updateScrolling();
         view->hideIndicatorsSoon();
         if (auto d = view->delegateRef()) d->scrollViewDidEndDecelerating(*view);
     });
+}
+
+CGPoint UIScrollView::settleTarget(CGPoint velocity, double& duration) const {
+    CGPoint offset = contentOffset();
+    if (pagingEnabled_) {
+        duration = kPageDuration;
+        return pageTarget(velocity);
+    }
+    // The distance a release at this speed glides with the rate's
+    // per-millisecond decay.
+    CGFloat rate = std::clamp<CGFloat>(decelerationRate_, 0.5, 0.9999);
+    CGFloat glide = rate / (1 - rate) / 1000;
+    CGPoint v = velocity;
+    if (std::hypot(v.x, v.y) < kMinimumVelocity) v = {0, 0};
+    CGPoint target = clampOffset(CGPointMake(offset.x + v.x * glide, offset.y + v.y * glide));
+    CGFloat speed = std::hypot(v.x, v.y);
+    CGFloat distance = std::hypot(target.x - offset.x, target.y - offset.y);
+    duration = speed > 0 ? std::min(kMaxDecelerationDuration, 3.0 * distance / speed) : kBounceDuration;
+    if (clampOffset(offset) != offset) duration = std::max(duration, kBounceDuration);
+    return target;
 }
 
 void UIScrollView::panCancelled() {

@@ -49,13 +49,16 @@ public:
     Weak<UIScrollViewDelegate> delegate() const { return delegate_; }
     void setDelegate(Weak<UIScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
+    // The setters are overridable, and every change the view makes itself
+    // (layout, a drag, deceleration, a bounce) goes through them, so a
+    // subclass sees each one.
     CGSize contentSize() const { return contentSize_; }
-    void setContentSize(CGSize size);
+    virtual void setContentSize(CGSize size);
     CGPoint contentOffset() const { return bounds().origin; }
-    void setContentOffset(CGPoint offset);
-    void setContentOffset(CGPoint offset, bool animated);
+    virtual void setContentOffset(CGPoint offset);
+    virtual void setContentOffset(CGPoint offset, bool animated);
     UIEdgeInsets contentInset() const { return contentInset_; }
-    void setContentInset(UIEdgeInsets insets);
+    virtual void setContentInset(UIEdgeInsets insets);
     UIEdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
     void setScrollIndicatorInsets(UIEdgeInsets insets) { indicatorInsets_ = insets; }
 
@@ -87,6 +90,9 @@ public:
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
+    // Whether any scroll view is being dragged or decelerating: the
+    // application's run loop is then in the tracking mode.
+    static bool isAnyScrolling();
 
     // Zoom.
     CGFloat minimumZoomScale() const { return minimumZoomScale_; }
@@ -113,11 +119,15 @@ public:
     CGPoint maximumContentOffset() const;
 
     // Content touches: whether a touch may start in a content view, and
-    // whether a drag may take it away from one.
+    // whether a drag may take it away from one (by default from anything
+    // but a control, when canCancelContentTouches).
     virtual bool touchesShouldBegin(const UITouchSet& touches, UIEvent* event, const Ref<UIView>& view);
     virtual bool touchesShouldCancelInContentView(const Ref<UIView>& view);
 
     // --- Dragging, driven by the window ------------------------------------
+    // Whether a finger that starts on view may scroll this view; when not,
+    // the view hears the touch at once and keeps it.
+    virtual bool allowsScrollingFromView(const UIView& /*view*/) const { return true; }
     // Whether a finger moved this far (in window coordinates) drags this view.
     bool canBeginPan(CGPoint windowTranslation) const;
     void panBegan(UITouch& touch);
@@ -141,6 +151,8 @@ private:
     CGPoint clampOffset(CGPoint offset) const;
     CGPoint localDelta(CGPoint windowDelta) const;
     CGPoint pageTarget(CGPoint velocity) const;
+    // Where released content comes to rest, and how long it takes to get there.
+    CGPoint settleTarget(CGPoint velocity, double& duration) const;
     void stopMotion();
     // Moves the content from where it is to target over seconds, calling
     // didScroll on each step and done at the end (also under the instant
@@ -148,6 +160,8 @@ private:
     void animateOffset(CGPoint target, double seconds, bool easeOut, std::function<void()> done);
     void applyZoom(CGFloat scale);
     void hideIndicatorsSoon();
+    // Counts this view among the scrolling ones while it drags or decelerates.
+    void updateScrolling();
 
     Weak<UIScrollViewDelegate> delegate_;
     CGSize contentSize_;
@@ -172,6 +186,9 @@ private:
     bool tracking_ = false;
     bool dragging_ = false;
     bool decelerating_ = false;
+    // Inside the did-end-dragging callback.
+    bool releasing_ = false;
+    bool counted_ = false;
     bool zooming_ = false;
     bool indicatorsVisible_ = false;
     CGPoint panStartOffset_;

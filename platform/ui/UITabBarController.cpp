@@ -5,6 +5,7 @@
 #include "platform/ui/UITabBarItem.h"
 #include "platform/ui/detail/ContainerView.h"
 #include "platform/ui/detail/MoreListController.h"
+#include "platform/ui/detail/TabEditorView.h"
 
 #include <algorithm>
 
@@ -103,7 +104,12 @@ void UITabBarController::rebuildTabs() {
     tabBar()->setItems(std::move(items));
     if (usesMore()) {
         std::vector<Weak<UIViewController>> rest(controllers_.begin() + kTabsBeforeMore, controllers_.end());
-        std::static_pointer_cast<detail::MoreListController>(moreList_)->setControllers(std::move(rest));
+        auto list = std::static_pointer_cast<detail::MoreListController>(moreList_);
+        list->setControllers(std::move(rest));
+        Weak<UITabBarController> weak = std::static_pointer_cast<UITabBarController>(shared_from_this());
+        list->setEditHandler(customizable_.empty() ? std::function<void()>() : [weak] {
+            if (auto tab = weak.lock()) tab->beginCustomizing();
+        });
     }
     if (selected_ == more_ || isInMore(selected_)) tabBar()->setSelectedItem(moreItem_);
     else if (selected_) tabBar()->setSelectedItem(selected_->tabBarItem());
@@ -218,6 +224,47 @@ void UITabBarController::moveViewController(size_t from, size_t to) {
         delegate->tabBarControllerWillEndCustomizingViewControllersChanged(*this, controllers_, changed);
         delegate->tabBarControllerDidEndCustomizingViewControllersChanged(*this, controllers_, changed);
     }
+}
+
+void UITabBarController::beginCustomizing() {
+    if (editor_ || customizable_.empty() || !isViewLoaded()) return;
+    if (auto delegate = delegate_.lock()) delegate->tabBarControllerWillBeginCustomizingViewControllers(*this, customizable_);
+    std::vector<std::string> titles;
+    for (const auto& controller : customizable_) {
+        std::string title = controller->tabBarItem()->title();
+        titles.push_back(title.empty() ? controller->title() : title);
+    }
+    Weak<UITabBarController> weak = std::static_pointer_cast<UITabBarController>(shared_from_this());
+    CGRect b = view()->bounds();
+    editor_ = make<detail::TabEditorView>(
+        CGRectMake(0, 0, b.size.width, tabBar()->frame().origin.y), titles,
+        [weak](size_t tile, CGPoint point) {
+            if (auto tab = weak.lock()) tab->dropTab(tile, point);
+        },
+        [weak] {
+            if (auto tab = weak.lock()) tab->endCustomizing();
+        });
+    view()->addSubview(editor_);
+}
+
+void UITabBarController::dropTab(size_t tile, CGPoint windowPoint) {
+    if (tile >= customizable_.size()) return;
+    const Ref<UITabBar>& bar = tabBar();
+    CGPoint inBar = bar->convertPointFromView(windowPoint, nullptr);
+    size_t slots = bar->items().size();
+    if (!CGRectContainsPoint(bar->bounds(), inBar) || slots == 0) return;
+    size_t slot = size_t(std::max<CGFloat>(0, std::floor(inBar.x / (bar->bounds().size.width / CGFloat(slots)))));
+    // The More tab itself is no place to drop.
+    if (usesMore() && slot >= kTabsBeforeMore) return;
+    auto from = std::find(controllers_.begin(), controllers_.end(), customizable_[tile]);
+    if (from == controllers_.end()) return;
+    moveViewController(size_t(from - controllers_.begin()), slot);
+}
+
+void UITabBarController::endCustomizing() {
+    if (!editor_) return;
+    editor_->removeFromSuperview();
+    editor_.reset();
 }
 
 // --- View -------------------------------------------------------------------------------

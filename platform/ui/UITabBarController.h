@@ -94,10 +94,15 @@ private:
     void returnBorrowedScreens();
     void updateTabBarVisibility(bool animated);
     void selectFromMoreList(size_t index);
+    // The More list's editor: tiles of the customizable tabs to drag onto the bar.
+    void beginCustomizing();
+    void endCustomizing();
+    void dropTab(size_t tile, CGPoint windowPoint);
 
     Weak<UITabBarControllerDelegate> delegate_;
     std::vector<Ref<UIViewController>> controllers_;
     std::vector<Ref<UIViewController>> customizable_;
+    Ref<UIView> editor_;
     Ref<UIViewController> selected_;
     Ref<UIViewController> displayed_;
     Ref<UITabBar> tabBar_;

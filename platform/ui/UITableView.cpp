@@ -23,6 +23,9 @@ constexpr CGFloat kGroupedFooterTitleHeight = 40;
 constexpr CGFloat kGroupedGap = 10;
 constexpr CGFloat kGroupedInset = 10;
 constexpr size_t kPoolLimit = 16;
+constexpr double kRowAnimationDuration = 0.3;
+// How far a finger moves sideways over a row to bring up its "Delete" button.
+constexpr CGFloat kSwipeDistance = 20;
 
 // The section index down the right edge; its class name is the platform's,
 // which screens look for among the table's subviews.
@@ -179,13 +182,23 @@ void UITableView::setTableFooterView(const Ref<UIView>& view) {
 }
 
 void UITableView::setEditing(bool editing, bool animated) {
+    endSwipe();
+    if (move_) endMove(false);
     editing_ = editing;
-    for (auto& [path, cell] : visible_) {
-        auto source = dataSource_.lock();
-        bool can = !source || source->tableViewCanEditRowAtIndexPath(*this, path);
-        cell->setEditing(editing && can, animated);
-    }
+    for (auto& [path, cell] : visible_) configureEditing(cell, path);
+    (void)animated;
     setNeedsLayout();
+}
+
+void UITableView::configureEditing(const Ref<UITableViewCell>& cell, NSIndexPath path) {
+    auto source = dataSource_.lock();
+    auto delegate = tableDelegate_.lock();
+    bool can = !source || source->tableViewCanEditRowAtIndexPath(*this, path);
+    cell->setEditingStyle(delegate ? delegate->tableViewEditingStyleForRowAtIndexPath(*this, path)
+                                   : UITableViewCellEditingStyleDelete);
+    cell->setShouldIndentWhileEditing(!delegate || delegate->tableViewShouldIndentWhileEditingRowAtIndexPath(*this, path));
+    cell->setShowsReorderControl(editing_ && source && source->tableViewCanMoveRowAtIndexPath(*this, path));
+    cell->setEditing(editing_ && can);
 }
 
 // --- Data ------------------------------------------------------------------------
@@ -197,6 +210,9 @@ void UITableView::reloadData() {
     headers_.clear();
     selected_.reset();
     touched_.reset();
+    swiped_.reset();
+    swipeStart_.reset();
+    move_.reset();
     geometryValid_ = false;
     reloadSectionIndexTitles();
     setNeedsLayout();
@@ -255,8 +271,6 @@ void UITableView::reloadSections(const std::vector<long>& sections, UITableViewR
 }
 
 namespace {
-
-constexpr double kRowAnimationDuration = 0.3;
 
 // Maps old indices to new ones given the old indices removed and the new
 // indices inserted; nullopt for a removed one. False when the counts do not
@@ -572,6 +586,7 @@ void UITableView::recycle(const Ref<UITableViewCell>& cell) {
     cell->removeFromSuperview();
     cell->setAccessoryHandler(nullptr);
     cell->setDeleteHandler(nullptr);
+    cell->setEditingControlHandler(nullptr);
     if (cell->reuseIdentifier().empty()) return;
     auto& pool = pool_[cell->reuseIdentifier()];
     if (pool.size() < kPoolLimit) pool.push_back(cell);
@@ -662,7 +677,7 @@ void UITableView::layoutSubviews() {
         cell->setHidden(false);
         placeCell(cell, path);
         cell->setSelected(selected_ == path);
-        cell->setEditing(editing_ && source->tableViewCanEditRowAtIndexPath(*this, path));
+        configureEditing(cell, path);
         if (delegate) cell->setIndentationLevel(delegate->tableViewIndentationLevelForRowAtIndexPath(*this, path));
         Weak<UITableViewCell> weakCell = cell;
         cell->setAccessoryHandler([weak, weakCell] {
@@ -676,15 +691,19 @@ void UITableView::layoutSubviews() {
             auto table = weak.lock();
             auto c = weakCell.lock();
             if (!table || !c) return;
-            if (auto p = table->indexPathForCell(*c))
-                if (auto s = table->dataSource_.lock())
-                    s->tableViewCommitEditingStyleForRowAtIndexPath(*table, UITableViewCellEditingStyleDelete, *p);
+            if (auto p = table->indexPathForCell(*c)) table->commitEditing(UITableViewCellEditingStyleDelete, *p);
+        });
+        cell->setEditingControlHandler([weak, weakCell] {
+            auto table = weak.lock();
+            auto c = weakCell.lock();
+            if (table && c) table->editingControlTapped(*c);
         });
         insertSubviewAtIndex(cell, 0);
         if (delegate) delegate->tableViewWillDisplayCellForRowAtIndexPath(*this, cell, path);
     }
     if (!holdPlacement_)
-        for (auto& [path, cell] : visible_) placeCell(cell, path);
+        for (auto& [path, cell] : visible_)
+            if (!move_ || cell != move_->cell) placeCell(cell, path);
 
     // Headers and footers; a plain table's header stays at the top while its
     // section is on screen.
@@ -783,27 +802,64 @@ void UITableView::userSelect(NSIndexPath path) {
         deselectRowAtIndexPath(previous, false);
         if (delegate) delegate->tableViewDidDeselectRowAtIndexPath(*this, previous);
     }
-    selected_ = target;
-    if (auto it = visible_.find(*target); it != visible_.end()) it->second->setSelected(true);
+    selectRowAtIndexPath(*target, false, UITableViewScrollPositionNone);
     if (delegate) delegate->tableViewDidSelectRowAtIndexPath(*this, *target);
 }
+
+// --- Touches: selection, swipes and moves ---------------------------------------------
 
 void UITableView::touchesBegan(const UITouchSet& touches, UIEvent*) {
     if (touches.empty()) return;
     touched_.reset();
-    if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
-    std::optional<NSIndexPath> path = indexPathForRowAtPoint(touches.front()->locationInView(this));
+    swipeStart_.reset();
+    const UITouch& touch = *touches.front();
+    CGPoint point = touch.locationInView(this);
+    if (swiped_) {
+        // A touch anywhere but on the button puts the button away.
+        endSwipe();
+        return;
+    }
+    if (editing_) {
+        if (Ref<UITableViewCell> cell = cellWithReorderControl(touch.view().get()))
+            if (auto path = indexPathForCell(*cell)) {
+                beginMove(cell, *path, point);
+                return;
+            }
+    }
+    std::optional<NSIndexPath> path = indexPathForRowAtPoint(point);
     if (!path) return;
+    if (!editing_) swipeStart_ = point;
+    if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
     touched_ = path;
     if (auto it = visible_.find(*path); it != visible_.end()) it->second->setHighlighted(true);
 }
 
 void UITableView::touchesMoved(const UITouchSet& touches, UIEvent*) {
-    if (touches.empty() || !touched_) return;
-    if (indexPathForRowAtPoint(touches.front()->locationInView(this)) != touched_) unhighlight();
+    if (touches.empty()) return;
+    CGPoint point = touches.front()->locationInView(this);
+    if (move_) {
+        continueMove(point);
+        return;
+    }
+    if (swipeStart_) {
+        CGFloat dx = point.x - swipeStart_->x, dy = point.y - swipeStart_->y;
+        if (std::fabs(dx) >= kSwipeDistance && std::fabs(dx) > 2 * std::fabs(dy)) {
+            std::optional<NSIndexPath> path = indexPathForRowAtPoint(*swipeStart_);
+            swipeStart_.reset();
+            unhighlight();
+            if (path) beginSwipe(*path);
+            return;
+        }
+    }
+    if (touched_ && indexPathForRowAtPoint(point) != touched_) unhighlight();
 }
 
 void UITableView::touchesEnded(const UITouchSet& touches, UIEvent*) {
+    swipeStart_.reset();
+    if (move_) {
+        endMove(true);
+        return;
+    }
     if (touches.empty() || !touched_) return;
     NSIndexPath path = *touched_;
     touched_.reset();
@@ -811,6 +867,138 @@ void UITableView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     else if (auto it = visible_.find(path); it != visible_.end()) it->second->setHighlighted(false);
 }
 
-void UITableView::touchesCancelled(const UITouchSet&, UIEvent*) { unhighlight(); }
+void UITableView::touchesCancelled(const UITouchSet&, UIEvent*) {
+    swipeStart_.reset();
+    if (move_) endMove(false);
+    unhighlight();
+}
+
+// --- Editing ----------------------------------------------------------------------------
+
+void UITableView::commitEditing(UITableViewCellEditingStyle style, NSIndexPath path) {
+    Ref<UITableView> keep = self<UITableView>();
+    std::optional<NSIndexPath> swiped = std::exchange(swiped_, std::nullopt);
+    if (auto it = visible_.find(path); it != visible_.end()) it->second->setShowingDeleteConfirmation(false);
+    if (auto source = dataSource_.lock()) source->tableViewCommitEditingStyleForRowAtIndexPath(*this, style, path);
+    if (swiped)
+        if (auto delegate = tableDelegate_.lock()) delegate->tableViewDidEndEditingRowAtIndexPath(*this, *swiped);
+}
+
+void UITableView::editingControlTapped(UITableViewCell& cell) {
+    std::optional<NSIndexPath> path = indexPathForCell(cell);
+    if (!path) return;
+    if (cell.editingStyle() == UITableViewCellEditingStyleInsert) {
+        commitEditing(UITableViewCellEditingStyleInsert, *path);
+        return;
+    }
+    // A minus brings up this row's "Delete" button (or puts it away), and
+    // puts away any other row's.
+    bool showing = !cell.showingDeleteConfirmation();
+    for (auto& [other, visible] : visible_)
+        if (visible.get() != &cell) visible->setShowingDeleteConfirmation(false);
+    cell.setShowingDeleteConfirmation(showing);
+}
+
+void UITableView::beginSwipe(NSIndexPath path) {
+    auto source = dataSource_.lock();
+    auto delegate = tableDelegate_.lock();
+    if (!source || !source->tableViewCanEditRowAtIndexPath(*this, path)) return;
+    if (delegate && delegate->tableViewEditingStyleForRowAtIndexPath(*this, path) != UITableViewCellEditingStyleDelete)
+        return;
+    auto it = visible_.find(path);
+    if (it == visible_.end()) return;
+    Ref<UITableView> keep = self<UITableView>();
+    swiped_ = path;
+    if (delegate) delegate->tableViewWillBeginEditingRowAtIndexPath(*this, path);
+    if (swiped_ == path)
+        if (auto cell = visible_.find(path); cell != visible_.end()) cell->second->setShowingDeleteConfirmation(true);
+}
+
+void UITableView::endSwipe() {
+    if (!swiped_) return;
+    NSIndexPath path = *std::exchange(swiped_, std::nullopt);
+    if (auto it = visible_.find(path); it != visible_.end()) it->second->setShowingDeleteConfirmation(false);
+    if (auto delegate = tableDelegate_.lock()) delegate->tableViewDidEndEditingRowAtIndexPath(*this, path);
+}
+
+// --- Moving rows -------------------------------------------------------------------------
+
+namespace {
+
+// Where the row at path ends up when the row at from moves to to.
+NSIndexPath pathAfterMove(NSIndexPath path, NSIndexPath from, NSIndexPath to) {
+    if (path == from) return to;
+    if (path.section == from.section && path.row > from.row) --path.row;
+    if (path.section == to.section && path.row >= to.row) ++path.row;
+    return path;
+}
+
+} // namespace
+
+Ref<UITableViewCell> UITableView::cellWithReorderControl(const UIView* view) const {
+    for (; view && view != this; view = view->superviewPointer())
+        for (const auto& [path, cell] : visible_)
+            if (cell->reorderControl().get() == view) return cell;
+    return nullptr;
+}
+
+bool UITableView::allowsScrollingFromView(const UIView& view) const {
+    return !editing_ || !cellWithReorderControl(&view);
+}
+
+void UITableView::beginMove(const Ref<UITableViewCell>& cell, NSIndexPath path, CGPoint point) {
+    move_ = Move{path, path, cell, point.y - cell->frame().origin.y};
+    bringSubviewToFront(cell);
+}
+
+void UITableView::continueMove(CGPoint point) {
+    Move& move = *move_;
+    CGRect frame = move.cell->frame();
+    // The row stays within the rows of the table.
+    CGFloat top = sections_.empty() ? 0 : sections_.front().rowsTop();
+    CGFloat bottom = sections_.empty() ? 0 : sections_.back().rowsBottom();
+    frame.origin.y = std::clamp(point.y - move.grab, top, std::max(top, bottom - frame.size.height));
+    move.cell->setFrame(frame);
+
+    std::optional<NSIndexPath> proposed = indexPathForRowAtPoint(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
+    if (!proposed) return;
+    NSIndexPath target = *proposed;
+    if (auto delegate = tableDelegate_.lock())
+        target = delegate->tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(*this, move.from, target);
+    if (!move_ || !validPath(target) || target == move_->to) return;
+    move_->to = target;
+    // The rows between make room.
+    UIView::animateWithDuration(kRowAnimationDuration, [&] {
+        for (auto& [path, cell] : visible_) {
+            if (cell == move_->cell) continue;
+            NSIndexPath shown = pathAfterMove(path, move_->from, move_->to);
+            if (!validPath(shown)) continue;
+            CGRect r = rectForRowAtIndexPath(shown);
+            CGRect f = cell->frame();
+            f.origin.y = r.origin.y;
+            cell->setFrame(f);
+        }
+    });
+}
+
+void UITableView::endMove(bool drop) {
+    Move move = *std::exchange(move_, std::nullopt);
+    Ref<UITableView> keep = self<UITableView>();
+    if (drop && move.to != move.from) {
+        std::map<NSIndexPath, Ref<UITableViewCell>> moved;
+        for (auto& [path, cell] : visible_) moved.emplace(pathAfterMove(path, move.from, move.to), cell);
+        visible_ = std::move(moved);
+        if (selected_) selected_ = pathAfterMove(*selected_, move.from, move.to);
+        for (auto& [key, view] : headers_) view->removeFromSuperview();
+        headers_.clear();
+        if (auto source = dataSource_.lock()) source->tableViewMoveRowAtIndexPathToIndexPath(*this, move.from, move.to);
+        geometryValid_ = false;
+        computeGeometry();
+    }
+    UIView::animateWithDuration(kRowAnimationDuration, [&] {
+        for (auto& [path, cell] : visible_) placeCell(cell, path);
+    });
+    setNeedsLayout();
+}
 
 } // namespace zd

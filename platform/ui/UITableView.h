@@ -9,8 +9,16 @@
 // grouped style draws each section as a rounded box on a striped background
 // with titles above and below. A tap on a row highlights it, asks the
 // delegate's will-select, selects it and tells did-select; a drag that
-// starts on a row scrolls instead. In editing mode rows show a delete
-// control that commits the deletion through the data source.
+// starts on a row scrolls instead.
+//
+// Editing: in editing mode each row shows the control its editing style
+// asks for (a minus brings up a "Delete" button, a plus commits an insert)
+// and, when the data source lets it move, a reorder grip: dragging the grip
+// moves the row, the rows between making room, and the release tells the
+// data source. Outside editing mode a horizontal swipe over a deletable row
+// brings up the same "Delete" button; any other touch puts it away. A
+// deletion or insert is committed through the data source, which updates
+// its data and the table.
 //
 // Row and section inserts, deletes and reloads are animated: rows on screen
 // slide to their new places, deleted rows leave and inserted rows arrive in
@@ -22,7 +30,7 @@
 #pragma once
 
 #include "platform/graphics/CGColor.h"
-#include "platform/ui/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITableViewCell.h"
 
@@ -72,6 +80,12 @@ public:
     virtual long tableViewSectionForSectionIndexTitleAtIndex(UITableView&, const std::string&, long index) { return index; }
     virtual bool tableViewCanEditRowAtIndexPath(UITableView&, NSIndexPath) { return true; }
     virtual void tableViewCommitEditingStyleForRowAtIndexPath(UITableView&, UITableViewCellEditingStyle, NSIndexPath) {}
+    // Rows show a reorder grip while editing only for a data source that
+    // answers true here and takes the moves.
+    virtual bool tableViewCanMoveRowAtIndexPath(UITableView&, NSIndexPath) { return false; }
+    // The row moved from one place to the other; the table has already
+    // drawn it there, the data source updates its data.
+    virtual void tableViewMoveRowAtIndexPathToIndexPath(UITableView&, NSIndexPath /*from*/, NSIndexPath /*to*/) {}
 };
 
 // Every message is optional; heights answered with nullopt use the
@@ -95,6 +109,16 @@ public:
         return UITableViewCellEditingStyleDelete;
     }
     virtual long tableViewIndentationLevelForRowAtIndexPath(UITableView&, NSIndexPath) { return 0; }
+    virtual bool tableViewShouldIndentWhileEditingRowAtIndexPath(UITableView&, NSIndexPath) { return true; }
+    // A swipe brought up (or put away) a row's "Delete" button.
+    virtual void tableViewWillBeginEditingRowAtIndexPath(UITableView&, NSIndexPath) {}
+    virtual void tableViewDidEndEditingRowAtIndexPath(UITableView&, NSIndexPath) {}
+    // Where a row being moved would go when dropped over proposed.
+    virtual NSIndexPath tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(UITableView&,
+                                                                                           NSIndexPath /*from*/,
+                                                                                           NSIndexPath proposed) {
+        return proposed;
+    }
 };
 
 class UITableView : public UIScrollView {
@@ -131,8 +155,9 @@ public:
     void setEditing(bool editing) { setEditing(editing, false); }
     void setEditing(bool editing, bool animated);
 
-    // Data.
-    void reloadData();
+    // Data. Reloading and selecting are overridable; the table's own
+    // selection on a tap goes through selectRowAtIndexPath.
+    virtual void reloadData();
     void reloadSectionIndexTitles();
     long numberOfSections() const;
     long numberOfRowsInSection(long section) const;
@@ -165,7 +190,8 @@ public:
 
     // Selection and scrolling.
     std::optional<NSIndexPath> indexPathForSelectedRow() const { return selected_; }
-    void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated, UITableViewScrollPosition position);
+    virtual void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated,
+                                      UITableViewScrollPosition position);
     void deselectRowAtIndexPath(NSIndexPath indexPath, bool animated);
     void scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrollPosition position, bool animated);
     // Scrolls to the section the index title names; used by the index.
@@ -176,6 +202,8 @@ public:
     void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
     void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
+    // A finger on a reorder grip moves the row, never the content.
+    bool allowsScrollingFromView(const UIView& view) const override;
 
 private:
     struct Update;
@@ -200,6 +228,15 @@ private:
     void placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path);
     void recycle(const Ref<UITableViewCell>& cell);
     void userSelect(NSIndexPath path);
+    void configureEditing(const Ref<UITableViewCell>& cell, NSIndexPath path);
+    void commitEditing(UITableViewCellEditingStyle style, NSIndexPath path);
+    void editingControlTapped(UITableViewCell& cell);
+    void beginSwipe(NSIndexPath path);
+    void endSwipe();
+    void beginMove(const Ref<UITableViewCell>& cell, NSIndexPath path, CGPoint point);
+    void continueMove(CGPoint point);
+    void endMove(bool drop);
+    Ref<UITableViewCell> cellWithReorderControl(const UIView* view) const;
     void unhighlight();
     void queueUpdate(Update update);
     void applyUpdates(std::vector<Update> updates);
@@ -231,6 +268,19 @@ private:
     std::map<std::string, std::vector<Ref<UITableViewCell>>> pool_;
     std::optional<NSIndexPath> selected_;
     std::optional<NSIndexPath> touched_;
+    // A touch that may yet turn into a swipe, where it began.
+    std::optional<CGPoint> swipeStart_;
+    // The row showing its "Delete" button after a swipe.
+    std::optional<NSIndexPath> swiped_;
+    // A row being moved by its grip: where it was, where it would drop, its
+    // cell and where on it the finger holds.
+    struct Move {
+        NSIndexPath from;
+        NSIndexPath to;
+        Ref<UITableViewCell> cell;
+        CGFloat grab = 0;
+    };
+    std::optional<Move> move_;
 };
 
 } // namespace zd

@@ -19,6 +19,8 @@ namespace {
 constexpr CGFloat kMargin = 10;
 constexpr CGFloat kAccessoryWidth = 20;
 constexpr CGFloat kEditingInset = 32;
+constexpr CGFloat kReorderWidth = 32;
+constexpr CGFloat kDeleteButtonWidth = 64;
 constexpr CGFloat kGroupRadius = 8;
 
 enum class Mark { Chevron, Check };
@@ -61,24 +63,48 @@ private:
     bool highlighted_ = false;
 };
 
-// The red round control beside a row being edited.
-class DeleteControl : public UIControl {
+// The round control beside a row being edited: a red minus or a green plus.
+class EditingControl : public UIControl {
 public:
-    DeleteControl() : UIControl(CGRectMake(0, 0, 30, 30)) {
+    explicit EditingControl(bool insert) : UIControl(CGRectMake(0, 0, 30, 30)), insert_(insert) {
         setOpaque(false);
-        setAccessibilityLabel("Delete");
+        setAccessibilityLabel(insert ? "Insert Row" : "Delete Row");
         setIsAccessibilityElement(true);
     }
     bool drawsContent() const override { return true; }
     void drawRect(CGRect) override {
         CGContext* c = UIGraphicsGetCurrentContext();
         if (!c) return;
-        c->setFillColorWithColor(CGColor::rgb(0.86, 0.12, 0.12));
+        c->setFillColorWithColor(insert_ ? CGColor::rgb(0.2, 0.7, 0.25) : CGColor::rgb(0.86, 0.12, 0.12));
         c->fillEllipseInRect(CGRectMake(5, 5, 20, 20));
         c->setFillColorWithColor(CGColor::gray(1));
         c->fillRect(CGRectMake(9, 13.5, 12, 3));
+        if (insert_) c->fillRect(CGRectMake(13.5, 9, 3, 12));
+    }
+
+private:
+    bool insert_;
+};
+
+// The grip on the right of a row that can move. It takes no touches of its
+// own: they go up to the table, which moves the row.
+class ReorderControl : public UIView {
+public:
+    ReorderControl() : UIView(CGRectMake(0, 0, kReorderWidth, 44)) {
+        setOpaque(false);
+        setAccessibilityLabel("Reorder");
+        setIsAccessibilityElement(true);
+    }
+    bool drawsContent() const override { return true; }
+    void drawRect(CGRect) override {
+        CGContext* c = UIGraphicsGetCurrentContext();
+        if (!c) return;
+        c->setFillColorWithColor(CGColor::gray(0.6));
+        CGFloat mid = std::floor(bounds().size.height / 2);
+        for (CGFloat dy : {-6.0, -1.0, 4.0}) c->fillRect(CGRectMake(8, mid + dy, 17, 2));
     }
 };
+
 
 Ref<UILabel> makeLabel(const Ref<UIFont>& font, const Ref<UIColor>& color) {
     auto label = make<UILabel>();
@@ -195,6 +221,7 @@ void UITableViewCell::setSeparatorColor(const CGColor& color) {
 void UITableViewCell::prepareForReuse() {
     setSelected(false);
     setHighlighted(false);
+    setShowingDeleteConfirmation(false);
 }
 
 void UITableViewCell::setSelected(bool selected, bool) {
@@ -212,17 +239,72 @@ void UITableViewCell::setHighlighted(bool highlighted, bool) {
 void UITableViewCell::setEditing(bool editing, bool) {
     if (editing == editing_) return;
     editing_ = editing;
-    if (editing && !deleteControl_) {
-        auto control = make<DeleteControl>();
+    // Entering or leaving editing drops a pending confirmation.
+    setShowingDeleteConfirmation(false);
+    updateEditingControls();
+}
+
+void UITableViewCell::setEditingStyle(UITableViewCellEditingStyle style) {
+    if (style == editingStyle_) return;
+    editingStyle_ = style;
+    if (editingControl_) editingControl_->removeFromSuperview();
+    editingControl_.reset();
+    updateEditingControls();
+}
+
+void UITableViewCell::setShouldIndentWhileEditing(bool indent) {
+    shouldIndentWhileEditing_ = indent;
+    setNeedsLayout();
+}
+
+void UITableViewCell::setShowsReorderControl(bool shows) {
+    showsReorderControl_ = shows;
+    updateEditingControls();
+}
+
+void UITableViewCell::updateEditingControls() {
+    bool wantsControl = editing_ && editingStyle_ != UITableViewCellEditingStyleNone;
+    if (wantsControl && !editingControl_) {
+        auto control = make<EditingControl>(editingStyle_ == UITableViewCellEditingStyleInsert);
         control->addTarget(UIAction([this](Object*) {
-                               if (deleteTapped_) deleteTapped_();
+                               if (editingControlTapped_) editingControlTapped_();
                            }),
                            UIControlEventTouchUpInside);
-        deleteControl_ = control;
+        editingControl_ = control;
         addSubview(control);
-    } else if (!editing && deleteControl_) {
-        deleteControl_->removeFromSuperview();
-        deleteControl_.reset();
+    } else if (!wantsControl && editingControl_) {
+        editingControl_->removeFromSuperview();
+        editingControl_.reset();
+    }
+    bool wantsGrip = editing_ && showsReorderControl_;
+    if (wantsGrip && !reorderControl_) {
+        reorderControl_ = make<ReorderControl>();
+        addSubview(reorderControl_);
+    } else if (!wantsGrip && reorderControl_) {
+        reorderControl_->removeFromSuperview();
+        reorderControl_.reset();
+    }
+    setNeedsLayout();
+}
+
+void UITableViewCell::setShowingDeleteConfirmation(bool showing) {
+    if (showing == showingDeleteConfirmation()) return;
+    if (showing) {
+        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+        button->setTitle("Delete", UIControlStateNormal);
+        button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        button->setBackgroundColor(UIColor::colorWithRed(0.86, 0.12, 0.12, 1));
+        button->setAccessibilityLabel("Delete");
+        button->setIsAccessibilityElement(true);
+        button->addTarget(UIAction([this](Object*) {
+                              if (deleteTapped_) deleteTapped_();
+                          }),
+                          UIControlEventTouchUpInside);
+        deleteButton_ = button;
+        addSubview(button);
+    } else {
+        deleteButton_->removeFromSuperview();
+        deleteButton_.reset();
     }
     setNeedsLayout();
 }
@@ -267,8 +349,18 @@ void UITableViewCell::layoutSubviews() {
     CGRect b = bounds();
     if (backgroundView_) backgroundView_->setFrame(b);
     if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
-    CGFloat left = editing_ ? kEditingInset : 0;
-    if (deleteControl_) deleteControl_->setFrame(CGRectMake(2, std::floor((b.size.height - 30) / 2), 30, 30));
+    CGFloat left = editing_ && shouldIndentWhileEditing_ ? kEditingInset : 0;
+    if (editingControl_) editingControl_->setFrame(CGRectMake(2, std::floor((b.size.height - 30) / 2), 30, 30));
+    CGFloat editingRight = b.size.width;
+    if (reorderControl_) {
+        editingRight -= kReorderWidth;
+        reorderControl_->setFrame(CGRectMake(editingRight, 0, kReorderWidth, b.size.height));
+    }
+    if (deleteButton_) {
+        editingRight -= kDeleteButtonWidth + kMargin / 2;
+        deleteButton_->setFrame(CGRectMake(editingRight, std::floor((b.size.height - 30) / 2), kDeleteButtonWidth, 30));
+        bringSubviewToFront(deleteButton_);
+    }
 
     Ref<UIView> accessory = accessoryView_;
     if (!accessory && accessoryType_ != UITableViewCellAccessoryNone) {
@@ -276,8 +368,8 @@ void UITableViewCell::layoutSubviews() {
         accessory = builtAccessory_;
         updateHighlight();
     }
-    CGFloat right = b.size.width;
-    if (accessory && !editing_) {
+    CGFloat right = editingRight;
+    if (accessory && !editing_ && !deleteButton_) {
         if (accessory->superviewPointer() != this) addSubview(accessory);
         CGSize s = accessory->frame().size;
         accessory->setFrame(CGRectMake(b.size.width - kMargin - s.width, std::floor((b.size.height - s.height) / 2),

@@ -7,7 +7,10 @@
 // right. Selection and highlighting colour the row blue or grey and turn the
 // labels to their highlighted colours. Cells with a reuse identifier are
 // kept by the table when they scroll away and handed out again by
-// dequeueReusableCellWithIdentifier, after prepareForReuse.
+// dequeueReusableCellWithIdentifier, after prepareForReuse. While editing,
+// the table gives the cell its editing control (a red minus or a green
+// plus), a reorder grip on the right when the row can move, and the red
+// "Delete" button that a minus or a swipe brings up.
 #pragma once
 
 #include "platform/graphics/CGColor.h"
@@ -91,12 +94,28 @@ public:
     void setEditing(bool editing) { setEditing(editing, false); }
     virtual void setEditing(bool editing, bool animated);
 
+    // The control shown on the left while editing.
+    UITableViewCellEditingStyle editingStyle() const { return editingStyle_; }
+    // Whether the content moves right for the editing control.
+    bool shouldIndentWhileEditing() const { return shouldIndentWhileEditing_; }
+    bool showsReorderControl() const { return showsReorderControl_; }
+    bool showingDeleteConfirmation() const { return deleteButton_ != nullptr; }
+    // The grip that moves the row; null unless shown.
+    const Ref<UIView>& reorderControl() const { return reorderControl_; }
+
     // Set by the table.
+    void setEditingStyle(UITableViewCellEditingStyle style);
+    void setShouldIndentWhileEditing(bool indent);
+    void setShowsReorderControl(bool shows);
+    void setShowingDeleteConfirmation(bool showing);
+    // The minus or plus tapped.
+    void setEditingControlHandler(std::function<void()> handler) { editingControlTapped_ = std::move(handler); }
     void setGroupPosition(GroupPosition position);
     GroupPosition groupPosition() const { return groupPosition_; }
     // A plain table's line under the row; transparent for none.
     void setSeparatorColor(const CGColor& color);
     void setAccessoryHandler(std::function<void()> handler) { accessoryTapped_ = std::move(handler); }
+    // The "Delete" confirmation tapped.
     void setDeleteHandler(std::function<void()> handler) { deleteTapped_ = std::move(handler); }
 
     void layoutSubviews() override;
@@ -106,6 +125,7 @@ public:
 
 private:
     void updateHighlight();
+    void updateEditingControls();
     Ref<UIView> makeAccessory();
 
     UITableViewCellStyle style_;
@@ -118,7 +138,12 @@ private:
     Ref<UIView> selectedBackgroundView_;
     Ref<UIView> accessoryView_;
     Ref<UIView> builtAccessory_;
-    Ref<UIView> deleteControl_;
+    Ref<UIView> editingControl_;
+    Ref<UIView> reorderControl_;
+    Ref<UIView> deleteButton_;
+    UITableViewCellEditingStyle editingStyle_ = UITableViewCellEditingStyleDelete;
+    bool shouldIndentWhileEditing_ = true;
+    bool showsReorderControl_ = false;
     UITableViewCellAccessoryType accessoryType_ = UITableViewCellAccessoryNone;
     UITableViewCellSelectionStyle selectionStyle_ = UITableViewCellSelectionStyleBlue;
     GroupPosition groupPosition_ = GroupPosition::None;
@@ -130,6 +155,7 @@ private:
     bool editing_ = false;
     std::function<void()> accessoryTapped_;
     std::function<void()> deleteTapped_;
+    std::function<void()> editingControlTapped_;
 };
 
 } // namespace zd

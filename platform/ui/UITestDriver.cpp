@@ -1,5 +1,6 @@
 #include "platform/ui/UITestDriver.h"
 
+#include "platform/foundation/LoopClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
@@ -97,12 +98,16 @@ void UITestDriver::start(Ref<UIApplicationDelegate> delegate) {
 
 // --- The loop -----------------------------------------------------------------------
 
+std::string_view UITestDriver::mode() const {
+    return application_ ? application_->runLoopMode() : DefaultRunLoopMode;
+}
+
 bool UITestDriver::runUntilIdle(double timeoutSeconds) {
     const auto deadline = after(timeoutSeconds);
     RunLoop& loop = RunLoop::main();
     int quietPasses = 0;
     for (;;) {
-        bool handled = loop.runMode(DefaultRunLoopMode, 0, true) == RunLoop::RunResult::HandledSource;
+        bool handled = loop.runMode(mode(), 0, true) == RunLoop::RunResult::HandledSource;
         if (detail::displayPassPending()) {
             detail::runDisplayPass();
             handled = true;
@@ -113,7 +118,7 @@ bool UITestDriver::runUntilIdle(double timeoutSeconds) {
         if (!handled && !busy && ++quietPasses >= 2) return true;
         if (handled || busy) quietPasses = 0;
         if (Clock::now() >= deadline) return false;
-        if (busy && !handled) loop.runMode(DefaultRunLoopMode, 0.01, true);
+        if (busy && !handled) loop.runMode(mode(), 0.01, true);
     }
 }
 
@@ -121,7 +126,7 @@ void UITestDriver::runFor(double seconds) {
     const auto end = after(seconds);
     while (Clock::now() < end) {
         double left = std::chrono::duration<double>(end - Clock::now()).count();
-        RunLoop::main().runMode(DefaultRunLoopMode, left);
+        RunLoop::main().runMode(mode(), std::min(left, 0.05));
     }
     runUntilIdle();
 }
@@ -131,13 +136,29 @@ bool UITestDriver::runUntil(const std::function<bool()>& condition, double timeo
     for (;;) {
         if (condition()) return true;
         if (Clock::now() >= deadline) return false;
-        RunLoop::main().runMode(DefaultRunLoopMode, 0.01, true);
+        RunLoop::main().runMode(mode(), 0.01, true);
         if (detail::displayPassPending()) detail::runDisplayPass();
     }
 }
 
 void UITestDriver::advanceClock(double seconds) {
-    detail::Animator::shared().advance(seconds);
+    detail::Animator& animator = detail::Animator::shared();
+    if (!LoopClock::isManual()) {
+        animator.advance(seconds);
+        runUntilIdle();
+        return;
+    }
+    // Timers due on the way fire at their own dates, in order, each with the
+    // animations stepped to its moment; a repeating timer of a tiny interval
+    // cannot hold the clock back for ever.
+    const LoopClock::time_point target = LoopClock::now() + LoopClock::toDuration(seconds);
+    for (int step = 0; step < 10000; ++step) {
+        auto next = RunLoop::main().nextTimerDate(mode());
+        if (!next || *next > target) break;
+        animator.advance(std::max(0.0, std::chrono::duration<double>(*next - LoopClock::now()).count()));
+        runUntilIdle();
+    }
+    animator.advance(std::max(0.0, std::chrono::duration<double>(target - LoopClock::now()).count()));
     runUntilIdle();
 }
 
@@ -156,10 +177,32 @@ std::vector<Ref<UIView>> UITestDriver::findViews(const std::function<bool(const 
     return out;
 }
 
+namespace {
+
+bool labelled(const UIView& view, const std::string& label) {
+    std::string own = view.accessibilityLabel();
+    return (!own.empty() && own == label) || view.visibleText() == label;
+}
+
+std::vector<Ref<UIAccessibilityElement>> elementsLabelled(const UIView& container, const std::string& label) {
+    std::vector<Ref<UIAccessibilityElement>> out;
+    for (long i = 0, n = container.accessibilityElementCount(); i < n; ++i)
+        if (Ref<UIAccessibilityElement> element = container.accessibilityElementAtIndex(i))
+            if (element->isAccessibilityElement() && element->accessibilityLabel() == label) out.push_back(element);
+    return out;
+}
+
+} // namespace
+
 std::vector<Ref<UIView>> UITestDriver::findViews(const std::string& label) const {
-    return findViews([&](const UIView& view) {
-        return (!view.accessibilityLabel().empty() && view.accessibilityLabel() == label) || view.visibleText() == label;
-    });
+    return findViews([&](const UIView& view) { return labelled(view, label) || !elementsLabelled(view, label).empty(); });
+}
+
+std::vector<Ref<UIAccessibilityElement>> UITestDriver::findAccessibilityElements(const std::string& label) const {
+    std::vector<Ref<UIAccessibilityElement>> out;
+    for (const Ref<UIView>& container : findViews([](const UIView& v) { return v.accessibilityElementCount() > 0; }))
+        for (const auto& element : elementsLabelled(*container, label)) out.push_back(element);
+    return out;
 }
 
 Ref<UIView> UITestDriver::findView(const std::string& label) const {
@@ -178,14 +221,33 @@ CGPoint UITestDriver::screenCenter(const UIView& view) const {
 
 bool UITestDriver::tap(const std::string& label) {
     // The front-most match that a finger can reach.
-    for (const Ref<UIView>& view : findViews(label))
-        if (tap(view)) return true;
+    for (const Ref<UIView>& view : findViews(label)) {
+        if (labelled(*view, label) ? tap(view) : false) return true;
+        for (const auto& element : elementsLabelled(*view, label))
+            if (tap(element)) return true;
+    }
     return false;
+}
+
+bool UITestDriver::tap(const Ref<UIAccessibilityElement>& element) {
+    Ref<UIView> container = element ? element->accessibilityContainer() : nullptr;
+    if (!container || !shownOnScreen(*container)) return false;
+    CGRect frame = element->accessibilityFrame();
+    CGPoint point{CGRectGetMidX(frame), CGRectGetMidY(frame)};
+    if (!reaches(container, point)) return false;
+    tapAt(point);
+    return true;
 }
 
 bool UITestDriver::tap(const Ref<UIView>& view) {
     if (!view || !shownOnScreen(*view)) return false;
     CGPoint point = screenCenter(*view);
+    if (!reaches(view, point)) return false;
+    tapAt(point);
+    return true;
+}
+
+bool UITestDriver::reaches(const Ref<UIView>& view, CGPoint point) const {
     // What a finger at that point would touch: the top window there, then
     // the view under the point in it.
     Ref<UIWindow> top;
@@ -204,9 +266,7 @@ bool UITestDriver::tap(const Ref<UIView>& view) {
         for (UIView* v = view.get(); v != hit.get(); v = v->superviewPointer())
             if (v->isUserInteractionEnabled()) reaches = false;
     }
-    if (!reaches) return false;
-    tapAt(point);
-    return true;
+    return reaches;
 }
 
 void UITestDriver::settleTouch() {
@@ -223,6 +283,11 @@ void UITestDriver::tapAt(CGPoint screenPoint) {
 
 void UITestDriver::sendTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints) {
     application_->handleTouches(phase, screenPoints);
+    runUntilIdle();
+}
+
+void UITestDriver::sendFinger(int finger, UITouchPhase phase, CGPoint screenPoint) {
+    application_->handleFinger(finger, phase, screenPoint);
     runUntilIdle();
 }
 

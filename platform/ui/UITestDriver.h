@@ -28,6 +28,7 @@
 
 namespace zd {
 
+class UIAccessibilityElement;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -52,8 +53,9 @@ public:
     void start(Ref<UIApplicationDelegate> delegate);
     const Ref<UIApplication>& application() const { return application_; }
 
-    // Serves the loop until the application is idle; false when it is not
-    // within the timeout.
+    // Serves the loop, in the mode the application is in (tracking while a
+    // finger is down or content scrolls), until the application is idle;
+    // false when it is not within the timeout.
     bool runUntilIdle(double timeoutSeconds = 5);
     // Serves the loop for the time, then until idle.
     void runFor(double seconds);
@@ -63,7 +65,8 @@ public:
     void advanceClock(double seconds);
 
     // Finding views. A view matches when its accessibility label or the text
-    // it shows equals label; only views on screen (not hidden, in a visible
+    // it shows equals label, or when it is an accessibility container with
+    // an element so labelled; only views on screen (not hidden, in a visible
     // window) count, the topmost window first, then in drawing order.
     Ref<UIView> findView(const std::string& label) const;
     std::vector<Ref<UIView>> findViews(const std::string& label) const;
@@ -73,9 +76,14 @@ public:
         return views.empty() ? nullptr : std::static_pointer_cast<T>(views.front());
     }
 
+    // The elements so labelled of the containers on screen, in the same order.
+    std::vector<Ref<UIAccessibilityElement>> findAccessibilityElements(const std::string& label) const;
+
     // Acting. Points are in screen coordinates.
-    // Taps the view labelled so; false when there is none.
+    // Taps the view (or container element) labelled so; false when there is none.
     bool tap(const std::string& label);
+    // Taps the middle of the element's frame, under the same conditions as a view.
+    bool tap(const Ref<UIAccessibilityElement>& element);
     // Taps the middle of the view; false when the view is not on screen or
     // something else covers that point.
     bool tap(const Ref<UIView>& view);
@@ -85,6 +93,9 @@ public:
     void drag(CGPoint from, CGPoint to, int steps = 10, double seconds = 0.2);
     // Several fingers at once, all in the same phase, one point each.
     void sendTouches(UITouchPhase phase, const std::vector<CGPoint>& screenPoints);
+    // One finger of any number, by a number of the test's choosing: it
+    // lands, moves and lifts on its own while the others stay down.
+    void sendFinger(int finger, UITouchPhase phase, CGPoint screenPoint);
     // Two fingers on a horizontal line through centre, moving from one
     // distance apart to the other in steps (timed as drag's).
     void pinch(CGPoint centre, CGFloat fromDistance, CGFloat toDistance, int steps = 10, double seconds = 0.3);
@@ -118,6 +129,10 @@ public:
 
 private:
     void settleTouch();
+    // Whether a finger at the screen point reaches view.
+    bool reaches(const Ref<UIView>& view, CGPoint screenPoint) const;
+    // The mode the application's loop runs in now.
+    std::string_view mode() const;
 
     Options options_;
     Ref<UIApplication> application_;

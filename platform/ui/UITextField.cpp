@@ -60,7 +60,7 @@ void UITextField::setBorderStyle(UITextBorderStyle style) {
 }
 
 void UITextField::setSecureTextEntry(bool secure) {
-    secure_ = secure;
+    UIKeyInput::setSecureTextEntry(secure);
     setNeedsDisplay();
 }
 
@@ -140,7 +140,7 @@ void UITextField::clear() {
 // --- Drawing --------------------------------------------------------------------
 
 std::string UITextField::shownText() const {
-    if (!secure_) return text_;
+    if (!isSecureTextEntry()) return text_;
     std::string bullets;
     for (size_t i = codePointCount(text_); i > 0; --i) bullets += "\u2022";
     return bullets;

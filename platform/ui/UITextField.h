@@ -32,19 +32,6 @@ enum UITextFieldViewMode : int {
     UITextFieldViewModeAlways,
 };
 
-enum UITextAutocapitalizationType : int {
-    UITextAutocapitalizationTypeNone,
-    UITextAutocapitalizationTypeWords,
-    UITextAutocapitalizationTypeSentences,
-    UITextAutocapitalizationTypeAllCharacters,
-};
-
-enum UITextAutocorrectionType : int {
-    UITextAutocorrectionTypeDefault,
-    UITextAutocorrectionTypeNo,
-    UITextAutocorrectionTypeYes,
-};
-
 inline constexpr const char* UITextFieldTextDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
 inline constexpr const char* UITextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
 inline constexpr const char* UITextFieldTextDidEndEditingNotification = "UITextFieldTextDidEndEditingNotification";
@@ -91,13 +78,8 @@ public:
     void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
     bool isEditing() const { return editing_; }
 
-    void setSecureTextEntry(bool secure);
-    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
-    void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
-    UITextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
-    void setAutocapitalizationType(UITextAutocapitalizationType type) { autocapitalization_ = type; }
-    UITextAutocorrectionType autocorrectionType() const { return autocorrection_; }
-    void setAutocorrectionType(UITextAutocorrectionType type) { autocorrection_ = type; }
+    // The keyboard's traits are those of UIKeyInput; a secure field shows bullets.
+    void setSecureTextEntry(bool secure) override;
 
     // Empties the field when the delegate agrees (the clear button).
     void clear();
@@ -106,9 +88,6 @@ public:
     bool hasText() const override { return !text_.empty(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
-    UIKeyboardType keyboardType() const override { return keyboardType_; }
-    UIReturnKeyType returnKeyType() const override { return returnKeyType_; }
-    bool isSecureTextEntry() const override { return secure_; }
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     // Asks the delegate first.
@@ -138,11 +117,6 @@ private:
     UITextAlignment textAlignment_ = UITextAlignment::Left;
     UITextBorderStyle borderStyle_ = UITextBorderStyleNone;
     UITextFieldViewMode clearButtonMode_ = UITextFieldViewModeNever;
-    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
-    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
-    UITextAutocapitalizationType autocapitalization_ = UITextAutocapitalizationTypeSentences;
-    UITextAutocorrectionType autocorrection_ = UITextAutocorrectionTypeDefault;
-    bool secure_ = false;
     bool clearsOnBeginEditing_ = false;
     bool editing_ = false;
 };

@@ -67,15 +67,10 @@ public:
     // The caret's rectangle for a character index, in content coordinates.
     CGRect caretRectForPosition(size_t index) const;
 
-    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
-    void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
-
     // UIKeyInput.
     bool hasText() const override { return !text_.empty(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
-    UIKeyboardType keyboardType() const override { return keyboardType_; }
-    UIReturnKeyType returnKeyType() const override { return returnKeyType_; }
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
@@ -107,8 +102,6 @@ private:
     Ref<UIFont> font_;
     Ref<UIColor> textColor_;
     UITextAlignment textAlignment_ = UITextAlignment::Left;
-    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
-    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
     NSRange selection_;
     std::vector<Line> lines_;
     bool editable_ = true;

@@ -193,6 +193,24 @@ enum UIKeyboardType : int {
     UIKeyboardTypeEmailAddress,
 };
 
+enum UIKeyboardAppearance : int {
+    UIKeyboardAppearanceDefault,
+    UIKeyboardAppearanceAlert,
+};
+
+enum UITextAutocapitalizationType : int {
+    UITextAutocapitalizationTypeNone,
+    UITextAutocapitalizationTypeWords,
+    UITextAutocapitalizationTypeSentences,
+    UITextAutocapitalizationTypeAllCharacters,
+};
+
+enum UITextAutocorrectionType : int {
+    UITextAutocorrectionTypeDefault,
+    UITextAutocorrectionTypeNo,
+    UITextAutocorrectionTypeYes,
+};
+
 enum UIReturnKeyType : int {
     UIReturnKeyDefault,
     UIReturnKeyGo,

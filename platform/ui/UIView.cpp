@@ -534,4 +534,11 @@ void UIView::animateWithDuration(double seconds, const std::function<void()>& an
     animator.commit();
 }
 
+CGRect UIView::accessibilityFrame() const {
+    if (accessibilityFrame_) return *accessibilityFrame_;
+    CGRect inWindow = convertRectToView(bounds(), nullptr);
+    const UIWindow* window = windowPointer();
+    return window ? CGRectApplyAffineTransform(inWindow, window->transformToSuperview()) : inWindow;
+}
+
 } // namespace zd

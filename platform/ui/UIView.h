@@ -17,9 +17,11 @@
 #pragma once
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIResponder.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,11 +153,27 @@ public:
     // with force, even one that refuses.
     bool endEditing(bool force);
 
-    // Accessibility: the label the test driver and screen readers use.
-    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    // Accessibility: what the test driver and screen readers learn of the
+    // view. Each getter may be overridden to answer from the view's state.
+    virtual std::string accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
-    bool isAccessibilityElement() const { return accessibilityElement_; }
+    virtual std::string accessibilityHint() const { return accessibilityHint_; }
+    void setAccessibilityHint(std::string hint) { accessibilityHint_ = std::move(hint); }
+    virtual std::string accessibilityValue() const { return accessibilityValue_; }
+    void setAccessibilityValue(std::string value) { accessibilityValue_ = std::move(value); }
+    virtual UIAccessibilityTraits accessibilityTraits() const { return accessibilityTraits_; }
+    void setAccessibilityTraits(UIAccessibilityTraits traits) { accessibilityTraits_ = traits; }
+    // In screen coordinates; the view's own rectangle unless set.
+    virtual CGRect accessibilityFrame() const;
+    void setAccessibilityFrame(CGRect frame) { accessibilityFrame_ = frame; }
+    virtual bool isAccessibilityElement() const { return accessibilityElement_; }
     void setIsAccessibilityElement(bool element) { accessibilityElement_ = element; }
+    // A container of elements it draws itself: how many, the one at an
+    // index (null past the end) and the index of one (-1 when not its own).
+    // A plain view holds none.
+    virtual long accessibilityElementCount() const { return 0; }
+    virtual Ref<UIAccessibilityElement> accessibilityElementAtIndex(long) const { return nullptr; }
+    virtual long indexOfAccessibilityElement(const UIAccessibilityElement&) const { return -1; }
     // The text the view shows (a label's text, a button's title), for
     // lookups by label; empty here.
     virtual std::string visibleText() const { return {}; }
@@ -225,6 +243,10 @@ private:
     UIViewAutoresizing autoresizingMask_ = UIViewAutoresizingNone;
     UIViewContentMode contentMode_ = UIViewContentModeScaleToFill;
     std::string accessibilityLabel_;
+    std::string accessibilityHint_;
+    std::string accessibilityValue_;
+    UIAccessibilityTraits accessibilityTraits_ = UIAccessibilityTraitNone;
+    std::optional<CGRect> accessibilityFrame_;
     bool hidden_ = false;
     bool opaque_ = true;
     bool clipsToBounds_ = false;

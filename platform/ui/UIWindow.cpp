@@ -193,66 +193,97 @@ void UIWindow::sendEvent(UIEvent* event) {
 void UIWindow::deliverFingers(const UITouchSet& touches, UIEvent* event) {
     Tracking& t = *tracking_;
     if (touches.empty()) return;
-    UITouchPhase phase = touches.front()->phase();
-    if (phase == UITouchPhaseBegan) {
-        t.fingers = touches;
-        t.hitView = hitTest(touches.front()->windowLocation(), event);
+    if (t.touch) {
+        // A second finger lands while one is tracked alone: the lone touch
+        // ends there (cancelled) and every finger down begins anew together.
+        Ref<UITouch> lone = t.touch;
+        UITouchPhase phase = lone->phase();
+        lone->setPhase(UITouchPhaseCancelled);
+        deliverTouch(*lone, event);
+        lone->setPhase(phase);
+        for (const Ref<UITouch>& touch : touches)
+            if (touch->phase() == UITouchPhaseStationary || touch->phase() == UITouchPhaseMoved)
+                touch->setPhase(UITouchPhaseBegan);
+    }
+    UITouchSet began, moved, ended, cancelled;
+    for (const Ref<UITouch>& touch : touches) {
+        switch (touch->phase()) {
+        case UITouchPhaseBegan: began.push_back(touch); break;
+        case UITouchPhaseMoved: moved.push_back(touch); break;
+        case UITouchPhaseStationary: break;
+        case UITouchPhaseEnded: ended.push_back(touch); break;
+        case UITouchPhaseCancelled: cancelled.push_back(touch); break;
+        }
+    }
+    if (t.fingers.empty()) {
+        // The first fingers pick the view and the recognizers watching it.
+        if (began.empty()) return;
+        t.hitView = hitTest(began.front()->windowLocation(), event);
         t.recognizers.clear();
         t.contentCancelled = false;
         for (UIView* v = t.hitView.get(); v; v = v->superviewPointer())
             for (const Ref<UIGestureRecognizer>& r : v->gestureRecognizers())
                 if (r->isEnabled()) t.recognizers.push_back(r);
-        for (const Ref<UITouch>& touch : touches) {
-            touch->setTapCount(1);
-            touch->setView(t.hitView);
-        }
     }
-    if (t.fingers.empty()) return;
+    for (const Ref<UITouch>& touch : began) {
+        touch->setTapCount(1);
+        touch->setView(t.hitView);
+        t.fingers.push_back(touch);
+    }
     Ref<UIView> hit = t.hitView;
     std::vector<Ref<UIGestureRecognizer>> recognizers = t.recognizers;
     // A view that takes one touch at a time hears of the first finger only.
-    UITouchSet viewTouches = hit && hit->isMultipleTouchEnabled() ? touches : UITouchSet{touches.front()};
-    switch (phase) {
-    case UITouchPhaseBegan:
-        for (const auto& r : recognizers) r->touchesBegan(touches, event);
-        if (hit) hit->touchesBegan(viewTouches, event);
-        return;
-    case UITouchPhaseMoved:
-    case UITouchPhaseStationary: {
-        for (const auto& r : recognizers) r->touchesMoved(touches, event);
+    Ref<UITouch> first = t.fingers.front();
+    auto forView = [&](const UITouchSet& set) {
+        if (hit && hit->isMultipleTouchEnabled()) return set;
+        return std::find(set.begin(), set.end(), first) != set.end() ? UITouchSet{first} : UITouchSet{};
+    };
+    if (!began.empty()) {
+        for (const auto& r : recognizers) r->touchesBegan(began, event);
+        if (UITouchSet mine = forView(began); hit && !mine.empty()) hit->touchesBegan(mine, event);
+    }
+    if (!moved.empty()) {
+        for (const auto& r : recognizers) r->touchesMoved(moved, event);
         bool taken = std::any_of(recognizers.begin(), recognizers.end(), [](const Ref<UIGestureRecognizer>& r) {
             return r->cancelsTouchesInView() &&
                    (r->state() == UIGestureRecognizerStateBegan || r->state() == UIGestureRecognizerStateChanged);
         });
-        if (t.contentCancelled || !hit) return;
-        if (taken) {
-            t.contentCancelled = true;
-            for (const Ref<UITouch>& touch : viewTouches) touch->setPhase(UITouchPhaseCancelled);
-            hit->touchesCancelled(viewTouches, event);
-            for (const Ref<UITouch>& touch : viewTouches) touch->setPhase(phase);
-            return;
-        }
-        hit->touchesMoved(viewTouches, event);
-        return;
-    }
-    case UITouchPhaseEnded:
-    case UITouchPhaseCancelled: {
-        bool ended = phase == UITouchPhaseEnded;
-        for (const auto& r : recognizers) {
-            if (ended) r->touchesEnded(touches, event);
-            else r->touchesCancelled(touches, event);
-        }
         if (hit && !t.contentCancelled) {
-            if (ended) hit->touchesEnded(viewTouches, event);
-            else hit->touchesCancelled(viewTouches, event);
+            UITouchSet mine = forView(t.fingers);
+            if (taken) {
+                t.contentCancelled = true;
+                std::vector<UITouchPhase> phases;
+                for (const Ref<UITouch>& touch : mine) {
+                    phases.push_back(touch->phase());
+                    touch->setPhase(UITouchPhaseCancelled);
+                }
+                hit->touchesCancelled(mine, event);
+                for (size_t i = 0; i < mine.size(); ++i) mine[i]->setPhase(phases[i]);
+            } else if (UITouchSet movedMine = forView(moved); !movedMine.empty()) {
+                hit->touchesMoved(movedMine, event);
+            }
         }
+    }
+    for (bool isEnd : {true, false}) {
+        const UITouchSet& lifted = isEnd ? ended : cancelled;
+        if (lifted.empty()) continue;
+        for (const auto& r : recognizers) {
+            if (isEnd) r->touchesEnded(lifted, event);
+            else r->touchesCancelled(lifted, event);
+        }
+        if (UITouchSet mine = forView(lifted); hit && !t.contentCancelled && !mine.empty()) {
+            if (isEnd) hit->touchesEnded(mine, event);
+            else hit->touchesCancelled(mine, event);
+        }
+        std::erase_if(t.fingers, [&](const Ref<UITouch>& touch) {
+            return std::find(lifted.begin(), lifted.end(), touch) != lifted.end();
+        });
+    }
+    if (t.fingers.empty()) {
         for (const auto& r : recognizers) r->reset();
-        t.fingers.clear();
         t.recognizers.clear();
         t.hitView.reset();
         t.contentCancelled = false;
-        return;
-    }
     }
 }
 
@@ -280,7 +311,7 @@ void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {
                 t.hitView.reset();
                 return;
             }
-            if (!scroll->delaysContentTouches()) break;
+            if (!scroll->delaysContentTouches() || !scroll->allowsScrollingFromView(*t.hitView)) break;
             holdTouch(event);
             return;
         }
@@ -298,7 +329,9 @@ void UIWindow::deliverTouch(UITouch& touch, UIEvent* event) {
         if (std::hypot(delta.x, delta.y) >= kPanThreshold) {
             for (UIView* v = t.hitView.get(); v; v = v->superviewPointer()) {
                 auto* scroll = dynamic_cast<UIScrollView*>(v);
-                if (!scroll || !scroll->canBeginPan(delta)) continue;
+                if (!scroll) continue;
+                if (!scroll->allowsScrollingFromView(*t.hitView)) break;
+                if (!scroll->canBeginPan(delta)) continue;
                 if (!t.held && v != t.hitView.get() && !scroll->touchesShouldCancelInContentView(t.hitView)) break;
                 t.panner = std::static_pointer_cast<UIScrollView>(scroll->shared_from_this());
                 if (t.held) {

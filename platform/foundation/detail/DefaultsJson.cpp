@@ -73,7 +73,7 @@ void writeValue(std::string& out, const Value& value, int indent) {
     case Value::Type::Bool: out += value.boolValue() ? "true" : "false"; break;
     case Value::Type::Integer: out += std::to_string(value.integerValue()); break;
     case Value::Type::Decimal: {
-        const std::string& text = value.decimalIf()->text;
+        std::string_view text = value.decimalIf()->text;
         if (isJsonNumber(text)) out += text;
         else appendJsonString(out, text); // not a number JSON can carry; keep the text
         break;

@@ -6,6 +6,7 @@
 // callback ever runs while it is held.
 #pragma once
 
+#include "platform/foundation/LoopClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 
@@ -40,12 +41,23 @@ struct RunLoop::Impl {
         std::string mode;
     };
 
-    explicit Impl(pid_t owner);
+    Impl(pid_t owner, bool followsLoopClock);
     ~Impl();
 
     void wake() const;
     void drainWake() const;
     bool onOwnerThread() const;
+
+    // Timers' dates are on this loop's clock: the LoopClock for the main
+    // loop, the system's monotonic clock for the others. offset() turns a
+    // system date into one on this loop's clock.
+    std::chrono::steady_clock::time_point timerNow() const {
+        return followsLoopClock ? LoopClock::now() : std::chrono::steady_clock::now();
+    }
+    std::chrono::steady_clock::duration offset() const {
+        if (!followsLoopClock || !LoopClock::isManual()) return {};
+        return LoopClock::now() - std::chrono::steady_clock::now();
+    }
 
     // Under mutex: the first timer in mode, or end().
     std::map<TimerKey, Ref<Timer>>::iterator firstTimerIn(std::string_view mode) {
@@ -66,6 +78,7 @@ struct RunLoop::Impl {
     int pollAndDispatch(std::string_view mode, std::chrono::steady_clock::time_point deadline, bool justOne);
 
     const pid_t ownerThread;
+    const bool followsLoopClock;
     int wakeFd = -1;
     std::atomic<bool> stopRequested = false;
     std::vector<std::string> modeStack; // owner thread only

@@ -1,5 +1,6 @@
 #include "platform/ui/detail/Animator.h"
 
+#include "platform/foundation/LoopClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 
@@ -101,14 +102,16 @@ Animator::Animator() = default;
 
 void Animator::setClock(AnimationClock clock) {
     clock_ = clock;
-    if (clock == AnimationClock::Manual) manualNow_ = steadySeconds();
+    // The manual clock is the main run loop's, so timers and animations
+    // move on together.
+    LoopClock::setManual(clock == AnimationClock::Manual);
     if (hasRunningAnimations()) scheduleTick();
 }
 
-double Animator::now() const { return clock_ == AnimationClock::Manual ? manualNow_ : steadySeconds(); }
+double Animator::now() const { return clock_ == AnimationClock::Manual ? LoopClock::seconds() : steadySeconds(); }
 
 void Animator::advance(double seconds) {
-    if (clock_ == AnimationClock::Manual) manualNow_ += seconds;
+    if (clock_ == AnimationClock::Manual) LoopClock::advance(seconds);
     tick();
 }
 
@@ -121,6 +124,7 @@ void Animator::reset() {
     tickScheduled_ = false;
     enabled_ = true;
     clock_ = AnimationClock::Instant;
+    LoopClock::setManual(false);
     frameRequest_ = nullptr;
 }
 

@@ -54,7 +54,8 @@ public:
     void setClock(AnimationClock clock);
     // Seconds on the animation clock.
     double now() const;
-    // Moves the manual clock on and runs everything due.
+    // Moves the manual clock (the main loop's LoopClock) on and steps
+    // everything due; the loop's timers fire when it next runs.
     void advance(double seconds);
 
     // Block recording.
@@ -110,7 +111,6 @@ private:
     void ensureTimer();
 
     AnimationClock clock_ = AnimationClock::Instant;
-    double manualNow_ = 0;
     bool enabled_ = true;
     bool tickScheduled_ = false;
     std::vector<std::unique_ptr<Block>> blocks_;

@@ -7,9 +7,14 @@
 #include "platform/ui/detail/FrontEnd.h"
 #include "platform/ui/detail/Renderer.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace zd::detail {
+
+namespace {
+constexpr double kModeCheckInterval = 0.05;
+} // namespace
 
 void prepareDevice(const UIDeviceProfile& profile, UIInterfaceOrientation orientation, bool realClock) {
     UIDevice::setProfile(profile);
@@ -27,7 +32,10 @@ int runHeadlessFrontEnd(UIApplication& application, const UIApplicationOptions& 
     RunLoop& loop = RunLoop::main();
     while (Clock::now() < end) {
         double left = std::chrono::duration<double>(end - Clock::now()).count();
-        if (loop.runMode(DefaultRunLoopMode, left) == RunLoop::RunResult::Stopped) break;
+        // Short runs, so the loop follows the application into and out of
+        // the tracking mode.
+        if (loop.runMode(application.runLoopMode(), std::min(left, kModeCheckInterval)) == RunLoop::RunResult::Stopped)
+            break;
     }
     runDisplayPass();
     if (!options.screenshotPath.empty() && Renderer::writeScreenPNG(options.screenshotPath))

@@ -4,6 +4,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIScrollView.h"
@@ -58,6 +59,21 @@ private:
 } // namespace
 
 MoreListController::MoreListController() { setTitle("More"); }
+
+void MoreListController::setEditHandler(std::function<void()> handler) {
+    bool had = onEdit_ != nullptr;
+    onEdit_ = std::move(handler);
+    if (had == (onEdit_ != nullptr)) return;
+    if (!onEdit_) {
+        navigationItem()->setRightBarButtonItem(nullptr);
+        return;
+    }
+    Weak<MoreListController> weak = std::static_pointer_cast<MoreListController>(shared_from_this());
+    navigationItem()->setRightBarButtonItem(make<UIBarButtonItem>(UIBarButtonSystemItemEdit, UIAction([weak](Object*) {
+                                                                      if (auto list = weak.lock())
+                                                                          if (list->onEdit_) list->onEdit_();
+                                                                  })));
+}
 
 void MoreListController::setControllers(std::vector<Weak<UIViewController>> controllers) {
     controllers_ = std::move(controllers);

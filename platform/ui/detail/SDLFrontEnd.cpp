@@ -25,6 +25,8 @@ namespace zd::detail {
 namespace {
 
 constexpr double kEventPollInterval = 0.01;
+// The longest the loop runs in one mode before looking at the application again.
+constexpr double kModeCheckInterval = 0.05;
 constexpr CGFloat kWheelStep = 40;
 
 // The window shows the portrait screen turned upright for the interface:
@@ -110,7 +112,10 @@ public:
         if (options_.orientation != UIInterfaceOrientationPortrait)
             app_.rotateToInterfaceOrientation(options_.orientation, false);
         setNeedsDisplayPass();
-        RunLoop::main().run();
+        // Short runs, so the loop follows the application into the tracking
+        // mode while a finger is down or content scrolls, and back.
+        while (RunLoop::main().runMode(app_.runLoopMode(), kModeCheckInterval) != RunLoop::RunResult::Stopped) {
+        }
         SDL_StopTextInput();
         return 0;
     }

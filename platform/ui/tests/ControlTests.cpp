@@ -142,7 +142,33 @@ TEST_F(ControlTest, ToolbarItemsFollowTheTopController) {
     CGRect frame = reply->convertRectToView(reply->bounds(), nullptr);
     EXPECT_GT(frame.origin.x, 200) << "the flexible space pushes the button right";
     EXPECT_GT(frame.origin.y, 420) << "the toolbar sits at the bottom";
-    EXPECT_EQ(app->navigation->contentFrame().size.height, 460 - 44 - 44);
+    EXPECT_EQ(app->navigation->contentFrame(nullptr).size.height, 460 - 44 - 44);
+}
+
+TEST_F(ControlTest, ContentExtendsUnderTranslucentBarsAndForFullScreenScreens) {
+    app->navigation->setToolbarHidden(false);
+    app->navigation->navigationBar()->setTranslucent(true);
+    auto photo = make<UIViewController>();
+    app->navigation->pushViewController(photo, false);
+    driver.runUntilIdle();
+    EXPECT_EQ(photo->view()->frame(), CGRectMake(0, 0, 320, 460 - 44)) << "under the translucent bar, above the toolbar";
+
+    app->navigation->toolbar()->setTranslucent(true);
+    auto page = make<UIViewController>();
+    app->navigation->pushViewController(page, false);
+    driver.runUntilIdle();
+    EXPECT_EQ(page->view()->frame(), CGRectMake(0, 0, 320, 460));
+
+    app->navigation->navigationBar()->setTranslucent(false);
+    app->navigation->toolbar()->setTranslucent(false);
+    auto full = make<UIViewController>();
+    full->setWantsFullScreenLayout(true);
+    app->navigation->pushViewController(full, false);
+    driver.runUntilIdle();
+    EXPECT_EQ(full->view()->frame(), CGRectMake(0, 0, 320, 460)) << "a full-screen screen lies under opaque bars too";
+    app->navigation->popViewControllerAnimated(false);
+    driver.runUntilIdle();
+    EXPECT_EQ(page->view()->frame(), CGRectMake(0, 44, 320, 460 - 88)) << "opaque bars again";
 }
 
 TEST(Label, ShrinksToFitDownToItsMinimumAndMeasuresLines) {

@@ -128,6 +128,51 @@ TEST_F(ControllerTest, TabsBeyondFiveGoToTheMoreList) {
     EXPECT_EQ(controllers[5]->parentViewController(), app->tabs);
 }
 
+namespace {
+class CustomizingLog : public UITabBarControllerDelegate {
+public:
+    void tabBarControllerWillBeginCustomizingViewControllers(UITabBarController&,
+                                                             const std::vector<Ref<UIViewController>>&) override {
+        log.push_back("willBegin");
+    }
+    void tabBarControllerDidEndCustomizingViewControllersChanged(UITabBarController&,
+                                                                 const std::vector<Ref<UIViewController>>& controllers,
+                                                                 bool changed) override {
+        log.push_back(std::string("didEnd ") + (changed ? "changed " : "same ") + controllers[1]->title());
+    }
+    std::vector<std::string> log;
+};
+} // namespace
+
+TEST_F(ControllerTest, TheMoreListsEditorMovesATabDraggedOntoTheBar) {
+    std::vector<Ref<UIViewController>> controllers;
+    for (int i = 1; i <= 7; ++i) {
+        auto c = make<LoggingController>("Tab " + std::to_string(i), app->log);
+        c->tabBarItem()->setTitle("Tab " + std::to_string(i));
+        controllers.push_back(c);
+    }
+    app->tabs->setViewControllers(controllers);
+    auto log = make<CustomizingLog>();
+    app->tabs->setDelegate(log);
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.tap("More"));
+    ASSERT_TRUE(driver.tap("Edit"));
+    EXPECT_EQ(log->log, std::vector<std::string>{"willBegin"});
+
+    // Tab 6's tile, dropped on the second tab.
+    Ref<UIView> tile = driver.findViews("Tab 6").front();
+    CGPoint to = driver.screenCenter(*app->tabs->tabBar());
+    to.x = 320 / 5 * 1.5;
+    driver.drag(driver.screenCenter(*tile), to, 8, 0.2);
+    EXPECT_EQ(app->tabs->viewControllers()[1], controllers[5]);
+    EXPECT_EQ(app->tabs->tabBar()->items()[1]->title(), "Tab 6");
+    EXPECT_EQ(log->log, (std::vector<std::string>{"willBegin", "willBegin", "didEnd changed Tab 6"}));
+
+    ASSERT_TRUE(driver.tap("Done"));
+    EXPECT_EQ(driver.findView("Configure"), nullptr);
+    EXPECT_TRUE(driver.findViews("Done").empty());
+}
+
 TEST_F(ControllerTest, ModalPresentationCoversTheTabsAndComesBack) {
     auto modal = make<LoggingController>("Modal", app->log);
     takeLog();
@@ -238,4 +283,35 @@ TEST(ControllerLifetime, AScreenPoppedWhileItsNavigationControllerDiesForgetsIt)
     EXPECT_EQ(leaving->navigationController(), nullptr);
     driver.advanceClock(1);
     EXPECT_EQ(leaving->parentViewController(), nullptr);
+}
+
+namespace {
+// The application's screen and, over it, a second window with a controller
+// of its own (as a popup's window has).
+class TwoWindowsDelegate : public TurningDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication& application) override {
+        TurningDelegate::applicationDidFinishLaunching(application);
+        overlay = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        overlay->setWindowLevel(UIWindowLevelAlert);
+        front = make<TurningController>();
+        overlay->addSubview(front->view());
+        overlay->setHidden(false);
+    }
+    Ref<UIWindow> overlay;
+    Ref<TurningController> front;
+};
+} // namespace
+
+TEST(Rotation, EveryVisibleWindowsControllerTurns) {
+    UITestDriver::Options options;
+    options.profile = UIDeviceProfile::tablet();
+    UITestDriver driver(options);
+    auto app = make<TwoWindowsDelegate>();
+    driver.start(app);
+    driver.rotate(UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(app->front->rotatedFrom, UIInterfaceOrientationPortrait);
+    EXPECT_EQ(app->controller->rotatedFrom, UIInterfaceOrientationPortrait);
+    EXPECT_EQ(app->controller->view()->bounds().size, CGSizeMake(1024, 748));
+    EXPECT_EQ(app->front->view()->bounds().size, CGSizeMake(1024, 748));
 }

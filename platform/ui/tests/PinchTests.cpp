@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace zd;
 
@@ -115,4 +118,56 @@ TEST(Pinch, FingersThatBarelyMoveAreNoPinchAndAMultiTouchViewHearsBoth) {
     driver.sendTouches(UITouchPhaseEnded, {{120, 200}, {200, 200}});
     EXPECT_NEAR(scale, 4, 1e-9);
     EXPECT_EQ(app->pad->log.back(), "cancelled 2");
+}
+
+namespace {
+// Writes down which finger (by the order its touch first came) did what.
+class FingerPad : public UIView {
+public:
+    using UIView::UIView;
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override { note("began", touches, event); }
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override { note("moved", touches, event); }
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override { note("ended", touches, event); }
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override { note("cancelled", touches, event); }
+
+    std::vector<std::string> log;
+    std::vector<const UITouch*> seen;
+
+private:
+    void note(const std::string& what, const UITouchSet& touches, UIEvent* event) {
+        std::string line = what;
+        for (const Ref<UITouch>& touch : touches) {
+            auto it = std::find(seen.begin(), seen.end(), touch.get());
+            if (it == seen.end()) it = seen.insert(seen.end(), touch.get());
+            line += " #" + std::to_string(it - seen.begin());
+        }
+        line += " of " + std::to_string(event->allTouches().size());
+        log.push_back(line);
+    }
+};
+} // namespace
+
+TEST(Touches, ThreeFingersLandMoveAndLiftEachWithItsOwnTouch) {
+    UITestDriver driver;
+    auto app = make<PinchApp>();
+    driver.start(app);
+    auto pad = make<FingerPad>(CGRectMake(0, 0, 300, 300));
+    pad->setMultipleTouchEnabled(true);
+    app->outer->addSubview(pad);
+
+    driver.sendFinger(7, UITouchPhaseBegan, {50, 100});
+    driver.sendFinger(8, UITouchPhaseBegan, {150, 100});
+    driver.sendFinger(9, UITouchPhaseBegan, {250, 100});
+    driver.sendFinger(9, UITouchPhaseMoved, {250, 150});
+    driver.sendFinger(8, UITouchPhaseEnded, {150, 100});
+    driver.sendFinger(7, UITouchPhaseMoved, {60, 100});
+    driver.sendFinger(7, UITouchPhaseEnded, {60, 100});
+    driver.sendFinger(9, UITouchPhaseEnded, {250, 150});
+    EXPECT_EQ(pad->log, (std::vector<std::string>{
+                            "began #0 of 1",
+                            // The second finger makes the lone touch one of several.
+                            "cancelled #0 of 2", "began #0 #1 of 2",
+                            "began #2 of 3", "moved #2 of 3", "ended #1 of 3", "moved #0 of 2", "ended #0 of 2",
+                            "ended #2 of 1"}));
+    EXPECT_EQ(pad->seen.size(), 3u);
 }

@@ -1,8 +1,11 @@
 #include "platform/graphics/UIColor.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
@@ -114,4 +117,55 @@ TEST(Popover, IsForTheTabletOnly) {
     EXPECT_THROW(popover->presentPopoverFromRect(CGRectMake(0, 0, 10, 10), app->window, UIPopoverArrowDirectionAny, false),
                  std::logic_error);
     EXPECT_FALSE(popover->isPopoverVisible());
+}
+
+namespace {
+class SheetLog : public UIActionSheetDelegate {
+public:
+    void actionSheetClickedButtonAtIndex(UIActionSheet&, long index) override { log.push_back("clicked " + std::to_string(index)); }
+    void actionSheetWillDismissWithButtonIndex(UIActionSheet&, long index) override {
+        log.push_back("willDismiss " + std::to_string(index));
+    }
+    void actionSheetDidDismissWithButtonIndex(UIActionSheet&, long index) override {
+        log.push_back("didDismiss " + std::to_string(index));
+    }
+    std::vector<std::string> log;
+};
+} // namespace
+
+TEST(Popover, ATabletSheetFromABarButtonSitsInAPopoverAndATapOutsideCancelsIt) {
+    UITestDriver::Options options;
+    options.profile = UIDeviceProfile::tablet();
+    UITestDriver driver(options);
+    auto app = make<PopoverApp>();
+    driver.start(app);
+    auto toolbar = make<UIToolbar>(CGRectMake(0, 960, 768, 44));
+    auto share = make<UIBarButtonItem>("Share", UIBarButtonItemStyleBordered);
+    toolbar->setItems({share});
+    app->window->addSubview(toolbar);
+    driver.runUntilIdle();
+
+    auto log = make<SheetLog>();
+    auto sheet = make<UIActionSheet>("Share", log, "Cancel", "", std::vector<std::string>{"Mail", "Copy"});
+    sheet->showFromBarButtonItem(share, true);
+    driver.runUntilIdle();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_NE(driver.findView("Mail"), nullptr);
+    EXPECT_EQ(driver.findView("Cancel"), nullptr) << "a popover has no cancel button";
+    CGRect onScreen = sheet->convertRectToView(sheet->bounds(), nullptr);
+    EXPECT_LT(CGRectGetMaxY(onScreen), 960) << "above the bar it came from";
+    EXPECT_EQ(onScreen.size.width, 320);
+
+    driver.tapAt({100, 300});
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
+    EXPECT_EQ(log->log, (std::vector<std::string>{"willDismiss 2", "didDismiss 2"}));
+
+    // Shown again from a rectangle, a button still chooses.
+    log->log.clear();
+    sheet->showFromRect(app->anchor->bounds(), app->anchor, false);
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.pressSheetButton("Copy"));
+    EXPECT_EQ(log->log, (std::vector<std::string>{"clicked 1", "willDismiss 1", "didDismiss 1"}));
+    EXPECT_FALSE(sheet->isVisible());
 }

@@ -1,9 +1,11 @@
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Animator.h"
 
 #include <gtest/gtest.h>
 
@@ -83,12 +85,14 @@ TEST_F(ScrollViewTest, AFlickDecelaratesToTheEndWithEveryCallbackInOrder) {
     EXPECT_EQ(app->recorder->take(), (std::vector<std::string>{"willBeginDragging", "didScroll",
                                                                  "didEndDragging(decelerate)", "willBeginDecelerating"}));
     EXPECT_TRUE(scroll->isDecelerating());
+    EXPECT_EQ(driver.application()->runLoopMode(), TrackingRunLoopMode) << "the loop tracks while content glides";
     EXPECT_EQ(app->presses, 0) << "the drag took the touch from the button";
     driver.advanceClock(0.1);
     EXPECT_GT(scroll->contentOffset().y, 400);
     driver.advanceClock(3);
     EXPECT_EQ(app->recorder->take(), (std::vector<std::string>{"didScroll", "didEndDecelerating"}));
     EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(driver.application()->runLoopMode(), DefaultRunLoopMode);
     EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 1540)) << "it glides to its end and stops there";
 }
 
@@ -158,13 +162,16 @@ TEST(ScrollView, DelayedContentTouchesKeepDragsFromTheContent) {
         double holdSeconds;
         bool highlightedWhileHeld;
         int presses;
+        bool scrolls;
     };
     const Case cases[] = {
-        {"a quick tap still presses", true, false, 0.05, false, 1},
-        {"a held finger highlights after the delay", true, false, 0.3, true, 1},
-        {"a drag never touches the button", true, true, 0.05, false, 0},
-        {"without the delay the button highlights at once", false, false, 0.05, true, 1},
-        {"without the delay a drag cancels the button", false, true, 0.05, true, 0},
+        {"a quick tap still presses", true, false, 0.05, false, 1, false},
+        {"a held finger highlights after the delay", true, false, 0.3, true, 1, false},
+        {"a drag never touches the button", true, true, 0.05, false, 0, true},
+        {"without the delay the button highlights at once", false, false, 0.05, true, 1, false},
+        // A control keeps a finger it holds: the content does not scroll.
+        {"without the delay a drag stays with the button", false, true, 0.05, true, 1, false},
+        {"a drag after the delay stays with the button", true, true, 0.3, true, 1, false},
     };
     for (const Case& c : cases) {
         UITestDriver::Options options;
@@ -187,12 +194,47 @@ TEST(ScrollView, DelayedContentTouchesKeepDragsFromTheContent) {
                 application.handleTouch(UITouchPhaseMoved, end);
                 driver.advanceClock(0.01);
             }
-            EXPECT_FALSE(app->button->isHighlighted()) << c.name;
+            EXPECT_EQ(app->button->isHighlighted(), !c.scrolls) << c.name;
         }
         application.handleTouch(UITouchPhaseEnded, end);
         driver.advanceClock(1);
         EXPECT_EQ(app->presses, c.presses) << c.name;
-        EXPECT_EQ(began, c.drag && c.delays ? 0 : 1) << c.name;
-        EXPECT_EQ(app->scroll->contentOffset().y > 0, c.drag) << c.name;
+        EXPECT_EQ(began, c.scrolls ? 0 : 1) << c.name;
+        EXPECT_EQ(app->scroll->contentOffset().y > 0, c.scrolls) << c.name;
     }
+}
+
+namespace {
+
+// A refresh header: a pull past 65 points holds the content 60 points down.
+class PullToRefresh : public UIScrollViewDelegate {
+public:
+    void scrollViewDidEndDragging(UIScrollView& scroll, bool) override {
+        releasedAt = scroll.contentOffset().y;
+        if (scroll.contentOffset().y <= -65) scroll.setContentInset(UIEdgeInsetsMake(60, 0, 0, 0));
+    }
+    CGFloat releasedAt = 0;
+};
+
+} // namespace
+
+TEST_F(ScrollViewTest, APullReleasedPastTheHeaderSettlesAgainstTheInsetSetOnRelease) {
+    const Ref<UIScrollView>& scroll = app->scroll;
+    auto refresh = make<PullToRefresh>();
+    scroll->setDelegate(refresh);
+    // (Two of the twenty steps go to taking the touch over.)
+    driver.drag({160, 100}, {160, 269}, 20, 2);
+    EXPECT_NEAR(refresh->releasedAt, -76, 1);
+    driver.advanceClock(1);
+    EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, -60));
+    EXPECT_EQ(scroll->contentInset().top, 60);
+
+    // The refresh done, the header leaves in an animation: the content moves
+    // back to the top over the block's duration, not at once.
+    UIView::animateWithDuration(0.4, [&] { scroll->setContentInset(UIEdgeInsetsMake(0, 0, 0, 0)); });
+    EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 0));
+    driver.advanceClock(0.2);
+    EXPECT_NEAR(detail::Animator::shared().presentation(*scroll).bounds.origin.y, -30, 1);
+    driver.advanceClock(1);
+    EXPECT_EQ(detail::Animator::shared().presentation(*scroll).bounds.origin.y, 0);
 }

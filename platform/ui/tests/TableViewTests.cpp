@@ -170,8 +170,11 @@ TEST(TableView, TheSectionIndexJumpsAndEditingDeletesThroughTheDataSource) {
     table->setEditing(true, false);
     driver.runUntilIdle();
     auto before = table->numberOfRowsInSection(2);
-    auto deletes = driver.findViews("Delete");
-    ASSERT_FALSE(deletes.empty());
-    ASSERT_TRUE(driver.tap(deletes.front()));
+    // The minus brings up the confirmation; only that deletes.
+    auto minus = driver.findViews("Delete Row");
+    ASSERT_FALSE(minus.empty());
+    ASSERT_TRUE(driver.tap(minus.back()));
+    EXPECT_EQ(table->numberOfRowsInSection(2), before);
+    ASSERT_TRUE(driver.tap("Delete"));
     EXPECT_EQ(table->numberOfRowsInSection(2), before - 1);
 }

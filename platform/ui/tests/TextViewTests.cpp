@@ -127,3 +127,18 @@ TEST_F(TextViewTest, LongTextWrapsGrowsAndScrollsToTheCaret) {
     app->text->scrollRangeToVisible(app->text->selectedRange());
     EXPECT_EQ(app->text->contentOffset().y, 0);
 }
+
+TEST_F(TextViewTest, TheReturnKeyIsOffWhileAFieldThatAsksSoIsEmpty) {
+    UITextView& text = *app->text;
+    text.setEnablesReturnKeyAutomatically(true);
+    text.setKeyboardAppearance(UIKeyboardAppearanceAlert);
+    ASSERT_TRUE(text.becomeFirstResponder());
+    driver.typeText("\n");
+    EXPECT_EQ(text.text(), "");
+    EXPECT_TRUE(app->changes.empty());
+    driver.typeText("a\n");
+    EXPECT_EQ(text.text(), "a\n");
+    // The traits live in one place for every text-taking responder.
+    const UITextInputTraits& traits = text;
+    EXPECT_EQ(traits.keyboardAppearance(), UIKeyboardAppearanceAlert);
+}

@@ -98,7 +98,7 @@ protected:
     Ref<ZDFormDataRequest> command(const std::string& cmd, const Dictionary& fields = {}) {
         auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
         request->setPostValue(cmd, "cmd");
-        for (const auto& [key, value] : fields) request->setPostValue(value, key);
+        for (const auto& [key, value] : fields) request->setPostValue(value, key.str());
         request->setDelegate(requestDelegate);
         return request;
     }

@@ -1,0 +1,101 @@
+// The test driver's clock moves the main loop's timers and the animations
+// together: advancing it fires what falls due, in date order, each at its
+// own moment.
+#include "platform/foundation/DelayedPerform.h"
+#include "platform/foundation/LoopClock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Animator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace zd;
+
+namespace {
+
+class App : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        box = make<UIView>(CGRectMake(0, 0, 100, 100));
+        window->addSubview(box);
+        window->makeKeyAndVisible();
+    }
+    Ref<UIWindow> window;
+    Ref<UIView> box;
+};
+
+UITestDriver::Options manualClock() {
+    UITestDriver::Options options;
+    options.manualClock = true;
+    return options;
+}
+
+} // namespace
+
+TEST(DriverClock, TimersAndDelayedCallsFireInDateOrderAndACancelledOneDoesNot) {
+    UITestDriver driver(manualClock());
+    auto app = make<App>();
+    driver.start(app);
+    const double start = LoopClock::seconds();
+    std::vector<std::string> fired;
+    auto at = [&](const std::string& what) {
+        fired.push_back(what + " @" + std::to_string(int(std::lround((LoopClock::seconds() - start) * 10))));
+    };
+
+    Ref<Timer> timer = Timer::scheduled(1, false, [&](Timer&) { at("timer"); });
+    int owner = 0, other = 0;
+    performAfterDelay(&owner, 0.3, [&] { at("delayed"); });
+    performAfterDelay(&other, 0.5, [&] { at("cancelled"); });
+    cancelPreviousPerformRequestsWithTarget(&other);
+    // A delayed call queued from a timer's callback still falls due in this advance.
+    Timer::scheduled(0.2, false, [&](Timer&) { performAfterDelay(&owner, 0.4, [&] { at("chained"); }); });
+
+    // Real time does not move a stopped clock.
+    driver.runFor(0.05);
+    EXPECT_TRUE(fired.empty());
+    driver.advanceClock(5);
+    EXPECT_EQ(fired, (std::vector<std::string>{"delayed @3", "chained @6", "timer @10"}));
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST(DriverClock, AnAnimationAndATimerShareTheClock) {
+    UITestDriver driver(manualClock());
+    auto app = make<App>();
+    driver.start(app);
+    CGFloat seenAtTimer = -1;
+    UIView::animateWithDuration(1, [&] { app->box->setAlpha(0); });
+    Timer::scheduled(0.5, false, [&](Timer&) { seenAtTimer = detail::Animator::shared().presentation(*app->box).alpha; });
+    driver.advanceClock(2);
+    // Half way through an ease-in-out fade from 1 to 0.
+    EXPECT_NEAR(seenAtTimer, 0.5, 0.01);
+}
+
+TEST(DriverClock, DefaultModeTimersWaitWhileAFingerIsDownOrContentScrolls) {
+    UITestDriver driver(manualClock());
+    auto app = make<App>();
+    driver.start(app);
+    UIApplication& application = *driver.application();
+    int inDefault = 0, inCommon = 0;
+    auto plain = Timer::scheduled(0.5, false, [&](Timer&) { ++inDefault; });
+    auto common = make<Timer>(0.5, false, [&](Timer&) { ++inCommon; });
+    RunLoop::main().addTimer(common, CommonModes);
+
+    application.handleTouch(UITouchPhaseBegan, {100, 300});
+    EXPECT_EQ(application.runLoopMode(), TrackingRunLoopMode);
+    driver.advanceClock(1);
+    EXPECT_EQ(inCommon, 1);
+    EXPECT_EQ(inDefault, 0) << "a default-mode timer waits for the finger";
+    application.handleTouch(UITouchPhaseEnded, {100, 300});
+    driver.runUntilIdle();
+    EXPECT_EQ(application.runLoopMode(), DefaultRunLoopMode);
+    EXPECT_EQ(inDefault, 1);
+}
