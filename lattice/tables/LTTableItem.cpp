@@ -2,6 +2,7 @@
 
 #include "lattice/network/LTModel.h"
 #include "lattice/style/LTStyle.h"
+#include "lattice/text/LTStyledNode.h"
 #include "lattice/text/LTStyledText.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIControl.h"
@@ -106,7 +107,7 @@ void LTTableMessageItem::initWithCoder(const Value& archive) {
 
 void LTTableStyledTextItem::encodeWithCoder(Value& archive) const {
     LTTableLinkedItem::encodeWithCoder(archive);
-    if (text_) archive["text"] = text_->description();
+    if (text_ && text_->rootNode()) archive["text"] = text_->rootNode()->outerHTML();
 }
 
 void LTTableStyledTextItem::initWithCoder(const Value& archive) {

@@ -2,6 +2,7 @@
 
 #include "lattice/style/LTStyleContext.h"
 #include "lattice/views/LTSheetValues.h"
+#include "platform/ui/UIAccessibility.h"
 
 namespace zd {
 
@@ -14,7 +15,6 @@ LTLabel::LTLabel(const std::string& text) : LTLabel() { setText(text); }
 void LTLabel::setText(const std::string& text) {
     if (text == text_) return;
     text_ = text;
-    setAccessibilityLabel(text_);
     setNeedsDisplay();
 }
 
@@ -27,6 +27,10 @@ void LTLabel::setFont(const Ref<UIFont>& font) {
     if (font == font_) return;
     font_ = font;
     setNeedsDisplay();
+}
+
+UIAccessibilityTraits LTLabel::accessibilityTraits() const {
+    return LTView::accessibilityTraits() | UIAccessibilityTraitStaticText;
 }
 
 std::optional<std::string> LTLabel::textForLayerWithStyle(LTStyle&) { return text_; }

@@ -28,6 +28,8 @@ public:
     void drawRect(CGRect rect) override;
     CGSize sizeThatFits(CGSize size) const override;
     std::string visibleText() const override { return text_; }
+    std::string accessibilityLabel() const override { return text_; }
+    UIAccessibilityTraits accessibilityTraits() const override;
 
 private:
     std::string text_;

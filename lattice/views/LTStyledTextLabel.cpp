@@ -207,7 +207,7 @@ void LTStyledTextLabel::setStyleForFrame(const Ref<LTStyle>& style, const Ref<LT
     }
 }
 
-const std::vector<LTAccessibilityElement>& LTStyledTextLabel::accessibilityElements() {
+const std::vector<Ref<UIAccessibilityElement>>& LTStyledTextLabel::accessibilityElements() const {
     if (!accessibilityElements_) {
         accessibilityElements_.emplace();
         if (text_) {
@@ -219,31 +219,47 @@ const std::vector<LTAccessibilityElement>& LTStyledTextLabel::accessibilityEleme
     return *accessibilityElements_;
 }
 
-void LTStyledTextLabel::addAccessibilityElements(const Ref<LTStyledNode>& node, CGPoint origin) {
+long LTStyledTextLabel::accessibilityElementCount() const {
+    return static_cast<long>(accessibilityElements().size());
+}
+
+Ref<UIAccessibilityElement> LTStyledTextLabel::accessibilityElementAtIndex(long index) const {
+    const auto& elements = accessibilityElements();
+    return index >= 0 && index < static_cast<long>(elements.size()) ? elements[index] : nullptr;
+}
+
+long LTStyledTextLabel::indexOfAccessibilityElement(const UIAccessibilityElement& element) const {
+    const auto& elements = accessibilityElements();
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].get() == &element) return static_cast<long>(i);
+    return -1;
+}
+
+void LTStyledTextLabel::addAccessibilityElements(const Ref<LTStyledNode>& node, CGPoint origin) const {
     auto& elements = *accessibilityElements_;
+    auto add = [&](UIAccessibilityTraits traits, std::string label, CGRect frame) {
+        auto element = make<UIAccessibilityElement>(const_cast<LTStyledTextLabel*>(this)->self<UIView>());
+        element->setAccessibilityTraits(traits);
+        element->setAccessibilityLabel(std::move(label));
+        element->setAccessibilityFrame(CGRectOffset(frame, origin.x, origin.y));
+        elements.push_back(std::move(element));
+    };
     if (auto* link = dynamic_cast<LTStyledLinkNode*>(node.get())) {
         auto frame = text_->getFrameForNode(*link);
-        CGRect bounds = frame ? frame->bounds() : CGRectZero;
-        elements.push_back({LTAccessibilityElement::Trait::Link, link->outerText(),
-                            CGRectOffset(bounds, origin.x, origin.y)});
+        add(UIAccessibilityTraitLink, link->outerText(), frame ? frame->bounds() : CGRectZero);
         return;
     }
     if (dynamic_cast<LTStyledTextNode*>(node.get())) {
-        // One element per line: frames that start left of the group's left
-        // edge begin a new line.
-        Ref<LTStyledFrame> frame = text_->getFrameForNode(*node);
-        auto run = cast<LTStyledTextFrame>(frame);
+        // One element per line: a frame that starts left of the group's
+        // left edge begins a new line.
+        auto run = cast<LTStyledTextFrame>(text_->getFrameForNode(*node));
         if (!run) return;
         CGRect group = run->bounds();
         std::string label;
-        auto flush = [&] {
-            elements.push_back({LTAccessibilityElement::Trait::StaticText, label,
-                                CGRectOffset(group, origin.x, origin.y)});
-        };
         for (; run; run = cast<LTStyledTextFrame>(run->nextFrame())) {
             CGRect bounds = run->bounds();
             if (bounds.origin.x < group.origin.x) {
-                flush();
+                add(UIAccessibilityTraitStaticText, std::move(label), group);
                 group = bounds;
                 label.clear();
             } else {
@@ -251,7 +267,7 @@ void LTStyledTextLabel::addAccessibilityElements(const Ref<LTStyledNode>& node, 
             }
             label += run->text();
         }
-        flush();
+        add(UIAccessibilityTraitStaticText, std::move(label), group);
         return;
     }
     if (auto* element = dynamic_cast<LTStyledElement*>(node.get()))

@@ -12,6 +12,7 @@
 
 #include "lattice/text/LTStyledText.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/UIAccessibility.h"
 #include "platform/ui/UIView.h"
 
 #include <optional>
@@ -33,14 +34,6 @@ class LTLinkTapHost {
 public:
     virtual ~LTLinkTapHost() = default;
     virtual void setHighlightedLabel(const Ref<LTStyledTextLabel>& label) = 0;
-};
-
-// One link or one line of text, as a screen reader would be told of it.
-struct LTAccessibilityElement {
-    enum class Trait { Link, StaticText };
-    Trait trait;
-    std::string label;
-    CGRect frame; // in window coordinates
 };
 
 class LTStyledTextLabel : public UIView, public LTStyledTextDelegate {
@@ -77,8 +70,11 @@ public:
     // Puts the plain text on the general pasteboard.
     void copy();
 
-    const std::vector<LTAccessibilityElement>& accessibilityElements();
-    size_t accessibilityElementCount() { return accessibilityElements().size(); }
+    // One element per link and per line of text, built on first request.
+    const std::vector<Ref<UIAccessibilityElement>>& accessibilityElements() const;
+    long accessibilityElementCount() const override;
+    Ref<UIAccessibilityElement> accessibilityElementAtIndex(long index) const override;
+    long indexOfAccessibilityElement(const UIAccessibilityElement& element) const override;
 
     void styledTextNeedsDisplay(LTStyledText& text) override;
 
@@ -94,7 +90,7 @@ private:
     void setHighlightedFrame(const Ref<LTStyledFrame>& frame);
     void setStyleForFrame(const Ref<LTStyle>& style, const Ref<LTStyledFrame>& frame);
     LTLinkTapHost* host() const;
-    void addAccessibilityElements(const Ref<LTStyledNode>& node, CGPoint origin);
+    void addAccessibilityElements(const Ref<LTStyledNode>& node, CGPoint origin) const;
 
     Ref<LTStyledText> text_;
     Ref<UIColor> textColor_;
@@ -105,7 +101,7 @@ private:
     bool highlighted_ = false;
     Ref<LTStyledElement> highlightedNode_;
     Ref<LTStyledBoxFrame> highlightedFrame_;
-    std::optional<std::vector<LTAccessibilityElement>> accessibilityElements_;
+    mutable std::optional<std::vector<Ref<UIAccessibilityElement>>> accessibilityElements_;
 };
 
 } // namespace zd

@@ -2,6 +2,7 @@
 // gone, and archives that keep exactly the archived fields.
 #include "lattice/style/LTFillStyles.h"
 #include "lattice/tables/LTTableItem.h"
+#include "lattice/text/LTStyledNode.h"
 #include "lattice/text/LTStyledText.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
@@ -91,7 +92,8 @@ TEST(TableItemTest, ArchivesKeepTheirKeysAndDropImagesStylesControlsAndViews) {
     auto styled = LTTableStyledTextItem::itemWithText(LTStyledText::textFromXHTML("a <b>bold</b> word"), "zd://x");
     auto styledBack = LTTableItem::itemWithArchive<LTTableStyledTextItem>(styled->archive());
     ASSERT_TRUE(styledBack->text());
-    EXPECT_EQ(styledBack->text()->description(), styled->text()->description());
+    EXPECT_EQ(styledBack->text()->rootNode()->outerHTML(), styled->text()->rootNode()->outerHTML())
+        << "the markup comes back, not only the words";
     EXPECT_EQ(styledBack->URL(), "zd://x");
 }
 

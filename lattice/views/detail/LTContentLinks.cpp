@@ -4,6 +4,21 @@
 
 namespace zd {
 
-void LTOpenContentLink(const std::string& URL) { zlog("Opening: %s", URL.c_str()); }
+namespace {
+std::function<void(const std::string&)>& handler() {
+    static std::function<void(const std::string&)> current;
+    return current;
+}
+} // namespace
+
+void LTOpenContentLink(const std::string& URL) {
+    if (handler()) {
+        handler()(URL);
+        return;
+    }
+    zlog("Opening: %s", URL.c_str());
+}
+
+void LTSetContentLinkHandler(std::function<void(const std::string&)> newHandler) { handler() = std::move(newHandler); }
 
 } // namespace zd
