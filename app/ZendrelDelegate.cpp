@@ -1,13 +1,15 @@
 #include "app/ZendrelDelegate.h"
 
 #include "app/Branding.h"
+#include "app/UIFoundationServices.h"
 #include "core/addon/ZendrelApplication.h"
 #include "net/NKAuthenticationDialog.h"
 #include "platform/ui/UIWindow.h"
 
 namespace zd {
 
-bool ZendrelDelegate::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value& options) {
+bool ZendrelDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& application, const Value& options) {
+    startUIFoundation(application);
     brandingMenuInit();
     NKAuthenticationDialog::install(); // forums behind HTTP authentication ask here
     return ZendrelApplication::application()->didFinishLaunchingWithOptions(options);

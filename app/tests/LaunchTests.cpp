@@ -1,9 +1,9 @@
 // Start-up through the application delegate on a headless application: the
 // launch sequence's order, the saved history as push payloads rewrite it (a
 // table), the lifecycle hooks, and the push road to the central service of
-// the demo forum. The navigator, the loader and the rating prompt are not
-// built yet: a recorder stands in for them and notes what start-up asks of
-// them, and in what state.
+// the demo forum. A recorder stands in for the navigator, the loader and the
+// rating prompt and notes what start-up asks of them, and in what state
+// (StartUpTests runs start-up against the real navigator).
 #include "app/Branding.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/LaunchHistory.h"

@@ -91,6 +91,8 @@ public:
     // ---- Objects and removal
     void setObjectForURL(const Ref<Object>& object, std::string_view URL);
     void removeObjectForURL(std::string_view URL);
+    // Forgets the object kept for the URL when it has gone; a live one stays.
+    void forgetObjectForURLIfGone(std::string_view URL) { keptObject(std::string(URL)); }
     void removeAllObjects();
     // Forgets the kept object and the first object pattern of that text.
     void removeURL(std::string_view URL);

@@ -9,6 +9,7 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/DisplayPass.h"
+#include "platform/ui/detail/ExternalProgram.h"
 #include "platform/ui/detail/FrontEnd.h"
 #include "platform/ui/detail/Renderer.h"
 
@@ -73,6 +74,8 @@ UITestDriver::UITestDriver(Options options) : options_(std::move(options)) {
     detail::prepareDevice(options_.profile, options_.orientation, false);
     if (options_.manualClock) detail::Animator::shared().setClock(detail::AnimationClock::Manual);
     application_ = make<UIApplication>();
+    detail::setStartsExternalPrograms(false);
+    detail::clearLaunchedExternalPrograms();
 }
 
 UITestDriver::~UITestDriver() {
@@ -439,5 +442,9 @@ bool UITestDriver::savePNG(const std::string& path) const {
 }
 
 const std::vector<std::string>& UITestDriver::openedURLs() const { return application_->openedURLs(); }
+
+const std::vector<std::vector<std::string>>& UITestDriver::launchedPrograms() const {
+    return detail::launchedExternalPrograms();
+}
 
 } // namespace zd

@@ -123,6 +123,9 @@ public:
     Ref<CGContext> renderScreen() const;
     bool savePNG(const std::string& path) const;
     const std::vector<std::string>& openedURLs() const;
+    // The command lines of other programs the application asked to start
+    // (a mail program, a movie player), in order; none is started.
+    const std::vector<std::vector<std::string>>& launchedPrograms() const;
 
     // The class name of an object as the driver writes it (no namespace).
     static std::string className(const Object& object);

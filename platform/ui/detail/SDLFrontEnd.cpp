@@ -9,6 +9,7 @@
 #include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/DisplayPass.h"
 #include "platform/ui/detail/ExternalOpener.h"
+#include "platform/ui/detail/ExternalProgram.h"
 #include "platform/ui/detail/FrontEnd.h"
 #include "platform/ui/detail/Renderer.h"
 
@@ -93,6 +94,7 @@ public:
 
     int run() {
         app_.setURLOpener(openWithDesktop);
+        setStartsExternalPrograms(true);
         setRenderHandler([this] { present(); });
         Animator::shared().setFrameRequestHandler([] { setNeedsDisplayPass(); });
         pollTimer_ = make<Timer>(kEventPollInterval, true, [this](Timer&) { pollEvents(); });

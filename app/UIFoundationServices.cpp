@@ -1,0 +1,64 @@
+#include "app/UIFoundationServices.h"
+
+#include "app/ZDHomePlaceholderViewController.h"
+#include "core/state/DataManager.h"
+#include "lattice/navigator/LTNavigator.h"
+#include "lattice/navigator/LTURLMap.h"
+#include "lattice/network/LTURLCache.h"
+#include "lattice/network/LTURLRequestQueue.h"
+#include "lattice/style/LTImageStyle.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UIApplication.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zd {
+
+Ref<LTBaseNavigator> UIFoundationServices::navigator() {
+    Ref<LTBaseNavigator> navigator = LTNavigator::navigator();
+    UserDefaults& defaults = DataManager::userDefaults();
+    navigator->setDefaults(std::static_pointer_cast<UserDefaults>(defaults.shared_from_this()));
+    return navigator;
+}
+
+void UIFoundationServices::setLoaderMaxContentLength(std::uint64_t length) {
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint32_t>::max();
+    LTURLRequestQueue::mainQueue()->setMaxContentLength(static_cast<std::uint32_t>(std::min(length, largest)));
+}
+
+void UIFoundationServices::removeAllCachedResponses(bool fromDisk) { LTURLCache::sharedCache()->removeAll(fromDisk); }
+
+void UIFoundationServices::setSupportsShakeToReload(bool supports) { navigator()->setSupportsShakeToReload(supports); }
+
+void UIFoundationServices::setHideCopyLink(bool hide) { navigator()->setHideCopyLink(hide); }
+
+void UIFoundationServices::setPersistenceMode(int mode) { navigator()->setPersistenceMode(mode); }
+
+void UIFoundationServices::registerURLMapping(const URLMapRegistration& r) {
+    const Ref<LTURLMap>& map = navigator()->URLMap();
+    switch (r.kind) {
+    case URLMapRegistration::Kind::Shared: map->from(r.pattern, {}, r.className, r.selector); break;
+    case URLMapRegistration::Kind::Modal:
+        map->fromParentToModalViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector, r.transition);
+        break;
+    case URLMapRegistration::Kind::ViewController:
+        map->fromParentToViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector, r.transition);
+        break;
+    }
+}
+
+bool UIFoundationServices::restoreViewControllers() { return navigator()->restoreViewControllers() != nullptr; }
+
+void UIFoundationServices::openURLAction(const std::string& url, bool animated) {
+    navigator()->openURLAction(LTURLAction::actionWithURLPath(url)->applyAnimated(animated));
+}
+
+void startUIFoundation(UIApplication& application) {
+    LTImageStyle::setImageForURLLookup(
+        [](const std::string& url) { return LTURLCache::sharedCache()->imageForURL(url); });
+    application.setExternalURLSchemes({"http", "https", "mailto", "tel"});
+    ZDHomePlaceholderViewController::registerAsHome();
+}
+
+} // namespace zd

@@ -1,0 +1,116 @@
+// Start-up against the real navigator and URL map: the first screen is the
+// home placeholder, and with "ZD_RESTORE_SESSION" on, the screens saved at
+// background come back after a relaunch as start-up rewrites them.
+#include "app/UIFoundationServices.h"
+#include "app/ZDHomePlaceholderViewController.h"
+#include "app/ZendrelDelegate.h"
+#include "core/addon/ZendrelApplication.h"
+#include "core/state/DataManager.h"
+#include "lattice/navigator/LTNavigator.h"
+#include "lattice/navigator/LTURLMap.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zd {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stands in for a forum screen until the forum screens exist.
+class ForumStandIn : public LTViewController {
+public:
+    explicit ForumStandIn(int forumID) : forumID(forumID) {}
+    int forumID;
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("zd-start-up-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
+        ZendrelApplication::setServices(std::make_shared<UIFoundationServices>());
+        defaults = make<UserDefaults>((root / "defaults.json").string());
+        DataManager::setUserDefaults(defaults);
+    }
+
+    void TearDown() override {
+        endProgram();
+        DataManager::setUserDefaults(nullptr);
+        ZendrelApplication::setServices(nullptr);
+        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
+        fs::remove_all(root);
+    }
+
+    void launch() {
+        driver = std::make_unique<UITestDriver>();
+        driver->start(make<ZendrelDelegate>());
+    }
+
+    // The program ends (terminating, so the navigator saves); its files stay.
+    void endProgram() {
+        if (!driver) return;
+        driver->application()->terminate();
+        if (Ref<LTBaseNavigator> navigator = LTBaseNavigator::globalNavigator()) navigator->removeAllViewControllers();
+        LTBaseNavigator::setGlobalNavigator(nullptr);
+        driver.reset();
+        ZendrelApplication::releaseApplication();
+        DataManager::releaseSharedDataManager();
+        defaults->synchronize();
+        defaults = make<UserDefaults>((root / "defaults.json").string());
+        DataManager::setUserDefaults(defaults);
+    }
+
+    fs::path root;
+    Ref<UserDefaults> defaults;
+    std::unique_ptr<UITestDriver> driver;
+};
+
+TEST_F(StartUpTest, TheFirstScreenIsTheHomePlaceholder) {
+    launch();
+    EXPECT_EQ(driver->viewControllerStackDescription(), "LTNavigationController > ZDHomePlaceholderViewController");
+    EXPECT_TRUE(driver->findView(ZDHomePlaceholderViewController::Message));
+    EXPECT_EQ(LTNavigator::navigator()->URL(), "zd://home");
+    // Unknown zd:// paths reach the catch-all, which opens nothing until the
+    // web screen exists; the placeholder stays.
+    EXPECT_EQ(LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://no/such")), nullptr);
+    EXPECT_TRUE(driver->savePNG((root / "screen.png").string()));
+    EXPECT_GT(fs::file_size(root / "screen.png"), 0u);
+}
+
+TEST_F(StartUpTest, ASavedSessionComesBackAsStartUpRewritesIt) {
+    ClassRegistry::shared().registerInitializer("ForumTabBarController", "initWithForumID:",
+                                                [](int forumID) { return make<ForumStandIn>(forumID); });
+    defaults->setBool(true, "ZD_RESTORE_SESSION");
+    launch();
+    ASSERT_EQ(LTNavigator::navigator()->persistenceMode(), 1);
+    LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://forumTabBar/7"));
+    LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://settings"));
+    driver->runUntilIdle();
+    driver->enterBackground();
+    Array saved = defaults->objectForKey(LTBaseNavigator::HistoryKey).array();
+    ASSERT_EQ(saved.size(), 2u); // settings has no screen yet: nothing opened for it
+    EXPECT_EQ(saved[1][LTBaseNavigator::NavigatorURLKey].stringValue(), "zd://forumTabBar/7");
+
+    endProgram();
+    launch();
+    auto forum = std::dynamic_pointer_cast<ForumStandIn>(LTNavigator::navigator()->topViewController());
+    ASSERT_TRUE(forum);
+    EXPECT_EQ(forum->forumID, 7);
+    // Home's entry hides the bar for the forum pushed after it.
+    EXPECT_TRUE(forum->navigationController()->isNavigationBarHidden());
+    EXPECT_EQ(driver->viewControllerStackDescription(), "LTNavigationController > ForumStandIn");
+}
+
+} // namespace
+} // namespace zd

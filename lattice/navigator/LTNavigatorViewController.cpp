@@ -1,0 +1,9 @@
+#include "lattice/navigator/LTNavigatorViewController.h"
+
+#include "lattice/navigator/LTControllerAdditions.h"
+
+namespace zd {
+
+LTNavigatorViewController::~LTNavigatorViewController() { lt::unsetNavigatorProperties(*this); }
+
+} // namespace zd

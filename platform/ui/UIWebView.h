@@ -1,0 +1,151 @@
+// UIWebView: a web page inside the view tree.
+//
+// The page is loaded and run by the web engine (detail/WebEngine) in a
+// window of its own that is never shown; the view draws the engine's latest
+// picture of the page and forwards what a person does to it: a tap becomes
+// a click at that point, a drag scrolls the page, and typed text reaches
+// the focused field (the view becomes first responder, with the keyboard,
+// while the page has an editable element focused).
+//
+// Every navigation, the first load included and whatever its scheme ("zd:",
+// "akmsg:", "mailto:"...), is first offered to the delegate's
+// webViewShouldStartLoadWithRequestNavigationType with how it came about;
+// a page's script therefore never reaches the application by itself, the
+// delegate decides. Loads report start, finish or failure (errors of
+// NSURLErrorDomain, or WebKitErrorDomain 102 for a load that a refused
+// navigation interrupted). stringByEvaluatingJavaScriptFromString waits for
+// the answer, serving only the engine, for at most scriptTimeLimit()
+// seconds; a script that does not answer in time gets "" and its page
+// process is ended.
+//
+// The engine starts with the first web view, never before, so programs and
+// tests that make none need no display. Main thread only.
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/net/URLConnection.h"
+#include "platform/ui/UIView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zd {
+
+class CGImage;
+class UIWebView;
+
+enum UIWebViewNavigationType : int {
+    UIWebViewNavigationTypeLinkClicked = 0,
+    UIWebViewNavigationTypeFormSubmitted = 1,
+    UIWebViewNavigationTypeBackForward = 2,
+    UIWebViewNavigationTypeReload = 3,
+    UIWebViewNavigationTypeFormResubmitted = 4,
+    UIWebViewNavigationTypeOther = 5,
+};
+
+enum UIDataDetectorTypes : unsigned {
+    UIDataDetectorTypeNone = 0,
+    UIDataDetectorTypePhoneNumber = 1 << 0,
+    UIDataDetectorTypeLink = 1 << 1,
+    UIDataDetectorTypeAll = ~0u,
+};
+
+// The error domain of the engine's own failures; FrameLoadInterrupted is a
+// load stopped because the delegate refused where it was going.
+inline constexpr const char* WebKitErrorDomain = "WebKitErrorDomain";
+inline constexpr std::int64_t WebKitErrorFrameLoadInterrupted = 102;
+
+// Every message is optional.
+class UIWebViewDelegate {
+public:
+    virtual ~UIWebViewDelegate() = default;
+    virtual bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest&,
+                                                                 UIWebViewNavigationType) {
+        return true;
+    }
+    virtual void webViewDidStartLoad(UIWebView&) {}
+    virtual void webViewDidFinishLoad(UIWebView&) {}
+    virtual void webViewDidFailLoadWithError(UIWebView&, const Error&) {}
+};
+
+class UIWebView : public UIView, public UIKeyInput {
+public:
+    UIWebView();
+    explicit UIWebView(CGRect frame);
+    ~UIWebView() override;
+
+    Ref<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const Ref<UIWebViewDelegate>& delegate) { delegate_ = delegate; }
+
+    // Loads the request; its headers (a "Referer") go with it. Only GET
+    // requests can be given to the engine; another method fails the load.
+    void loadRequest(const URLRequest& request);
+    // Shows the page text; relative links resolve against baseURL (none:
+    // "about:blank").
+    void loadHTMLString(const std::string& html, const std::optional<URL>& baseURL);
+
+    // The page's current request (its URL once a load has committed, else
+    // the one being loaded); an empty URL before anything was loaded.
+    URLRequest request() const;
+    bool isLoading() const;
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+    void reload();
+    void stopLoading();
+
+    // The script's result as text: strings as they are, numbers and
+    // booleans written out, "" for anything else, an error or a time-out.
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+    static double scriptTimeLimit();
+    static void setScriptTimeLimit(double seconds);
+
+    // Page settings the screens set.
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    UIDataDetectorTypes dataDetectorTypes() const { return dataDetectorTypes_; }
+    void setDataDetectorTypes(UIDataDetectorTypes types) { dataDetectorTypes_ = types; }
+    bool allowsInlineMediaPlayback() const { return allowsInlineMediaPlayback_; }
+    void setAllowsInlineMediaPlayback(bool allows) { allowsInlineMediaPlayback_ = allows; }
+    bool mediaPlaybackRequiresUserAction() const { return mediaPlaybackRequiresUserAction_; }
+    void setMediaPlaybackRequiresUserAction(bool required);
+
+    // The last picture of the page the view drew from; null before the
+    // first one arrived. The picture is renewed after loads, input and
+    // scripts, and twice a second while the view is in a window.
+    Ref<CGImage> pageImage() const;
+
+    // UIView.
+    void setFrame(CGRect frame) override;
+    void setBounds(CGRect bounds) override;
+    void drawRect(CGRect rect) override;
+    bool drawsContent() const override { return true; }
+    void didMoveToWindow() override;
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
+    bool canBecomeFirstResponder() const override;
+
+    // UIKeyInput: typed text goes to the page's focused field.
+    bool hasText() const override { return true; }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+
+    struct Engine;
+
+private:
+    void setUp();
+    void failLater(Error error);
+
+    std::unique_ptr<Engine> engine_;
+    Weak<UIWebViewDelegate> delegate_;
+    bool scalesPageToFit_ = false;
+    UIDataDetectorTypes dataDetectorTypes_ = UIDataDetectorTypePhoneNumber;
+    bool allowsInlineMediaPlayback_ = false;
+    bool mediaPlaybackRequiresUserAction_ = true;
+};
+
+} // namespace zd

@@ -1,0 +1,304 @@
+// The picker, the mail sheet, location, movies: the desktop stand-ins
+// driven through the test driver, which records the programs they start.
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/CLLocationManager.h"
+#include "platform/ui/MFMailComposeViewController.h"
+#include "platform/ui/MPMoviePlayerController.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/LocationSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace zd;
+
+namespace {
+
+class PresentingApp : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        root = make<UIViewController>();
+        window->addSubview(root->view());
+        window->makeKeyAndVisible();
+    }
+    Ref<UIWindow> window;
+    Ref<UIViewController> root;
+};
+
+// A temporary folder that goes with the test.
+struct Folder {
+    Folder() {
+        path = std::filesystem::temp_directory_path() / ("zd-media-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+void writePicture(const std::string& path, CGSize size) {
+    UIGraphicsBeginImageContextWithOptions(size, true, 1);
+    UIColor::colorWithRed(0, 0.5, 1, 1)->setFill();
+    UIRectFill(CGRectMake(0, 0, size.width, size.height));
+    Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    std::optional<Data> png = UIImagePNGRepresentation(image);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+}
+
+class PickerDelegate : public UIImagePickerControllerDelegate {
+public:
+    void imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController& picker,
+                                                            const UIImagePickerMediaInfo& info) override {
+        picked = info;
+        picker.presentingViewController()->dismissModalViewControllerAnimated(false);
+    }
+    void imagePickerControllerDidCancel(UIImagePickerController&) override { ++cancelled; }
+    std::optional<UIImagePickerMediaInfo> picked;
+    int cancelled = 0;
+};
+
+TEST(ImagePicker, ListsOnlyPicturesAndHandsTheChosenOneToTheDelegate) {
+    Folder folder;
+    writePicture(folder.file("beach.png"), CGSizeMake(8, 6));
+    writePicture(folder.file("big.png"), CGSizeMake(40, 40));
+    std::ofstream(folder.file("notes.txt")) << "not a picture";
+    std::ofstream(folder.file("broken.jpg")) << "not a picture either";
+    UIImagePickerController::setPicturesDirectory(folder.path.string());
+
+    auto app = make<PresentingApp>();
+    UITestDriver driver;
+    driver.start(app);
+    auto picker = make<UIImagePickerController>();
+    auto delegate = make<PickerDelegate>();
+    picker->setPickerDelegate(delegate);
+    app->root->presentModalViewController(picker, false);
+    driver.runUntilIdle();
+    EXPECT_EQ(picker->pictureNames(), (std::vector<std::string>{"beach.png", "big.png", "broken.jpg"}));
+    EXPECT_FALSE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera));
+
+    // Over the pixel limit, or not a picture after all: refused, the list stays.
+    const auto limit = UIImage::maximumPixelCount();
+    UIImage::setMaximumPixelCount(1000);
+    for (const char* name : {"big.png", "broken.jpg"}) {
+        ASSERT_TRUE(driver.tap(name)) << name;
+        driver.runUntilIdle();
+        ASSERT_EQ(UIAlertView::visibleAlertViews().size(), 1u) << name;
+        EXPECT_EQ(UIAlertView::visibleAlertViews().front()->title(), "Cannot Use Picture");
+        ASSERT_TRUE(driver.pressAlertButton("OK"));
+        driver.runUntilIdle();
+        EXPECT_FALSE(delegate->picked);
+    }
+    UIImage::setMaximumPixelCount(limit);
+
+    ASSERT_TRUE(driver.tap("beach.png"));
+    driver.runUntilIdle();
+    ASSERT_TRUE(delegate->picked);
+    EXPECT_EQ(delegate->picked->originalImage->size().width, 8);
+    EXPECT_EQ(delegate->picked->originalImage->size().height, 6);
+    EXPECT_EQ(delegate->picked->path, folder.file("beach.png"));
+    EXPECT_FALSE(app->root->modalViewController());
+    UIImagePickerController::setPicturesDirectory("");
+}
+
+TEST(ImagePicker, CancelTellsTheDelegateAndCloses) {
+    Folder folder;
+    UIImagePickerController::setPicturesDirectory(folder.path.string());
+    auto app = make<PresentingApp>();
+    UITestDriver driver;
+    driver.start(app);
+    auto picker = make<UIImagePickerController>();
+    auto delegate = make<PickerDelegate>();
+    picker->setPickerDelegate(delegate);
+    app->root->presentModalViewController(picker, false);
+    driver.runUntilIdle();
+    EXPECT_TRUE(driver.findView("No Pictures"));
+    ASSERT_TRUE(driver.tap("Cancel"));
+    driver.runUntilIdle();
+    EXPECT_EQ(delegate->cancelled, 1);
+    EXPECT_FALSE(app->root->modalViewController());
+    UIImagePickerController::setPicturesDirectory("");
+}
+
+class MailDelegate : public MFMailComposeViewControllerDelegate {
+public:
+    void mailComposeControllerDidFinishWithResultError(MFMailComposeViewController& controller,
+                                                       MFMailComposeResult result,
+                                                       const std::optional<Error>& error) override {
+        results.push_back(result);
+        failed = error.has_value();
+        controller.presentingViewController()->dismissModalViewControllerAnimated(false);
+    }
+    std::vector<MFMailComposeResult> results;
+    bool failed = false;
+};
+
+struct MailFixture {
+    MailFixture() {
+        driver.start(app);
+        composer->setMailComposeDelegate(delegate);
+        composer->setToRecipients({"ann@example.org", "bob@example.org"});
+        composer->setCcRecipients({"cy@example.org"});
+        composer->setSubject("Shared post");
+        composer->setMessageBody("Look: <a href=\"https://forum.example/p/1\">the post</a><br/>Fish &amp; chips", true);
+        app->root->presentModalViewController(composer, false);
+        driver.runUntilIdle();
+    }
+    Ref<PresentingApp> app = make<PresentingApp>();
+    UITestDriver driver;
+    Ref<MFMailComposeViewController> composer = make<MFMailComposeViewController>();
+    Ref<MailDelegate> delegate = make<MailDelegate>();
+};
+
+TEST(MailComposer, SendHandsTheMessageToXdgEmailAsArguments) {
+    if (!MFMailComposeViewController::canSendMail()) GTEST_SKIP() << "xdg-email is not installed";
+    MailFixture mail;
+    ASSERT_TRUE(mail.driver.tap("Send"));
+    mail.driver.runUntilIdle();
+    const std::vector<std::vector<std::string>> expected{
+        {"xdg-email", "--utf8", "--cc", "cy@example.org", "--subject", "Shared post", "--body",
+         "Look: the post (https://forum.example/p/1)\nFish & chips", "ann@example.org", "bob@example.org"}};
+    EXPECT_EQ(mail.driver.launchedPrograms(), expected);
+    EXPECT_EQ(mail.delegate->results, std::vector<MFMailComposeResult>{MFMailComposeResultSent});
+    EXPECT_FALSE(mail.app->root->modalViewController());
+}
+
+TEST(MailComposer, AnAddressThatWouldReadAsAnOptionIsRefused) {
+    if (!MFMailComposeViewController::canSendMail()) GTEST_SKIP() << "xdg-email is not installed";
+    MailFixture mail;
+    auto to = std::static_pointer_cast<UITextField>(mail.driver.findView("To:"));
+    ASSERT_TRUE(to);
+    to->setText("ann@example.org, --attach=/etc/passwd");
+    ASSERT_TRUE(mail.driver.tap("Send"));
+    mail.driver.runUntilIdle();
+    EXPECT_TRUE(mail.driver.launchedPrograms().empty());
+    EXPECT_TRUE(mail.delegate->results.empty());
+    ASSERT_EQ(UIAlertView::visibleAlertViews().size(), 1u);
+    EXPECT_EQ(UIAlertView::visibleAlertViews().front()->title(), "Invalid Address");
+    mail.driver.pressAlertButton("OK");
+
+    ASSERT_TRUE(mail.driver.tap("Cancel"));
+    mail.driver.runUntilIdle();
+    EXPECT_EQ(mail.delegate->results, std::vector<MFMailComposeResult>{MFMailComposeResultCancelled});
+    EXPECT_TRUE(mail.driver.launchedPrograms().empty());
+}
+
+TEST(MailComposer, WithoutAMailProgramSendSaysSoAndFails) {
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    Folder empty;
+    setenv("PATH", empty.path.c_str(), 1);
+    EXPECT_FALSE(MFMailComposeViewController::canSendMail());
+    {
+        MailFixture mail;
+        ASSERT_TRUE(mail.driver.tap("Send"));
+        mail.driver.runUntilIdle();
+        EXPECT_EQ(mail.delegate->results, std::vector<MFMailComposeResult>{MFMailComposeResultFailed});
+        EXPECT_TRUE(mail.delegate->failed);
+        ASSERT_EQ(UIAlertView::visibleAlertViews().size(), 1u);
+        EXPECT_EQ(UIAlertView::visibleAlertViews().front()->title(), "No Mail Program");
+        EXPECT_TRUE(mail.driver.launchedPrograms().empty());
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
+class LocationDelegate : public CLLocationManagerDelegate {
+public:
+    void locationManagerDidUpdateToLocationFromLocation(CLLocationManager&, const Ref<CLLocation>& location,
+                                                        const Ref<CLLocation>& previous) override {
+        fixes.push_back(location);
+        hadPrevious = previous != nullptr;
+    }
+    void locationManagerDidFailWithError(CLLocationManager&, const Error& error) override { errors.push_back(error); }
+    std::vector<Ref<CLLocation>> fixes;
+    bool hadPrevious = false;
+    std::vector<Error> errors;
+};
+
+TEST(Location, AFixedPlaceAnswersFromTheRunLoop) {
+    setenv("ZENDREL_LOCATION", "52.52,13.405,25", 1);
+    UITestDriver driver;
+    driver.start(make<PresentingApp>());
+    EXPECT_TRUE(CLLocationManager::locationServicesEnabled());
+    auto manager = make<CLLocationManager>();
+    auto delegate = make<LocationDelegate>();
+    manager->setDelegate(delegate);
+    manager->startUpdatingLocation();
+    EXPECT_TRUE(delegate->fixes.empty());
+    driver.runUntilIdle();
+    ASSERT_EQ(delegate->fixes.size(), 1u);
+    EXPECT_DOUBLE_EQ(delegate->fixes[0]->coordinate().latitude, 52.52);
+    EXPECT_DOUBLE_EQ(delegate->fixes[0]->coordinate().longitude, 13.405);
+    EXPECT_DOUBLE_EQ(delegate->fixes[0]->horizontalAccuracy(), 25);
+    EXPECT_FALSE(delegate->hadPrevious);
+
+    // Stopped before the loop turns: the queued fix is dropped.
+    manager->stopUpdatingLocation();
+    manager->startUpdatingLocation();
+    manager->stopUpdatingLocation();
+    driver.runUntilIdle();
+    EXPECT_EQ(delegate->fixes.size(), 1u);
+    unsetenv("ZENDREL_LOCATION");
+}
+
+TEST(Location, UnreadableSettingsFixNothing) {
+    for (const char* setting : {"", "52.5", "north,east", "91,0", "0,181", "1,2,-5", "1,2,3,4", "1e999,2"}) {
+        setenv("ZENDREL_LOCATION", setting, 1);
+        EXPECT_FALSE(CLLocationManager::fixedLocation()) << setting;
+    }
+    setenv("ZENDREL_LOCATION", "-33.9,151.2", 1);
+    ASSERT_TRUE(CLLocationManager::fixedLocation());
+    EXPECT_DOUBLE_EQ(CLLocationManager::fixedLocation()->coordinate().latitude, -33.9);
+    unsetenv("ZENDREL_LOCATION");
+}
+
+TEST(Location, WithoutASourceUpdatingFailsWithLocationUnavailable) {
+    unsetenv("ZENDREL_LOCATION");
+    if (detail::LocationSource::serviceAvailable()) GTEST_SKIP() << "GeoClue answers on this machine";
+    UITestDriver driver;
+    driver.start(make<PresentingApp>());
+    EXPECT_FALSE(CLLocationManager::locationServicesEnabled());
+    auto manager = make<CLLocationManager>();
+    auto delegate = make<LocationDelegate>();
+    manager->setDelegate(delegate);
+    manager->startUpdatingLocation();
+    driver.runUntilIdle();
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].domain(), kCLErrorDomain);
+    EXPECT_EQ(delegate->errors[0].code(), kCLErrorLocationUnknown);
+    EXPECT_EQ(delegate->errors[0].localizedDescription(), "location unavailable");
+}
+
+TEST(MoviePlayer, PlayHandsOnlyWebAndFileURLsToTheDesktop) {
+    UITestDriver driver;
+    driver.start(make<PresentingApp>());
+    struct Case {
+        const char* url;
+        bool played;
+    };
+    const Case cases[] = {{"https://video.example/clip.mp4", true},
+                          {"file:///home/me/clip.mp4", true},
+                          {"javascript:alert(1)", false},
+                          {"zd://thread/1", false}};
+    std::vector<std::vector<std::string>> expected;
+    for (const Case& c : cases) {
+        auto player = make<MPMoviePlayerController>(*URL::parse(c.url));
+        EXPECT_EQ(player->play(), c.played) << c.url;
+        if (c.played) expected.push_back({"xdg-open", c.url});
+    }
+    EXPECT_EQ(driver.launchedPrograms(), expected);
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+// The web view against pages served on loopback, rendered by the real
+// engine under the Xvfb that with-display.sh starts.
+#include "platform/net/tests/support/TestHTTPServer.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWebView.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+constexpr CGRect kWebFrame{{0, 100}, {320, 200}};
+
+struct Navigation {
+    std::string url;
+    UIWebViewNavigationType type;
+};
+
+// Records everything and refuses the schemes it is told to.
+class RecordingDelegate : public UIWebViewDelegate {
+public:
+    bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
+                                                         UIWebViewNavigationType type) override {
+        navigations.push_back({request.url.absoluteString(), type});
+        userAgent = request.headers["User-Agent"];
+        for (const std::string& scheme : refusedSchemes)
+            if (request.url.scheme() == scheme) return false;
+        return true;
+    }
+    void webViewDidStartLoad(UIWebView&) override { ++started; }
+    void webViewDidFinishLoad(UIWebView&) override { ++finished; }
+    void webViewDidFailLoadWithError(UIWebView&, const Error& error) override { errors.push_back(error); }
+
+    std::vector<std::string> refusedSchemes;
+    std::vector<Navigation> navigations;
+    std::string userAgent;
+    int started = 0;
+    int finished = 0;
+    std::vector<Error> errors;
+};
+
+class WebApp : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        controller = make<UIViewController>();
+        webView = make<UIWebView>(kWebFrame);
+        controller->view()->addSubview(webView);
+        window->addSubview(controller->view());
+        window->makeKeyAndVisible();
+    }
+
+    Ref<UIWindow> window;
+    Ref<UIViewController> controller;
+    Ref<UIWebView> webView;
+};
+
+const char* const kPage = R"(<!doctype html><html><head><title>Served Page</title></head>
+<body style="margin:0;background:#ff0000">
+<a id="next" href="/second" style="display:block;width:100px;height:100px;background:#0000ff"></a>
+<input id="field" style="position:absolute;left:150px;top:10px;width:120px;height:30px">
+</body></html>)";
+
+class WebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.route("/page", [](const RecordedRequest&) { return Reply::text(kPage, "text/html"); });
+        server.route("/second", [](const RecordedRequest&) {
+            return Reply::text("<html><head><title>Second</title></head><body>two</body></html>", "text/html");
+        });
+        app = make<WebApp>();
+        driver.start(app);
+        delegate = make<RecordingDelegate>();
+        app->webView->setDelegate(delegate);
+    }
+
+    bool loadFinished(int count = 1, double seconds = 20) {
+        return driver.runUntil([&] { return delegate->finished >= count || !delegate->errors.empty(); }, seconds) &&
+               delegate->finished >= count;
+    }
+
+    URLRequest requestFor(const std::string& path) {
+        URLRequest request;
+        request.url = *URL::parse(server.url(path));
+        return request;
+    }
+
+    // A point of the web view on the screen.
+    CGPoint onScreen(CGFloat x, CGFloat y) const { return app->webView->convertPointToView({x, y}, nullptr); }
+
+    // The screen's colour at a point of the web view, once the page shows.
+    bool screenShows(CGFloat x, CGFloat y, RGBA8 colour, double seconds = 10) {
+        return driver.runUntil(
+            [&] {
+                Ref<CGContext> screen = driver.renderScreen();
+                CGFloat scale = screen->scaleFactor();
+                CGPoint at = onScreen(x, y);
+                RGBA8 p = screen->pixelAt(size_t(at.x * scale), size_t(at.y * scale));
+                return std::abs(p.r - colour.r) < 12 && std::abs(p.g - colour.g) < 12 && std::abs(p.b - colour.b) < 12;
+            },
+            seconds);
+    }
+
+    TestHTTPServer server;
+    UITestDriver driver;
+    Ref<WebApp> app;
+    Ref<RecordingDelegate> delegate;
+};
+
+TEST_F(WebViewTest, ServedPageIsRenderedIntoTheViewTreeWithTheRequestHeaders) {
+    URLRequest request = requestFor("/page");
+    request.headers.set("Referer", "https://forum.example/thread");
+    app->webView->loadRequest(request);
+    ASSERT_TRUE(loadFinished());
+
+    EXPECT_EQ(delegate->started, 1);
+    ASSERT_FALSE(delegate->navigations.empty());
+    EXPECT_EQ(delegate->navigations.front().url, server.url("/page"));
+    EXPECT_EQ(delegate->navigations.front().type, UIWebViewNavigationTypeOther);
+    EXPECT_FALSE(delegate->userAgent.empty());
+    EXPECT_EQ(server.lastRequest().headers["Referer"], "https://forum.example/thread");
+    EXPECT_EQ(app->webView->request().url.absoluteString(), server.url("/page"));
+    EXPECT_FALSE(app->webView->isLoading());
+
+    // The link box at the top left is blue, the page around it red.
+    EXPECT_TRUE(screenShows(50, 50, {0, 0, 255, 255}));
+    EXPECT_TRUE(screenShows(200, 150, {255, 0, 0, 255}));
+}
+
+TEST_F(WebViewTest, TappedLinkReachesShouldStartAsALinkAndHistoryFollows) {
+    app->webView->loadRequest(requestFor("/page"));
+    ASSERT_TRUE(loadFinished());
+    ASSERT_TRUE(screenShows(50, 50, {0, 0, 255, 255}));
+    EXPECT_FALSE(app->webView->canGoBack());
+
+    driver.tapAt(onScreen(50, 50));
+    ASSERT_TRUE(loadFinished(2));
+    ASSERT_GE(delegate->navigations.size(), 2u);
+    EXPECT_EQ(delegate->navigations[1].url, server.url("/second"));
+    EXPECT_EQ(delegate->navigations[1].type, UIWebViewNavigationTypeLinkClicked);
+    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.title"), "Second");
+    EXPECT_TRUE(app->webView->canGoBack());
+
+    app->webView->goBack();
+    ASSERT_TRUE(loadFinished(3));
+    EXPECT_EQ(delegate->navigations.back().type, UIWebViewNavigationTypeBackForward);
+    EXPECT_EQ(app->webView->request().url.absoluteString(), server.url("/page"));
+    EXPECT_TRUE(app->webView->canGoForward());
+}
+
+TEST_F(WebViewTest, CustomSchemesReachTheDelegateWhichRefusesThem) {
+    delegate->refusedSchemes = {"zd", "akmsg", "adpub"};
+    // The page's own script asks for an in-ad message as soon as it runs;
+    // the link leads to a screen of the application.
+    const std::string page = R"(<html><body style="margin:0">
+<a href="zd://thread/5" style="display:block;width:100px;height:100px;background:#00ff00"></a>
+<script>window.location.href = "akmsg://ad/loadAdURL?url=http%3A%2F%2Fads.example%2F1&type=akmed";</script>
+</body></html>)";
+    app->webView->loadHTMLString(page, URL::parse(server.url("/base/")));
+    ASSERT_TRUE(loadFinished());
+    ASSERT_TRUE(driver.runUntil([&] {
+        for (const auto& n : delegate->navigations)
+            if (n.url.rfind("akmsg:", 0) == 0) return true;
+        return false;
+    }));
+    ASSERT_TRUE(screenShows(50, 50, {0, 255, 0, 255}));
+    driver.tapAt(onScreen(50, 50));
+    ASSERT_TRUE(driver.runUntil([&] { return delegate->navigations.back().url == "zd://thread/5"; }));
+
+    EXPECT_EQ(delegate->navigations.front().url, server.url("/base/"));
+    EXPECT_EQ(delegate->navigations.back().type, UIWebViewNavigationTypeLinkClicked);
+    // Refused, so the page stays where it was.
+    driver.runFor(0.3);
+    EXPECT_EQ(app->webView->request().url.absoluteString(), server.url("/base/"));
+    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.body.children.length"), "2");
+}
+
+TEST_F(WebViewTest, ScriptsAnswerAsText) {
+    app->webView->loadRequest(requestFor("/page"));
+    ASSERT_TRUE(loadFinished());
+    struct Case {
+        const char* script;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"document.title", "Served Page"}, {"1 + 2", "3"},        {"'a' + 'b'", "ab"}, {"1 < 2", "true"},
+        {"({a: 1})", ""},                   {"undefined", ""},     {"null", ""},        {"throw new Error('x')", ""},
+        {"this is not a script", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString(c.script), c.answer) << c.script;
+}
+
+TEST_F(WebViewTest, ScriptThatNeverAnswersGivesUpAtTheTimeLimitAndTheViewStillWorks) {
+    app->webView->loadRequest(requestFor("/page"));
+    ASSERT_TRUE(loadFinished());
+    const double limit = UIWebView::scriptTimeLimit();
+    UIWebView::setScriptTimeLimit(1);
+    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("while (true) {}"), "");
+    UIWebView::setScriptTimeLimit(limit);
+
+    app->webView->loadRequest(requestFor("/second"));
+    ASSERT_TRUE(driver.runUntil([&] { return delegate->finished >= 2; }, 20));
+    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.title"), "Second");
+}
+
+TEST_F(WebViewTest, FailedLoadsReportTheirError) {
+    // Nothing listens on a port the server has given up.
+    std::string deadURL;
+    {
+        TestHTTPServer gone;
+        deadURL = gone.url("/nothing");
+    }
+    URLRequest request;
+    request.url = *URL::parse(deadURL);
+    app->webView->loadRequest(request);
+    ASSERT_TRUE(driver.runUntil([&] { return !delegate->errors.empty(); }, 20));
+    EXPECT_EQ(delegate->errors.front().domain(), NSURLErrorDomain);
+    EXPECT_EQ(delegate->errors.front().code(), NSURLErrorCannotConnectToHost);
+    driver.runFor(0.2);
+    EXPECT_EQ(delegate->finished, 0);
+
+    // The engine is given GET requests only; a form post fails, from the loop.
+    delegate->errors.clear();
+    URLRequest post = requestFor("/page");
+    post.method = "POST";
+    app->webView->loadRequest(post);
+    EXPECT_TRUE(delegate->errors.empty());
+    driver.runUntilIdle();
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors.front().code(), NSURLErrorUnsupportedURL);
+
+    // A self-signed certificate is not trusted.
+    TestHTTPServer tls(TestHTTPServer::Options{.tls = true});
+    tls.route("/", [](const RecordedRequest&) { return Reply::text("secret", "text/html"); });
+    delegate->errors.clear();
+    URLRequest secure;
+    secure.url = *URL::parse(tls.url("/"));
+    app->webView->loadRequest(secure);
+    ASSERT_TRUE(driver.runUntil([&] { return !delegate->errors.empty(); }, 20));
+    EXPECT_EQ(delegate->errors.front().domain(), NSURLErrorDomain);
+    EXPECT_EQ(delegate->errors.front().code(), -1202);
+    EXPECT_EQ(delegate->finished, 0);
+}
+
+TEST_F(WebViewTest, DraggingScrollsThePageInsteadOfClicking) {
+    const std::string tall = R"html(<html><body style="margin:0">
+<a href="zd://never" style="display:block;height:3000px;background:linear-gradient(#fff,#000)"></a></body></html>)html";
+    delegate->refusedSchemes = {"zd"};
+    app->webView->loadHTMLString(tall, std::nullopt);
+    ASSERT_TRUE(loadFinished());
+    EXPECT_EQ(app->webView->request().url.absoluteString(), "about:blank");
+    const size_t navigations = delegate->navigations.size();
+    driver.drag(onScreen(160, 180), onScreen(160, 20));
+    EXPECT_TRUE(driver.runUntil([&] {
+        return app->webView->stringByEvaluatingJavaScriptFromString("window.scrollY > 100") == "true";
+    }));
+    EXPECT_EQ(delegate->navigations.size(), navigations);
+}
+
+TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {
+    app->webView->loadRequest(requestFor("/page"));
+    ASSERT_TRUE(loadFinished());
+    ASSERT_TRUE(screenShows(50, 50, {0, 0, 255, 255}));
+    driver.tapAt(onScreen(210, 25));
+    ASSERT_TRUE(driver.runUntil([&] { return app->webView->isFirstResponder(); }));
+    driver.typeText("Hi there");
+    driver.pressBackspace();
+    EXPECT_TRUE(driver.runUntil([&] {
+        return app->webView->stringByEvaluatingJavaScriptFromString("document.getElementById('field').value") == "Hi ther";
+    }));
+
+    // A tap outside any field (above the keyboard) puts the keyboard away.
+    driver.tapAt(onScreen(250, 90));
+    EXPECT_TRUE(driver.runUntil([&] { return !app->webView->isFirstResponder(); }));
+}
+
+} // namespace
