@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/graphics/Geometry.h"
-#include "platform/ui/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 
 namespace zd {
 

@@ -1,3 +1,4 @@
+#include "lattice/navigator/LTTableAdditions.h"
 #include "lattice/tables/LTStyledTextTableCells.h"
 
 #include "lattice/tables/LTTableItem.h"
@@ -36,7 +37,7 @@ CGFloat LTStyledTextTableCell::tableViewRowHeightForObject(UITableView& tableVie
     auto text = cast<LTStyledText>(object);
     if (!text) return 0;
     giveFont(*text);
-    text->setWidth(tableView.bounds().size.width - LTTableCellMarginOf(tableView) * 2);
+    text->setWidth(tableView.bounds().size.width - lt::tableCellMargin(tableView) * 2);
     return text->height();
 }
 
@@ -68,7 +69,7 @@ CGFloat LTStyledTextTableItemCell::tableViewRowHeightForObject(UITableView& tabl
     giveFont(*item->text());
     UIEdgeInsets padding = item->padding();
     CGFloat width = tableView.bounds().size.width -
-                    (LTTableCellMarginOf(tableView) * 2 + padding.left + padding.right +
+                    (lt::tableCellMargin(tableView) * 2 + padding.left + padding.right +
                      (item->URL().empty() ? 0 : kDisclosureWidth));
     item->text()->setWidth(width);
     return item->text()->height() + padding.top + padding.bottom;

@@ -1,3 +1,4 @@
+#include "lattice/navigator/LTTableAdditions.h"
 #include "lattice/tables/LTTableItemCells.h"
 
 #include "lattice/style/LTColorAdditions.h"
@@ -39,10 +40,6 @@ UITableViewCellSelectionStyle sheetSelectionStyle() {
 template <typename Item> const Item* itemAs(const Ref<Object>& object) { return dynamic_cast<const Item*>(object.get()); }
 
 } // namespace
-
-CGFloat LTTableCellMarginOf(const UITableView& tableView) {
-    return tableView.style() == UITableViewStyleGrouped ? 10 : 0;
-}
 
 // --- Linked item -------------------------------------------------------------
 
@@ -86,7 +83,7 @@ Ref<UIFont> LTTableTextItemCell::textFontForItem(const LTTableItem& item) {
 CGFloat LTTableTextItemCell::tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object) {
     auto* item = itemAs<LTTableTextItem>(object);
     if (!item || item->text().empty()) return kTableCellVPadding * 2;
-    CGFloat width = tableView.bounds().size.width - (kTableCellHPadding * 2 + LTTableCellMarginOf(tableView) * 2);
+    CGFloat width = tableView.bounds().size.width - (kTableCellHPadding * 2 + lt::tableCellMargin(tableView) * 2);
     CGFloat height = measure(item->text(), textFontForItem(*item), width, UILineBreakMode::TailTruncation);
     return std::min(height, kMaxTextHeight) + kTableCellVPadding * 2;
 }
@@ -161,7 +158,7 @@ LTTableCaptionItemCell::LTTableCaptionItemCell(UITableViewCellStyle, const std::
 CGFloat LTTableCaptionItemCell::tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object) {
     auto* item = itemAs<LTTableCaptionItem>(object);
     CGFloat width = tableView.bounds().size.width -
-                    (kTableCellHPadding * 2 + kCaptionWidth + kCaptionGap + LTTableCellMarginOf(tableView) * 2);
+                    (kTableCellHPadding * 2 + kCaptionWidth + kCaptionGap + lt::tableCellMargin(tableView) * 2);
     CGFloat height = item ? measure(item->text(), LTSheet().tableSmallFont(), width, UILineBreakMode::WordWrap) : 0;
     return height + kTableCellVPadding * 2;
 }
@@ -344,7 +341,7 @@ LTTableMoreButtonCell::LTTableMoreButtonCell(UITableViewCellStyle style, const s
 }
 
 CGFloat LTTableMoreButtonCell::tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object) {
-    return std::max(LTTableSubtitleItemCell::tableViewRowHeightForObject(tableView, object), CGFloat{ltkDefaultRowHeight * 1.5f});
+    return std::max(LTTableSubtitleItemCell::tableViewRowHeightForObject(tableView, object), ltkDefaultRowHeight * 1.5);
 }
 
 void LTTableMoreButtonCell::setAnimating(bool animating) {

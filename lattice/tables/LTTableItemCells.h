@@ -8,6 +8,7 @@
 // accessory and the selection style from the item's URL.
 #pragma once
 
+#include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/tables/LTTableViewCell.h"
 
 namespace zd {
@@ -24,10 +25,6 @@ inline constexpr float kTableCellMargin = 10;
 inline constexpr float kTableCellHPadding = 10;
 inline constexpr float kTableCellVPadding = 10;
 inline constexpr int kTableMessageTextLineCount = 2;
-inline constexpr float ltkDefaultRowHeight = 44;
-
-// 10 in a grouped table, 0 in a plain one: row widths lose it twice.
-CGFloat LTTableCellMarginOf(const UITableView& tableView);
 
 class LTTableLinkedItemCell : public LTTableViewCell {
 public:

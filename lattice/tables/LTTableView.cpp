@@ -2,7 +2,7 @@
 
 #include "lattice/text/LTStyledElement.h"
 #include "lattice/text/LTStyledLinkNode.h"
-#include "lattice/views/detail/LTContentLinks.h"
+#include "lattice/views/LTContentLinks.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/CAGradientLayer.h"
 #include "platform/ui/UITableViewCell.h"
@@ -47,9 +47,9 @@ void LTTableView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
     auto node = highlightedLabel_->highlightedNode();
     if (!node) return;
     if (auto* link = dynamic_cast<LTStyledLinkNode*>(node.get()))
-        LTOpenContentLink(link->URL());
+        LTOpenContentURL(link->URL());
     else if (auto* button = dynamic_cast<LTStyledButtonNode*>(node.get()))
-        LTOpenContentLink(button->URL());
+        LTOpenContentURL(button->URL());
     else
         node->performDefaultAction();
     // The link is opened: it goes dark, and rows select again.

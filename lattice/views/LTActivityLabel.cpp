@@ -1,10 +1,10 @@
 #include "lattice/views/LTActivityLabel.h"
 
+#include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/style/LTColorAdditions.h"
 #include "lattice/style/LTStyleSheet.h"
 #include "lattice/views/LTSheetValues.h"
 #include "lattice/views/LTView.h"
-#include "lattice/views/detail/LTScreenMetrics.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIColor.h"
@@ -181,7 +181,7 @@ void LTActivityLabel::layoutSubviews() {
         margin = 20;
         bezel.size = CGSizeMake(contentWidth + 30, contentHeight + 30);
     }
-    CGFloat maxWidth = LTScreenWidth() - margin;
+    CGFloat maxWidth = LTScreenBounds().size.width - margin;
     if (bezel.size.width > maxWidth) {
         bezel.size.width = maxWidth;
         contentWidth = maxWidth - (indicatorSize + kSpacing);

@@ -6,7 +6,7 @@
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledLinkNode.h"
 #include "lattice/views/LTSheetValues.h"
-#include "lattice/views/detail/LTContentLinks.h"
+#include "lattice/views/LTContentLinks.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UITouch.h"
@@ -29,9 +29,9 @@ std::optional<std::string> highlightSelector(const LTStyledElement& element) {
 
 void openNode(LTStyledElement& node) {
     if (auto* link = dynamic_cast<LTStyledLinkNode*>(&node))
-        LTOpenContentLink(link->URL());
+        LTOpenContentURL(link->URL());
     else if (auto* button = dynamic_cast<LTStyledButtonNode*>(&node))
-        LTOpenContentLink(button->URL());
+        LTOpenContentURL(button->URL());
     else
         node.performDefaultAction();
 }
