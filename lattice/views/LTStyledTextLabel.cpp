@@ -113,8 +113,9 @@ std::string LTStyledTextLabel::visibleText() const { return html(); }
 void LTStyledTextLabel::layoutSubviews() {
     if (!text_) return;
     CGFloat width = bounds().size.width - (contentInset_.left + contentInset_.right);
-    if (width != text_->width()) {
-        // The lit frame belongs to the old layout.
+    if (width != text_->width() || (highlightedFrame_ && width != highlightWidth_)) {
+        // The lit frame belongs to the old layout (a row height measured at
+        // a new width may already have laid the text out again).
         setHighlightedNode(nullptr);
         accessibilityElements_.reset();
     }
@@ -187,6 +188,7 @@ void LTStyledTextLabel::setHighlightedFrame(const Ref<LTStyledFrame>& hit) {
         setStyleForFrame(sheet->styleWithSelector(*selector, kHighlightedState), frame);
         highlightedFrame_ = cast<LTStyledBoxFrame>(frame);
         highlightedNode_ = element;
+        highlightWidth_ = text_->width();
         if (tableHost) tableHost->setHighlightedLabel(self<LTStyledTextLabel>());
     } else {
         setStyleForFrame(sheet->styleWithSelector(*selector, kNormalState), highlightedFrame_);

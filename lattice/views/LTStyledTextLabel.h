@@ -101,6 +101,8 @@ private:
     bool highlighted_ = false;
     Ref<LTStyledElement> highlightedNode_;
     Ref<LTStyledBoxFrame> highlightedFrame_;
+    // The text's width when the frame was lit: a new layout drops the frame.
+    CGFloat highlightWidth_ = 0;
     mutable std::optional<std::vector<Ref<UIAccessibilityElement>>> accessibilityElements_;
 };
 
