@@ -25,7 +25,9 @@ LTImageView::~LTImageView() {
 }
 
 void LTImageView::setUrlPath(const std::string& urlPath) {
-    if (image_ && urlPath == urlPath_) return;
+    // The same address while its image shows, or while it is loading, is
+    // not loaded again.
+    if ((image_ || request_) && urlPath == urlPath_) return;
     stopLoading();
     urlPath_ = urlPath;
     if (urlPath_.empty())
