@@ -16,6 +16,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace zd {
 namespace {
 
@@ -40,14 +42,20 @@ class ImageViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         DemoForum::Options options;
-        options.databasePath = (std::filesystem::path(::testing::TempDir()) / "image-view-forum.sqlite").string();
+        // One file per process: ctest runs each test in a process of its own, side by side.
+        options.databasePath = (std::filesystem::path(::testing::TempDir()) /
+                                ("image-view-forum-" + std::to_string(::getpid()) + ".sqlite"))
+                                   .string();
         options.reseed = true;
+        databasePath = options.databasePath;
         forum = new DemoForum(options);
         ASSERT_FALSE(forum->start(0));
     }
     static void TearDownTestSuite() {
+        std::string path = forum ? databasePath : std::string();
         delete forum;
         forum = nullptr;
+        if (!path.empty()) std::filesystem::remove(path);
     }
     void SetUp() override {
         driver.start(make<EmptyApp>());
@@ -69,6 +77,7 @@ protected:
     }
 
     static inline DemoForum* forum = nullptr;
+    static inline std::string databasePath;
     UITestDriver driver;
     Ref<Watcher> watcher = make<Watcher>();
 };
