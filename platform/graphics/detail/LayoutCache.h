@@ -2,12 +2,14 @@
 //
 // Shaping (itemising, font selection and glyph placement) is most of what
 // measuring and drawing a string costs, and the same strings come back:
-// a label is measured and then drawn, a cell is drawn again, a thread page
-// repeats its words. The cache keeps laid-out layouts by everything that
-// shapes them — text, font, width, wrap and alignment — and hands out
-// shared references that callers only read. It is bounded by entries and
-// by text bytes and forgets the least recently used first. One cache per
-// thread, beside the thread's Pango context its layouts belong to.
+// a label is measured and then drawn, a cell or a thread page is drawn
+// again. The cache keeps laid-out layouts by everything that shapes them
+// (text, font, width, wrap and alignment) and hands out shared references
+// that callers only read. It is bounded by entries and by text bytes, and
+// forgets the least recently used first; a layout costs about 1.5 KB plus
+// 35 bytes a byte of text, so the bounds hold it near 2 MB and below 4.
+// One cache per thread, beside the thread's Pango context its layouts
+// belong to.
 #pragma once
 
 #include <pango/pangocairo.h>
@@ -41,8 +43,9 @@ struct LayoutShape {
 
 class LayoutCache {
 public:
-    static constexpr size_t kMaxEntries = 512;
-    static constexpr size_t kMaxTextBytes = 128 * 1024;
+    // A 20-post thread page draws some 600 runs of text.
+    static constexpr size_t kMaxEntries = 1024;
+    static constexpr size_t kMaxTextBytes = 64 * 1024;
 
     explicit LayoutCache(size_t maxEntries = kMaxEntries, size_t maxTextBytes = kMaxTextBytes);
     ~LayoutCache();
