@@ -43,7 +43,7 @@ struct LayoutShape {
 
 class LayoutCache {
 public:
-    // A 20-post thread page draws some 600 runs of text.
+    // A 20-post thread page, laid out and drawn, keeps some 700 (17 KB of text).
     static constexpr size_t kMaxEntries = 1024;
     static constexpr size_t kMaxTextBytes = 64 * 1024;
 
