@@ -5,6 +5,7 @@
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/navigator/tests/NavigatorFixtures.h"
 #include "lattice/network/LTURLRequestQueue.h"
+#include "platform/foundation/LoopClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGeometry.h"
@@ -88,7 +89,17 @@ TEST_F(NavigatorTest, TheSweepRunsEveryTwentySeconds) {
     lt::setPopupViewController(*plain, popup);
     plain = nullptr;
     ASSERT_TRUE(lt::isSweepScheduled());
-    EXPECT_TRUE(driver->runUntil([] { return !lt::isSweepScheduled(); }, lt::SweepInterval + 5));
+    // On the loop's own clock, stopped here, so the test need not wait.
+    LoopClock::setManual(true);
+    struct Restore {
+        ~Restore() { LoopClock::setManual(false); }
+    } restore;
+    LoopClock::advance(lt::SweepInterval - 1);
+    driver->runUntilIdle();
+    EXPECT_TRUE(lt::isSweepScheduled()) << "not before its time";
+    LoopClock::advance(2);
+    driver->runUntilIdle();
+    EXPECT_FALSE(lt::isSweepScheduled());
 }
 
 TEST_F(NavigatorTest, AMemoryWarningFreezesOnlyAHiddenScreen) {

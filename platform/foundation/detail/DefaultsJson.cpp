@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/detail/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -216,24 +217,6 @@ private:
         return code;
     }
 
-    static void appendUtf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     std::optional<std::string> string() {
         ++pos_; // opening quote
         std::string out;
@@ -277,7 +260,7 @@ private:
                     fail("unpaired surrogate");
                     return std::nullopt;
                 }
-                appendUtf8(out, *code);
+                appendUtf8(out, static_cast<char32_t>(*code));
                 break;
             }
             default: fail("bad escape"); return std::nullopt;
