@@ -1,9 +1,11 @@
 // Costs of the drawing that screens repeat most: a cell background with a
-// rounded fill and a shadow, and measuring text one word at a time as the
-// styled-text layout does.
+// rounded fill and a shadow, measuring text one word at a time as the
+// styled-text layout does, and a label's text measured and drawn as a table
+// cell does, the first time (text never seen before) and again.
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,5 +40,23 @@ static void BM_MeasureParagraph(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(sizeWithFont(text, font, CGSizeMake(300, 1e9)));
 }
 BENCHMARK(BM_MeasureParagraph);
+
+// Measured on one line in its width, then drawn in its box, as a label
+// does. Arg 0: a new text each time; arg 1: the same text each time.
+static void BM_MeasureAndDrawLabel(benchmark::State& state) {
+    auto font = UIFont::systemFontOfSize(17);
+    auto c = CGContext::createImageContext(CGSizeMake(300, 44), false, 2);
+    UIGraphicsPushContext(c);
+    const bool repeated = state.range(0) != 0;
+    long row = 0;
+    for (auto _ : state) {
+        const std::string text = "Thread number " + std::to_string(repeated ? 7 : row++);
+        CGSize size = sizeWithFontForWidthLineBreakMode(text, font, 280, UILineBreakMode::TailTruncation);
+        benchmark::DoNotOptimize(drawInRect(text, CGRectMake(10, (44 - size.height) / 2, 280, size.height), font,
+                                            UILineBreakMode::TailTruncation));
+    }
+    UIGraphicsPopContext();
+}
+BENCHMARK(BM_MeasureAndDrawLabel)->Arg(0)->Arg(1);
 
 BENCHMARK_MAIN();

@@ -331,7 +331,9 @@ TEST_F(AuthenticationTest, AQueuePassesTheQuestionToItsDelegate) {
     auto request = requestFor(server, "/private");
     queue->addOperation(request);
     queue->go();
-    ASSERT_TRUE(runMainLoopUntil([&] { return request->complete(); }));
+    // Not complete(): that holds between the challenge's reply and the
+    // question reaching the main thread.
+    ASSERT_TRUE(runMainLoopUntil([&] { return request->isFinished(); }));
     EXPECT_FALSE(request->error());
     EXPECT_EQ(delegate->asked, 1);
 
@@ -343,7 +345,7 @@ TEST_F(AuthenticationTest, AQueuePassesTheQuestionToItsDelegate) {
     auto unanswered = requestFor(server, "/private");
     silent->addOperation(unanswered);
     silent->go();
-    ASSERT_TRUE(runMainLoopUntil([&] { return unanswered->complete(); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return unanswered->isFinished(); }));
     ASSERT_TRUE(unanswered->error());
     EXPECT_EQ(unanswered->error()->code(), NKAuthenticationErrorType);
 }

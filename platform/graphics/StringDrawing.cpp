@@ -5,6 +5,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/ContextImpl.h"
 #include "platform/graphics/detail/FontImpl.h"
+#include "platform/graphics/detail/LayoutCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,10 @@ namespace zd {
 
 namespace {
 
-struct LayoutDeleter {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
-using Layout = std::unique_ptr<PangoLayout, LayoutDeleter>;
+// Layouts come shared from the thread's cache and are only read; the
+// trial layouts of a search are made on their own, as they are not drawn.
+using Layout = detail::LayoutRef;
+using detail::LayoutShape;
 
 // Valid UTF-8 (broken sequences replaced), with line breaks turned into
 // spaces for single-line forms.
@@ -32,11 +33,8 @@ std::string prepare(std::string_view text, bool singleLine) {
     return out;
 }
 
-Layout makeLayout(const std::string& text, const UIFont& font) {
-    Layout layout(pango_layout_new(detail::pangoContext()));
-    pango_layout_set_font_description(layout.get(), font.impl().description);
-    pango_layout_set_text(layout.get(), text.data(), int(text.size()));
-    return layout;
+Layout shaped(std::string_view text, const UIFont& font, LayoutShape shape = {}) {
+    return detail::layoutCache().layout(text, font, shape);
 }
 
 CGFloat naturalWidth(PangoLayout* layout) {
@@ -96,7 +94,7 @@ std::string ellipsize(const std::string& text, const UIFont& font, CGFloat width
         }
     };
     auto fits = [&](size_t keep) {
-        Layout layout = makeLayout(candidate(keep), font);
+        Layout layout = detail::makeLayout(candidate(keep), font);
         return naturalWidth(layout.get()) <= width;
     };
     // Widths grow with what is kept: search for the most that fits.
@@ -117,31 +115,29 @@ struct SingleLine {
 };
 
 SingleLine fitLine(const std::string& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
-    SingleLine line{makeLayout(text, font)};
+    SingleLine line{shaped(text, font)};
     const CGFloat natural = naturalWidth(line.layout.get());
     if (natural <= width) {
         line.width = natural;
         return line;
     }
-    PangoLayout* layout = line.layout.get();
-    pango_layout_set_width(layout, pangoWidth(width));
     switch (mode) {
     case UILineBreakMode::Clip:
-        pango_layout_set_width(layout, -1);
         line.width = std::max(width, CGFloat(0));
         line.clip = true;
         return line;
     case UILineBreakMode::WordWrap:
     case UILineBreakMode::CharacterWrap: {
-        pango_layout_set_wrap(layout, mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR);
+        line.layout = shaped(text, font,
+                             {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR});
         PangoRectangle logical;
-        pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+        pango_layout_line_get_extents(pango_layout_get_line_readonly(line.layout.get(), 0), nullptr, &logical);
         line.width = pango_units_to_double(logical.width);
         line.firstLineOnly = true;
         return line;
     }
     default:
-        line.layout = makeLayout(ellipsize(text, font, width, mode), font);
+        line.layout = shaped(ellipsize(text, font, width, mode), font);
         line.width = naturalWidth(line.layout.get());
         return line;
     }
@@ -152,16 +148,31 @@ SingleLine fitLine(const std::string& text, const UIFont& font, CGFloat width, U
 CGFloat shrunkSize(const std::string& text, const UIFont& font, CGFloat minFontSize, CGFloat width) {
     CGFloat size = font.pointSize();
     if (minFontSize <= 0 || minFontSize >= size) return size;
-    const CGFloat natural = naturalWidth(makeLayout(text, font).get());
+    const CGFloat natural = naturalWidth(shaped(text, font).get());
     if (natural <= width) return size;
     // Widths grow almost linearly with the size: start from the estimate, then step down.
     CGFloat candidate = std::floor(size * width / std::max(natural, CGFloat(1)));
     candidate = std::clamp(candidate, minFontSize, size);
     while (candidate > minFontSize) {
-        if (naturalWidth(makeLayout(text, *font.fontWithSize(candidate)).get()) <= width) break;
+        if (naturalWidth(detail::makeLayout(text, *font.fontWithSize(candidate)).get()) <= width) break;
         candidate = std::max(minFontSize, candidate - 1);
     }
     return candidate;
+}
+
+// The text's one-line layout, when it is already shaped and a layout in
+// `shape` would be the same: one left-to-right line that fits the width,
+// left-aligned. A label measured on one line is then drawn from the layout
+// its measure made.
+Layout fittingLine(std::string_view text, const UIFont& font, LayoutShape shape) {
+    if (shape.width < 0 || shape.alignment != PANGO_ALIGN_LEFT) return nullptr;
+    Layout natural = detail::layoutCache().find(text, font);
+    if (!natural || pango_layout_get_line_count(natural.get()) != 1) return nullptr;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(natural.get(), 0);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    if (line->resolved_dir != PANGO_DIRECTION_LTR || logical.width > shape.width) return nullptr;
+    return natural;
 }
 
 // A paragraph laid out in a width, with the lines that fit a height. When
@@ -179,16 +190,15 @@ struct Block {
 Block layBlock(const std::string& text, const UIFont& font, CGSize box, UILineBreakMode mode,
                UITextAlignment alignment) {
     Block block;
-    block.layout = makeLayout(text, font);
-    PangoLayout* layout = block.layout.get();
     const bool unlimitedWidth = !(box.width < 1e6);
-    if (!unlimitedWidth) {
-        pango_layout_set_width(layout, pangoWidth(box.width));
-        pango_layout_set_wrap(layout, mode == UILineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-    }
-    pango_layout_set_alignment(layout, alignment == UITextAlignment::Center  ? PANGO_ALIGN_CENTER
-                                       : alignment == UITextAlignment::Right ? PANGO_ALIGN_RIGHT
-                                                                             : PANGO_ALIGN_LEFT);
+    const LayoutShape shape{unlimitedWidth ? -1 : pangoWidth(box.width),
+                            mode == UILineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR,
+                            alignment == UITextAlignment::Center  ? PANGO_ALIGN_CENTER
+                            : alignment == UITextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                  : PANGO_ALIGN_LEFT};
+    block.layout = fittingLine(text, font, shape);
+    if (!block.layout) block.layout = shaped(text, font, shape);
+    PangoLayout* layout = block.layout.get();
     const CGFloat lineHeight = font.lineHeight();
     int maxLines = std::numeric_limits<int>::max();
     if (box.height < 1e6 && lineHeight > 0) maxLines = std::max(1, int(std::floor(box.height / lineHeight + 1e-6)));
@@ -208,7 +218,7 @@ Block layBlock(const std::string& text, const UIFont& font, CGSize box, UILineBr
             PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
             std::string rest = text.substr(size_t(line->start_index));
             std::replace_if(rest.begin(), rest.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-            block.last = makeLayout(ellipsize(rest, font, box.width, mode), font);
+            block.last = shaped(ellipsize(rest, font, box.width, mode), font);
             const CGFloat lastWidth = naturalWidth(block.last.get());
             width = std::max(width, lastWidth);
             block.lastOffset = alignment == UITextAlignment::Center  ? (box.width - lastWidth) / 2
@@ -277,7 +287,7 @@ CGSize drawLine(const SingleLine& line, CGPoint point, CGFloat lineHeight, CGFlo
 
 CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font) {
     if (!font) return CGSizeZero;
-    Layout layout = makeLayout(prepare(text, true), *font);
+    Layout layout = shaped(prepare(text, true), *font);
     return {roundUp(naturalWidth(layout.get())), roundUp(font->lineHeight())};
 }
 

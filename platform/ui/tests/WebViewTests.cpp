@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zd;
@@ -214,12 +218,21 @@ TEST_F(WebViewTest, ScriptThatNeverAnswersGivesUpAtTheTimeLimitAndTheViewStillWo
 }
 
 TEST_F(WebViewTest, FailedLoadsReportTheirError) {
-    // Nothing listens on a port the server has given up.
-    std::string deadURL;
-    {
-        TestHTTPServer gone;
-        deadURL = gone.url("/nothing");
-    }
+    // A port held by a socket that never listens refuses connections, and no
+    // other test can take it meanwhile.
+    int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closeHolder{holder};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string deadURL = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/nothing";
     URLRequest request;
     request.url = *URL::parse(deadURL);
     app->webView->loadRequest(request);

@@ -1,0 +1,45 @@
+// The cells that show styled text: LTStyledTextTableCell for a bare
+// LTStyledText row object, LTStyledTextTableItemCell for an
+// LTTableStyledTextItem with its margin, padding and link.
+//
+// Both draw through an LTStyledTextLabel, so the links in a row light and
+// open through the table, and both measure the row by laying the text out
+// at the width the label will give it.
+#pragma once
+
+#include "lattice/tables/LTTableItemCells.h"
+
+namespace zd {
+
+class LTStyledTextLabel;
+
+class LTStyledTextTableCell : public LTTableViewCell {
+public:
+    LTStyledTextTableCell(UITableViewCellStyle style = UITableViewCellStyleDefault,
+                          const std::string& reuseIdentifier = {});
+    static CGFloat tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object);
+    const Ref<LTStyledTextLabel>& label() const { return label_; }
+    Ref<Object> object() const override;
+    void setObject(const Ref<Object>& object) override;
+    void layoutSubviews() override;
+    void didMoveToSuperview() override;
+
+private:
+    Ref<LTStyledTextLabel> label_;
+};
+
+class LTStyledTextTableItemCell : public LTTableLinkedItemCell {
+public:
+    LTStyledTextTableItemCell(UITableViewCellStyle style = UITableViewCellStyleDefault,
+                              const std::string& reuseIdentifier = {});
+    static CGFloat tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object);
+    const Ref<LTStyledTextLabel>& label() const { return label_; }
+    void setObject(const Ref<Object>& object) override;
+    void layoutSubviews() override;
+    void didMoveToSuperview() override;
+
+private:
+    Ref<LTStyledTextLabel> label_;
+};
+
+} // namespace zd

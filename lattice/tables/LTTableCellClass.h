@@ -1,0 +1,50 @@
+// LTTableCellClass: a cell class as a value, and the lookup from a row
+// object to the class that draws it.
+//
+// The framework sizes rows before any cell exists, so each cell class
+// answers a row height for an object through its class. A descriptor
+// carries that and a maker; LTTableCellClass::of<Cell>() is the one
+// descriptor of a class, so descriptors compare by address. The lookup
+// tests the object's class against an ordered list, first match wins.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/UITableViewCell.h"
+
+#include <string>
+
+namespace zd {
+
+class LTTableViewCell;
+class UITableView;
+
+class LTTableCellClass {
+public:
+    using Maker = Ref<LTTableViewCell> (*)(UITableViewCellStyle style, const std::string& reuseIdentifier);
+    using RowHeight = CGFloat (*)(UITableView& tableView, const Ref<Object>& object);
+
+    template <typename Cell> static const LTTableCellClass& of() {
+        static const LTTableCellClass cellClass{
+            [](UITableViewCellStyle style, const std::string& reuseIdentifier) -> Ref<LTTableViewCell> {
+                return make<Cell>(style, reuseIdentifier);
+            },
+            &Cell::tableViewRowHeightForObject};
+        return cellClass;
+    }
+
+    Ref<LTTableViewCell> makeCell(UITableViewCellStyle style, const std::string& reuseIdentifier) const {
+        return make_(style, reuseIdentifier);
+    }
+    CGFloat rowHeight(UITableView& tableView, const Ref<Object>& object) const { return rowHeight_(tableView, object); }
+
+    // The class that draws the object: items by their class, a styled text,
+    // then any view; null for an object the framework cannot show.
+    static const LTTableCellClass* forObject(const Ref<Object>& object);
+
+private:
+    LTTableCellClass(Maker make, RowHeight rowHeight) : make_(make), rowHeight_(rowHeight) {}
+    Maker make_;
+    RowHeight rowHeight_;
+};
+
+} // namespace zd

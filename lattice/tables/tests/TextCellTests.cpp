@@ -1,0 +1,147 @@
+// Text cells: which class draws which row object, row heights measured
+// with the fonts and widths the labels draw with, and the layouts the
+// heights promise.
+#include "lattice/style/LTColorAdditions.h"
+#include "lattice/tables/LTTableCellClass.h"
+#include "lattice/tables/LTTableItem.h"
+#include "lattice/tables/LTTableItemCells.h"
+#include "lattice/views/LTSheetValues.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIDevice.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zd {
+namespace {
+
+class TextCellTest : public ::testing::Test {
+protected:
+    void SetUp() override { UIDevice::setProfile(UIDeviceProfile::phone()); }
+    Ref<UITableView> plain = make<UITableView>(CGRectMake(0, 0, 320, 480), UITableViewStylePlain);
+    Ref<UITableView> grouped = make<UITableView>(CGRectMake(0, 0, 320, 480), UITableViewStyleGrouped);
+};
+
+CGFloat measured(const std::string& text, const Ref<UIFont>& font, CGFloat width, UILineBreakMode mode) {
+    return sizeWithFontConstrainedToSizeLineBreakMode(text, font, CGSizeMake(width, std::numeric_limits<CGFloat>::max()),
+                                                      mode)
+        .height;
+}
+
+TEST_F(TextCellTest, EachRowObjectFindsTheFirstMatchingCellClass) {
+    struct Case {
+        const char* what;
+        Ref<Object> object;
+        const LTTableCellClass* expected;
+    };
+    const Case cases[] = {
+        {"more", make<LTTableMoreButton>(), &LTTableCellClass::of<LTTableMoreButtonCell>()},
+        {"subtext", make<LTTableSubtextItem>(), &LTTableCellClass::of<LTTableSubtextItemCell>()},
+        {"right caption", make<LTTableRightCaptionItem>(), &LTTableCellClass::of<LTTableRightCaptionItemCell>()},
+        {"caption", make<LTTableCaptionItem>(), &LTTableCellClass::of<LTTableCaptionItemCell>()},
+        {"subtitle", make<LTTableSubtitleItem>(), &LTTableCellClass::of<LTTableSubtitleItemCell>()},
+        {"button", make<LTTableButton>(), &LTTableCellClass::of<LTTableTextItemCell>()},
+        {"view item", make<LTTableViewItem>(), &LTTableCellClass::of<LTTableTextItemCell>()},
+        {"nothing", nullptr, nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LTTableCellClass::forObject(c.object), c.expected) << c.what;
+}
+
+TEST_F(TextCellTest, RowHeightsPerTextCell) {
+    auto& sheet = LTSheet();
+    std::string longText;
+    for (int i = 0; i < 400; ++i) longText += "many words in a long text ";
+    auto text = LTTableTextItem::itemWithText("A row with some words");
+    auto longItem = LTTableTextItem::itemWithText(longText);
+    auto grayItem = LTTableTextItem::itemWithText<LTTableGrayTextItem>("Gray words");
+    auto caption = LTTableCaptionItem::itemWithTextCaption("Some text beside a caption", "Name");
+    auto subtext = LTTableCaptionItem::itemWithTextCaption<LTTableSubtextItem>("Title", "A caption under it");
+    auto subtitle = LTTableSubtitleItem::itemWithTextSubtitle("Title", "Subtitle");
+    auto more = LTTableSubtitleItem::itemWithTextSubtitle<LTTableMoreButton>("More", "");
+
+    struct Case {
+        const char* what;
+        const LTTableCellClass& cellClass;
+        Ref<UITableView> table;
+        Ref<Object> object;
+        CGFloat expected;
+    };
+    const Case cases[] = {
+        {"text, plain", LTTableCellClass::of<LTTableTextItemCell>(), plain, text,
+         measured(text->text(), sheet.tableFont(), 300, UILineBreakMode::TailTruncation) + 20},
+        {"text, grouped loses the margins", LTTableCellClass::of<LTTableTextItemCell>(), grouped, text,
+         measured(text->text(), sheet.tableFont(), 280, UILineBreakMode::TailTruncation) + 20},
+        {"text over 2000 is capped", LTTableCellClass::of<LTTableTextItemCell>(), plain, longItem, 2020},
+        {"no text", LTTableCellClass::of<LTTableTextItemCell>(), plain, LTTableTextItem::itemWithText(""), 20},
+        {"gray text in the body font", LTTableCellClass::of<LTTableTextItemCell>(), plain, grayItem,
+         measured("Gray words", sheet.font(), 300, UILineBreakMode::TailTruncation) + 20},
+        {"caption", LTTableCellClass::of<LTTableCaptionItemCell>(), plain, caption,
+         measured(caption->text(), sheet.tableSmallFont(), 320 - 107, UILineBreakMode::WordWrap) + 20},
+        {"subtext", LTTableCellClass::of<LTTableSubtextItemCell>(), grouped, subtext,
+         measured("Title", sheet.tableFont(), 300, UILineBreakMode::TailTruncation) +
+             measured(subtext->caption(), sheet.font(), 300, UILineBreakMode::WordWrap) + 20},
+        {"subtitle", LTTableCellClass::of<LTTableSubtitleItemCell>(), plain, subtitle,
+         ltLineHeight(*sheet.tableFont()) + 20 + ltLineHeight(*sheet.font())},
+        {"more button at least 66", LTTableCellClass::of<LTTableMoreButtonCell>(), plain, more, 66},
+        {"base cell", LTTableCellClass::of<LTTableViewCell>(), plain, text, 44},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(c.cellClass.rowHeight(*c.table, c.object), c.expected) << c.what;
+}
+
+TEST_F(TextCellTest, AccessoryAndSelectionFollowTheItemsURL) {
+    auto cell = make<LTTableTextItemCell>();
+    cell->setObject(LTTableTextItem::itemWithText("No link"));
+    EXPECT_EQ(cell->accessoryType(), UITableViewCellAccessoryNone);
+    EXPECT_EQ(cell->selectionStyle(), UITableViewCellSelectionStyleNone);
+
+    auto withAccessory = LTTableTextItem::itemWithText("Link", "zd://x", "zd://x/info");
+    cell->setObject(withAccessory);
+    EXPECT_EQ(cell->accessoryType(), UITableViewCellAccessoryDetailDisclosureButton);
+    EXPECT_EQ(cell->selectionStyle(), UITableViewCellSelectionStyleBlue);
+    EXPECT_EQ(cell->object(), withAccessory);
+
+    auto button = LTTableTextItem::itemWithText<LTTableButton>("Log In");
+    cell->setObject(button);
+    EXPECT_EQ(cell->textLabel()->textAlignment(), UITextAlignment::Center);
+    EXPECT_EQ(cell->selectionStyle(), UITableViewCellSelectionStyleBlue) << "a button row highlights";
+
+    cell->prepareForReuse();
+    EXPECT_EQ(cell->object(), nullptr);
+}
+
+TEST_F(TextCellTest, LayoutsMatchTheRowHeights) {
+    auto subtext = make<LTTableSubtextItemCell>();
+    subtext->setObject(LTTableCaptionItem::itemWithTextCaption<LTTableSubtextItem>("Only text", ""));
+    subtext->setFrame(CGRectMake(0, 0, 320, 44));
+    subtext->layoutIfNeeded();
+    CGRect text = subtext->detailTextLabel()->frame();
+    EXPECT_EQ(text.origin.x, text.origin.y * 2) << "a subtext row without caption puts its text at x = 2 x top";
+
+    auto caption = make<LTTableCaptionItemCell>();
+    caption->setObject(LTTableCaptionItem::itemWithTextCaption("Text", "Name"));
+    caption->setFrame(CGRectMake(0, 0, 320, 60));
+    caption->layoutIfNeeded();
+    EXPECT_EQ(caption->captionLabel()->frame().origin, CGPointMake(10, 10));
+    EXPECT_EQ(caption->detailTextLabel()->frame(), CGRectMake(97, 10, 320 - 107, 40));
+
+    auto more = make<LTTableMoreButtonCell>();
+    auto item = LTTableSubtitleItem::itemWithTextSubtitle<LTTableMoreButton>("Load more", "20 of 45");
+    item->setIsLoading(true);
+    more->setObject(item);
+    more->setFrame(CGRectMake(0, 0, 320, 66));
+    more->layoutIfNeeded();
+    ASSERT_TRUE(more->activityIndicatorView());
+    EXPECT_TRUE(more->activityIndicatorView()->isAnimating());
+    EXPECT_EQ(CGRectGetMaxX(more->activityIndicatorView()->frame()), 40 - 6);
+    EXPECT_EQ(more->textLabel()->frame().origin.x, 40);
+    EXPECT_EQ(more->textLabel()->frame().size.width, 320 - 46);
+}
+
+} // namespace
+} // namespace zd

@@ -1,0 +1,31 @@
+// Links tapped in content (post bodies, styled rows) open only here.
+//
+// Content comes from other people, so a link in it may open only what is
+// safe to reach that way: an outside address the navigator hands to the
+// system (http, https, mailto, tel) or an application path the URL map
+// matches to a screen marked safe for links when it was registered (the
+// forum, thread, post, profile and web page screens). Anything else is
+// refused with a log line. Screens ask LTCanOpenContentURL to answer
+// their own "should open URL" questions the same way.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zd {
+
+// Marks the screen registered under that pattern text ("zd://threadTableView/(initWithThreadID:)")
+// as one content may open.
+void LTAllowContentLinksTo(std::string_view patternURL);
+void LTClearContentLinkTargets();
+
+bool LTCanOpenContentURL(std::string_view URL);
+// Opens the URL through the global navigator when content may open it.
+void LTOpenContentURL(const std::string& URL);
+
+// Replaces the navigator as the place allowed links go (tests watch
+// them); an empty handler restores it.
+void LTSetContentLinkHandler(std::function<void(const std::string&)> handler);
+
+} // namespace zd

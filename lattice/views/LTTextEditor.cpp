@@ -1,0 +1,288 @@
+#include "lattice/views/LTTextEditor.h"
+
+#include "lattice/style/LTColorAdditions.h"
+#include "lattice/views/LTTextView.h"
+#include "platform/foundation/DelayedPerform.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UITextField.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zd {
+
+// Turns the events of both inner views into the editor's delegate calls,
+// and hides the begin and end events of a form switch.
+class LTTextEditorInternal : public Object, public UITextFieldDelegate, public UITextViewDelegate {
+public:
+    explicit LTTextEditorInternal(LTTextEditor* editor) : editor_(editor) {}
+
+    bool ignoreBeginAndEnd() const { return ignoreBeginAndEnd_; }
+    void setIgnoreBeginAndEnd(bool ignore) { ignoreBeginAndEnd_ = ignore; }
+    void setDelegate(const Ref<LTTextEditorDelegate>& delegate) { delegate_ = delegate; }
+    // The editor is going away; late calls find nothing.
+    void detach() { editor_ = nullptr; }
+
+    bool shouldBegin() {
+        if (ignoreBeginAndEnd_ || !editor_) return true;
+        auto delegate = delegate_.lock();
+        return !delegate || delegate->textEditorShouldBeginEditing(*editor_);
+    }
+    bool shouldEnd() {
+        if (ignoreBeginAndEnd_ || !editor_) return true;
+        auto delegate = delegate_.lock();
+        return !delegate || delegate->textEditorShouldEndEditing(*editor_);
+    }
+    void didBegin() {
+        if (ignoreBeginAndEnd_ || !editor_) return;
+        editor_->didBeginEditing();
+        if (auto delegate = delegate_.lock()) delegate->textEditorDidBeginEditing(*editor_);
+    }
+    void didEnd() {
+        if (ignoreBeginAndEnd_ || !editor_) return;
+        editor_->didEndEditing();
+        if (auto delegate = delegate_.lock()) delegate->textEditorDidEndEditing(*editor_);
+    }
+    bool shouldChange(NSRange range, const std::string& replacement) {
+        auto delegate = delegate_.lock();
+        return !delegate || !editor_ || delegate->textEditorShouldChangeTextInRange(*editor_, range, replacement);
+    }
+    void changed() {
+        if (!editor_) return;
+        editor_->didChangeText(false);
+        if (auto delegate = delegate_.lock()) delegate->textEditorDidChange(*editor_);
+    }
+    bool mayReturn() {
+        auto delegate = delegate_.lock();
+        return !delegate || !editor_ || delegate->textEditorShouldReturn(*editor_);
+    }
+
+    bool textViewShouldBeginEditing(UITextView&) override { return shouldBegin(); }
+    bool textViewShouldEndEditing(UITextView&) override { return shouldEnd(); }
+    void textViewDidBeginEditing(UITextView&) override { didBegin(); }
+    void textViewDidEndEditing(UITextView&) override { didEnd(); }
+    bool textViewShouldChangeTextInRangeReplacementText(UITextView&, NSRange range, const std::string& text) override {
+        if (text == "\n" && !mayReturn()) return false;
+        return shouldChange(range, text);
+    }
+    void textViewDidChange(UITextView&) override { changed(); }
+
+    bool textFieldShouldBeginEditing(UITextField&) override { return shouldBegin(); }
+    bool textFieldShouldEndEditing(UITextField&) override { return shouldEnd(); }
+    void textFieldDidBeginEditing(UITextField&) override { didBegin(); }
+    void textFieldDidEndEditing(UITextField&) override { didEnd(); }
+    bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField&, NSRange range,
+                                                                const std::string& replacement) override {
+        if (!shouldChange(range, replacement)) return false;
+        // The field takes the change after this answer; the next pass of the
+        // loop sees the new text.
+        Weak<LTTextEditorInternal> weak = self<LTTextEditorInternal>();
+        performAfterDelay(this, 0, [weak] {
+            if (auto internal = weak.lock()) internal->changed();
+        });
+        return true;
+    }
+    bool textFieldShouldReturn(UITextField&) override {
+        if (!mayReturn()) return false;
+        if (!editor_) return true;
+        editor_->didChangeText(true);
+        if (auto delegate = delegate_.lock()) delegate->textEditorDidChange(*editor_);
+        return true;
+    }
+
+    // Ends the quiet period of a form switch on the next pass of the loop.
+    void stopIgnoringSoon() {
+        Weak<LTTextEditorInternal> weak = self<LTTextEditorInternal>();
+        performAfterDelay(this, 0, [weak] {
+            if (auto internal = weak.lock()) internal->setIgnoreBeginAndEnd(false);
+        });
+    }
+
+    ~LTTextEditorInternal() override { cancelPreviousPerformRequestsWithTarget(this); }
+
+private:
+    LTTextEditor* editor_;
+    bool ignoreBeginAndEnd_ = false;
+    Weak<LTTextEditorDelegate> delegate_;
+};
+
+namespace {
+constexpr CGFloat kWidthMargin = 31;
+constexpr CGFloat kHeightMargin = 18;
+} // namespace
+
+LTTextEditor::LTTextEditor(CGRect frame) : LTView(frame) {
+    internal_ = make<LTTextEditorInternal>(this);
+    textField_ = make<UITextField>();
+    textField_->setDelegate(internal_);
+    addSubview(textField_);
+}
+
+LTTextEditor::~LTTextEditor() { internal_->detach(); }
+
+void LTTextEditor::createTextView() {
+    if (textView_) return;
+    textView_ = make<LTTextView>();
+    textView_->setDelegate(internal_);
+    textView_->setEditable(true);
+    textView_->setBackgroundColor(UIColor::clearColor());
+    textView_->setScrollsToTop(false);
+    textView_->setShowsHorizontalScrollIndicator(false);
+    textView_->setContentInset(UIEdgeInsets{-6, 0, -6, 0});
+    textView_->setAutoresizesToText(autoresizesToText_);
+    textView_->setFont(textField_->font());
+    textView_->setTextColor(textField_->textColor());
+    textView_->setAutocapitalizationType(textField_->autocapitalizationType());
+    textView_->setAutocorrectionType(textField_->autocorrectionType());
+    textView_->setEnablesReturnKeyAutomatically(textField_->enablesReturnKeyAutomatically());
+    textView_->setKeyboardAppearance(textField_->keyboardAppearance());
+    textView_->setKeyboardType(textField_->keyboardType());
+    textView_->setReturnKeyType(textField_->returnKeyType());
+    textView_->setSecureTextEntry(textField_->isSecureTextEntry());
+    textView_->setHidden(true);
+    addSubview(textView_);
+    setNeedsLayout();
+}
+
+bool LTTextEditor::isMultiline() const { return textView_ && !textView_->isHidden(); }
+
+std::string LTTextEditor::text() const { return isMultiline() ? textView_->text() : textField_->text(); }
+
+void LTTextEditor::setText(const std::string& text) {
+    textField_->setText(text);
+    if (textView_) textView_->setText(text);
+    if (autoresizesToText_) constrainToText();
+}
+
+const std::string& LTTextEditor::placeholder() const { return textField_->placeholder(); }
+void LTTextEditor::setPlaceholder(const std::string& placeholder) { textField_->setPlaceholder(placeholder); }
+const Ref<UIFont>& LTTextEditor::font() const { return textField_->font(); }
+void LTTextEditor::setFont(const Ref<UIFont>& font) { textField_->setFont(font); }
+const Ref<UIColor>& LTTextEditor::textColor() const { return textField_->textColor(); }
+void LTTextEditor::setTextColor(const Ref<UIColor>& color) { textField_->setTextColor(color); }
+UITextInputTraits& LTTextEditor::textInputTraits() { return *textField_; }
+bool LTTextEditor::isSecureTextEntry() const { return textField_->isSecureTextEntry(); }
+void LTTextEditor::setSecureTextEntry(bool secure) { textField_->setSecureTextEntry(secure); }
+
+void LTTextEditor::setAutoresizesToText(bool autoresizes) {
+    autoresizesToText_ = autoresizes;
+    if (textView_) textView_->setAutoresizesToText(autoresizes);
+}
+
+void LTTextEditor::setDelegate(const Ref<LTTextEditorDelegate>& delegate) {
+    delegate_ = delegate;
+    internal_->setDelegate(delegate);
+}
+
+CGFloat LTTextEditor::heightThatFits(bool* overflowed, int* numberOfLines) const {
+    const Ref<UIFont>& font = textField_->font();
+    CGFloat line = ltLineHeight(*font);
+    CGFloat minHeight = minNumberOfLines_ * line;
+    CGFloat maxHeight = maxNumberOfLines_ * line;
+
+    const std::string& shown = textField_->isHidden() && textView_ ? textView_->text() : textField_->text();
+    // An empty editor is as tall as one line of text.
+    std::string_view text = shown.empty() ? std::string_view("M") : std::string_view(shown);
+    CGFloat height = sizeWithFontConstrainedToSizeLineBreakMode(
+                         text, font, CGSizeMake(bounds().size.width - kWidthMargin, std::numeric_limits<CGFloat>::max()),
+                         UILineBreakMode::WordWrap)
+                         .height;
+    if (text.back() == '\n') height += line;
+    if (showsExtraLine_) height += line;
+
+    if (overflowed) *overflowed = maxNumberOfLines_ > 0 && height > maxHeight;
+    // Lines are counted in the measuring's own line spacing: the one-point
+    // taller line height would count two measured lines as one, and the
+    // editor would never grow.
+    if (numberOfLines) *numberOfLines = static_cast<int>(std::lround(height / font->lineHeight()));
+    height = std::max(height, minHeight);
+    if (maxNumberOfLines_ > 0) height = std::min(height, maxHeight);
+    return height + kHeightMargin;
+}
+
+void LTTextEditor::showForm(bool multiline, const std::string& text) {
+    if (multiline) createTextView();
+    // Quiet from here: hiding the view that has the keyboard already ends
+    // its editing.
+    internal_->setIgnoreBeginAndEnd(true);
+    textField_->setHidden(multiline);
+    textView_->setHidden(!multiline);
+    if (multiline)
+        textView_->setText(text);
+    else
+        textField_->setText(text);
+    if (multiline)
+        textView_->becomeFirstResponder();
+    else
+        textField_->becomeFirstResponder();
+    internal_->stopIgnoringSoon();
+}
+
+void LTTextEditor::constrainToText() {
+    int lines = 0;
+    CGFloat height = heightThatFits(&overflowed_, &lines);
+    CGFloat change = height - frame().size.height;
+
+    if (lines > 1 && !textField_->isHidden())
+        showForm(true, textField_->text());
+    else if (lines == 1 && textField_->isHidden())
+        showForm(false, textView_->text());
+
+    if (textView_) {
+        textView_->setOverflowed(overflowed_);
+        textView_->setScrollEnabled(overflowed_);
+    }
+
+    if (frame().size.height != 0 && change != 0) {
+        auto delegate = delegate_.lock();
+        if (!delegate || delegate->textEditorShouldResizeBy(*this, change)) {
+            CGRect frame = this->frame();
+            frame.size.height += change;
+            setFrame(frame);
+        }
+    }
+}
+
+void LTTextEditor::didChangeText(bool insertingLine) {
+    if (insertingLine) {
+        std::string text = textField_->text();
+        text.push_back('\n');
+        showForm(true, text);
+    }
+    if (autoresizesToText_) constrainToText();
+}
+
+void LTTextEditor::scrollContainerToCursor(UIScrollView& container) {
+    if (!textView_ || textView_->text().empty()) return;
+    if (container.contentSize().height <= container.bounds().size.height) {
+        container.scrollRectToVisible(CGRectMake(0, 0, 1, 1), false);
+        return;
+    }
+    size_t characters = 0;
+    for (char c : textView_->text())
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    NSRange selection = textView_->selectedRange();
+    if (selection.location + selection.length >= characters)
+        container.scrollRectToVisible(CGRectMake(0, container.contentSize().height - 1, 1, 1), false);
+}
+
+bool LTTextEditor::becomeFirstResponder() {
+    return isMultiline() ? textView_->becomeFirstResponder() : textField_->becomeFirstResponder();
+}
+
+bool LTTextEditor::resignFirstResponder() {
+    return isMultiline() ? textView_->resignFirstResponder() : textField_->resignFirstResponder();
+}
+
+CGSize LTTextEditor::sizeThatFits(CGSize size) const { return CGSizeMake(size.width, heightThatFits()); }
+
+void LTTextEditor::layoutSubviews() {
+    LTView::layoutSubviews();
+    CGSize size = bounds().size;
+    if (textView_) textView_->setFrame(CGRectMake(0, 9, size.width - 16, size.height - 14));
+    textField_->setFrame(CGRectMake(9, 9, size.width - 25, size.height - 14));
+}
+
+} // namespace zd

@@ -1,0 +1,36 @@
+// LTTextView: the multi-line half of the growing text editor.
+//
+// While it follows its text's height it keeps the end of the text in sight
+// once the text has overflowed the editor's maximum, and stays at the top
+// before that. A secure entry draws bullets, as the single-line field does.
+#pragma once
+
+#include "platform/ui/UITextView.h"
+
+namespace zd {
+
+class LTTextView : public UITextView {
+public:
+    using UITextView::UITextView;
+
+    bool autoresizesToText() const { return autoresizesToText_; }
+    void setAutoresizesToText(bool autoresizes) { autoresizesToText_ = autoresizes; }
+    bool overflowed() const { return overflowed_; }
+    void setOverflowed(bool overflowed) { overflowed_ = overflowed; }
+
+    void setContentOffset(CGPoint offset) override;
+    void setContentOffset(CGPoint offset, bool animated) override;
+
+    void setSecureTextEntry(bool secure) override;
+    void drawRect(CGRect rect) override;
+    std::string visibleText() const override;
+
+private:
+    CGPoint constrainedOffset(CGPoint offset) const;
+    std::string bullets() const;
+
+    bool autoresizesToText_ = false;
+    bool overflowed_ = false;
+};
+
+} // namespace zd

@@ -1,0 +1,184 @@
+// The growing text editor typed through the UI test driver: the heights it
+// asks for, the switch between its two forms as one editing period, a
+// delegate that takes the resizing over, and overflow keeping the end of
+// the text in sight.
+#include "lattice/style/LTColorAdditions.h"
+#include "lattice/views/LTTextEditor.h"
+#include "lattice/views/LTTextView.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace zd {
+namespace {
+
+class Owner : public LTTextEditorDelegate {
+public:
+    int began = 0, ended = 0, changes = 0;
+    bool allowResize = true;
+    std::vector<CGFloat> resizes;
+    void textEditorDidBeginEditing(LTTextEditor&) override { ++began; }
+    void textEditorDidEndEditing(LTTextEditor&) override { ++ended; }
+    void textEditorDidChange(LTTextEditor&) override { ++changes; }
+    bool textEditorShouldResizeBy(LTTextEditor&, CGFloat change) override {
+        resizes.push_back(change);
+        return allowResize;
+    }
+};
+
+class EditorApp : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        editor = make<LTTextEditor>(CGRectMake(0, 100, 320, 40));
+        editor->setFont(UIFont::systemFontOfSize(15));
+        editor->setDelegate(owner);
+        window->addSubview(editor);
+        window->makeKeyAndVisible();
+    }
+    Ref<Owner> owner = make<Owner>();
+    Ref<UIWindow> window;
+    Ref<LTTextEditor> editor;
+};
+
+class TextEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override { driver.start(app); }
+    CGFloat line() const { return ltLineHeight(*app->editor->font()); }
+    CGFloat measured(std::string_view text) const {
+        return sizeWithFontConstrainedToSizeLineBreakMode(
+                   text, app->editor->font(), CGSizeMake(320 - 31, std::numeric_limits<CGFloat>::max()),
+                   UILineBreakMode::WordWrap)
+            .height;
+    }
+    UITestDriver driver;
+    Ref<EditorApp> app = make<EditorApp>();
+};
+
+TEST_F(TextEditorTest, HeightsBetweenTheLineLimits) {
+    LTTextEditor& editor = *app->editor;
+    editor.setAutoresizesToText(false);
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "words that wrap ";
+    struct Case {
+        const char* what;
+        std::string text;
+        int minLines, maxLines;
+        bool extraLine;
+        CGFloat expected;
+        bool overflows;
+    };
+    const Case cases[] = {
+        {"empty, 6 lines at least", "", 6, 0, false, 6 * line() + 18, false},
+        {"empty measures as one line", "", 0, 0, false, measured("M") + 18, false},
+        {"an extra line", "abc", 0, 0, true, measured("abc") + line() + 18, false},
+        {"a trailing newline", "abc\n", 0, 0, false, measured("abc\n") + line() + 18, false},
+        {"no maximum grows without bound", many, 0, 0, false, measured(many) + 18, false},
+        {"a maximum caps and overflows", many, 0, 3, false, 3 * line() + 18, true},
+    };
+    for (const auto& c : cases) {
+        editor.setMinNumberOfLines(c.minLines);
+        editor.setMaxNumberOfLines(c.maxLines);
+        editor.setShowsExtraLine(c.extraLine);
+        editor.setText(c.text);
+        bool overflowed = true;
+        EXPECT_FLOAT_EQ(editor.heightThatFits(&overflowed), c.expected) << c.what;
+        EXPECT_EQ(overflowed, c.overflows) << c.what;
+    }
+}
+
+TEST_F(TextEditorTest, TypingPastOneLineSwitchesFormsInOneEditingPeriod) {
+    LTTextEditor& editor = *app->editor;
+    editor.setPlaceholder("Message");
+    ASSERT_TRUE(editor.becomeFirstResponder());
+    driver.runUntilIdle();
+    EXPECT_EQ(app->owner->began, 1);
+    EXPECT_EQ(driver.findView("Message"), editor.textField()) << "the placeholder shows in single-line form";
+
+    driver.typeText("A first short line");
+    driver.runUntilIdle();
+    EXPECT_FALSE(editor.isMultiline());
+    driver.typeText(" that goes on and on until it no longer fits on a single line of the editor");
+    driver.runUntilIdle();
+    ASSERT_TRUE(editor.isMultiline());
+    EXPECT_EQ(editor.text(), "A first short line that goes on and on until it no longer fits on a single line of "
+                             "the editor");
+    EXPECT_TRUE(editor.textView()->isFirstResponder());
+    EXPECT_EQ(app->owner->began, 1) << "the switch is not a new editing period";
+    EXPECT_EQ(app->owner->ended, 0);
+    EXPECT_EQ(editor.frame().size.height, editor.heightThatFits());
+    EXPECT_FALSE(app->owner->resizes.empty());
+    EXPECT_EQ(driver.findView("Message"), nullptr);
+
+    editor.setText("short");
+    driver.runUntilIdle();
+    EXPECT_FALSE(editor.isMultiline()) << "one line again: back to the field";
+    EXPECT_TRUE(editor.textField()->isFirstResponder());
+    EXPECT_EQ(app->owner->began, 1);
+    EXPECT_EQ(app->owner->ended, 0);
+
+    editor.resignFirstResponder();
+    driver.runUntilIdle();
+    EXPECT_EQ(app->owner->ended, 1);
+    EXPECT_FALSE(editor.isEditing());
+}
+
+TEST_F(TextEditorTest, ReturnInTheFieldOpensTheMultiLineForm) {
+    LTTextEditor& editor = *app->editor;
+    editor.becomeFirstResponder();
+    driver.typeText("Hello");
+    driver.typeText("\n");
+    driver.runUntilIdle();
+    ASSERT_TRUE(editor.isMultiline());
+    EXPECT_EQ(editor.text(), "Hello\n");
+    EXPECT_EQ(app->owner->began, 1);
+}
+
+TEST_F(TextEditorTest, ADelegateThatVetoesTheResizeKeepsTheFrame) {
+    app->owner->allowResize = false;
+    LTTextEditor& editor = *app->editor;
+    CGRect before = editor.frame();
+    editor.setMinNumberOfLines(4);
+    editor.setText("grow");
+    ASSERT_FALSE(app->owner->resizes.empty());
+    EXPECT_FLOAT_EQ(app->owner->resizes.back(), editor.heightThatFits() - before.size.height);
+    EXPECT_EQ(editor.frame(), before);
+}
+
+TEST_F(TextEditorTest, OverflowScrollsTheTextViewAndKeepsTheEndInSight) {
+    LTTextEditor& editor = *app->editor;
+    editor.setMaxNumberOfLines(3);
+    editor.becomeFirstResponder();
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "line of words " + std::to_string(i) + " ";
+    driver.typeText(text);
+    driver.runUntilIdle();
+    ASSERT_TRUE(editor.isMultiline());
+    const Ref<LTTextView>& view = editor.textView();
+    EXPECT_TRUE(editor.overflowed());
+    EXPECT_TRUE(view->overflowed());
+    EXPECT_TRUE(view->isScrollEnabled());
+    EXPECT_EQ(editor.frame().size.height, 3 * line() + 18);
+    view->setContentOffset(CGPointZero);
+    EXPECT_EQ(view->contentOffset().y, view->contentSize().height - view->bounds().size.height)
+        << "the end of the text stays in sight";
+}
+
+TEST(TextViewTest, ASecureEntryShowsBullets) {
+    auto view = make<LTTextView>(CGRectMake(0, 0, 200, 100));
+    view->setText("pässword");
+    view->setSecureTextEntry(true);
+    EXPECT_EQ(view->visibleText(), "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+    view->setSecureTextEntry(false);
+    EXPECT_EQ(view->visibleText(), "pässword");
+}
+
+} // namespace
+} // namespace zd
