@@ -24,7 +24,6 @@
 # with one precompiled header: gtest and the standard headers tests use most.
 # It is built once, by zd_test_pch, and every test target reuses it, so no
 # test source parses gtest on its own. ZD_TEST_PCH=OFF turns it off.
-# Test code compiles at -O1 (see ZD_TEST_OPTIONS).
 
 option(ZD_TEST_PCH "Compile test code with one shared precompiled header" ON)
 if(ZD_TEST_PCH)
@@ -42,17 +41,11 @@ endif()
 # defined alike: gtest's thread switch, and _REENTRANT, which the flags of
 # the window, keyring and web libraries (-pthread) bring to some targets.
 set(ZD_TEST_PCH_DEFINITIONS _REENTRANT GTEST_HAS_PTHREAD=1)
-# Test code itself is optimised lightly: the code under test keeps its flags,
-# and most of a test's own code is assertion boilerplate that -O2 spends
-# much time on. (The sanitizer build is at -O1 already.)
-set(ZD_TEST_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
 if(ZD_TEST_PCH)
   target_compile_definitions(zd_test_pch PRIVATE ${ZD_TEST_PCH_DEFINITIONS})
-  target_compile_options(zd_test_pch PRIVATE ${ZD_TEST_OPTIONS})
 endif()
 
 function(zd_use_test_pch target)
-  target_compile_options(${target} PRIVATE ${ZD_TEST_OPTIONS})
   if(ZD_TEST_PCH)
     target_precompile_headers(${target} REUSE_FROM zd_test_pch)
     target_compile_definitions(${target} PRIVATE ${ZD_TEST_PCH_DEFINITIONS})
