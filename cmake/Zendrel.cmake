@@ -41,14 +41,22 @@ endif()
 # defined alike: gtest's thread switch, and _REENTRANT, which the flags of
 # the window, keyring and web libraries (-pthread) bring to some targets.
 set(ZD_TEST_PCH_DEFINITIONS _REENTRANT GTEST_HAS_PTHREAD=1)
+# GCC 12 inlines string copies differently under a precompiled header and
+# then reports false out-of-bounds copies and overflows in std::string
+# (gone in GCC 13).
+if(ZD_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZD_TEST_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
+endif()
 if(ZD_TEST_PCH)
   target_compile_definitions(zd_test_pch PRIVATE ${ZD_TEST_PCH_DEFINITIONS})
+  target_compile_options(zd_test_pch PRIVATE ${ZD_TEST_PCH_OPTIONS})
 endif()
 
 function(zd_use_test_pch target)
   if(ZD_TEST_PCH)
     target_precompile_headers(${target} REUSE_FROM zd_test_pch)
     target_compile_definitions(${target} PRIVATE ${ZD_TEST_PCH_DEFINITIONS})
+    target_compile_options(${target} PRIVATE ${ZD_TEST_PCH_OPTIONS})
   endif()
 endfunction()
 
