@@ -38,7 +38,8 @@ public:
     CGFloat rowHeight(UITableView& tableView, const Ref<Object>& object) const { return rowHeight_(tableView, object); }
 
     // The class that draws the object: items by their class, a styled text,
-    // then any view; null for an object the framework cannot show.
+    // controls and text areas, any view, else the bare cell; null only for
+    // no object.
     static const LTTableCellClass* forObject(const Ref<Object>& object);
 
 private:
