@@ -11,6 +11,7 @@
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableView.h"
 #include "lattice/tables/LTTableViewController.h"
+#include "lattice/tables/LTTableViewDelegate.h"
 #include "lattice/tables/LTTableViewDragRefreshDelegate.h"
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTErrorView.h"
@@ -282,6 +283,51 @@ TEST_F(TableControllerTest, RestoredOffsetStaysWithinTheContent) {
     show(shortList);
     shortList->restoreView(Dictionary{{"scrollOffsetY", 250.0}});
     EXPECT_EQ(shortList->tableView()->contentOffset().y, 0);
+}
+
+// Records the actions rows send.
+class Actions : public Object {
+public:
+    void tapped(LTTableItem& item) { log.push_back(static_cast<LTTableTextItem&>(item).text()); }
+    std::vector<std::string> log;
+};
+
+class VetoingController : public ListController {
+public:
+    bool shouldOpenURL(const std::string&) override { return false; }
+};
+
+TEST_F(TableControllerTest, SelectionSendsTheActionWhenTheURLIsRefusedAndMorePagesTheModel) {
+    auto screen = make<VetoingController>();
+    auto actions = make<Actions>();
+    auto linked = LTTableTextItem::itemWithText("linked");
+    linked->setURL("https://example.com/");
+    linked->setDelegate(actions);
+    linked->setSelector(LTTableLinkedItem::selector(&Actions::tapped));
+    auto more = LTTableMoreButton::itemWithText<LTTableMoreButton>("Load More");
+    auto model = make<ScriptedModel>();
+    auto rows = make<Rows>(std::vector<Ref<Object>>{linked, more});
+    rows->setModel(model);
+    screen->setDataSource(rows);
+    show(screen);
+    UITableView& table = *screen->tableView();
+    auto delegate = screen->tableDelegate();
+    delegate->tableViewDidSelectRowAtIndexPath(table, NSIndexPath::indexPathForRow(0, 0));
+    EXPECT_EQ(actions->log, std::vector<std::string>{"linked"});
+    delegate->tableViewDidSelectRowAtIndexPath(table, NSIndexPath::indexPathForRow(1, 0));
+    EXPECT_TRUE(more->isLoading());
+    EXPECT_EQ(model->loads, 1) << "a more row without a model of its own pages the screen's";
+}
+
+TEST_F(TableControllerTest, TurningOnVariableHeightsReplacesTheDelegateAtTheNextShow) {
+    controller->setDataSource(make<Rows>(textRows(3)));
+    show(controller);
+    EXPECT_FALSE(std::dynamic_pointer_cast<LTTableViewVarHeightDelegate>(controller->tableDelegate()));
+    controller->setVariableHeightRows(true);
+    controller->setDataSource(make<Rows>(textRows(4)));
+    driver.runUntilIdle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<LTTableViewVarHeightDelegate>(controller->tableDelegate()));
+    EXPECT_EQ(controller->tableView()->delegate().lock(), controller->tableDelegate());
 }
 
 class DragRefreshTest : public TableControllerTest {
