@@ -97,11 +97,13 @@ void BM_ListScreen(benchmark::State& state) {
     Ref<CGContext> context = CGContext::createImageContext(screen.size, true, UIScreen::mainScreen()->scale());
 
     using Clock = std::chrono::steady_clock;
-    double firstFrameMs = 0, totalMs = 0, worstMs = 0;
+    double firstFrameMs = 0, rowsMs = 0, totalMs = 0, worstMs = 0;
     long frames = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        app->list->setDataSource(LTListDataSource::dataSourceWithItems(rowsFromReply(reply)));
+        std::vector<Ref<Object>> rows = rowsFromReply(reply);
+        rowsMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        app->list->setDataSource(LTListDataSource::dataSourceWithItems(std::move(rows)));
         app->window->layoutIfNeeded();
         detail::Renderer::renderScreen(context);
         firstFrameMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -123,6 +125,8 @@ void BM_ListScreen(benchmark::State& state) {
     }
     double runs = double(state.iterations());
     state.counters["first_frame_ms"] = firstFrameMs / runs;
+    // Of which parsing the reply and making the rows.
+    state.counters["reply_to_rows_ms"] = rowsMs / runs;
     state.counters["frames"] = double(frames) / runs;
     state.counters["ms_per_frame"] = frames ? totalMs / double(frames) : 0;
     state.counters["worst_frame_ms"] = worstMs;
