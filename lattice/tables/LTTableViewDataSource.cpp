@@ -3,6 +3,8 @@
 #include "lattice/core/LTCoreFunctions.h"
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableViewCell.h"
+#include "lattice/tables/LTTableViewController.h"
+#include "lattice/tables/LTTableViewDelegate.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -26,7 +28,11 @@ Ref<UITableViewCell> LTTableViewDataSource::tableViewCellForRowAtIndexPath(UITab
     const std::string& identifier = cellClass.name();
     Ref<UITableViewCell> cell = tableView.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) cell = cellClass.makeCell(UITableViewCellStyleDefault, identifier);
-    if (auto* tableCell = dynamic_cast<LTTableViewCell*>(cell.get())) tableCell->setObject(object);
+    if (auto* tableCell = dynamic_cast<LTTableViewCell*>(cell.get())) {
+        tableCell->setObject(object);
+        if (auto delegate = std::dynamic_pointer_cast<LTTableViewDelegate>(tableView.delegate().lock()))
+            tableCell->setController(delegate->controller());
+    }
     tableViewCellWillAppearAtIndexPath(tableView, *cell, indexPath);
     return cell;
 }

@@ -33,8 +33,9 @@ public:
     void setModel(Ref<LTModel> model) { model_ = std::move(model); }
 
     long tableViewNumberOfRowsInSection(UITableView&, long) override { return 0; }
-    // Dequeues or makes a cell of the object's class, gives it the object,
-    // then lets the data source touch it up.
+    // Dequeues or makes a cell of the object's class, gives it the object
+    // and the controller of the table's delegate, then lets the data source
+    // touch it up.
     Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
     // The header view for index 0 when there is one (answered -1), else
     // the first section whose title begins with the entry's letter, else

@@ -10,6 +10,7 @@
 #include "lattice/tables/LTTableHeaderDragRefreshView.h"
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableView.h"
+#include "lattice/tables/LTTableViewCell.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "lattice/tables/LTTableViewDelegate.h"
 #include "lattice/tables/LTTableViewDragRefreshDelegate.h"
@@ -199,6 +200,9 @@ TEST_F(TableControllerTest, CellMenuSlidesTheContentAsideAndBack) {
     controller->hideMenu(true); // nothing shown: nothing happens
     auto cell = controller->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0));
     ASSERT_TRUE(cell);
+    auto* tableCell = dynamic_cast<LTTableViewCell*>(cell.get());
+    ASSERT_TRUE(tableCell);
+    EXPECT_EQ(tableCell->controller(), controller) << "cells know the screen they are on";
     const Ref<UILabel>& label = cell->textLabel();
     CGFloat x = label->frame().origin.x;
     CGFloat width = cell->contentView()->frame().size.width;
