@@ -334,6 +334,29 @@ TEST_F(TableControllerTest, TurningOnVariableHeightsReplacesTheDelegateAtTheNext
     EXPECT_EQ(controller->tableView()->delegate().lock(), controller->tableDelegate());
 }
 
+class KeyboardController : public ListController {
+public:
+    using LTTableViewController::keyboardDidAppear;
+    using LTTableViewController::keyboardWillDisappear;
+};
+
+TEST_F(TableControllerTest, TheKeyboardGoingNeverLeavesTheTableTallerThanTheScreen) {
+    auto screen = make<KeyboardController>();
+    screen->setDataSource(make<Rows>(textRows(30)));
+    show(screen);
+    UITableView& table = *screen->tableView();
+    CGFloat full = table.frame().size.height;
+    ASSERT_EQ(full, screen->view()->bounds().size.height);
+    CGRect keyboard = CGRectMake(0, 0, 320, 216);
+    screen->keyboardDidAppear(false, keyboard);
+    EXPECT_EQ(table.frame().size.height, full - 216);
+    screen->keyboardWillDisappear(false, keyboard);
+    EXPECT_EQ(table.frame().size.height, full);
+    // Entered with the keyboard already up elsewhere: nothing to give back.
+    screen->keyboardWillDisappear(false, keyboard);
+    EXPECT_EQ(table.frame().size.height, full);
+}
+
 class DragRefreshTest : public TableControllerTest {
 protected:
     void SetUp() override {
