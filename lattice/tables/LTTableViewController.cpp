@@ -251,18 +251,22 @@ CGRect LTTableViewController::rectForBannerView() {
                       kBannerViewHeight);
 }
 
+void LTTableViewController::placeOverlayOverTable() {
+    // Only over a table that sits in its superview as a plain subview.
+    Ref<UIView> superview = tableView()->superview();
+    if (!superview) return;
+    const auto& siblings = superview->subviews();
+    if (std::find(siblings.begin(), siblings.end(), tableView_) != siblings.end())
+        superview->addSubview(tableOverlayView_);
+}
+
 void LTTableViewController::ensureOverlay() {
     if (tableOverlayView_) return;
     tableOverlayView_ = make<UIView>(rectForOverlayView());
     tableOverlayView_->setAutoresizesSubviews(true);
     tableOverlayView_->setAutoresizingMask(
         static_cast<UIViewAutoresizing>(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin));
-    Ref<UIView> superview = tableView()->superview();
-    if (superview) {
-        const auto& siblings = superview->subviews();
-        if (std::find(siblings.begin(), siblings.end(), tableView_) != siblings.end())
-            superview->addSubview(tableOverlayView_);
-    }
+    placeOverlayOverTable();
 }
 
 void LTTableViewController::addToOverlayView(const Ref<UIView>& view) {
@@ -345,12 +349,7 @@ void LTTableViewController::setTableOverlayViewAnimated(Ref<UIView> view, bool a
     tableOverlayView_ = std::move(view);
     if (!tableOverlayView_) return;
     tableOverlayView_->setFrame(rectForOverlayView());
-    Ref<UIView> superview = tableView()->superview();
-    if (superview) {
-        const auto& siblings = superview->subviews();
-        if (std::find(siblings.begin(), siblings.end(), tableView_) != siblings.end())
-            superview->addSubview(tableOverlayView_);
-    }
+    placeOverlayOverTable();
 }
 
 // --- Keyboard ----------------------------------------------------------------

@@ -113,6 +113,7 @@ private:
     void updateTableDelegate();
     void replaceNotice(Ref<UIView>& slot, Ref<UIView> view);
     void ensureOverlay();
+    void placeOverlayOverTable();
 
     Ref<UITableView> tableView_;
     Ref<UIView> tableBannerView_, tableOverlayView_;
