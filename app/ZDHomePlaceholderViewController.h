@@ -9,7 +9,7 @@ namespace zd {
 
 class ZDHomePlaceholderViewController : public LTViewController {
 public:
-    static constexpr const char* Message = "The home screen is not built yet.";
+    static constexpr const char* Message = "This version has no forum screens.";
 
     ZDHomePlaceholderViewController();
     void loadView() override;

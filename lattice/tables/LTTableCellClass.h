@@ -12,6 +12,7 @@
 #include "platform/ui/UITableViewCell.h"
 
 #include <string>
+#include <typeinfo>
 
 namespace zd {
 
@@ -28,23 +29,28 @@ public:
             [](UITableViewCellStyle style, const std::string& reuseIdentifier) -> Ref<LTTableViewCell> {
                 return make<Cell>(style, reuseIdentifier);
             },
-            &Cell::tableViewRowHeightForObject};
+            &Cell::tableViewRowHeightForObject, typeid(Cell).name()};
         return cellClass;
     }
 
     Ref<LTTableViewCell> makeCell(UITableViewCellStyle style, const std::string& reuseIdentifier) const {
         return make_(style, reuseIdentifier);
     }
+    // Unique per class: the reuse identifier of its cells.
+    const std::string& name() const { return name_; }
     CGFloat rowHeight(UITableView& tableView, const Ref<Object>& object) const { return rowHeight_(tableView, object); }
 
     // The class that draws the object: items by their class, a styled text,
-    // then any view; null for an object the framework cannot show.
+    // controls and text areas, any view, else the bare cell; null only for
+    // no object.
     static const LTTableCellClass* forObject(const Ref<Object>& object);
 
 private:
-    LTTableCellClass(Maker make, RowHeight rowHeight) : make_(make), rowHeight_(rowHeight) {}
+    LTTableCellClass(Maker make, RowHeight rowHeight, std::string name)
+        : make_(make), rowHeight_(rowHeight), name_(std::move(name)) {}
     Maker make_;
     RowHeight rowHeight_;
+    std::string name_;
 };
 
 } // namespace zd

@@ -8,6 +8,7 @@
 #include "lattice/style/tests/Canvas.h"
 #include "lattice/tables/LTStyledTextTableCells.h"
 #include "lattice/tables/LTTableCellClass.h"
+#include "lattice/tables/tests/LookupRows.h"
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableView.h"
 #include "lattice/text/LTStyledElement.h"
@@ -34,25 +35,7 @@
 namespace zd {
 namespace {
 
-// Rows of any objects, each drawn by the class the lookup names.
-class Rows : public UITableViewDataSource, public UITableViewDelegate {
-public:
-    long tableViewNumberOfRowsInSection(UITableView&, long) override { return static_cast<long>(objects.size()); }
-    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, NSIndexPath path) override {
-        const Ref<Object>& object = objects[static_cast<size_t>(path.row)];
-        auto cell = LTTableCellClass::forObject(object)->makeCell(UITableViewCellStyleDefault, {});
-        cell->setObject(object);
-        return cell;
-    }
-    std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
-        const Ref<Object>& object = objects[static_cast<size_t>(path.row)];
-        return LTTableCellClass::forObject(object)->rowHeight(table, object);
-    }
-    void tableViewDidSelectRowAtIndexPath(UITableView&, NSIndexPath path) override { selected.push_back(path.row); }
-
-    std::vector<Ref<Object>> objects;
-    std::vector<long> selected;
-};
+using Rows = test::LookupRows;
 
 // A screen that turns with the device.
 class TableScreen : public UIViewController {

@@ -3,6 +3,7 @@
 #include "lattice/style/tests/Canvas.h"
 #include "lattice/tables/LTStyledTextTableCells.h"
 #include "lattice/tables/LTTableCellClass.h"
+#include "lattice/tables/tests/LookupRows.h"
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableView.h"
 #include "lattice/text/LTStyledFrame.h"
@@ -22,21 +23,7 @@
 namespace zd {
 namespace {
 
-class Rows : public UITableViewDataSource, public UITableViewDelegate {
-public:
-    long tableViewNumberOfRowsInSection(UITableView&, long) override { return static_cast<long>(objects.size()); }
-    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, NSIndexPath path) override {
-        const Ref<Object>& object = objects[static_cast<size_t>(path.row)];
-        auto cell = LTTableCellClass::forObject(object)->makeCell(UITableViewCellStyleDefault, {});
-        cell->setObject(object);
-        return cell;
-    }
-    std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
-        const Ref<Object>& object = objects[static_cast<size_t>(path.row)];
-        return LTTableCellClass::forObject(object)->rowHeight(table, object);
-    }
-    std::vector<Ref<Object>> objects;
-};
+using Rows = test::LookupRows;
 
 class TableApp : public UIApplicationDelegate {
 public:

@@ -1,0 +1,131 @@
+// LTTableViewController: the base of every list screen.
+//
+// It owns a table, a data source (from which it takes its model) and a
+// table delegate it makes itself. While the model loads, fails or has no
+// rows, a notice covers the table from an overlay and the table has no
+// data source, so no stale rows show under it; a reload over rows shows
+// no notice. It slides a banner over the table's bottom edge and a menu
+// out from under a cell, keeps its scroll position in a saved state, and
+// animates rows when the model reports single changes.
+#pragma once
+
+#include "lattice/tables/LTModelViewController.h"
+#include "platform/ui/UITableView.h"
+
+namespace zd {
+
+class LTTableViewDataSource;
+class LTTableViewDelegate;
+
+class LTTableViewController : public LTModelViewController {
+public:
+    static constexpr CGFloat kBannerViewHeight = 22;
+    static constexpr const char* kScrollOffsetKey = "scrollOffsetY";
+
+    explicit LTTableViewController(UITableViewStyle style = UITableViewStylePlain);
+    ~LTTableViewController() override;
+
+    void loadView() override;
+    void viewDidUnload() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void setEditing(bool editing, bool animated) override;
+
+    // Made on first use, over the view's bounds.
+    const Ref<UITableView>& tableView();
+    void setTableView(Ref<UITableView> tableView);
+    const Ref<LTTableViewDataSource>& dataSource() const { return dataSource_; }
+    // A new data source becomes the model (its model, or itself).
+    void setDataSource(Ref<LTTableViewDataSource> dataSource);
+    const Ref<LTTableViewDelegate>& tableDelegate() const { return tableDelegate_; }
+
+    UITableViewStyle tableViewStyle() const { return tableViewStyle_; }
+    // Counts only before the table is made.
+    void setTableViewStyle(UITableViewStyle style) { tableViewStyle_ = style; }
+    bool variableHeightRows() const { return variableHeightRows_; }
+    // Takes effect at the next showModel, which makes a delegate to match.
+    void setVariableHeightRows(bool variable);
+    bool showTableShadows() const { return showTableShadows_; }
+    void setShowTableShadows(bool show) { showTableShadows_ = show; }
+
+    const Ref<UIView>& loadingView() const { return loadingView_; }
+    void setLoadingView(Ref<UIView> view);
+    const Ref<UIView>& errorView() const { return errorView_; }
+    void setErrorView(Ref<UIView> view);
+    const Ref<UIView>& emptyView() const { return emptyView_; }
+    void setEmptyView(Ref<UIView> view);
+    const Ref<UIView>& tableOverlayView() const { return tableOverlayView_; }
+    void setTableOverlayView(Ref<UIView> view) { tableOverlayView_ = std::move(view); }
+    void setTableOverlayViewAnimated(Ref<UIView> view, bool animated);
+    const Ref<UIView>& tableBannerView() const { return tableBannerView_; }
+    void setTableBannerView(Ref<UIView> view) { setTableBannerViewAnimated(std::move(view), true); }
+    void setTableBannerViewAnimated(Ref<UIView> view, bool animated);
+
+    virtual CGRect rectForOverlayView();
+    virtual CGRect rectForBannerView();
+
+    const Ref<UIView>& menuView() const { return menuView_; }
+    void showMenuForCell(Ref<UIView> menu, Ref<UITableViewCell> cell, bool animated);
+    void hideMenu(bool animated);
+
+    // Opens the object's URL when it has one.
+    virtual void didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath indexPath);
+    // Screens veto or divert a row's URL here.
+    virtual bool shouldOpenURL(const std::string& URL);
+    virtual void didBeginDragging() { hideMenu(true); }
+    virtual void didEndDragging() {}
+
+    bool canShowModel() override;
+    bool persistView(Dictionary& state) override;
+    void restoreView(const Dictionary& state) override;
+
+    void modelDidUpdateObject(LTModel& model, const Ref<Object>& object, LTIndexPath path) override;
+    void modelDidInsertObject(LTModel& model, const Ref<Object>& object, LTIndexPath path) override;
+    void modelDidDeleteObject(LTModel& model, const Ref<Object>& object, LTIndexPath path) override;
+    // As the model's, but with an index path of any length (for tests and
+    // data sources that answer sections).
+    enum class RowChange { Update, Insert, Delete };
+    void modelDidChangeObject(LTModel& model, const Ref<Object>& object, NSIndexPath path, RowChange change);
+
+    std::string defaultTitleForLoading();
+
+protected:
+    virtual Ref<LTTableViewDelegate> createDelegate();
+    void createInterstitialModel() override;
+    void showModel(bool show) override;
+    void showLoading(bool show) override;
+    void showError(bool show) override;
+    void showEmpty(bool show) override;
+    void didLoadModel(bool firstTime) override;
+    void didShowModel(bool firstTime) override;
+
+    void keyboardDidAppear(bool animated, CGRect bounds) override;
+    void keyboardWillDisappear(bool animated, CGRect bounds) override;
+    void keyboardDidDisappear(bool animated, CGRect bounds) override;
+
+    void addToOverlayView(const Ref<UIView>& view);
+    void resetOverlayView();
+    void layoutOverlayView();
+    void layoutBannerView();
+    void fadeOutView(const Ref<UIView>& view);
+
+private:
+    void updateTableDelegate();
+    void replaceNotice(Ref<UIView>& slot, Ref<UIView> view);
+    void ensureOverlay();
+    void placeOverlayOverTable();
+
+    Ref<UITableView> tableView_;
+    Ref<UIView> tableBannerView_, tableOverlayView_;
+    Ref<UIView> loadingView_, errorView_, emptyView_;
+    Ref<UIView> menuView_;
+    Ref<UITableViewCell> menuCell_;
+    UITableViewStyle tableViewStyle_;
+    int lastInterfaceOrientation_;
+    bool variableHeightRows_ = false;
+    bool showTableShadows_ = false;
+    Ref<LTTableViewDataSource> dataSource_;
+    Ref<LTTableViewDelegate> tableDelegate_;
+};
+
+} // namespace zd
