@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace zd {
 namespace {
@@ -194,8 +196,13 @@ TEST(Layer, PDFOfALayerIsOnePageOfItsSize) {
     std::shared_ptr<Data> pdf = layer->dataForPDFRepresentationOfLayer();
     ASSERT_TRUE(pdf);
     ASSERT_GT(pdf->size(), 100u);
-    auto path = test::outputDirectory() / "layer.pdf";
+    // One file per process: another run of this test may be writing its own.
+    auto path = test::outputDirectory() / ("layer-" + std::to_string(::getpid()) + ".pdf");
     test::writeFile(path, *pdf);
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } remove{path};
 
     std::string command = "pdfinfo '" + path.string() + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
