@@ -3,9 +3,11 @@
 // the row layout at natural widths and shared over a scale-to-fill bar.
 #include "lattice/controls/LTTab.h"
 #include "lattice/controls/LTTabBar.h"
+#include "lattice/controls/LTTabStrip.h"
 #include "lattice/style/LTDefaultStyleSheet.h"
 #include "lattice/style/LTGeometryStyles.h"
 #include "lattice/views/LTLabel.h"
+#include "platform/ui/UIScrollView.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,31 @@ TEST_F(TabBarTest, TabsSitAtNaturalWidthsOrShareAScaleToFillBar) {
     empty->setContentMode(UIViewContentModeScaleToFill);
     empty->setTabItems({});
     EXPECT_EQ(empty->layoutTabs().width, LTTabBar::kTabMargin);
+}
+
+TEST_F(TabBarTest, StripMarksShowWhereTabsLieBeyondTheVisiblePart) {
+    Ref<LTTabStrip> strip = make<LTTabStrip>(CGRectMake(0, 0, 200, 40));
+    strip->setTabStyle("noStyle:");
+    strip->setTabItems(items(5));
+    for (const Ref<LTTab>& tab : strip->tabViews())
+        tab->setStyleForState(LTBoxStyle::styleWithPadding(UIEdgeInsetsMake(0, 40, 0, 40), nullptr),
+                              UIControlStateNormal);
+    strip->layoutSubviews();
+    EXPECT_EQ(strip->tabViews()[0]->superview().get(), static_cast<UIView*>(strip->scrollView().get()));
+    EXPECT_EQ(strip->scrollView()->contentSize().width, 10 + 5 * 80 + 10);
+    ASSERT_TRUE(strip->overflowRight());
+    EXPECT_FALSE(strip->overflowRight()->isHidden());
+    EXPECT_EQ(CGRectGetMaxX(strip->overflowRight()->frame()), 200);
+    EXPECT_TRUE(!strip->overflowLeft() || strip->overflowLeft()->isHidden());
+
+    // Scrolling alone leaves the marks; the next layout brings them up to date.
+    strip->scrollView()->setContentOffset(CGPointMake(420 - 200, 0));
+    EXPECT_FALSE(strip->overflowRight()->isHidden());
+    strip->layoutSubviews();
+    EXPECT_TRUE(strip->overflowRight()->isHidden());
+    ASSERT_TRUE(strip->overflowLeft());
+    EXPECT_FALSE(strip->overflowLeft()->isHidden());
+    EXPECT_EQ(strip->overflowLeft()->frame().origin.x, 0);
 }
 
 } // namespace
