@@ -19,6 +19,46 @@
 #     (share/zendrel beside the program's folder). Folders keep their name
 #     ("Smilies.bundle"). Built with `all`; a test target that reads them
 #     adds a dependency on <name>_resources.
+#
+# Test code (test programs and the libraries built from tests/) compiles
+# with one precompiled header: gtest and the standard headers tests use most.
+# It is built once, by zd_test_pch, and every test target reuses it, so no
+# test source parses gtest on its own. ZD_TEST_PCH=OFF turns it off.
+
+option(ZD_TEST_PCH "Compile test code with one shared precompiled header" ON)
+if(ZD_TEST_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zd_test_pch.cpp CONTENT "// Builds the tests' precompiled header.\n")
+  add_library(zd_test_pch OBJECT ${CMAKE_BINARY_DIR}/zd_test_pch.cpp)
+  target_link_libraries(zd_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(zd_test_pch PRIVATE
+    <gtest/gtest.h>
+    <algorithm> <atomic> <chrono> <cmath> <cstdlib> <filesystem> <fstream> <functional>
+    <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread>
+    <vector>)
+endif()
+
+# GCC takes a precompiled header only where the macros it looked at are
+# defined alike: gtest's thread switch, and _REENTRANT, which the flags of
+# the window, keyring and web libraries (-pthread) bring to some targets.
+set(ZD_TEST_PCH_DEFINITIONS _REENTRANT GTEST_HAS_PTHREAD=1)
+# GCC 12 inlines string copies differently under a precompiled header and
+# then reports false out-of-bounds copies and overflows in std::string
+# (gone in GCC 13).
+if(ZD_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZD_TEST_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
+endif()
+if(ZD_TEST_PCH)
+  target_compile_definitions(zd_test_pch PRIVATE ${ZD_TEST_PCH_DEFINITIONS})
+  target_compile_options(zd_test_pch PRIVATE ${ZD_TEST_PCH_OPTIONS})
+endif()
+
+function(zd_use_test_pch target)
+  if(ZD_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM zd_test_pch)
+    target_compile_definitions(${target} PRIVATE ${ZD_TEST_PCH_DEFINITIONS})
+    target_compile_options(${target} PRIVATE ${ZD_TEST_PCH_OPTIONS})
+  endif()
+endfunction()
 
 function(zd_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -34,6 +74,9 @@ function(zd_library target)
     endif()
   endforeach()
   zd_note_layer(${target} ${kind})
+  if(kind STREQUAL TEST)
+    zd_use_test_pch(${target})
+  endif()
 endfunction()
 
 function(zd_tests target)
@@ -45,6 +88,7 @@ function(zd_tests target)
   # deep its source folder is.
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   zd_note_layer(${target} TEST)
+  zd_use_test_pch(${target})
   if(ARG_LAUNCHER)
     # Test discovery honours a launcher on the test program's target only:
     # TEST_LAUNCHER where CMake has it, the target's emulator before that.
