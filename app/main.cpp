@@ -12,6 +12,7 @@
 // the cookies) runs as ordinary main-thread work, never inside a signal
 // handler. Then the user defaults are saved and the status is 0.
 #include "analytics/ANTrackerServices.h"
+#include "app/ZendrelDataServices.h"
 #include "app/UIFoundationServices.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/ZendrelApplication.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     }
     std::optional<zd::ANCollectorAddress> collector = zd::ANCollectorAddress::fromEnvironment();
     if (!collector && demoForum) collector = zd::ANCollectorAddress{"127.0.0.1", demoForum->collectorPort()};
-    zd::DataManager::setServices(std::make_shared<zd::ANTrackerServices>(collector));
+    zd::DataManager::setServices(std::make_shared<zd::ZendrelDataServices>(collector));
     zd::ZendrelApplication::setServices(std::make_shared<zd::UIFoundationServices>());
     if (collector && demoForum)
         zd::zlog("Analytics collector %s:%d; what it received: %s/collector", collector->host.c_str(), collector->port,

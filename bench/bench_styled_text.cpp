@@ -3,10 +3,10 @@
 // size) parsed and laid out at 320 points, and drawn, as the thread screen
 // does when a page arrives. Counters give the time per post ("post", in
 // seconds) and the memory a laid-out post keeps ("bytes_per_post").
-#include "lattice/style/tests/MarkupStyleSheet.h"
 #include "lattice/text/LTStyledFrame.h"
 #include "lattice/text/LTStyledText.h"
 #include "lattice/text/detail/TextMeasurement.h"
+#include "screens/common/DefaultStyleSheet.h"
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIFont.h"
@@ -79,7 +79,7 @@ const std::vector<std::string>& page() {
 }
 
 struct Setup {
-    Setup() { LTStyleSheet::setGlobalStyleSheet(make<test::MarkupStyleSheet>()); }
+    Setup() { LTStyleSheet::setGlobalStyleSheet(make<DefaultStyleSheet>()); }
     Ref<UIFont> font = UIFont::systemFontOfSize(14);
 };
 

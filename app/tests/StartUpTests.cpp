@@ -3,16 +3,20 @@
 // background come back after a relaunch as start-up rewrites them.
 #include "app/UIFoundationServices.h"
 #include "app/ZDHomePlaceholderViewController.h"
+#include "app/ZendrelDataServices.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/ZendrelApplication.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLMap.h"
+#include "lattice/style/LTStyleSheet.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
+#include "screens/common/DefaultStyleSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,23 @@ protected:
     Ref<UserDefaults> defaults;
     std::unique_ptr<UITestDriver> driver;
 };
+
+// As in the program: the data manager exists before the services register,
+// and the services bring it the app sheet; each tint makes a new one.
+TEST_F(StartUpTest, TheDataServicesInstallTheAppStyleSheet) {
+    DataManager::sharedDataManager();
+    DataManager::setServices(std::make_shared<ZendrelDataServices>(std::nullopt));
+    Ref<LTStyleSheet> first = LTStyleSheet::globalStyleSheet();
+    EXPECT_TRUE(std::dynamic_pointer_cast<DefaultStyleSheet>(first));
+    DataManager::sharedDataManager()->setNavbarTint(UIColor::blackColor());
+    Ref<LTStyleSheet> second = LTStyleSheet::globalStyleSheet();
+    EXPECT_TRUE(std::dynamic_pointer_cast<DefaultStyleSheet>(second));
+    EXPECT_NE(second, first);
+
+    DataManager::releaseSharedDataManager();
+    DataManager::setServices(nullptr);
+    LTStyleSheet::setGlobalStyleSheet(nullptr);
+}
 
 TEST_F(StartUpTest, TheFirstScreenIsTheHomePlaceholder) {
     launch();

@@ -61,6 +61,7 @@ def broken_picture(x, y):
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
+png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))

@@ -1,0 +1,21 @@
+// ZendrelDataServices: the one services object the data manager gets at
+// start-up, serving both the analytics tracker and the app style sheet.
+//
+// The data manager holds a single DataManagerServices, so the subsystems
+// above the core share it: the tracker calls go to ANTrackerServices, the
+// style sheet calls install the app sheet or a branded one.
+#pragma once
+
+#include "analytics/ANTrackerServices.h"
+
+namespace zd {
+
+class ZendrelDataServices : public ANTrackerServices {
+public:
+    using ANTrackerServices::ANTrackerServices;
+
+    void installDefaultStyleSheet() override;
+    void installStyleSheet(const Ref<Object>& styleSheet) override;
+};
+
+} // namespace zd
