@@ -18,7 +18,8 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
-#include "tools/demo-forum/DemoForum.h"
+#include "tools/demo-forum/tests/support/ProcessDemoForum.h"
+#include "platform/ui/tests/support/EmptyWindowApp.h"
 
 #include <gtest/gtest.h>
 
@@ -115,31 +116,17 @@ TEST(ButtonStateTest, SheetStylesFontsAndTheImagePart) {
     LTStyleSheet::setGlobalStyleSheet(nullptr);
 }
 
-class EmptyApp : public UIApplicationDelegate {
-public:
-    void applicationDidFinishLaunching(UIApplication&) override {
-        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        window->makeKeyAndVisible();
-    }
-    Ref<UIWindow> window;
-};
+using EmptyApp = test::EmptyWindowApp;
 
 class ButtonImageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        DemoForum::Options options;
-        options.databasePath = (std::filesystem::path(::testing::TempDir()) /
-                                ("button-forum-" + std::to_string(::getpid()) + ".sqlite"))
-                                   .string();
-        options.reseed = true;
-        databasePath = options.databasePath;
-        forum = new DemoForum(options);
+        forum = new test::ProcessDemoForum("button-forum");
         ASSERT_FALSE(forum->start(0));
     }
     static void TearDownTestSuite() {
         delete forum;
         forum = nullptr;
-        std::filesystem::remove(databasePath);
     }
     void SetUp() override {
         driver.start(make<EmptyApp>());
@@ -147,8 +134,7 @@ protected:
         LTURLCache::sharedCache()->removeAll(false);
     }
 
-    static inline DemoForum* forum = nullptr;
-    static inline std::string databasePath;
+    static inline test::ProcessDemoForum* forum = nullptr;
     UITestDriver driver;
 };
 

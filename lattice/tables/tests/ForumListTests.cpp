@@ -18,7 +18,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIWindow.h"
-#include "tools/demo-forum/DemoForum.h"
+#include "tools/demo-forum/tests/support/ProcessDemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include <gtest/gtest.h>
@@ -126,19 +126,12 @@ public:
 class ForumListTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        DemoForum::Options options;
-        options.databasePath = (std::filesystem::path(::testing::TempDir()) /
-                                ("forum-list-" + std::to_string(::getpid()) + ".sqlite"))
-                                   .string();
-        options.reseed = true;
-        databasePath = options.databasePath;
-        forum = new DemoForum(options);
+        forum = new test::ProcessDemoForum("forum-list");
         ASSERT_FALSE(forum->start(0));
     }
     static void TearDownTestSuite() {
         delete forum;
         forum = nullptr;
-        std::filesystem::remove(databasePath);
     }
     void SetUp() override {
         driver.start(app);
@@ -152,8 +145,7 @@ protected:
         return (folder / name).string();
     }
 
-    static inline DemoForum* forum = nullptr;
-    static inline std::string databasePath;
+    static inline test::ProcessDemoForum* forum = nullptr;
     UITestDriver driver;
     Ref<ListApp> app = make<ListApp>();
 };

@@ -10,7 +10,8 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
-#include "tools/demo-forum/DemoForum.h"
+#include "tools/demo-forum/tests/support/ProcessDemoForum.h"
+#include "platform/ui/tests/support/EmptyWindowApp.h"
 
 #include <gtest/gtest.h>
 
@@ -29,33 +30,17 @@ public:
     void imageViewDidFailLoadWithError(LTImageView&, const Error*) override { ++failed; }
 };
 
-class EmptyApp : public UIApplicationDelegate {
-public:
-    void applicationDidFinishLaunching(UIApplication&) override {
-        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        window->makeKeyAndVisible();
-    }
-    Ref<UIWindow> window;
-};
+using EmptyApp = test::EmptyWindowApp;
 
 class ImageViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        DemoForum::Options options;
-        // One file per process: ctest runs each test in a process of its own, side by side.
-        options.databasePath = (std::filesystem::path(::testing::TempDir()) /
-                                ("image-view-forum-" + std::to_string(::getpid()) + ".sqlite"))
-                                   .string();
-        options.reseed = true;
-        databasePath = options.databasePath;
-        forum = new DemoForum(options);
+        forum = new test::ProcessDemoForum("image-view-forum");
         ASSERT_FALSE(forum->start(0));
     }
     static void TearDownTestSuite() {
-        std::string path = forum ? databasePath : std::string();
         delete forum;
         forum = nullptr;
-        if (!path.empty()) std::filesystem::remove(path);
     }
     void SetUp() override {
         driver.start(make<EmptyApp>());
@@ -76,8 +61,7 @@ protected:
         return driver.runUntil([&] { return view->isLoaded() && !view->isLoading(); });
     }
 
-    static inline DemoForum* forum = nullptr;
-    static inline std::string databasePath;
+    static inline test::ProcessDemoForum* forum = nullptr;
     UITestDriver driver;
     Ref<Watcher> watcher = make<Watcher>();
 };

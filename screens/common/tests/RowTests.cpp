@@ -15,20 +15,14 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/EmptyWindowApp.h"
 
 #include <gtest/gtest.h>
 
 namespace zd {
 namespace {
 
-class EmptyApp : public UIApplicationDelegate {
-public:
-    void applicationDidFinishLaunching(UIApplication&) override {
-        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        window->makeKeyAndVisible();
-    }
-    Ref<UIWindow> window;
-};
+using EmptyApp = test::EmptyWindowApp;
 
 class Pager : public Object {
 public:
