@@ -27,6 +27,14 @@ CGRect applicationFrame() { return UIScreen::mainScreen()->applicationFrame(); }
 } // namespace
 
 LTPostController::LTPostController() = default;
+
+LTPostController::LTPostController(const Value& query) {
+    if (!query.isDictionary()) return;
+    const Dictionary& entries = query.dictionary();
+    if (const Value* text = entries.find("text"); text && text->isString()) defaultText_ = std::string{text->string()};
+    if (const Value* title = entries.find("title"); title && title->isString())
+        navigationItem()->setTitle(std::string{title->string()});
+}
 LTPostController::~LTPostController() = default;
 
 const Ref<UITextView>& LTPostController::textView() {
@@ -334,6 +342,20 @@ void LTPostController::willAnimateRotationToInterfaceOrientation(UIInterfaceOrie
     innerView_->setFrame(view()->bounds());
     layoutTextEditor();
     UIView::commitAnimations();
+}
+
+bool LTPostController::persistView(Dictionary& state) {
+    state.set("__important__", Value(true));
+    state.set("text", Value(isViewLoaded() ? textView_->text() : defaultText_));
+    if (const std::string& title = navigationItem()->title(); !title.empty()) state.set("title", Value(title));
+    return LTPopupViewController::persistView(state);
+}
+
+void LTPostController::restoreView(const Dictionary& state) {
+    LTPopupViewController::restoreView(state);
+    if (const Value* title = state.find("title"); title && title->isString())
+        navigationItem()->setTitle(std::string{title->string()});
+    if (const Value* text = state.find("text"); text && text->isString()) defaultText_ = std::string{text->string()};
 }
 
 Ref<UIView> LTPostController::rotatingHeaderView() {

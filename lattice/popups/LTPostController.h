@@ -38,6 +38,8 @@ public:
 class LTPostController : public LTPopupViewController, public UITextViewDelegate, public UIAlertViewDelegate {
 public:
     LTPostController();
+    // From an address's query: "text" (the preset) and "title".
+    explicit LTPostController(const Value& query);
     ~LTPostController() override;
 
     const Ref<Object>& result() const { return result_; }
@@ -75,6 +77,10 @@ public:
     Ref<UIView> rotatingHeaderView() override;
 
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
+
+    // Saved state: always kept, with the text and title.
+    bool persistView(Dictionary& state) override;
+    void restoreView(const Dictionary& state) override;
 
     const Ref<LTView>& editingBox() const { return screenView_; }
     const Ref<LTActivityLabel>& activityView() const { return activityView_; }

@@ -145,6 +145,36 @@ TEST_F(PostControllerTest, ShownDirectlyItHasNoCoveredControllerAndStillLetsGo) 
     EXPECT_TRUE(weak.expired());
 }
 
+TEST_F(PostControllerTest, TheQueryAndTheSavedStateCarryTextAndTitle) {
+    Ref<UIViewController> home = open("zd://shared/home");
+    Dictionary query{{"text", Value("draft")}, {"title", Value("Caption")}};
+    Ref<LTPostController> popup = make<LTPostController>(Value(query));
+    popup->showInView(home->view(), false);
+    EXPECT_EQ(popup->textView()->text(), "draft");
+    EXPECT_EQ(popup->navigationItem()->title(), "Caption");
+
+    popup->textView()->setText("draft, edited");
+    Dictionary state;
+    EXPECT_TRUE(popup->persistView(state));
+    EXPECT_TRUE(state["__important__"].boolValue());
+    EXPECT_EQ(state["text"].string(), "draft, edited");
+    EXPECT_EQ(state["title"].string(), "Caption");
+
+    Ref<LTPostController> restored = make<LTPostController>();
+    restored->restoreView(state);
+    restored->setDelegate(delegate);
+    restored->showInView(home->view(), false);
+    EXPECT_EQ(restored->textView()->text(), "draft, edited");
+    // A text handed in from outside is taken over, not a preset of the text
+    // view, so dropping it still asks; "Yes" closes.
+    restored->cancel();
+    driver->advanceClock(1);
+    ASSERT_TRUE(driver->tap(driver->findView("Yes")));
+    driver->advanceClock(1);
+    EXPECT_EQ(delegate->cancels, 1);
+    popup->dismissPopupViewControllerAnimated(false);
+}
+
 TEST(PostControllerStrip, TrimsSpacesAndTabsOnly) {
     EXPECT_EQ(LTPostController::stripWhitespace(" \tab \t"), "ab");
     EXPECT_EQ(LTPostController::stripWhitespace(" \t "), "");
