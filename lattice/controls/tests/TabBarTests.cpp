@@ -3,6 +3,7 @@
 // the row layout at natural widths and shared over a scale-to-fill bar.
 #include "lattice/controls/LTTab.h"
 #include "lattice/controls/LTTabBar.h"
+#include "lattice/controls/LTTabGrid.h"
 #include "lattice/controls/LTTabStrip.h"
 #include "lattice/style/LTDefaultStyleSheet.h"
 #include "lattice/style/LTGeometryStyles.h"
@@ -169,6 +170,44 @@ TEST_F(TabBarTest, StripMarksShowWhereTabsLieBeyondTheVisiblePart) {
     ASSERT_TRUE(strip->overflowLeft());
     EXPECT_FALSE(strip->overflowLeft()->isHidden());
     EXPECT_EQ(strip->overflowLeft()->frame().origin.x, 0);
+}
+
+TEST_F(TabBarTest, GridTabsAreStyledByTheirPlace) {
+    struct Case {
+        int tabs;
+        std::vector<std::string> styles;
+    };
+    const Case cases[] = {
+        {5, {"tabGridTabTopLeft:", "tabGridTabCenter:", "tabGridTabTopRight:", "tabGridTabBottomLeft:",
+             "tabGridTabCenter:"}},
+        {6, {"tabGridTabTopLeft:", "tabGridTabCenter:", "tabGridTabTopRight:", "tabGridTabBottomLeft:",
+             "tabGridTabCenter:", "tabGridTabBottomRight:"}},
+        {3, {"tabGridTabLeft:", "tabGridTabCenter:", "tabGridTabRight:"}},
+        {2, {"tabGridTabLeft:", "tabGridTabCenter:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tabs);
+        Ref<LTTabGrid> grid = make<LTTabGrid>(CGRectMake(0, 0, 300, 100));
+        grid->setTabItems(items(c.tabs));
+        EXPECT_EQ(grid->rowCount(), (c.tabs + 2) / 3);
+        for (size_t i = 0; i < c.styles.size(); ++i)
+            EXPECT_EQ(grid->tabViews()[i]->styleForState(UIControlStateNormal),
+                      LTStyleSheet::globalStyleSheet()->styleWithSelector(c.styles[i], UIControlStateNormal))
+                << i;
+    }
+}
+
+TEST_F(TabBarTest, AGridWithoutSizeOrTabsPlacesNothing) {
+    Ref<LTTabGrid> grid = make<LTTabGrid>(CGRectMake(0, 0, 0, 40));
+    grid->setTabItems(items(4));
+    EXPECT_EQ(grid->layoutTabs(), CGSizeMake(0, 40));
+    EXPECT_EQ(grid->tabViews()[3]->frame(), CGRectZero);
+
+    grid->setFrame(CGRectMake(0, 0, 300, 100));
+    grid->layoutTabs();
+    EXPECT_GT(grid->tabViews()[3]->frame().origin.y, grid->tabViews()[0]->frame().origin.y) << "the fourth tab starts row two";
+    EXPECT_GT(grid->sizeThatFits(CGSizeMake(300, 0)).height, 0);
+    EXPECT_EQ(make<LTTabGrid>()->sizeThatFits(CGSizeMake(300, 10)), CGSizeMake(300, 10));
 }
 
 } // namespace
