@@ -9,6 +9,7 @@
 #include "lattice/style/LTImageStyle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
+#include "screens/account/AccountScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -58,6 +59,7 @@ void startUIFoundation(UIApplication& application) {
     LTImageStyle::setImageForURLLookup(
         [](const std::string& url) { return LTURLCache::sharedCache()->imageForURL(url); });
     application.setExternalURLSchemes({"http", "https", "mailto", "tel"});
+    registerAccountScreens();
     ZDHomePlaceholderViewController::registerAsHome();
 }
 
