@@ -84,6 +84,11 @@ using Command = Reply (*)(Context&);
 void addForumCommands(std::map<std::string, Command, std::less<>>& table);
 void addMessageCommands(std::map<std::string, Command, std::less<>>& table);
 void addSearchCommands(std::map<std::string, Command, std::less<>>& table);
+// After addForumCommands: it adds the site keys to "get_thread".
+void addThreadCommands(std::map<std::string, Command, std::less<>>& table);
+// The house ad page for "ad.php?p=" ("tt" above the posts, "tb" below);
+// empty for any other place.
+std::string houseAdPage(std::string_view place, const std::string& origin);
 
 // Whether the context may read the forum: nullopt when it may, otherwise
 // the failure (code 54 for a password the session has not given; a
