@@ -302,6 +302,12 @@ void DemoForum::Impl::installRoutes() {
     server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", readingForm(addonSite));
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
+    server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/ad\.php)", [this](const httplib::Request& q, httplib::Response& r) {
+        if (fail(FailureScope::Forum, r)) return;
+        std::string page = demo::houseAdPage(q.get_param_value("p"), origin());
+        if (page.empty()) r.status = 404;
+        else r.set_content(page, "text/html; charset=utf-8");
+    });
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
     server->Post(R"(/central/zendrel/request\.php)", readingForm(centralRequest));
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);

@@ -207,6 +207,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addMessageCommands(commands_);
     addSearchCommands(commands_);
     addAccountCommands(commands_);
+    addThreadCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {
