@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ClassRegistry.h"
 #include "screens/account/HelpViewController.h"
+#include "screens/account/NotificationSettingsViewController.h"
 
 namespace zd {
 
@@ -19,6 +20,7 @@ template <typename Screen> void registerScreen(ClassRegistry& registry, const ch
 void registerAccountScreens() {
     ClassRegistry& registry = ClassRegistry::shared();
     registerScreen<HelpViewController>(registry, "HelpViewController");
+    registerScreen<NotificationSettingsViewController>(registry, "NotificationSettingsViewController");
 }
 
 } // namespace zd

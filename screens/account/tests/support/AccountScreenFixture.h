@@ -10,6 +10,7 @@
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLMap.h"
+#include "lattice/controls/LTButton.h"
 #include "lattice/navigator/LTViewController.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -126,6 +127,22 @@ protected:
         bool pressed = driver.pressAlertButton(title);
         driver.runUntilIdle();
         return pressed;
+    }
+
+    // Taps the style-drawn button with the title (a row's button, not a
+    // caption that says the same).
+    Ref<UIView> findButton(const std::string& title) const {
+        auto buttons = driver.findViews([&](const UIView& view) {
+            auto* button = dynamic_cast<const LTButton*>(&view);
+            return button && button->accessibilityLabel() == title;
+        });
+        return buttons.empty() ? nullptr : buttons.front();
+    }
+    bool tapButton(const std::string& title) {
+        Ref<UIView> button = findButton(title);
+        bool tapped = button && driver.tap(button);
+        driver.runUntilIdle();
+        return tapped;
     }
 
     // Serves the loop until no request of the screens is left.
