@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "screens/account/AccountScreens.h"
+#include "screens/home/HomeScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -60,6 +61,7 @@ void startUIFoundation(UIApplication& application) {
         [](const std::string& url) { return LTURLCache::sharedCache()->imageForURL(url); });
     application.setExternalURLSchemes({"http", "https", "mailto", "tel"});
     registerAccountScreens();
+    registerHomeScreens();
     ZDHomePlaceholderViewController::registerAsHome();
 }
 
