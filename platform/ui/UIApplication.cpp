@@ -269,10 +269,10 @@ void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
             statusBarTouch_ = true;
             return;
         }
-        // The keys cover what lies under them; input views take touches in
-        // a window of their own.
-        if (CGRectContainsPoint(keyboardKeysFrame(), screenPoint)) return;
+        // The keys cover what lies under them, but not alerts over them;
+        // input views take touches in a window of their own.
         Ref<UIWindow> window = windowAtPoint(screenPoint);
+        if (coveredByKeys(window, screenPoint)) return;
         if (!window) return;
         touch_ = make<UITouch>();
         touchWindow_ = window;
@@ -330,8 +330,11 @@ void UIApplication::deliverFingerChanges(const std::vector<FingerChange>& change
                 // The first finger picks the window; a lone touch in progress ends.
                 if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
                 if (CGRectContainsPoint(statusBarFrame(), change.screenPoint)) continue;
-                if (CGRectContainsPoint(keyboardKeysFrame(), change.screenPoint)) continue;
                 fingersWindow_ = windowAtPoint(change.screenPoint);
+                if (coveredByKeys(fingersWindow_, change.screenPoint)) {
+                    fingersWindow_ = nullptr;
+                    continue;
+                }
                 if (!fingersWindow_) continue;
             }
             auto touch = make<UITouch>();
@@ -456,6 +459,11 @@ CGFloat UIApplication::keyboardPanelHeight() const {
 
 CGRect UIApplication::keyboardFrame() const {
     return keyboardVisible_ ? keyboardRect(statusBarOrientation_, true, keyboardPanelHeight()) : CGRectZero;
+}
+
+bool UIApplication::coveredByKeys(const Ref<UIWindow>& window, CGPoint screenPoint) const {
+    if (!CGRectContainsPoint(keyboardKeysFrame(), screenPoint)) return false;
+    return !window || window->windowLevel() < UIWindowLevelAlert;
 }
 
 CGRect UIApplication::keyboardKeysFrame() const {

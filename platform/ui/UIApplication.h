@@ -179,6 +179,9 @@ private:
     void showKeyboard(bool show);
     Value keyboardUserInfo(bool showing) const;
     CGFloat keyboardPanelHeight() const;
+    // A touch there lands on the keys rather than the window (alerts lie
+    // over the keys).
+    bool coveredByKeys(const Ref<UIWindow>& window, CGPoint screenPoint) const;
     void placeInputViews();
     Ref<UIWindow> windowAtPoint(CGPoint screenPoint) const;
     void statusBarTapped();

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ClassRegistry.h"
 #include "screens/account/HelpViewController.h"
+#include "screens/account/LoginViewController.h"
 #include "screens/account/NotificationSettingsViewController.h"
 
 namespace zd {
@@ -21,6 +22,9 @@ void registerAccountScreens() {
     ClassRegistry& registry = ClassRegistry::shared();
     registerScreen<HelpViewController>(registry, "HelpViewController");
     registerScreen<NotificationSettingsViewController>(registry, "NotificationSettingsViewController");
+    registerScreen<LoginViewController>(registry, "LoginViewController");
+    registry.registerInitializer("LoginViewController", "initModalLogin:",
+                                 [](Value) { return make<LoginViewController>(LoginViewController::Modal{}); });
 }
 
 } // namespace zd

@@ -451,4 +451,10 @@ std::vector<DemoForum::PushDevice> DemoForum::pushDevices() const {
     return devices;
 }
 
+std::vector<std::string> DemoForum::linkedPushNames(const std::string& siteKey) const {
+    std::lock_guard lock(impl_->dbMutex);
+    if (!impl_->db.isOpen()) return {};
+    return demo::linkedPushNames(impl_->db, siteKey);
+}
+
 } // namespace zd

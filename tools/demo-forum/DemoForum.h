@@ -143,6 +143,9 @@ public:
     void clearCollectorHits();
     std::vector<Report> reports() const;
     std::vector<PushDevice> pushDevices() const;
+    // The push account names logins linked to members of a site ("" for
+    // the forum's own site, else a directory site's key).
+    std::vector<std::string> linkedPushNames(const std::string& siteKey = {}) const;
 
 private:
     struct Impl;

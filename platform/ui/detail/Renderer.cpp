@@ -122,14 +122,23 @@ void Renderer::renderScreen(const Ref<CGContext>& context) {
     context->saveGState();
     context->setFillColorWithColor(CGColor::gray(0));
     context->fillRect(screen);
+    UIApplication* app = UIApplication::sharedApplicationPointer();
+    bool keysDrawn = false;
     for (const Ref<UIWindow>& window : UIWindow::allWindows()) {
+        // The keys lie over the screens and under alerts.
+        if (app && !keysDrawn && window->windowLevel() >= UIWindowLevelAlert) {
+            UIGraphicsPushContext(context);
+            drawKeyboard(*context, *app, screen.size);
+            UIGraphicsPopContext();
+            keysDrawn = true;
+        }
         window->layoutIfNeeded();
         CALayer::renderPresentation(*window->layer(), *context);
     }
-    if (UIApplication* app = UIApplication::sharedApplicationPointer()) {
+    if (app) {
         // The bars draw text, which goes to the current context.
         UIGraphicsPushContext(context);
-        drawKeyboard(*context, *app, screen.size);
+        if (!keysDrawn) drawKeyboard(*context, *app, screen.size);
         drawStatusBar(*context, *app, screen.size);
         UIGraphicsPopContext();
     }

@@ -1,4 +1,5 @@
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIDatePicker.h"
@@ -201,6 +202,25 @@ TEST_F(ApplicationTest, AnInputViewAndItsBarTakeTheKeyboardsPlace) {
         << "the hide tells the size of what goes";
     EXPECT_FALSE(picker->window());
     EXPECT_FALSE(bar->window());
+}
+
+TEST_F(ApplicationTest, AnAlertOverTheKeysTakesTheirTouches) {
+    auto field = make<Field>();
+    field->setFrame(CGRectMake(10, 40, 300, 30));
+    app->window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto alert = make<UIAlertView>("Error", "A message long enough to bring the button down.\n\n\n\n",
+                                   Weak<UIAlertViewDelegate>(), "OK");
+    alert->show();
+    driver.runUntilIdle();
+    Ref<UIView> ok = driver.findView("OK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(CGRectContainsPoint(driver.application()->keyboardKeysFrame(), driver.screenCenter(*ok)))
+        << "the button lies where the keys are";
+    EXPECT_TRUE(driver.pressAlertButton("OK"));
+    driver.runUntilIdle();
+    EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
+    EXPECT_TRUE(field->isFirstResponder()) << "the keyboard stays for the field under the alert";
 }
 
 TEST_F(ApplicationTest, PushRegistrationGivesOneTokenPerInstallation) {

@@ -4,7 +4,9 @@
 // birthday or not, its rules as HTML); with one it creates the member.
 // vBulletin sites receive "password_md5" instead of the password; the
 // member's stored hash is then of that digest, marked "md5$", and later
-// logins are checked by the digest of the typed password. A login may name
+// logins are checked by the digest of the typed password. On sites that
+// confirm e-mail addresses a new member's login is answered, but not
+// authenticated, until the address is confirmed. A login may name
 // the person's push account ("zd_username"); "remove_zd_user" makes the
 // site forget it.
 #include "tools/demo-forum/detail/Addon.h"
@@ -24,10 +26,11 @@ struct RegistrationRules {
     bool emailVerify = false;
 };
 
-// vBulletin and XenForo sites send a confirmation e-mail; only vBulletin
-// asks for a birthday.
+// vBulletin sites ask for a birthday. The forum's own site and XenForo
+// sites have new members confirm their e-mail address before they may
+// log in; the directory's other sites let them in at once.
 RegistrationRules rulesFor(const Context& ctx) {
-    return {ctx.engineIs("vb"), ctx.engineIs("vb") || ctx.engineIs("xen")};
+    return {ctx.engineIs("vb"), ctx.site.key.empty() || ctx.engineIs("xen")};
 }
 
 std::string siteName(Context& ctx) {
@@ -56,6 +59,10 @@ std::string trimmed(std::string text) {
     text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
     text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
     return text;
+}
+
+void ensureAwaiting(Database& db) {
+    db.run("CREATE TABLE IF NOT EXISTS awaiting_members (user_id INTEGER PRIMARY KEY REFERENCES users (id))");
 }
 
 bool isDigest(const std::string& text) {
@@ -88,6 +95,10 @@ Reply registerMember(Context& ctx) {
         return Reply::failure("That user name is already in use. Please choose another one.");
     ctx.db.run("INSERT INTO users (name, password_hash, title, joined, last_active) VALUES (?1, ?2, ?3, ?4, ?4)", name,
                stored, "New Member", static_cast<std::int64_t>(ctx.now));
+    if (rules.emailVerify) {
+        ensureAwaiting(ctx.db);
+        ctx.db.run("INSERT INTO awaiting_members (user_id) VALUES (?1)", ctx.db.lastInsertID());
+    }
     return Reply::ok(Dictionary{{"emailverify", rules.emailVerify}});
 }
 
@@ -108,6 +119,20 @@ bool passwordMatches(std::string_view password, std::string_view stored) {
     if (stored.starts_with(DigestMark))
         return verifyPassword(md5UpperHex(password), stored.substr(DigestMark.size()));
     return verifyPassword(password, stored);
+}
+
+bool awaitsConfirmation(Database& db, std::int64_t memberID) {
+    ensureAwaiting(db);
+    return db.scalar("SELECT COUNT(*) FROM awaiting_members WHERE user_id = ?1", 0, memberID) > 0;
+}
+
+std::vector<std::string> linkedPushNames(Database& db, const std::string& siteKey) {
+    ensurePushNames(db);
+    std::vector<std::string> names;
+    auto rows = db.prepare("SELECT zd_username FROM push_names WHERE site = ?1 ORDER BY user_id");
+    rows.bindAll(siteKey);
+    while (rows.step()) names.push_back(rows.text(0));
+    return names;
 }
 
 void rememberPushName(Context& ctx) {

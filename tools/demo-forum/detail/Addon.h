@@ -90,8 +90,12 @@ void addAccountCommands(std::map<std::string, Command, std::less<>>& table);
 // its MD5 digest for members who registered through a vBulletin site).
 bool passwordMatches(std::string_view password, std::string_view stored);
 // A login that names the person's push account ("zd_username") links it to
-// the member on this site.
+// the member on this site; linkedPushNames lists a site's links.
 void rememberPushName(Context& ctx);
+std::vector<std::string> linkedPushNames(Database& db, const std::string& siteKey);
+// A member who registered on a site that confirms e-mail addresses and has
+// not confirmed yet.
+bool awaitsConfirmation(Database& db, std::int64_t memberID);
 // After addForumCommands: it adds the site keys to "get_thread".
 void addThreadCommands(std::map<std::string, Command, std::less<>>& table);
 // The house ad page for "ad.php?p=" ("tt" above the posts, "tb" below);

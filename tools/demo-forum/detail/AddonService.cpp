@@ -90,6 +90,11 @@ Reply login(Context& ctx) {
     }
     auto member = authenticate(ctx.db, name, password);
     if (!member) return Reply::failure("Invalid user name or password.");
+    if (awaitsConfirmation(ctx.db, member->id)) {
+        data.set("authenticated", false);
+        addForumSettings(ctx, data);
+        return Reply::ok(std::move(data));
+    }
     startSession(ctx, member->id);
     ctx.member = member;
     rememberPushName(ctx);

@@ -145,6 +145,16 @@ protected:
         return tapped;
     }
 
+    // Taps the navigation bar's button with the title (not the bar's title).
+    bool tapBarButton(const std::string& title) {
+        auto buttons = driver.findViews([&](const UIView& view) {
+            return UITestDriver::className(view) == "BarButton" && view.visibleText() == title;
+        });
+        bool tapped = !buttons.empty() && driver.tap(buttons.front());
+        driver.runUntilIdle();
+        return tapped;
+    }
+
     // Serves the loop until no request of the screens is left.
     void settle() { ASSERT_TRUE(driver.runUntilIdle(20)); }
 

@@ -1,0 +1,228 @@
+// The login form against the demo forum: its checks and Return key, the
+// pushed face (stores, refreshes, goes), the modal face of a members-only
+// forum, a refusal, a member not yet authenticated, and the push account
+// named to the forum.
+#include "screens/account/LoginViewController.h"
+#include "screens/account/tests/support/AccountScreenFixture.h"
+
+#include "lattice/views/ProgressHUD.h"
+#include "platform/ui/UINavigationItem.h"
+
+namespace zd::test {
+namespace {
+
+const std::vector<std::string> AppNotifications = {"refreshCurrentMenuTabs", "refreshForumList", "refreshPMs",
+                                                   "refreshProfile",         "refreshSubs",      "refreshThread",
+                                                   ModalLoginDisappearedNotification};
+
+class LoginTest : public AccountScreenFixture {
+protected:
+    void SetUp() override {
+        AccountScreenFixture::SetUp();
+        data().clearCredentialsForCurrentForum();
+        data().logoutPush();
+        data().setLoggedIn(true);
+        recordNotifications(AppNotifications);
+    }
+    void TearDown() override {
+        data().setOptions(Dictionary());
+        AccountScreenFixture::TearDown();
+    }
+
+    Ref<LoginViewController> openLogin(const std::string& path = "zd://loginView") {
+        open(path);
+        return top<LoginViewController>();
+    }
+
+    static void fill(LoginViewController& login, const std::string& name, const std::string& password) {
+        login.usernameField()->setText(name);
+        login.passwordField()->setText(password);
+    }
+
+    Credentials stored() { return data().credentials().forumCredentials(std::to_string(DemoForumID)); }
+};
+
+TEST_F(LoginTest, EmptyFieldsAreRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* name;
+        Value options;
+        const char *username, *password, *message;
+    } cases[] = {
+        {"no user name", Dictionary(), "", "secret", "You must enter your user name to login."},
+        {"the build's wording", Dictionary{{"ZD_LOGIN_USERNAME_ERROR_TEXT", "Enter your member number."}}, "",
+         "secret", "Enter your member number."},
+        {"no password", Dictionary(), "demo", "", "You must enter your password to login."},
+    };
+    auto login = openLogin();
+    ASSERT_TRUE(login);
+    for (const Case& c : cases) {
+        data().setOptions(c.options);
+        fill(*login, c.username, c.password);
+        login->doLogin();
+        driver.runUntilIdle();
+        EXPECT_EQ(alerts(), std::string("Error: ") + c.message + "\n") << c.name;
+        EXPECT_EQ(login->hud()->alpha(), 0) << c.name;
+        press("OK");
+    }
+    EXPECT_TRUE(forum->linkedPushNames().empty());
+    EXPECT_FALSE(data().loggedIn());
+    EXPECT_EQ(stored().username, "");
+}
+
+TEST_F(LoginTest, TheBuildMayNameTheUserNameField) {
+    data().setOptions(Dictionary{{"ZD_LOGIN_USERNAME_FIELD_TEXT", "Member Number"}});
+    auto login = openLogin();
+    EXPECT_EQ(login->usernameField()->placeholder(), "Member Number");
+    EXPECT_EQ(login->passwordField()->placeholder(), "Password");
+    EXPECT_TRUE(login->passwordField()->isSecureTextEntry());
+}
+
+TEST_F(LoginTest, ReturnMovesBetweenTheFieldsAndLogsInWhenBothAreFilled) {
+    auto login = openLogin();
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->usernameField()->isFirstResponder()) << "the form opens on the user name";
+    struct Case {
+        const char *name, *password;
+        bool fromPassword;
+        bool toPassword; // where the focus is afterwards
+    } cases[] = {
+        {"", "secret", false, false},   // nothing to move to
+        {"", "secret", true, false},    // back to the empty user name
+        {"demo", "", true, true},       // stays in the empty password
+        {"demo", "", false, true},      // on to the password
+    };
+    for (const Case& c : cases) {
+        fill(*login, c.name, c.password);
+        login->usernameField()->resignFirstResponder();
+        login->passwordField()->resignFirstResponder();
+        const Ref<UITextField>& from = c.fromPassword ? login->passwordField() : login->usernameField();
+        ASSERT_TRUE(from->becomeFirstResponder());
+        bool otherFilled = c.fromPassword ? *c.name : *c.password;
+        EXPECT_EQ(from->returnKeyType(), otherFilled ? UIReturnKeyGo : UIReturnKeyNext);
+        driver.typeText("\n");
+        driver.runUntilIdle();
+        EXPECT_TRUE((c.toPassword ? login->passwordField() : login->usernameField())->isFirstResponder())
+            << c.name << "/" << c.password << " from " << (c.fromPassword ? "password" : "user name");
+    }
+    EXPECT_EQ(alerts(), "");
+
+    fill(*login, demo_seed::MemberName, MemberPassword);
+    login->passwordField()->resignFirstResponder();
+    ASSERT_TRUE(login->passwordField()->becomeFirstResponder());
+    EXPECT_EQ(login->passwordField()->returnKeyType(), UIReturnKeyGo);
+    driver.typeText("\n");
+    settle();
+    EXPECT_TRUE(data().loggedIn());
+}
+
+TEST_F(LoginTest, ThePushedFormStoresTheLoginTellsTheScreensAndGoes) {
+    auto login = openLogin();
+    ASSERT_TRUE(login);
+    EXPECT_FALSE(data().loggedIn()) << "opening the form ends the logged-in state";
+    EXPECT_EQ(stack(), "LTNavigationController > LoginViewController");
+    driver.tap(login->usernameField());
+    EXPECT_TRUE(driver.findView("Cancel"));
+    fill(*login, demo_seed::MemberName, MemberPassword);
+    EXPECT_TRUE(driver.savePNG(outputPath("login-pushed.png")));
+    ASSERT_TRUE(tapBarButton("Login"));
+    settle();
+    EXPECT_EQ(alerts(), "");
+    EXPECT_TRUE(data().loggedIn());
+    EXPECT_EQ(data().loggedInUsername(), demo_seed::MemberName);
+    EXPECT_EQ(stored().username, demo_seed::MemberName);
+    EXPECT_EQ(stored().password, MemberPassword);
+    EXPECT_EQ(posted, (std::vector<std::string>{"refreshCurrentMenuTabs", "refreshForumList", "refreshPMs",
+                                                "refreshProfile", "refreshSubs", "refreshThread"}));
+    EXPECT_EQ(stack(), "LTNavigationController > StartScreen");
+    EXPECT_EQ(login->usernameField()->text(), "");
+    EXPECT_FALSE(login->navigationItem()->leftBarButtonItem());
+    EXPECT_TRUE(forum->pushDevices().empty()) << "no central request in this edition";
+}
+
+class MembersOnlyLoginTest : public LoginTest {
+protected:
+    void SetUp() override {
+        forumOptions.membersOnly = true;
+        LoginTest::SetUp();
+    }
+};
+
+TEST_F(MembersOnlyLoginTest, TheSheetClosesWithItsOwnNotificationOnly) {
+    auto login = openLogin("zd://loginView/modal");
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->isModal());
+    EXPECT_TRUE(data().loggedIn()) << "the sheet leaves the state alone";
+    EXPECT_EQ(stack(), "LTNavigationController > StartScreen > LTNavigationController > LoginViewController");
+    fill(*login, demo_seed::MemberName, MemberPassword);
+    EXPECT_TRUE(driver.savePNG(outputPath("login-modal.png")));
+    login->doLogin();
+    settle();
+    EXPECT_EQ(posted, std::vector<std::string>{ModalLoginDisappearedNotification});
+    EXPECT_EQ(stack(), "LTNavigationController > StartScreen");
+    EXPECT_EQ(stored().username, demo_seed::MemberName);
+
+    // Cancelling the sheet says the same, and stores nothing.
+    posted.clear();
+    data().clearCredentialsForCurrentForum();
+    login = openLogin("zd://loginView/modal");
+    login->cancelPressed();
+    driver.runUntilIdle();
+    EXPECT_EQ(posted, std::vector<std::string>{ModalLoginDisappearedNotification});
+    EXPECT_EQ(stack(), "LTNavigationController > StartScreen");
+    EXPECT_EQ(stored().username, "");
+}
+
+TEST_F(LoginTest, ARefusalShowsTheMessageAndFocusesTheUserNameAgain) {
+    auto login = openLogin();
+    fill(*login, demo_seed::MemberName, "wrong-password");
+    login->doLogin();
+    settle();
+    ASSERT_EQ(UIAlertView::visibleAlertViews().size(), 1u);
+    EXPECT_EQ(UIAlertView::visibleAlertViews()[0]->tag(), LoginViewController::RefusalAlertTag);
+    EXPECT_EQ(alerts(), "Error: Invalid user name or password.\n");
+    EXPECT_FALSE(login->usernameField()->isFirstResponder());
+    press("OK");
+    EXPECT_TRUE(login->usernameField()->isFirstResponder());
+    EXPECT_EQ(stack(), "LTNavigationController > LoginViewController");
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(stored().username, "");
+}
+
+TEST_F(LoginTest, AMemberNotYetAuthenticatedLeavesTheFormAsItWas) {
+    // A new member of a site that confirms e-mail addresses.
+    auto request = ZDAddonRequests::makeRequest(0, "register",
+                                                {{"username", "fresh"},
+                                                 {"password_md5", DataManager::md5("fresh-password")},
+                                                 {"email", "fresh@example.org"},
+                                                 {"birthday", "01/02/1990"}});
+    request->startSynchronous();
+    std::string reply = request->responseString().value_or("");
+    ASSERT_NE(reply.find("\"emailverify\":true"), std::string::npos) << reply;
+
+    auto login = openLogin();
+    fill(*login, "fresh", "fresh-password");
+    login->doLogin();
+    settle();
+    EXPECT_EQ(alerts(), "");
+    EXPECT_EQ(login->hud()->alpha(), 0);
+    EXPECT_EQ(stack(), "LTNavigationController > LoginViewController");
+    EXPECT_EQ(login->usernameField()->text(), "fresh");
+    EXPECT_TRUE(posted.empty());
+    EXPECT_FALSE(data().loggedIn());
+    EXPECT_EQ(stored().username, "");
+}
+
+TEST_F(LoginTest, AStoredPushAccountIsNamedToTheForum) {
+    data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
+    data().startPush();
+    ASSERT_TRUE(data().tryingToUsePush());
+    auto login = openLogin();
+    fill(*login, demo_seed::MemberName, MemberPassword);
+    login->doLogin();
+    settle();
+    EXPECT_EQ(forum->linkedPushNames(), std::vector<std::string>{demo_seed::PushAccountName});
+    EXPECT_TRUE(forum->pushDevices().empty()) << "the central service hears nothing from a login here";
+}
+
+} // namespace
+} // namespace zd::test
