@@ -139,6 +139,7 @@ void ZDAddonRequests::requestFailed(NKHTTPRequest& failedRequest) {
         return;
     }
     owner_.addonShowLoading(false);
+    if (owner_.addonRequestFailed(failed)) return;
     ZDFormDataRequest::reportFailure(failed);
     owner_.addonRequestEndedWithAlert(failed);
 }

@@ -57,6 +57,13 @@ public:
     // the refusal's message or "Connection error: ...". A screen with an
     // open composer lets the user send again here.
     virtual void addonRequestEndedWithAlert(ZDFormDataRequest& request) { (void)request; }
+    // A request that failed and will not be sent again, before the
+    // convention shows "Connection error: ...". Answer true when the screen
+    // tells of the failure itself (an alert that offers to send again).
+    virtual bool addonRequestFailed(ZDFormDataRequest& request) {
+        (void)request;
+        return false;
+    }
     // The loading view on or off.
     virtual void addonShowLoading(bool show) { (void)show; }
 };

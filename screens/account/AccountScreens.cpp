@@ -4,6 +4,8 @@
 #include "screens/account/HelpViewController.h"
 #include "screens/account/LoginViewController.h"
 #include "screens/account/NotificationSettingsViewController.h"
+#include "screens/account/RegisterRulesViewController.h"
+#include "screens/account/RegisterTableViewController.h"
 
 namespace zd {
 
@@ -25,6 +27,9 @@ void registerAccountScreens() {
     registerScreen<LoginViewController>(registry, "LoginViewController");
     registry.registerInitializer("LoginViewController", "initModalLogin:",
                                  [](Value) { return make<LoginViewController>(LoginViewController::Modal{}); });
+    registerScreen<RegisterTableViewController>(registry, "RegisterTableViewController");
+    registry.registerInitializer("RegisterRulesViewController", "initWithNavigatorURL:query:",
+                                 [](Value, Value query) { return make<RegisterRulesViewController>(query); });
 }
 
 } // namespace zd

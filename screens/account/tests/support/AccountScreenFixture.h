@@ -47,8 +47,10 @@ class AccountScreenFixture : public ::testing::Test {
 protected:
     // Before SetUp: how the forum runs.
     DemoForum::Options forumOptions;
-    // The forum's own site ("") or a directory site's key.
+    // The forum's own site ("") or a directory site's key, with the engine
+    // that site reports.
     std::string siteKey;
+    std::string siteEngine;
 
     void SetUp() override {
         namespace fs = std::filesystem;
@@ -71,7 +73,7 @@ protected:
         data.readPreferences();
         data.cacheForumInfo(DemoForumID, demo_seed::ForumName, forumAddress(), "-1", Value());
         data.setCurrentForumID(DemoForumID);
-        data.setForumPlatform(forumOptions.engine);
+        data.setForumPlatform(siteEngine.empty() ? forumOptions.engine : siteEngine);
         DefaultStyleSheet::install();
 
         driver.start(make<UIApplicationDelegate>());

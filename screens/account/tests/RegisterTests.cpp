@@ -1,0 +1,230 @@
+// Registration against the demo forum's sites: what each site asks for,
+// the form's checks, the time zone sent, vBulletin's password digest and
+// the new member's first login, both "Complete" texts, and a dropped
+// connection that is not sent again by itself.
+#include "screens/account/RegisterRulesViewController.h"
+#include "screens/account/RegisterTableViewController.h"
+#include "screens/account/LoginViewController.h"
+#include "screens/account/tests/support/AccountScreenFixture.h"
+
+#include "platform/ui/UIDatePicker.h"
+#include "platform/ui/UISwitch.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/UIWebView.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace zd::test {
+namespace {
+
+class RegisterTest : public AccountScreenFixture {
+protected:
+    Ref<RegisterTableViewController> openForm() {
+        open("zd://registerTableView");
+        settle();
+        return top<RegisterTableViewController>();
+    }
+
+    static void fill(RegisterTableViewController& form, const std::string& name, const std::string& password,
+                     const std::string& confirm, const std::string& email) {
+        form.usernameField()->setText(name);
+        form.passwordField()->setText(password);
+        form.passwordConfirmField()->setText(confirm);
+        form.emailField()->setText(email);
+    }
+
+    void agree(RegisterTableViewController& form) {
+        if (!form.agreeSwitch()->isOn()) form.agreeSwitch()->setOn(true);
+    }
+
+    void send() {
+        ASSERT_TRUE(tapBarButton("Register"));
+        settle();
+    }
+
+    // Logs in with the login form, as the new member would.
+    bool logsIn(const std::string& name, const std::string& password) {
+        open("zd://loginView");
+        auto login = top<LoginViewController>();
+        if (!login) return false;
+        login->usernameField()->setText(name);
+        login->passwordField()->setText(password);
+        login->doLogin();
+        settle();
+        return data().loggedIn();
+    }
+};
+
+// The forum's own site (vBulletin, confirms e-mail addresses).
+TEST_F(RegisterTest, TheFormIsCheckedInOrderBeforeAnythingIsSent) {
+    auto form = openForm();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->birthdayField()) << "vBulletin asks for a birthday";
+    struct Case {
+        const char *name, *password, *confirm, *email, *birthday;
+        bool agree;
+        const char* message;
+    } cases[] = {
+        {"  \t", "pw", "pw", "a@b.org", "01/01/1990", true, "You must enter a value for the User Name field."},
+        {"newbie", "   ", "pw", "a@b.org", "01/01/1990", true, "You must enter a value for the Password field."},
+        {"newbie", "pw", "\n", "a@b.org", "01/01/1990", true, "You must enter a value for the Confirm Password field."},
+        {"newbie", "pw", "pw", " ", "01/01/1990", true, "You must enter a value for the Email Address field."},
+        {"newbie", "pw", "pw2", "a@b.org", "01/01/1990", true, "The passwords entered must match."},
+        {"newbie", "pw", "pw", "a@b.org", "", true, "You must enter a value for the Birthday field."},
+        {"newbie", "pw", "pw", "a@b.org", "01/01/1990", false, "You must agree to the forum's rules and regulations."},
+    };
+    for (const Case& c : cases) {
+        fill(*form, c.name, c.password, c.confirm, c.email);
+        form->birthdayField()->setText(c.birthday);
+        form->agreeSwitch()->setOn(c.agree);
+        send();
+        EXPECT_EQ(alerts(), std::string("Error: ") + c.message + "\n") << c.message;
+        press("OK");
+        EXPECT_EQ(form->usernameField()->text(), c.name) << "the form keeps what was typed";
+    }
+    EXPECT_FALSE(logsIn("newbie", "pw")) << "no member was made";
+}
+
+TEST_F(RegisterTest, TheTimeZoneIsSentInWholeHoursTowardZero) {
+    const char* saved = std::getenv("TZ");
+    std::string previous = saved ? saved : "";
+    struct Case {
+        const char* tz;
+        int hours;
+    } cases[] = {{"NST3:30", -3}, {"NPT-5:45", 5}, {"UTC0", 0}, {"AAA-14", 14}};
+    for (const Case& c : cases) {
+        ::setenv("TZ", c.tz, 1);
+        EXPECT_EQ(RegisterTableViewController::timeZoneHours(), c.hours) << c.tz;
+        EXPECT_EQ(RegisterTableViewController::timeZoneName(), c.tz);
+    }
+    if (saved) ::setenv("TZ", previous.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
+
+TEST_F(RegisterTest, ANewMemberWhoMustConfirmIsToldSoAndTheFormCloses) {
+    auto form = openForm();
+    fill(*form, "confirming", "pw-1234", "pw-1234", "confirming@example.org");
+    form->birthdayField()->setText("03/04/1985");
+    agree(*form);
+    send();
+    EXPECT_EQ(alerts(),
+              "Complete: Thank you for registering with the forum.  An Email has been dispatched with instructions on "
+              "how to activate your account.\n");
+    press("OK");
+    EXPECT_EQ(stack(), "LTNavigationController > StartScreen");
+}
+
+TEST_F(RegisterTest, ARefusalKeepsTheFilledForm) {
+    auto form = openForm();
+    fill(*form, demo_seed::MemberName, "pw-1234", "pw-1234", "again@example.org");
+    form->birthdayField()->setText("03/04/1985");
+    agree(*form);
+    send();
+    EXPECT_EQ(alerts(), "Error: That user name is already in use. Please choose another one.\n");
+    press("OK");
+    EXPECT_EQ(stack(), "LTNavigationController > RegisterTableViewController");
+    EXPECT_EQ(form->emailField()->text(), "again@example.org");
+}
+
+TEST_F(RegisterTest, ADroppedConnectionIsNotSentAgainUntilThePersonRetries) {
+    auto form = openForm();
+    fill(*form, "patient", "pw-1234", "pw-1234", "patient@example.org");
+    form->birthdayField()->setText("03/04/1985");
+    agree(*form);
+    // Two drops: the HTTP client tries a lost connection once more on a new
+    // one by itself; had the form then sent again too, that third try would
+    // have made the account and "Complete" would show.
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2});
+    send();
+    EXPECT_EQ(alerts().rfind("Error: Connection error: ", 0), 0u) << alerts();
+    EXPECT_EQ(form->usernameField()->text(), "patient");
+    ASSERT_TRUE(press("Retry"));
+    settle();
+    EXPECT_EQ(alerts().rfind("Complete: ", 0), 0u) << alerts();
+    press("OK");
+}
+
+TEST_F(RegisterTest, TheRulesOpenFromTheForm) {
+    auto form = openForm();
+    Ref<UITableViewCell> link = form->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 1));
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(driver.tap(link));
+    settle();
+    auto rules = top<RegisterRulesViewController>();
+    ASSERT_TRUE(rules);
+    EXPECT_NE(rules->rules().find("Rules of " + std::string(demo_seed::ForumName)), std::string::npos);
+    ASSERT_TRUE(driver.runUntil([&] { return !rules->webView()->isLoading(); }, 20));
+    EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.querySelector('h2').textContent"),
+              "Rules of " + std::string(demo_seed::ForumName));
+    EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.baseURI"), forum->baseURL() + "/");
+    EXPECT_TRUE(driver.savePNG(outputPath("register-rules.png")));
+}
+
+// A phpBB site asks for no birthday and lets new members in at once.
+class PhpBBRegisterTest : public RegisterTest {
+protected:
+    void SetUp() override {
+        siteKey = "lathe-and-loom";
+        siteEngine = "phpbb30";
+        RegisterTest::SetUp();
+    }
+};
+
+TEST_F(PhpBBRegisterTest, FourFieldsAndTheMemberMayLogInAtOnce) {
+    auto form = openForm();
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->birthdayField());
+    EXPECT_EQ(form->tableView()->numberOfRowsInSection(0), 4);
+    fill(*form, "turner", "spindle-7", "spindle-7", "turner@example.org");
+    agree(*form);
+    send();
+    EXPECT_EQ(alerts(), "Complete: Thank you for registering with the forum - you can now log into your account.\n");
+    press("OK");
+    EXPECT_TRUE(logsIn("turner", "spindle-7"));
+}
+
+// An older vBulletin site: a birthday from the date picker, the password
+// sent as its digest, and the new member's login checked against it.
+class VBulletinRegisterTest : public RegisterTest {
+protected:
+    void SetUp() override {
+        siteKey = "signal-path";
+        siteEngine = "vb36";
+        RegisterTest::SetUp();
+    }
+};
+
+TEST_F(VBulletinRegisterTest, TheBirthdayComesFromThePickerAndTheDigestLetsTheMemberIn) {
+    auto form = openForm();
+    ASSERT_TRUE(form && form->birthdayField());
+    fill(*form, "listener", "Tube-Amp-9", "Tube-Amp-9", "listener@example.org");
+    agree(*form);
+
+    ASSERT_TRUE(driver.tap(form->birthdayField()));
+    driver.runUntilIdle();
+    ASSERT_TRUE(form->birthdayField()->isFirstResponder());
+    ASSERT_TRUE(form->birthdayPicker()->window()) << "the picker is where the keyboard would be";
+    std::tm day{};
+    day.tm_year = 1984 - 1900;
+    day.tm_mon = 6;
+    day.tm_mday = 9;
+    day.tm_hour = 12;
+    form->birthdayPicker()->setDate(Date{static_cast<double>(std::mktime(&day))});
+    form->birthdayPicker()->sendActionsForControlEvents(UIControlEventValueChanged);
+    EXPECT_EQ(form->birthdayField()->text(), "07/09/1984");
+    EXPECT_TRUE(driver.savePNG(outputPath("register-birthday.png")));
+    ASSERT_TRUE(tapBarButton("Done"));
+    EXPECT_FALSE(form->birthdayField()->isFirstResponder());
+
+    send();
+    EXPECT_EQ(alerts(), "Complete: Thank you for registering with the forum - you can now log into your account.\n");
+    press("OK");
+    EXPECT_TRUE(logsIn("listener", "Tube-Amp-9")) << "the site stored the digest of the typed password";
+    EXPECT_EQ(DataManager::md5("Tube-Amp-9").size(), 32u);
+}
+
+} // namespace
+} // namespace zd::test
