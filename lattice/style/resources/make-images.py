@@ -85,6 +85,38 @@ def alert_images(folder):
     png(folder / "TextAlertViewMessageListViewShadow.png", 13, 15, rounded_frame(13, 15, 6, 1.5), (60, 60, 60))
 
 
+
+# The account screens' tab icons, 30 x 30 masks as tab bars draw them: a
+# key (login), a question mark (help) and a bell (push).
+def key_icon(x, y):
+    bow = (x - 9) ** 2 + (y - 15) ** 2 <= 49 and (x - 9) ** 2 + (y - 15) ** 2 >= 9
+    shaft = 14 <= x <= 27 and 13.5 <= y <= 16.5
+    teeth = (21 <= x <= 23 or 25 <= x <= 27) and 16.5 <= y <= 21
+    return bow or shaft or teeth
+
+
+def question_icon(x, y):
+    ring = 16 <= (x - 15) ** 2 + (y - 10) ** 2 <= 49 and not (y > 10 and x < 15)
+    stem = near_segment(x, y, 15, 17, 15, 21, 1.7)
+    dot = (x - 15) ** 2 + (y - 26) ** 2 <= 4.5
+    return ring or stem or dot
+
+
+def bell_icon(x, y):
+    dome = (x - 15) ** 2 + (y - 13) ** 2 <= 64 and y <= 13
+    body = 7 <= y <= 22 and abs(x - 15) <= 8 + (y - 13) * 0.35 and y >= 13
+    rim = 21 <= y <= 23 and 4 <= x <= 26
+    clapper = (x - 15) ** 2 + (y - 26) ** 2 <= 6.25
+    top = (x - 15) ** 2 + (y - 4) ** 2 <= 2.5
+    return dome or body or rim or clapper or top
+
+
+def account_tab_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "tabLogin.png", 30, 30, key_icon, (0, 0, 0))
+    png(folder / "tabHelp.png", 30, 30, question_icon, (0, 0, 0))
+    png(folder / "tabPush.png", 30, 30, bell_icon, (0, 0, 0))
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -94,3 +126,4 @@ png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
 
 alert_images(Path("../../views/resources"))
+account_tab_images(Path("../../../screens/account/resources"))

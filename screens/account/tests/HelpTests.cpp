@@ -10,6 +10,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITabBarItem.h"
 #include "platform/ui/UIWebView.h"
 
 namespace zd::test {
@@ -49,6 +50,7 @@ TEST_F(HelpTest, ThePageShowsFullScreenAndTheBarComesBackTinted) {
     Ref<UINavigationController> navigation = help->navigationController();
     ASSERT_TRUE(navigation);
     EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(help->tabBarItem()->image()) << "the tab's icon is in the bundle";
     ASSERT_TRUE(driver.runUntil([&] { return !help->webView()->isLoading(); }, 20));
     std::string loaded = help->webView()->request().url.absoluteString();
     EXPECT_NE(loaded.find("/central/help//?b=0&bs="), std::string::npos) << loaded;
