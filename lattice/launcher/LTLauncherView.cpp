@@ -478,9 +478,9 @@ void LTLauncherView::moveView(const Ref<UIView>& view, const Ref<UIView>& to) {
     UIView* from = view->superviewPointer();
     CGRect frame = view->frame();
     if (from) frame.origin = from->convertPointToView(frame.origin, to.get());
-    view->removeFromSuperview();
-    view->setFrame(frame);
+    // Moved, not removed: within one window the finger on it stays on it.
     to->addSubview(view);
+    view->setFrame(frame);
 }
 
 void LTLauncherView::startDraggingButton(const Ref<LTLauncherButton>& button, const Ref<UIEvent>& event) {
