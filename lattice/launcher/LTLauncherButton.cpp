@@ -36,7 +36,6 @@ const Ref<LTButton>& LTLauncherButton::closeButton() {
         closeButton_->setImageForState(kCloseButtonImage, UIControlStateNormal);
         closeButton_->setFrame(CGRectMake(0, 0, 26, 29));
         closeButton_->setIsVertical(true);
-        closeButton_->setAccessibilityLabel("Delete " + item_->title());
     }
     return closeButton_;
 }

@@ -107,8 +107,4 @@ void LTPageControl::endTrackingWithTouch(UITouch& touch, UIEvent* event) {
     sendActionsForControlEvents(UIControlEventValueChanged);
 }
 
-std::string LTPageControl::accessibilityValue() const {
-    return std::to_string(currentPage_ + 1) + " of " + std::to_string(numberOfPages_);
-}
-
 } // namespace zd

@@ -35,8 +35,6 @@ public:
     bool drawsContent() const override { return true; }
     void endTrackingWithTouch(UITouch& touch, UIEvent* event) override;
 
-    std::string accessibilityValue() const override;
-
 private:
     struct DotMetrics {
         CGSize size;
