@@ -58,6 +58,7 @@ def broken_picture(x, y):
     return (frame or hill) and not crack
 
 
+<<<<<<< HEAD
 
 # The text-input alert's pieces: a dark panel, its buttons and the inner
 # frame over a scrolling message. Each is small and stretched about its
@@ -117,6 +118,13 @@ def account_tab_images(folder):
     png(folder / "tabHelp.png", 30, 30, question_icon, (0, 0, 0))
     png(folder / "tabPush.png", 30, 30, bell_icon, (0, 0, 0))
 
+=======
+def close_cross(x, y):
+    # The launcher's delete mark: a white cross for the round black button.
+    return near_segment(x, y, 2.5, 2.5, 7.5, 7.5, 1.1) or near_segment(x, y, 7.5, 2.5, 2.5, 7.5, 1.1)
+
+
+>>>>>>> main
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -124,6 +132,10 @@ png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
+<<<<<<< HEAD
 
 alert_images(Path("../../views/resources"))
 account_tab_images(Path("../../../screens/account/resources"))
+=======
+png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
+>>>>>>> main
