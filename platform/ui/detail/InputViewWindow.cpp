@@ -1,8 +1,7 @@
 #include "platform/ui/detail/InputViewWindow.h"
 
 #include "platform/graphics/UIColor.h"
-
-#include <numbers>
+#include "platform/ui/detail/InterfaceRotation.h"
 
 namespace zd::detail {
 
@@ -25,13 +24,7 @@ void InputViewWindow::show(const Ref<UIView>& inputView, const Ref<UIView>& acce
 
     setFrame(frame);
     bool landscape = UIInterfaceOrientationIsLandscape(orientation);
-    double angle = 0;
-    switch (orientation) {
-    case UIInterfaceOrientationLandscapeRight: angle = std::numbers::pi / 2; break;
-    case UIInterfaceOrientationLandscapeLeft: angle = 3 * std::numbers::pi / 2; break;
-    case UIInterfaceOrientationPortraitUpsideDown: angle = -std::numbers::pi; break;
-    default: break;
-    }
+    double angle = interfaceRotationAngle(orientation);
     CGSize size = landscape ? CGSizeMake(frame.size.height, frame.size.width) : frame.size;
     content_->setTransform(angle == 0 ? CGAffineTransformIdentity : CGAffineTransformMakeRotation(angle));
     content_->setBounds(CGRectMake(0, 0, size.width, size.height));

@@ -3,8 +3,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
-
-#include <numbers>
+#include "platform/ui/detail/InterfaceRotation.h"
 
 namespace zd::detail {
 
@@ -43,13 +42,7 @@ void PopupWindow::fitToInterface() {
     UIApplication* app = UIApplication::sharedApplicationPointer();
     UIInterfaceOrientation orientation = app ? app->statusBarOrientation() : UIInterfaceOrientationPortrait;
     bool landscape = UIInterfaceOrientationIsLandscape(orientation);
-    double angle = 0;
-    switch (orientation) {
-    case UIInterfaceOrientationLandscapeRight: angle = std::numbers::pi / 2; break;
-    case UIInterfaceOrientationLandscapeLeft: angle = 3 * std::numbers::pi / 2; break;
-    case UIInterfaceOrientationPortraitUpsideDown: angle = -std::numbers::pi; break;
-    default: break;
-    }
+    double angle = interfaceRotationAngle(orientation);
     content_->setTransform(angle == 0 ? CGAffineTransformIdentity : CGAffineTransformMakeRotation(angle));
     content_->setBounds(landscape ? CGRectMake(0, 0, screen.size.height, screen.size.width)
                                   : CGRectMake(0, 0, screen.size.width, screen.size.height));

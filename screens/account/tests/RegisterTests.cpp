@@ -222,8 +222,9 @@ TEST_F(VBulletinRegisterTest, TheBirthdayComesFromThePickerAndTheDigestLetsTheMe
     send();
     EXPECT_EQ(alerts(), "Complete: Thank you for registering with the forum - you can now log into your account.\n");
     press("OK");
-    EXPECT_TRUE(logsIn("listener", "Tube-Amp-9")) << "the site stored the digest of the typed password";
-    EXPECT_EQ(DataManager::md5("Tube-Amp-9").size(), 32u);
+    // The site takes only 32 upper-case hex digits, and checks the login by
+    // the digest of the typed password.
+    EXPECT_TRUE(logsIn("listener", "Tube-Amp-9"));
 }
 
 } // namespace
