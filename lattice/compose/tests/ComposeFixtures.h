@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zd::test {
