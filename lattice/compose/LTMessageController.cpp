@@ -22,6 +22,7 @@
 #include "platform/ui/UIScrollView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zd {
 
@@ -284,7 +285,9 @@ long LTMessageController::fieldIndexOfFirstResponder() {
     view();
     for (size_t i = 0; i < fieldViews_.size(); ++i)
         if (fieldViews_[i]->isFirstResponder()) return long(i);
-    if (textEditor_->isFirstResponder() || textEditor_->isEditing()) return long(fieldViews_.size());
+    const Ref<LTTextView>& textView = textEditor_->textView();
+    if (textEditor_->textField()->isFirstResponder() || (textView && textView->isFirstResponder()))
+        return long(fieldViews_.size());
     return -1;
 }
 
@@ -428,7 +431,15 @@ void LTMessageController::restoreView(const Dictionary& state) {
     if (const Value* body = state.find("body")) textEditor_->setText(std::string(body->string()));
     layoutViews();
     if (const Value* offset = state.find("scrollOffsetY")) scrollView_->setContentOffset(CGPointMake(0, offset->doubleValue()));
-    if (const Value* responder = state.find("firstResponder")) setFieldIndexOfFirstResponder(responder->integerValue());
+    if (const Value* responder = state.find("firstResponder")) {
+        if (view()->window()) setFieldIndexOfFirstResponder(responder->integerValue());
+        else pendingFocus_ = responder->integerValue();
+    }
+}
+
+void LTMessageController::viewDidAppear(bool animated) {
+    LTViewController::viewDidAppear(animated);
+    if (pendingFocus_) setFieldIndexOfFirstResponder(*std::exchange(pendingFocus_, std::nullopt));
 }
 
 // ---- Field and body events

@@ -108,6 +108,7 @@ public:
     void loadView() override;
     void viewDidUnload() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
     bool persistView(Dictionary& state) override;
@@ -142,6 +143,8 @@ private:
     Ref<LTTableViewDataSource> dataSource_;
     Weak<LTMessageControllerDelegate> delegate_;
     long firstResponderIndex_ = 0;
+    // A restored focus waits until the view is in a window.
+    std::optional<long> pendingFocus_;
     bool ignoreResponder_ = false;
     bool showsRecipientPicker_ = false;
     bool isModified_ = false;
