@@ -46,6 +46,13 @@ Form formOf(const httplib::Request& request) {
     return form;
 }
 
+std::vector<UploadedFile> filesOf(const httplib::Request& request) {
+    std::vector<UploadedFile> files;
+    for (const auto& [key, part] : request.files)
+        if (!part.filename.empty()) files.push_back({key, part.filename, part.content_type, part.content});
+    return files;
+}
+
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
 // A POST route that reads its body itself. httplib's own form reading
@@ -196,7 +203,7 @@ void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Resp
         response.status = 404;
         return;
     }
-    HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin());
+    HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin(), filesOf(request));
     if (options.logRequests) {
         // Only the command's name, and only its plain characters: the log
         // never shows field values, nor lines a client could forge.
@@ -258,8 +265,11 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
             list.push_back(Dictionary{{"url", rows.text(0)}, {"postdata", rows.text(1)}, {"response", rows.text(2)},
                                       {"version", rows.text(3)}, {"appname", rows.text(4)}});
         reply.set("data", std::move(list));
+    } else if (command == "refuse" && field("command") == "delete_attachment") {
+        std::lock_guard lock(dbMutex);
+        demo::refuseNextAttachmentDeletion(db);
     } else {
-        reply = Dictionary{{"success", false}, {"message", "cmd is fail or reports"}};
+        reply = Dictionary{{"success", false}, {"message", "cmd is fail, refuse or reports"}};
     }
     response.set_content(jsonText(reply), "application/json; charset=utf-8");
 }
@@ -438,6 +448,21 @@ std::vector<DemoForum::PushDevice> DemoForum::pushDevices() const {
                                   "JOIN push_accounts a ON a.id = d.account_id ORDER BY d.rowid");
     while (rows.step()) devices.push_back({rows.text(0), rows.text(1), rows.integer(2) != 0});
     return devices;
+}
+
+std::vector<DemoForum::Attachment> DemoForum::attachments() const {
+    std::vector<Attachment> list;
+    std::lock_guard lock(impl_->dbMutex);
+    if (!impl_->db.isOpen()) return list;
+    for (const AttachmentRecord& record : attachmentRecords(impl_->db))
+        list.push_back({record.id, record.forumID, record.threadID, record.postStartTime, record.member,
+                        record.fileName, record.size});
+    return list;
+}
+
+void DemoForum::refuseNextAttachmentDeletion() {
+    std::lock_guard lock(impl_->dbMutex);
+    if (impl_->db.isOpen()) demo::refuseNextAttachmentDeletion(impl_->db);
 }
 
 } // namespace zd

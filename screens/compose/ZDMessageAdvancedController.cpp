@@ -1,0 +1,137 @@
+#include "screens/compose/ZDMessageAdvancedController.h"
+
+#include "core/state/DataManager.h"
+#include "lattice/tables/LTListDataSource.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageScaling.h"
+#include "platform/graphics/UIImage.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace zd {
+
+namespace {
+
+// Rows of attachments are drawn by the attachment cell.
+class AttachmentRows : public LTListDataSource {
+public:
+    const LTTableCellClass& tableViewCellClassForObject(UITableView& tableView, const Ref<Object>& object) override {
+        if (cast<ZDAttachmentItem>(object)) return LTTableCellClass::of<ZDAttachmentItemCell>();
+        return LTListDataSource::tableViewCellClassForObject(tableView, object);
+    }
+};
+
+std::string temporaryPicturePath(const char* extension) {
+    static std::mt19937 generator{std::random_device{}()};
+    std::filesystem::path folder = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto name = "image-" + std::to_string(std::uniform_int_distribution<std::uint32_t>()(generator)) + "." + extension;
+        std::filesystem::path path = folder / name;
+        if (!std::filesystem::exists(path)) return path.string();
+    }
+}
+
+} // namespace
+
+ZDMessageAdvancedController::ZDMessageAdvancedController() {
+    setTitle(localizedString("Advanced"));
+    rows_ = make<AttachmentRows>();
+}
+
+int ZDMessageAdvancedController::maximumSideForQuality(int quality) {
+    switch (quality) {
+    case 1: return 320;
+    case 3: return 800;
+    case 4: return 1024;
+    case 5: return 1200;
+    default: return 640;
+    }
+}
+
+std::vector<Value> ZDMessageAdvancedController::getAttachmentIDs() const {
+    std::vector<Value> ids;
+    for (const Ref<ZDAttachmentItem>& item : attachments_)
+        if (!item->attachmentID().isNull()) ids.push_back(item->attachmentID());
+    return ids;
+}
+
+void ZDMessageAdvancedController::reloadRows() {
+    std::vector<Ref<Object>> items(attachments_.begin(), attachments_.end());
+    rows_->setItems(std::move(items));
+    setDataSource(rows_);
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>& picture) {
+    if (!canAttach_ || !picture) return nullptr;
+    const DataManager& data = *DataManager::sharedDataManager();
+    Ref<UIImage> scaled = scaleAndRotateImage(picture, maximumSideForQuality(data.pImageAttachmentQuality()));
+    bool png = data.pImageAttachmentType() == 2;
+    std::optional<Data> bytes = png ? UIImagePNGRepresentation(scaled) : UIImageJPEGRepresentation(scaled, 1.0);
+    std::string path = temporaryPicturePath(png ? "png" : "jpg");
+    std::ofstream file(path, std::ios::binary);
+    if (bytes) file.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    if (!bytes || !file) {
+        zlog("attachments: the picked picture could not be written to %s", path.c_str());
+        return nullptr;
+    }
+    file.close();
+
+    auto item = ZDAttachmentItem::itemWithImage(scaled, path, forumID_, threadID_, postStartTime_);
+    item->setDelegate(Weak<ZDAttachmentItemDelegate>(self<ZDMessageAdvancedController>()));
+    attachments_.push_back(item);
+    std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());
+    for (const Ref<ZDAttachmentItem>& each : attachments_) each->setAttachments(all);
+    reloadRows();
+    item->startUpload();
+    return item;
+}
+
+void ZDMessageAdvancedController::deleteAttachment(const Ref<ZDAttachmentItem>& item) {
+    if (std::find(attachments_.begin(), attachments_.end(), item) == attachments_.end()) return;
+    std::optional<bool> answer = item->doDelete();
+    if (answer && *answer) removeItem(*item);
+}
+
+void ZDMessageAdvancedController::removeItem(ZDAttachmentItem& item) {
+    std::erase_if(attachments_, [&](const Ref<ZDAttachmentItem>& each) { return each.get() == &item; });
+    std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());
+    for (const Ref<ZDAttachmentItem>& each : attachments_) each->setAttachments(all);
+    reloadRows();
+}
+
+void ZDMessageAdvancedController::deletePost(const std::string& message) {
+    if (auto delegate = delegate_.lock()) delegate->deletePostMessage(*this, message);
+}
+
+void ZDMessageAdvancedController::didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath) {
+    if (auto item = cast<ZDAttachmentItem>(object)) deleteAttachment(item);
+}
+
+void ZDMessageAdvancedController::attachmentItemDidStartUpload(ZDAttachmentItem&) { ++runningUploads_; }
+
+void ZDMessageAdvancedController::attachmentItemDidFinishUpload(ZDAttachmentItem&) {
+    --runningUploads_;
+    ++finishedUploads_;
+}
+
+void ZDMessageAdvancedController::attachmentItemDidDelete(ZDAttachmentItem& item, bool duringUpload) {
+    if (duringUpload && item.attachmentID().isNull()) --runningUploads_;
+    else if (!duringUpload) --finishedUploads_;
+}
+
+void ZDMessageAdvancedController::attachmentItemDidError(ZDAttachmentItem& item) {
+    --runningUploads_;
+    Ref<ZDAttachmentItem> keep = item.self<ZDAttachmentItem>();
+    removeItem(item);
+}
+
+void ZDMessageAdvancedController::attachmentItemDidFinishDeletion(ZDAttachmentItem& item, bool removed) {
+    if (removed) removeItem(item);
+}
+
+} // namespace zd
