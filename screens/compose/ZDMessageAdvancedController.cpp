@@ -2,6 +2,7 @@
 
 #include "core/state/DataManager.h"
 #include "lattice/tables/LTListDataSource.h"
+#include "lattice/tables/LTTableViewDelegate.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageScaling.h"
@@ -106,6 +107,10 @@ void ZDMessageAdvancedController::removeItem(ZDAttachmentItem& item) {
 
 void ZDMessageAdvancedController::deletePost(const std::string& message) {
     if (auto delegate = delegate_.lock()) delegate->deletePostMessage(*this, message);
+}
+
+Ref<LTTableViewDelegate> ZDMessageAdvancedController::createDelegate() {
+    return make<LTTableViewVarHeightDelegate>(self<ZDMessageAdvancedController>());
 }
 
 void ZDMessageAdvancedController::didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath) {

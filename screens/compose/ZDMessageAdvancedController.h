@@ -78,6 +78,7 @@ public:
     static int maximumSideForQuality(int quality);
 
 protected:
+    Ref<LTTableViewDelegate> createDelegate() override;
     void didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath indexPath) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "tools/demo-forum/detail/Collector.h"
 #include "tools/demo-forum/detail/HttpServer.h"
 #include "tools/demo-forum/detail/JsonText.h"
+#include "tools/demo-forum/detail/MultipartForm.h"
 #include "tools/demo-forum/detail/Seed.h"
 
 #include <fcntl.h>
@@ -75,6 +76,10 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
                     if (!parts.empty()) parts.back().content.append(data, length);
                     return true;
                 });
+            if (read) {
+                std::string type = request.get_header_value("Content-Type");
+                parts = withEmptyOpeningRead(std::move(parts), multipartBoundary(type));
+            }
             for (httplib::MultipartFormData& part : parts) withForm.files.emplace(part.name, std::move(part));
         } else {
             std::string body;
