@@ -41,6 +41,8 @@ void ZDMessageController::buildToolbar() {
     toolbar_->setBarStyle(UIBarStyleDefault);
     toolbar_->setTintColor(DataManager::sharedDataManager()->navbarTint());
     toolbar_->setTag(ToolbarTag);
+    // Its width is set here and on rotation, never by the bar it sits in.
+    toolbar_->setAutoresizingMask(UIViewAutoresizingNone);
     // The items live as long as this controller's navigation item; the token
     // keeps a late tap from reaching a controller that has gone.
     std::weak_ptr<bool> alive = alive_;
@@ -157,7 +159,7 @@ void ZDMessageController::choosePrefix() {
     actionSheet_ = make<UIActionSheet>(localizedString("Choose a Thread Prefix"), Weak<UIActionSheetDelegate>(me),
                                        std::string(), std::string());
     actionSheet_->setActionSheetStyle(UIActionSheetStyleBlackTranslucent);
-    auto picker = make<UIPickerView>(CGRectMake(0, 40, 0, 0));
+    auto picker = make<UIPickerView>(CGRectMake(0, 40, LTScreenBounds().size.width, 216));
     picker->setShowsSelectionIndicator(true);
     picker->setDataSource(Weak<UIPickerViewDataSource>(me));
     picker->setDelegate(Weak<UIPickerViewDelegate>(me));
@@ -179,6 +181,8 @@ void ZDMessageController::choosePrefix() {
         cancel->addTarget(UIAction(me, &ZDMessageController::cancelActionSheet), UIControlEventValueChanged);
         actionSheet_->addSubview(cancel);
     }
+    // The keyboard would cover the sheet: the fields wait for the choice.
+    setIgnoresResponder(true);
     actionSheet_->showInView(view());
     actionSheetShown_ = true;
     // The sheet stands over everything but the navigation bar.
@@ -186,15 +190,22 @@ void ZDMessageController::choosePrefix() {
     actionSheet_->setFrame(CGRectMake(0, 44, screen.size.width, screen.size.height - 44));
 }
 
-void ZDMessageController::doneActionSheet() {
-    actionSheetShown_ = false;
-    if (actionSheet_) actionSheet_->dismissWithClickedButtonIndex(0, true);
-}
+void ZDMessageController::doneActionSheet() { closePrefixSheet(); }
 
 void ZDMessageController::cancelActionSheet() {
     selectedPrefix_.reset();
+    closePrefixSheet();
+}
+
+void ZDMessageController::closePrefixSheet() {
     actionSheetShown_ = false;
     if (actionSheet_) actionSheet_->dismissWithClickedButtonIndex(0, true);
+    // Typing starts once the prefix is chosen.
+    for (long index = 0; index <= long(fieldViews().size()); ++index)
+        if (!fieldHasValueAtIndex(index)) {
+            setFieldIndexOfFirstResponder(index);
+            break;
+        }
 }
 
 void ZDMessageController::showPrefixPopover() {

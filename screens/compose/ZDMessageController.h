@@ -108,6 +108,7 @@ public:
 
 private:
     void buildToolbar();
+    void closePrefixSheet();
     void showPrefixPopover();
     bool landscape() const;
 

@@ -4,7 +4,9 @@
 // refused, unreadable or unreachable deletion that keeps the row and says
 // why, rows that stay live while a deletion is slow, an item that goes away
 // mid-upload, and failed uploads that leave after their alert.
+#include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTActivityLabel.h"
+#include "lattice/views/LTImageView.h"
 #include "screens/compose/ZDAttachmentItem.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
@@ -95,6 +97,30 @@ TEST_P(AttachmentTest, UploadsShowProgressAndAnswerIdsInListOrder) {
     EXPECT_EQ(stored[0].postStartTime, 1765584000);
     EXPECT_EQ(stored[0].member, demo_seed::MemberName);
     EXPECT_GT(stored[0].size, 0u);
+}
+
+TEST_P(AttachmentTest, RowsShowTheThumbnailAndTheState) {
+    logIn();
+    Ref<ZDAttachmentItem> item = upload();
+    ASSERT_TRUE(item);
+    showPage();
+    EXPECT_EQ(page->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height,
+              ZDAttachmentItemCell::RowHeight);
+    auto cell = cast<ZDAttachmentItemCell>(page->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->reuseIdentifier().empty()) << "attachment rows are never reused";
+    EXPECT_TRUE(driver->findView("Done Uploading"));
+    Ref<CGContext> screen = driver->renderScreen();
+    CGRect thumb = lt::screenFrame(*cell->aImage());
+    EXPECT_EQ(thumb.size.width, 110);
+    // The 48 x 32 picture fits the square's width: its top left quadrant
+    // lies left of the middle and above it.
+    RGBA8 pixel = screen->pixelAt(size_t(thumb.origin.x + 25), size_t(thumb.origin.y + 40));
+    EXPECT_GT(pixel.r, 180);
+    EXPECT_LT(pixel.g, 110);
+    RGBA8 band = screen->pixelAt(size_t(thumb.origin.x + 55), size_t(thumb.origin.y + 8));
+    EXPECT_FALSE(band.r > 180 && band.g < 110) << "aspect fit leaves the top of the square empty";
+    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/attachment-rows.png");
 }
 
 TEST_P(AttachmentTest, DeletingDuringTheUploadSendsNothing) {
