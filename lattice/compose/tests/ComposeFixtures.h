@@ -70,8 +70,16 @@ public:
         if (unselectable) cell.setSelectionStyle(UITableViewCellSelectionStyleNone);
     }
 
+    bool isLoading() const override { return loading; }
+    void cancel() override {
+        ++cancels;
+        loading = false;
+    }
+
     std::vector<std::string> searches;
     bool unselectable = false;
+    bool loading = false;
+    int cancels = 0;
     // Searches start loading and never finish (a slow directory).
     bool holdsLoads = false;
 
