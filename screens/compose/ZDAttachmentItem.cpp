@@ -207,20 +207,21 @@ void ZDAttachmentItem::showDeleting(bool deleting) {
 void ZDAttachmentItem::finishDeletion(NKHTTPRequest& request, bool transportFailed) {
     Ref<ZDAttachmentItem> keep = self<ZDAttachmentItem>();
     std::optional<Error> error = request.error();
-    AddonReply reply = transportFailed ? AddonReply::parse(std::string_view()) : AddonReply::parse(request);
+    std::optional<AddonReply> reply;
+    if (!transportFailed) reply = AddonReply::parse(request);
     dropRequest();
     showDeleting(false);
     bool removed = false;
-    if (transportFailed) {
+    if (!reply) {
         showAlert("Error", connectionErrorMessage(error), Weak<UIAlertViewDelegate>(), 0);
-    } else if (reply.succeeded()) {
+    } else if (reply->succeeded()) {
         removed = true;
         if (auto delegate = delegate_.lock()) delegate->attachmentItemDidDelete(*this, false);
     } else {
         // The attachment is still on the forum: the item stays so that it
         // can be deleted again.
-        std::string message = reply.isParsed() ? reply.message() : localizedString(ParseErrorMessage);
-        showAlert(reply.isParsed() ? "Error" : "Parse Error", message, Weak<UIAlertViewDelegate>(), 0);
+        std::string message = reply->isParsed() ? reply->message() : localizedString(ParseErrorMessage);
+        showAlert(reply->isParsed() ? "Error" : "Parse Error", message, Weak<UIAlertViewDelegate>(), 0);
     }
     mode_ = Mode::Uploading;
     if (auto delegate = delegate_.lock()) delegate->attachmentItemDidFinishDeletion(*this, removed);
