@@ -58,6 +58,10 @@ def broken_picture(x, y):
     return (frame or hill) and not crack
 
 
+def close_cross(x, y):
+    # The launcher's delete mark: a white cross for the round black button.
+    return near_segment(x, y, 2.5, 2.5, 7.5, 7.5, 1.1) or near_segment(x, y, 7.5, 2.5, 2.5, 7.5, 1.1)
+
 
 # The text-input alert's pieces: a dark panel, its buttons and the inner
 # frame over a scrolling message. Each is small and stretched about its
@@ -117,7 +121,6 @@ def post_images(folder):
     png(folder / "online_hidden.png", 20, 20, disc(10, 10, 6), (230, 160, 40))
     png(folder / "blueButton.png", 21, 30, rounded_rect(21, 30, 6), (52, 100, 190))
 
-
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -125,6 +128,7 @@ png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
+png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
 
 alert_images(Path("../../views/resources"))
 post_images(Path("../../../screens/thread/resources"))
