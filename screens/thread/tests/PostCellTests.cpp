@@ -5,6 +5,7 @@
 // phone and a tablet.
 #include "lattice/controls/LTThumbView.h"
 #include "lattice/views/LTImageView.h"
+#include "lattice/views/LTSheetValues.h"
 #include "lattice/views/LTStyledTextLabel.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -279,6 +280,22 @@ TEST_F(PostCellTest, TheAvatarOpensTheProfileAndTheMarkShowsPresence) {
     ASSERT_TRUE(driver->tap(cell->postAvatar()));
     driver->runUntilIdle();
     EXPECT_EQ(opened(), "zd://profile/7%2F8%20x") << "the id cannot change the path";
+}
+
+TEST_F(PostCellTest, TheTitleAndPageButtonRowsTakeTheTabTint) {
+    auto topic = make<PostTableTopicCell>();
+    topic->setObject(LTTableTextItem::itemWithText("A thread about cake"));
+    topic->layoutIfNeeded();
+    EXPECT_EQ(topic->textLabel()->font()->pointSize(), 14);
+    EXPECT_TRUE(topic->textLabel()->font()->isBold());
+    EXPECT_EQ(topic->textLabel()->textAlignment(), UITextAlignment::Center);
+    auto buttons = make<PostTableButtonCell>();
+    buttons->setObject(LTTableTextItem::itemWithText("Next page"));
+    buttons->layoutIfNeeded();
+    for (UITableViewCell* cell : {static_cast<UITableViewCell*>(topic.get()), static_cast<UITableViewCell*>(buttons.get())}) {
+        ASSERT_TRUE(cell->backgroundColor());
+        EXPECT_TRUE(cell->backgroundColor()->isEqual(*LTSheet().tabTintColor()));
+    }
 }
 
 // A thread page as the app shows it, for the eye: quotes, thumbnails and an
