@@ -36,25 +36,18 @@ TEST(PostVideoTest, AnArticlesVideoShowsTheForumsStillFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::PostData data;
+        test::PostsOnDevice device(UIDeviceProfile::phone());
+        UITestDriver& driver = device.driver;
         if (c.qualityHost) {
             Dictionary options;
             options.set(PostVideoTemplate::kQualityHostOption, "127.0.0.1");
-            data.data->setOptions(Value(std::move(options)));
+            device.data.data->setOptions(Value(std::move(options)));
         }
-        UITestDriver driver;
-        driver.start(make<UIApplicationDelegate>());
-        auto window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        auto screen = make<test::PostsScreen>();
-        auto navigation = make<UINavigationController>(screen);
-        window->addSubview(navigation->view());
-        window->makeKeyAndVisible();
         auto post = test::samplePost(42, "The article's text under its video.");
         post->setArticleVideo(c.videoTemplate);
-        screen->show({post});
-        driver.runUntilIdle();
+        device.show({post});
 
-        PostTableItemCell* cell = screen->cellAt(0);
+        PostTableItemCell* cell = device.screen->cellAt(0);
         ASSERT_TRUE(cell);
         const Ref<UIWebView>& video = cell->articleVideoView();
         const CGFloat width = cell->contentView()->bounds().size.width;
@@ -76,7 +69,6 @@ TEST(PostVideoTest, AnArticlesVideoShowsTheForumsStillFrame) {
         const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-posts";
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(driver.savePNG((folder / (c.qualityHost ? "video-quality.png" : "video.png")).string()));
-        window->setHidden(true);
     }
 }
 
