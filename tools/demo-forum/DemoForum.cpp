@@ -317,6 +317,14 @@ void DemoForum::Impl::installRoutes() {
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
+    // An article's video as an embed shows it: a page holding a still frame.
+    server->Get(R"(/video/(\d{1,9}))", [](const httplib::Request& q, httplib::Response& r) {
+        const std::string n = q.matches[1];
+        r.set_content("<html><body style=\"margin:0;background:#000\"><img alt=\"Video " + n +
+                          "\" src=\"/images/photo/" + n + ".png?w=640&amp;h=400\" style=\"width:100%;height:100%\">"
+                          "</body></html>",
+                      "text/html; charset=utf-8");
+    });
     server->Post(R"(/central/zendrel/request\.php)", readingForm(centralRequest));
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);
     server->Post(R"(/central/icon\.php)", readingForm(icon));
