@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <random>
 
 namespace zd {
@@ -26,14 +26,24 @@ public:
     }
 };
 
-std::string temporaryPicturePath(const char* extension) {
+// Writes the bytes to a new file "image-N.ext" in the temporary folder.
+// The file is created exclusively, so a name another program placed there
+// first (a link elsewhere) is never written through. Empty on failure.
+std::string writeTemporaryPicture(const Data& bytes, const char* extension) {
     static std::mt19937 generator{std::random_device{}()};
     std::filesystem::path folder = std::filesystem::temp_directory_path();
-    for (;;) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
         auto name = "image-" + std::to_string(std::uniform_int_distribution<std::uint32_t>()(generator)) + "." + extension;
-        std::filesystem::path path = folder / name;
-        if (!std::filesystem::exists(path)) return path.string();
+        std::string path = (folder / name).string();
+        std::FILE* file = std::fopen(path.c_str(), "wbx");
+        if (!file) continue;
+        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        written = std::fclose(file) == 0 && written;
+        if (written) return path;
+        std::filesystem::remove(path);
+        return {};
     }
+    return {};
 }
 
 } // namespace
@@ -73,14 +83,11 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     Ref<UIImage> scaled = scaleAndRotateImage(picture, maximumSideForQuality(data.pImageAttachmentQuality()));
     bool png = data.pImageAttachmentType() == 2;
     std::optional<Data> bytes = png ? UIImagePNGRepresentation(scaled) : UIImageJPEGRepresentation(scaled, 1.0);
-    std::string path = temporaryPicturePath(png ? "png" : "jpg");
-    std::ofstream file(path, std::ios::binary);
-    if (bytes) file.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-    if (!bytes || !file) {
-        zlog("attachments: the picked picture could not be written to %s", path.c_str());
+    std::string path = bytes ? writeTemporaryPicture(*bytes, png ? "png" : "jpg") : std::string();
+    if (path.empty()) {
+        zlog("attachments: the picked picture could not be written to the temporary folder");
         return nullptr;
     }
-    file.close();
 
     auto item = ZDAttachmentItem::itemWithImage(scaled, path, forumID_, threadID_, postStartTime_);
     item->setDelegate(Weak<ZDAttachmentItemDelegate>(self<ZDMessageAdvancedController>()));
@@ -98,7 +105,18 @@ void ZDMessageAdvancedController::deleteAttachment(const Ref<ZDAttachmentItem>& 
     if (answer && *answer) removeItem(*item);
 }
 
+ZDMessageAdvancedController::~ZDMessageAdvancedController() {
+    for (const Ref<ZDAttachmentItem>& item : attachments_) removePictureFile(*item);
+}
+
+// The scratch copy written for the upload goes with its row.
+void ZDMessageAdvancedController::removePictureFile(const ZDAttachmentItem& item) {
+    std::error_code ignored;
+    if (!item.aImagePath().empty()) std::filesystem::remove(item.aImagePath(), ignored);
+}
+
 void ZDMessageAdvancedController::removeItem(ZDAttachmentItem& item) {
+    removePictureFile(item);
     std::erase_if(attachments_, [&](const Ref<ZDAttachmentItem>& each) { return each.get() == &item; });
     std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());
     for (const Ref<ZDAttachmentItem>& each : attachments_) each->setAttachments(all);

@@ -35,6 +35,7 @@ public:
 class ZDMessageAdvancedController : public LTTableViewController, public ZDAttachmentItemDelegate {
 public:
     ZDMessageAdvancedController();
+    ~ZDMessageAdvancedController() override;
 
     std::int64_t forumID() const { return forumID_; }
     void setForumID(std::int64_t id) { forumID_ = id; }
@@ -83,6 +84,7 @@ protected:
 
 private:
     void removeItem(ZDAttachmentItem& item);
+    static void removePictureFile(const ZDAttachmentItem& item);
     void reloadRows();
 
     std::int64_t forumID_ = 0;
