@@ -106,6 +106,8 @@ public:
     void reloadPressed();
     // A list request is under way.
     bool isLoading() const { return request_ != nullptr; }
+    // A new thread's post is under way.
+    bool isPosting() const { return postRequest_ != nullptr; }
     void loadMoreThreads();
     // NO asks first; YES sends.
     void markAsRead(bool confirmed);

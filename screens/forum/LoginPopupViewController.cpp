@@ -22,12 +22,12 @@ LoginPopupViewController::LoginPopupViewController(const std::string&, const Dic
     password_->setFont(LTSheet().font());
     password_->setReturnKeyType(UIReturnKeyGo);
     if (const Value* message = query.find("message")) message_ = std::string{message->string()};
-    setDataSource(LTSectionedDataSource::dataSourceWithItemsSections(
-        {{password_}}, std::vector<std::string>{localizedString("Password Required For Forum")}));
 }
 
 void LoginPopupViewController::loadView() {
     LTTableViewController::loadView();
+    setDataSource(LTSectionedDataSource::dataSourceWithItemsSections(
+        {{password_}}, std::vector<std::string>{localizedString("Password Required For Forum")}));
     Ref<LoginPopupViewController> me = self<LoginPopupViewController>();
     navigationItem()->setLeftBarButtonItem(make<UIBarButtonItem>(
         localizedString("Cancel"), UIBarButtonItemStyleBordered, UIAction(me, &LoginPopupViewController::cancelPressed)));
