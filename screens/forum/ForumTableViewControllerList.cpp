@@ -267,6 +267,12 @@ void ForumTableViewController::appendImage(std::vector<Ref<Object>>&) {
 }
 
 void ForumTableViewController::rebuildHeader() {
+    // The current-threads switch stays across its own replies; only
+    // rebuildCurrentTabs makes it anew.
+    if (isCurrentThreads()) {
+        updateTableWithData();
+        return;
+    }
     const CGFloat width = screenWidth();
     if (!isCurrentThreads() && !hideSearch_) {
         if (!searchBar_) {

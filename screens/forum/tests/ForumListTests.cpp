@@ -113,7 +113,6 @@ TEST_F(ForumListTest, ForumThreadsPageWithAFooterAndSwitchToStickies) {
     ASSERT_TRUE(screen->headerBar());
     ASSERT_EQ(screen->headerBar()->tabItems().size(), 3u);
     screen->headerBar()->setSelectedTabIndex(1);
-    screen->tabBarTabSelected(*screen->headerBar(), 1);
     list = sections(screen);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].title, "Sticky Threads (1)");
@@ -121,7 +120,6 @@ TEST_F(ForumListTest, ForumThreadsPageWithAFooterAndSwitchToStickies) {
     ASSERT_TRUE(stickyFooter);
     EXPECT_EQ(*stickyFooter->caption(), "Viewing 1 sticky thread.");
     screen->headerBar()->setSelectedTabIndex(2);
-    screen->tabBarTabSelected(*screen->headerBar(), 2);
     EXPECT_EQ(sections(screen)[1].title, "Announcements (1)");
 }
 

@@ -81,7 +81,7 @@ protected:
             "OpenedScreen", "initWithThreadID:query:",
             [](std::string threadID, Value) { return make<OpenedScreen>("zd://threadTableView/" + threadID); });
         for (const char* other : {"zd://loginView", "zd://registerTableView", "zd://home",
-                                  "zd://threadTableView/(initWithThreadID:)"})
+                                  "zd://threadTableView/(initWithThreadID:)", "*"})
             map->fromToViewController(other, "OpenedScreen");
     }
 
