@@ -13,6 +13,7 @@
 #include "lattice/navigator/LTURLExports.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTUIMetrics.h"
+#include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
@@ -262,6 +263,15 @@ void ForumTableViewController::doneSearching() {
     overlayView_->removeFromSuperview();
     overlayView_.reset();
     searchBarSearchButtonClicked(*searchBar_);
+}
+
+// ---- The house advertisement --------------------------------------------------
+
+bool ForumTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
+                                                                              UIWebViewNavigationType type) {
+    if (type != UIWebViewNavigationTypeLinkClicked) return true;
+    LTOpenContentURL(request.url.absoluteString());
+    return false;
 }
 
 // ---- Appearance and rotation -----------------------------------------------------
