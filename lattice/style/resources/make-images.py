@@ -117,6 +117,11 @@ def globe(x, y):
     return edge or meridian or equator
 
 
+def close_cross(x, y):
+    # The launcher's delete mark: a white cross for the round black button.
+    return near_segment(x, y, 2.5, 2.5, 7.5, 7.5, 1.1) or near_segment(x, y, 7.5, 2.5, 2.5, 7.5, 1.1)
+
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -124,6 +129,7 @@ png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
+png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
 
 rows = Path("../../../screens/forum/resources")
 rows.mkdir(parents=True, exist_ok=True)
@@ -136,3 +142,4 @@ png(rows / "noavatar.png", 40, 40, silhouette, (150, 150, 150))
 png(rows / "forum-icon.png", 24, 24, bubble(True), (46, 110, 214))
 png(rows / "forum-icon-no.png", 24, 24, bubble(False), (140, 140, 140))
 png(rows / "link.png", 24, 24, globe, (46, 110, 214))
+
