@@ -28,8 +28,6 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UISearchBar.h"
-#include "platform/net/URLConnection.h"
-#include "platform/ui/UIWebView.h"
 #include "screens/forum/detail/ZDMessageController.h"
 
 #include <array>
@@ -50,8 +48,7 @@ class ForumTableViewController : public LTTableViewController,
                                  public LTMessageControllerDelegate,
                                  public UIActionSheetDelegate,
                                  public UIAlertViewDelegate,
-                                 public UISearchBarDelegate,
-                                 public UIWebViewDelegate {
+                                 public UISearchBarDelegate {
 public:
     // The lists that are not one forum.
     static constexpr std::int32_t kCurrentThreads = -2;
@@ -148,11 +145,6 @@ public:
     void searchBarCancelButtonClicked(UISearchBar& searchBar) override;
     void doneSearching();
     const Ref<UIView>& overlayView() const { return overlayView_; }
-    // The forum's own advertisement row: a followed link opens where
-    // content links may, never inside the row.
-    bool webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView, const URLRequest& request,
-                                                         UIWebViewNavigationType type) override;
-    const Ref<UIWebView>& houseAdView() const { return wv1_; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -204,7 +196,6 @@ private:
     // Section building.
     void appendStickyOrAnnouncements(std::vector<std::vector<Ref<Object>>>& lists, std::vector<std::string>& titles);
     void appendFooter(std::vector<Ref<Object>>& rows);
-    void appendAd(std::vector<Ref<Object>>& rows);
     void appendImage(std::vector<Ref<Object>>& rows);
     void rebuildHeader();
     void buildHeaderContainer();
@@ -248,7 +239,6 @@ private:
     bool reloadOnAppear_ = false;
     bool fakeForum_ = false;
     Ref<UIActionSheet> popup_;
-    Ref<UIWebView> wv1_;
     Ref<UIView> headerContainer_;
     Weak<ThreadSummaryTableItem> tappedItem_;
     ObservationToken refreshForumListToken_, refreshTabsToken_, passwordToken_;

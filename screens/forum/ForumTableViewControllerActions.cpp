@@ -13,7 +13,6 @@
 #include "lattice/navigator/LTURLExports.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTUIMetrics.h"
-#include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
@@ -263,15 +262,6 @@ void ForumTableViewController::doneSearching() {
     overlayView_->removeFromSuperview();
     overlayView_.reset();
     searchBarSearchButtonClicked(*searchBar_);
-}
-
-// ---- The house advertisement --------------------------------------------------
-
-bool ForumTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
-                                                                              UIWebViewNavigationType type) {
-    if (type != UIWebViewNavigationTypeLinkClicked) return true;
-    LTOpenContentURL(request.url.absoluteString());
-    return false;
 }
 
 // ---- Appearance and rotation -----------------------------------------------------

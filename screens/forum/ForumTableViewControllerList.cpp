@@ -8,7 +8,6 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
 #include "platform/net/StringEncoding.h"
-#include "platform/net/URLConnection.h"
 #include "platform/ui/UIScreen.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ForumTableItem.h"
@@ -223,7 +222,6 @@ void ForumTableViewController::updateTableWithData() {
         }
         lists.back().push_back(item);
     }
-    appendAd(lists.back());
     appendFooter(lists.back());
     finish();
 }
@@ -261,26 +259,6 @@ void ForumTableViewController::appendFooter(std::vector<Ref<Object>>& rows) {
     footer->setCaption(fill("%@ %d %@ %d %@.", {localizedString("Viewing"), std::to_string(held), localizedString("of"),
                                                  std::to_string(totalThreads_), noun(word)}));
     rows.push_back(footer);
-}
-
-void ForumTableViewController::appendAd(std::vector<Ref<Object>>& rows) {
-    DataManager& data = dataManager();
-    if ((data.showAds() & 2) == 0 || !data.options()["ZD_IGNORE_ADS"].isNull()) return;
-    // A publisher's banner row comes with the ads library; until then only
-    // the forum's own advertisement shows.
-    if (!data.adPublisherID().empty()) return;
-    std::optional<std::string> base = data.forumRequestURL();
-    std::optional<URL> address = base ? URL::parse(*base + "/zendrel/ad.php?p=fb") : std::nullopt;
-    if (!address) return;
-    if (!wv1_) {
-        wv1_ = make<UIWebView>(CGRectMake(0, 0, screenWidth(), 200));
-        wv1_->setTag(0);
-        wv1_->setDelegate(self<ForumTableViewController>());
-        URLRequest request;
-        request.url = *address;
-        wv1_->loadRequest(request);
-    }
-    rows.push_back(wv1_);
 }
 
 void ForumTableViewController::appendImage(std::vector<Ref<Object>>&) {

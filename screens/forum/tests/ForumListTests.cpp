@@ -5,8 +5,6 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "lattice/controls/LTTab.h"
-#include "platform/net/URLConnection.h"
-#include "platform/ui/UIWebView.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/common/ZDTableLongTextItem.h"
@@ -167,35 +165,6 @@ TEST_F(ForumListTest, TappingAnUnreadThreadRemembersItAndOpensTheThread) {
     auto thread = std::dynamic_pointer_cast<test::OpenedScreen>(navigator->topViewController());
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->URL, "zd://threadTableView/" + std::to_string(unread->threadID()));
-}
-
-TEST_F(ForumListTest, HouseAdLinksOpenOnlyWhereContentLinksMay) {
-    Ref<ForumTableViewController> screen = open("zd://forumTableView/index");
-    ASSERT_TRUE(screen);
-    std::vector<std::string> opened;
-    LTSetContentLinkHandler([&](const std::string& URL) { opened.push_back(URL); });
-    Ref<UIWebView> ad = make<UIWebView>(CGRectMake(0, 0, 320, 200));
-    struct Case {
-        const char* URL;
-        UIWebViewNavigationType type;
-        bool loadsInRow;
-        std::vector<std::string> opened;
-    };
-    const Case cases[] = {
-        {"http://127.0.0.1/zendrel/ad.php?p=fb", UIWebViewNavigationTypeOther, true, {}},
-        {"https://example.org/page", UIWebViewNavigationTypeLinkClicked, false, {"https://example.org/page"}},
-        {"zd://forumTableView/5", UIWebViewNavigationTypeLinkClicked, false, {"zd://forumTableView/5"}},
-        {"zd://loginPopup", UIWebViewNavigationTypeLinkClicked, false, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.URL);
-        opened.clear();
-        URLRequest request;
-        request.url = URL::parse(c.URL).value();
-        EXPECT_EQ(screen->webViewShouldStartLoadWithRequestNavigationType(*ad, request, c.type), c.loadsInRow);
-        EXPECT_EQ(opened, c.opened);
-    }
-    LTSetContentLinkHandler({});
 }
 
 } // namespace
