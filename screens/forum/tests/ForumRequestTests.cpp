@@ -43,7 +43,8 @@ protected:
         request->setPostValue("1000", "perpage");
         request->startSynchronous();
         int count = 0;
-        for (const Value& thread : AddonReply::parse(*request).data()["threads"].array())
+        const AddonReply reply = AddonReply::parse(*request);
+        for (const Value& thread : reply.data()["threads"].array())
             if (thread["thread_title"].string() == title) ++count;
         return count;
     }
