@@ -123,6 +123,38 @@ TEST_F(ForumListTest, ForumThreadsPageWithAFooterAndSwitchToStickies) {
     EXPECT_EQ(sections(screen)[1].title, "Announcements (1)");
 }
 
+TEST_F(ForumListTest, FooterCountsWithTheRightWord) {
+    setPreference(keys::ThreadsPerFetch, 3);
+    struct Case {
+        const char* what;
+        std::string URL;
+        Dictionary query;
+        std::string caption;
+        std::optional<std::string> button;
+    };
+    const Case cases[] = {
+        {"one thread", "zd://forumTableView/11", {}, "Viewing 1 of 1 thread.", std::nullopt},
+        {"all threads held", "zd://forumTableView/8", {}, "Viewing 2 of 2 threads.", std::nullopt},
+        {"more threads", "zd://forumTableView/5", {}, "Viewing 3 of 23 threads.", "Load More Threads"},
+        {"found posts", "zd://forumTableView/searchresults", Dictionary{{"query", "steam"}, {"showposts", "1"}},
+         "posts.", "Load More Posts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ForumTableViewController> screen = open(c.URL, c.query);
+        ASSERT_TRUE(screen);
+        std::vector<test::ForumScreenFixture::Section> list = sections(screen);
+        ASSERT_FALSE(list.empty());
+        auto footer = std::dynamic_pointer_cast<ButtonTableItem>(list.back().rows.back());
+        ASSERT_TRUE(footer && footer->caption());
+        const std::string& caption = *footer->caption();
+        EXPECT_EQ(caption.substr(caption.size() - std::min(caption.size(), c.caption.size())), c.caption);
+        EXPECT_EQ(footer->cButtonText(), c.button);
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+}
+
 TEST_F(ForumListTest, SearchResultsAreGroupedByForumAndCarryTheSearch) {
     Ref<ForumTableViewController> screen =
         open("zd://forumTableView/searchresults", Dictionary{{"query", "the"}, {"showposts", "0"}});
