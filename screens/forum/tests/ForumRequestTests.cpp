@@ -338,14 +338,17 @@ TEST_F(ForumRequestTest, SearchResultsSendOnlySearchFields) {
     struct Case {
         const char* what;
         Dictionary query;
-        std::string cmd;
-        bool sent;
+        std::vector<std::pair<const char*, std::string>> fields; // empty: nothing is sent
     };
     const Case cases[] = {
-        {"a logout in disguise", Dictionary{{"cmd", "logout"}}, "", false},
-        {"mark read in disguise", Dictionary{{"cmd", "mark_read"}, {"query", "saw"}}, "", false},
-        {"extra fields dropped", Dictionary{{"query", "saw"}, {"password", "x"}, {"forumid", "5"}, {"do", "getnew"}},
-         "search", true},
+        {"a logout in disguise", Dictionary{{"cmd", "logout"}}, {}},
+        {"mark read in disguise", Dictionary{{"cmd", "mark_read"}, {"query", "saw"}}, {}},
+        {"extra fields dropped",
+         Dictionary{{"query", "saw"}, {"password", "x"}, {"forumid", "5"}, {"do", "getnew"}},
+         {{"cmd", "search"}, {"query", "saw"}, {"forumid", "5"}, {"password", "(absent)"}, {"do", "(absent)"}}},
+        {"a member's threads",
+         Dictionary{{"cmd", "search_finduser"}, {"userid", "7"}, {"starteronly", Value(1)}, {"showposts", Value(0)}},
+         {{"cmd", "search_finduser"}, {"userid", "7"}, {"starteronly", "1"}, {"showposts", "0"}, {"page", "1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,15 +356,12 @@ TEST_F(ForumRequestTest, SearchResultsSendOnlySearchFields) {
         Ref<ForumTableViewController> screen = open("zd://forumTableView/searchresults", c.query);
         ASSERT_TRUE(screen);
         std::vector<Value> sent = requestsSince(mark);
-        if (!c.sent) {
-            for (const Value& request : sent) EXPECT_NE(field(request, "cmd"), "logout");
-            for (const Value& request : sent) EXPECT_NE(field(request, "cmd"), "mark_read");
+        ASSERT_EQ(sent.size(), c.fields.empty() ? 0u : 1u);
+        for (const auto& [key, value] : c.fields) EXPECT_EQ(field(sent[0], key), value) << key;
+        if (!c.fields.empty()) {
+            EXPECT_FALSE(threadRows(screen).empty());
         } else {
-            ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(field(sent[0], "cmd"), c.cmd);
-            EXPECT_EQ(field(sent[0], "forumid"), "5");
-            EXPECT_EQ(field(sent[0], "password"), "(absent)");
-            EXPECT_EQ(field(sent[0], "do"), "(absent)");
+            EXPECT_TRUE(driver->findView("No Visible Threads")) << "the empty list says so";
         }
         navigator->removeAllViewControllers();
         driver->runUntilIdle();
@@ -369,7 +369,7 @@ TEST_F(ForumRequestTest, SearchResultsSendOnlySearchFields) {
     // The search URL with its command in the address is read the same way.
     const size_t mark = requestCount();
     open("zd://forumTableView/searchresults?cmd=logout");
-    for (const Value& request : requestsSince(mark)) EXPECT_NE(field(request, "cmd"), "logout");
+    EXPECT_EQ(requestsSince(mark).size(), 0u);
 }
 
 TEST_F(ForumRequestTest, ADroppedNewThreadKeepsTheDraftAndIsPostedOnce) {
