@@ -6,6 +6,7 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "core/addon/AddonReply.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIScrollView.h"
 #include "screens/forum/LoginPopupViewController.h"
@@ -317,6 +318,32 @@ TEST_F(ForumRequestTest, LogoutForgetsTheLoginAndReloads) {
     std::vector<std::string> titles;
     for (long i = 0; i < sheet->numberOfButtons(); ++i) titles.push_back(sheet->buttonTitleAtIndex(i));
     EXPECT_EQ(titles, (std::vector<std::string>{"Refresh Page", "Add To Favorites", "Home", "Cancel"}));
+}
+
+TEST_F(ForumRequestTest, ARefusedLogoutStillLogsOutHere) {
+    // A forum that refuses every logout (as one whose security token has
+    // expired does) and lists nothing.
+    test::TestHTTPServer refusing;
+    refusing.route("/zendrel/request.php", [](const test::RecordedRequest& request) {
+        if (request.body.find("logout") != std::string::npos)
+            return test::Reply::text(R"({"success":false,"message":"Your security token has expired."})", "application/json");
+        return test::Reply::text(R"({"success":true,"data":{"forums":[],"threads":[],"total_threads":0,"canpost":true}})",
+                           "application/json");
+    });
+    data().cacheForumInfo(99, "Refusing Forum", refusing.url(""), "", Value());
+    data().setCurrentForumID(99);
+    data().setLoggedIn(true);
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/6");
+    ASSERT_TRUE(screen);
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->pressSheetButton("Logout"));
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->pressAlertButton("Yes"));
+    EXPECT_TRUE(driver->runUntil([&] { return refusing.requestCount() >= 3 && !screen->isLoading(); }, 20));
+    EXPECT_FALSE(data().loggedIn());
+    EXPECT_EQ(alerts(), "") << "the refusal is not shown";
+    EXPECT_NE(refusing.lastRequest().body.find("get_forum"), std::string::npos) << "the list comes back";
 }
 
 TEST_F(ForumRequestTest, ALateReplyIsOvertakenByTheNextRequest) {
