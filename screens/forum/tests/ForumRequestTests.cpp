@@ -359,6 +359,17 @@ TEST_F(ForumRequestTest, ALateReplyIsOvertakenByTheNextRequest) {
     // The slow page never arrives in the list: the reload's ten threads stand.
     EXPECT_EQ(threadRows(screen).size(), 10u);
     EXPECT_EQ(screen->mode(), ForumTableViewController::ModeForum);
+
+    // A screen that has gone hears nothing of the reply it was waiting for.
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 1, 800});
+    screen->reloadPressed();
+    Weak<ForumTableViewController> gone = screen;
+    screen.reset();
+    navigator->removeAllViewControllers();
+    driver->runUntilIdle();
+    EXPECT_TRUE(gone.expired());
+    driver->runFor(1.2);
+    EXPECT_EQ(alerts(), "");
 }
 
 TEST_F(ForumRequestTest, SearchResultsSendOnlySearchFields) {
