@@ -205,6 +205,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addForumCommands(commands_);
     addMessageCommands(commands_);
     addSearchCommands(commands_);
+    addForumListCommands(commands_);
     addAttachmentCommands(commands_);
 }
 

@@ -1,5 +1,6 @@
 #include "tools/demo-forum/detail/Seed.h"
 
+#include "tools/demo-forum/detail/Addon.h"
 #include "tools/demo-forum/detail/SeedContent.h"
 #include "tools/demo-forum/detail/Secrets.h"
 
@@ -291,6 +292,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
     db.run("INSERT INTO push_accounts (name, email, password_hash, verified) VALUES (?1, ?2, ?3, 1)", "demo",
            "demo@example.org", hashPassword(secrets.memberPassword));
 
+    seedForumListSettings(db);
     transaction.commit();
 }
 
