@@ -58,6 +58,14 @@ def broken_picture(x, y):
     return (frame or hill) and not crack
 
 
+def browser_arrow(pointing_left):
+    # The in-app browser's back and forward buttons: a solid triangle.
+    def inside(x, y):
+        u = 20 - x if pointing_left else x
+        return 5 <= u <= 16 and abs(y - 10) <= (16 - u) * 0.75
+    return inside
+
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -65,3 +73,5 @@ png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
+png(folder / "backIcon.png", 20, 20, browser_arrow(True), (255, 255, 255))
+png(folder / "forwardIcon.png", 20, 20, browser_arrow(False), (255, 255, 255))
