@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "screens/directory/DirectoryScreens.h"
+#include "screens/web/WebScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -61,6 +62,7 @@ void startUIFoundation(UIApplication& application) {
     application.setExternalURLSchemes({"http", "https", "mailto", "tel"});
     ZDHomePlaceholderViewController::registerAsHome();
     registerDirectoryScreens();
+    registerWebScreens();
 }
 
 } // namespace zd

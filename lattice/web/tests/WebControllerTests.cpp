@@ -21,6 +21,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIWindow.h"
+#include "lattice/web/tests/support/WebScreenTest.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
 
 #include <gtest/gtest.h>
@@ -28,88 +29,7 @@
 namespace zd {
 namespace {
 
-class WebControllerTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        forum = new test::ProcessDemoForum("web-forum");
-        ASSERT_FALSE(forum->start(0));
-    }
-    static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
-    }
-
-    void SetUp() override {
-        driver.start(make<UIApplicationDelegate>());
-        driver.application()->setExternalURLSchemes({"http", "https", "mailto", "tel"});
-        ClassRegistry& registry = ClassRegistry::shared();
-        registry.registerInitializer("LTWebController", "initWithNavigatorURL:query:",
-                                     [](std::string URL, Value query) {
-                                         return LTWebController::makeForNavigatorURL(URL, query);
-                                     });
-        registry.registerInitializer("Home", "init", [] { return make<LTViewController>(); });
-        LTBaseNavigator::setGlobalNavigator(make<LTNavigator>());
-        navigator = LTNavigator::navigator();
-        navigator->URLMap()->fromToViewController("*", "LTWebController");
-        navigator->URLMap()->fromToSharedViewController("zd://home", "Home");
-        open("zd://home");
-    }
-
-    void TearDown() override {
-        navigator->removeAllViewControllers();
-        if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        navigator = nullptr;
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        driver.runUntilIdle();
-    }
-
-    Ref<UIViewController> open(const std::string& URL, std::optional<Dictionary> query = std::nullopt) {
-        Ref<LTURLAction> action = LTURLAction::actionWithURLPath(URL)->applyAnimated(false);
-        if (query) action = action->applyQuery(std::move(*query));
-        Ref<UIViewController> opened = navigator->openURLAction(action);
-        driver.runUntilIdle();
-        return opened;
-    }
-
-    static std::string page(const char* name) { return forum->baseURL() + "/pages/" + name + ".html"; }
-
-    Ref<LTWebController> openPage(const char* name) {
-        auto web = std::dynamic_pointer_cast<LTWebController>(open(page(name)));
-        EXPECT_TRUE(web);
-        if (web) {
-            EXPECT_TRUE(loaded(*web));
-        }
-        return web;
-    }
-
-    // Waits until no load is pending and the bar shows the reload button.
-    bool loaded(LTWebController& web) {
-        return driver.runUntil(
-            [&] {
-                return !web.webView()->isLoading() &&
-                       lt::itemWithTag(*web.toolbar(), LTWebController::ReloadTag) == web.refreshButton() &&
-                       web.title() != LTLocalizedString("Loading...") && !web.title().empty();
-            },
-            20);
-    }
-
-    void click(LTWebController& web, const char* id) {
-        web.webView()->stringByEvaluatingJavaScriptFromString(std::string("document.getElementById('") + id +
-                                                              "').click()");
-    }
-
-    std::vector<std::string> sheetButtons() {
-        std::vector<std::string> titles;
-        auto sheets = UIActionSheet::visibleActionSheets();
-        if (sheets.empty()) return titles;
-        for (long i = 0; i < sheets.back()->numberOfButtons(); ++i) titles.push_back(sheets.back()->buttonTitleAtIndex(i));
-        return titles;
-    }
-
-    static inline test::ProcessDemoForum* forum = nullptr;
-    UITestDriver driver;
-    Ref<LTBaseNavigator> navigator;
-};
+class WebControllerTest : public test::WebScreenTest {};
 
 TEST_F(WebControllerTest, APageLoadsWithItsTitleAndTheBarsFollowTheLoad) {
     auto web = std::dynamic_pointer_cast<LTWebController>(open(page("welcome")));
@@ -120,7 +40,7 @@ TEST_F(WebControllerTest, APageLoadsWithItsTitleAndTheBarsFollowTheLoad) {
     EXPECT_FALSE(web->forwardButton()->isEnabled());
     EXPECT_EQ(web->URL(), page("welcome")) << "the address being loaded";
 
-    ASSERT_TRUE(driver.runUntil([&] { return web->title() == "Loading..."; }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return web->title() == "Loading..."; }, 20));
     EXPECT_EQ(web->navigationItem()->rightBarButtonItem(), web->activityItem());
     EXPECT_EQ(lt::itemWithTag(*web->toolbar(), LTWebController::ReloadTag), web->stopButton());
 
@@ -133,25 +53,25 @@ TEST_F(WebControllerTest, APageLoadsWithItsTitleAndTheBarsFollowTheLoad) {
     EXPECT_EQ(CGRectGetMaxY(web->webView()->frame()), toolbarTop);
 
     click(*web, "rules");
-    ASSERT_TRUE(driver.runUntil([&] { return web->title() == "Forum Rules"; }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return web->title() == "Forum Rules"; }, 20));
     ASSERT_TRUE(loaded(*web));
     EXPECT_TRUE(web->backButton()->isEnabled());
     web->backButton()->sendAction();
-    ASSERT_TRUE(driver.runUntil([&] { return web->title() == "Welcome to Harbourlight"; }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return web->title() == "Welcome to Harbourlight"; }, 20));
     ASSERT_TRUE(loaded(*web));
     EXPECT_TRUE(web->forwardButton()->isEnabled());
-    driver.runFor(0.6); // the picture of the page is renewed twice a second
-    EXPECT_TRUE(driver.savePNG(::testing::TempDir() + "web-controller.png"));
+    driver->runFor(0.6); // the picture of the page is renewed twice a second
+    EXPECT_TRUE(driver->savePNG(::testing::TempDir() + "web-controller.png"));
 }
 
 TEST_F(WebControllerTest, AnotherProgramsLinkGoesToTheSystemAndLeavesThePage) {
     Ref<LTWebController> web = openPage("welcome");
     ASSERT_TRUE(web);
-    const size_t before = driver.openedURLs().size();
+    const size_t before = driver->openedURLs().size();
     click(*web, "mail");
-    ASSERT_TRUE(driver.runUntil([&] { return driver.openedURLs().size() > before; }, 20));
-    EXPECT_EQ(driver.openedURLs().back(), "mailto:hello@harbourlight.example");
-    driver.runFor(0.2);
+    ASSERT_TRUE(driver->runUntil([&] { return driver->openedURLs().size() > before; }, 20));
+    EXPECT_EQ(driver->openedURLs().back(), "mailto:hello@harbourlight.example");
+    driver->runFor(0.2);
     EXPECT_EQ(web->title(), "Welcome to Harbourlight") << "the page stays";
     EXPECT_EQ(web->URL(), "about:blank") << "until the next load";
     EXPECT_EQ(web->webView()->request().url.absoluteString(), page("welcome"));
@@ -172,28 +92,28 @@ TEST_F(WebControllerTest, TheShareSheetOpensInTheBrowserCopiesTheLinkAndToggles)
         UIPasteboard::generalPasteboard()->setString("untouched");
 
         web->shareAction();
-        driver.runUntilIdle();
+        driver->runUntilIdle();
         EXPECT_EQ(sheetButtons(), c.buttons);
-        ASSERT_TRUE(driver.pressSheetButton("Cancel"));
+        ASSERT_TRUE(driver->pressSheetButton("Cancel"));
         EXPECT_EQ(UIPasteboard::generalPasteboard()->string(), "untouched");
         EXPECT_FALSE(web->actionSheet());
 
         // A second tap on the action button closes the sheet it opened.
         web->shareAction();
-        driver.runUntilIdle();
+        driver->runUntilIdle();
         EXPECT_FALSE(sheetButtons().empty());
         web->shareAction();
-        driver.runUntilIdle();
+        driver->runUntilIdle();
         EXPECT_TRUE(sheetButtons().empty());
 
         web->shareAction();
-        driver.runUntilIdle();
-        ASSERT_TRUE(driver.pressSheetButton("Open in Browser"));
-        EXPECT_EQ(driver.openedURLs().back(), address);
+        driver->runUntilIdle();
+        ASSERT_TRUE(driver->pressSheetButton("Open in Browser"));
+        EXPECT_EQ(driver->openedURLs().back(), address);
         if (!c.hideCopyLink) {
             web->shareAction();
-            driver.runUntilIdle();
-            ASSERT_TRUE(driver.pressSheetButton("Copy Link"));
+            driver->runUntilIdle();
+            ASSERT_TRUE(driver->pressSheetButton("Copy Link"));
             EXPECT_EQ(UIPasteboard::generalPasteboard()->string(), address);
         }
     }
