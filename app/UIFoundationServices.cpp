@@ -11,6 +11,7 @@
 #include "platform/ui/UIApplication.h"
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/web/WebScreens.h"
+#include "screens/forum/ForumScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -63,6 +64,7 @@ void startUIFoundation(UIApplication& application) {
     ZDHomePlaceholderViewController::registerAsHome();
     registerDirectoryScreens();
     registerWebScreens();
+    registerForumScreens();
 }
 
 } // namespace zd

@@ -1,6 +1,7 @@
 #include "tools/demo-forum/detail/Seed.h"
 #include "tools/demo-forum/detail/OpeningSites.h"
 
+#include "tools/demo-forum/detail/Addon.h"
 #include "tools/demo-forum/detail/SeedContent.h"
 #include "tools/demo-forum/detail/Secrets.h"
 
@@ -293,7 +294,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
            "demo@example.org", hashPassword(secrets.memberPassword));
 
     seedOpeningSites(db);
-
+    seedForumListSettings(db);
     transaction.commit();
 }
 
