@@ -32,6 +32,13 @@ namespace {
 class WebControllerTest : public test::WebScreenTest {};
 
 TEST_F(WebControllerTest, APageLoadsWithItsTitleAndTheBarsFollowTheLoad) {
+    // A slow answer keeps the load going long enough to see it.
+    DemoForum::Failure slow;
+    slow.kind = DemoForum::FailureKind::Slow;
+    slow.scope = DemoForum::FailureScope::Forum;
+    slow.count = 1;
+    slow.delayMs = 1500;
+    forum->setFailure(slow);
     auto web = std::dynamic_pointer_cast<LTWebController>(open(page("welcome")));
     ASSERT_TRUE(web);
     EXPECT_TRUE(web->hidesBottomBarWhenPushed());
