@@ -9,6 +9,8 @@
 #include "lattice/style/LTImageStyle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
+#include "screens/directory/DirectoryScreens.h"
+#include "screens/web/WebScreens.h"
 #include "screens/forum/ForumScreens.h"
 
 #include <algorithm>
@@ -60,6 +62,8 @@ void startUIFoundation(UIApplication& application) {
         [](const std::string& url) { return LTURLCache::sharedCache()->imageForURL(url); });
     application.setExternalURLSchemes({"http", "https", "mailto", "tel"});
     ZDHomePlaceholderViewController::registerAsHome();
+    registerDirectoryScreens();
+    registerWebScreens();
     registerForumScreens();
 }
 

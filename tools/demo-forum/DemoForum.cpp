@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "tools/demo-forum/detail/AddonService.h"
+#include "tools/demo-forum/detail/OpeningSites.h"
 #include "tools/demo-forum/detail/Artwork.h"
 #include "tools/demo-forum/detail/CentralService.h"
 #include "tools/demo-forum/detail/Collector.h"
@@ -295,6 +296,10 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
             std::lock_guard lock(failureMutex);
             failure = plan;
         }
+    } else if (command == "move_forum") {
+        // A directory entry listed at another address ("url"; empty: back home).
+        std::lock_guard lock(dbMutex);
+        demo::moveDirectoryForum(db, std::atoll(field("id").c_str()), field("url"));
     } else if (command == "reports") {
         Array list;
         std::lock_guard lock(dbMutex);
@@ -311,7 +316,7 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
         std::lock_guard lock(dbMutex);
         demo::refuseNextAttachmentDeletion(db);
     } else {
-        reply = Dictionary{{"success", false}, {"message", "cmd is fail, refuse, reports or requests"}};
+        reply = Dictionary{{"success", false}, {"message", "cmd is fail, move_forum, refuse, reports or requests"}};
     }
     response.set_content(jsonText(reply), "application/json; charset=utf-8");
 }
@@ -380,6 +385,11 @@ void DemoForum::Impl::installRoutes() {
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);
     server->Post(R"(/central/icon\.php)", readingForm(icon));
     server->Get(R"(/central/icon\.php)", icon);
+    server->Get(R"(/pages/([a-z]+)\.html)", [this](const httplib::Request& q, httplib::Response& r) {
+        if (fail(FailureScope::Forum, r)) return;
+        if (auto page = plainPage(q.matches[1].str())) r.set_content(*page, "text/html; charset=utf-8");
+        else r.status = 404;
+    });
     server->Get("/collector", [this](const httplib::Request&, httplib::Response& r) {
         r.set_header("Cache-Control", "no-store");
         r.set_content(collector.page(), "text/html; charset=utf-8");
@@ -494,6 +504,11 @@ void DemoForum::setCollectorReply(CollectorReply reply, int count) { impl_->coll
 std::vector<DemoForum::CollectorHit> DemoForum::collectorHits() const { return impl_->collector.hits(); }
 
 void DemoForum::clearCollectorHits() { impl_->collector.clearHits(); }
+
+void DemoForum::moveDirectoryForum(int forumID, const std::string& forumURL) {
+    std::lock_guard lock(impl_->dbMutex);
+    if (impl_->db.isOpen()) demo::moveDirectoryForum(impl_->db, forumID, forumURL);
+}
 
 std::vector<Value> DemoForum::requests() const {
     std::lock_guard lock(impl_->requestLogMutex);

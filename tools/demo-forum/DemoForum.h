@@ -5,7 +5,9 @@
 // of original content, and the central service's commands at
 // "/central/zendrel/request.php" with forum icons at "/central/icon.php". The
 // forum directory lists more forums under "/sites/<name>/", served from the
-// same content but each reporting its own engine and add-on version.
+// same content but each reporting its own engine and add-on version and
+// login settings (one admits members only). Plain pages for the in-app
+// browser are under "/pages/" (welcome, rules, tablet).
 //
 // Tests start one in-process on an ephemeral port (start(0), then port()),
 // point the client at baseURL() and centralURL(), and may switch on a
@@ -53,9 +55,10 @@ public:
         // The "ads" value of every reply.
         int ads = 0;
         // Serve the test-only control path "/demo-control" (form fields
-        // "cmd" = "fail" with "kind", "scope", "count", "delay_ms"; or
-        // "cmd" = "reports"; or "cmd" = "refuse" with "command" =
-        // "delete_attachment", which makes the next deletion fail).
+        // "cmd" = "fail" with "kind", "scope", "count", "delay_ms";
+        // "cmd" = "move_forum" with "id" and "url"; "cmd" = "reports"; or
+        // "cmd" = "refuse" with "command" = "delete_attachment", which makes
+        // the next deletion fail).
         bool controlPath = false;
         // Log each request's path and command (never its other fields).
         bool logRequests = false;
@@ -150,6 +153,9 @@ public:
     std::vector<CollectorHit> collectorHits() const;
     void clearCollectorHits();
     std::vector<Report> reports() const;
+    // The directory lists the forum at forumURL from now on (empty: at its
+    // own address again), as a forum that moved to another host.
+    void moveDirectoryForum(int forumID, const std::string& forumURL);
     // The fields of the latest add-on requests (at most 100), oldest first,
     // every password or token "(removed)"; a directory site's requests
     // carry its key as "(site)". The control path's "requests" answers the same.

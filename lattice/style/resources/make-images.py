@@ -58,14 +58,17 @@ def broken_picture(x, y):
     return (frame or hill) and not crack
 
 
-# --- The forum lists' row images: status icons of the thread rows, the
-# stand-in avatar and the forum row icons. They are written to
-# screens/forum/resources and installed at the top of the application's
-# bundle ("bundle://unread.png").
+def browser_arrow(pointing_left):
+    # The in-app browser's back and forward buttons: a solid triangle.
+    def inside(x, y):
+        u = 20 - x if pointing_left else x
+        return 5 <= u <= 16 and abs(y - 10) <= (16 - u) * 0.75
+    return inside
 
-def dot(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
 
+# --- The forum lists' row images: status icons of the thread rows and the
+# forum row icons. They are written to screens/forum/resources and
+# installed at the top of the application's bundle ("bundle://unread.png").
 
 def ring(cx, cy, outer, inner):
     return lambda x, y: inner * inner <= (x - cx) ** 2 + (y - cy) ** 2 <= outer * outer
@@ -80,7 +83,7 @@ def replied_arrow(x, y):
 
 
 def exclamation(x, y):
-    return (5 <= x <= 7 and 1 <= y <= 7.5) or dot(6, 10, 1.3)(x, y)
+    return (5 <= x <= 7 and 1 <= y <= 7.5) or disc(6, 10, 1.3)(x, y)
 
 
 def paperclip(x, y):
@@ -91,12 +94,6 @@ def paperclip(x, y):
 
 def poll_bars(x, y):
     return (1 <= x <= 3 and 6 <= y <= 11) or (5 <= x <= 7 and 2 <= y <= 11) or (9 <= x <= 11 and 4 <= y <= 11)
-
-
-def avatar_outline(x, y):
-    head = dot(20, 14, 8)(x, y)
-    shoulders = y >= 26 and (x - 20) ** 2 / 225 + (y - 40) ** 2 / 144 <= 1
-    return head or shoulders
 
 
 def bubble(filled):
@@ -177,7 +174,6 @@ def tick_box(ticked):
 
 def post_images(folder):
     folder.mkdir(parents=True, exist_ok=True)
-    png(folder / "noavatar.png", 55, 55, silhouette, (150, 150, 150))
     png(folder / "downmenu.png", 16, 16, lambda x, y: 3 <= y <= 12 and abs(x - 8) <= (12 - y) * 0.6, (70, 70, 70))
     png(folder / "checkempty.png", 30, 30, tick_box(False), (255, 255, 255))
     png(folder / "checkfull.png", 30, 30, tick_box(True), (255, 255, 255))
@@ -193,20 +189,23 @@ png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
+png(folder / "backIcon.png", 20, 20, browser_arrow(True), (255, 255, 255))
+png(folder / "forwardIcon.png", 20, 20, browser_arrow(False), (255, 255, 255))
 png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
 png(folder / "searchIcon.png", 15, 15, magnifier, (120, 120, 120))
 
 alert_images(Path("../../views/resources"))
 post_images(Path("../../../screens/thread/resources"))
+# The stand-in avatar of the post cells and the thread rows.
+png(Path("../../../screens/common/resources/noavatar.png"), 55, 55, silhouette, (150, 150, 150))
 
 rows = Path("../../../screens/forum/resources")
 rows.mkdir(parents=True, exist_ok=True)
-png(rows / "unread.png", 12, 12, dot(6, 6, 4.5), (46, 110, 214))
+png(rows / "unread.png", 12, 12, disc(6, 6, 4.5), (46, 110, 214))
 png(rows / "replied.png", 12, 12, replied_arrow, (52, 150, 72))
 png(rows / "exclamation.png", 12, 12, exclamation, (222, 120, 20))
 png(rows / "paperclip.png", 12, 12, paperclip, (110, 110, 110))
 png(rows / "poll.png", 12, 12, poll_bars, (46, 110, 214))
-png(rows / "noavatar.png", 40, 40, avatar_outline, (150, 150, 150))
 png(rows / "forum-icon.png", 24, 24, bubble(True), (46, 110, 214))
 png(rows / "forum-icon-no.png", 24, 24, bubble(False), (140, 140, 140))
 png(rows / "link.png", 24, 24, globe, (46, 110, 214))

@@ -1,4 +1,5 @@
 #include "tools/demo-forum/detail/Seed.h"
+#include "tools/demo-forum/detail/OpeningSites.h"
 
 #include "tools/demo-forum/detail/Addon.h"
 #include "tools/demo-forum/detail/SeedContent.h"
@@ -292,6 +293,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
     db.run("INSERT INTO push_accounts (name, email, password_hash, verified) VALUES (?1, ?2, ?3, 1)", "demo",
            "demo@example.org", hashPassword(secrets.memberPassword));
 
+    seedOpeningSites(db);
     seedForumListSettings(db);
     transaction.commit();
 }
