@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
 
 #include <memory>
 #include <optional>
@@ -142,6 +143,10 @@ public:
     std::vector<CollectorHit> collectorHits() const;
     void clearCollectorHits();
     std::vector<Report> reports() const;
+    // The fields of the latest add-on requests (at most 100), oldest first,
+    // every password or token "(removed)"; a directory site's requests
+    // carry its key as "(site)". The control path's "requests" answers the same.
+    std::vector<Value> requests() const;
     std::vector<PushDevice> pushDevices() const;
 
 private:

@@ -206,6 +206,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addMessageCommands(commands_);
     addSearchCommands(commands_);
     addThreadCommands(commands_);
+    addForumListCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {

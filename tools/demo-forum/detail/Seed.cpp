@@ -1,5 +1,6 @@
 #include "tools/demo-forum/detail/Seed.h"
 
+#include "tools/demo-forum/detail/Addon.h"
 #include "tools/demo-forum/detail/SeedContent.h"
 #include "tools/demo-forum/detail/Secrets.h"
 
@@ -292,6 +293,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
            "demo@example.org", hashPassword(secrets.memberPassword));
 
     seedThreadContent(db, now);
+    seedForumListSettings(db);
     transaction.commit();
 }
 
