@@ -85,6 +85,19 @@ def alert_images(folder):
     png(folder / "TextAlertViewMessageListViewShadow.png", 13, 15, rounded_frame(13, 15, 6, 1.5), (60, 60, 60))
 
 
+# The thread vote badge: a rounded amber tile, under
+# the count and "Votes" the badge writes on it.
+def digg_badge(side):
+    outer = rounded_rect(side, side, side * 0.18, 0.5)
+    return lambda x, y: outer(x, y)
+
+
+def digg_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "digg.png", 52, 52, digg_badge(52), (250, 208, 112))
+    png(folder / "digg@2x.png", 104, 104, digg_badge(104), (250, 208, 112))
+
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -94,3 +107,4 @@ png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
 
 alert_images(Path("../../views/resources"))
+digg_images(Path("../../../screens/common/resources"))
