@@ -6,7 +6,6 @@
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/thread/OmbrelThreadTitleDiggItem.h"
 #include "screens/thread/PostTableItem.h"
-#include "screens/thread/PostTableItemCell.h"
 #include "screens/thread/PostTableRows.h"
 
 namespace zd {

@@ -12,6 +12,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Random.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIDevice.h"
@@ -409,14 +410,14 @@ void ThreadTableViewController::imageThumbnailClicked(const Notification& notifi
 bool ThreadTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
                                                                                 UIWebViewNavigationType type) {
     if (type != UIWebViewNavigationTypeLinkClicked) return true;
-    LTOpenContentURL(request.URL().absoluteString());
+    LTOpenContentURL(request.url.absoluteString());
     return false;
 }
 
 // ---- Screen
 
 Ref<LTTableViewDelegate> ThreadTableViewController::createDelegate() {
-    return makeThreadTableDelegate(self<ThreadTableViewController>());
+    return make<LTTableViewDragRefreshDelegate>(self<LTTableViewController>());
 }
 
 void ThreadTableViewController::viewWillAppear(bool animated) {

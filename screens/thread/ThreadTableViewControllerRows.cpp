@@ -20,6 +20,7 @@
 #include "screens/thread/PostTableRows.h"
 #include "screens/thread/ThreadNeighbours.h"
 #include "screens/thread/ThreadPostMarkup.h"
+#include "screens/thread/ThreadPostPictures.h"
 #include "screens/thread/ThreadTableDataSource.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ namespace {
 DataManager& data() { return *DataManager::sharedDataManager(); }
 
 std::string escapedForPath(std::string_view text) {
-    return urlEncodeUsingEncoding(text, StringEncoding::UTF8).value_or(std::string());
+    return urlEncodeUsingEncoding(text, UTF8StringEncoding).value_or(std::string());
 }
 
 std::vector<std::string> strings(const Value& list) {
@@ -42,74 +43,8 @@ std::vector<std::string> strings(const Value& list) {
     return result;
 }
 
-bool has(const Value& dictionary, std::string_view key) {
+bool hasKey(const Value& dictionary, std::string_view key) {
     return dictionary.isDictionary() && dictionary.dictionary().contains(key);
-}
-
-// Whether the add-on is new enough to thumbnail pictures itself.
-bool isNewAddon() {
-    DataManager& dm = data();
-    if (dm.isVB()) return DataManager::versionCompare("1.5.0", dm.forumVersion()) <= 0;
-    if (dm.isPHPBB()) return DataManager::versionCompare("1.1.0", dm.forumVersion()) <= 0;
-    return dm.isXEN();
-}
-
-// The post's pictures: the list the styled text swaps thumbnails from, the
-// thumbnails the item shows, and the photo viewer's entries.
-struct PostPictures {
-    std::vector<LTPostImage> zdImages;
-    std::vector<std::string> thumbnails;
-};
-
-PostPictures postPictures(const Value& post, Array& photos) {
-    PostPictures pictures;
-    bool tablet = LTIsPad();
-    int side = tablet ? 160 : 80;
-    std::string base = data().forumRequestURL().value_or(std::string()) + "/zendrel/image.php?w=" +
-                       std::to_string(side) + "&h=" + std::to_string(side) + "&url=";
-    std::string caption = post["username"].stringValue();
-
-    if (has(post, "zd_images")) {
-        for (const Value& entry : post["zd_images"].array()) {
-            std::string img = entry["img"].stringValue();
-            std::optional<std::string> tmb;
-            if (has(entry, "tmb")) tmb = entry["tmb"].stringValue();
-            photos.push_back(Dictionary{{"imageThumbnail", encodeURL(tmb ? *tmb : img)},
-                                        {"image", percentEscapeURL(img)},
-                                        {"caption", caption}});
-            std::string thumbnail =
-                tmb ? *tmb : (data().pUseRemoteThumbnailer() ? base + encodeURL(img) : encodeURL(img));
-            pictures.zdImages.push_back({img, thumbnail});
-        }
-        pictures.thumbnails = strings(post["image_thumbs"]);
-        return pictures;
-    }
-
-    std::vector<std::string> images = strings(post["images"]);
-    std::vector<std::string> thumbs = strings(post["image_thumbs"]);
-    if (tablet) {
-        for (std::string& thumb : thumbs)
-            for (size_t at; (at = thumb.find("&w=80&h=80")) != std::string::npos;)
-                thumb.replace(at, 10, "&w=160&h=160");
-    }
-    if (isNewAddon()) {
-        for (const std::string& image : images) {
-            photos.push_back(Dictionary{{"imageThumbnail", image}, {"image", image}, {"caption", caption}});
-            pictures.zdImages.push_back({image, base + image});
-        }
-    } else if (!thumbs.empty()) {
-        // An older add-on may send fewer thumbnails than pictures: the
-        // picture itself stands in for a missing one.
-        thumbs.resize(std::max(thumbs.size(), images.size()));
-        for (size_t i = 0; i < images.size(); ++i) {
-            if (thumbs[i].empty()) thumbs[i] = images[i];
-            photos.push_back(Dictionary{{"imageThumbnail", thumbs[i]}, {"image", images[i]}, {"caption", caption}});
-            pictures.zdImages.push_back({images[i], thumbs[i]});
-        }
-        thumbs.resize(images.size());
-    }
-    pictures.thumbnails = std::move(thumbs);
-    return pictures;
 }
 
 } // namespace
@@ -118,7 +53,7 @@ void ThreadTableViewController::updateTableWithData() {
     std::vector<Ref<Object>> rows;
     photoData_ = Array();
     wv1_ = wv2_ = nullptr;
-    if (!threadData_.isArray() || threadData_.empty()) {
+    if (!threadData_.isArray() || threadData_.array().empty()) {
         threadDataSource_ = make<ThreadTableDataSource>(std::vector<LTSectionedDataSource::Rows>{},
                                                         std::vector<std::string>{});
         setDataSource(threadDataSource_);
@@ -156,7 +91,7 @@ void ThreadTableViewController::updateTableWithData() {
         } else if (dm.isIPB()) {
             address = forumURL + "/index.php?/topic/" + std::to_string(threadID_) + "-/";
         }
-        if (has(options, "ZD_OMBREL_APP") && showDiggs_) {
+        if (hasKey(options, "ZD_OMBREL_APP") && showDiggs_) {
             auto header = make<OmbrelThreadTitleDiggItem>();
             header->setDiggs(diggs_);
             header->setThreadTitle(threadTitle_);
@@ -171,7 +106,7 @@ void ThreadTableViewController::updateTableWithData() {
     if (threadType_ == Conversation && !recipients_.empty())
         rows.push_back(ZDTableLongTextItem::itemWithCaption(fillPlaceholders(localizedString("Conversation with: %@"), {recipients_})));
 
-    bool adsAllowed = !has(options, "ZD_IGNORE_ADS");
+    bool adsAllowed = !hasKey(options, "ZD_IGNORE_ADS");
     std::int64_t adBits = dm.showAds();
     auto adRow = [&](bool top) -> Ref<Object> {
         // A banner needs the ad service's view; without it only the forum's
@@ -182,7 +117,11 @@ void ThreadTableViewController::updateTableWithData() {
         ad->setTag(top ? 0 : 1);
         ad->setDelegate(self<ThreadTableViewController>());
         std::optional<URL> page = URL::parse(forumURL + "/zendrel/ad.php?p=" + (top ? "tt" : "tb"));
-        if (page) ad->loadRequest(URLRequest{*page});
+        if (page) {
+            URLRequest request;
+            request.url = *page;
+            ad->loadRequest(request);
+        }
         (top ? wv1_ : wv2_) = ad;
         return ad;
     };
@@ -228,11 +167,11 @@ Ref<PostTableItem> ThreadTableViewController::postRow(const Value& post) {
     item->setPostDeleted(deleted);
     item->setArticleVideo(post["video"].stringValue());
     if (threadType_ == Conversation) item->setIsPM(true);
-    if (has(post, "canlike")) item->setCanLike(post["canlike"].boolValue());
-    if (has(post, "likes")) item->setLikes(post["likes"].boolValue());
-    if (has(post, "online")) item->setUserOnline(post["online"].intValue());
+    if (hasKey(post, "canlike")) item->setCanLike(post["canlike"].boolValue());
+    if (hasKey(post, "likes")) item->setLikes(post["likes"].boolValue());
+    if (hasKey(post, "online")) item->setUserOnline(post["online"].intValue());
     item->setSelected(selectedPosts_.contains(std::to_string(post["post_id"].integerValue())));
-    if (has(post, "likestext"))
+    if (hasKey(post, "likestext"))
         item->setLikesText(LTStyledText::textFromXHTML(post["likestext"].stringValue(), true, true, 0, std::nullopt,
                                                        std::nullopt, std::nullopt, std::nullopt));
     return item;

@@ -2,8 +2,8 @@
 // a data manager on files of a temporary folder with the forum current and
 // the app style sheet, a headless application on a phone or a tablet, and
 // a navigator that opens the thread screen by its path. The photo viewer
-// and the forum-password pop-up are stand-ins that keep what they were
-// opened with.
+// is a stand-in that keeps what it was opened with; the forum screen and
+// the forum-password pop-up are the real ones.
 #pragma once
 
 #include "core/addon/ZDFormDataRequest.h"
@@ -13,6 +13,7 @@
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
 #include "lattice/style/LTStyleSheet.h"
+#include "lattice/tables/LTSectionedDataSource.h"
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/forum/ForumScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/thread/ThreadTableViewController.h"
 #include "tools/demo-forum/DemoForum.h"
@@ -99,6 +101,7 @@ protected:
         driver->start(make<UIApplicationDelegate>());
         LTBaseNavigator::setGlobalNavigator(make<LTNavigator>());
         navigator = LTNavigator::navigator();
+        registerForumScreens();
         registerThreadScreens();
         registerStandIns();
         const Ref<LTURLMap>& map = navigator->URLMap();
@@ -135,11 +138,6 @@ protected:
         ClassRegistry& registry = ClassRegistry::shared();
         registry.registerInitializer("PhotoViewController", "initWithNavigatorURL:query:", [](std::string, Value query) {
             return make<StandInScreen>("photos", std::move(query));
-        });
-        registry.registerInitializer("LoginPopupViewController", "initWithNavigatorURL:query:",
-                                     [](std::string, Value query) { return make<StandInScreen>("password", std::move(query)); });
-        registry.registerInitializer("ForumTableViewController", "initWithForumID:query:", [](std::string id, Value query) {
-            return make<StandInScreen>("forum " + id, std::move(query));
         });
         registry.registerInitializer("HomeStandIn", "initWithNavigatorURL:query:",
                                      [](std::string, Value query) { return make<StandInScreen>("home", std::move(query)); });
