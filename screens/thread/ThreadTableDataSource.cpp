@@ -6,7 +6,9 @@
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/thread/OmbrelThreadTitleDiggItem.h"
 #include "screens/thread/PostTableItem.h"
-#include "screens/thread/PostTableRows.h"
+#include "screens/thread/PostTableButton.h"
+#include "screens/thread/PostTableItemCell.h"
+#include "screens/thread/PostTableTopicItem.h"
 
 namespace zd {
 

@@ -6,7 +6,6 @@
 #include "lattice/navigator/LTURLAction.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTUIMetrics.h"
-#include "lattice/tables/LTTableViewDragRefreshDelegate.h"
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/Locale.h"
@@ -19,6 +18,7 @@
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/ThreadNeighbours.h"
 #include "screens/thread/ThreadTableDataSource.h"
+#include "screens/thread/ThreadTableViewDelegate.h"
 
 #include <charconv>
 
@@ -417,7 +417,7 @@ bool ThreadTableViewController::webViewShouldStartLoadWithRequestNavigationType(
 // ---- Screen
 
 Ref<LTTableViewDelegate> ThreadTableViewController::createDelegate() {
-    return make<LTTableViewDragRefreshDelegate>(self<LTTableViewController>());
+    return make<ThreadTableViewDelegate>(self<LTTableViewController>());
 }
 
 void ThreadTableViewController::viewWillAppear(bool animated) {

@@ -21,6 +21,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWebView.h"
 #include "screens/thread/PageTabStrip.h"
+#include "screens/thread/PostRowActions.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,7 @@ class ThreadTableDataSource;
 class ThreadTableViewController : public LTTableViewController,
                                   public ZDAddonRequestsDelegate,
                                   public PageTabStripDelegate,
+                                  public PostRowActions,
                                   public UIAlertViewDelegate,
                                   public UIWebViewDelegate {
 public:
@@ -72,7 +74,7 @@ public:
 
     // ---- State
 
-    ThreadType threadType() const { return threadType_; }
+    long threadType() const override { return threadType_; }
     std::int64_t threadID() const { return threadID_; }
     bool isAnnouncement() const { return isAnnouncement_; }
     const std::string& threadTitle() const { return threadTitle_; }
@@ -110,7 +112,7 @@ public:
 
     // ---- Loading and paging
 
-    void reloadPressed();
+    void reloadPressed() override;
     void loadPreviousPage();
     void loadNextPage();
     // On the last page, the list the thread was opened from no longer marks

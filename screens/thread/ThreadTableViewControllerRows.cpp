@@ -17,7 +17,9 @@
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/thread/OmbrelThreadTitleDiggItem.h"
 #include "screens/thread/PostTableItem.h"
-#include "screens/thread/PostTableRows.h"
+#include "screens/thread/PostThumbView.h"
+#include "screens/thread/PostTableButton.h"
+#include "screens/thread/PostTableTopicItem.h"
 #include "screens/thread/ThreadNeighbours.h"
 #include "screens/thread/ThreadPostMarkup.h"
 #include "screens/thread/ThreadPostPictures.h"
@@ -238,6 +240,7 @@ void ThreadTableViewController::scrollToRequestedPost() {
 }
 
 std::string ThreadTableViewController::pickedImageOf(const Notification& notification) {
+    if (auto thumb = cast<PostThumbView>(notification.object)) return thumb->defaultURL();
     if (notification.userInfo.isString()) return std::string(notification.userInfo.string());
     return {};
 }

@@ -9,7 +9,8 @@
 #include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/thread/OmbrelThreadTitleDiggItem.h"
 #include "screens/thread/PostTableItem.h"
-#include "screens/thread/PostTableRows.h"
+#include "screens/thread/PostTableButton.h"
+#include "screens/thread/PostTableTopicItem.h"
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
 
 #include "platform/ui/UITextField.h"
