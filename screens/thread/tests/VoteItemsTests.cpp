@@ -7,6 +7,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
 #include "screens/common/OmbrelDiggView.h"
+#include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/thread/OmbrelThreadTitleDiggItem.h"
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
 
@@ -118,6 +119,26 @@ TEST_F(VoteItemsTest, ABadgeThatHasGoneHearsNothingOfItsVote) {
     driver->runFor(0.6);
     EXPECT_EQ(votesSent(), 1u) << "the vote itself still reaches the forum";
     EXPECT_EQ(alertMessages(), "");
+}
+
+TEST_F(VoteItemsTest, AThreadRowWithVotesShowsTheSmallBadgeThatTakesNoVote) {
+    for (std::optional<std::int64_t> diggs : {std::optional<std::int64_t>(), std::optional<std::int64_t>(0)}) {
+        auto item = ThreadSummaryTableItem::itemWithText("Steam box", std::nullopt, "juniper", "today", 0, false,
+                                                         "zd://threadTableView/105");
+        item->setDiggs(diggs);
+        auto cell = make<ThreadSummaryTableItemCell>();
+        cell->setObject(item);
+        auto view = cast<OmbrelDiggView>(cell->diggView());
+        EXPECT_EQ(view != nullptr, diggs.has_value());
+        if (!view) continue;
+        EXPECT_TRUE(view->isSmall());
+        EXPECT_FALSE(view->allowTap());
+        EXPECT_EQ(view->diggCountView()->text(), "0");
+        size_t before = votesSent();
+        tap(*view);
+        driver->runUntilIdle();
+        EXPECT_EQ(votesSent(), before);
+    }
 }
 
 TEST_F(VoteItemsTest, TheHeaderRowIsSixtyFivePointsWhateverItsTitle) {
