@@ -223,6 +223,30 @@ TEST_F(ThreadScreenTest, ALostConnectionIsResentOnceThenShownAndTheRowsStay) {
     EXPECT_EQ(rows(*screen).size(), shown);
 }
 
+TEST_F(ThreadScreenTest, AScreenThatHasGoneHearsNothingAndAPasswordIsHeardOnlyWhileAsked) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    size_t sent = forum->requests().size();
+    // Another screen's pop-up answering: this screen asked for nothing.
+    NotificationCenter::defaultCenter().post(ThreadTableViewController::PasswordReceivedNotification, nullptr,
+                                             ForumPassword);
+    driver->runUntilIdle();
+    EXPECT_EQ(forum->requests().size(), sent);
+    EXPECT_EQ(navigator->topViewController(), screen);
+
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 1, 300});
+    screen->reloadPressed();
+    Weak<ThreadTableViewController> gone = screen;
+    screen->navigationController()->popViewControllerAnimated(false);
+    screen.reset();
+    driver->runUntil([&] { return gone.expired(); }, 5);
+    EXPECT_TRUE(gone.expired());
+    driver->runFor(0.6);
+    EXPECT_EQ(alertMessages(), "");
+    EXPECT_EQ(forum->requests().size(), sent + 1) << "the reload still reached the forum";
+}
+
 TEST_F(ThreadScreenTest, ARefusalShowsTheMessageAndKeepsTheRows) {
     setPreference("ZD_JUMP_TO_WHERE", 2);
     auto screen = openThread("zd://threadTableView/99999");
