@@ -12,14 +12,6 @@ namespace {
 
 DataManager& data() { return *DataManager::sharedDataManager(); }
 
-std::vector<std::string> strings(const Value& list) {
-    std::vector<std::string> result;
-    if (!list.isArray()) return result;
-    result.reserve(list.size());
-    for (const Value& entry : list.array()) result.push_back(entry.stringValue());
-    return result;
-}
-
 // The add-on thumbnailer's address for a picture: the picture's address
 // is one query value, escaped whole.
 std::string thumbnailerURL(const std::string& base, std::string_view image) {
@@ -31,6 +23,14 @@ bool hasKey(const Value& dictionary, std::string_view key) {
 }
 
 } // namespace
+
+std::vector<std::string> stringList(const Value& list) {
+    std::vector<std::string> result;
+    if (!list.isArray()) return result;
+    result.reserve(list.size());
+    for (const Value& entry : list.array()) result.push_back(entry.stringValue());
+    return result;
+}
 
 bool addonMakesThumbnails() {
     DataManager& dm = data();
@@ -59,12 +59,12 @@ PostPictures postPictures(const Value& post, Array& photos) {
                 tmb ? *tmb : (data().pUseRemoteThumbnailer() ? thumbnailerURL(base, img) : encodeURL(img));
             pictures.zdImages.push_back({img, thumbnail});
         }
-        pictures.thumbnails = strings(post["image_thumbs"]);
+        pictures.thumbnails = stringList(post["image_thumbs"]);
         return pictures;
     }
 
-    std::vector<std::string> images = strings(post["images"]);
-    std::vector<std::string> thumbs = strings(post["image_thumbs"]);
+    std::vector<std::string> images = stringList(post["images"]);
+    std::vector<std::string> thumbs = stringList(post["image_thumbs"]);
     if (tablet) {
         for (std::string& thumb : thumbs)
             for (size_t at; (at = thumb.find("&w=80&h=80")) != std::string::npos;)

@@ -21,6 +21,10 @@ struct PostPictures {
     std::vector<std::string> thumbnails;
 };
 
+// The texts of a list of the add-on's ("images", "image_thumbs"); empty
+// for anything else.
+std::vector<std::string> stringList(const Value& list);
+
 // Whether the current forum's add-on makes thumbnails itself.
 bool addonMakesThumbnails();
 

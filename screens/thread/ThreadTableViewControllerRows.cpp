@@ -37,14 +37,6 @@ std::string escapedForPath(std::string_view text) {
     return urlEncodeUsingEncoding(text, UTF8StringEncoding).value_or(std::string());
 }
 
-std::vector<std::string> strings(const Value& list) {
-    std::vector<std::string> result;
-    if (!list.isArray()) return result;
-    result.reserve(list.size());
-    for (const Value& entry : list.array()) result.push_back(entry.stringValue());
-    return result;
-}
-
 bool hasKey(const Value& dictionary, std::string_view key) {
     return dictionary.isDictionary() && dictionary.dictionary().contains(key);
 }
@@ -159,7 +151,7 @@ Ref<PostTableItem> ThreadTableViewController::postRow(const Value& post) {
 
     Ref<PostTableItem> item = PostTableItem::itemWithText(
         post["title"].stringValue(), body, post["username"].stringValue(), post["userid"].stringValue(),
-        post["post_timestamp"].stringValue(), post["canedit"].boolValue(), avatarURL, strings(post["images"]),
+        post["post_timestamp"].stringValue(), post["canedit"].boolValue(), avatarURL, stringList(post["images"]),
         pictures.thumbnails, post["post_id"].integerValue());
     item->setCanPost(canPost_);
     item->setSeed(seed_);
