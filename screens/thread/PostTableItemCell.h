@@ -23,8 +23,6 @@ class LTImageView;
 class LTStyledTextLabel;
 class LTThumbView;
 class PostTableItem;
-class UIButton;
-class UIFont;
 class UILabel;
 class UIWebView;
 

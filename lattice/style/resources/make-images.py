@@ -63,6 +63,12 @@ def close_cross(x, y):
     return near_segment(x, y, 2.5, 2.5, 7.5, 7.5, 1.1) or near_segment(x, y, 7.5, 2.5, 2.5, 7.5, 1.1)
 
 
+def magnifier(x, y):
+    # The search bar's icon: a ring with a handle to the lower right.
+    ring = 3.2 <= ((x - 6.5) ** 2 + (y - 6.5) ** 2) ** 0.5 <= 5.0
+    return ring or near_segment(x, y, 10.2, 10.2, 13.5, 13.5, 1.3)
+
+
 # The text-input alert's pieces: a dark panel, its buttons and the inner
 # frame over a scrolling message. Each is small and stretched about its
 # caps, so the alert's default 284 x 358 holds.
@@ -142,6 +148,7 @@ png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
 png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
+png(folder / "searchIcon.png", 15, 15, magnifier, (120, 120, 120))
 
 alert_images(Path("../../views/resources"))
 digg_images(Path("../../../screens/common/resources"))

@@ -5,6 +5,7 @@
 // phone and a tablet.
 #include "lattice/controls/LTThumbView.h"
 #include "lattice/views/LTImageView.h"
+#include "lattice/views/LTSheetValues.h"
 #include "lattice/views/LTStyledTextLabel.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -281,19 +282,67 @@ TEST_F(PostCellTest, TheAvatarOpensTheProfileAndTheMarkShowsPresence) {
     EXPECT_EQ(opened(), "zd://profile/7%2F8%20x") << "the id cannot change the path";
 }
 
+TEST_F(PostCellTest, TheTitleAndPageButtonRowsTakeTheTabTint) {
+    auto topic = make<PostTableTopicCell>();
+    topic->setObject(LTTableTextItem::itemWithText("A thread about cake"));
+    topic->layoutIfNeeded();
+    EXPECT_EQ(topic->textLabel()->font()->pointSize(), 14);
+    EXPECT_TRUE(topic->textLabel()->font()->isBold());
+    EXPECT_EQ(topic->textLabel()->textAlignment(), UITextAlignment::Center);
+    auto buttons = make<PostTableButtonCell>();
+    buttons->setObject(LTTableTextItem::itemWithText("Next page"));
+    buttons->layoutIfNeeded();
+    for (UITableViewCell* cell : {static_cast<UITableViewCell*>(topic.get()), static_cast<UITableViewCell*>(buttons.get())}) {
+        ASSERT_TRUE(cell->backgroundColor());
+        EXPECT_TRUE(cell->backgroundColor()->isEqual(*LTSheet().tabTintColor()));
+    }
+}
+
+TEST(PostCellLayoutTest, PartsSitByDeviceAndOrientation) {
+    struct Case {
+        const char* name;
+        UIDeviceProfile profile;
+        UIInterfaceOrientation orientation;
+        CGRect header, avatar, poster, date, title, menu, mark;
+        CGFloat bodyX, bodyTop, bodyWidth;
+    };
+    const auto portrait = UIInterfaceOrientationPortrait, landscape = UIInterfaceOrientationLandscapeRight;
+    const Case cases[] = {
+        {"phone upright", UIDeviceProfile::phone(), portrait, CGRectMake(0, 0, 320, 65), CGRectMake(5, 5, 55, 55),
+         CGRectMake(65, 5, 115, 20), CGRectMake(180, 5, 130, 20), CGRectMake(65, 25, 229, 35),
+         CGRectMake(294, 40, 16, 16), CGRectMake(48, 48, 20, 20), 5, 75, 305},
+        {"phone on its side", UIDeviceProfile::phone(), landscape, CGRectMake(0, 0, 480, 65), CGRectMake(5, 5, 55, 55),
+         CGRectMake(65, 5, 185, 20), CGRectMake(270, 5, 200, 20), CGRectMake(65, 25, 389, 35),
+         CGRectMake(454, 40, 16, 16), CGRectMake(48, 48, 20, 20), 5, 75, 465},
+        {"tablet upright", UIDeviceProfile::tablet(), portrait, CGRectMake(0, 30, 768, 120),
+         CGRectMake(10, 40, 100, 100), CGRectMake(125, 60, 600, 25), CGRectMake(10, 5, 300, 20),
+         CGRectMake(125, 105, 598, 45), CGRectMake(724, 115, 24, 24), CGRectMake(90, 120, 35, 35), 10, 165, 738},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PostsOnDevice device(c.profile, c.orientation);
+        device.show({test::samplePost(42)});
+        PostTableItemCell* cell = device.screen->cellAt(0);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->headerBar()->frame(), c.header);
+        EXPECT_EQ(cell->postAvatar()->frame(), c.avatar);
+        EXPECT_EQ(cell->postPosterLabel()->frame(), c.poster);
+        EXPECT_EQ(cell->postDateLabel()->frame(), c.date);
+        EXPECT_EQ(cell->postTitleLabel()->frame(), c.title);
+        EXPECT_EQ(cell->postReply()->frame(), c.menu);
+        EXPECT_EQ(cell->postUserOnline()->frame(), c.mark);
+        const CGRect body = cell->postBodyLabel()->frame();
+        EXPECT_EQ(body.origin.x, c.bodyX);
+        EXPECT_EQ(body.origin.y, c.bodyTop);
+        EXPECT_EQ(body.size.width, c.bodyWidth);
+        EXPECT_GT(body.size.height, 0) << "fitted to its text";
+    }
+}
+
 // A thread page as the app shows it, for the eye: quotes, thumbnails and an
 // open bar on the first post.
 void picturePosts(UIDeviceProfile profile, const char* file) {
-    test::PostData data;
-    UITestDriver::Options options;
-    options.profile = profile;
-    UITestDriver driver(options);
-    driver.start(make<UIApplicationDelegate>());
-    auto window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-    auto screen = make<test::PostsScreen>();
-    auto navigation = make<UINavigationController>(screen);
-    window->addSubview(navigation->view());
-    window->makeKeyAndVisible();
+    test::PostsOnDevice device(profile);
     auto first = test::samplePost(
         42, "<div class=\"quoted0\"><b>bo</b> wrote:<br>Is there cake?<div class=\"quoted1\">Asked twice.</div></div>"
             "There is cake, and tea too. <a href=\"http://example.com/\">The recipe</a>.");
@@ -307,16 +356,14 @@ void picturePosts(UIDeviceProfile profile, const char* file) {
     first->setPostUserNumPosts("1,204");
     auto second = test::samplePost(43, "Second post, plain.");
     second->setLikesText(LTStyledText::textFromXHTML("<b>ann</b> likes this"));
-    screen->show({first, second});
-    driver.runUntilIdle();
-    auto* cell = screen->cellAt(0);
+    device.show({first, second});
+    auto* cell = device.screen->cellAt(0);
     ASSERT_TRUE(cell);
     cell->toggleButtonBar();
-    driver.runFor(2);
+    device.driver.runFor(2);
     const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-posts";
     std::filesystem::create_directories(folder);
-    EXPECT_TRUE(driver.savePNG((folder / file).string()));
-    window->setHidden(true);
+    EXPECT_TRUE(device.driver.savePNG((folder / file).string()));
 }
 
 TEST(PostCellPictureTest, APostOnAPhoneAndATablet) {

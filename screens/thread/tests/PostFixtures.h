@@ -14,6 +14,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/thread/PostRowActions.h"
 #include "screens/thread/PostTableItem.h"
@@ -146,6 +150,41 @@ inline Ref<PostTableItem> samplePost(std::int64_t id, std::string_view body = "A
     post->setCanPost(true);
     return post;
 }
+
+// A PostsScreen in a navigation controller on a device of the test's
+// choosing, with the data manager of the test; no navigator.
+struct PostsOnDevice {
+    explicit PostsOnDevice(UIDeviceProfile profile,
+                           UIInterfaceOrientation orientation = UIInterfaceOrientationPortrait)
+        : driver(options(profile, orientation)) {
+        driver.start(make<UIApplicationDelegate>());
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        screen = make<PostsScreen>();
+        navigation = make<UINavigationController>(screen);
+        window->addSubview(navigation->view());
+        navigation->layoutForInterfaceOrientation(orientation);
+        window->makeKeyAndVisible();
+    }
+    ~PostsOnDevice() { window->setHidden(true); }
+
+    void show(const std::vector<Ref<PostTableItem>>& posts) {
+        screen->show(posts);
+        driver.runUntilIdle();
+    }
+
+    static UITestDriver::Options options(UIDeviceProfile profile, UIInterfaceOrientation orientation) {
+        UITestDriver::Options result;
+        result.profile = profile;
+        result.orientation = orientation;
+        return result;
+    }
+
+    PostData data;
+    UITestDriver driver;
+    Ref<UIWindow> window;
+    Ref<PostsScreen> screen;
+    Ref<UINavigationController> navigation;
+};
 
 // A phone with the navigator (anything it does not know opens a
 // TestWebScreen holding the address) and a PostsScreen on top.
