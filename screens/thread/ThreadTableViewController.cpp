@@ -9,17 +9,15 @@
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/Locale.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Random.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UINavigationItem.h"
-#include "platform/ui/UIDevice.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/ThreadNeighbours.h"
 #include "screens/thread/ThreadTableDataSource.h"
 #include "screens/thread/ThreadTableViewDelegate.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace zd {

@@ -9,7 +9,7 @@
 // the forum-password resend) or a page load, each reply handled in its own
 // request's mode. A new page load cancels the one in flight. Every reply
 // rebuilds the whole table: header rows, one row per post, ad rows and the
-// paging row (updateTableWithData, in ThreadTableRows.cpp).
+// paging row (updateTableWithData, in ThreadTableViewControllerRows.cpp).
 //
 // A forum that wants a password (code 54) is asked for it once through the
 // login pop-up; a second refusal or an empty password leaves the screen.
