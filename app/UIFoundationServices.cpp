@@ -10,8 +10,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "screens/directory/DirectoryScreens.h"
-#include "screens/web/WebScreens.h"
 #include "screens/forum/ForumScreens.h"
+#include "screens/thread/ThreadScreens.h"
+#include "screens/web/WebScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -65,6 +66,7 @@ void startUIFoundation(UIApplication& application) {
     registerDirectoryScreens();
     registerWebScreens();
     registerForumScreens();
+    registerThreadScreens();
 }
 
 } // namespace zd

@@ -366,12 +366,15 @@ void DemoForum::Impl::installRoutes() {
                 });
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/ad\.php)", [this](const httplib::Request& q, httplib::Response& r) {
         if (fail(FailureScope::Forum, r)) return;
-        if (q.get_param_value("p") != "fb") {
+        std::string place = q.get_param_value("p");
+        // "fb": the forum lists' ad; "tt" and "tb": above and below a thread's posts.
+        std::string page = place == "fb" ? houseAd(origin()) : demo::houseAdPage(place, origin());
+        if (page.empty()) {
             r.status = 404;
             return;
         }
         r.set_header("Cache-Control", "no-store");
-        r.set_content(houseAd(origin()), "text/html; charset=utf-8");
+        r.set_content(page, "text/html; charset=utf-8");
     });
     // An article's video as an embed shows it: a page holding a still frame.
     server->Get(R"(/video/(\d{1,9}))", [](const httplib::Request& q, httplib::Response& r) {

@@ -151,6 +151,18 @@ def alert_images(folder):
     png(folder / "TextAlertViewMessageListViewShadow.png", 13, 15, rounded_frame(13, 15, 6, 1.5), (60, 60, 60))
 
 
+# The thread vote badge: a rounded amber tile, under
+# the count and "Votes" the badge writes on it.
+def digg_badge(side):
+    outer = rounded_rect(side, side, side * 0.18, 0.5)
+    return lambda x, y: outer(x, y)
+
+
+def digg_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "digg.png", 52, 52, digg_badge(52), (250, 208, 112))
+    png(folder / "digg@2x.png", 104, 104, digg_badge(104), (250, 208, 112))
+
 
 # The post cell's marks: the stand-in avatar, the menu arrow, the tick
 # boxes, the presence dots and the bar's button.
@@ -182,6 +194,7 @@ def post_images(folder):
     png(folder / "online_hidden.png", 20, 20, disc(10, 10, 6), (230, 160, 40))
     png(folder / "blueButton.png", 21, 30, rounded_rect(21, 30, 6), (52, 100, 190))
 
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -195,6 +208,7 @@ png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
 png(folder / "searchIcon.png", 15, 15, magnifier, (120, 120, 120))
 
 alert_images(Path("../../views/resources"))
+digg_images(Path("../../../screens/common/resources"))
 post_images(Path("../../../screens/thread/resources"))
 # The stand-in avatar of the post cells and the thread rows.
 png(Path("../../../screens/common/resources/noavatar.png"), 55, 55, silhouette, (150, 150, 150))

@@ -91,6 +91,11 @@ using Command = Reply (*)(Context&);
 void addForumCommands(std::map<std::string, Command, std::less<>>& table);
 void addMessageCommands(std::map<std::string, Command, std::less<>>& table);
 void addSearchCommands(std::map<std::string, Command, std::less<>>& table);
+// After addForumCommands: it adds the site keys to "get_thread".
+void addThreadCommands(std::map<std::string, Command, std::less<>>& table);
+// The house ad page for "ad.php?p=" ("tt" above the posts, "tb" below);
+// empty for any other place.
+std::string houseAdPage(std::string_view place, const std::string& origin);
 void addForumListCommands(std::map<std::string, Command, std::less<>>& table);
 
 // Per-forum settings of the forum list (detail/ForumListCommands.cpp): the

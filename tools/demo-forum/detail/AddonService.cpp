@@ -207,6 +207,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addForumCommands(commands_);
     addMessageCommands(commands_);
     addSearchCommands(commands_);
+    addThreadCommands(commands_);
     addForumListCommands(commands_);
     addAttachmentCommands(commands_);
 }

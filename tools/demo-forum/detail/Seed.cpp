@@ -294,6 +294,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
            "demo@example.org", hashPassword(secrets.memberPassword));
 
     seedOpeningSites(db);
+    seedThreadContent(db, now);
     seedForumListSettings(db);
     transaction.commit();
 }
