@@ -11,6 +11,10 @@
 #include "platform/ui/UIApplication.h"
 #include "screens/account/AccountScreens.h"
 #include "screens/home/HomeScreens.h"
+#include "screens/directory/DirectoryScreens.h"
+#include "screens/forum/ForumScreens.h"
+#include "screens/thread/ThreadScreens.h"
+#include "screens/web/WebScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -63,6 +67,10 @@ void startUIFoundation(UIApplication& application) {
     registerAccountScreens();
     registerHomeScreens();
     ZDHomePlaceholderViewController::registerAsHome();
+    registerDirectoryScreens();
+    registerWebScreens();
+    registerForumScreens();
+    registerThreadScreens();
 }
 
 } // namespace zd

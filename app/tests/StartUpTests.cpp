@@ -102,8 +102,8 @@ TEST_F(StartUpTest, TheFirstScreenIsTheHomePlaceholder) {
     EXPECT_EQ(driver->viewControllerStackDescription(), "LTNavigationController > ZDHomePlaceholderViewController");
     EXPECT_TRUE(driver->findView(ZDHomePlaceholderViewController::Message));
     EXPECT_EQ(LTNavigator::navigator()->URL(), "zd://home");
-    // Unknown zd:// paths reach the catch-all, which opens nothing until the
-    // web screen exists; the placeholder stays.
+    // Unknown zd:// paths reach the catch-all, whose web screen takes web
+    // addresses only; the placeholder stays.
     EXPECT_EQ(LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://no/such")), nullptr);
     EXPECT_TRUE(driver->savePNG((root / "screen.png").string()));
     EXPECT_GT(fs::file_size(root / "screen.png"), 0u);

@@ -2,12 +2,14 @@
 
 #include "platform/foundation/Log.h"
 #include "tools/demo-forum/detail/AddonService.h"
+#include "tools/demo-forum/detail/OpeningSites.h"
 #include "tools/demo-forum/detail/Artwork.h"
 #include "tools/demo-forum/detail/CentralService.h"
 #include "tools/demo-forum/detail/Collector.h"
 #include "tools/demo-forum/detail/HelpPage.h"
 #include "tools/demo-forum/detail/HttpServer.h"
 #include "tools/demo-forum/detail/JsonText.h"
+#include "tools/demo-forum/detail/MultipartForm.h"
 #include "tools/demo-forum/detail/Seed.h"
 
 #include <fcntl.h>
@@ -47,6 +49,13 @@ Form formOf(const httplib::Request& request) {
     return form;
 }
 
+std::vector<UploadedFile> filesOf(const httplib::Request& request) {
+    std::vector<UploadedFile> files;
+    for (const auto& [key, part] : request.files)
+        if (!part.filename.empty()) files.push_back({key, part.filename, part.content_type, part.content});
+    return files;
+}
+
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
 // A POST route that reads its body itself. httplib's own form reading
@@ -69,6 +78,10 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
                     if (!parts.empty()) parts.back().content.append(data, length);
                     return true;
                 });
+            if (read) {
+                std::string type = request.get_header_value("Content-Type");
+                parts = withEmptyOpeningRead(std::move(parts), multipartBoundary(type));
+            }
             for (httplib::MultipartFormData& part : parts) withForm.files.emplace(part.name, std::move(part));
         } else {
             std::string body;
@@ -105,6 +118,16 @@ int sizeParam(const httplib::Request& request, const char* name, int fallback) {
     return std::clamp(std::atoi(request.get_param_value(name).c_str()), 8, MaxSide);
 }
 
+// The forum's own advertisement in its lists: one of its threads and a page
+// of the site.
+std::string houseAd(const std::string& origin) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Harbourlight</title></head>\n"
+           "<body style=\"margin:0;font-family:sans-serif;background:#f4efe6\">\n"
+           "<p style=\"margin:12px\"><b>New to turning?</b> Read the "
+           "<a href=\"zd://threadTableView/105?title=Workshop%20notes\">workshop notes thread</a> or browse the "
+           "<a href=\"" + origin + "/collector\">site statistics</a>.</p>\n</body></html>\n";
+}
+
 std::optional<DemoForum::FailureKind> failureKindNamed(const std::string& name) {
     if (name == "none") return DemoForum::FailureKind::None;
     if (name == "not-json") return DemoForum::FailureKind::NotJSON;
@@ -125,6 +148,11 @@ struct DemoForum::Impl {
     Collector collector;
     std::thread listener;
     int port = 0;
+
+    // The latest add-on requests' fields, secrets removed, oldest first.
+    std::mutex requestLogMutex;
+    std::vector<Value> requestLog;
+    void logRequest(const std::string& site, const Form& form);
 
     std::mutex failureMutex;
     std::condition_variable stopSignal;
@@ -188,6 +216,23 @@ bool DemoForum::Impl::fail(FailureScope scope, httplib::Response& response) {
     return true;
 }
 
+void DemoForum::Impl::logRequest(const std::string& site, const Form& form) {
+    constexpr size_t Kept = 100;
+    Dictionary fields;
+    for (const auto& [key, value] : form) {
+        std::string lower = key;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const bool secret = lower == "pw" || lower.find("pass") != std::string::npos ||
+                            lower.find("pwd") != std::string::npos || lower.find("secret") != std::string::npos ||
+                            lower.find("token") != std::string::npos;
+        fields.set(key, secret ? std::string("(removed)") : value);
+    }
+    if (!site.empty()) fields.set("(site)", site);
+    std::lock_guard lock(requestLogMutex);
+    requestLog.push_back(std::move(fields));
+    if (requestLog.size() > Kept) requestLog.erase(requestLog.begin());
+}
+
 void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Response& response, const std::string& key) {
     if (fail(FailureScope::Forum, response)) return;
     Form form = formOf(request);
@@ -197,7 +242,8 @@ void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Resp
         response.status = 404;
         return;
     }
-    HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin());
+    logRequest(key, form);
+    HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin(), filesOf(request));
     if (options.logRequests) {
         // Only the command's name, and only its plain characters: the log
         // never shows field values, nor lines a client could forge.
@@ -251,6 +297,10 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
             std::lock_guard lock(failureMutex);
             failure = plan;
         }
+    } else if (command == "move_forum") {
+        // A directory entry listed at another address ("url"; empty: back home).
+        std::lock_guard lock(dbMutex);
+        demo::moveDirectoryForum(db, std::atoll(field("id").c_str()), field("url"));
     } else if (command == "reports") {
         Array list;
         std::lock_guard lock(dbMutex);
@@ -259,8 +309,15 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
             list.push_back(Dictionary{{"url", rows.text(0)}, {"postdata", rows.text(1)}, {"response", rows.text(2)},
                                       {"version", rows.text(3)}, {"appname", rows.text(4)}});
         reply.set("data", std::move(list));
+    } else if (command == "requests") {
+        std::lock_guard lock(requestLogMutex);
+        reply.set("data", Array(requestLog.begin(), requestLog.end()));
+        if (field("clear") == "1") requestLog.clear();
+    } else if (command == "refuse" && field("command") == "delete_attachment") {
+        std::lock_guard lock(dbMutex);
+        demo::refuseNextAttachmentDeletion(db);
     } else {
-        reply = Dictionary{{"success", false}, {"message", "cmd is fail or reports"}};
+        reply = Dictionary{{"success", false}, {"message", "cmd is fail, move_forum, refuse, reports or requests"}};
     }
     response.set_content(jsonText(reply), "application/json; charset=utf-8");
 }
@@ -302,13 +359,32 @@ void DemoForum::Impl::installRoutes() {
     server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", readingForm(addonSite));
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
+    server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
+    server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/icons/([A-Za-z0-9_-]{1,40})\.png)",
+                [this](const httplib::Request& q, httplib::Response& r) {
+                    if (fail(FailureScope::Forum, r)) return;
+                    sendPNG(r, forumIconPNG(static_cast<std::uint32_t>(std::hash<std::string>{}(q.matches[1])), 40));
+                });
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/ad\.php)", [this](const httplib::Request& q, httplib::Response& r) {
         if (fail(FailureScope::Forum, r)) return;
-        std::string page = demo::houseAdPage(q.get_param_value("p"), origin());
-        if (page.empty()) r.status = 404;
-        else r.set_content(page, "text/html; charset=utf-8");
+        std::string place = q.get_param_value("p");
+        // "fb": the forum lists' ad; "tt" and "tb": above and below a thread's posts.
+        std::string page = place == "fb" ? houseAd(origin()) : demo::houseAdPage(place, origin());
+        if (page.empty()) {
+            r.status = 404;
+            return;
+        }
+        r.set_header("Cache-Control", "no-store");
+        r.set_content(page, "text/html; charset=utf-8");
     });
-    server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
+    // An article's video as an embed shows it: a page holding a still frame.
+    server->Get(R"(/video/(\d{1,9}))", [](const httplib::Request& q, httplib::Response& r) {
+        const std::string n = q.matches[1];
+        r.set_content("<html><body style=\"margin:0;background:#000\"><img alt=\"Video " + n +
+                          "\" src=\"/images/photo/" + n + ".png?w=640&amp;h=400\" style=\"width:100%;height:100%\">"
+                          "</body></html>",
+                      "text/html; charset=utf-8");
+    });
     server->Post(R"(/central/zendrel/request\.php)", readingForm(centralRequest));
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);
     server->Post(R"(/central/icon\.php)", readingForm(icon));
@@ -316,6 +392,11 @@ void DemoForum::Impl::installRoutes() {
     // The program's help address doubles the page's trailing slash ("/help//?b=0").
     server->Get(R"(/central/help/+)", [](const httplib::Request& q, httplib::Response& r) {
         r.set_content(helpPageHTML(formOf(q)), "text/html; charset=utf-8");
+    });
+    server->Get(R"(/pages/([a-z]+)\.html)", [this](const httplib::Request& q, httplib::Response& r) {
+        if (fail(FailureScope::Forum, r)) return;
+        if (auto page = plainPage(q.matches[1].str())) r.set_content(*page, "text/html; charset=utf-8");
+        else r.status = 404;
     });
     server->Get("/collector", [this](const httplib::Request&, httplib::Response& r) {
         r.set_header("Cache-Control", "no-store");
@@ -432,6 +513,16 @@ std::vector<DemoForum::CollectorHit> DemoForum::collectorHits() const { return i
 
 void DemoForum::clearCollectorHits() { impl_->collector.clearHits(); }
 
+void DemoForum::moveDirectoryForum(int forumID, const std::string& forumURL) {
+    std::lock_guard lock(impl_->dbMutex);
+    if (impl_->db.isOpen()) demo::moveDirectoryForum(impl_->db, forumID, forumURL);
+}
+
+std::vector<Value> DemoForum::requests() const {
+    std::lock_guard lock(impl_->requestLogMutex);
+    return impl_->requestLog;
+}
+
 std::vector<DemoForum::Report> DemoForum::reports() const {
     std::vector<Report> reports;
     std::lock_guard lock(impl_->dbMutex);
@@ -455,6 +546,21 @@ std::vector<std::string> DemoForum::linkedPushNames(const std::string& siteKey) 
     std::lock_guard lock(impl_->dbMutex);
     if (!impl_->db.isOpen()) return {};
     return demo::linkedPushNames(impl_->db, siteKey);
+}
+
+std::vector<DemoForum::Attachment> DemoForum::attachments() const {
+    std::vector<Attachment> list;
+    std::lock_guard lock(impl_->dbMutex);
+    if (!impl_->db.isOpen()) return list;
+    for (const AttachmentRecord& record : attachmentRecords(impl_->db))
+        list.push_back({record.id, record.forumID, record.threadID, record.postStartTime, record.member,
+                        record.fileName, record.size});
+    return list;
+}
+
+void DemoForum::refuseNextAttachmentDeletion() {
+    std::lock_guard lock(impl_->dbMutex);
+    if (impl_->db.isOpen()) demo::refuseNextAttachmentDeletion(impl_->db);
 }
 
 } // namespace zd

@@ -5,7 +5,9 @@
 // of original content, and the central service's commands at
 // "/central/zendrel/request.php" with forum icons at "/central/icon.php". The
 // forum directory lists more forums under "/sites/<name>/", served from the
-// same content but each reporting its own engine and add-on version.
+// same content but each reporting its own engine and add-on version and
+// login settings (one admits members only). Plain pages for the in-app
+// browser are under "/pages/" (welcome, rules, tablet).
 //
 // Tests start one in-process on an ephemeral port (start(0), then port()),
 // point the client at baseURL() and centralURL(), and may switch on a
@@ -19,6 +21,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
 
 #include <memory>
 #include <optional>
@@ -52,8 +55,10 @@ public:
         // The "ads" value of every reply.
         int ads = 0;
         // Serve the test-only control path "/demo-control" (form fields
-        // "cmd" = "fail" with "kind", "scope", "count", "delay_ms"; or
-        // "cmd" = "reports").
+        // "cmd" = "fail" with "kind", "scope", "count", "delay_ms";
+        // "cmd" = "move_forum" with "id" and "url"; "cmd" = "reports"; or
+        // "cmd" = "refuse" with "command" = "delete_attachment", which makes
+        // the next deletion fail).
         bool controlPath = false;
         // Log each request's path and command (never its other fields).
         bool logRequests = false;
@@ -102,6 +107,12 @@ public:
     struct Report {
         std::string url, postData, response, version, appName;
     };
+    // One picture "upload_attachment" keeps; threadID 0 for a new thread.
+    struct Attachment {
+        std::int64_t id = 0, forumID = 0, threadID = 0, postStartTime = 0;
+        std::string member, fileName;
+        size_t size = 0;
+    };
     // One device the central service's "push" registered for an account.
     struct PushDevice {
         std::string accountName, token;
@@ -142,10 +153,20 @@ public:
     std::vector<CollectorHit> collectorHits() const;
     void clearCollectorHits();
     std::vector<Report> reports() const;
+    // The directory lists the forum at forumURL from now on (empty: at its
+    // own address again), as a forum that moved to another host.
+    void moveDirectoryForum(int forumID, const std::string& forumURL);
+    // The fields of the latest add-on requests (at most 100), oldest first,
+    // every password or token "(removed)"; a directory site's requests
+    // carry its key as "(site)". The control path's "requests" answers the same.
+    std::vector<Value> requests() const;
     std::vector<PushDevice> pushDevices() const;
     // The push account names logins linked to members of a site ("" for
     // the forum's own site, else a directory site's key).
     std::vector<std::string> linkedPushNames(const std::string& siteKey = {}) const;
+    std::vector<Attachment> attachments() const;
+    // The next "delete_attachment" fails with a message.
+    void refuseNextAttachmentDeletion();
 
 private:
     struct Impl;

@@ -1,5 +1,7 @@
 #include "tools/demo-forum/detail/Seed.h"
+#include "tools/demo-forum/detail/OpeningSites.h"
 
+#include "tools/demo-forum/detail/Addon.h"
 #include "tools/demo-forum/detail/SeedContent.h"
 #include "tools/demo-forum/detail/Secrets.h"
 
@@ -291,7 +293,9 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
     db.run("INSERT INTO push_accounts (name, email, password_hash, verified) VALUES (?1, ?2, ?3, 1)", "demo",
            "demo@example.org", hashPassword(secrets.memberPassword));
 
+    seedOpeningSites(db);
     seedThreadContent(db, now);
+    seedForumListSettings(db);
     transaction.commit();
 }
 

@@ -1,0 +1,33 @@
+#include "screens/forum/ForumScreens.h"
+
+#include "lattice/views/LTContentLinks.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "screens/forum/ForumTabBarController.h"
+#include "screens/forum/ForumTableViewController.h"
+#include "screens/forum/LoginPopupViewController.h"
+
+namespace zd {
+
+void registerForumScreens() {
+    ClassRegistry& registry = ClassRegistry::shared();
+    registry.registerInitializer("ForumTableViewController", "initWithForumID:query:",
+                                 [](std::string forumID, Dictionary query) {
+                                     return ForumTableViewController::withForumID(forumID, query);
+                                 });
+    registry.registerInitializer("ForumTableViewController", "initWithForumIDJump:query:",
+                                 [](std::string forumID, Dictionary query) {
+                                     return ForumTableViewController::jump(forumID, query);
+                                 });
+    registry.registerInitializer("LoginPopupViewController", "initWithNavigatorURL:query:",
+                                 [](std::string URL, Dictionary query) {
+                                     return make<LoginPopupViewController>(URL, query);
+                                 });
+    registry.registerInitializer("ForumTabBarController", "initWithForumID:query:",
+                                 [](std::string argument, Value query) {
+                                     return ForumTabBarController::withForumID(argument, query);
+                                 });
+    LTAllowContentLinksTo("zd://forumTableView/(initWithForumID:)");
+    LTAllowContentLinksTo("zd://forumTableViewJump/(initWithForumIDJump:)");
+}
+
+} // namespace zd
