@@ -58,6 +58,24 @@ def broken_picture(x, y):
     return (frame or hill) and not crack
 
 
+def photo_placeholder(x, y):
+    # A framed landscape, a sun over two hills: what a photo page shows
+    # until its picture arrives.
+    frame = (2 <= x <= 62 and 6 <= y <= 50) and not (6 <= x <= 58 and 10 <= y <= 46)
+    sun = (x - 46) ** 2 + (y - 20) ** 2 <= 25
+    hills = 10 <= y <= 44 and 8 <= x <= 56 and (y >= 44 - 18 * max(0.0, 1 - abs(x - 22) / 16) or
+                                               y >= 44 - 12 * max(0.0, 1 - abs(x - 42) / 14))
+    return frame or sun or hills
+
+
+def triangle(pointing_left):
+    # A solid toolbar arrowhead in a 20 x 20 image.
+    def inside(x, y):
+        u = 20 - x if pointing_left else x
+        return 5 <= u <= 16 and abs(y - 10) <= (16 - u) * 0.75
+    return inside
+
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -65,3 +83,6 @@ png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
+png(folder / "photoDefault.png", 64, 56, photo_placeholder, (160, 160, 160))
+png(folder / "previousIcon.png", 20, 20, triangle(True), (255, 255, 255))
+png(folder / "nextIcon.png", 20, 20, triangle(False), (255, 255, 255))
