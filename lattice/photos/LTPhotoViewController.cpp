@@ -559,7 +559,7 @@ void LTPhotoViewController::actionAction() {
     sheet->showInView(view());
 }
 
-void LTPhotoViewController::actionSheetClickedButtonAtIndex(UIActionSheet&, long buttonIndex) {
+void LTPhotoViewController::actionSheetDidDismissWithButtonIndex(UIActionSheet&, long buttonIndex) {
     if (buttonIndex != 0 || !centerPhoto_ || saveRequest_) return;
     std::string url = centerPhoto_->URLForVersion(LTPhotoVersionLarge);
     if (url.empty()) return;
@@ -568,6 +568,9 @@ void LTPhotoViewController::actionSheetClickedButtonAtIndex(UIActionSheet&, long
     auto request = LTURLRequest::requestWithURL(
         url, Weak<LTURLRequestDelegate>(std::static_pointer_cast<LTURLRequestDelegate>(self<LTPhotoViewController>())));
     request->setResponse(make<LTURLDataResponse>());
+    // The memory cache keeps decoded images; the picture's own bytes come
+    // from the network.
+    request->setCachePolicy(LTURLRequestCachePolicyNetwork | LTURLRequestCachePolicyNoCache);
     saveRequest_ = request;
     if (toolbar_ && actionButton_) {
         auto spinner = make<UIActivityIndicatorView>(UIActivityIndicatorViewStyleWhite);
@@ -575,8 +578,10 @@ void LTPhotoViewController::actionSheetClickedButtonAtIndex(UIActionSheet&, long
         std::vector<Ref<UIBarButtonItem>> items = toolbar_->items();
         std::replace(items.begin(), items.end(), actionButton_, make<UIBarButtonItem>(Ref<UIView>(spinner)));
         toolbar_->setItems(std::move(items));
+        toolbar_->layoutIfNeeded();
     }
-    if (!request->send()) finishSaving();
+    // From the cache this finishes inside send.
+    request->send();
 }
 
 void LTPhotoViewController::finishSaving() {
@@ -585,6 +590,7 @@ void LTPhotoViewController::finishSaving() {
     std::vector<Ref<UIBarButtonItem>> items = toolbar_->items();
     if (!items.empty()) items.front() = actionButton_;
     toolbar_->setItems(std::move(items));
+    toolbar_->layoutIfNeeded();
 }
 
 void LTPhotoViewController::requestDidFinishLoad(LTURLRequest& request) {

@@ -98,7 +98,7 @@ public:
         return false;
     }
 
-    void actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) override;
+    void actionSheetDidDismissWithButtonIndex(UIActionSheet& sheet, long buttonIndex) override;
     void requestDidFinishLoad(LTURLRequest& request) override;
     void requestDidFailLoadWithError(LTURLRequest& request, const Error& error) override;
     void requestDidCancelLoad(LTURLRequest& request) override;
