@@ -9,6 +9,7 @@
 #include "lattice/style/LTImageStyle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
+#include "screens/photos/PhotoScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -59,6 +60,7 @@ void startUIFoundation(UIApplication& application) {
         [](const std::string& url) { return LTURLCache::sharedCache()->imageForURL(url); });
     application.setExternalURLSchemes({"http", "https", "mailto", "tel"});
     ZDHomePlaceholderViewController::registerAsHome();
+    registerPhotoScreens();
 }
 
 } // namespace zd
