@@ -97,6 +97,7 @@ public:
     void setEnabled(bool enabled) override;
     CGSize sizeThatFits(CGSize size) const override;
     void drawRect(CGRect rect) override;
+    bool drawsContent() const override { return true; }
     // Where the image lands, for badges and close buttons; zero without one.
     CGRect rectForImage();
     void suspendLoadingImages(bool suspended);

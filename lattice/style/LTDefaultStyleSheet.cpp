@@ -128,6 +128,7 @@ const LTStyleSheet::StyleTable& LTDefaultStyleSheet::table() {
         {"photoStatusLabel", method(&LTDefaultStyleSheet::photoStatusLabel)},
         {"launcherCloseButtonImage", method(&LTDefaultStyleSheet::launcherCloseButtonImage)},
         {"launcherCloseButton", method(&LTDefaultStyleSheet::launcherCloseButton)},
+        {"launcherCloseButton:", method(&LTDefaultStyleSheet::launcherCloseButton)},
         {"textBar", method(&LTDefaultStyleSheet::textBar)},
         {"textBarFooter", method(&LTDefaultStyleSheet::textBarFooter)},
     });

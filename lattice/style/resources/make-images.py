@@ -58,6 +58,11 @@ def broken_picture(x, y):
     return (frame or hill) and not crack
 
 
+def close_cross(x, y):
+    # The launcher's delete mark: a white cross for the round black button.
+    return near_segment(x, y, 2.5, 2.5, 7.5, 7.5, 1.1) or near_segment(x, y, 7.5, 2.5, 2.5, 7.5, 1.1)
+
+
 def photo_placeholder(x, y):
     # A framed landscape, a sun over two hills: what a photo page shows
     # until its picture arrives.
@@ -83,6 +88,7 @@ png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
+png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
 png(folder / "photoDefault.png", 64, 56, photo_placeholder, (160, 160, 160))
 png(folder / "previousIcon.png", 20, 20, triangle(True), (255, 255, 255))
 png(folder / "nextIcon.png", 20, 20, triangle(False), (255, 255, 255))
