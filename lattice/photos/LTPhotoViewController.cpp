@@ -125,10 +125,10 @@ void LTPhotoViewController::loadView() {
     previousButton_ = make<UIBarButtonItem>(bundleImage("bundle://Lattice.bundle/images/previousIcon.png"),
                                             UIBarButtonItemStylePlain,
                                             UIAction(me, &LTPhotoViewController::previousAction));
-    previousButton_->setTitle(LTLocalizedString("Previous"));
+    previousButton_->setAccessibilityLabel(LTLocalizedString("Previous"));
     nextButton_ = make<UIBarButtonItem>(bundleImage("bundle://Lattice.bundle/images/nextIcon.png"),
                                         UIBarButtonItemStylePlain, UIAction(me, &LTPhotoViewController::nextAction));
-    nextButton_->setTitle(LTLocalizedString("Next"));
+    nextButton_->setAccessibilityLabel(LTLocalizedString("Next"));
     auto space = [] { return make<UIBarButtonItem>(UIBarButtonSystemItemFlexibleSpace); };
 
     toolbar_ = make<UIToolbar>(CGRectMake(0, screen.size.height - ltkDefaultPortraitToolbarHeight, screen.size.width,
@@ -244,11 +244,12 @@ void LTPhotoViewController::updateChrome() {
 
     Ref<UIViewController> previous = lt::previousViewController(*this);
     if (count < 2 || dynamic_cast<LTThumbsViewController*>(previous.get())) {
-        navigationItem()->setRightBarButtonItem(nullptr);
+        if (navigationItem()->rightBarButtonItem()) navigationItem()->setRightBarButtonItem(nullptr);
     } else {
-        navigationItem()->setRightBarButtonItem(
-            make<UIBarButtonItem>(LTLocalizedString("See All"), UIBarButtonItemStyleBordered,
-                                  UIAction(self<LTPhotoViewController>(), &LTPhotoViewController::showThumbnails)));
+        if (!seeAllButton_)
+            seeAllButton_ = make<UIBarButtonItem>(LTLocalizedString("See All"), UIBarButtonItemStyleBordered,
+                                                  UIAction(self<LTPhotoViewController>(), &LTPhotoViewController::showThumbnails));
+        if (navigationItem()->rightBarButtonItem() != seeAllButton_) navigationItem()->setRightBarButtonItem(seeAllButton_);
     }
     if (previousButton_) previousButton_->setEnabled(centerPhotoIndex_ > 0);
     if (nextButton_) nextButton_->setEnabled(centerPhotoIndex_ >= 0 && centerPhotoIndex_ < count - 1);

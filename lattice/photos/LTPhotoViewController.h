@@ -149,7 +149,7 @@ private:
     Ref<LTScrollView> scrollView_;
     Ref<LTPhotoView> photoStatusView_;
     Ref<UIToolbar> toolbar_;
-    Ref<UIBarButtonItem> nextButton_, previousButton_, actionButton_;
+    Ref<UIBarButtonItem> nextButton_, previousButton_, actionButton_, seeAllButton_;
     Ref<LTStyle> captionStyle_;
     Ref<UIImage> defaultImage_;
     std::optional<std::string> statusText_;

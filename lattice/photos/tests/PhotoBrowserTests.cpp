@@ -23,6 +23,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace zd {
 namespace {
 
@@ -194,7 +196,9 @@ protected:
     }
 
     static inline test::ProcessDemoForum* forum = nullptr;
-    std::filesystem::path pictures = std::filesystem::path(::testing::TempDir()) / "photo-saving-pictures";
+    // A folder of this process's own: ctest runs the tests side by side.
+    std::filesystem::path pictures = std::filesystem::path(::testing::TempDir()) /
+                                     ("photo-saving-pictures-" + std::to_string(::getpid()));
 };
 
 TEST_F(PhotoSavingTest, SavingWritesTheDownloadedPictureOnceAndKeepsThePagesWorking) {
@@ -205,9 +209,12 @@ TEST_F(PhotoSavingTest, SavingWritesTheDownloadedPictureOnceAndKeepsThePagesWork
         ASSERT_EQ(UIActionSheet::visibleActionSheets().size(), 1u);
         Ref<UIActionSheet> sheet = UIActionSheet::visibleActionSheets().front();
         EXPECT_EQ(sheet->buttonTitleAtIndex(0), "Save to Photo Library");
-        // Chosen without serving the loop, so the download is still out when
-        // the next tap comes.
-        sheet->dismissWithClickedButtonIndex(0, false);
+        ASSERT_TRUE(driver.pressSheetButton("Cancel"));
+        EXPECT_EQ(saved().size(), size_t(round - 1)) << "Cancel saves nothing";
+        // The sheet reports its first button once it is gone. Told so here,
+        // without serving the loop, the download is still out when the next
+        // press comes.
+        browser->actionSheetDidDismissWithButtonIndex(*sheet, 0);
         ASSERT_TRUE(browser->isSaving());
         // A toolbar button pressed meanwhile is served in turn. (A tap by the
         // driver would hold the loop in tracking mode, where the download
