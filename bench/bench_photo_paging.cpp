@@ -14,6 +14,8 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/Renderer.h"
 #include "screens/photos/MockPhotoSource.h"
 #include "tools/demo-forum/DemoForum.h"
@@ -88,22 +90,40 @@ void BM_PhotoPaging(benchmark::State& state) {
 
     using Clock = std::chrono::steady_clock;
     double totalMs = 0, worstMs = 0;
-    long frames = 0;
+    long frames = 0, slowFrames = 0;
+    UIApplication& application = *driver.application();
+    // One 40 Hz step as the screen would take it: the clock moves, whatever
+    // is due runs (the scroller's timer, loads that have arrived and their
+    // decoding), then layout and a full render. Nothing waits for the
+    // network: a load still out lands in a later frame.
+    auto frame = [&](auto&& before) {
+        auto start = Clock::now();
+        detail::Animator::shared().advance(LTScrollView::kAnimationInterval);
+        before();
+        while (RunLoop::main().runMode(DefaultRunLoopMode, 0, true) == RunLoop::RunResult::HandledSource) {}
+        app->window->layoutIfNeeded();
+        detail::Renderer::renderScreen(context);
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     for (auto _ : state) {
         for (int page = 0; page + 1 < kPhotos; ++page) {
-            driver.drag({260, 240}, {140, 240}, 4, 0.06);
+            // A quick flick to the left, one frame a step.
+            for (int step = 0; step <= 4; ++step) {
+                const CGPoint point = CGPointMake(260 - 30 * step, 240);
+                frame([&] { application.handleTouch(step == 0 ? UITouchPhaseBegan : UITouchPhaseMoved, point); });
+            }
+            frame([&] { application.handleTouch(UITouchPhaseEnded, CGPointMake(140, 240)); });
             while (scroller->isAnimating()) {
-                auto start = Clock::now();
-                driver.advanceClock(LTScrollView::kAnimationInterval);
-                app->window->layoutIfNeeded();
-                detail::Renderer::renderScreen(context);
-                double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                double ms = frame([] {});
                 totalMs += ms;
                 worstMs = std::max(worstMs, ms);
+                slowFrames += ms > 16 ? 1 : 0;
                 ++frames;
             }
-            // The centre's large image follows a quarter second after.
-            driver.advanceClock(0.3);
+            // The centre's large image is asked for a quarter second after
+            // the page settles, and is still loading when the next flick
+            // begins.
+            for (int still = 0; still < 11; ++still) frame([] {});
         }
         benchmark::DoNotOptimize(context->pixelAt(0, 0));
         state.counters["pages"] = app->browser->centerPhotoIndex() + 1;
@@ -113,6 +133,7 @@ void BM_PhotoPaging(benchmark::State& state) {
     state.counters["frames"] = double(frames) / double(state.iterations());
     state.counters["ms_per_frame"] = frames ? totalMs / double(frames) : 0;
     state.counters["worst_frame_ms"] = worstMs;
+    state.counters["frames_over_16ms"] = double(slowFrames) / double(state.iterations());
     forum.stop();
     std::filesystem::remove_all(folder);
 }
