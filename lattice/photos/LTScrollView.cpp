@@ -375,7 +375,7 @@ bool LTScrollView::canZoom() {
 
 // ---- Resistance and settling -----------------------------------------------------
 
-UIEdgeInsets LTScrollView::resisted(UIEdgeInsets p) const {
+UIEdgeInsets LTScrollView::resisted(UIEdgeInsets p) {
     const UIEdgeInsets& cur = pageEdges_;
     const CGFloat z = zoomFactor(cur);
     const CGFloat pw = pageWidth(), ph = pageHeight();
@@ -409,7 +409,7 @@ UIEdgeInsets LTScrollView::resisted(UIEdgeInsets p) const {
     }
     if (!isZoomed(cur)) {
         const bool first = centerPageIndex_ == 0;
-        const bool last = centerPageIndex_ + 1 >= const_cast<LTScrollView*>(this)->numberOfPages();
+        const bool last = isLastPage();
         const bool pastStart = isFlipped() ? p.left < 0 && first : p.left > 0 && first;
         const bool pastEnd = isFlipped() ? p.right > 0 && last : p.right < 0 && last;
         bool changed = true;

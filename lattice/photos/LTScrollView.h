@@ -153,7 +153,7 @@ private:
     void moveToPageAtIndex(int index, bool resetEdges);
 
     // Gestures.
-    UIEdgeInsets resisted(UIEdgeInsets proposed) const;
+    UIEdgeInsets resisted(UIEdgeInsets proposed);
     UIEdgeInsets zoomedEdges(CGFloat scale, CGPoint point) const;
     UIEdgeInsets fingerZoomEdges();
     void updateZooming(const UIEdgeInsets& candidate);
