@@ -7,6 +7,7 @@
 #include "tools/demo-forum/detail/Collector.h"
 #include "tools/demo-forum/detail/HttpServer.h"
 #include "tools/demo-forum/detail/JsonText.h"
+#include "tools/demo-forum/detail/MultipartForm.h"
 #include "tools/demo-forum/detail/Seed.h"
 
 #include <fcntl.h>
@@ -46,6 +47,13 @@ Form formOf(const httplib::Request& request) {
     return form;
 }
 
+std::vector<UploadedFile> filesOf(const httplib::Request& request) {
+    std::vector<UploadedFile> files;
+    for (const auto& [key, part] : request.files)
+        if (!part.filename.empty()) files.push_back({key, part.filename, part.content_type, part.content});
+    return files;
+}
+
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
 // A POST route that reads its body itself. httplib's own form reading
@@ -68,6 +76,10 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
                     if (!parts.empty()) parts.back().content.append(data, length);
                     return true;
                 });
+            if (read) {
+                std::string type = request.get_header_value("Content-Type");
+                parts = withEmptyOpeningRead(std::move(parts), multipartBoundary(type));
+            }
             for (httplib::MultipartFormData& part : parts) withForm.files.emplace(part.name, std::move(part));
         } else {
             std::string body;
@@ -196,7 +208,7 @@ void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Resp
         response.status = 404;
         return;
     }
-    HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin());
+    HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin(), filesOf(request));
     if (options.logRequests) {
         // Only the command's name, and only its plain characters: the log
         // never shows field values, nor lines a client could forge.
@@ -258,8 +270,11 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
             list.push_back(Dictionary{{"url", rows.text(0)}, {"postdata", rows.text(1)}, {"response", rows.text(2)},
                                       {"version", rows.text(3)}, {"appname", rows.text(4)}});
         reply.set("data", std::move(list));
+    } else if (command == "refuse" && field("command") == "delete_attachment") {
+        std::lock_guard lock(dbMutex);
+        demo::refuseNextAttachmentDeletion(db);
     } else {
-        reply = Dictionary{{"success", false}, {"message", "cmd is fail or reports"}};
+        reply = Dictionary{{"success", false}, {"message", "cmd is fail, refuse or reports"}};
     }
     response.set_content(jsonText(reply), "application/json; charset=utf-8");
 }
@@ -302,6 +317,14 @@ void DemoForum::Impl::installRoutes() {
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
+    // An article's video as an embed shows it: a page holding a still frame.
+    server->Get(R"(/video/(\d{1,9}))", [](const httplib::Request& q, httplib::Response& r) {
+        const std::string n = q.matches[1];
+        r.set_content("<html><body style=\"margin:0;background:#000\"><img alt=\"Video " + n +
+                          "\" src=\"/images/photo/" + n + ".png?w=640&amp;h=400\" style=\"width:100%;height:100%\">"
+                          "</body></html>",
+                      "text/html; charset=utf-8");
+    });
     server->Post(R"(/central/zendrel/request\.php)", readingForm(centralRequest));
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);
     server->Post(R"(/central/icon\.php)", readingForm(icon));
@@ -438,6 +461,21 @@ std::vector<DemoForum::PushDevice> DemoForum::pushDevices() const {
                                   "JOIN push_accounts a ON a.id = d.account_id ORDER BY d.rowid");
     while (rows.step()) devices.push_back({rows.text(0), rows.text(1), rows.integer(2) != 0});
     return devices;
+}
+
+std::vector<DemoForum::Attachment> DemoForum::attachments() const {
+    std::vector<Attachment> list;
+    std::lock_guard lock(impl_->dbMutex);
+    if (!impl_->db.isOpen()) return list;
+    for (const AttachmentRecord& record : attachmentRecords(impl_->db))
+        list.push_back({record.id, record.forumID, record.threadID, record.postStartTime, record.member,
+                        record.fileName, record.size});
+    return list;
+}
+
+void DemoForum::refuseNextAttachmentDeletion() {
+    std::lock_guard lock(impl_->dbMutex);
+    if (impl_->db.isOpen()) demo::refuseNextAttachmentDeletion(impl_->db);
 }
 
 } // namespace zd

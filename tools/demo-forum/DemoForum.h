@@ -53,7 +53,8 @@ public:
         int ads = 0;
         // Serve the test-only control path "/demo-control" (form fields
         // "cmd" = "fail" with "kind", "scope", "count", "delay_ms"; or
-        // "cmd" = "reports").
+        // "cmd" = "reports"; or "cmd" = "refuse" with "command" =
+        // "delete_attachment", which makes the next deletion fail).
         bool controlPath = false;
         // Log each request's path and command (never its other fields).
         bool logRequests = false;
@@ -102,6 +103,12 @@ public:
     struct Report {
         std::string url, postData, response, version, appName;
     };
+    // One picture "upload_attachment" keeps; threadID 0 for a new thread.
+    struct Attachment {
+        std::int64_t id = 0, forumID = 0, threadID = 0, postStartTime = 0;
+        std::string member, fileName;
+        size_t size = 0;
+    };
     // One device the central service's "push" registered for an account.
     struct PushDevice {
         std::string accountName, token;
@@ -143,6 +150,9 @@ public:
     void clearCollectorHits();
     std::vector<Report> reports() const;
     std::vector<PushDevice> pushDevices() const;
+    std::vector<Attachment> attachments() const;
+    // The next "delete_attachment" fails with a message.
+    void refuseNextAttachmentDeletion();
 
 private:
     struct Impl;

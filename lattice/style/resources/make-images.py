@@ -63,6 +63,71 @@ def close_cross(x, y):
     return near_segment(x, y, 2.5, 2.5, 7.5, 7.5, 1.1) or near_segment(x, y, 7.5, 2.5, 2.5, 7.5, 1.1)
 
 
+def magnifier(x, y):
+    # The search bar's icon: a ring with a handle to the lower right.
+    ring = 3.2 <= ((x - 6.5) ** 2 + (y - 6.5) ** 2) ** 0.5 <= 5.0
+    return ring or near_segment(x, y, 10.2, 10.2, 13.5, 13.5, 1.3)
+
+
+# The text-input alert's pieces: a dark panel, its buttons and the inner
+# frame over a scrolling message. Each is small and stretched about its
+# caps, so the alert's default 284 x 358 holds.
+def rounded_rect(width, height, radius, inset=0.0):
+    def inside(x, y):
+        left, top, right, bottom = inset, inset, width - inset, height - inset
+        cx = min(max(x, left + radius), right - radius)
+        cy = min(max(y, top + radius), bottom - radius)
+        return left <= x <= right and top <= y <= bottom and (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+    return inside
+
+
+def rounded_frame(width, height, radius, thickness):
+    outer, inner = rounded_rect(width, height, radius), rounded_rect(width, height, radius - thickness, thickness)
+    return lambda x, y: outer(x, y) and not inner(x, y)
+
+
+def alert_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "TextAlertViewBackground.png", 31, 61, rounded_rect(31, 61, 10, 1), (24, 40, 82))
+    png(folder / "TextAlertViewButtonBackground.png", 29, 40, rounded_rect(29, 40, 7, 1), (92, 116, 170))
+    png(folder / "TextAlertViewButtonBackground_Highlighted.png", 29, 40, rounded_rect(29, 40, 7, 1), (40, 70, 150))
+    png(folder / "TextAlertViewCancelButtonBackground.png", 29, 40, rounded_rect(29, 40, 7, 1), (62, 72, 100))
+    png(folder / "TextAlertViewMessageListViewShadow.png", 13, 15, rounded_frame(13, 15, 6, 1.5), (60, 60, 60))
+
+
+
+# The post cell's marks: the stand-in avatar, the menu arrow, the tick
+# boxes, the presence dots and the bar's button.
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def silhouette(x, y):
+    head = disc(27.5, 20, 10)(x, y)
+    shoulders = y >= 36 and (x - 27.5) ** 2 / 20 ** 2 + (y - 54) ** 2 / 16 ** 2 <= 1
+    return head or shoulders
+
+
+def tick_box(ticked):
+    frame = rounded_frame(30, 30, 5, 2.5)
+    def inside(x, y):
+        mark = near_segment(x, y, 8, 15, 13, 21, 2.2) or near_segment(x, y, 13, 21, 23, 9, 2.2)
+        return frame(x, y) or (ticked and mark)
+    return inside
+
+
+def post_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "noavatar.png", 55, 55, silhouette, (150, 150, 150))
+    png(folder / "downmenu.png", 16, 16, lambda x, y: 3 <= y <= 12 and abs(x - 8) <= (12 - y) * 0.6, (70, 70, 70))
+    png(folder / "checkempty.png", 30, 30, tick_box(False), (255, 255, 255))
+    png(folder / "checkfull.png", 30, 30, tick_box(True), (255, 255, 255))
+    png(folder / "online_on.png", 20, 20, disc(10, 10, 6), (60, 180, 75))
+    png(folder / "online_off.png", 20, 20, disc(10, 10, 6), (160, 160, 160))
+    png(folder / "online_hidden.png", 20, 20, disc(10, 10, 6), (230, 160, 40))
+    png(folder / "blueButton.png", 21, 30, rounded_rect(21, 30, 6), (52, 100, 190))
+
+
 def photo_placeholder(x, y):
     # A framed landscape, a sun over two hills: what a photo page shows
     # until its picture arrives.
@@ -89,6 +154,10 @@ png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
 png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
+png(folder / "searchIcon.png", 15, 15, magnifier, (120, 120, 120))
 png(folder / "photoDefault.png", 64, 56, photo_placeholder, (160, 160, 160))
 png(folder / "previousIcon.png", 20, 20, triangle(True), (255, 255, 255))
 png(folder / "nextIcon.png", 20, 20, triangle(False), (255, 255, 255))
+
+alert_images(Path("../../views/resources"))
+post_images(Path("../../../screens/thread/resources"))
