@@ -11,6 +11,7 @@
 #include "platform/ui/UIApplication.h"
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/forum/ForumScreens.h"
+#include "screens/photos/PhotoScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
 
@@ -67,6 +68,7 @@ void startUIFoundation(UIApplication& application) {
     registerWebScreens();
     registerForumScreens();
     registerThreadScreens();
+    registerPhotoScreens();
 }
 
 } // namespace zd
