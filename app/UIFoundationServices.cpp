@@ -13,6 +13,7 @@
 #include "screens/home/HomeScreens.h"
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/forum/ForumScreens.h"
+#include "screens/photos/PhotoScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
 
@@ -71,6 +72,7 @@ void startUIFoundation(UIApplication& application) {
     registerWebScreens();
     registerForumScreens();
     registerThreadScreens();
+    registerPhotoScreens();
 }
 
 } // namespace zd
