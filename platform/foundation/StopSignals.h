@@ -4,8 +4,6 @@
 // that reports them, so a stop runs as ordinary work on a run loop rather
 // than inside a signal handler. Call it before any other thread exists:
 // threads inherit the mask, and only the descriptor then sees the signals.
-// A thread a library started before that (before main) gets a handler that
-// blocks the signals in it and sends them on to the descriptor.
 // A blocked mask would also pass to every program the process starts and
 // keep SIGTERM from stopping them, so open() registers an at-fork handler
 // that gives each forked child the default mask (libraries start their
