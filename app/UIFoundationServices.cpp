@@ -9,6 +9,8 @@
 #include "lattice/style/LTImageStyle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
+#include "screens/account/AccountScreens.h"
+#include "screens/home/HomeScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -58,6 +60,8 @@ void startUIFoundation(UIApplication& application) {
     LTImageStyle::setImageForURLLookup(
         [](const std::string& url) { return LTURLCache::sharedCache()->imageForURL(url); });
     application.setExternalURLSchemes({"http", "https", "mailto", "tel"});
+    registerAccountScreens();
+    registerHomeScreens();
     ZDHomePlaceholderViewController::registerAsHome();
 }
 

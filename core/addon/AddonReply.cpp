@@ -41,10 +41,14 @@ AddonReply AddonReply::handle(const NKHTTPRequest& request, const Handlers& hand
             showErrorAlert(reply.message());
         return reply;
     }
-    if (const Value* ads = reply.envelope_.dictionary().find("ads"))
-        DataManager::sharedDataManager()->setShowAds(ads->integerValue());
-    NotificationCenter::defaultCenter().post(SetCountsNotification, nullptr, reply.counts());
+    reply.passOnSharedKeys();
     return reply;
+}
+
+void AddonReply::passOnSharedKeys() const {
+    if (const Value* ads = envelope_.dictionary().find("ads"))
+        DataManager::sharedDataManager()->setShowAds(ads->integerValue());
+    NotificationCenter::defaultCenter().post(SetCountsNotification, nullptr, counts());
 }
 
 void showErrorAlert(const std::string& message) {

@@ -62,6 +62,9 @@ public:
     const Value& envelope() const { return envelope_; }
     // {"pm_notices": ..., "sub_notices": ...} with the keys the reply has.
     Value counts() const;
+    // What every successful reply passes on: "ads" to the data manager and
+    // the counts as "setCounts".
+    void passOnSharedKeys() const;
 
 private:
     explicit AddonReply(Value envelope) : envelope_(std::move(envelope)) {}

@@ -152,15 +152,21 @@ Ref<ZDFormDataRequest> ZDFormDataRequest::retryOrReportFailure(ZDFormDataRequest
         retry->startAsynchronous();
         return retry;
     }
+    reportFailure(failed);
+    return nullptr;
+}
+
+void ZDFormDataRequest::reportFailure(const ZDFormDataRequest& failed) {
+    std::optional<Error> error = failed.error();
     std::string reason;
     if (error) {
-        const Error* cause = error->code() == NKConnectionFailureErrorType ? error->underlyingError() : nullptr;
+        bool repeated = error->code() == NKConnectionFailureErrorType && failed.errorCount() > 0;
+        const Error* cause = repeated ? error->underlyingError() : nullptr;
         reason = (cause ? *cause : *error).localizedDescription();
     }
     std::string message = localizedString("Connection error: %@");
     if (size_t slot = message.find("%@"); slot != std::string::npos) message.replace(slot, 2, reason);
     showErrorAlert(message);
-    return nullptr;
 }
 
 // ---- Secrets in form fields

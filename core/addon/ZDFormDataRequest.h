@@ -70,6 +70,9 @@ public:
     // with the same fields, mode and delegate, started and answered. Any
     // other failure shows "Connection error: ..." and answers null.
     static Ref<ZDFormDataRequest> retryOrReportFailure(ZDFormDataRequest& failed);
+    // The alert "Connection error: ..." for a failed request: the error's
+    // own text, or for a repeated connection failure its underlying one.
+    static void reportFailure(const ZDFormDataRequest& failed);
 
     // ---- Secrets in form fields
 

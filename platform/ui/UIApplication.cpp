@@ -12,6 +12,7 @@
 #include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/DeviceToken.h"
 #include "platform/ui/detail/DisplayPass.h"
+#include "platform/ui/detail/InputViewWindow.h"
 #include "platform/ui/detail/Notify.h"
 
 #include <algorithm>
@@ -34,11 +35,11 @@ CGFloat keyboardHeight(UIInterfaceOrientation orientation) {
     return landscape ? 160 : 216;
 }
 
-// The keyboard's rectangle in screen coordinates, shown or pushed off the
-// interface's bottom edge.
-CGRect keyboardRect(UIInterfaceOrientation orientation, bool shown) {
+// The keyboard's rectangle in screen coordinates, k high in the interface,
+// shown or pushed off the interface's bottom edge.
+CGRect keyboardRect(UIInterfaceOrientation orientation, bool shown, CGFloat k) {
     CGRect screen = UIScreen::mainScreen()->bounds();
-    CGFloat w = screen.size.width, h = screen.size.height, k = keyboardHeight(orientation);
+    CGFloat w = screen.size.width, h = screen.size.height;
     switch (orientation) {
     case UIInterfaceOrientationLandscapeRight: return CGRectMake(shown ? 0 : -k, 0, k, h);
     case UIInterfaceOrientationLandscapeLeft: return CGRectMake(shown ? w - k : w, 0, k, h);
@@ -157,6 +158,7 @@ void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation, 
     Value info = Dictionary{{"UIApplicationStatusBarOrientationUserInfoKey", Value(int(orientation))}};
     detail::postNotification(UIApplicationWillChangeStatusBarOrientationNotification, self(), info);
     statusBarOrientation_ = orientation;
+    if (keyboardVisible_) placeInputViews();
     detail::postNotification(UIApplicationDidChangeStatusBarOrientationNotification, self(), info);
     setNeedsDisplay();
 }
@@ -267,8 +269,9 @@ void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
             statusBarTouch_ = true;
             return;
         }
-        // The keyboard covers what lies under it.
-        if (keyboardVisible_ && CGRectContainsPoint(keyboardFrame(), screenPoint)) return;
+        // The keys cover what lies under them; input views take touches in
+        // a window of their own.
+        if (CGRectContainsPoint(keyboardKeysFrame(), screenPoint)) return;
         Ref<UIWindow> window = windowAtPoint(screenPoint);
         if (!window) return;
         touch_ = make<UITouch>();
@@ -327,7 +330,7 @@ void UIApplication::deliverFingerChanges(const std::vector<FingerChange>& change
                 // The first finger picks the window; a lone touch in progress ends.
                 if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
                 if (CGRectContainsPoint(statusBarFrame(), change.screenPoint)) continue;
-                if (keyboardVisible_ && CGRectContainsPoint(keyboardFrame(), change.screenPoint)) continue;
+                if (CGRectContainsPoint(keyboardKeysFrame(), change.screenPoint)) continue;
                 fingersWindow_ = windowAtPoint(change.screenPoint);
                 if (!fingersWindow_) continue;
             }
@@ -445,18 +448,55 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
 
 // --- Keyboard -----------------------------------------------------------------------------------------
 
+CGFloat UIApplication::keyboardPanelHeight() const {
+    CGFloat height = inputView_ ? inputView_->frame().size.height : keyboardHeight(statusBarOrientation_);
+    if (inputAccessoryView_) height += inputAccessoryView_->frame().size.height;
+    return height;
+}
+
 CGRect UIApplication::keyboardFrame() const {
-    return keyboardVisible_ ? keyboardRect(statusBarOrientation_, true) : CGRectZero;
+    return keyboardVisible_ ? keyboardRect(statusBarOrientation_, true, keyboardPanelHeight()) : CGRectZero;
+}
+
+CGRect UIApplication::keyboardKeysFrame() const {
+    if (!keyboardVisible_ || inputView_) return CGRectZero;
+    return keyboardRect(statusBarOrientation_, true, keyboardHeight(statusBarOrientation_));
 }
 
 void UIApplication::firstResponderDidChange(const Ref<UIResponder>&, const Ref<UIResponder>& current) {
-    bool wantsKeyboard = dynamic_cast<UIKeyInput*>(current.get()) != nullptr;
-    if (wantsKeyboard != keyboardVisible_) showKeyboard(wantsKeyboard);
+    Ref<UIView> input = current ? current->inputView() : nullptr;
+    Ref<UIView> accessory = current ? current->inputAccessoryView() : nullptr;
+    bool wantsKeyboard = dynamic_cast<UIKeyInput*>(current.get()) != nullptr || input;
+    if (!wantsKeyboard) {
+        // The notifications tell the size of what goes, views included.
+        if (keyboardVisible_) showKeyboard(false);
+        inputView_ = inputAccessoryView_ = nullptr;
+        placeInputViews();
+        return;
+    }
+    CGRect before = keyboardFrame();
+    inputView_ = input;
+    inputAccessoryView_ = accessory;
+    placeInputViews();
+    if (!keyboardVisible_) showKeyboard(true);
+    // Moving between responders whose input views differ in height shows
+    // the keyboard again at its new size.
+    else if (!CGRectEqualToRect(before, keyboardFrame())) showKeyboard(true);
+}
+
+void UIApplication::placeInputViews() {
+    if (!inputView_ && !inputAccessoryView_) {
+        if (inputViewWindow_) inputViewWindow_->hide();
+        return;
+    }
+    if (!inputViewWindow_) inputViewWindow_ = make<detail::InputViewWindow>();
+    CGRect frame = keyboardRect(statusBarOrientation_, true, keyboardPanelHeight());
+    inputViewWindow_->show(inputView_, inputAccessoryView_, frame, statusBarOrientation_);
 }
 
 Value UIApplication::keyboardUserInfo(bool showing) const {
-    CGRect shown = keyboardRect(statusBarOrientation_, true);
-    CGRect hidden = keyboardRect(statusBarOrientation_, false);
+    CGRect shown = keyboardRect(statusBarOrientation_, true, keyboardPanelHeight());
+    CGRect hidden = keyboardRect(statusBarOrientation_, false, keyboardPanelHeight());
     CGRect begin = showing ? hidden : shown, end = showing ? shown : hidden;
     bool landscape = UIInterfaceOrientationIsLandscape(statusBarOrientation_);
     CGSize size = landscape ? CGSizeMake(shown.size.height, shown.size.width) : shown.size;

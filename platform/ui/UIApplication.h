@@ -23,8 +23,12 @@
 namespace zd {
 
 class UIApplication;
+class UIView;
 class UIViewController;
 class UIWindow;
+namespace detail {
+class InputViewWindow;
+}
 
 inline constexpr const char* UIApplicationLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
 inline constexpr const char* UIApplicationLaunchOptionsRemoteNotificationKey =
@@ -150,10 +154,15 @@ public:
     void rotateToInterfaceOrientation(UIInterfaceOrientation orientation, bool animated);
 
     // Keyboard state. The keyboard shows while the key window's first
-    // responder takes text, with the platform's keyboard notifications.
+    // responder takes text or has an input view, with the platform's
+    // keyboard notifications. The first responder's input view takes the
+    // keys' place and its accessory view lies above either; the keyboard's
+    // notifications and frame cover both.
     bool isKeyboardVisible() const { return keyboardVisible_; }
     // The keyboard's rectangle in screen coordinates (zero when hidden).
     CGRect keyboardFrame() const;
+    // The drawn keys' part of it (zero when an input view takes their place).
+    CGRect keyboardKeysFrame() const;
     void firstResponderDidChange(const Ref<UIResponder>& previous, const Ref<UIResponder>& current);
 
     // The mode the main run loop runs in: tracking while a finger is down or
@@ -169,6 +178,8 @@ public:
 private:
     void showKeyboard(bool show);
     Value keyboardUserInfo(bool showing) const;
+    CGFloat keyboardPanelHeight() const;
+    void placeInputViews();
     Ref<UIWindow> windowAtPoint(CGPoint screenPoint) const;
     void statusBarTapped();
 
@@ -187,6 +198,8 @@ private:
     bool launched_ = false;
     bool terminated_ = false;
     bool keyboardVisible_ = false;
+    Ref<UIView> inputView_, inputAccessoryView_;
+    Ref<detail::InputViewWindow> inputViewWindow_;
     Ref<UITouch> touch_;
     struct FingerChange {
         int finger;

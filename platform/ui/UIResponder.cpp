@@ -1,5 +1,6 @@
 #include "platform/ui/UIResponder.h"
 
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
 namespace zd {
@@ -19,6 +20,14 @@ bool UIResponder::resignFirstResponder() {
     // The window asks canResignFirstResponder (once).
     Ref<UIWindow> window = responderWindow();
     return window && window->setFirstResponder(nullptr);
+}
+
+void UIResponder::reloadInputViews() {
+    if (!isFirstResponder()) return;
+    if (UIApplication* app = UIApplication::sharedApplicationPointer()) {
+        auto self = std::static_pointer_cast<UIResponder>(shared_from_this());
+        app->firstResponderDidChange(self, self);
+    }
 }
 
 bool UIResponder::isFirstResponder() const {

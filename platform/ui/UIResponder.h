@@ -15,6 +15,7 @@
 
 namespace zd {
 
+class UIView;
 class UIWindow;
 
 class UIResponder : public Object {
@@ -39,6 +40,15 @@ public:
     // The window whose first responder this would be; views answer their
     // window, controllers their view's, others the key window.
     virtual Ref<UIWindow> responderWindow() const;
+
+    // What shows in the keyboard's place while this is first responder: a
+    // view of its own instead of the keys, and a bar above the keys or that
+    // view; null for none. A responder with an input view brings it up even
+    // when it takes no text.
+    virtual Ref<UIView> inputView() const { return nullptr; }
+    virtual Ref<UIView> inputAccessoryView() const { return nullptr; }
+    // Shows this first responder's input views again after they changed.
+    void reloadInputViews();
 
     // Called by the window after it moved first-responder status.
     virtual void didBecomeFirstResponder() {}

@@ -77,6 +77,11 @@ public:
     UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
     void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
     bool isEditing() const { return editing_; }
+    // Shown in the keyboard's place and above it while the field edits.
+    Ref<UIView> inputView() const override { return inputView_; }
+    void setInputView(Ref<UIView> view) { inputView_ = std::move(view); }
+    Ref<UIView> inputAccessoryView() const override { return inputAccessoryView_; }
+    void setInputAccessoryView(Ref<UIView> view) { inputAccessoryView_ = std::move(view); }
 
     // The keyboard's traits are those of UIKeyInput; a secure field shows bullets.
     void setSecureTextEntry(bool secure) override;
@@ -119,6 +124,8 @@ private:
     UITextFieldViewMode clearButtonMode_ = UITextFieldViewModeNever;
     bool clearsOnBeginEditing_ = false;
     bool editing_ = false;
+    Ref<UIView> inputView_;
+    Ref<UIView> inputAccessoryView_;
 };
 
 } // namespace zd

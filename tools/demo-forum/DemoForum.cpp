@@ -5,6 +5,7 @@
 #include "tools/demo-forum/detail/Artwork.h"
 #include "tools/demo-forum/detail/CentralService.h"
 #include "tools/demo-forum/detail/Collector.h"
+#include "tools/demo-forum/detail/HelpPage.h"
 #include "tools/demo-forum/detail/HttpServer.h"
 #include "tools/demo-forum/detail/JsonText.h"
 #include "tools/demo-forum/detail/Seed.h"
@@ -301,11 +302,21 @@ void DemoForum::Impl::installRoutes() {
     server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", readingForm(addonSite));
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
+    server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/ad\.php)", [this](const httplib::Request& q, httplib::Response& r) {
+        if (fail(FailureScope::Forum, r)) return;
+        std::string page = demo::houseAdPage(q.get_param_value("p"), origin());
+        if (page.empty()) r.status = 404;
+        else r.set_content(page, "text/html; charset=utf-8");
+    });
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
     server->Post(R"(/central/zendrel/request\.php)", readingForm(centralRequest));
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);
     server->Post(R"(/central/icon\.php)", readingForm(icon));
     server->Get(R"(/central/icon\.php)", icon);
+    // The program's help address doubles the page's trailing slash ("/help//?b=0").
+    server->Get(R"(/central/help/+)", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(helpPageHTML(formOf(q)), "text/html; charset=utf-8");
+    });
     server->Get("/collector", [this](const httplib::Request&, httplib::Response& r) {
         r.set_header("Cache-Control", "no-store");
         r.set_content(collector.page(), "text/html; charset=utf-8");

@@ -30,4 +30,21 @@ inline constexpr int PollThreadID = 130;     // single-choice poll the demo memb
 inline constexpr int MemberThreadID = 136;   // started by the demo member
 inline constexpr int ProtectedThreadID = 138;
 
+// The thread view's content.
+inline constexpr int ShowAndTellForumID = 9;
+inline constexpr int BenchThreadID = 150;    // 500 varied posts, for paging through
+inline constexpr int BenchThreadPosts = 500;
+inline constexpr int ArticleID = 1;          // a news article without comments
+inline constexpr int ArticleThreadID = 151;
+inline constexpr int VideoArticleID = 2;     // "video" template, with comments
+inline constexpr int VideoArticleThreadID = 152;
+inline constexpr int VideoArticleComments = 4;
+// The directory forum whose threads take votes ("digg_topic", "show_diggs");
+// the long thread has 3 votes, the member thread 1 (the demo member's).
+inline constexpr const char* VotingSiteKey = "seedling-exchange";
+// The directory forum with the newest add-on: posts say "deleted" (the
+// long thread's 3rd post, with a reason, and its 5th), "canlike", "likes",
+// "likestext" and "zd_images" (every other picture without "tmb").
+inline constexpr const char* NewestAddonSiteKey = "tidewater";
+
 } // namespace zd::demo_seed

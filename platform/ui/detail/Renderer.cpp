@@ -82,10 +82,10 @@ void drawStatusBar(CGContext& c, UIApplication& app, CGSize screen) {
 }
 
 void drawKeyboard(CGContext& c, UIApplication& app, CGSize screen) {
-    if (!app.isKeyboardVisible()) return;
+    CGRect frame = app.keyboardKeysFrame();
+    if (CGRectIsEmpty(frame)) return;
     UIInterfaceOrientation orientation = app.statusBarOrientation();
     bool landscape = UIInterfaceOrientationIsLandscape(orientation);
-    CGRect frame = app.keyboardFrame();
     CGFloat width = landscape ? screen.height : screen.width;
     CGFloat height = landscape ? frame.size.width : frame.size.height;
     CGFloat interfaceHeight = landscape ? screen.width : screen.height;

@@ -1,9 +1,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIDatePicker.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIWindow.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +143,64 @@ TEST_F(ApplicationTest, TheKeyboardShowsForTextAndTypingReachesTheFirstResponder
     EXPECT_FALSE(driver.application()->isKeyboardVisible());
     driver.typeText("x");
     EXPECT_EQ(field->text, "héll") << "without a first responder typing goes nowhere";
+}
+
+TEST_F(ApplicationTest, AnInputViewAndItsBarTakeTheKeyboardsPlace) {
+    std::vector<Notification> notes;
+    auto token = NotificationCenter::defaultCenter().observe({}, [&](const Notification& n) {
+        if (n.name.starts_with("UIKeyboard")) notes.push_back(n);
+    });
+    auto frameOf = [&](size_t i) { return CGRectFromString(notes.at(i).userInfo[UIKeyboardFrameEndUserInfoKey].string()); };
+    auto plain = make<UITextField>(CGRectMake(10, 40, 300, 30));
+    auto dated = make<UITextField>(CGRectMake(10, 80, 300, 30));
+    auto picker = make<UIDatePicker>(CGRectMake(0, 0, 320, 216));
+    picker->setDatePickerMode(UIDatePickerModeDate);
+    auto bar = make<UIToolbar>(CGRectMake(0, 0, 320, 44));
+    int donePressed = 0;
+    bar->setItems({make<UIBarButtonItem>("Done", UIBarButtonItemStyleBordered, UIAction([&](Object*) { ++donePressed; }))});
+    dated->setInputView(picker);
+    dated->setInputAccessoryView(bar);
+    app->window->addSubview(plain);
+    app->window->addSubview(dated);
+
+    ASSERT_TRUE(plain->becomeFirstResponder());
+    driver.runUntilIdle();
+    EXPECT_EQ(frameOf(0), CGRectMake(0, 264, 320, 216)) << "the keys alone";
+    notes.clear();
+
+    // From the keys to a taller input view: the keyboard shows again, its
+    // frame covering the bar and the picker.
+    ASSERT_TRUE(dated->becomeFirstResponder());
+    driver.runUntilIdle();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].name, UIKeyboardWillShowNotification);
+    EXPECT_EQ(frameOf(0), CGRectMake(0, 220, 320, 260));
+    EXPECT_EQ(driver.application()->keyboardFrame(), CGRectMake(0, 220, 320, 260));
+    EXPECT_EQ(driver.screenCenter(*bar), CGPointMake(160, 242));
+    EXPECT_EQ(driver.screenCenter(*picker), CGPointMake(160, 372));
+    EXPECT_TRUE(CGRectIsEmpty(driver.application()->keyboardKeysFrame())) << "no keys under the picker";
+
+    // Its views take touches there; the field stays first responder.
+    EXPECT_TRUE(driver.tap("Done"));
+    EXPECT_EQ(donePressed, 1);
+    EXPECT_TRUE(dated->isFirstResponder());
+    driver.typeText("7");
+    EXPECT_EQ(dated->text(), "7");
+
+    // Turned, the views keep to the keyboard's place on the interface's
+    // bottom edge.
+    driver.rotate(UIInterfaceOrientationLandscapeRight);
+    EXPECT_NEAR(driver.screenCenter(*picker).x, 108, 0.01) << "216 high, against the screen's left edge when turned right";
+
+    notes.clear();
+    ASSERT_TRUE(dated->resignFirstResponder());
+    driver.runUntilIdle();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].name, UIKeyboardWillHideNotification);
+    EXPECT_EQ(CGRectFromString(notes[0].userInfo[UIKeyboardBoundsUserInfoKey].string()), CGRectMake(0, 0, 480, 260))
+        << "the hide tells the size of what goes";
+    EXPECT_FALSE(picker->window());
+    EXPECT_FALSE(bar->window());
 }
 
 TEST_F(ApplicationTest, PushRegistrationGivesOneTokenPerInstallation) {

@@ -84,6 +84,19 @@ using Command = Reply (*)(Context&);
 void addForumCommands(std::map<std::string, Command, std::less<>>& table);
 void addMessageCommands(std::map<std::string, Command, std::less<>>& table);
 void addSearchCommands(std::map<std::string, Command, std::less<>>& table);
+void addAccountCommands(std::map<std::string, Command, std::less<>>& table);
+
+// A typed password against a member's stored hash (of the password, or of
+// its MD5 digest for members who registered through a vBulletin site).
+bool passwordMatches(std::string_view password, std::string_view stored);
+// A login that names the person's push account ("zd_username") links it to
+// the member on this site.
+void rememberPushName(Context& ctx);
+// After addForumCommands: it adds the site keys to "get_thread".
+void addThreadCommands(std::map<std::string, Command, std::less<>>& table);
+// The house ad page for "ad.php?p=" ("tt" above the posts, "tb" below);
+// empty for any other place.
+std::string houseAdPage(std::string_view place, const std::string& origin);
 
 // Whether the context may read the forum: nullopt when it may, otherwise
 // the failure (code 54 for a password the session has not given; a

@@ -60,7 +60,7 @@ std::optional<Member> authenticate(Database& db, const std::string& name, const 
         verifyPassword(password, decoy);
         return std::nullopt;
     }
-    if (!verifyPassword(password, user.text(2))) return std::nullopt;
+    if (!passwordMatches(password, user.text(2))) return std::nullopt;
     return Member{user.integer(0), user.text(1), user.integer(3) != 0};
 }
 
@@ -92,6 +92,7 @@ Reply login(Context& ctx) {
     if (!member) return Reply::failure("Invalid user name or password.");
     startSession(ctx, member->id);
     ctx.member = member;
+    rememberPushName(ctx);
     data.set("authenticated", true);
     data.set("username", member->name);
     data.set("userid", member->id);
@@ -205,6 +206,8 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addForumCommands(commands_);
     addMessageCommands(commands_);
     addSearchCommands(commands_);
+    addAccountCommands(commands_);
+    addThreadCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {
@@ -218,7 +221,7 @@ HttpAnswer AddonService::handle(const Site& site, const Form& form, const std::s
     Reply reply;
     try {
         resolveSession(ctx, cookieHeader);
-        static const std::set<std::string, std::less<>> openToGuests = {"login", "logout", "get_new_updates"};
+        static const std::set<std::string, std::less<>> openToGuests = {"login", "logout", "get_new_updates", "register"};
         auto command = commands_.find(name);
         if (command == commands_.end()) reply = Reply::failure("Unknown command.");
         else if (config_.membersOnly && !ctx.member && !openToGuests.contains(name))

@@ -19,5 +19,8 @@ bool verifyPassword(std::string_view password, std::string_view stored);
 // bytes random bytes from the system's generator, as lower-case hex.
 std::string randomToken(size_t bytes = 16);
 std::string sha256Hex(std::string_view text);
+// MD5 as 32 upper-case hex digits: the digest older forum engines send in
+// place of a password.
+std::string md5UpperHex(std::string_view text);
 
 } // namespace zd::demo

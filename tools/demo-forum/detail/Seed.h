@@ -9,7 +9,7 @@
 namespace zd::demo {
 
 // Bumped whenever the tables change; an older file is seeded anew.
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 
 struct SeedSecrets {
     std::string memberPassword; // every member and the push account
@@ -20,5 +20,8 @@ struct SeedSecrets {
 int schemaVersion(Database& db);
 // Drops whatever is there and writes a fresh forum, as of now.
 void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now);
+// The thread view's tables and content (ThreadCommands.cpp), inside the
+// seed's transaction.
+void seedThreadContent(Database& db, std::time_t now);
 
 } // namespace zd::demo

@@ -1,0 +1,146 @@
+#include "core/addon/ZDAddonRequests.h"
+
+#include "core/addon/AddonReply.h"
+#include "core/addon/ReportAlertView.h"
+#include "platform/net/URL.h"
+
+#include <algorithm>
+
+namespace zd {
+
+ZDAddonRequests::ZDAddonRequests(ZDAddonRequestsDelegate& owner) : owner_(owner) {}
+
+ZDAddonRequests::~ZDAddonRequests() { dropAll(); }
+
+Ref<ZDFormDataRequest> ZDAddonRequests::makeRequest(int mode, std::string_view cmd,
+                                                    std::initializer_list<NKFormValuePart> fields) {
+    std::optional<std::string> endpoint = ZDFormDataRequest::forumEndpointURL();
+    if (!endpoint) return nullptr;
+    std::optional<URL> url = URL::parse(*endpoint);
+    if (!url) return nullptr;
+    Ref<ZDFormDataRequest> request = ZDFormDataRequest::requestWithURL(std::move(*url));
+    request->setMode(mode);
+    request->setPostValue(std::string(cmd), "cmd");
+    for (const NKFormValuePart& field : fields) request->setPostValue(field.value, field.key);
+    return request;
+}
+
+Ref<ZDFormDataRequest> ZDAddonRequests::send(int mode, std::string_view cmd,
+                                             std::initializer_list<NKFormValuePart> fields, Options options) {
+    Ref<ZDFormDataRequest> request = makeRequest(mode, cmd, fields);
+    if (request) start(request, options);
+    return request;
+}
+
+void ZDAddonRequests::start(const Ref<ZDFormDataRequest>& request, Options options) {
+    if (!request) return;
+    if (options.showLoading) owner_.addonShowLoading(true);
+    request->setDelegate(weakSelf<ZDAddonRequests>());
+    entries_.push_back({request, options.resendOnConnectionFailure});
+    request->startAsynchronous();
+}
+
+void ZDAddonRequests::cancel(int mode) {
+    std::vector<Entry> cancelled;
+    std::erase_if(entries_, [&](Entry& entry) {
+        if (entry.request->mode() != mode) return false;
+        cancelled.push_back(std::move(entry));
+        return true;
+    });
+    for (Entry& entry : cancelled) {
+        entry.request->setDelegate({});
+        entry.request->cancel();
+    }
+}
+
+void ZDAddonRequests::cancelAll() {
+    std::vector<Entry> cancelled = std::move(entries_);
+    entries_.clear();
+    for (Entry& entry : cancelled) {
+        entry.request->setDelegate({});
+        entry.request->cancel();
+    }
+}
+
+void ZDAddonRequests::dropAll() {
+    std::vector<Entry> dropped = std::move(entries_);
+    entries_.clear();
+    for (Entry& entry : dropped) entry.request->setDelegate({});
+}
+
+std::vector<Ref<ZDFormDataRequest>> ZDAddonRequests::inFlight() const {
+    std::vector<Ref<ZDFormDataRequest>> requests;
+    requests.reserve(entries_.size());
+    for (const Entry& entry : entries_) requests.push_back(entry.request);
+    return requests;
+}
+
+bool ZDAddonRequests::isLoading(int mode) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.request->mode() == mode; });
+}
+
+bool ZDAddonRequests::remove(const NKHTTPRequest& request, Entry* removed) {
+    auto found = std::find_if(entries_.begin(), entries_.end(),
+                              [&](const Entry& entry) { return entry.request.get() == &request; });
+    if (found == entries_.end()) return false;
+    found->request->setDelegate({});
+    if (removed) *removed = std::move(*found);
+    entries_.erase(found);
+    return true;
+}
+
+Ref<Object> ZDAddonRequests::holdOwner() const {
+    auto* object = dynamic_cast<Object*>(&owner_);
+    return object ? object->weak_from_this().lock() : nullptr;
+}
+
+void ZDAddonRequests::requestFinished(NKHTTPRequest& finished) {
+    Entry entry;
+    if (!remove(finished, &entry)) return;
+    // The owner may let go of this object (and of itself) while it reads
+    // the reply: both stay until the reply has been handled.
+    Ref<ZDAddonRequests> keep = self<ZDAddonRequests>();
+    Ref<Object> hold = holdOwner();
+    ZDFormDataRequest& request = *entry.request;
+
+    owner_.addonShowLoading(false);
+    AddonReply reply = AddonReply::parse(request);
+    if (!reply.isParsed()) {
+        make<ReportAlertView>(request)->show();
+        owner_.addonRequestEndedWithAlert(request);
+        return;
+    }
+    if (!reply.succeeded()) {
+        if (!owner_.addonReplyRefused(request, reply)) {
+            showErrorAlert(reply.message());
+            owner_.addonRequestEndedWithAlert(request);
+        }
+        return;
+    }
+    reply.passOnSharedKeys();
+    owner_.addonReplySucceeded(request, reply);
+}
+
+void ZDAddonRequests::requestFailed(NKHTTPRequest& failedRequest) {
+    Entry entry;
+    if (!remove(failedRequest, &entry)) return;
+    Ref<ZDAddonRequests> keep = self<ZDAddonRequests>();
+    Ref<Object> hold = holdOwner();
+    ZDFormDataRequest& failed = *entry.request;
+
+    std::optional<Error> error = failed.error();
+    bool connectionLost = error && error->code() == NKConnectionFailureErrorType;
+    if (connectionLost && entry.resend && failed.errorCount() == 0) {
+        Ref<ZDFormDataRequest> again = cast<ZDFormDataRequest>(failed.copy());
+        again->setErrorCount(1);
+        again->setDelegate(weakSelf<ZDAddonRequests>());
+        entries_.push_back({again, true});
+        again->startAsynchronous();
+        return;
+    }
+    owner_.addonShowLoading(false);
+    ZDFormDataRequest::reportFailure(failed);
+    owner_.addonRequestEndedWithAlert(failed);
+}
+
+} // namespace zd

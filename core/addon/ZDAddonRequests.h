@@ -1,0 +1,126 @@
+// ZDAddonRequests: the add-on requests one screen has in flight, and the one
+// way their replies are handled.
+//
+// A screen keeps one of these and sends every command through it: send()
+// makes a ZDFormDataRequest for the current forum with the screen's mode,
+// "cmd" first and then the command's fields, keeps it in the in-flight list
+// and starts it. Each reply is handled in its own request's mode: the
+// request leaves the list, the loading view goes, then a reply that is not
+// JSON shows the Parse Error report, a refusal goes to the screen
+// (addonReplyRefused, e.g. code 54) or shows its "message" in an "Error"
+// alert, and a success passes "ads" and the unread counts ("setCounts") on
+// before the screen reads it in addonReplySucceeded. A connection failure is
+// sent again once, silently, unless the command must never be repeated;
+// every other failure shows "Connection error: ...".
+//
+// Only the owner keeps this object (the requests hold it weakly). When the
+// owner goes, so does this object, and its requests lose their delegate:
+// no reply reaches a screen that has gone. A request already sent still
+// reaches the forum; cancel() stops one whose answer is no longer wanted.
+//
+//   requests_->send(LoadPage, "get_thread", {{"threadid", id}, {"page", "2"}}, {.showLoading = true});
+//   void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override {
+//       if (request.mode() == LoadPage) showPage(reply.data());
+//   }
+#pragma once
+
+#include "core/addon/ZDFormDataRequest.h"
+#include "net/NKHTTPRequestDelegate.h"
+#include "platform/foundation/Object.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zd {
+
+class AddonReply;
+
+// What a screen hears of its add-on requests. Only the success is required.
+class ZDAddonRequestsDelegate {
+public:
+    virtual ~ZDAddonRequestsDelegate() = default;
+
+    // "success" true, after "ads" and "setCounts"; dispatch on
+    // request.mode() and ignore a mode you do not know.
+    virtual void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) = 0;
+    // "success" false. Answer true when the screen has dealt with it (the
+    // forum-password prompt of code 54, a logout); false shows the reply's
+    // "message" in an "Error" alert.
+    virtual bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) {
+        (void)request;
+        (void)reply;
+        return false;
+    }
+    // After the convention showed an alert for the request: Parse Error,
+    // the refusal's message or "Connection error: ...". A screen with an
+    // open composer lets the user send again here.
+    virtual void addonRequestEndedWithAlert(ZDFormDataRequest& request) { (void)request; }
+    // The loading view on or off.
+    virtual void addonShowLoading(bool show) { (void)show; }
+};
+
+// How a request is sent.
+struct ZDAddonSendOptions {
+    // Put the loading view up before the request starts.
+    bool showLoading = false;
+    // Send again once, silently, when the connection failed. Off for a
+    // command whose repetition would do it twice (a post, a vote).
+    bool resendOnConnectionFailure = true;
+};
+
+class ZDAddonRequests : public Object, public NKHTTPRequestDelegate {
+public:
+    using Options = ZDAddonSendOptions;
+
+    // Made by the owner for itself, e.g. make<ZDAddonRequests>(*this) in
+    // its constructor. An owner that is a shared Object is held while one
+    // of its callbacks runs, so it may let go of itself there.
+    explicit ZDAddonRequests(ZDAddonRequestsDelegate& owner);
+    ~ZDAddonRequests() override;
+
+    // A request for the current forum's add-on with the mode, "cmd" and the
+    // fields in that order, not started; null when no forum is current.
+    static Ref<ZDFormDataRequest> makeRequest(int mode, std::string_view cmd,
+                                              std::initializer_list<NKFormValuePart> fields = {});
+
+    // makeRequest() and start(); null when no forum is current.
+    Ref<ZDFormDataRequest> send(int mode, std::string_view cmd, std::initializer_list<NKFormValuePart> fields = {},
+                                Options options = {});
+    // Keeps the request in flight with this object as its delegate and
+    // starts it (an upload with a file field, a longer time-out...).
+    void start(const Ref<ZDFormDataRequest>& request, Options options = {});
+
+    // Cancels the requests in flight of that mode; they are heard no more.
+    void cancel(int mode);
+    // Cancels every request in flight.
+    void cancelAll();
+    // Drops every request in flight without cancelling it: a command
+    // already sent still reaches the forum, but its reply is heard no more.
+    void dropAll();
+
+    std::vector<Ref<ZDFormDataRequest>> inFlight() const;
+    bool isLoading(int mode) const;
+    bool isLoading() const { return !entries_.empty(); }
+
+    // NKHTTPRequestDelegate
+    void requestFinished(NKHTTPRequest& request) override;
+    void requestFailed(NKHTTPRequest& request) override;
+
+private:
+    struct Entry {
+        Ref<ZDFormDataRequest> request;
+        bool resend = true;
+    };
+
+    // Takes the request out of the list; false when it was not in it.
+    bool remove(const NKHTTPRequest& request, Entry* removed = nullptr);
+    // The owner when it is a shared Object, to hold while a callback runs.
+    Ref<Object> holdOwner() const;
+
+    ZDAddonRequestsDelegate& owner_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace zd

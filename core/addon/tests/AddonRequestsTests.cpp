@@ -1,0 +1,182 @@
+// A screen's requests in flight against the demo forum: each reply in its
+// own mode, the refusals and alerts of the convention, the one silent
+// resend, cancelling, and a screen that goes before its replies arrive.
+#include "core/addon/AddonReply.h"
+#include "core/addon/ZDAddonRequests.h"
+#include "core/addon/tests/support/AddonTestSupport.h"
+#include "platform/foundation/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+namespace zd::test {
+namespace {
+
+// A screen that keeps its requests and writes down what it hears.
+class RecordingScreen : public Object, public ZDAddonRequestsDelegate {
+public:
+    RecordingScreen() : requests(make<ZDAddonRequests>(*this)) {}
+
+    void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override {
+        log += "ok " + std::to_string(request.mode()) + ";";
+        lastData = reply.data();
+        if (onSuccess) onSuccess();
+    }
+    bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override {
+        log += "refused " + std::to_string(request.mode()) + " code " + std::to_string(reply.code()) + ";";
+        return handlesCode && reply.code() == *handlesCode;
+    }
+    void addonRequestEndedWithAlert(ZDFormDataRequest& request) override {
+        log += "alert " + std::to_string(request.mode()) + ";";
+    }
+    void addonShowLoading(bool show) override { log += show ? "loading;" : "loaded;"; }
+
+    Ref<ZDAddonRequests> requests;
+    std::string log;
+    Value lastData;
+    std::optional<std::int64_t> handlesCode;
+    std::function<void()> onSuccess;
+};
+
+class AddonRequestsTest : public AddonFixture {
+protected:
+    std::string alerts() {
+        driver.runUntilIdle();
+        return alertMessages();
+    }
+    bool settle(const std::function<bool()>& done) { return driver.runUntil(done, 20); }
+
+    Ref<RecordingScreen> screen = make<RecordingScreen>();
+};
+
+TEST_F(AddonRequestsTest, ARequestCarriesItsModeAndCommandAndItsReplyIsHeardInThatMode) {
+    Value counts = "not posted";
+    ObservationToken token = NotificationCenter::defaultCenter().observe(
+        SetCountsNotification, [&](const Notification& note) { counts = note.userInfo; });
+
+    auto request = screen->requests->send(4, "get_forum", {{"forumid", std::to_string(demo_seed::HandToolsForumID)}},
+                                          {.showLoading = true});
+    ASSERT_NE(request, nullptr);
+    std::vector<std::string> keys;
+    for (const NKFormValuePart& field : request->postData()) keys.push_back(field.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"zdp", "zdv", "cmd", "forumid"}));
+    EXPECT_EQ(request->mode(), 4);
+    EXPECT_TRUE(screen->requests->isLoading(4));
+    EXPECT_FALSE(screen->requests->isLoading(1));
+
+    ASSERT_TRUE(settle([&] { return !screen->requests->isLoading(); }));
+    EXPECT_EQ(screen->log, "loading;loaded;ok 4;");
+    EXPECT_TRUE(screen->lastData.isDictionary());
+    EXPECT_EQ(counts, Value(Dictionary())) << "setCounts goes out before the screen reads the reply";
+    EXPECT_EQ(request->delegate(), nullptr) << "a handled request is let go";
+    EXPECT_EQ(alerts(), "");
+
+    data().setCurrentForumID(std::nullopt);
+    EXPECT_EQ(screen->requests->send(1, "get_thread"), nullptr) << "no forum, nothing sent";
+    EXPECT_FALSE(screen->requests->isLoading());
+}
+
+TEST_F(AddonRequestsTest, RefusalsAndUnreadableRepliesShowTheirAlertUnlessTheScreenTakesThem) {
+    struct Case {
+        const char* name;
+        std::string cmd;
+        Dictionary fields;
+        std::optional<std::int64_t> screenHandles;
+        bool notJSON;
+        std::string log;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {"refusal", "login", {{"username", demo_seed::MemberName}, {"password", "wrong"}}, std::nullopt, false,
+         "refused 2 code 0;alert 2;", "Error: Invalid user name or password.\n"},
+        {"forum password asked by the screen", "get_forum", {{"forumid", demo_seed::ProtectedForumID}}, 54, false,
+         "refused 2 code 54;", ""},
+        {"forum password on a screen without the prompt", "get_forum", {{"forumid", demo_seed::ProtectedForumID}},
+         std::nullopt, false, "refused 2 code 54;alert 2;", "Error: "},
+        {"not JSON", "login", {}, std::nullopt, true, "alert 2;", "Parse Error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen = make<RecordingScreen>();
+        screen->handlesCode = c.screenHandles;
+        forum->setFailure({c.notJSON ? DemoForum::FailureKind::NotJSON : DemoForum::FailureKind::None,
+                           DemoForum::FailureScope::Forum, 1, 0});
+        auto request = ZDAddonRequests::makeRequest(2, c.cmd);
+        for (const auto& [key, value] : c.fields) request->setPostValue(value, key.str());
+        screen->requests->start(request);
+        ASSERT_TRUE(settle([&] { return !screen->requests->isLoading(); }));
+        EXPECT_EQ(screen->log, "loaded;" + c.log);
+        std::string shown = alerts();
+        EXPECT_EQ(shown.substr(0, c.alert.size()), c.alert) << shown;
+        if (!c.alert.empty()) {
+            EXPECT_TRUE(press("OK"));
+        }
+    }
+}
+
+TEST_F(AddonRequestsTest, ALostConnectionIsSentAgainOnceSilently) {
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2, 0});
+    auto first = screen->requests->send(7, "get_forum", {{"forumid", "6"}}, {.showLoading = true});
+    ASSERT_TRUE(settle([&] { return screen->requests->inFlight().front() != first; }));
+    auto again = screen->requests->inFlight().front();
+    EXPECT_EQ(again->mode(), 7);
+    EXPECT_EQ(again->errorCount(), 1);
+    EXPECT_EQ(again->postData(), first->postData());
+    EXPECT_EQ(first->delegate(), nullptr);
+
+    ASSERT_TRUE(settle([&] { return !screen->requests->isLoading(); }));
+    EXPECT_EQ(screen->log, "loading;loaded;ok 7;");
+    EXPECT_EQ(alerts(), "");
+}
+
+TEST_F(AddonRequestsTest, ASecondLossOrACommandNeverRepeatedShowsTheConnectionError) {
+    struct Case {
+        const char* name;
+        bool resend;
+        int attempts;
+    };
+    for (const Case& c : {Case{"lost twice", true, 2}, Case{"never repeated", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        screen = make<RecordingScreen>();
+        forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 0, 0});
+        int started = 0;
+        auto request = screen->requests->send(3, "post_reply", {{"threadid", "136"}},
+                                              {.showLoading = true, .resendOnConnectionFailure = c.resend});
+        ASSERT_TRUE(settle([&] {
+            for (const auto& running : screen->requests->inFlight()) started = std::max(started, running->errorCount() + 1);
+            return !screen->requests->isLoading();
+        }));
+        forum->setFailure({});
+        EXPECT_EQ(started, c.attempts);
+        EXPECT_EQ(screen->log, "loading;loaded;alert 3;");
+        std::string shown = alerts();
+        EXPECT_EQ(shown.rfind("Error: Connection error: ", 0), 0u) << shown;
+        EXPECT_GT(shown.size(), std::string("Error: Connection error: \n").size()) << "the error is named";
+        EXPECT_TRUE(press("OK"));
+    }
+}
+
+TEST_F(AddonRequestsTest, CancelledRequestsAndAScreenThatHasGoneHearNothing) {
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 0, 200});
+    screen->requests->send(2, "get_forum", {{"forumid", "6"}});
+    screen->requests->send(2, "get_forum", {{"forumid", "5"}});
+    screen->requests->send(4, "get_forum", {{"forumid", "6"}});
+    screen->requests->cancel(2);
+    EXPECT_FALSE(screen->requests->isLoading(2));
+    ASSERT_TRUE(settle([&] { return !screen->requests->isLoading(); }));
+    driver.runUntil([] { return false; }, 1);
+    EXPECT_EQ(screen->log, "loaded;ok 4;") << "only the request still wanted is heard";
+
+    // The screen lets go of itself while it reads a reply; the next one
+    // finds nobody.
+    Weak<RecordingScreen> gone = screen;
+    auto second = screen->requests->send(5, "get_forum", {{"forumid", "5"}});
+    screen->requests->send(6, "get_forum", {{"forumid", "6"}});
+    screen->onSuccess = [&] { screen.reset(); };
+    ASSERT_TRUE(settle([&] { return gone.expired(); }));
+    driver.runUntil([] { return false; }, 1);
+    EXPECT_EQ(alerts(), "");
+    EXPECT_EQ(second->delegate(), nullptr);
+}
+
+} // namespace
+} // namespace zd::test

@@ -1,0 +1,224 @@
+// The push account screen against the demo forum's central service: the
+// form's checks and Return key, the e-mail row, logging in, creating an
+// account, the service forgetting an account, a refused login, logging out.
+#include "screens/account/NotificationSettingsViewController.h"
+#include "screens/account/tests/support/AccountScreenFixture.h"
+
+#include "platform/ui/UISwitch.h"
+#include "platform/ui/UITableView.h"
+
+namespace zd::test {
+namespace {
+
+class NotificationSettingsTest : public AccountScreenFixture {
+protected:
+    void SetUp() override {
+        AccountScreenFixture::SetUp();
+        data().logoutPush();
+        data().initPushWithToken(Data{0x0a, 0x1b, 0x2c, 0x3d});
+    }
+
+    Ref<NotificationSettingsViewController> openScreen() {
+        auto screen = std::dynamic_pointer_cast<NotificationSettingsViewController>(open("zd://notificationSettings"));
+        settle();
+        return screen;
+    }
+
+    // Fills the form as typed: empty texts stay empty.
+    static void fill(NotificationSettingsViewController& screen, const std::string& name, const std::string& password,
+                     const std::string& email = {}) {
+        screen.usernameField()->setText(name);
+        screen.passwordField()->setText(password);
+        screen.emailField()->setText(email);
+    }
+
+    void switchCreate(NotificationSettingsViewController& screen, bool on) {
+        screen.resignTextFields();
+        driver.runUntilIdle();
+        if (screen.createSwitch()->isOn() != on) driver.tap(screen.createSwitch());
+        driver.runUntilIdle();
+    }
+
+    // The rows of the form's section, as the table shows them.
+    static long formRows(NotificationSettingsViewController& screen) {
+        return screen.tableView()->numberOfRowsInSection(1);
+    }
+
+    std::optional<Credentials> storedAccount() { return data().credentials().pushAccount(); }
+};
+
+TEST_F(NotificationSettingsTest, TheFormIsCheckedBeforeAnythingIsSent) {
+    struct Case {
+        bool create;
+        const char *name, *password, *email, *message;
+    } cases[] = {
+        {false, "", "secret", "", "You must enter your user name to login."},
+        {true, "", "secret", "a@b.org", "You must enter a user name to create an account."},
+        {false, "demo", "", "", "You must enter your password to login."},
+        {true, "demo", "", "a@b.org", "You must enter a password to create an account."},
+        {true, "demo", "secret", "", "You must enter your e-mail address to create an account."},
+    };
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    for (const Case& c : cases) {
+        switchCreate(*screen, c.create);
+        fill(*screen, c.name, c.password, c.email);
+        screen->doLogin();
+        driver.runUntilIdle();
+        EXPECT_EQ(alerts(), std::string("Error: ") + c.message + "\n") << c.message;
+        press("OK");
+    }
+    EXPECT_TRUE(forum->pushDevices().empty()) << "nothing reached the service";
+    EXPECT_FALSE(data().usingPush());
+}
+
+TEST_F(NotificationSettingsTest, ReturnMovesToTheFirstEmptyFieldOrSendsAFullForm) {
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    // Each row: which field has the focus afterwards, by the getter's result.
+    struct Row {
+        bool create;
+        std::string name, password, email;
+        int from;     // 0 user name, 1 password, 2 e-mail
+        int expected; // the same numbers; -1: the form was sent
+        UIReturnKeyType key; // the return key the field was given
+    } rows[] = {
+        {false, "", "secret", "", 1, 0, UIReturnKeyNext},
+        {false, "demo", "", "", 0, 1, UIReturnKeyNext},
+        {true, "demo", "secret", "", 1, 2, UIReturnKeyNext},
+        {true, "demo", "secret", "", 2, 2, UIReturnKeyGo},
+    };
+    auto fieldAt = [&](int i) {
+        return i == 0 ? screen->usernameField() : i == 1 ? screen->passwordField() : screen->emailField();
+    };
+    for (const Row& row : rows) {
+        switchCreate(*screen, row.create);
+        fill(*screen, row.name, row.password, row.email);
+        screen->resignTextFields();
+        ASSERT_TRUE(fieldAt(row.from)->becomeFirstResponder());
+        EXPECT_EQ(fieldAt(row.from)->returnKeyType(), row.key) << row.from;
+        driver.typeText("\n");
+        driver.runUntilIdle();
+        EXPECT_TRUE(fieldAt(row.expected)->isFirstResponder()) << "from " << row.from << " to " << row.expected;
+    }
+    EXPECT_TRUE(forum->pushDevices().empty());
+
+    // Complete: Return sends the login and the keyboard goes.
+    switchCreate(*screen, false);
+    fill(*screen, demo_seed::PushAccountName, MemberPassword);
+    screen->resignTextFields();
+    ASSERT_TRUE(screen->usernameField()->becomeFirstResponder());
+    EXPECT_EQ(screen->usernameField()->returnKeyType(), UIReturnKeyGo);
+    driver.typeText("\n");
+    settle();
+    EXPECT_FALSE(driver.application()->isKeyboardVisible());
+    EXPECT_TRUE(data().usingPush());
+}
+
+TEST_F(NotificationSettingsTest, TheCreateSwitchBringsTheEmailRowAndLoginSendsNoneWhenOff) {
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(formRows(*screen), 4);
+    EXPECT_TRUE(findButton("Login"));
+    switchCreate(*screen, true);
+    EXPECT_EQ(formRows(*screen), 5);
+    EXPECT_TRUE(driver.findView("E-Mail Address"));
+    EXPECT_TRUE(findButton("Create Account"));
+    switchCreate(*screen, false);
+    EXPECT_EQ(formRows(*screen), 4);
+    EXPECT_FALSE(driver.findView("E-Mail Address"));
+
+    // Off, an e-mail left in the hidden field goes nowhere: this logs in to
+    // the existing account rather than creating one.
+    fill(*screen, demo_seed::PushAccountName, MemberPassword, "someone@example.org");
+    ASSERT_TRUE(tapButton("Login"));
+    settle();
+    EXPECT_EQ(alerts(), "");
+    ASSERT_EQ(forum->pushDevices().size(), 1u);
+    EXPECT_EQ(forum->pushDevices()[0].accountName, demo_seed::PushAccountName);
+    EXPECT_EQ(forum->pushDevices()[0].token, "<0a1b2c3d>");
+    EXPECT_TRUE(forum->pushDevices()[0].active);
+    std::optional<Credentials> stored = storedAccount();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->username, demo_seed::PushAccountName);
+    EXPECT_EQ(stored->password, MemberPassword);
+    EXPECT_TRUE(driver.findView("User Name:"));
+    EXPECT_TRUE(findButton("Logout"));
+    EXPECT_TRUE(data().pushVerified());
+}
+
+TEST_F(NotificationSettingsTest, ANewAccountIsShownUnverified) {
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    switchCreate(*screen, true);
+    fill(*screen, "newcomer", "fresh-password", "newcomer@example.org");
+    ASSERT_TRUE(tapButton("Create Account"));
+    settle();
+    EXPECT_NE(alerts().find("Your account was created successfully."), std::string::npos) << alerts();
+    EXPECT_TRUE(driver.savePNG(outputPath("push-created.png")));
+    press("OK");
+    EXPECT_TRUE(data().usingPush());
+    EXPECT_FALSE(data().pushVerified());
+    auto status = driver.findViews([](const UIView& view) {
+        return view.visibleText().find("however you have not activated your account yet") != std::string::npos;
+    });
+    EXPECT_FALSE(status.empty());
+    EXPECT_TRUE(driver.findView("newcomer"));
+    EXPECT_EQ(storedAccount()->username, "newcomer");
+}
+
+TEST_F(NotificationSettingsTest, AnAccountTheServiceNoLongerKnowsIsForgotten) {
+    data().credentials().storePushAccount({"ghost", "long-gone"});
+    data().initPushWithToken(data().deviceToken());
+    ASSERT_TRUE(data().usingPush());
+    settle();
+    openScreen();
+    EXPECT_FALSE(storedAccount());
+    EXPECT_FALSE(data().usingPush());
+    EXPECT_TRUE(findButton("Login"));
+    EXPECT_EQ(alerts(), "") << "getpush answered; its data was null";
+}
+
+TEST_F(NotificationSettingsTest, ARefusedLoginForgetsTheStoredAccountAndResetsTheForm) {
+    data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
+    data().initPushWithToken(data().deviceToken());
+    settle();
+    auto screen = openScreen();
+    ASSERT_TRUE(findButton("Logout"));
+    // Logging out of the stored account, then a wrong password.
+    ASSERT_TRUE(tapButton("Logout"));
+    settle();
+    ASSERT_TRUE(findButton("Login"));
+    switchCreate(*screen, true);
+    switchCreate(*screen, false);
+    fill(*screen, demo_seed::PushAccountName, "not-the-password");
+    Ref<UITextField> typedInto = screen->usernameField();
+    data().credentials().storePushAccount({"earlier", "stored"});
+    ASSERT_TRUE(tapButton("Login"));
+    settle();
+    EXPECT_EQ(alerts(), "Error: The push user name or password is not correct.\n");
+    press("OK");
+    EXPECT_FALSE(storedAccount());
+    EXPECT_NE(screen->usernameField(), typedInto) << "new fields";
+    EXPECT_EQ(screen->usernameField()->text(), "");
+    EXPECT_FALSE(screen->createSwitch()->isOn());
+}
+
+TEST_F(NotificationSettingsTest, LogoutStopsTheDeviceAndShowsTheForm) {
+    data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
+    data().initPushWithToken(data().deviceToken());
+    settle();
+    openScreen();
+    EXPECT_TRUE(driver.findView(demo_seed::PushAccountName));
+    EXPECT_TRUE(driver.savePNG(outputPath("push-logged-in.png")));
+    ASSERT_TRUE(tapButton("Logout"));
+    settle();
+    EXPECT_FALSE(storedAccount());
+    EXPECT_FALSE(data().usingPush());
+    ASSERT_FALSE(forum->pushDevices().empty());
+    for (const DemoForum::PushDevice& device : forum->pushDevices()) EXPECT_FALSE(device.active);
+    EXPECT_TRUE(findButton("Login"));
+}
+
+} // namespace
+} // namespace zd::test

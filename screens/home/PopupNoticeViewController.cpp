@@ -1,0 +1,86 @@
+#include "screens/home/PopupNoticeViewController.h"
+
+#include "core/state/BuildFlags.h"
+#include "core/state/DataManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/UserDefaults.h"
+#include "screens/account/NotificationTableDataSource.h"
+#include "screens/common/ButtonTableItem.h"
+
+namespace zd {
+
+namespace {
+
+std::string tr(std::string_view text) { return localizedString(text); }
+
+Ref<Object> longText(std::string text) { return LTTableTextItem::itemWithText<LTTableLongTextItem>(std::move(text)); }
+
+std::string pushNotice() {
+    std::string middle =
+        zdIsBranded
+            ? "Once this account is created and you log into the forum, your phone will be sent updates when you get "
+              "private messages or threads you have subscribed to have new posts.\n\n"
+              "To sign up and enable push notifications, tap \"More\" in the tab bar and then tap \"Settings\"."
+            : "Once this account is created, the forums you add as favorites will send your phone updates when you "
+              "get private messages or threads you have subscribed to have new posts.\n\n"
+              "To sign up and enable push notifications, tap the \"Settings\" icon on the Home Page.";
+    return tr("In order to use the free push notification service provided by Zendrel, you will need to create a "
+              "Zendrel push service user name and password.  Note that this is not the same as your forum login.  "
+              "This is a simple process that should take less than a minute.\n\n" +
+              middle +
+              "\n\nIf you would like to read more about the push notification service, tap the \"Help\" tab and "
+              "select \"Push\".");
+}
+
+} // namespace
+
+PopupNoticeViewController::PopupNoticeViewController() : LTTableViewController(UITableViewStyleGrouped) {
+    setVariableHeightRows(true);
+}
+
+void PopupNoticeViewController::viewDidLoad() {
+    LTTableViewController::viewDidLoad();
+    std::vector<LTSectionedDataSource::Rows> rows;
+    std::vector<std::string> titles;
+    if (type_ == FirstRun) {
+        titles.push_back(tr("Settings"));
+        rows.push_back({longText(
+            tr("Various settings can be found in the app by tapping \"More\" and then tapping \"Settings\"."))});
+        titles.push_back(tr("Push Notifications"));
+        rows.push_back({longText(pushNotice())});
+        DataManager::userDefaults().setString(Bundle::main().shortVersion(), preference_keys::LastLaunchedVersion);
+    } else {
+        for (const ReleaseNotes& release : changed_) {
+            std::string title = tr("New In Version %@");
+            if (size_t slot = title.find("%@"); slot != std::string::npos) title.replace(slot, 2, release.version);
+            titles.push_back(std::move(title));
+            LTSectionedDataSource::Rows section;
+            for (const std::string& change : release.changelog) section.push_back(longText(tr(change)));
+            rows.push_back(std::move(section));
+        }
+    }
+    auto ok = ButtonTableItem::itemCenterButtonText(
+        UIAction(self<PopupNoticeViewController>(), &PopupNoticeViewController::okPressed), tr(OKTitle));
+    ok->setGray(false);
+    if (rows.empty()) {
+        rows.emplace_back();
+        titles.emplace_back();
+    }
+    rows.back().push_back(ok);
+    setDataSource(make<NotificationTableDataSource>(std::move(rows), std::move(titles)));
+}
+
+void PopupNoticeViewController::okPressed() { dismissModalViewControllerAnimated(true); }
+
+void showChangedNotice(const Ref<UIViewController>& screen) {
+    if (!screen) return;
+    DataManager::sharedDataManager()->showChanged([&](const std::vector<ReleaseNotes>& notes) {
+        auto notice = make<PopupNoticeViewController>();
+        notice->setType(PopupNoticeViewController::WhatsNew);
+        notice->setChanged(notes);
+        screen->presentModalViewController(notice, true);
+    });
+}
+
+} // namespace zd

@@ -1,0 +1,44 @@
+// PopupNoticeViewController: a modal page of notices closed by one "OK" row.
+//
+// Two kinds: the first-run notice (type FirstRun), which tells where the
+// settings and the push account are and marks this version as launched so
+// the what's-new notice does not follow; and the what's-new notice (type
+// WhatsNew), one section per release newer than the last one launched.
+// showChangedNotice() is the data manager's road to it: when there is
+// something new it presents the notice over the screen.
+#pragma once
+
+#include "core/state/Preferences.h"
+#include "lattice/tables/LTTableViewController.h"
+
+#include <vector>
+
+namespace zd {
+
+class PopupNoticeViewController : public LTTableViewController {
+public:
+    enum Type { WhatsNew = 0, FirstRun = 1 };
+    static constexpr const char* OKTitle = "     OK     ";
+
+    PopupNoticeViewController();
+
+    int type() const { return type_; }
+    void setType(int type) { type_ = type; }
+    // The releases to list, in display order (what's-new notice).
+    const std::vector<ReleaseNotes>& changed() const { return changed_; }
+    void setChanged(std::vector<ReleaseNotes> changed) { changed_ = std::move(changed); }
+
+    void viewDidLoad() override;
+    void okPressed();
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+
+private:
+    int type_ = WhatsNew;
+    std::vector<ReleaseNotes> changed_;
+};
+
+// Presents the what's-new notice over the screen when releases newer than
+// the last launched one exist (the data manager's showChanged).
+void showChangedNotice(const Ref<UIViewController>& screen);
+
+} // namespace zd

@@ -1,0 +1,78 @@
+// The pop-up notice: the first-run page and its stored version, the
+// what's-new page with a section per release, and OK closing it.
+#include "screens/home/PopupNoticeViewController.h"
+#include "screens/account/tests/support/AccountScreenFixture.h"
+
+#include "lattice/tables/LTSectionedDataSource.h"
+#include "platform/foundation/Bundle.h"
+#include "screens/common/ButtonTableItem.h"
+
+namespace zd::test {
+namespace {
+
+class PopupNoticeTest : public AccountScreenFixture {
+protected:
+    Ref<PopupNoticeViewController> present(Ref<PopupNoticeViewController> notice) {
+        top<StartScreen>()->presentModalViewController(notice, false);
+        driver.runUntilIdle();
+        return notice;
+    }
+
+    static const LTSectionedDataSource& rowsOf(PopupNoticeViewController& notice) {
+        return dynamic_cast<const LTSectionedDataSource&>(*notice.dataSource());
+    }
+
+    static std::string textOf(const Ref<Object>& row) {
+        auto item = std::dynamic_pointer_cast<LTTableTextItem>(row);
+        return item ? item->text() : std::string();
+    }
+};
+
+TEST_F(PopupNoticeTest, TheFirstRunNoticeTellsWhereTheSettingsAreAndMarksTheVersion) {
+    data().userDefaults().setString("1.0.0", preference_keys::LastLaunchedVersion);
+    auto notice = make<PopupNoticeViewController>();
+    notice->setType(PopupNoticeViewController::FirstRun);
+    present(notice);
+    const LTSectionedDataSource& rows = rowsOf(*notice);
+    EXPECT_EQ(*rows.sections(), (std::vector<std::string>{"Settings", "Push Notifications"}));
+    ASSERT_EQ(rows.items().size(), 2u);
+    std::string push = textOf(rows.items()[1][0]);
+    EXPECT_NE(push.find("tap the \"Settings\" icon on the Home Page."), std::string::npos) << push;
+    EXPECT_NE(push.find("minute.\n\nOnce this account is created, the forums you add as favorites"), std::string::npos);
+    EXPECT_EQ(std::count(push.begin(), push.end(), '\n'), 6) << "four paragraphs";
+    EXPECT_TRUE(std::dynamic_pointer_cast<ButtonTableItem>(rows.items()[1].back()));
+    EXPECT_EQ(data().userDefaults().stringForKey(preference_keys::LastLaunchedVersion), Bundle::main().shortVersion());
+    EXPECT_TRUE(driver.savePNG(outputPath("notice-first-run.png")));
+}
+
+TEST_F(PopupNoticeTest, WhatsNewListsEachNewerReleaseAndOKCloses) {
+    data().userDefaults().setString("1.5.0", preference_keys::LastLaunchedVersion);
+    showChangedNotice(top<StartScreen>());
+    driver.runUntilIdle();
+    auto notice = top<PopupNoticeViewController>();
+    ASSERT_TRUE(notice);
+    const LTSectionedDataSource& rows = rowsOf(*notice);
+    EXPECT_EQ(*rows.sections(),
+              (std::vector<std::string>{"New In Version 1.5.4", "New In Version 1.5.5", "New In Version 1.5.7"}));
+    ASSERT_EQ(rows.items().size(), 3u);
+    EXPECT_EQ(rows.items()[0].size(), 3u);
+    EXPECT_EQ(textOf(rows.items()[2][0]), "Signatures can be shown under posts, and your own added to what you write.");
+    auto ok = std::dynamic_pointer_cast<ButtonTableItem>(rows.items()[2].back());
+    ASSERT_TRUE(ok) << "the OK row ends the third section";
+    EXPECT_EQ(ok->cButtonText(), PopupNoticeViewController::OKTitle);
+    EXPECT_FALSE(ok->gray());
+
+    notice->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(1, 2),
+                                                UITableViewScrollPositionBottom, false);
+    driver.runUntilIdle();
+    ASSERT_TRUE(tapButton(PopupNoticeViewController::OKTitle));
+    EXPECT_FALSE(top<PopupNoticeViewController>());
+
+    // Shown once per version.
+    showChangedNotice(top<StartScreen>());
+    driver.runUntilIdle();
+    EXPECT_FALSE(top<PopupNoticeViewController>());
+}
+
+} // namespace
+} // namespace zd::test

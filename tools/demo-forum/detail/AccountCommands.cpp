@@ -1,0 +1,126 @@
+// Registration and the push account's link to a member.
+//
+// "register" without a user name tells what the site's form needs (a
+// birthday or not, its rules as HTML); with one it creates the member.
+// vBulletin sites receive "password_md5" instead of the password; the
+// member's stored hash is then of that digest, marked "md5$", and later
+// logins are checked by the digest of the typed password. A login may name
+// the person's push account ("zd_username"); "remove_zd_user" makes the
+// site forget it.
+#include "tools/demo-forum/detail/Addon.h"
+#include "tools/demo-forum/detail/Secrets.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zd::demo {
+
+namespace {
+
+constexpr std::string_view DigestMark = "md5$";
+
+struct RegistrationRules {
+    bool birthday = false;
+    bool emailVerify = false;
+};
+
+// vBulletin and XenForo sites send a confirmation e-mail; only vBulletin
+// asks for a birthday.
+RegistrationRules rulesFor(const Context& ctx) {
+    return {ctx.engineIs("vb"), ctx.engineIs("vb") || ctx.engineIs("xen")};
+}
+
+std::string siteName(Context& ctx) {
+    if (ctx.site.key.empty()) {
+        auto row = ctx.db.prepare("SELECT value FROM settings WHERE key = 'name'");
+        if (row.step()) return row.text(0);
+        return "this forum";
+    }
+    auto row = ctx.db.prepare("SELECT name FROM directory_forums WHERE site_key = ?1");
+    row.bindAll(ctx.site.key);
+    return row.step() ? row.text(0) : "this forum";
+}
+
+std::string rulesHTML(const std::string& name) {
+    return "<html><head><meta name=\"viewport\" content=\"width=device-width\"></head><body>"
+           "<h2>Rules of " + name + "</h2><ol>"
+           "<li>Be kind: criticise the work, never the person.</li>"
+           "<li>Keep threads on their topic; start a new one for a new question.</li>"
+           "<li>No advertising outside the Marketplace.</li>"
+           "<li>Post only pictures you took or may share.</li>"
+           "</ol><p>Moderators may edit or remove posts that break these rules.</p></body></html>";
+}
+
+std::string trimmed(std::string text) {
+    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
+    text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
+    return text;
+}
+
+bool isDigest(const std::string& text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+               return std::isdigit(c) || (c >= 'A' && c <= 'F');
+           });
+}
+
+Reply registerMember(Context& ctx) {
+    RegistrationRules rules = rulesFor(ctx);
+    if (!ctx.has("username"))
+        return Reply::ok(Dictionary{{"birthday", rules.birthday}, {"rules", rulesHTML(siteName(ctx))}});
+
+    std::string name = trimmed(ctx.field("username")), email = trimmed(ctx.field("email"));
+    if (name.empty() || name.size() > 64) return Reply::failure("Please enter a user name of 1 to 64 characters.");
+    if (email.find('@') == std::string::npos) return Reply::failure("Please enter a valid e-mail address.");
+    if (rules.birthday && trimmed(ctx.field("birthday")).empty()) return Reply::failure("Please enter your birthday.");
+
+    std::string stored;
+    if (ctx.engineIs("vb")) {
+        std::string digest = ctx.field("password_md5");
+        if (!isDigest(digest)) return Reply::failure("The password could not be read.");
+        stored = std::string(DigestMark) + hashPassword(digest);
+    } else {
+        std::string password = ctx.field("password");
+        if (password.empty()) return Reply::failure("Please enter a password.");
+        stored = hashPassword(password);
+    }
+    if (ctx.db.scalar("SELECT COUNT(*) FROM users WHERE name = ?1", 0, name) > 0)
+        return Reply::failure("That user name is already in use. Please choose another one.");
+    ctx.db.run("INSERT INTO users (name, password_hash, title, joined, last_active) VALUES (?1, ?2, ?3, ?4, ?4)", name,
+               stored, "New Member", static_cast<std::int64_t>(ctx.now));
+    return Reply::ok(Dictionary{{"emailverify", rules.emailVerify}});
+}
+
+void ensurePushNames(Database& db) {
+    db.run("CREATE TABLE IF NOT EXISTS push_names (site TEXT NOT NULL, user_id INTEGER NOT NULL REFERENCES users (id), "
+           "zd_username TEXT NOT NULL, PRIMARY KEY (site, user_id))");
+}
+
+Reply removePushName(Context& ctx) {
+    ensurePushNames(ctx.db);
+    ctx.db.run("DELETE FROM push_names WHERE site = ?1 AND zd_username = ?2", ctx.site.key, ctx.field("zd_username"));
+    return Reply::ok(Dictionary());
+}
+
+} // namespace
+
+bool passwordMatches(std::string_view password, std::string_view stored) {
+    if (stored.starts_with(DigestMark))
+        return verifyPassword(md5UpperHex(password), stored.substr(DigestMark.size()));
+    return verifyPassword(password, stored);
+}
+
+void rememberPushName(Context& ctx) {
+    if (!ctx.member || ctx.field("zd_username").empty()) return;
+    ensurePushNames(ctx.db);
+    ctx.db.run("INSERT INTO push_names (site, user_id, zd_username) VALUES (?1, ?2, ?3) "
+               "ON CONFLICT (site, user_id) DO UPDATE SET zd_username = excluded.zd_username",
+               ctx.site.key, ctx.member->id, ctx.field("zd_username"));
+}
+
+void addAccountCommands(std::map<std::string, Command, std::less<>>& table) {
+    table["register"] = &registerMember;
+    table["remove_zd_user"] = &removePushName;
+}
+
+} // namespace zd::demo
