@@ -11,6 +11,7 @@
 #include "platform/ui/UIApplication.h"
 #include "screens/account/AccountScreens.h"
 #include "screens/home/HomeScreens.h"
+#include "screens/directory/DirectoryScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -63,6 +64,7 @@ void startUIFoundation(UIApplication& application) {
     registerAccountScreens();
     registerHomeScreens();
     ZDHomePlaceholderViewController::registerAsHome();
+    registerDirectoryScreens();
 }
 
 } // namespace zd

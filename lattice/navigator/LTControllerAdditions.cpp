@@ -387,6 +387,8 @@ Ref<UIViewController> rootControllerForController(const Ref<UIViewController>& c
     if (canContainControllers(*controller)) return controller;
     auto navigation = make<LTNavigationController>();
     navigation->pushViewController(controller, false);
+    // The tab shows what its root screen sets for itself, as it changes.
+    navigation->setTabBarItem(controller->tabBarItem());
     return navigation;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "tools/demo-forum/detail/AddonService.h"
+#include "tools/demo-forum/detail/OpeningSites.h"
 #include "tools/demo-forum/detail/Artwork.h"
 #include "tools/demo-forum/detail/CentralService.h"
 #include "tools/demo-forum/detail/Collector.h"
@@ -251,6 +252,10 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
             std::lock_guard lock(failureMutex);
             failure = plan;
         }
+    } else if (command == "move_forum") {
+        // A directory entry listed at another address ("url"; empty: back home).
+        std::lock_guard lock(dbMutex);
+        demo::moveDirectoryForum(db, std::atoll(field("id").c_str()), field("url"));
     } else if (command == "reports") {
         Array list;
         std::lock_guard lock(dbMutex);
@@ -260,7 +265,7 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
                                       {"version", rows.text(3)}, {"appname", rows.text(4)}});
         reply.set("data", std::move(list));
     } else {
-        reply = Dictionary{{"success", false}, {"message", "cmd is fail or reports"}};
+        reply = Dictionary{{"success", false}, {"message", "cmd is fail, move_forum or reports"}};
     }
     response.set_content(jsonText(reply), "application/json; charset=utf-8");
 }
@@ -316,6 +321,11 @@ void DemoForum::Impl::installRoutes() {
     // The program's help address doubles the page's trailing slash ("/help//?b=0").
     server->Get(R"(/central/help/+)", [](const httplib::Request& q, httplib::Response& r) {
         r.set_content(helpPageHTML(formOf(q)), "text/html; charset=utf-8");
+    });
+    server->Get(R"(/pages/([a-z]+)\.html)", [this](const httplib::Request& q, httplib::Response& r) {
+        if (fail(FailureScope::Forum, r)) return;
+        if (auto page = plainPage(q.matches[1].str())) r.set_content(*page, "text/html; charset=utf-8");
+        else r.status = 404;
     });
     server->Get("/collector", [this](const httplib::Request&, httplib::Response& r) {
         r.set_header("Cache-Control", "no-store");
@@ -431,6 +441,11 @@ void DemoForum::setCollectorReply(CollectorReply reply, int count) { impl_->coll
 std::vector<DemoForum::CollectorHit> DemoForum::collectorHits() const { return impl_->collector.hits(); }
 
 void DemoForum::clearCollectorHits() { impl_->collector.clearHits(); }
+
+void DemoForum::moveDirectoryForum(int forumID, const std::string& forumURL) {
+    std::lock_guard lock(impl_->dbMutex);
+    if (impl_->db.isOpen()) demo::moveDirectoryForum(impl_->db, forumID, forumURL);
+}
 
 std::vector<DemoForum::Report> DemoForum::reports() const {
     std::vector<Report> reports;

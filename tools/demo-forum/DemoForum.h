@@ -5,7 +5,9 @@
 // of original content, and the central service's commands at
 // "/central/zendrel/request.php" with forum icons at "/central/icon.php". The
 // forum directory lists more forums under "/sites/<name>/", served from the
-// same content but each reporting its own engine and add-on version.
+// same content but each reporting its own engine and add-on version and
+// login settings (one admits members only). Plain pages for the in-app
+// browser are under "/pages/" (welcome, rules, tablet).
 //
 // Tests start one in-process on an ephemeral port (start(0), then port()),
 // point the client at baseURL() and centralURL(), and may switch on a
@@ -52,8 +54,8 @@ public:
         // The "ads" value of every reply.
         int ads = 0;
         // Serve the test-only control path "/demo-control" (form fields
-        // "cmd" = "fail" with "kind", "scope", "count", "delay_ms"; or
-        // "cmd" = "reports").
+        // "cmd" = "fail" with "kind", "scope", "count", "delay_ms";
+        // "cmd" = "move_forum" with "id" and "url"; or "cmd" = "reports").
         bool controlPath = false;
         // Log each request's path and command (never its other fields).
         bool logRequests = false;
@@ -142,6 +144,9 @@ public:
     std::vector<CollectorHit> collectorHits() const;
     void clearCollectorHits();
     std::vector<Report> reports() const;
+    // The directory lists the forum at forumURL from now on (empty: at its
+    // own address again), as a forum that moved to another host.
+    void moveDirectoryForum(int forumID, const std::string& forumURL);
     std::vector<PushDevice> pushDevices() const;
 
 private:

@@ -1,4 +1,5 @@
 #include "tools/demo-forum/detail/AddonService.h"
+#include "tools/demo-forum/detail/OpeningSites.h"
 
 #include "platform/foundation/Log.h"
 #include "tools/demo-forum/detail/JsonText.h"
@@ -68,8 +69,9 @@ std::optional<Member> authenticate(Database& db, const std::string& name, const 
 void addForumSettings(Context& ctx, Dictionary& data) {
     data.set("v", ctx.site.version);
     data.set("p", ctx.site.engine);
-    data.set("requires_authentication", ctx.config.membersOnly);
+    data.set("requires_authentication", ctx.config.membersOnly || siteIsMembersOnly(ctx.db, ctx.site));
     if (!ctx.config.analyticsAccount.empty()) data.set("ana", ctx.config.analyticsAccount);
+    if (!ctx.site.key.empty()) return addSiteSettings(ctx.db, ctx.site, data);
     auto settings = ctx.db.prepare("SELECT key, value FROM settings WHERE key <> 'name' ORDER BY key");
     while (settings.step()) {
         std::string key = settings.text(0), value = settings.text(1);
@@ -102,7 +104,7 @@ Reply login(Context& ctx) {
 
 Reply logout(Context& ctx) {
     endSession(ctx);
-    return Reply::ok(Dictionary{{"requires_authentication", ctx.config.membersOnly}});
+    return Reply::ok(Dictionary{{"requires_authentication", ctx.config.membersOnly || siteIsMembersOnly(ctx.db, ctx.site)}});
 }
 
 // The home screen's unread poll: credentials in the form, no session.
@@ -224,7 +226,7 @@ HttpAnswer AddonService::handle(const Site& site, const Form& form, const std::s
         static const std::set<std::string, std::less<>> openToGuests = {"login", "logout", "get_new_updates", "register"};
         auto command = commands_.find(name);
         if (command == commands_.end()) reply = Reply::failure("Unknown command.");
-        else if (config_.membersOnly && !ctx.member && !openToGuests.contains(name))
+        else if ((config_.membersOnly || siteIsMembersOnly(db_, site)) && !ctx.member && !openToGuests.contains(name))
             reply = Reply::failure("You must be logged in to use this forum.");
         else reply = command->second(ctx);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "tools/demo-forum/detail/JsonText.h"
+#include "tools/demo-forum/detail/OpeningSites.h"
 #include "tools/demo-forum/detail/Records.h"
 #include "tools/demo-forum/detail/Secrets.h"
 
@@ -121,10 +122,9 @@ Reply reportUnparsable(Request& request) {
 
 Value forumRecord(Request& request, Statement& row) {
     std::string key = row.text(3);
-    return Dictionary{{"id", row.integer(0)},
-                      {"name", row.text(1)},
-                      {"desc", row.text(2)},
-                      {"forum_url", request.origin + (key.empty() ? "" : "/sites/" + key)}};
+    std::string address = movedForumURL(request.db, row.integer(0))
+                              .value_or(request.origin + (key.empty() ? "" : "/sites/" + key));
+    return Dictionary{{"id", row.integer(0)}, {"name", row.text(1)}, {"desc", row.text(2)}, {"forum_url", address}};
 }
 
 // One page of directory forums, in the given order, and the total.

@@ -1,4 +1,5 @@
 #include "tools/demo-forum/detail/Seed.h"
+#include "tools/demo-forum/detail/OpeningSites.h"
 
 #include "tools/demo-forum/detail/SeedContent.h"
 #include "tools/demo-forum/detail/Secrets.h"
@@ -292,6 +293,8 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
            "demo@example.org", hashPassword(secrets.memberPassword));
 
     seedThreadContent(db, now);
+    seedOpeningSites(db);
+
     transaction.commit();
 }
 

@@ -1,0 +1,151 @@
+// A headless application for the screens that open forums: a demo forum
+// and its central service, a data manager over a forum store in a
+// temporary folder, and a fresh navigator whose URL map is the program's
+// own, with the screens' classes registered by the caller.
+#pragma once
+
+#include "core/addon/ZDFormDataRequest.h"
+#include "core/addon/ZendrelApplication.h"
+#include "core/state/DataManager.h"
+#include "lattice/navigator/LTNavigationController.h"
+#include "lattice/navigator/LTNavigator.h"
+#include "lattice/navigator/LTURLAction.h"
+#include "lattice/navigator/LTURLMap.h"
+#include "lattice/navigator/LTViewController.h"
+#include "lattice/style/LTStyleSheet.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "screens/common/DefaultStyleSheet.h"
+#include "lattice/network/LTURLCache.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+#include "tools/demo-forum/tests/support/ProcessDemoForum.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace zd::test {
+
+// The first screen, as the home screen is in the program.
+class HomeStandIn : public LTViewController {
+public:
+    HomeStandIn() { setTitle("Home"); }
+};
+
+class OpeningHarness : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        forum = new ProcessDemoForum("opening-forum");
+        ASSERT_FALSE(forum->start(0));
+    }
+    static void TearDownTestSuite() {
+        delete forum;
+        forum = nullptr;
+    }
+
+    // Registers the classes the test opens; called before the URL map is made.
+    virtual void registerScreens() {}
+    virtual UITestDriver::Options driverOptions() { return {}; }
+
+    void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = std::filesystem::temp_directory_path() /
+               ("zd-opening-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
+        defaults = make<UserDefaults>((root / "defaults.json").string());
+        DataManager::setUserDefaults(defaults);
+        DataManager::sharedDataManager();
+        DefaultStyleSheet::install();
+        ZDFormDataRequest::setCentralServiceBaseURL(forum->centralURL());
+        forum->setFailure({});
+
+        driver.emplace(driverOptions());
+        driver->start(make<UIApplicationDelegate>());
+        LTURLCache::sharedCache()->setDisableDiskCache(true);
+        LTURLCache::sharedCache()->removeAll(false);
+        ClassRegistry::shared().registerInitializer("HomeViewController", "init",
+                                                    [] { return make<HomeStandIn>(); });
+        registerScreens();
+        LTBaseNavigator::setGlobalNavigator(make<LTNavigator>());
+        navigator = LTNavigator::navigator();
+        navigator->setDefaults(defaults);
+        mapProgramURLs(*navigator->URLMap());
+        home = std::dynamic_pointer_cast<HomeStandIn>(open("zd://home"));
+        ASSERT_TRUE(home);
+    }
+
+    void TearDown() override {
+        if (navigator) navigator->removeAllViewControllers();
+        if (navigator)
+            if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
+        navigator = nullptr;
+        home = nullptr;
+        LTBaseNavigator::setGlobalNavigator(nullptr);
+        driver->runUntilIdle();
+        driver.reset();
+        DataManager::releaseSharedDataManager();
+        DataManager::setUserDefaults(nullptr);
+        LTStyleSheet::setGlobalStyleSheet(nullptr);
+        ZDFormDataRequest::setCentralServiceBaseURL({});
+        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
+        std::filesystem::remove_all(root);
+    }
+
+    // The program's URL map, as start-up registers it.
+    static void mapProgramURLs(LTURLMap& map) {
+        for (const URLMapRegistration& r : ZendrelApplication::urlMapRegistrations()) {
+            switch (r.kind) {
+            case URLMapRegistration::Kind::Shared: map.from(r.pattern, {}, r.className, r.selector); break;
+            case URLMapRegistration::Kind::Modal:
+                map.fromParentToModalViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector,
+                                                                      r.transition);
+                break;
+            case URLMapRegistration::Kind::ViewController:
+                map.fromParentToViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector,
+                                                                 r.transition);
+                break;
+            }
+        }
+    }
+
+    Ref<UIViewController> open(const std::string& URL, std::optional<Dictionary> query = std::nullopt) {
+        Ref<LTURLAction> action = LTURLAction::actionWithURLPath(URL)->applyAnimated(false);
+        if (query) action = action->applyQuery(std::move(*query));
+        Ref<UIViewController> opened = navigator->openURLAction(action);
+        driver->runUntilIdle();
+        return opened;
+    }
+
+    bool runUntil(const std::function<bool()>& condition, double seconds = 10) {
+        return driver->runUntil(condition, seconds);
+    }
+
+    void setPreference(const char* key, const Value& value) {
+        defaults->setObject(value, key);
+        DataManager::sharedDataManager()->readPreferences();
+    }
+
+    static std::string outputPath(const std::string& name) {
+        const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-opening";
+        std::filesystem::create_directories(folder);
+        return (folder / name).string();
+    }
+
+    static inline ProcessDemoForum* forum = nullptr;
+    std::filesystem::path root;
+    Ref<UserDefaults> defaults;
+    std::optional<UITestDriver> driver;
+    Ref<LTBaseNavigator> navigator;
+    Ref<HomeStandIn> home;
+};
+
+} // namespace zd::test
