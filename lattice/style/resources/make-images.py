@@ -58,11 +58,10 @@ def broken_picture(x, y):
     return (frame or hill) and not crack
 
 
-<<<<<<< HEAD
 def close_cross(x, y):
     # The launcher's delete mark: a white cross for the round black button.
     return near_segment(x, y, 2.5, 2.5, 7.5, 7.5, 1.1) or near_segment(x, y, 7.5, 2.5, 2.5, 7.5, 1.1)
-=======
+
 
 # The text-input alert's pieces: a dark panel, its buttons and the inner
 # frame over a scrolling message. Each is small and stretched about its
@@ -88,7 +87,6 @@ def alert_images(folder):
     png(folder / "TextAlertViewButtonBackground_Highlighted.png", 29, 40, rounded_rect(29, 40, 7, 1), (40, 70, 150))
     png(folder / "TextAlertViewCancelButtonBackground.png", 29, 40, rounded_rect(29, 40, 7, 1), (62, 72, 100))
     png(folder / "TextAlertViewMessageListViewShadow.png", 13, 15, rounded_frame(13, 15, 6, 1.5), (60, 60, 60))
->>>>>>> account
 
 
 folder = Path("Lattice.bundle/images")
@@ -98,9 +96,6 @@ png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
-<<<<<<< HEAD
 png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
-=======
 
 alert_images(Path("../../views/resources"))
->>>>>>> account
