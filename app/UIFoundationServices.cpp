@@ -12,6 +12,7 @@
 #include "screens/account/AccountScreens.h"
 #include "screens/home/HomeScreens.h"
 #include "screens/directory/DirectoryScreens.h"
+#include "screens/forum/ForumScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -65,6 +66,7 @@ void startUIFoundation(UIApplication& application) {
     registerHomeScreens();
     ZDHomePlaceholderViewController::registerAsHome();
     registerDirectoryScreens();
+    registerForumScreens();
 }
 
 } // namespace zd

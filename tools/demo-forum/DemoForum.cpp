@@ -106,6 +106,16 @@ int sizeParam(const httplib::Request& request, const char* name, int fallback) {
     return std::clamp(std::atoi(request.get_param_value(name).c_str()), 8, MaxSide);
 }
 
+// The forum's own advertisement in its lists: one of its threads and a page
+// of the site.
+std::string houseAd(const std::string& origin) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Harbourlight</title></head>\n"
+           "<body style=\"margin:0;font-family:sans-serif;background:#f4efe6\">\n"
+           "<p style=\"margin:12px\"><b>New to turning?</b> Read the "
+           "<a href=\"zd://threadTableView/105?title=Workshop%20notes\">workshop notes thread</a> or browse the "
+           "<a href=\"" + origin + "/collector\">site statistics</a>.</p>\n</body></html>\n";
+}
+
 std::optional<DemoForum::FailureKind> failureKindNamed(const std::string& name) {
     if (name == "none") return DemoForum::FailureKind::None;
     if (name == "not-json") return DemoForum::FailureKind::NotJSON;
@@ -126,6 +136,11 @@ struct DemoForum::Impl {
     Collector collector;
     std::thread listener;
     int port = 0;
+
+    // The latest add-on requests' fields, secrets removed, oldest first.
+    std::mutex requestLogMutex;
+    std::vector<Value> requestLog;
+    void logRequest(const std::string& site, const Form& form);
 
     std::mutex failureMutex;
     std::condition_variable stopSignal;
@@ -189,6 +204,23 @@ bool DemoForum::Impl::fail(FailureScope scope, httplib::Response& response) {
     return true;
 }
 
+void DemoForum::Impl::logRequest(const std::string& site, const Form& form) {
+    constexpr size_t Kept = 100;
+    Dictionary fields;
+    for (const auto& [key, value] : form) {
+        std::string lower = key;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const bool secret = lower == "pw" || lower.find("pass") != std::string::npos ||
+                            lower.find("pwd") != std::string::npos || lower.find("secret") != std::string::npos ||
+                            lower.find("token") != std::string::npos;
+        fields.set(key, secret ? std::string("(removed)") : value);
+    }
+    if (!site.empty()) fields.set("(site)", site);
+    std::lock_guard lock(requestLogMutex);
+    requestLog.push_back(std::move(fields));
+    if (requestLog.size() > Kept) requestLog.erase(requestLog.begin());
+}
+
 void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Response& response, const std::string& key) {
     if (fail(FailureScope::Forum, response)) return;
     Form form = formOf(request);
@@ -198,6 +230,7 @@ void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Resp
         response.status = 404;
         return;
     }
+    logRequest(key, form);
     HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin());
     if (options.logRequests) {
         // Only the command's name, and only its plain characters: the log
@@ -264,8 +297,12 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
             list.push_back(Dictionary{{"url", rows.text(0)}, {"postdata", rows.text(1)}, {"response", rows.text(2)},
                                       {"version", rows.text(3)}, {"appname", rows.text(4)}});
         reply.set("data", std::move(list));
+    } else if (command == "requests") {
+        std::lock_guard lock(requestLogMutex);
+        reply.set("data", Array(requestLog.begin(), requestLog.end()));
+        if (field("clear") == "1") requestLog.clear();
     } else {
-        reply = Dictionary{{"success", false}, {"message", "cmd is fail, move_forum or reports"}};
+        reply = Dictionary{{"success", false}, {"message", "cmd is fail, move_forum, reports or requests"}};
     }
     response.set_content(jsonText(reply), "application/json; charset=utf-8");
 }
@@ -309,11 +346,22 @@ void DemoForum::Impl::installRoutes() {
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/ad\.php)", [this](const httplib::Request& q, httplib::Response& r) {
         if (fail(FailureScope::Forum, r)) return;
-        std::string page = demo::houseAdPage(q.get_param_value("p"), origin());
-        if (page.empty()) r.status = 404;
-        else r.set_content(page, "text/html; charset=utf-8");
+        std::string place = q.get_param_value("p");
+        // "fb": the forum lists' ad; "tt" and "tb": above and below a thread's posts.
+        std::string page = place == "fb" ? houseAd(origin()) : demo::houseAdPage(place, origin());
+        if (page.empty()) {
+            r.status = 404;
+            return;
+        }
+        r.set_header("Cache-Control", "no-store");
+        r.set_content(page, "text/html; charset=utf-8");
     });
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
+    server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/icons/([A-Za-z0-9_-]{1,40})\.png)",
+                [this](const httplib::Request& q, httplib::Response& r) {
+                    if (fail(FailureScope::Forum, r)) return;
+                    sendPNG(r, forumIconPNG(static_cast<std::uint32_t>(std::hash<std::string>{}(q.matches[1])), 40));
+                });
     server->Post(R"(/central/zendrel/request\.php)", readingForm(centralRequest));
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);
     server->Post(R"(/central/icon\.php)", readingForm(icon));
@@ -445,6 +493,11 @@ void DemoForum::clearCollectorHits() { impl_->collector.clearHits(); }
 void DemoForum::moveDirectoryForum(int forumID, const std::string& forumURL) {
     std::lock_guard lock(impl_->dbMutex);
     if (impl_->db.isOpen()) demo::moveDirectoryForum(impl_->db, forumID, forumURL);
+}
+
+std::vector<Value> DemoForum::requests() const {
+    std::lock_guard lock(impl_->requestLogMutex);
+    return impl_->requestLog;
 }
 
 std::vector<DemoForum::Report> DemoForum::reports() const {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
 
 #include <memory>
 #include <optional>
@@ -147,6 +148,10 @@ public:
     // The directory lists the forum at forumURL from now on (empty: at its
     // own address again), as a forum that moved to another host.
     void moveDirectoryForum(int forumID, const std::string& forumURL);
+    // The fields of the latest add-on requests (at most 100), oldest first,
+    // every password or token "(removed)"; a directory site's requests
+    // carry its key as "(site)". The control path's "requests" answers the same.
+    std::vector<Value> requests() const;
     std::vector<PushDevice> pushDevices() const;
 
 private:

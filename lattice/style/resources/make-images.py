@@ -89,6 +89,65 @@ def alert_images(folder):
     png(folder / "TextAlertViewMessageListViewShadow.png", 13, 15, rounded_frame(13, 15, 6, 1.5), (60, 60, 60))
 
 
+# --- The forum lists' row images: status icons of the thread rows, the
+# stand-in avatar and the forum row icons. They are written to
+# screens/forum/resources and installed at the top of the application's
+# bundle ("bundle://unread.png").
+
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, outer, inner):
+    return lambda x, y: inner * inner <= (x - cx) ** 2 + (y - cy) ** 2 <= outer * outer
+
+
+def replied_arrow(x, y):
+    # A hooked arrow pointing back to the left.
+    head = 1 <= x <= 6 and abs(y - 5) <= (x - 1) * 0.9
+    shaft = 5 <= x <= 9 and 3.8 <= y <= 6.2
+    bend = ring(8, 8, 3.3, 1.7)(x, y) and x >= 8 and y >= 5
+    return head or shaft or bend
+
+
+def exclamation(x, y):
+    return (5 <= x <= 7 and 1 <= y <= 7.5) or disc(6, 10, 1.3)(x, y)
+
+
+def paperclip(x, y):
+    outer = near_segment(x, y, 4, 3, 4, 9, 1.0) or near_segment(x, y, 8, 3, 8, 10, 1.0)
+    loops = ring(6, 3, 3, 1.2)(x, y) and y <= 3 or ring(6, 9.5, 2.2, 0.6)(x, y) and y >= 9.5
+    return outer or loops
+
+
+def poll_bars(x, y):
+    return (1 <= x <= 3 and 6 <= y <= 11) or (5 <= x <= 7 and 2 <= y <= 11) or (9 <= x <= 11 and 4 <= y <= 11)
+
+
+def silhouette(x, y):
+    head = disc(20, 14, 8)(x, y)
+    shoulders = y >= 26 and (x - 20) ** 2 / 225 + (y - 40) ** 2 / 144 <= 1
+    return head or shoulders
+
+
+def bubble(filled):
+    def inside(x, y):
+        body = (x - 12) ** 2 / 100 + (y - 10) ** 2 / 56 <= 1
+        tail = 5 <= x <= 10 and 15 <= y <= 22 and x - 5 <= (22 - y) * 0.8
+        if filled:
+            return body or tail
+        hollow = (x - 12) ** 2 / 64 + (y - 10) ** 2 / 40 <= 1
+        return (body and not hollow) or (tail and not hollow)
+    return inside
+
+
+def globe(x, y):
+    edge = ring(12, 12, 10, 8.3)(x, y)
+    meridian = (x - 12) ** 2 / 16 + (y - 12) ** 2 / 100 <= 1 and (x - 12) ** 2 / 7 + (y - 12) ** 2 / 92 >= 1
+    equator = abs(y - 12) <= 0.9 and abs(x - 12) <= 9
+    return edge or meridian or equator
+
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -99,3 +158,15 @@ png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
 png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
 
 alert_images(Path("../../views/resources"))
+
+rows = Path("../../../screens/forum/resources")
+rows.mkdir(parents=True, exist_ok=True)
+png(rows / "unread.png", 12, 12, disc(6, 6, 4.5), (46, 110, 214))
+png(rows / "replied.png", 12, 12, replied_arrow, (52, 150, 72))
+png(rows / "exclamation.png", 12, 12, exclamation, (222, 120, 20))
+png(rows / "paperclip.png", 12, 12, paperclip, (110, 110, 110))
+png(rows / "poll.png", 12, 12, poll_bars, (46, 110, 214))
+png(rows / "noavatar.png", 40, 40, silhouette, (150, 150, 150))
+png(rows / "forum-icon.png", 24, 24, bubble(True), (46, 110, 214))
+png(rows / "forum-icon-no.png", 24, 24, bubble(False), (140, 140, 140))
+png(rows / "link.png", 24, 24, globe, (46, 110, 214))

@@ -97,6 +97,14 @@ void addThreadCommands(std::map<std::string, Command, std::less<>>& table);
 // The house ad page for "ad.php?p=" ("tt" above the posts, "tb" below);
 // empty for any other place.
 std::string houseAdPage(std::string_view place, const std::string& origin);
+void addForumListCommands(std::map<std::string, Command, std::less<>>& table);
+
+// Per-forum settings of the forum list (detail/ForumListCommands.cpp): the
+// prefixes a forum offers, whether it requires one, its icon's file name.
+void seedForumListSettings(Database& db);
+Value forumPrefixes(Context& ctx, std::int64_t forumID);
+bool forumRequiresPrefix(Context& ctx, std::int64_t forumID);
+std::optional<std::string> forumIcon(Context& ctx, std::int64_t forumID);
 
 // Whether the context may read the forum: nullopt when it may, otherwise
 // the failure (code 54 for a password the session has not given; a

@@ -210,6 +210,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addSearchCommands(commands_);
     addAccountCommands(commands_);
     addThreadCommands(commands_);
+    addForumListCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {

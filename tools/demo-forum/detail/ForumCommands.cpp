@@ -51,6 +51,7 @@ Value forumRecord(Context& ctx, Statement& row, const std::string& sectionTitle)
     if (auto link = row.optionalText(3)) record.set("link", *link);
     else if (ctx.member) record.set("new", forumHasNews(ctx, id));
     if (!sectionTitle.empty()) record.set("section_title", sectionTitle);
+    if (auto icon = forumIcon(ctx, id)) record.set("icon", *icon);
     return record;
 }
 
@@ -135,9 +136,8 @@ Reply getForum(Context& ctx) {
     data.set("total_threads", total);
     data.set("canpost", canPost);
     data.set("canattach", canPost);
-    data.set("prefixrequired", false);
-    data.set("prefixes", Array{Dictionary{{"prefixid", "1"}, {"prefixcaption", "Question"}},
-                               Dictionary{{"prefixid", "2"}, {"prefixcaption", "Finished"}}});
+    data.set("prefixrequired", forumRequiresPrefix(ctx, forumID));
+    data.set("prefixes", forumPrefixes(ctx, forumID));
     return Reply::ok(std::move(data));
 }
 

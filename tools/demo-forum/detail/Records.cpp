@@ -207,7 +207,7 @@ std::int64_t pageStart(std::int64_t page, int perPage) {
 }
 
 int perPageField(const Context& ctx, int fallback) {
-    return static_cast<int>(std::clamp<std::int64_t>(ctx.number("perpage", fallback), 1, 200));
+    return static_cast<int>(std::clamp<std::int64_t>(ctx.number("perpage", fallback), 1, 10000));
 }
 
 } // namespace zd::demo

@@ -1,6 +1,7 @@
 #include "tools/demo-forum/detail/Seed.h"
 #include "tools/demo-forum/detail/OpeningSites.h"
 
+#include "tools/demo-forum/detail/Addon.h"
 #include "tools/demo-forum/detail/SeedContent.h"
 #include "tools/demo-forum/detail/Secrets.h"
 
@@ -294,6 +295,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
 
     seedThreadContent(db, now);
     seedOpeningSites(db);
+    seedForumListSettings(db);
 
     transaction.commit();
 }

@@ -1,0 +1,28 @@
+#include "screens/forum/ForumScreens.h"
+
+#include "lattice/views/LTContentLinks.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "screens/forum/ForumTableViewController.h"
+#include "screens/forum/LoginPopupViewController.h"
+
+namespace zd {
+
+void registerForumScreens() {
+    ClassRegistry& registry = ClassRegistry::shared();
+    registry.registerInitializer("ForumTableViewController", "initWithForumID:query:",
+                                 [](std::string forumID, Dictionary query) {
+                                     return ForumTableViewController::withForumID(forumID, query);
+                                 });
+    registry.registerInitializer("ForumTableViewController", "initWithForumIDJump:query:",
+                                 [](std::string forumID, Dictionary query) {
+                                     return ForumTableViewController::jump(forumID, query);
+                                 });
+    registry.registerInitializer("LoginPopupViewController", "initWithNavigatorURL:query:",
+                                 [](std::string URL, Dictionary query) {
+                                     return make<LoginPopupViewController>(URL, query);
+                                 });
+    LTAllowContentLinksTo("zd://forumTableView/(initWithForumID:)");
+    LTAllowContentLinksTo("zd://forumTableViewJump/(initWithForumIDJump:)");
+}
+
+} // namespace zd

@@ -1,0 +1,601 @@
+#include "screens/forum/ForumTableViewController.h"
+
+#include "core/addon/AddonReply.h"
+#include "core/addon/ReportAlertView.h"
+#include "core/addon/ZDFormDataRequest.h"
+#include "core/state/BuildFlags.h"
+#include "core/state/DataManager.h"
+#include "lattice/navigator/LTBaseNavigator.h"
+#include "lattice/navigator/LTNavigator.h"
+#include "lattice/navigator/LTURLAction.h"
+#include "lattice/navigator/LTURLMap.h"
+#include "lattice/tables/LTSectionedDataSource.h"
+#include "lattice/views/LTActivityLabel.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
+#include "screens/forum/ForumTableViewDelegate.h"
+#include "screens/forum/LoginPopupViewController.h"
+#include "screens/forum/ThreadSummaryTableItem.h"
+
+#include <algorithm>
+#include <set>
+
+namespace zd {
+
+namespace {
+
+constexpr const char* kRefreshForumList = "refreshForumList";
+constexpr const char* kRefreshCurrentMenuTabs = "refreshCurrentMenuTabs";
+constexpr const char* kLoginPopupURL = "zd://loginPopup";
+
+DataManager& dataManager() { return *DataManager::sharedDataManager(); }
+
+std::string replacePlaceholder(std::string format, const std::string& value) {
+    if (size_t slot = format.find("%@"); slot != std::string::npos) format.replace(slot, 2, value);
+    return format;
+}
+
+// The text of a failed request for the person: the engine's description,
+// or for a connection failure that of its cause.
+std::string failureDescription(const NKHTTPRequest& request) {
+    std::optional<Error> error = request.error();
+    if (!error) return {};
+    const Error* cause = error->code() == NKConnectionFailureErrorType ? error->underlyingError() : nullptr;
+    return (cause ? *cause : *error).localizedDescription();
+}
+
+} // namespace
+
+// ---- Creation -------------------------------------------------------------------
+
+ForumTableViewController::ForumTableViewController() {
+    setVariableHeightRows(true);
+}
+
+ForumTableViewController::ForumTableViewController(const std::string& forumID, const Dictionary& query)
+    : ForumTableViewController() {
+    if (forumID == "newthreads") forumID_ = kCurrentThreads;
+    else if (forumID == "searchresults") forumID_ = kSearchResults;
+    else if (forumID == "index") forumID_ = kForumIndex;
+    else forumID_ = static_cast<std::int32_t>(Value(forumID).integerValue());
+
+    if (const Value* hide = query.find("hidesearch")) hideSearch_ = hide->boolValue();
+    const Value* title = query.find("title");
+    const std::string titleText = title ? std::string{title->string()} : std::string();
+    const Value& options = dataManager().options();
+
+    if (isSearchResults()) {
+        setTitle(localizedString("Search Results"));
+        filterSearchQuery(query, searchQuery_);
+        if (const Value* posts = searchQuery_.find("showposts")) searchPosts_ = posts->integerValue() == 1;
+    } else if (isIndex()) {
+        const Value& menuTitle = options["ZD_FORUMS_MENU_TITLE"];
+        setTitle(menuTitle.isString() ? std::string{menuTitle.string()} : localizedString("Forums"));
+        navigationItem()->setTitle(std::string{dataManager().getCurrentForumInfo()["name"].string()});
+    } else if (isCurrentThreads()) {
+        setTitle(localizedString("Current"));
+        navigationItem()->setTitle(localizedString("Current Threads"));
+    } else if (query.find("custom")) {
+        setTitle(localizedString(titleText));
+        navigationItem()->setTitle(localizedString(titleText));
+        if (const Value* other = query.find("otherforumid"))
+            otherForumID_ = static_cast<std::int32_t>(other->integerValue());
+    } else {
+        navigationItem()->setTitle(titleText);
+    }
+    setShowTableShadows(true);
+}
+
+Ref<ForumTableViewController> ForumTableViewController::withForumID(const std::string& forumID,
+                                                                    const Dictionary& query) {
+    Ref<ForumTableViewController> screen = make<ForumTableViewController>(forumID, query);
+    screen->observeRefreshes();
+    return screen;
+}
+
+Ref<ForumTableViewController> ForumTableViewController::jump(const std::string& forumID, const Dictionary& query) {
+    Ref<ForumTableViewController> screen = make<ForumTableViewController>();
+    screen->setTitle(localizedString("Forums"));
+    if (const Value* title = query.find("title")) screen->navigationItem()->setTitle(std::string{title->string()});
+    screen->fakeForum_ = true;
+    screen->forumID_ = static_cast<std::int32_t>(Value(forumID).integerValue());
+    screen->setShowTableShadows(true);
+    screen->observeRefreshes();
+    return screen;
+}
+
+ForumTableViewController::~ForumTableViewController() {
+    for (Ref<ZDFormDataRequest>* request : {&request_, &postRequest_})
+        if (*request) {
+            (*request)->setDelegate({});
+            (*request)->cancel();
+        }
+    if (searchBar_) searchBar_->setDelegate({});
+}
+
+void ForumTableViewController::observeRefreshes() {
+    Weak<ForumTableViewController> weak = self<ForumTableViewController>();
+    refreshForumListToken_ = NotificationCenter::defaultCenter().observe(kRefreshForumList, [weak](const Notification&) {
+        if (auto screen = weak.lock()) screen->reloadOnAppear_ = true;
+    });
+    refreshTabsToken_ = NotificationCenter::defaultCenter().observe(kRefreshCurrentMenuTabs, [weak](const Notification&) {
+        auto screen = weak.lock();
+        if (!screen || !screen->isCurrentThreads()) return;
+        screen->reloadOnAppear_ = true;
+        screen->rebuildCurrentTabs();
+    });
+}
+
+bool ForumTableViewController::filterSearchQuery(const Dictionary& query, Dictionary& fields) {
+    static const std::set<std::string, std::less<>> allowed = {
+        "query",       "forumid", "titleonly", "searchuser", "exactname", "starteronly", "searchdate",
+        "beforeafter", "showposts", "sortby",  "sortorder",  "userid"};
+    const Value* cmd = query.find("cmd");
+    std::string command = cmd ? std::string{cmd->string()} : std::string("search");
+    fields = Dictionary();
+    if (command != "search" && command != "search_finduser") {
+        zlog("Search results refuse the command \"%s\"", command.substr(0, 40).c_str());
+        return false;
+    }
+    fields.set("cmd", command);
+    for (const auto& [key, value] : query)
+        if (allowed.contains(key.str())) fields.set(key.str(), value);
+    return true;
+}
+
+// ---- Requests -------------------------------------------------------------------
+
+void ForumTableViewController::showLoading(bool show) {
+    setLoadingView(show ? make<LTActivityLabel>(CGRectZero, LTActivityLabelStyleBlackBezel, localizedString("Loading..."))
+                        : nullptr);
+}
+
+Ref<ZDFormDataRequest> ForumTableViewController::newRequest(int mode) {
+    std::optional<std::string> endpoint = ZDFormDataRequest::forumEndpointURL();
+    std::optional<URL> url = endpoint ? URL::parse(*endpoint) : std::nullopt;
+    if (!url) return nullptr;
+    Ref<ZDFormDataRequest> request = ZDFormDataRequest::requestWithURL(*url);
+    request->setMode(mode);
+    return request;
+}
+
+void ForumTableViewController::send(const Ref<ZDFormDataRequest>& request) {
+    if (!request) {
+        showLoading(false);
+        showErrorAlert(DataManager::noForumAddressError().localizedDescription());
+        return;
+    }
+    request->setDelegate(self<ForumTableViewController>());
+    if (request->mode() == ModePost) {
+        postRequest_ = request;
+    } else {
+        // The list shows one thing at a time: what was asked before is moot.
+        if (request_) {
+            request_->setDelegate({});
+            request_->cancel();
+        }
+        request_ = request;
+    }
+    request->startAsynchronous();
+}
+
+void ForumTableViewController::forget(NKHTTPRequest& request) {
+    if (request_.get() == &request) request_.reset();
+    if (postRequest_.get() == &request) postRequest_.reset();
+}
+
+void ForumTableViewController::addListFields(ZDFormDataRequest& request, int perPage, int page) const {
+    DataManager& data = dataManager();
+    request.setPostValue(Value(data.pShowThreadPreview() ? 1 : 0), "preview");
+    request.setPostValue(Value(data.pPreviewType()), "previewtype");
+    request.setPostValue(Value(perPage), "perpage");
+    request.setPostValue(Value(page), "page");
+}
+
+void ForumTableViewController::addForumFields(ZDFormDataRequest& request) const {
+    request.setPostValue("get_forum", "cmd");
+    if (isIndex()) request.setPostValue("1", "index");
+    else request.setPostValue(Value(forumID_), "forumid");
+    if (otherForumID_) {
+        request.setPostValue(Value(otherForumID_), "oforumid");
+        request.setPostValue("dateline", "sortfield");
+        request.setPostValue("desc", "sortorder");
+    }
+}
+
+Dictionary ForumTableViewController::currentCriteria(int tab) const {
+    DataManager& data = dataManager();
+    Dictionary criteria;
+    if (tab == 0) {
+        if (data.isPHPBB()) {
+            criteria.set("cmd", "search");
+            criteria.set("search_id", "current");
+        } else {
+            criteria.set("cmd", "search_getnew");
+            criteria.set("do", "getdaily");
+        }
+        criteria.set("days", Value(data.pCurrentDaysBack()));
+    } else if (tab == 1) {
+        criteria.set("cmd", "search_getnew");
+        criteria.set("do", "getnew");
+        if (!data.options()["ZD_KASTROW_LATEST_TOPICS"].isNull()) criteria.set("tim", "thread");
+    } else {
+        criteria.set("cmd", "search");
+        criteria.set("searchuser", data.loggedInUsername());
+        criteria.set("exactname", "1");
+        criteria.set("showposts", "0");
+        criteria.set("sortby", data.isPHPBB() ? "posttime" : "lastpost");
+        criteria.set("sortorder", "descending");
+        if (!data.isVB()) criteria.set("searchdate", "90");
+        criteria.set("titleonly", "0");
+    }
+    return criteria;
+}
+
+void ForumTableViewController::reloadPressed() {
+    showLoading(true);
+    requestErrorCount_ = 0;
+    Ref<ZDFormDataRequest> request;
+    if (isCurrentThreads()) {
+        mode_ = ModeCurrent;
+        request = newRequest(mode_);
+        const int tab = getCurrentMenuTab();
+        saved_[static_cast<size_t>(tab)].criteria = currentCriteria(tab);
+        if (request)
+            for (const auto& [key, value] : saved_[static_cast<size_t>(tab)].criteria) request->setPostValue(value, key.str());
+    } else if (isSearchResults()) {
+        mode_ = ModeSearch;
+        request = newRequest(mode_);
+        if (request)
+            for (const auto& [key, value] : searchQuery_) request->setPostValue(value, key.str());
+    } else {
+        mode_ = ModeForum;
+        request = newRequest(mode_);
+        if (request) addForumFields(*request);
+    }
+    if (request) addListFields(*request, dataManager().pThreadsPerFetch() * currentThreadPage_, 1);
+    send(request);
+}
+
+void ForumTableViewController::loadMoreThreads() {
+    // The footer row goes; the next fill brings a new one.
+    if (auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(dataSource())) {
+        std::vector<LTSectionedDataSource::Rows> lists = source->items();
+        if (!lists.empty() && !lists.back().empty()) {
+            lists.back().pop_back();
+            source->setItems(std::move(lists));
+            tableView()->reloadData();
+        }
+    }
+    showLoading(true);
+    ++currentThreadPage_;
+    requestErrorCount_ = 0;
+    DataManager& data = dataManager();
+    const bool resendCriteria = data.isPHPBB() || data.isIPB();
+    Ref<ZDFormDataRequest> request;
+    auto fields = [&](const Dictionary& dictionary) {
+        for (const auto& [key, value] : dictionary) request->setPostValue(value, key.str());
+    };
+    if (isCurrentThreads()) {
+        mode_ = ModeCurrentMore;
+        if ((request = newRequest(mode_))) {
+            if (resendCriteria) fields(saved_[static_cast<size_t>(getCurrentMenuTab())].criteria);
+            else fields(Dictionary{{"cmd", "search_searchid"}, {"searchid", searchID_}});
+        }
+    } else if (isSearchResults()) {
+        mode_ = ModeSearchMore;
+        if ((request = newRequest(mode_))) {
+            if (resendCriteria) fields(searchQuery_);
+            else fields(Dictionary{{"cmd", "search_searchid"}, {"searchid", searchID_}});
+        }
+    } else {
+        mode_ = ModeForumMore;
+        if ((request = newRequest(mode_))) addForumFields(*request);
+    }
+    if (request) addListFields(*request, data.pThreadsPerFetch(), currentThreadPage_);
+    send(request);
+}
+
+// ---- Replies --------------------------------------------------------------------
+
+void ForumTableViewController::requestFinished(NKHTTPRequest& finished) {
+    Ref<ZDFormDataRequest> request = std::dynamic_pointer_cast<ZDFormDataRequest>(finished.shared_from_this());
+    if (!request) return;
+    const int mode = request->mode();
+    loaded_ = true;
+    AddonReply reply = AddonReply::parse(*request);
+    if (mode != ModePost || !request_) showLoading(false);
+    forget(*request);
+    request->setDelegate({});
+
+    if (!reply.isParsed()) {
+        make<ReportAlertView>(*request)->show();
+        if (composer_) composer_->showActivityView(false);
+        updateButtons();
+        return;
+    }
+    if (!reply.succeeded()) {
+        if (mode == ModeLogout) {
+            doLogout(false);
+        } else if (reply.code() != AddonReply::ForumPasswordCode) {
+            make<UIAlertView>(localizedString("Error"), reply.message(), self<ForumTableViewController>(),
+                              localizedString("OK"))
+                ->show();
+            if (mode == ModePost && composer_) {
+                composer_->showActivityView(false);
+                if (const auto& send = composer_->navigationItem()->rightBarButtonItem()) send->setEnabled(true);
+            }
+        } else if (hasPromptedForPassword_) {
+            Ref<UIAlertView> alert = make<UIAlertView>(localizedString("Error"),
+                                                       localizedString("Incorrect password specified."),
+                                                       self<ForumTableViewController>(), localizedString("OK"));
+            alert->setTag(AlertLeave);
+            alert->show();
+        } else {
+            askForPassword();
+        }
+        return;
+    }
+
+    DataManager& data = dataManager();
+    if (const Value* ads = reply.envelope().dictionary().find("ads")) data.setShowAds(ads->integerValue());
+    NotificationCenter::defaultCenter().post(SetCountsNotification, nullptr, reply.counts());
+
+    const Value& payload = reply.data();
+    switch (mode) {
+    case ModeForum:
+    case ModeCurrent: handleForumReply(mode, payload, *request); break;
+    case ModeForumMore:
+        for (const Value& thread : payload["threads"].array()) threadData_.push_back(thread);
+        updateTableWithData();
+        break;
+    case ModeCurrentMore:
+    case ModeSearchMore:
+        if (data.isPHPBB() || data.isIPB()) threadData_ = payload["threads"].array();
+        else
+            for (const Value& thread : payload["threads"].array()) threadData_.push_back(thread);
+        updateTableWithData();
+        break;
+    case ModeSearch:
+        threadData_ = payload["threads"].array();
+        totalThreads_ = payload["total_threads"].integerValue();
+        searchID_ = payload["searchid"];
+        updateTableWithData();
+        break;
+    case ModePost:
+        mode_ = prePostMode_;
+        reloadOnAppear_ = true;
+        pendingPost_.clear();
+        if (composer_) {
+            composer_->showActivityView(false);
+            composer_->dismissModalViewControllerAnimated(true);
+            composer_.reset();
+        }
+        break;
+    case ModeMarkRead:
+        mode_ = preMarkRead_;
+        reloadPressed();
+        break;
+    case ModeLogout: doLogout(payload["requires_authentication"].boolValue()); break;
+    default: break;
+    }
+}
+
+void ForumTableViewController::handleForumReply(int mode, const Value& data, const ZDFormDataRequest& request) {
+    DataManager& manager = dataManager();
+    std::optional<std::string> forumField = request.getPostValueForKey("forumid");
+    manager.analyticsPageview(forumField ? "/forum/" + *forumField : "/forum");
+    forumData_ = data["forums"].array();
+    threadData_ = data["threads"].array();
+    stickyThreadData_ = data["threads_sticky"].array();
+    announcementData_ = data["announcements"].array();
+    totalThreads_ = data["total_threads"].integerValue();
+    canPost_ = data["canpost"].boolValue();
+    canAttach_ = data.dictionary().find("canattach") ? data["canattach"].boolValue() : true;
+    if (!manager.loggedIn()) canPost_ = canAttach_ = false;
+    prefixRequired_ = data["prefixrequired"].boolValue();
+    prefixes_ = data["prefixes"].array();
+    if (!prefixRequired_)
+        prefixes_.insert(prefixes_.begin(),
+                         Dictionary{{"prefixid", "__NOPREFIX__"}, {"prefixcaption", localizedString("No Prefix")}});
+    if (data.dictionary().find("searchid")) searchID_ = data["searchid"];
+    (void)mode;
+    if (appeared_) updateButtons();
+    rebuildHeader();
+}
+
+void ForumTableViewController::requestFailed(NKHTTPRequest& failed) {
+    Ref<ZDFormDataRequest> request = std::dynamic_pointer_cast<ZDFormDataRequest>(failed.shared_from_this());
+    if (!request) return;
+    forget(*request);
+    request->setDelegate({});
+    if (request->mode() == ModePost) {
+        // A post is never sent again by itself: the person decides.
+        if (!request_) showLoading(false);
+        postFailed(failureDescription(*request));
+        return;
+    }
+    showLoading(false);
+    std::optional<Error> error = request->error();
+    const bool connection = error && error->code() == NKConnectionFailureErrorType;
+    if (connection && requestErrorCount_++ == 0) {
+        Ref<ZDFormDataRequest> retry = cast<ZDFormDataRequest>(request->copy());
+        retry->setErrorCount(1);
+        send(retry);
+        return;
+    }
+    if (!connection) ++requestErrorCount_;
+    if (!zdIsBranded)
+        navigationItem()->setLeftBarButtonItem(make<UIBarButtonItem>(
+            localizedString("Exit"), UIBarButtonItemStyleBordered,
+            UIAction(self<ForumTableViewController>(), &ForumTableViewController::exitPressed)));
+    reloadOnAppear_ = true;
+    showConnectionError(failureDescription(*request));
+}
+
+void ForumTableViewController::showConnectionError(const std::string& message) {
+    make<UIAlertView>(localizedString("Error"), replacePlaceholder(localizedString("Connection error: %@"), message),
+                      Weak<UIAlertViewDelegate>(), localizedString("OK"))
+        ->show();
+}
+
+void ForumTableViewController::postFailed(const std::string& message) {
+    if (composer_) {
+        composer_->showActivityView(false);
+        if (const auto& send = composer_->navigationItem()->rightBarButtonItem()) send->setEnabled(true);
+    }
+    Ref<UIAlertView> alert =
+        make<UIAlertView>(localizedString("Error"), replacePlaceholder(localizedString("Connection error: %@"), message),
+                          self<ForumTableViewController>(), localizedString("OK"),
+                          std::vector<std::string>{localizedString("Retry")});
+    alert->setTag(AlertRetryPost);
+    alert->show();
+}
+
+// ---- Password -------------------------------------------------------------------
+
+void ForumTableViewController::askForPassword() {
+    Ref<LTBaseNavigator> navigator = LTNavigator::navigator();
+    navigator->URLMap()->fromToModalViewController(kLoginPopupURL, "LoginPopupViewController");
+    Weak<ForumTableViewController> weak = self<ForumTableViewController>();
+    // Heard only while this screen's pop-up is open.
+    passwordToken_ = NotificationCenter::defaultCenter().observe(
+        LoginPopupViewController::kPasswordReceived, [weak](const Notification& notification) {
+            if (auto screen = weak.lock()) screen->passwordReceived(notification.userInfo);
+        });
+    navigator->openURLAction(LTURLAction::actionWithURLPath(kLoginPopupURL)
+                                 ->applyQuery(Dictionary{{"message", LoginPopupViewController::kPasswordReceived}})
+                                 ->applyAnimated(true));
+    navigator->URLMap()->removeURL(kLoginPopupURL);
+}
+
+void ForumTableViewController::passwordReceived(const Value& password) {
+    passwordToken_.reset();
+    std::string text{password.string()};
+    if (text.empty()) {
+        leave();
+        return;
+    }
+    showLoading(true);
+    hasPromptedForPassword_ = true;
+    mode_ = ModeForum;
+    Ref<ZDFormDataRequest> request = newRequest(mode_);
+    if (request) {
+        request->setPostValue("get_forum", "cmd");
+        request->setPostValue(Value(forumID_), "forumid");
+        request->setPostValue(text, "password");
+        addListFields(*request, dataManager().pThreadsPerFetch(), currentThreadPage_);
+    }
+    send(request);
+}
+
+void ForumTableViewController::leave() {
+    if (Ref<UINavigationController> navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}
+
+// ---- New thread, mark read, logout ------------------------------------------------
+
+void ForumTableViewController::composeControllerDidSendFields(ZDMessageController& controller,
+                                                              const std::vector<std::string>& fields) {
+    if (const auto& sendButton = controller.navigationItem()->rightBarButtonItem()) sendButton->setEnabled(false);
+    DataManager& data = dataManager();
+    std::vector<NKFormValuePart> post;
+    auto add = [&](std::string key, const Value& value) { post.push_back(NKFormValuePart{std::move(key), value.stringValue()}); };
+    add("cmd", "post_message");
+    add("forumid", Value(forumID_));
+    add("subject", fields.size() > 0 ? fields[0] : std::string());
+    add("message", fields.size() > 1 ? fields[1] : std::string());
+    add("poststarttime", Value(controller.postStartTime()));
+    if (data.pSendSignature()) add("sig", data.pDefaultSignature());
+    if (data.isPHPBB()) {
+        std::string ids;
+        for (const std::string& id : controller.attachmentIDs()) ids += (ids.empty() ? "" : ";") + id;
+        add("attachmentids", ids);
+    }
+    if (std::optional<long> chosen = controller.selectedPrefix();
+        chosen && *chosen >= 0 && static_cast<size_t>(*chosen) < prefixes_.size() && (prefixRequired_ || *chosen != 0))
+        add("prefixid", prefixes_[static_cast<size_t>(*chosen)]["prefixid"]);
+    prePostMode_ = mode_;
+    sendPost(post);
+}
+
+void ForumTableViewController::sendPost(const std::vector<NKFormValuePart>& fields) {
+    pendingPost_ = fields;
+    Ref<ZDFormDataRequest> request = newRequest(ModePost);
+    if (request)
+        for (const NKFormValuePart& field : fields) request->setPostValue(Value(field.value), field.key);
+    send(request);
+}
+
+void ForumTableViewController::markAsRead(bool confirmed) {
+    if (!confirmed) {
+        const char* message = isRealForum() ? "This will mark all posts in this forum and all subforums read.  Continue?"
+                                            : "This will mark all posts in all forums as read.  Continue?";
+        Ref<UIAlertView> alert = make<UIAlertView>("", localizedString(message), self<ForumTableViewController>(),
+                                                   localizedString("Yes"), std::vector<std::string>{localizedString("No")});
+        alert->setCancelButtonIndex(-1);
+        alert->setTag(AlertMarkRead);
+        alert->show();
+        return;
+    }
+    preMarkRead_ = mode_;
+    mode_ = ModeMarkRead;
+    Ref<ZDFormDataRequest> request = newRequest(mode_);
+    if (request) {
+        request->setPostValue("mark_read", "cmd");
+        if (isRealForum()) request->setPostValue(Value(forumID_), "forumid");
+    }
+    send(request);
+}
+
+void ForumTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) {
+    if (buttonIndex < 0) return;
+    switch (alert.tag()) {
+    case AlertLogout:
+        if (buttonIndex == 0) {
+            mode_ = ModeLogout;
+            Ref<ZDFormDataRequest> request = newRequest(mode_);
+            if (request) {
+                request->setPostValue("logout", "cmd");
+                if (dataManager().tryingToUsePush()) request->setPostValue(dataManager().pushUserName(), "zd_username");
+            }
+            send(request);
+        }
+        break;
+    case AlertMarkRead:
+        if (buttonIndex == 0) markAsRead(true);
+        break;
+    case AlertLeave: leave(); break;
+    case AlertRetryPost:
+        if (alert.buttonTitleAtIndex(buttonIndex) == localizedString("Retry") && !pendingPost_.empty() && composer_) {
+            composer_->showActivityView(true);
+            if (const auto& sendButton = composer_->navigationItem()->rightBarButtonItem()) sendButton->setEnabled(false);
+            sendPost(pendingPost_);
+        }
+        break;
+    default: break;
+    }
+}
+
+void ForumTableViewController::doLogout(bool requiresAuthentication) {
+    DataManager& data = dataManager();
+    data.setLoggedIn(false);
+    data.clearCredentialsForCurrentForum();
+    if (requiresAuthentication) {
+        exitPressed();
+        return;
+    }
+    for (const char* name : {"refreshCurrentMenuTabs", "refreshPMs", "refreshProfile", "refreshSubs", "refreshThread"})
+        NotificationCenter::defaultCenter().post(name);
+    reloadPressed();
+    if (Ref<UINavigationController> navigation = navigationController()) navigation->setToolbarHidden(false, true);
+}
+
+Ref<LTTableViewDelegate> ForumTableViewController::createDelegate() {
+    return make<ForumTableViewDelegate>(self<LTTableViewController>());
+}
+
+} // namespace zd

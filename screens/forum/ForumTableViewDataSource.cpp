@@ -1,0 +1,31 @@
+#include "screens/forum/ForumTableViewDataSource.h"
+
+#include "lattice/tables/LTTableCellClass.h"
+#include "platform/foundation/Locale.h"
+#include "platform/ui/UIView.h"
+#include "screens/common/ButtonTableItem.h"
+#include "screens/common/ForumTableItem.h"
+#include "screens/common/ViewRowCells.h"
+#include "screens/common/ZDTableLongTextItem.h"
+#include "screens/forum/ThreadSummaryTableItem.h"
+
+namespace zd {
+
+const LTTableCellClass& ForumTableViewDataSource::tableViewCellClassForObject(UITableView& tableView,
+                                                                             const Ref<Object>& object) {
+    // Guide and offers rows draw as thread rows until their own cell exists.
+    if (dynamic_cast<const ThreadSummaryTableItem*>(object.get())) return LTTableCellClass::of<ThreadSummaryTableItemCell>();
+    if (dynamic_cast<const ButtonTableItem*>(object.get())) return LTTableCellClass::of<ButtonTableItemCell>();
+    if (dynamic_cast<const ForumTableItem*>(object.get())) return LTTableCellClass::of<ForumTableItemCell>();
+    if (dynamic_cast<const UIView*>(object.get())) return LTTableCellClass::of<UIWebViewTableItemCell>();
+    if (dynamic_cast<const ZDTableLongTextItem*>(object.get())) return LTTableCellClass::of<ZDTableLongTextItemCell>();
+    return LTSectionedDataSource::tableViewCellClassForObject(tableView, object);
+}
+
+std::string ForumTableViewDataSource::titleForEmpty() { return localizedString("No Visible Threads"); }
+
+std::string ForumTableViewDataSource::subtitleForEmpty() {
+    return localizedString("There are no threads that you have permission to view in this forum.");
+}
+
+} // namespace zd

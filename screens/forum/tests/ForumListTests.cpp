@@ -1,0 +1,171 @@
+// The forum screen's lists as built from the demo forum's replies: the
+// index in sections, a forum's threads with their footer, stickies and
+// announcements, search results by forum, link rows and icons, and what a
+// tap on a row opens.
+#include "screens/forum/tests/support/ForumScreenFixture.h"
+
+#include "lattice/controls/LTTab.h"
+#include "screens/common/ButtonTableItem.h"
+#include "screens/common/ForumTableItem.h"
+#include "screens/common/ZDTableLongTextItem.h"
+#include "screens/forum/ThreadSummaryTableItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zd {
+namespace {
+
+namespace keys = preference_keys;
+using Fixture = test::ForumScreenFixture;
+
+std::string outputPath(const std::string& name) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-forum";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+class ForumListTest : public Fixture {};
+
+TEST_F(ForumListTest, IndexGroupsForumsBySectionTitle) {
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/index");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(field(lastRequest(), "cmd"), "get_forum");
+    EXPECT_EQ(field(lastRequest(), "index"), "1");
+    EXPECT_EQ(field(lastRequest(), "forumid"), "(absent)");
+
+    std::vector<std::string> titles;
+    for (const auto& section : sections(screen)) titles.push_back(section.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Harbour Office", "The Workshop", "Off the Clock"}));
+
+    auto forumRow = [&](const std::string& name) -> Ref<ForumTableItem> {
+        for (const auto& section : sections(screen))
+            for (const Ref<Object>& row : section.rows)
+                if (auto item = std::dynamic_pointer_cast<ForumTableItem>(row); item && item->caption() == name) return item;
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::string URL, image;
+    };
+    const std::string icons = forum->baseURL() + "/zendrel/icons/";
+    const Case cases[] = {
+        {"Announcements", "zd://forumTableView/2?title=Announcements", "bundle://forum-icon.png"},
+        {"Show and Tell", "zd://forumTableView/9?title=Show%20and%20Tell", "bundle://forum-icon.png"},
+        {"Woodworking", "zd://forumTableView/5?title=Woodworking", icons + "woodworking.png"},
+        {"Electronics and Radio", "zd://forumTableView/8?title=Electronics%20and%20Radio", icons + "radio.png"},
+        {"Project Wiki", "https://example.org/harbourlight-wiki", "bundle://link.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<ForumTableItem> item = forumRow(c.name);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->URL(), c.URL);
+        EXPECT_EQ(item->imageURL(), c.image);
+    }
+    EXPECT_TRUE(driver->savePNG(outputPath("index.png")));
+
+    // A forum row opens that forum; the link row only through content links.
+    std::vector<std::string> opened;
+    LTSetContentLinkHandler([&](const std::string& URL) { opened.push_back(URL); });
+    auto tapRow = [&](const std::string& name) {
+        auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen->dataSource());
+        Ref<ForumTableItem> row = forumRow(name);
+        ASSERT_TRUE(row);
+        auto path = source->tableViewIndexPathForObject(*screen->tableView(), row);
+        ASSERT_TRUE(path);
+        screen->tableDelegate()->tableViewDidSelectRowAtIndexPath(*screen->tableView(), *path);
+        driver->runUntilIdle();
+    };
+    tapRow("Project Wiki");
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/harbourlight-wiki"}));
+    LTSetContentLinkHandler({});
+    tapRow("Show and Tell");
+    auto top = std::dynamic_pointer_cast<ForumTableViewController>(navigator->topViewController());
+    ASSERT_TRUE(top);
+    settle(top);
+    EXPECT_EQ(top->forumID(), 9);
+    EXPECT_EQ(top->navigationItem()->title(), "Show and Tell");
+}
+
+TEST_F(ForumListTest, ForumThreadsPageWithAFooterAndSwitchToStickies) {
+    setPreference(keys::ThreadsPerFetch, 10);
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
+    ASSERT_TRUE(screen);
+    std::vector<test::ForumScreenFixture::Section> list = sections(screen);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].title, "Forums");
+    EXPECT_EQ(list[1].title.substr(0, 12), "Threads (10 ");
+    auto footer = std::dynamic_pointer_cast<ButtonTableItem>(list[1].rows.back());
+    ASSERT_TRUE(footer);
+    ASSERT_TRUE(footer->cButtonText());
+    EXPECT_EQ(*footer->cButtonText(), "Load More Threads");
+    EXPECT_EQ(footer->caption()->substr(0, 14), "Viewing 10 of ");
+    EXPECT_EQ(footer->caption()->substr(footer->caption()->size() - 8), "threads.");
+    auto first = std::dynamic_pointer_cast<ThreadSummaryTableItem>(list[1].rows.front());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->URL().substr(0, 21), "zd://threadTableView/");
+    EXPECT_NE(first->URL().find("&search=&announcement=0"), std::string::npos);
+    EXPECT_TRUE(driver->savePNG(outputPath("forum.png")));
+
+    // The header switch shows the sticky thread, then the announcement.
+    ASSERT_TRUE(screen->headerBar());
+    ASSERT_EQ(screen->headerBar()->tabItems().size(), 3u);
+    screen->headerBar()->setSelectedTabIndex(1);
+    list = sections(screen);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].title, "Sticky Threads (1)");
+    auto stickyFooter = std::dynamic_pointer_cast<ButtonTableItem>(list[1].rows.back());
+    ASSERT_TRUE(stickyFooter);
+    EXPECT_EQ(*stickyFooter->caption(), "Viewing 1 sticky thread.");
+    screen->headerBar()->setSelectedTabIndex(2);
+    EXPECT_EQ(sections(screen)[1].title, "Announcements (1)");
+}
+
+TEST_F(ForumListTest, SearchResultsAreGroupedByForumAndCarryTheSearch) {
+    Ref<ForumTableViewController> screen =
+        open("zd://forumTableView/searchresults", Dictionary{{"query", "the"}, {"showposts", "0"}});
+    ASSERT_TRUE(screen);
+    std::vector<test::ForumScreenFixture::Section> list = sections(screen);
+    ASSERT_GE(list.size(), 2u);
+    for (size_t i = 1; i < list.size(); ++i) EXPECT_NE(list[i].title, list[i - 1].title) << "one section per run";
+    auto first = std::dynamic_pointer_cast<ThreadSummaryTableItem>(list[0].rows.front());
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->URL().find("&search=the&"), std::string::npos);
+    EXPECT_TRUE(driver->savePNG(outputPath("search-results.png")));
+
+    // A search that finds nothing shows the notice row alone.
+    Ref<ForumTableViewController> nothing =
+        open("zd://forumTableView/searchresults", Dictionary{{"query", "zzzqqq-nothing"}});
+    list = sections(nothing);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list[0].rows.size(), 1u);
+    auto notice = std::dynamic_pointer_cast<ZDTableLongTextItem>(list[0].rows[0]);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->caption(), "No results were returned from this search.");
+}
+
+TEST_F(ForumListTest, TappingAnUnreadThreadRemembersItAndOpensTheThread) {
+    logIn();
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/6?title=Hand%20Tools");
+    ASSERT_TRUE(screen);
+    Ref<ThreadSummaryTableItem> unread;
+    for (const auto& section : sections(screen))
+        for (const Ref<Object>& row : section.rows)
+            if (auto item = std::dynamic_pointer_cast<ThreadSummaryTableItem>(row); item && item->threadNew() == 1)
+                unread = item;
+    ASSERT_TRUE(unread);
+    auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen->dataSource());
+    auto path = source->tableViewIndexPathForObject(*screen->tableView(), unread);
+    ASSERT_TRUE(path);
+    screen->tableDelegate()->tableViewDidSelectRowAtIndexPath(*screen->tableView(), *path);
+    EXPECT_EQ(screen->tappedItem(), unread);
+    driver->runUntilIdle();
+    auto thread = std::dynamic_pointer_cast<test::OpenedScreen>(navigator->topViewController());
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->URL, "zd://threadTableView/" + std::to_string(unread->threadID()));
+}
+
+} // namespace
+} // namespace zd

@@ -1,0 +1,400 @@
+// What the forum screen sends and how it reads the answers, checked against
+// the fields the demo forum received: paging and reloads, the current
+// threads by engine, thread prefixes, the forum password, mark read,
+// logout, replies that arrive late, refused search commands and a new
+// thread whose connection drops.
+#include "screens/forum/tests/support/ForumScreenFixture.h"
+
+#include "core/addon/AddonReply.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIScrollView.h"
+#include "screens/forum/LoginPopupViewController.h"
+#include "screens/forum/ThreadSummaryTableItem.h"
+
+#include <gtest/gtest.h>
+
+namespace zd {
+namespace {
+
+namespace keys = preference_keys;
+
+class ForumRequestTest : public test::ForumScreenFixture {
+protected:
+    void pull(const Ref<ForumTableViewController>& screen, CGFloat distance) {
+        screen->tableView()->setContentOffset(CGPointMake(0, -distance));
+        screen->tableDelegate()->scrollViewDidEndDragging(*screen->tableView(), false);
+        settle(screen);
+    }
+
+    // The thread rows of the list, in order.
+    std::vector<Ref<ThreadSummaryTableItem>> threadRows(const Ref<ForumTableViewController>& screen) {
+        std::vector<Ref<ThreadSummaryTableItem>> rows;
+        for (const auto& section : sections(screen))
+            for (const Ref<Object>& row : section.rows)
+                if (auto item = std::dynamic_pointer_cast<ThreadSummaryTableItem>(row)) rows.push_back(item);
+        return rows;
+    }
+
+    // Threads of the forum with this title, as the server has them.
+    int threadsTitled(int forumID, const std::string& title) {
+        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        request->setPostValue("get_forum", "cmd");
+        request->setPostValue(Value(forumID), "forumid");
+        request->setPostValue("1000", "perpage");
+        request->startSynchronous();
+        int count = 0;
+        for (const Value& thread : AddonReply::parse(*request).data()["threads"].array())
+            if (thread["thread_title"].string() == title) ++count;
+        return count;
+    }
+
+    Ref<ZDMessageController> openComposer(const Ref<ForumTableViewController>& screen) {
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        EXPECT_TRUE(driver->pressSheetButton("New Thread"));
+        driver->runUntilIdle();
+        return screen->composer();
+    }
+
+    void send(const Ref<ForumTableViewController>& screen, const Ref<ZDMessageController>& composer) {
+        composer->sendPressed();
+        EXPECT_TRUE(driver->runUntil([&] { return !screen->isPosting(); }, 20));
+        driver->runUntilIdle();
+    }
+};
+
+TEST_F(ForumRequestTest, ReloadAfterPagingFetchesEveryLoadedPageAtOnce) {
+    setPreference(keys::ThreadsPerFetch, 5);
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(field(lastRequest(), "perpage"), "5");
+    EXPECT_EQ(field(lastRequest(), "page"), "1");
+    EXPECT_EQ(field(lastRequest(), "forumid"), "5");
+    for (int page = 2; page <= 3; ++page) {
+        ASSERT_TRUE(driver->tap("Load More Threads") || (screen->loadMoreThreads(), true));
+        settle(screen);
+        EXPECT_EQ(field(lastRequest(), "perpage"), "5");
+        EXPECT_EQ(field(lastRequest(), "page"), std::to_string(page));
+    }
+    EXPECT_EQ(threadRows(screen).size(), 15u);
+
+    const size_t mark = requestCount();
+    pull(screen, 64);
+    EXPECT_EQ(requestCount(), mark) << "a pull short of 65 points does not reload";
+    pull(screen, 65);
+    ASSERT_EQ(requestCount(), mark + 1);
+    EXPECT_EQ(field(lastRequest(), "cmd"), "get_forum");
+    EXPECT_EQ(field(lastRequest(), "perpage"), "15");
+    EXPECT_EQ(field(lastRequest(), "page"), "1");
+    EXPECT_EQ(threadRows(screen).size(), 15u);
+}
+
+TEST_F(ForumRequestTest, CurrentThreadsPageByEngine) {
+    setPreference(keys::ThreadsPerFetch, 3);
+    setPreference(keys::CurrentDaysBack, 30);
+    struct Case {
+        const char* engine;
+        std::string firstCmd, moreCmd;
+        bool replaces;
+    };
+    const Case cases[] = {
+        {"vb41", "search_getnew", "search_searchid", false},
+        {"xen10", "search_getnew", "search_searchid", false},
+        {"phpbb30", "search", "search", true},
+        {"ipb3", "search_getnew", "search_getnew", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine);
+        data().setForumPlatform(c.engine);
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/newthreads");
+        ASSERT_TRUE(screen);
+        Value first = lastRequest();
+        EXPECT_EQ(field(first, "cmd"), c.firstCmd);
+        EXPECT_EQ(field(first, "days"), "30");
+        EXPECT_EQ(field(first, c.firstCmd == "search" ? "search_id" : "do"),
+                  c.firstCmd == "search" ? "current" : "getdaily");
+        ASSERT_EQ(threadRows(screen).size(), 3u);
+        const std::string firstTitle = *threadRows(screen).front()->threadTitle();
+
+        screen->loadMoreThreads();
+        settle(screen);
+        Value more = lastRequest();
+        EXPECT_EQ(field(more, "cmd"), c.moreCmd);
+        EXPECT_EQ(field(more, "page"), "2");
+        EXPECT_EQ(field(more, "perpage"), "3");
+        if (c.moreCmd == "search_searchid") {
+            EXPECT_NE(field(more, "searchid"), "(absent)");
+        }
+        EXPECT_EQ(field(more, "days"), c.replaces ? "30" : "(absent)");
+        std::vector<Ref<ThreadSummaryTableItem>> rows = threadRows(screen);
+        EXPECT_EQ(rows.size(), c.replaces ? 3u : 6u);
+        EXPECT_EQ(*rows.front()->threadTitle() == firstTitle, !c.replaces);
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+}
+
+TEST_F(ForumRequestTest, NewThreadsSendTheirPrefixOnlyWhenItCounts) {
+    logIn();
+    struct Case {
+        const char* what;
+        int forumID;
+        std::optional<long> choice;
+        std::string prefixid;
+    };
+    const Case cases[] = {
+        {"required, first entry", 7, 0, "1"},
+        {"required, second entry", 7, 1, "2"},
+        {"optional, no prefix", 6, 0, "(absent)"},
+        {"optional, a prefix", 6, 1, "1"},
+        {"none offered", 9, 0, "(absent)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/" + std::to_string(c.forumID));
+        ASSERT_TRUE(screen);
+        Ref<ZDMessageController> composer = openComposer(screen);
+        ASSERT_TRUE(composer);
+        composer->setSubject("Prefix case " + std::to_string(++n));
+        composer->setBody("Testing the prefix.");
+        composer->setSelectedPrefix(c.choice);
+        const size_t mark = requestCount();
+        send(screen, composer);
+        Value post;
+        for (const Value& request : requestsSince(mark))
+            if (field(request, "cmd") == "post_message") post = request;
+        EXPECT_EQ(field(post, "cmd"), "post_message");
+        EXPECT_EQ(field(post, "forumid"), std::to_string(c.forumID));
+        EXPECT_EQ(field(post, "subject"), "Prefix case " + std::to_string(n));
+        EXPECT_EQ(field(post, "message"), "Testing the prefix.");
+        EXPECT_NE(field(post, "poststarttime"), "(absent)");
+        EXPECT_EQ(field(post, "prefixid"), c.prefixid);
+        EXPECT_EQ(alerts(), "");
+        EXPECT_FALSE(screen->composer()) << "a sent thread closes the composer";
+        // The list comes back with the new thread.
+        EXPECT_EQ(field(lastRequest(), "cmd"), "get_forum");
+        EXPECT_EQ(threadsTitled(c.forumID, "Prefix case " + std::to_string(n)), 1);
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+}
+
+TEST_F(ForumRequestTest, ForumPasswordIsAskedOnce) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        bool done; // the Done button, else the keyboard's Go key
+        std::string alert;
+        bool popped, sent;
+    };
+    const Case cases[] = {
+        {"right password", test::ForumPassword, true, "", false, true},
+        {"wrong password", "not it", true, "Error: Incorrect password specified.\n", false, true},
+        {"empty through Go", "", false, "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HTTPCookieStorage::shared().removeAllCookies();
+        navigator->openURLAction(LTURLAction::actionWithURLPath("zd://forumTableView/index"));
+        driver->runUntilIdle();
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/12?title=Back%20Room");
+        ASSERT_TRUE(screen);
+        auto popup = std::dynamic_pointer_cast<LoginPopupViewController>(navigator->visibleViewController());
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->message(), "passwordReceived");
+        const size_t mark = requestCount();
+        popup->passwordField()->setText(c.typed);
+        if (c.done) popup->donePressed();
+        else popup->textFieldShouldReturn(*popup->passwordField());
+        settle(screen);
+        std::vector<Value> sent = requestsSince(mark);
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(field(sent[0], "password"), "(removed)");
+            EXPECT_EQ(field(sent[0], "forumid"), "12");
+        }
+        EXPECT_EQ(alerts(), c.alert);
+        if (!c.alert.empty()) {
+            ASSERT_TRUE(driver->pressAlertButton("OK"));
+        }
+        driver->runUntilIdle();
+        const bool shown = navigator->topViewController() == screen;
+        EXPECT_EQ(shown, !c.popped && c.alert.empty());
+        if (c.typed == test::ForumPassword) {
+            EXPECT_FALSE(threadRows(screen).empty());
+        }
+        // The pop-up's answer reaches no screen once it has gone.
+        const size_t after = requestCount();
+        NotificationCenter::defaultCenter().post(LoginPopupViewController::kPasswordReceived, nullptr, Value("late"));
+        driver->runUntilIdle();
+        EXPECT_EQ(requestCount(), after);
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+}
+
+TEST_F(ForumRequestTest, DoneWithAnEmptyPasswordOnlyAlerts) {
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/12?title=Back%20Room");
+    auto popup = std::dynamic_pointer_cast<LoginPopupViewController>(navigator->visibleViewController());
+    ASSERT_TRUE(popup);
+    popup->donePressed();
+    driver->runUntilIdle();
+    EXPECT_EQ(alerts(), "Error: You must enter a password.\n");
+    EXPECT_EQ(navigator->visibleViewController(), popup);
+    // Blanks around a password are kept as typed.
+    driver->pressAlertButton("OK");
+    const size_t mark = requestCount();
+    popup->passwordField()->setText(std::string(" ") + test::ForumPassword + " ");
+    popup->donePressed();
+    settle(screen);
+    ASSERT_EQ(requestsSince(mark).size(), 1u);
+    EXPECT_EQ(alerts(), "Error: Incorrect password specified.\n");
+}
+
+TEST_F(ForumRequestTest, MarkReadSendsTheForumOnlyForARealForum) {
+    logIn();
+    struct Case {
+        const char* URL;
+        std::string forumid, question;
+    };
+    const Case cases[] = {
+        {"zd://forumTableView/index", "(absent)", "This will mark all posts in all forums as read.  Continue?"},
+        {"zd://forumTableView/6", "6", "This will mark all posts in this forum and all subforums read.  Continue?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.URL);
+        Ref<ForumTableViewController> screen = open(c.URL);
+        ASSERT_TRUE(screen);
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        ASSERT_TRUE(driver->pressSheetButton("Mark As Read"));
+        driver->runUntilIdle();
+        EXPECT_EQ(alerts(), ": " + c.question + "\n");
+        const size_t mark = requestCount();
+        ASSERT_TRUE(driver->pressAlertButton("Yes"));
+        settle(screen);
+        std::vector<Value> sent = requestsSince(mark);
+        ASSERT_EQ(sent.size(), 2u) << "mark read, then the list again";
+        EXPECT_EQ(field(sent[0], "cmd"), "mark_read");
+        EXPECT_EQ(field(sent[0], "forumid"), c.forumid);
+        EXPECT_EQ(field(sent[1], "cmd"), "get_forum");
+        EXPECT_EQ(screen->mode(), ForumTableViewController::ModeForum);
+        for (const Ref<ThreadSummaryTableItem>& row : threadRows(screen)) EXPECT_EQ(row->threadNew(), 0);
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+}
+
+TEST_F(ForumRequestTest, LogoutForgetsTheLoginAndReloads) {
+    logIn();
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/6");
+    ASSERT_TRUE(screen);
+    int refreshes = 0;
+    ObservationToken token = NotificationCenter::defaultCenter().observe("refreshPMs", [&](const Notification&) { ++refreshes; });
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->pressSheetButton("Logout"));
+    driver->runUntilIdle();
+    EXPECT_EQ(alerts(), ": Are you sure you wish to logout?\n");
+    const size_t mark = requestCount();
+    ASSERT_TRUE(driver->pressAlertButton("Yes"));
+    settle(screen);
+    driver->runUntil([&] { return requestCount() >= mark + 2 && !screen->isLoading(); });
+    std::vector<Value> sent = requestsSince(mark);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(field(sent[0], "cmd"), "logout");
+    EXPECT_EQ(field(sent[1], "cmd"), "get_forum");
+    EXPECT_FALSE(data().loggedIn());
+    EXPECT_EQ(refreshes, 1);
+
+    // Logged out, the menu offers neither mark read nor logout.
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    ASSERT_EQ(UIActionSheet::visibleActionSheets().size(), 1u);
+    Ref<UIActionSheet> sheet = UIActionSheet::visibleActionSheets().front();
+    std::vector<std::string> titles;
+    for (long i = 0; i < sheet->numberOfButtons(); ++i) titles.push_back(sheet->buttonTitleAtIndex(i));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Refresh Page", "Add To Favorites", "Home", "Cancel"}));
+}
+
+TEST_F(ForumRequestTest, ALateReplyIsOvertakenByTheNextRequest) {
+    setPreference(keys::ThreadsPerFetch, 5);
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/5");
+    ASSERT_TRUE(screen);
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 1, 1500});
+    screen->loadMoreThreads();
+    driver->runFor(0.2);
+    pull(screen, 80);
+    EXPECT_EQ(field(lastRequest(), "perpage"), "10");
+    driver->runFor(2);
+    // The slow page never arrives in the list: the reload's ten threads stand.
+    EXPECT_EQ(threadRows(screen).size(), 10u);
+    EXPECT_EQ(screen->mode(), ForumTableViewController::ModeForum);
+}
+
+TEST_F(ForumRequestTest, SearchResultsSendOnlySearchFields) {
+    struct Case {
+        const char* what;
+        Dictionary query;
+        std::string cmd;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a logout in disguise", Dictionary{{"cmd", "logout"}}, "", false},
+        {"mark read in disguise", Dictionary{{"cmd", "mark_read"}, {"query", "saw"}}, "", false},
+        {"extra fields dropped", Dictionary{{"query", "saw"}, {"password", "x"}, {"forumid", "5"}, {"do", "getnew"}},
+         "search", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t mark = requestCount();
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/searchresults", c.query);
+        ASSERT_TRUE(screen);
+        std::vector<Value> sent = requestsSince(mark);
+        if (!c.sent) {
+            for (const Value& request : sent) EXPECT_NE(field(request, "cmd"), "logout");
+            for (const Value& request : sent) EXPECT_NE(field(request, "cmd"), "mark_read");
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(field(sent[0], "cmd"), c.cmd);
+            EXPECT_EQ(field(sent[0], "forumid"), "5");
+            EXPECT_EQ(field(sent[0], "password"), "(absent)");
+            EXPECT_EQ(field(sent[0], "do"), "(absent)");
+        }
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+    // The search URL with its command in the address is read the same way.
+    const size_t mark = requestCount();
+    open("zd://forumTableView/searchresults?cmd=logout");
+    for (const Value& request : requestsSince(mark)) EXPECT_NE(field(request, "cmd"), "logout");
+}
+
+TEST_F(ForumRequestTest, ADroppedNewThreadKeepsTheDraftAndIsPostedOnce) {
+    logIn();
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/6");
+    ASSERT_TRUE(screen);
+    Ref<ZDMessageController> composer = openComposer(screen);
+    ASSERT_TRUE(composer);
+    composer->setSubject("Dropped then sent");
+    composer->setBody("This draft must survive.");
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2, 0});
+    send(screen, composer);
+    EXPECT_EQ(alerts().substr(0, 25), "Error: Connection error: ");
+    EXPECT_EQ(screen->composer(), composer);
+    EXPECT_FALSE(composer->isShowingActivityView());
+    EXPECT_EQ(composer->subject(), "Dropped then sent");
+    EXPECT_EQ(composer->body(), "This draft must survive.");
+    EXPECT_EQ(threadsTitled(6, "Dropped then sent"), 0);
+
+    ASSERT_TRUE(driver->pressAlertButton("Retry"));
+    EXPECT_TRUE(driver->runUntil([&] { return !screen->isPosting(); }, 20));
+    driver->runUntilIdle();
+    EXPECT_EQ(alerts(), "");
+    EXPECT_FALSE(screen->composer());
+    EXPECT_EQ(threadsTitled(6, "Dropped then sent"), 1);
+}
+
+} // namespace
+} // namespace zd
