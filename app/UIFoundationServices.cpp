@@ -1,6 +1,5 @@
 #include "app/UIFoundationServices.h"
 
-#include "app/ZDHomePlaceholderViewController.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLMap.h"
@@ -64,7 +63,6 @@ void startUIFoundation(UIApplication& application) {
     application.setExternalURLSchemes({"http", "https", "mailto", "tel"});
     registerAccountScreens();
     registerHomeScreens();
-    ZDHomePlaceholderViewController::registerAsHome();
     registerDirectoryScreens();
     registerForumScreens();
 }

@@ -1,8 +1,7 @@
 // Start-up against the real navigator and URL map: the first screen is the
-// home placeholder, and with "ZD_RESTORE_SESSION" on, the screens saved at
+// home screen, and with "ZD_RESTORE_SESSION" on, the screens saved at
 // background come back after a relaunch as start-up rewrites them.
 #include "app/UIFoundationServices.h"
-#include "app/ZDHomePlaceholderViewController.h"
 #include "app/ZendrelDataServices.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/ZendrelApplication.h"
@@ -17,6 +16,8 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/home/HomeViewController.h"
+#include "screens/home/PopupNoticeViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -97,13 +98,17 @@ TEST_F(StartUpTest, TheDataServicesInstallTheAppStyleSheet) {
     LTStyleSheet::setGlobalStyleSheet(nullptr);
 }
 
-TEST_F(StartUpTest, TheFirstScreenIsTheHomePlaceholder) {
+TEST_F(StartUpTest, TheFirstScreenIsTheHomeScreen) {
     launch();
-    EXPECT_EQ(driver->viewControllerStackDescription(), "LTNavigationController > ZDHomePlaceholderViewController");
-    EXPECT_TRUE(driver->findView(ZDHomePlaceholderViewController::Message));
+    EXPECT_EQ(driver->viewControllerStackDescription(), "LTNavigationController > HomeViewController");
+    auto home = std::dynamic_pointer_cast<HomeViewController>(LTNavigator::navigator()->topViewController());
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(driver->findView("Forum Browser"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<PopupNoticeViewController>(home->modalViewController()))
+        << "the first-run notice";
     EXPECT_EQ(LTNavigator::navigator()->URL(), "zd://home");
     // Unknown zd:// paths reach the catch-all, which opens nothing until the
-    // web screen exists; the placeholder stays.
+    // web screen exists; the home screen stays.
     EXPECT_EQ(LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://no/such")), nullptr);
     EXPECT_TRUE(driver->savePNG((root / "screen.png").string()));
     EXPECT_GT(fs::file_size(root / "screen.png"), 0u);
