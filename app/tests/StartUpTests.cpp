@@ -9,6 +9,7 @@
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/style/LTStyleSheet.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/UIColor.h"
@@ -100,12 +101,16 @@ TEST_F(StartUpTest, TheDataServicesInstallTheAppStyleSheet) {
 
 TEST_F(StartUpTest, TheFirstScreenIsTheHomeScreen) {
     launch();
-    EXPECT_EQ(driver->viewControllerStackDescription(), "LTNavigationController > HomeViewController");
-    auto home = std::dynamic_pointer_cast<HomeViewController>(LTNavigator::navigator()->topViewController());
+    EXPECT_EQ(driver->viewControllerStackDescription(),
+              "LTNavigationController > HomeViewController > PopupNoticeViewController");
+    auto home = std::dynamic_pointer_cast<HomeViewController>(
+        LTNavigator::navigator()->URLMap()->objectForURL("zd://home"));
     ASSERT_TRUE(home);
+    auto notice = std::dynamic_pointer_cast<PopupNoticeViewController>(home->modalViewController());
+    ASSERT_TRUE(notice) << "the first-run notice";
+    notice->okPressed();
+    driver->runUntilIdle();
     EXPECT_TRUE(driver->findView("Forum Browser"));
-    EXPECT_TRUE(std::dynamic_pointer_cast<PopupNoticeViewController>(home->modalViewController()))
-        << "the first-run notice";
     EXPECT_EQ(LTNavigator::navigator()->URL(), "zd://home");
     // Unknown zd:// paths reach the catch-all, which opens nothing until the
     // web screen exists; the home screen stays.
@@ -118,6 +123,9 @@ TEST_F(StartUpTest, ASavedSessionComesBackAsStartUpRewritesIt) {
     ClassRegistry::shared().registerInitializer("ForumTabBarController", "initWithForumID:",
                                                 [](int forumID) { return make<ForumStandIn>(forumID); });
     defaults->setBool(true, "ZD_RESTORE_SESSION");
+    // No notice over the home screen: it has been shown, and nothing is new.
+    defaults->setBool(true, HomeViewController::ShownPushNoticeKey);
+    defaults->setString(Bundle::main().shortVersion(), "ZD_LAST_LAUNCHED_VERSION");
     launch();
     ASSERT_EQ(LTNavigator::navigator()->persistenceMode(), 1);
     LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://forumTabBar/7"));
