@@ -60,7 +60,7 @@ std::optional<Value> JsonParser::fragmentWithString(std::optional<std::string_vi
     depth_ = 0;
     c_ = text->data();
     // The text ends at its first NUL byte, as a C string would.
-    const void* nul = std::memchr(c_, 0, text->size());
+    const void* nul = text->empty() ? nullptr : std::memchr(c_, 0, text->size());
     end_ = nul ? static_cast<const char*>(nul) : c_ + text->size();
 
     // Chunks of about half the text, up to 64 KB: few blocks for a large

@@ -32,6 +32,19 @@ public:
               if (Ref<T> t = weak.lock()) ((*t).*method)(dynamic_cast<Sender*>(sender));
           }) {}
 
+    template <typename T, typename Sender> static UIAction upResponderChain(void (T::*method)(Sender*)) {
+        return UIAction([method](Object* sender) {
+            sendUpResponderChain(sender, [&](Object& responder) {
+                auto* taker = dynamic_cast<T*>(&responder);
+                if (taker) (taker->*method)(dynamic_cast<Sender*>(sender));
+                return taker != nullptr;
+            });
+        });
+    }
+    // Offers the sender and each next responder after it to `take` until it
+    // answers true; false when no responder took it (or the sender is none).
+    static bool sendUpResponderChain(Object* sender, const std::function<bool(Object& responder)>& take);
+
     // Sends the action; nothing when the target has gone.
     void operator()(Object* sender) const {
         if (invoke_ && (!targetKey_ || !target_.expired())) invoke_(sender);

@@ -146,7 +146,11 @@ void UIActionSheet::present(bool animated) {
 
 void UIActionSheet::makeContent(bool withCancel) {
     Ref<UIActionSheet> keep = self<UIActionSheet>();
-    for (const Ref<UIView>& view : std::vector<Ref<UIView>>(subviews())) view->removeFromSuperview();
+    // Views the sheet's owner added (a picker, its own buttons) stay, above
+    // the sheet's own title and buttons.
+    if (titleLabel_) titleLabel_->removeFromSuperview();
+    for (const Ref<UIView>& view : buttonViews_)
+        if (view) view->removeFromSuperview();
     buttonViews_.clear();
     titleLabel_ = make<UILabel>();
     titleLabel_->setText(title_);
@@ -157,7 +161,8 @@ void UIActionSheet::makeContent(bool withCancel) {
     titleLabel_->setTextAlignment(UITextAlignment::Center);
     titleLabel_->setNumberOfLines(0);
     titleLabel_->setLineBreakMode(UILineBreakMode::WordWrap);
-    addSubview(titleLabel_);
+    insertSubviewAtIndex(titleLabel_, 0);
+    size_t ownIndex = 1;
     Weak<UIActionSheet> weak = keep;
     for (long i = 0; i < long(buttons_.size()); ++i) {
         if (i == cancelIndex_ && !withCancel) {
@@ -172,7 +177,7 @@ void UIActionSheet::makeContent(bool withCancel) {
             if (auto sheet = weak.lock()) sheet->clickButtonAtIndex(index);
         });
         buttonViews_.push_back(button);
-        addSubview(button);
+        insertSubviewAtIndex(button, ownIndex++);
     }
     setNeedsLayout();
 }

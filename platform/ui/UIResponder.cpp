@@ -1,11 +1,22 @@
 #include "platform/ui/UIResponder.h"
 
+#include "platform/ui/UIAction.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
 namespace zd {
 
 Ref<UIWindow> UIResponder::responderWindow() const { return UIWindow::keyWindow(); }
+
+bool UIAction::sendUpResponderChain(Object* sender, const std::function<bool(Object& responder)>& take) {
+    auto* first = dynamic_cast<UIResponder*>(sender);
+    if (!first) return false;
+    // Each responder is held while it is asked, so a taker may let go of the chain.
+    for (Ref<UIResponder> responder = std::static_pointer_cast<UIResponder>(first->shared_from_this()); responder;
+         responder = responder->nextResponder())
+        if (take(*responder)) return true;
+    return false;
+}
 
 bool UIResponder::becomeFirstResponder() {
     if (isFirstResponder()) return true;

@@ -81,6 +81,7 @@ bool UITextField::canResignFirstResponder() const {
 void UITextField::didBecomeFirstResponder() {
     Ref<UITextField> keep = self<UITextField>();
     editing_ = true;
+    placeSideViews();
     if (clearsOnBeginEditing_) text_.clear();
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
@@ -91,6 +92,7 @@ void UITextField::didBecomeFirstResponder() {
 void UITextField::didResignFirstResponder() {
     Ref<UITextField> keep = self<UITextField>();
     editing_ = false;
+    placeSideViews();
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     if (auto delegate = delegate_.lock()) delegate->textFieldDidEndEditing(*this);
@@ -127,7 +129,13 @@ void UITextField::insertText(const std::string& text) {
 
 void UITextField::deleteBackward() {
     size_t count = codePointCount(text_);
-    if (count == 0) return;
+    if (count == 0) {
+        // Nothing to delete, but the delegate may keep state beside the text.
+        Ref<UITextField> keep = self<UITextField>();
+        if (auto delegate = delegate_.lock())
+            delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, NSMakeRange(0, 0), {});
+        return;
+    }
     replace(NSMakeRange(count - 1, 1), {});
 }
 
@@ -152,8 +160,85 @@ CGRect UITextField::textRectForBounds(CGRect b) const {
     CGFloat inset = borderStyle_ == UITextBorderStyleNone ? 0
                     : borderStyle_ == UITextBorderStyleLine ? 3
                                                             : kHorizontalInset;
-    return CGRectInset(b, inset, 0);
+    CGRect area = CGRectInset(b, inset, 0);
+    if (showsSideView(leftView_, leftViewMode_)) {
+        CGFloat edge = CGRectGetMaxX(leftViewRectForBounds(b));
+        area.size.width -= std::max<CGFloat>(0, edge - area.origin.x);
+        area.origin.x = std::max(area.origin.x, edge);
+    }
+    if (showsSideView(rightView_, rightViewMode_))
+        area.size.width = std::min(area.size.width, rightViewRectForBounds(b).origin.x - area.origin.x);
+    area.size.width = std::max<CGFloat>(0, area.size.width);
+    return area;
 }
+
+CGRect UITextField::leftViewRectForBounds(CGRect b) const {
+    if (!leftView_) return CGRectZero;
+    CGSize size = leftView_->frame().size;
+    return CGRectMake(b.origin.x, std::floor(CGRectGetMidY(b) - size.height / 2), size.width, size.height);
+}
+
+CGRect UITextField::rightViewRectForBounds(CGRect b) const {
+    if (!rightView_) return CGRectZero;
+    CGSize size = rightView_->frame().size;
+    return CGRectMake(CGRectGetMaxX(b) - size.width, std::floor(CGRectGetMidY(b) - size.height / 2), size.width,
+                      size.height);
+}
+
+// --- Side views -------------------------------------------------------------------
+
+bool UITextField::showsSideView(const Ref<UIView>& view, UITextFieldViewMode mode) const {
+    if (!view) return false;
+    switch (mode) {
+    case UITextFieldViewModeNever: return false;
+    case UITextFieldViewModeWhileEditing: return editing_;
+    case UITextFieldViewModeUnlessEditing: return !editing_;
+    case UITextFieldViewModeAlways: return true;
+    }
+    return false;
+}
+
+void UITextField::setLeftView(const Ref<UIView>& view) {
+    if (leftView_ == view) return;
+    if (leftView_) leftView_->removeFromSuperview();
+    leftView_ = view;
+    placeSideViews();
+}
+
+void UITextField::setLeftViewMode(UITextFieldViewMode mode) {
+    leftViewMode_ = mode;
+    placeSideViews();
+}
+
+void UITextField::setRightView(const Ref<UIView>& view) {
+    if (rightView_ == view) return;
+    if (rightView_) rightView_->removeFromSuperview();
+    rightView_ = view;
+    placeSideViews();
+}
+
+void UITextField::setRightViewMode(UITextFieldViewMode mode) {
+    rightViewMode_ = mode;
+    placeSideViews();
+}
+
+void UITextField::placeSideViews() {
+    CGRect b = bounds();
+    auto place = [&](const Ref<UIView>& view, UITextFieldViewMode mode, CGRect frame) {
+        if (!view) return;
+        if (!showsSideView(view, mode)) {
+            view->removeFromSuperview();
+            return;
+        }
+        view->setFrame(frame);
+        if (view->superviewPointer() != this) addSubview(view);
+    };
+    place(leftView_, leftViewMode_, leftViewRectForBounds(b));
+    place(rightView_, rightViewMode_, rightViewRectForBounds(b));
+    setNeedsDisplay();
+}
+
+void UITextField::layoutSubviews() { placeSideViews(); }
 
 CGSize UITextField::sizeThatFits(CGSize size) const {
     CGFloat height = std::ceil(font_->lineHeight()) + (borderStyle_ == UITextBorderStyleRoundedRect ? 14 : 6);
@@ -181,11 +266,15 @@ void UITextField::drawRect(CGRect) {
         detail::strokeRoundedRect(*c, b, 7, CGColor::gray(0.6), 1);
         break;
     }
-    CGRect area = textRectForBounds(b);
-    CGFloat lineHeight = font_->lineHeight();
-    CGRect line = CGRectMake(area.origin.x, std::floor(CGRectGetMidY(area) - lineHeight / 2), area.size.width, lineHeight);
     std::string shown = shownText();
-    if (shown.empty() && !placeholder_.empty()) {
+    bool placeholder = shown.empty() && !placeholder_.empty();
+    CGRect area = placeholder ? placeholderRectForBounds(b) : editing_ ? editingRectForBounds(b) : textRectForBounds(b);
+    CGFloat lineHeight = font_->lineHeight();
+    CGFloat lineY = contentVerticalAlignment() == UIControlContentVerticalAlignmentTop
+                        ? area.origin.y
+                        : std::floor(CGRectGetMidY(area) - lineHeight / 2);
+    CGRect line = CGRectMake(area.origin.x, lineY, area.size.width, lineHeight);
+    if (placeholder) {
         c->setFillColorWithColor(CGColor::gray(0.7));
         drawInRect(placeholder_, line, font_, UILineBreakMode::TailTruncation, textAlignment_);
     } else if (!shown.empty()) {

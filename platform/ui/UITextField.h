@@ -5,7 +5,11 @@
 // delegate first as a replacement of a range counted in characters (code
 // points); return asks the delegate and sends EditingDidEndOnExit. The
 // field draws its border style, its text (bullets when secure) or its
-// placeholder, and a caret while editing.
+// placeholder, and a caret while editing. Views at its left and right (an
+// icon, a title, a button) show by their modes; subclasses move the text
+// and the side views by overriding the rect methods. Backspace in an empty
+// field still asks the delegate, with an empty range at 0, so a field that
+// keeps state beside its text (selected tokens) hears it.
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
@@ -57,11 +61,13 @@ public:
     UITextField();
     explicit UITextField(CGRect frame);
 
-    Weak<UITextFieldDelegate> delegate() const { return delegate_; }
-    void setDelegate(Weak<UITextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
+    // Virtual so that a field that stands a proxy of its own between itself
+    // and its owner's delegate can answer with the owner's.
+    virtual Weak<UITextFieldDelegate> delegate() const { return delegate_; }
+    virtual void setDelegate(Weak<UITextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
 
     const std::string& text() const { return text_; }
-    void setText(const std::string& text);
+    virtual void setText(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& placeholder);
     const Ref<UIFont>& font() const { return font_; }
@@ -76,6 +82,15 @@ public:
     void setClearsOnBeginEditing(bool clears) { clearsOnBeginEditing_ = clears; }
     UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
     void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
+    // Side views, shown by their modes; the field holds them as subviews.
+    const Ref<UIView>& leftView() const { return leftView_; }
+    void setLeftView(const Ref<UIView>& view);
+    UITextFieldViewMode leftViewMode() const { return leftViewMode_; }
+    void setLeftViewMode(UITextFieldViewMode mode);
+    const Ref<UIView>& rightView() const { return rightView_; }
+    void setRightView(const Ref<UIView>& view);
+    UITextFieldViewMode rightViewMode() const { return rightViewMode_; }
+    void setRightViewMode(UITextFieldViewMode mode);
     bool isEditing() const { return editing_; }
     // Shown in the keyboard's place and above it while the field edits.
     Ref<UIView> inputView() const override { return inputView_; }
@@ -102,7 +117,14 @@ public:
     void didResignFirstResponder() override;
     void endTrackingWithTouch(UITouch& touch, UIEvent* event) override;
 
-    CGRect textRectForBounds(CGRect bounds) const;
+    // Where the text, the text while editing, the placeholder and the side
+    // views go; the text areas leave room for side views that show.
+    virtual CGRect textRectForBounds(CGRect bounds) const;
+    virtual CGRect editingRectForBounds(CGRect bounds) const { return textRectForBounds(bounds); }
+    virtual CGRect placeholderRectForBounds(CGRect bounds) const { return textRectForBounds(bounds); }
+    virtual CGRect leftViewRectForBounds(CGRect bounds) const;
+    virtual CGRect rightViewRectForBounds(CGRect bounds) const;
+    void layoutSubviews() override;
     CGSize sizeThatFits(CGSize size) const override;
     void drawRect(CGRect rect) override;
     bool drawsContent() const override { return true; }
@@ -113,6 +135,8 @@ private:
     // Replaces the characters in range after asking the delegate.
     bool replace(NSRange range, const std::string& replacement);
     std::string shownText() const;
+    bool showsSideView(const Ref<UIView>& view, UITextFieldViewMode mode) const;
+    void placeSideViews();
 
     Weak<UITextFieldDelegate> delegate_;
     std::string text_;
@@ -122,6 +146,10 @@ private:
     UITextAlignment textAlignment_ = UITextAlignment::Left;
     UITextBorderStyle borderStyle_ = UITextBorderStyleNone;
     UITextFieldViewMode clearButtonMode_ = UITextFieldViewModeNever;
+    Ref<UIView> leftView_;
+    Ref<UIView> rightView_;
+    UITextFieldViewMode leftViewMode_ = UITextFieldViewModeNever;
+    UITextFieldViewMode rightViewMode_ = UITextFieldViewModeNever;
     bool clearsOnBeginEditing_ = false;
     bool editing_ = false;
     Ref<UIView> inputView_;

@@ -9,6 +9,7 @@
 #include "tools/demo-forum/detail/HelpPage.h"
 #include "tools/demo-forum/detail/HttpServer.h"
 #include "tools/demo-forum/detail/JsonText.h"
+#include "tools/demo-forum/detail/MultipartForm.h"
 #include "tools/demo-forum/detail/Seed.h"
 
 #include <fcntl.h>
@@ -48,6 +49,13 @@ Form formOf(const httplib::Request& request) {
     return form;
 }
 
+std::vector<UploadedFile> filesOf(const httplib::Request& request) {
+    std::vector<UploadedFile> files;
+    for (const auto& [key, part] : request.files)
+        if (!part.filename.empty()) files.push_back({key, part.filename, part.content_type, part.content});
+    return files;
+}
+
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
 // A POST route that reads its body itself. httplib's own form reading
@@ -70,6 +78,10 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
                     if (!parts.empty()) parts.back().content.append(data, length);
                     return true;
                 });
+            if (read) {
+                std::string type = request.get_header_value("Content-Type");
+                parts = withEmptyOpeningRead(std::move(parts), multipartBoundary(type));
+            }
             for (httplib::MultipartFormData& part : parts) withForm.files.emplace(part.name, std::move(part));
         } else {
             std::string body;
@@ -231,7 +243,7 @@ void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Resp
         return;
     }
     logRequest(key, form);
-    HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin());
+    HttpAnswer answer = addon->handle(*site, form, request.get_header_value("Cookie"), origin(), filesOf(request));
     if (options.logRequests) {
         // Only the command's name, and only its plain characters: the log
         // never shows field values, nor lines a client could forge.
@@ -301,8 +313,11 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
         std::lock_guard lock(requestLogMutex);
         reply.set("data", Array(requestLog.begin(), requestLog.end()));
         if (field("clear") == "1") requestLog.clear();
+    } else if (command == "refuse" && field("command") == "delete_attachment") {
+        std::lock_guard lock(dbMutex);
+        demo::refuseNextAttachmentDeletion(db);
     } else {
-        reply = Dictionary{{"success", false}, {"message", "cmd is fail, move_forum, reports or requests"}};
+        reply = Dictionary{{"success", false}, {"message", "cmd is fail, move_forum, refuse, reports or requests"}};
     }
     response.set_content(jsonText(reply), "application/json; charset=utf-8");
 }
@@ -362,6 +377,14 @@ void DemoForum::Impl::installRoutes() {
                     if (fail(FailureScope::Forum, r)) return;
                     sendPNG(r, forumIconPNG(static_cast<std::uint32_t>(std::hash<std::string>{}(q.matches[1])), 40));
                 });
+    // An article's video as an embed shows it: a page holding a still frame.
+    server->Get(R"(/video/(\d{1,9}))", [](const httplib::Request& q, httplib::Response& r) {
+        const std::string n = q.matches[1];
+        r.set_content("<html><body style=\"margin:0;background:#000\"><img alt=\"Video " + n +
+                          "\" src=\"/images/photo/" + n + ".png?w=640&amp;h=400\" style=\"width:100%;height:100%\">"
+                          "</body></html>",
+                      "text/html; charset=utf-8");
+    });
     server->Post(R"(/central/zendrel/request\.php)", readingForm(centralRequest));
     server->Get(R"(/central/zendrel/request\.php)", centralRequest);
     server->Post(R"(/central/icon\.php)", readingForm(icon));
@@ -518,6 +541,21 @@ std::vector<DemoForum::PushDevice> DemoForum::pushDevices() const {
     while (rows.step())
         devices.push_back({rows.text(0), rows.text(1), rows.integer(2) != 0, static_cast<int>(rows.integer(3))});
     return devices;
+}
+
+std::vector<DemoForum::Attachment> DemoForum::attachments() const {
+    std::vector<Attachment> list;
+    std::lock_guard lock(impl_->dbMutex);
+    if (!impl_->db.isOpen()) return list;
+    for (const AttachmentRecord& record : attachmentRecords(impl_->db))
+        list.push_back({record.id, record.forumID, record.threadID, record.postStartTime, record.member,
+                        record.fileName, record.size});
+    return list;
+}
+
+void DemoForum::refuseNextAttachmentDeletion() {
+    std::lock_guard lock(impl_->dbMutex);
+    if (impl_->db.isOpen()) demo::refuseNextAttachmentDeletion(impl_->db);
 }
 
 } // namespace zd

@@ -56,7 +56,9 @@ public:
         int ads = 0;
         // Serve the test-only control path "/demo-control" (form fields
         // "cmd" = "fail" with "kind", "scope", "count", "delay_ms";
-        // "cmd" = "move_forum" with "id" and "url"; or "cmd" = "reports").
+        // "cmd" = "move_forum" with "id" and "url"; "cmd" = "reports"; or
+        // "cmd" = "refuse" with "command" = "delete_attachment", which
+        // makes the next deletion fail).
         bool controlPath = false;
         // Log each request's path and command (never its other fields).
         bool logRequests = false;
@@ -104,6 +106,12 @@ public:
     // One "report_unparsable" the central service received.
     struct Report {
         std::string url, postData, response, version, appName;
+    };
+    // One picture "upload_attachment" keeps; threadID 0 for a new thread.
+    struct Attachment {
+        std::int64_t id = 0, forumID = 0, threadID = 0, postStartTime = 0;
+        std::string member, fileName;
+        size_t size = 0;
     };
     // One device the central service's "push" registered for an account.
     struct PushDevice {
@@ -154,6 +162,9 @@ public:
     // carry its key as "(site)". The control path's "requests" answers the same.
     std::vector<Value> requests() const;
     std::vector<PushDevice> pushDevices() const;
+    std::vector<Attachment> attachments() const;
+    // The next "delete_attachment" fails with a message.
+    void refuseNextAttachmentDeletion();
 
 private:
     struct Impl;

@@ -198,6 +198,12 @@ TEST(JsonParser, FailuresCarryCodeAndMessage) {
         {"[1", 11, "End of input while parsing array"},
         {R"({"a":1)", 11, "End of input while parsing object"},
     };
+    // A view with no data at all (not even an empty buffer) is empty text.
+    JsonParser unbacked;
+    EXPECT_FALSE(unbacked.fragmentWithString(std::string_view{}));
+    ASSERT_FALSE(unbacked.errorTrace().empty());
+    EXPECT_EQ(unbacked.errorTrace().front().code(), 11);
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         JsonParser parser;

@@ -63,6 +63,12 @@ def close_cross(x, y):
     return near_segment(x, y, 2.5, 2.5, 7.5, 7.5, 1.1) or near_segment(x, y, 7.5, 2.5, 2.5, 7.5, 1.1)
 
 
+def magnifier(x, y):
+    # The search bar's icon: a ring with a handle to the lower right.
+    ring = 3.2 <= ((x - 6.5) ** 2 + (y - 6.5) ** 2) ** 0.5 <= 5.0
+    return ring or near_segment(x, y, 10.2, 10.2, 13.5, 13.5, 1.3)
+
+
 # The text-input alert's pieces: a dark panel, its buttons and the inner
 # frame over a scrolling message. Each is small and stretched about its
 # caps, so the alert's default 284 x 358 holds.
@@ -226,6 +232,38 @@ def speech_bubble(x, y):
     return (body and not hollow) or (tail and not hollow)
 
 
+
+# The post cell's marks: the stand-in avatar, the menu arrow, the tick
+# boxes, the presence dots and the bar's button.
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def silhouette(x, y):
+    head = disc(27.5, 20, 10)(x, y)
+    shoulders = y >= 36 and (x - 27.5) ** 2 / 20 ** 2 + (y - 54) ** 2 / 16 ** 2 <= 1
+    return head or shoulders
+
+
+def tick_box(ticked):
+    frame = rounded_frame(30, 30, 5, 2.5)
+    def inside(x, y):
+        mark = near_segment(x, y, 8, 15, 13, 21, 2.2) or near_segment(x, y, 13, 21, 23, 9, 2.2)
+        return frame(x, y) or (ticked and mark)
+    return inside
+
+
+def post_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "noavatar.png", 55, 55, silhouette, (150, 150, 150))
+    png(folder / "downmenu.png", 16, 16, lambda x, y: 3 <= y <= 12 and abs(x - 8) <= (12 - y) * 0.6, (70, 70, 70))
+    png(folder / "checkempty.png", 30, 30, tick_box(False), (255, 255, 255))
+    png(folder / "checkfull.png", 30, 30, tick_box(True), (255, 255, 255))
+    png(folder / "online_on.png", 20, 20, disc(10, 10, 6), (60, 180, 75))
+    png(folder / "online_off.png", 20, 20, disc(10, 10, 6), (160, 160, 160))
+    png(folder / "online_hidden.png", 20, 20, disc(10, 10, 6), (230, 160, 40))
+    png(folder / "blueButton.png", 21, 30, rounded_rect(21, 30, 6), (52, 100, 190))
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -234,6 +272,7 @@ png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
 png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
+png(folder / "searchIcon.png", 15, 15, magnifier, (120, 120, 120))
 
 alert_images(Path("../../views/resources"))
 
@@ -256,3 +295,4 @@ layered_png(home / "settings.png", 57, [(icon_tile, (96, 104, 116)), (gear, (255
 layered_png(home / "support.png", 57,
             [(icon_tile, (46, 110, 214)), (life_ring, (255, 255, 255)), (life_ring_bands, (222, 70, 60))])
 layered_png(home / "no-icon.png", 57, [(icon_tile, (70, 70, 70)), (speech_bubble, (200, 200, 200))])
+post_images(Path("../../../screens/thread/resources"))

@@ -245,6 +245,20 @@ TEST_F(TextAlertViewTest, TheInputStyleMakesRoomForTheKeyboard) {
     settle();
 }
 
+TEST_F(TextAlertViewTest, RotationKeepsTheAlertCentred) {
+    Ref<TextAlertView> alert = alertWith("Cancel", {"OK"});
+    alert->show();
+    settle();
+    driver->rotate(UIInterfaceOrientationLandscapeRight);
+    settle();
+    const CGRect host = alert->superview()->bounds();
+    EXPECT_GT(host.size.width, host.size.height) << "the host turned with the interface";
+    EXPECT_EQ(alert->center(), CGPointMake(CGRectGetMidX(host), CGRectGetMidY(host)));
+    EXPECT_EQ(alert->bounds().size.width, 284);
+    alert->dismissWithClickedButtonIndex(0, false);
+    driver->rotate(UIInterfaceOrientationPortrait);
+}
+
 TEST_F(TextAlertViewTest, AnAlertWithoutButtonsHasNoButtonAreaAndGoesOnlyByCode) {
     Ref<TextAlertView> alert = make<TextAlertView>("Working", "", recorder, std::nullopt);
     EXPECT_EQ(alert->numberOfButtons(), 0);

@@ -58,6 +58,11 @@ struct Reply {
 constexpr int CodeForumPassword = 54;
 constexpr int CodeMessagesOff = 55;
 
+// A file part of a multipart form, read apart from the fields.
+struct UploadedFile {
+    std::string fieldName, fileName, contentType, content;
+};
+
 struct Context {
     Database& db;
     const Site& site;
@@ -69,6 +74,8 @@ struct Context {
     std::string sessionHash; // digest of the session cookie, "" without one
     // Cookies the reply sets ("name=value; Path=...").
     std::vector<std::string> setCookies;
+    // The form's file parts; none for a form without files.
+    const std::vector<UploadedFile>* files = nullptr;
 
     std::string siteURL() const { return origin + site.basePath; }
     bool has(std::string_view name) const { return form.find(name) != form.end(); }
@@ -105,6 +112,15 @@ void seedForumListSettings(Database& db);
 Value forumPrefixes(Context& ctx, std::int64_t forumID);
 bool forumRequiresPrefix(Context& ctx, std::int64_t forumID);
 std::optional<std::string> forumIcon(Context& ctx, std::int64_t forumID);
+void addAttachmentCommands(std::map<std::string, Command, std::less<>>& table);
+// The control path's refusal: the next deletion of an attachment fails.
+void refuseNextAttachmentDeletion(Database& db);
+struct AttachmentRecord {
+    std::int64_t id = 0, forumID = 0, threadID = 0, postStartTime = 0;
+    std::string member, fileName;
+    size_t size = 0;
+};
+std::vector<AttachmentRecord> attachmentRecords(Database& db);
 
 // Whether the context may read the forum: nullopt when it may, otherwise
 // the failure (code 54 for a password the session has not given; a

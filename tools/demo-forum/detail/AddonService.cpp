@@ -211,6 +211,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addAccountCommands(commands_);
     addThreadCommands(commands_);
     addForumListCommands(commands_);
+    addAttachmentCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {
@@ -218,8 +219,8 @@ std::string AddonService::cookieName(const Site& site) {
 }
 
 HttpAnswer AddonService::handle(const Site& site, const Form& form, const std::string& cookieHeader,
-                                const std::string& origin) {
-    Context ctx{db_, site, config_, form, origin, std::time(nullptr), std::nullopt, {}, {}};
+                                const std::string& origin, const std::vector<UploadedFile>& files) {
+    Context ctx{db_, site, config_, form, origin, std::time(nullptr), std::nullopt, {}, {}, &files};
     std::string name = ctx.field("cmd");
     Reply reply;
     try {

@@ -26,7 +26,8 @@ class AddonService {
 public:
     AddonService(Database& db, SiteConfig config);
 
-    HttpAnswer handle(const Site& site, const Form& form, const std::string& cookieHeader, const std::string& origin);
+    HttpAnswer handle(const Site& site, const Form& form, const std::string& cookieHeader, const std::string& origin,
+                      const std::vector<UploadedFile>& files = {});
 
     // The session cookie's name for a site.
     static std::string cookieName(const Site& site);

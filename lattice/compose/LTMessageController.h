@@ -1,0 +1,155 @@
+// LTMessageController: a mail-style compose screen.
+//
+// A stack of header fields (recipients as tokens, a subject, other one-line
+// texts), each titled at its left over a thin separator, and a growing body
+// editor below them, all in one vertical scroll view. Cancel asks before it
+// drops text the user edited; Send collects the fields, appends the body as
+// a last untitled field and hands the list to the delegate, and shows a
+// "Sending..." overlay until the delegate closes the screen or calls
+// showActivityView(false). It sends nothing itself. The whole unsent
+// message is kept in the navigator's saved state and put back from it.
+// Field indexes run over the field views; the index one past them names
+// the body.
+#pragma once
+
+#include "lattice/compose/LTMessageField.h"
+#include "lattice/compose/LTPickerTextField.h"
+#include "lattice/navigator/LTViewController.h"
+#include "lattice/views/LTTextEditor.h"
+#include "platform/ui/UIAlertView.h"
+
+#include <memory>
+#include <optional>
+
+#include <string>
+#include <vector>
+
+namespace zd {
+
+class LTActivityLabel;
+class LTMessageController;
+class LTTableViewDataSource;
+class UIScrollView;
+
+// All optional.
+class LTMessageControllerDelegate {
+public:
+    virtual ~LTMessageControllerDelegate() = default;
+    virtual void composeControllerDidSendFields(LTMessageController&, const std::vector<Ref<LTMessageField>>& /*fields*/) {}
+    virtual void composeControllerWillCancel(LTMessageController&) {}
+    virtual void composeControllerShowRecipientPicker(LTMessageController&) {}
+    virtual void composeControllerShowAttachmentPicker(LTMessageController&) {}
+};
+
+class LTMessageController : public LTViewController,
+                            public LTPickerTextFieldDelegate,
+                            public LTTextEditorDelegate,
+                            public UIAlertViewDelegate {
+public:
+    LTMessageController();
+    // Recipients added to field 0 when the screen first shows.
+    explicit LTMessageController(std::vector<Ref<Object>> recipients);
+    ~LTMessageController() override;
+
+    const std::vector<Ref<LTMessageField>>& fields() const { return fields_; }
+    void setFields(std::vector<Ref<LTMessageField>> fields);
+    const Ref<LTTableViewDataSource>& dataSource() const { return dataSource_; }
+    void setDataSource(const Ref<LTTableViewDataSource>& dataSource);
+    Weak<LTMessageControllerDelegate> delegate() const { return delegate_; }
+    void setDelegate(Weak<LTMessageControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    long firstResponderIndex() const { return firstResponderIndex_; }
+    void setFirstResponderIndex(long index) { firstResponderIndex_ = index; }
+    bool showsRecipientPicker() const { return showsRecipientPicker_; }
+    void setShowsRecipientPicker(bool shows) { showsRecipientPicker_ = shows; }
+    bool isModified() const { return isModified_; }
+
+    const Ref<LTTextEditor>& textEditor();
+    const Ref<UIScrollView>& scrollView();
+    const std::vector<Ref<UIView>>& fieldViews();
+    const Ref<LTActivityLabel>& activityView() const { return activityView_; }
+
+    // The first subject field's text; nothing without one.
+    std::optional<std::string> subject();
+    void setSubject(const std::string& subject);
+    std::string body();
+    void setBody(const std::string& body);
+
+    void addRecipientForFieldAtIndex(const Ref<Object>& recipient, long index);
+    // Trimmed; nullopt for a view that holds no text.
+    std::optional<std::string> textForFieldAtIndex(long index);
+    void setTextForFieldAtIndex(const std::string& text, long index);
+    bool fieldHasValueAtIndex(long index);
+    Ref<UIView> viewForFieldAtIndex(long index);
+
+    bool hasEnteredText();
+    bool hasRequiredText();
+    virtual void updateSendCommand();
+    long fieldIndexOfFirstResponder();
+    void setFieldIndexOfFirstResponder(long index);
+    void showActivityView(bool show);
+    virtual std::string titleForSending();
+
+    void send();
+    // From the Cancel button: confirm when the hook says so.
+    void cancel(bool confirmIfNeeded);
+    void cancelPressed() { cancel(true); }
+    void confirmCancellation();
+    void showRecipientPicker();
+    void setTitleToSubject();
+    void layoutViews();
+
+    // ---- Hooks for subclasses
+    virtual void messageWillShowRecipientPicker() {}
+    virtual void messageWillSend(std::vector<Ref<LTMessageField>>& /*fields*/) {}
+    virtual void messageDidSend() {}
+    virtual bool messageShouldCancel();
+
+    // ---- Controller
+    void loadView() override;
+    void viewDidUnload() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
+    bool persistView(Dictionary& state) override;
+    void restoreView(const Dictionary& state) override;
+
+    // ---- Field views and body
+    bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField& textField, NSRange range,
+                                                                const std::string& replacement) override;
+    bool textFieldShouldReturn(UITextField& textField) override;
+    void textFieldDidAddCellAtIndex(LTPickerTextField& field, long index) override;
+    void textFieldDidRemoveCellAtIndex(LTPickerTextField& field, long index) override;
+    void textFieldDidResize(LTPickerTextField& field) override;
+    void textEditorDidChange(LTTextEditor& editor) override;
+    bool textEditorShouldResizeBy(LTTextEditor& editor, CGFloat change) override;
+    void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
+
+protected:
+    // Leave the keyboard focus alone on the next appearance.
+    bool ignoresResponder() const { return ignoreResponder_; }
+    void setIgnoresResponder(bool ignore) { ignoreResponder_ = ignore; }
+
+private:
+    void createFieldViews();
+    Ref<UIView> subjectView();
+
+    std::vector<Ref<LTMessageField>> fields_;
+    std::vector<Ref<UIView>> fieldViews_;
+    Ref<UIScrollView> scrollView_;
+    Ref<LTTextEditor> textEditor_;
+    Ref<LTActivityLabel> activityView_;
+    std::vector<Ref<Object>> initialRecipients_;
+    Ref<LTTableViewDataSource> dataSource_;
+    Weak<LTMessageControllerDelegate> delegate_;
+    long firstResponderIndex_ = 0;
+    // A restored focus waits until the view is in a window.
+    std::optional<long> pendingFocus_;
+    bool ignoreResponder_ = false;
+    bool showsRecipientPicker_ = false;
+    bool isModified_ = false;
+    // Bar items act only while this lives (they are made before any Ref to it).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace zd

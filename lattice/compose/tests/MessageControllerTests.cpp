@@ -1,0 +1,245 @@
+// The message composer shown modally in a navigation controller: Send
+// enabled by the required fields, Cancel that closes at once unless the
+// user edited, the field list handed over on Send with the body last and
+// texts as typed, focus moves, the subject as the title, the unsent
+// message kept across a saved state, and tokens drawn in their boxes.
+#include "lattice/compose/LTMessageController.h"
+#include "lattice/compose/tests/ComposeFixtures.h"
+#include "lattice/navigator/LTBaseNavigator.h"
+#include "lattice/navigator/LTViewAdditions.h"
+#include "lattice/style/tests/Canvas.h"
+#include "lattice/views/LTActivityLabel.h"
+#include "lattice/views/LTTextEditor.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
+
+namespace zd {
+namespace {
+
+class ComposeRecorder : public Object, public LTMessageControllerDelegate {
+public:
+    void composeControllerDidSendFields(LTMessageController&, const std::vector<Ref<LTMessageField>>& list) override {
+        fields = list;
+        ++sends;
+    }
+    void composeControllerWillCancel(LTMessageController&) override { ++cancels; }
+    std::vector<Ref<LTMessageField>> fields;
+    int sends = 0, cancels = 0;
+};
+
+class MessageControllerTest : public test::ComposeTest {
+protected:
+    void SetUp() override {
+        ComposeTest::SetUp();
+        window()->addSubview(root->view());
+    }
+    Ref<LTMessageController> show(const std::function<void(LTMessageController&)>& prepare = {}) {
+        auto composer = make<LTMessageController>();
+        composer->setDataSource(directory);
+        composer->setDelegate(recorder);
+        if (prepare) prepare(*composer);
+        root->presentModalViewController(make<UINavigationController>(composer), false);
+        driver.runUntilIdle();
+        return composer;
+    }
+    bool isShown(const Ref<LTMessageController>& composer) const { return composer->view()->window() != nullptr; }
+    bool sendEnabled(LTMessageController& composer) { return composer.navigationItem()->rightBarButtonItem()->isEnabled(); }
+    Ref<LTPickerTextField> picker(LTMessageController& composer, long index) {
+        return cast<LTPickerTextField>(composer.viewForFieldAtIndex(index));
+    }
+
+    Ref<UIViewController> root = make<UIViewController>();
+    Ref<test::Directory> directory = make<test::Directory>();
+    Ref<ComposeRecorder> recorder = make<ComposeRecorder>();
+};
+
+TEST_F(MessageControllerTest, SendNeedsARecipientTokenAndABody) {
+    struct Case {
+        const char* what;
+        int tokens;
+        std::string typedName, body;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"nothing", 0, "", "", false},
+        {"a token only", 1, "", "", false},
+        {"a body only", 0, "", "Hi", false},
+        {"a typed name is no recipient", 0, "Ada", "Hi", false},
+        {"a token and a body; the subject is optional", 1, "", "Hi", true},
+        {"a blank body still counts", 1, "", " ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<LTMessageController> composer = show();
+        for (int i = 0; i < c.tokens; ++i) composer->addRecipientForFieldAtIndex(make<test::Person>("Ada"), 0);
+        picker(*composer, 0)->UITextField::setText(c.typedName);
+        composer->setBody(c.body);
+        composer->updateSendCommand();
+        EXPECT_EQ(sendEnabled(*composer), c.enabled);
+        composer->cancel(false);
+        driver.runUntilIdle();
+    }
+}
+
+TEST_F(MessageControllerTest, TokensUpdateSendAtOnce) {
+    Ref<LTMessageController> composer = show();
+    composer->setBody("Hello");
+    composer->updateSendCommand();
+    auto ada = make<test::Person>("Ada");
+    composer->addRecipientForFieldAtIndex(ada, 0);
+    EXPECT_TRUE(sendEnabled(*composer));
+    picker(*composer, 0)->removeCellWithObject(ada);
+    EXPECT_FALSE(sendEnabled(*composer));
+    composer->addRecipientForFieldAtIndex(make<Object>(), 0);
+    EXPECT_TRUE(picker(*composer, 0)->cellViews().empty()) << "a recipient the directory cannot name is left out";
+}
+
+TEST_F(MessageControllerTest, CancelAsksOnlyAfterTheUserEdited) {
+    struct Case {
+        const char* what;
+        std::string preset, typed;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"untouched", "", "", false},
+        {"filled in by its owner, never edited", "Quoted text", "", false},
+        {"the body edited", "", "Dear all", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder->cancels = 0;
+        Ref<LTMessageController> composer = show([&](LTMessageController& m) {
+            m.setBody(c.preset);
+            m.addRecipientForFieldAtIndex(make<test::Person>("Ada"), 0);
+        });
+        if (!c.typed.empty()) {
+            composer->setFieldIndexOfFirstResponder(1 + 1);
+            driver.typeText(c.typed);
+        }
+        composer->cancelPressed();
+        driver.runUntilIdle();
+        ASSERT_EQ(UIAlertView::visibleAlertViews().size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(UIAlertView::visibleAlertViews().front()->message(), "Are you sure you want to cancel?");
+            ASSERT_TRUE(driver.pressAlertButton("No"));
+            EXPECT_TRUE(isShown(composer));
+            EXPECT_EQ(recorder->cancels, 0);
+            composer->cancelPressed();
+            driver.runUntilIdle();
+            ASSERT_TRUE(driver.pressAlertButton("Yes"));
+        }
+        EXPECT_EQ(recorder->cancels, 1);
+        EXPECT_FALSE(isShown(composer));
+    }
+}
+
+TEST_F(MessageControllerTest, SendHandsOverTheFieldsAsTypedWithTheBodyLast) {
+    Ref<LTMessageController> composer = show();
+    auto ada = make<test::Person>("Ada");
+    composer->addRecipientForFieldAtIndex(ada, 0);
+    composer->setFieldIndexOfFirstResponder(1);
+    driver.typeText("  Hello there ");
+    composer->setBody("Body text");
+    composer->updateSendCommand();
+    composer->send();
+    driver.runUntilIdle();
+
+    ASSERT_EQ(recorder->sends, 1);
+    ASSERT_EQ(recorder->fields.size(), 3u);
+    auto to = cast<LTMessageRecipientField>(recorder->fields[0]);
+    ASSERT_TRUE(to);
+    ASSERT_EQ(to->recipients().size(), 1u);
+    EXPECT_EQ(to->recipients().front(), ada);
+    auto subject = cast<LTMessageSubjectField>(recorder->fields[1]);
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->text(), "  Hello there ") << "typed blanks stay; nothing is added";
+    auto body = cast<LTMessageTextField>(recorder->fields[2]);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->title(), "");
+    EXPECT_EQ(body->text(), "Body text");
+
+    ASSERT_TRUE(composer->activityView());
+    EXPECT_EQ(composer->activityView()->text(), "Sending...");
+    EXPECT_FALSE(sendEnabled(*composer));
+    composer->showActivityView(false);
+    EXPECT_FALSE(composer->activityView());
+    EXPECT_TRUE(sendEnabled(*composer));
+
+    Ref<LTMessageController> bare = show([](LTMessageController& m) { m.setFields({}); });
+    bare->setBody("Only this");
+    bare->send();
+    ASSERT_EQ(recorder->fields.size(), 1u);
+    EXPECT_EQ(cast<LTMessageTextField>(recorder->fields[0])->text(), "Only this");
+}
+
+TEST_F(MessageControllerTest, FocusMovesDownAndTheSubjectTitlesTheScreen) {
+    Ref<LTMessageController> composer = show();
+    EXPECT_EQ(composer->fieldIndexOfFirstResponder(), 0) << "the first field without a value";
+    composer->addRecipientForFieldAtIndex(make<test::Person>("Ada"), 0);
+    driver.typeText("\n");
+    EXPECT_EQ(composer->fieldIndexOfFirstResponder(), 1);
+    driver.typeText("Plans");
+    EXPECT_EQ(composer->title(), "Plans");
+    driver.typeText("\n");
+    EXPECT_EQ(composer->fieldIndexOfFirstResponder(), 2) << "Return in the last field moves to the body";
+    driver.typeText("one\ntwo");
+    EXPECT_EQ(composer->body(), "one\ntwo") << "Return in the body is a new line";
+    EXPECT_TRUE(composer->isModified());
+}
+
+TEST_F(MessageControllerTest, TheUnsentMessageComesBackFromItsSavedState) {
+    Ref<LTMessageController> composer = show();
+    composer->addRecipientForFieldAtIndex(make<test::Person>("Ada"), 0);
+    composer->addRecipientForFieldAtIndex(make<test::Stranger>("Mallory"), 0);
+    picker(*composer, 0)->UITextField::setText("Gr");
+    composer->setTextForFieldAtIndex("Plans", 1);
+    composer->setBody("See you");
+    composer->setFieldIndexOfFirstResponder(1);
+    Dictionary state;
+    EXPECT_TRUE(composer->persistView(state));
+    EXPECT_TRUE(state[LTBaseNavigator::ImportantKey].boolValue());
+    EXPECT_EQ(state["firstResponder"].integerValue(), 1);
+    composer->cancel(false);
+    driver.runUntilIdle();
+
+    state.set("firstResponder", std::int64_t(-1));
+    // As the navigator does: the state restored, then kept as the frozen one.
+    Ref<LTMessageController> restored = show([&](LTMessageController& m) {
+        m.restoreView(state);
+        m.setFrozenState(Value(state));
+    });
+    std::vector<std::string> tokens;
+    for (const auto& cell : picker(*restored, 0)->cellViews()) tokens.push_back(cell->label());
+    EXPECT_EQ(tokens, std::vector<std::string>{"Ada"}) << "a recipient that cannot be archived is dropped";
+    EXPECT_EQ(picker(*restored, 0)->text(), "Gr");
+    EXPECT_EQ(restored->subject(), "Plans");
+    EXPECT_EQ(restored->body(), "See you");
+    EXPECT_EQ(restored->fieldIndexOfFirstResponder(), 2) << "-1 focuses the body";
+}
+
+TEST_F(MessageControllerTest, TokensDrawInTheirBoxes) {
+    Ref<LTMessageController> composer = show();
+    composer->addRecipientForFieldAtIndex(make<test::Person>("Ada Lovelace"), 0);
+    composer->addRecipientForFieldAtIndex(make<test::Person>("Grace"), 0);
+    picker(*composer, 0)->selectLastCell();
+    driver.runUntilIdle();
+    Ref<CGContext> screen = driver.renderScreen();
+    ASSERT_TRUE(screen);
+    const auto& cells = picker(*composer, 0)->cellViews();
+    CGFloat scale = screen->scaleFactor();
+    auto probe = [&](const UIView& cell) {
+        CGRect frame = lt::screenFrame(cell);
+        return screen->pixelAt(size_t((frame.origin.x + 4) * scale), size_t(CGRectGetMidY(frame) * scale));
+    };
+    RGBA8 plain = probe(*cells[0]), selected = probe(*cells[1]);
+    EXPECT_GT(plain.b, plain.r) << "a pale blue box";
+    EXPECT_GT(plain.r, 150);
+    EXPECT_GT(selected.b, 200) << "a deep blue box";
+    EXPECT_LT(selected.r, 120);
+    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver.savePNG(std::string(dir) + "/composer-tokens.png");
+}
+
+} // namespace
+} // namespace zd

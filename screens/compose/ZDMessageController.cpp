@@ -1,0 +1,259 @@
+#include "screens/compose/ZDMessageController.h"
+
+#include "core/state/DataManager.h"
+#include "lattice/navigator/LTUIMetrics.h"
+#include "lattice/views/LTTextView.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Locale.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UIToolbar.h"
+
+#include <cmath>
+
+namespace zd {
+
+namespace {
+
+bool isLandscape(UIInterfaceOrientation orientation) {
+    return orientation == UIInterfaceOrientationLandscapeLeft || orientation == UIInterfaceOrientationLandscapeRight;
+}
+
+} // namespace
+
+ZDMessageController::ZDMessageController(Value forumID, Value threadID)
+    : LTMessageController(std::vector<Ref<Object>>{}), forumID_(std::move(forumID)), threadID_(std::move(threadID)),
+      postStartTime_(static_cast<std::int64_t>(std::floor(Clock::now().seconds))) {
+    buildToolbar();
+}
+
+bool ZDMessageController::landscape() const { return isLandscape(LTInterfaceOrientation()); }
+
+void ZDMessageController::buildToolbar() {
+    const bool pad = LTIsPad();
+    toolbar_ = make<UIToolbar>(
+        CGRectMake(0, 0.01, pad ? 150 : 90, !pad && landscape() ? 32.01 : 44.01));
+    toolbar_->setBarStyle(UIBarStyleDefault);
+    toolbar_->setTintColor(DataManager::sharedDataManager()->navbarTint());
+    toolbar_->setTag(ToolbarTag);
+    // Its width is set here and on rotation, never by the bar it sits in.
+    toolbar_->setAutoresizingMask(UIViewAutoresizingNone);
+    // The items live as long as this controller's navigation item; the token
+    // keeps a late tap from reaching a controller that has gone.
+    std::weak_ptr<bool> alive = alive_;
+    auto plus = make<UIBarButtonItem>(localizedString(pad || landscape() ? "Advanced" : "+"),
+                                      UIBarButtonItemStyleBordered, UIAction([this, alive](Object*) {
+                                          if (!alive.expired()) doPlus();
+                                      }));
+    auto sendItem = make<UIBarButtonItem>(localizedString("Send"), UIBarButtonItemStyleDone,
+                                          UIAction([this, alive](Object*) {
+                                              if (!alive.expired()) doSend();
+                                          }));
+    toolbar_->setItems({plus, sendItem});
+    navigationItem()->setRightBarButtonItem(make<UIBarButtonItem>(toolbar_));
+}
+
+void ZDMessageController::setZDdelegate(const Ref<ZDMessageControllerDelegate>& delegate) {
+    ZDdelegate_ = delegate;
+    setDelegate(Weak<LTMessageControllerDelegate>(delegate));
+}
+
+void ZDMessageController::setPostType(int type) {
+    postType_ = type;
+    switch (type) {
+    case Edit: setTitle(localizedString("Edit Post")); break;
+    case Report: setTitle(localizedString("Report Post")); break;
+    case NewReply:
+    case ConversationReply: setTitle(localizedString("New Reply")); break;
+    default: break;
+    }
+}
+
+std::vector<Value> ZDMessageController::attachmentIDs() const { return ac_ ? ac_->getAttachmentIDs() : std::vector<Value>{}; }
+
+Ref<LTMessageField> ZDMessageController::fieldForFieldAtIndex(long index) const {
+    return index >= 0 && index < long(fields().size()) ? fields()[size_t(index)] : nullptr;
+}
+
+void ZDMessageController::updateSendCommand() {
+    if (toolbar_ && toolbar_->items().size() > 1) toolbar_->items()[1]->setEnabled(hasRequiredText());
+}
+
+// ---- Advanced page
+
+void ZDMessageController::doPlus() {
+    if (!ac_) ac_ = make<ZDMessageAdvancedController>();
+    const Ref<LTTextEditor>& editor = textEditor();
+    if (editor->isMultiline() && editor->textView()) {
+        NSRange selection = editor->textView()->selectedRange();
+        savedSelectionLocation_ = std::max<long>(0, long(selection.location));
+        savedSelectionLength_ = long(selection.length);
+    }
+    setIgnoresResponder(true);
+    ac_->setForumID(forumID_.integerValue());
+    ac_->setThreadID(threadID_.isNull() ? std::nullopt : std::optional<std::int64_t>(threadID_.integerValue()));
+    ac_->setPostStartTime(postStartTime_.integerValue());
+    ac_->setBody(body());
+    ac_->setSavedSelectionLocation(savedSelectionLocation_);
+    ac_->setSavedSelectionLength(savedSelectionLength_);
+    ac_->setCanAttach(canAttach_);
+    ac_->setCanDelete(canDelete_);
+    ac_->setDelegate(Weak<ZDMessageAdvancedControllerDelegate>(self<ZDMessageController>()));
+    if (Ref<UINavigationController> navigation = navigationController()) navigation->pushViewController(ac_, true);
+}
+
+void ZDMessageController::viewWillAppear(bool animated) {
+    LTMessageController::viewWillAppear(animated);
+    if (postType_ == Report) canAttach_ = false;
+    if (ac_) {
+        setBody(ac_->body());
+        savedSelectionLocation_ = ac_->savedSelectionLocation();
+        savedSelectionLength_ = ac_->savedSelectionLength();
+    }
+    if (ignoresResponder()) {
+        setIgnoresResponder(false);
+        const Ref<LTTextEditor>& editor = textEditor();
+        if (savedSelectionLocation_ >= 0 && editor->isMultiline() && editor->textView())
+            editor->textView()->setSelectedRange(
+                NSMakeRange(size_t(savedSelectionLocation_), size_t(std::max<long>(0, savedSelectionLength_))));
+        savedSelectionLocation_ = -1;
+        savedSelectionLength_ = -1;
+    }
+    updateSendCommand();
+}
+
+void ZDMessageController::viewDidAppear(bool animated) {
+    LTMessageController::viewDidAppear(animated);
+    if (LTIsPad()) showPrefixPopover();
+}
+
+void ZDMessageController::deletePostMessage(ZDMessageAdvancedController&, const std::string& message) {
+    Ref<ZDMessageController> keep = self<ZDMessageController>();
+    if (auto delegate = ZDdelegate_.lock()) delegate->deletePostMessage(*this, message);
+    if (Ref<UIViewController> presenting = presentingViewController()) presenting->dismissModalViewControllerAnimated(true);
+    else if (Ref<UINavigationController> navigation = navigationController())
+        if (Ref<UIViewController> presenter = navigation->presentingViewController())
+            presenter->dismissModalViewControllerAnimated(true);
+}
+
+// ---- Prefixes
+
+void ZDMessageController::loadView() {
+    LTMessageController::loadView();
+    if (!prefixes_.empty()) choosePrefix();
+}
+
+void ZDMessageController::choosePrefix() {
+    if (prefixes_.empty()) return;
+    if (prefixes_.size() == 1 && prefixes_[0]["prefixid"].stringValue() == NoPrefixID) return;
+    showPopover_ = true;
+    selectedPrefix_ = 0;
+    if (LTIsPad()) return;
+
+    Ref<ZDMessageController> me = self<ZDMessageController>();
+    actionSheet_ = make<UIActionSheet>(localizedString("Choose a Thread Prefix"), Weak<UIActionSheetDelegate>(me),
+                                       std::string(), std::string());
+    actionSheet_->setActionSheetStyle(UIActionSheetStyleBlackTranslucent);
+    auto picker = make<UIPickerView>(CGRectMake(0, 40, LTScreenBounds().size.width, 216));
+    picker->setShowsSelectionIndicator(true);
+    picker->setDataSource(Weak<UIPickerViewDataSource>(me));
+    picker->setDelegate(Weak<UIPickerViewDelegate>(me));
+    actionSheet_->addSubview(picker);
+
+    auto done = make<UISegmentedControl>(std::vector<std::string>{localizedString("Done")});
+    done->setMomentary(true);
+    done->setFrame(CGRectMake(260, 7, 50, 30));
+    done->setSegmentedControlStyle(UISegmentedControlStyleBar);
+    done->setTintColor(UIColor::blueColor());
+    done->addTarget(UIAction(me, &ZDMessageController::doneActionSheet), UIControlEventValueChanged);
+    actionSheet_->addSubview(done);
+    if (!prefixRequired_) {
+        auto cancel = make<UISegmentedControl>(std::vector<std::string>{localizedString("Cancel")});
+        cancel->setMomentary(true);
+        cancel->setFrame(CGRectMake(10, 7, 50, 30));
+        cancel->setSegmentedControlStyle(UISegmentedControlStyleBar);
+        cancel->setTintColor(UIColor::blackColor());
+        cancel->addTarget(UIAction(me, &ZDMessageController::cancelActionSheet), UIControlEventValueChanged);
+        actionSheet_->addSubview(cancel);
+    }
+    // The keyboard would cover the sheet: the fields wait for the choice.
+    setIgnoresResponder(true);
+    actionSheet_->showInView(view());
+    actionSheetShown_ = true;
+    // The sheet stands over everything but the navigation bar.
+    CGRect screen = LTScreenBounds();
+    actionSheet_->setFrame(CGRectMake(0, 44, screen.size.width, screen.size.height - 44));
+}
+
+void ZDMessageController::doneActionSheet() { closePrefixSheet(); }
+
+void ZDMessageController::cancelActionSheet() {
+    selectedPrefix_.reset();
+    closePrefixSheet();
+}
+
+void ZDMessageController::closePrefixSheet() {
+    actionSheetShown_ = false;
+    if (actionSheet_) actionSheet_->dismissWithClickedButtonIndex(0, true);
+    // Typing starts once the prefix is chosen.
+    for (long index = 0; index <= long(fieldViews().size()); ++index)
+        if (!fieldHasValueAtIndex(index)) {
+            setFieldIndexOfFirstResponder(index);
+            break;
+        }
+}
+
+void ZDMessageController::showPrefixPopover() {
+    if (!showPopover_) return;
+    showPopover_ = false;
+    prefixPickerController_ = make<ZDPrefixPickerController>();
+    prefixPickerController_->setPrefixRequired(prefixRequired_);
+    Ref<ZDMessageController> me = self<ZDMessageController>();
+    prefixPickerController_->setDelegate(Weak<ZDPrefixPickerDelegate>(me));
+    prefixPickerController_->pickerView()->setDataSource(Weak<UIPickerViewDataSource>(me));
+    prefixPickerController_->pickerView()->setDelegate(Weak<UIPickerViewDelegate>(me));
+    popover_ = make<UIPopoverController>(prefixPickerController_);
+    popover_->setPopoverContentSize(CGSizeMake(325, 270));
+    popover_->setDelegate(Weak<UIPopoverControllerDelegate>(me));
+    popover_->presentPopoverFromRect(CGRectMake(70, 125, 0, 0), view(), UIPopoverArrowDirectionAny, true);
+}
+
+void ZDMessageController::prefixDone(bool cancelled) {
+    if (cancelled) selectedPrefix_.reset();
+    if (popover_) popover_->dismissPopoverAnimated(true);
+}
+
+long ZDMessageController::pickerViewNumberOfRowsInComponent(UIPickerView&, long) { return long(prefixes_.size()); }
+
+std::string ZDMessageController::pickerViewTitleForRowForComponent(UIPickerView&, long row, long) {
+    if (row < 0 || row >= long(prefixes_.size())) return {};
+    return prefixes_[size_t(row)]["prefixcaption"].stringValue();
+}
+
+void ZDMessageController::pickerViewDidSelectRowInComponent(UIPickerView&, long row, long) { selectedPrefix_ = row; }
+
+// ---- Rotation
+
+bool ZDMessageController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    if (actionSheetShown_) return false;
+    if (DataManager::sharedDataManager()->pLockPortrait()) return orientation == UIInterfaceOrientationPortrait;
+    return LTIsPad() || orientation != UIInterfaceOrientationPortraitUpsideDown;
+}
+
+void ZDMessageController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
+    LTMessageController::didRotateFromInterfaceOrientation(from);
+    if (!navigationItem()->rightBarButtonItem() || !toolbar_) return;
+    const bool pad = LTIsPad();
+    CGFloat x = toolbar_->frame().origin.x;
+    if (!pad && landscape()) toolbar_->setFrame(CGRectMake(x, -1, 130, 32.01));
+    else toolbar_->setFrame(CGRectMake(x, -1, pad ? 150 : 90, 44.01));
+    if (!pad && !toolbar_->items().empty())
+        toolbar_->items()[0]->setTitle(localizedString(landscape() ? "Advanced" : "+"));
+}
+
+} // namespace zd

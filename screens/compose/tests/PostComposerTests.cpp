@@ -1,0 +1,299 @@
+// The forum's post composer on a phone and a tablet: the prefix chooser's
+// cases, the toolbar and its widths through a rotation, the rotation rules,
+// titles by post type and a report that never attaches, the body and
+// cursor across the advanced page, a new thread's fields, and the delete
+// request relayed from the advanced page.
+#include "lattice/compose/LTPickerTextField.h"
+#include "lattice/navigator/LTViewAdditions.h"
+#include "lattice/views/LTTextEditor.h"
+#include "lattice/views/LTTextView.h"
+#include "screens/compose/ZDMessageController.h"
+#include "screens/compose/tests/ComposeScreenFixtures.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIPickerView.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UIToolbar.h"
+
+namespace zd {
+namespace {
+
+class Owner : public Object, public ZDMessageControllerDelegate {
+public:
+    void composeControllerDidSendFields(LTMessageController&, const std::vector<Ref<LTMessageField>>& list) override {
+        fields = list;
+    }
+    void deletePostMessage(ZDMessageController&, const std::string& message) override { deleted.push_back(message); }
+    std::vector<Ref<LTMessageField>> fields;
+    std::vector<std::string> deleted;
+};
+
+Array prefixList(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    Array list;
+    for (const auto& [id, caption] : entries) list.push_back(Dictionary{{"prefixid", id}, {"prefixcaption", caption}});
+    return list;
+}
+
+// The screen under the composer turns with the device.
+class TurningRoot : public UIViewController {
+public:
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+};
+
+class PostComposerTest : public test::ComposeScreenTest {
+protected:
+    void SetUp() override {
+        ComposeScreenTest::SetUp();
+        root = make<TurningRoot>();
+        app->window->addSubview(root->view());
+    }
+    void TearDown() override {
+        for (const auto& sheet : UIActionSheet::visibleActionSheets()) sheet->dismissWithClickedButtonIndex(0, false);
+        ComposeScreenTest::TearDown();
+    }
+    Ref<ZDMessageController> present(const std::function<void(ZDMessageController&)>& prepare = {},
+                                     Value thread = Value()) {
+        auto composer = make<ZDMessageController>(Value(std::int64_t(demo_seed::WoodworkingForumID)), thread);
+        composer->setZDdelegate(owner);
+        if (prepare) prepare(*composer);
+        navigation = make<UINavigationController>(composer);
+        root->presentModalViewController(navigation, true);
+        driver->runUntilIdle();
+        return composer;
+    }
+    // A new thread as the forum screen opens it.
+    Ref<ZDMessageController> newThread(Array prefixes, bool required) {
+        return present([&](ZDMessageController& c) {
+            c.setFields({make<LTMessageSubjectField>("Subject", true)});
+            c.setPrefixes(std::move(prefixes));
+            c.setPrefixRequired(required);
+            c.setCanAttach(true);
+        });
+    }
+    Ref<UISegmentedControl> sheetControl(ZDMessageController& composer, const std::string& title) {
+        if (!composer.prefixSheet()) return nullptr;
+        for (const auto& view : composer.prefixSheet()->subviews())
+            if (auto control = cast<UISegmentedControl>(view); control && control->titleForSegmentAtIndex(0) == title)
+                return control;
+        return nullptr;
+    }
+
+    Ref<UIViewController> root;
+    Ref<UINavigationController> navigation;
+    Ref<Owner> owner = make<Owner>();
+};
+
+TEST_F(PostComposerTest, ThePrefixChooserOffersWhatThePrefixListAllows) {
+    struct Case {
+        const char* what;
+        Array prefixes;
+        bool required;
+        bool chooser;
+        const char* press;
+        std::optional<long> chosen;
+    };
+    const Case cases[] = {
+        {"only the no-prefix entry", prefixList({{"__NOPREFIX__", "(no prefix)"}}), false, false, nullptr, std::nullopt},
+        {"no prefixes", Array(), false, false, nullptr, std::nullopt},
+        {"optional, left untouched", prefixList({{"7", "Question"}, {"8", "Showcase"}}), false, true, "Done", 0},
+        {"optional, cancelled", prefixList({{"7", "Question"}, {"8", "Showcase"}}), false, true, "Cancel",
+         std::nullopt},
+        {"required", prefixList({{"7", "Question"}, {"8", "Showcase"}}), true, true, "Done", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ZDMessageController> composer = newThread(c.prefixes, c.required);
+        EXPECT_EQ(composer->isPrefixSheetShown(), c.chooser);
+        EXPECT_EQ(UIActionSheet::visibleActionSheets().size(), c.chooser ? 1u : 0u);
+        if (c.chooser) {
+            EXPECT_EQ(composer->prefixSheet()->title(), "Choose a Thread Prefix");
+            EXPECT_EQ(composer->selectedPrefix(), std::optional<long>(0)) << "index 0 is chosen before any move";
+            EXPECT_EQ(bool(sheetControl(*composer, "Cancel")), !c.required) << "a required prefix cannot be cancelled";
+            EXPECT_FALSE(composer->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft));
+            auto control = sheetControl(*composer, c.press);
+            ASSERT_TRUE(control);
+            ASSERT_TRUE(driver->tap(Ref<UIView>(control)));
+            EXPECT_FALSE(composer->isPrefixSheetShown());
+            EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
+        }
+        EXPECT_EQ(composer->selectedPrefix(), c.chosen);
+        root->dismissModalViewControllerAnimated(false);
+        driver->runUntilIdle();
+    }
+}
+
+TEST_F(PostComposerTest, ThePickerNamesThePrefixesAndTakesTheChosenRow) {
+    Ref<ZDMessageController> composer = newThread(prefixList({{"7", "Question"}, {"8", "Showcase"}}), true);
+    Ref<UIPickerView> picker;
+    for (const auto& view : composer->prefixSheet()->subviews())
+        if (auto found = cast<UIPickerView>(view)) picker = found;
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->numberOfRowsInComponent(0), 2);
+    EXPECT_TRUE(driver->findView("Showcase"));
+    composer->pickerViewDidSelectRowInComponent(*picker, 1, 0);
+    EXPECT_EQ(composer->selectedPrefix(), std::optional<long>(1));
+    Ref<CGContext> screen = driver->renderScreen();
+    CGRect sheet = lt::screenFrame(*composer->prefixSheet());
+    RGBA8 band = screen->pixelAt(size_t(sheet.origin.x + 150), size_t(sheet.origin.y + 20));
+    EXPECT_LT(int(band.r) + band.g + band.b, 3 * 110) << "the sheet is dark";
+    CGRect wheel = lt::screenFrame(*picker);
+    RGBA8 row = screen->pixelAt(size_t(wheel.origin.x + 30), size_t(CGRectGetMidY(wheel)));
+    EXPECT_GT(int(row.r) + row.g + row.b, 3 * 150) << "the picker's rows are light";
+    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/prefix-sheet.png");
+}
+
+TEST_F(PostComposerTest, TheToolbarSendsAndFollowsRotation) {
+    Ref<ZDMessageController> composer = newThread(Array(), false);
+    const Ref<UIToolbar>& bar = composer->toolbar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(composer->navigationItem()->rightBarButtonItem()->customView(), bar);
+    EXPECT_EQ(bar->tag(), ZDMessageController::ToolbarTag);
+    EXPECT_EQ(bar->frame().size.width, 90);
+    ASSERT_EQ(bar->items().size(), 2u);
+    EXPECT_EQ(bar->items()[0]->title(), "+");
+    EXPECT_FALSE(bar->items()[1]->isEnabled()) << "the subject and body are required";
+
+    composer->setSubject("Hello");
+    composer->setBody("A first post");
+    composer->updateSendCommand();
+    EXPECT_TRUE(bar->items()[1]->isEnabled());
+
+    driver->rotate(UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(bar->frame().size.width, 130);
+    EXPECT_EQ(bar->items()[0]->title(), "Advanced");
+    driver->rotate(UIInterfaceOrientationPortrait);
+    EXPECT_EQ(bar->frame().size.width, 90);
+    EXPECT_EQ(bar->items()[0]->title(), "+");
+
+    bar->items()[1]->sendAction();
+    ASSERT_EQ(owner->fields.size(), 2u);
+    EXPECT_EQ(cast<LTMessageSubjectField>(owner->fields[0])->text(), "Hello");
+    EXPECT_EQ(cast<LTMessageTextField>(owner->fields[1])->text(), "A first post");
+    EXPECT_NEAR(double(composer->postStartTime().integerValue()), Clock::now().seconds, 5);
+    EXPECT_TRUE(composer->attachmentIDs().empty());
+}
+
+TEST_F(PostComposerTest, RotationFollowsThePreferenceAndThePhone) {
+    struct Case {
+        bool lockPortrait;
+        UIInterfaceOrientation orientation;
+        bool rotates;
+    };
+    const Case cases[] = {
+        {false, UIInterfaceOrientationLandscapeRight, true},
+        {false, UIInterfaceOrientationPortraitUpsideDown, false},
+        {true, UIInterfaceOrientationLandscapeRight, false},
+        {true, UIInterfaceOrientationPortrait, true},
+    };
+    Ref<ZDMessageController> composer = present();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lockPortrait) + " " + std::to_string(int(c.orientation)));
+        defaults->setBool(c.lockPortrait, "ZD_LOCK_PORTRAIT");
+        DataManager::sharedDataManager()->readPreferences();
+        EXPECT_EQ(composer->shouldAutorotateToInterfaceOrientation(c.orientation), c.rotates);
+    }
+}
+
+TEST_F(PostComposerTest, TitlesFollowThePostTypeAndAReportNeverAttaches) {
+    struct Case {
+        int type;
+        const char* title;
+    };
+    const Case cases[] = {{0, "New Reply"}, {1, "Edit Post"}, {2, "Report Post"}, {3, "New Reply"}, {7, "New Message"}};
+    for (const Case& c : cases) {
+        auto composer = make<ZDMessageController>(Value(std::int64_t(5)), Value(std::int64_t(105)));
+        composer->setPostType(c.type);
+        EXPECT_EQ(composer->title(), c.title);
+    }
+    Ref<ZDMessageController> report = present(
+        [](ZDMessageController& c) {
+            c.setFields({});
+            c.setBody("Spam");
+            c.setCanAttach(true);
+            c.setPostType(ZDMessageController::Report);
+        },
+        Value(std::int64_t(105)));
+    EXPECT_FALSE(report->canAttach());
+    report->doPlus();
+    driver->runUntilIdle();
+    ASSERT_TRUE(report->ac());
+    EXPECT_FALSE(report->ac()->canAttach());
+    EXPECT_FALSE(report->ac()->addPicture(picture())) << "nothing can be attached to a report";
+}
+
+TEST_F(PostComposerTest, TheBodyAndCursorTravelToTheAdvancedPageAndBack) {
+    Ref<ZDMessageController> composer = present(
+        [](ZDMessageController& c) {
+            c.setFields({});
+            c.setCanAttach(true);
+            c.setCanDelete(true);
+        },
+        Value(std::int64_t(105)));
+    composer->setBody("first line\nsecond line of the reply");
+    driver->runUntilIdle();
+    const Ref<LTTextEditor>& editor = composer->textEditor();
+    ASSERT_TRUE(editor->isMultiline());
+    editor->textView()->setSelectedRange(NSMakeRange(6, 4));
+
+    composer->doPlus();
+    driver->runUntilIdle();
+    ASSERT_EQ(navigation->topViewController(), composer->ac());
+    EXPECT_EQ(composer->ac()->body(), "first line\nsecond line of the reply");
+    EXPECT_EQ(composer->ac()->savedSelectionLocation(), 6);
+    EXPECT_EQ(composer->ac()->savedSelectionLength(), 4);
+    EXPECT_EQ(composer->ac()->threadID(), std::optional<std::int64_t>(105));
+    EXPECT_EQ(composer->ac()->postStartTime(), composer->postStartTime().integerValue());
+    EXPECT_TRUE(composer->ac()->canDelete());
+
+    composer->ac()->setBody("first line\nsecond line of the reply, edited");
+    navigation->popViewControllerAnimated(false);
+    driver->runUntilIdle();
+    EXPECT_EQ(composer->body(), "first line\nsecond line of the reply, edited");
+    ASSERT_TRUE(editor->textView());
+    EXPECT_EQ(editor->textView()->selectedRange().location, 6u);
+    EXPECT_EQ(editor->textView()->selectedRange().length, 4u);
+    EXPECT_EQ(composer->savedSelectionLocation(), -1);
+}
+
+TEST_F(PostComposerTest, ADeleteRequestFromTheAdvancedPageReachesTheOwnerAndCloses) {
+    Ref<ZDMessageController> composer = present([](ZDMessageController& c) { c.setFields({}); }, Value(std::int64_t(105)));
+    composer->doPlus();
+    driver->runUntilIdle();
+    composer->ac()->deletePost("Posted twice");
+    driver->runUntilIdle();
+    EXPECT_EQ(owner->deleted, std::vector<std::string>{"Posted twice"});
+    EXPECT_FALSE(root->modalViewController());
+}
+
+class TabletPostComposerTest : public PostComposerTest {
+protected:
+    UITestDriver::Options driverOptions() const override {
+        UITestDriver::Options options;
+        options.profile = UIDeviceProfile::tablet();
+        return options;
+    }
+};
+
+TEST_F(TabletPostComposerTest, ThePrefixesShowInAPopoverThatStaysUntilDone) {
+    Ref<ZDMessageController> composer = newThread(prefixList({{"7", "Question"}, {"8", "Showcase"}}), false);
+    EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
+    ASSERT_TRUE(composer->popover());
+    EXPECT_TRUE(composer->popover()->isPopoverVisible());
+    EXPECT_EQ(composer->popover()->popoverContentSize().width, 325);
+    EXPECT_EQ(composer->popover()->popoverContentSize().height, 270);
+    EXPECT_EQ(composer->selectedPrefix(), std::optional<long>(0));
+    EXPECT_FALSE(composer->popoverControllerShouldDismissPopover(*composer->popover()));
+    EXPECT_TRUE(composer->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientationPortraitUpsideDown));
+    EXPECT_EQ(composer->toolbar()->frame().size.width, 150);
+    EXPECT_EQ(composer->toolbar()->items()[0]->title(), "Advanced");
+
+    composer->prefixDone(true);
+    driver->runUntilIdle();
+    EXPECT_EQ(composer->selectedPrefix(), std::nullopt);
+    EXPECT_FALSE(composer->popover()->isPopoverVisible());
+}
+
+} // namespace
+} // namespace zd

@@ -1,0 +1,76 @@
+// An article's video in the post cell, in the real web engine against the
+// demo forum's video page: the filled template shows the still frame where
+// the layout puts the video, above the body, for both template forms.
+#include "lattice/views/LTStyledTextLabel.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWebView.h"
+#include "platform/ui/UIWindow.h"
+#include "screens/thread/PostVideoTemplate.h"
+#include "screens/thread/tests/PostFixtures.h"
+#include "tools/demo-forum/tests/support/ProcessDemoForum.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zd {
+namespace {
+
+TEST(PostVideoTest, AnArticlesVideoShowsTheForumsStillFrame) {
+    test::ProcessDemoForum forum("post-video");
+    ASSERT_FALSE(forum.start(0));
+    const std::string base = forum.baseURL();
+    struct Case {
+        const char* name;
+        std::string videoTemplate;
+        bool qualityHost;
+    };
+    const Case cases[] = {
+        {"width and height twice", "<iframe src=\"" + base + "/video/3?w=%.0f&h=%d\" width=\"%.0f\" height=\"%d\" "
+                                   "frameborder=\"0\"></iframe>", false},
+        {"the quality host", "<iframe src=\"" + base + "/video/4?q=%@\" width=\"%.0f\" height=\"%d\" "
+                             "frameborder=\"0\"></iframe>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PostsOnDevice device(UIDeviceProfile::phone());
+        UITestDriver& driver = device.driver;
+        if (c.qualityHost) {
+            Dictionary options;
+            options.set(PostVideoTemplate::kQualityHostOption, "127.0.0.1");
+            device.data.data->setOptions(Value(std::move(options)));
+        }
+        auto post = test::samplePost(42, "The article's text under its video.");
+        post->setArticleVideo(c.videoTemplate);
+        device.show({post});
+
+        PostTableItemCell* cell = device.screen->cellAt(0);
+        ASSERT_TRUE(cell);
+        const Ref<UIWebView>& video = cell->articleVideoView();
+        const CGFloat width = cell->contentView()->bounds().size.width;
+        EXPECT_EQ(video->frame(), CGRectMake(0, 70, width - 10, 200));
+        EXPECT_EQ(cell->postBodyLabel()->frame().origin.y, 275) << "the body starts under the video";
+        EXPECT_EQ(cell->frame().size.height, 100 + post->postBody()->height() + 210);
+
+        // The still frame replaces the empty white of the cell.
+        const CGPoint middle = video->convertPointToView(CGPointMake(100, 100), nullptr);
+        const bool shows = driver.runUntil(
+            [&] {
+                Ref<CGContext> picture = driver.renderScreen();
+                const CGFloat scale = picture->scaleFactor();
+                RGBA8 p = picture->pixelAt(size_t(middle.x * scale), size_t(middle.y * scale));
+                return p.r < 200 || p.g < 200 || p.b < 200;
+            },
+            20);
+        EXPECT_TRUE(shows);
+        const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-posts";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(driver.savePNG((folder / (c.qualityHost ? "video-quality.png" : "video.png")).string()));
+    }
+}
+
+} // namespace
+} // namespace zd

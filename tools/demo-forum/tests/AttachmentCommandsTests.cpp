@@ -1,0 +1,149 @@
+// The add-on's attachment commands over HTTP: multipart bodies as the
+// client's two writers make them (one opens with an empty part), pictures
+// only and for members only, and deletion only of the member's own picture
+// of the same post start time, or not at all once refused.
+
+#include "tools/demo-forum/DemoForum.h"
+#include "tools/demo-forum/DemoForumSeed.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace zd {
+namespace {
+
+using json = nlohmann::json;
+namespace seed = demo_seed;
+
+constexpr const char* Password = "attachment-test-member";
+constexpr const char* Boundary = "0xKhTmLbOuNdArY";
+const std::string PNG = std::string("\x89PNG\r\n\x1a\n", 8) + "not really the rest of a picture";
+
+struct Part {
+    std::string name, value, fileName = {};
+};
+
+// A multipart body; `emptyFirst` opens it with a part of no headers and no
+// content, as the cached loader writes its bodies.
+std::string multipart(const std::vector<Part>& parts, bool emptyFirst = false) {
+    std::string body = "--" + std::string(Boundary) + "\r\n";
+    const std::string delimiter = "\r\n--" + std::string(Boundary) + "\r\n";
+    bool first = !emptyFirst;
+    for (const Part& part : parts) {
+        if (!first) body += delimiter;
+        first = false;
+        body += "Content-Disposition: form-data; name=\"" + part.name + "\"";
+        if (!part.fileName.empty()) body += "; filename=\"" + part.fileName + "\"\r\nContent-Type: image/png";
+        body += "\r\n\r\n" + part.value;
+    }
+    return body + "\r\n--" + Boundary + "--\r\n";
+}
+
+class AttachmentCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DemoForum::Options options;
+        options.databasePath = (std::filesystem::path(::testing::TempDir()) /
+                                ("attachments-" + std::to_string(::getpid()) + ".sqlite"))
+                                   .string();
+        options.reseed = true;
+        options.memberPassword = Password;
+        options.engine = "phpbb30";
+        path = options.databasePath;
+        forum = std::make_unique<DemoForum>(options);
+        ASSERT_FALSE(forum->start(0).has_value());
+        client = std::make_unique<httplib::Client>("127.0.0.1", forum->port());
+    }
+    void TearDown() override {
+        client.reset();
+        forum->stop();
+        std::filesystem::remove(path);
+    }
+
+    json post(const std::string& body) {
+        httplib::Headers headers;
+        if (!cookie.empty()) headers.emplace("Cookie", cookie);
+        auto result = client->Post("/zendrel/request.php", headers, body,
+                                   "multipart/form-data; boundary=" + std::string(Boundary));
+        if (!result) return nullptr;
+        for (const auto& [name, value] : result->headers)
+            if (name == "Set-Cookie") cookie = value.substr(0, value.find(';'));
+        return json::parse(result->body, nullptr, false);
+    }
+    void logIn(const std::string& member = seed::MemberName) {
+        json reply = post(multipart({{"cmd", "login"}, {"username", member}, {"password", Password}}));
+        ASSERT_TRUE(reply["success"].get<bool>()) << reply.dump();
+    }
+    json upload(bool emptyFirst = false, const std::string& content = PNG, const std::string& startTime = "1000") {
+        return post(multipart({{"cmd", "upload_attachment"},
+                               {"attachment", content, "image-1.png"},
+                               {"forumid", std::to_string(seed::WoodworkingForumID)},
+                               {"attachmentids", ""},
+                               {"poststarttime", startTime}},
+                              emptyFirst));
+    }
+    json remove(std::int64_t id, const std::string& startTime = "1000") {
+        return post(multipart({{"cmd", "delete_attachment"},
+                               {"attachmentid", std::to_string(id)},
+                               {"forumid", std::to_string(seed::WoodworkingForumID)},
+                               {"poststarttime", startTime}}));
+    }
+
+    std::string path, cookie;
+    std::unique_ptr<DemoForum> forum;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(AttachmentCommandsTest, UploadsArePicturesOfMembersKeptWithTheirPost) {
+    json guest = upload();
+    EXPECT_FALSE(guest["success"].get<bool>());
+    EXPECT_EQ(guest["message"], "You must be logged in to attach files.");
+
+    logIn();
+    json notPicture = upload(false, "plain text");
+    EXPECT_FALSE(notPicture["success"].get<bool>());
+
+    for (bool emptyFirst : {false, true}) {
+        SCOPED_TRACE(emptyFirst);
+        json reply = upload(emptyFirst);
+        ASSERT_TRUE(reply.is_object());
+        EXPECT_TRUE(reply["success"].get<bool>()) << reply.dump();
+        EXPECT_TRUE(reply["data"]["attachmentid"].is_number());
+    }
+    auto stored = forum->attachments();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].member, seed::MemberName);
+    EXPECT_EQ(stored[0].postStartTime, 1000);
+    EXPECT_EQ(stored[0].threadID, 0);
+    EXPECT_EQ(stored[0].size, PNG.size());
+}
+
+TEST_F(AttachmentCommandsTest, OnlyTheMembersOwnPictureOfThatPostCanBeDeleted) {
+    logIn();
+    std::int64_t id = upload()["data"]["attachmentid"].get<std::int64_t>();
+
+    EXPECT_FALSE(remove(id, "999")["success"].get<bool>()) << "another post's start time";
+    EXPECT_FALSE(remove(id + 100)["success"].get<bool>()) << "no such attachment";
+    forum->refuseNextAttachmentDeletion();
+    json refused = remove(id);
+    EXPECT_FALSE(refused["success"].get<bool>());
+    EXPECT_FALSE(refused["message"].get<std::string>().empty());
+
+    cookie.clear();
+    logIn(seed::ModeratorName);
+    EXPECT_FALSE(remove(id)["success"].get<bool>()) << "another member's picture";
+    EXPECT_EQ(forum->attachments().size(), 1u);
+
+    cookie.clear();
+    logIn();
+    EXPECT_TRUE(remove(id)["success"].get<bool>());
+    EXPECT_TRUE(forum->attachments().empty());
+}
+
+} // namespace
+} // namespace zd
