@@ -9,9 +9,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "screens/account/AccountScreens.h"
-#include "screens/home/HomeScreens.h"
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/forum/ForumScreens.h"
+#include "screens/home/HomeScreens.h"
+#include "screens/thread/ThreadScreens.h"
+#include "screens/web/WebScreens.h"
 
 #include <algorithm>
 #include <limits>
@@ -64,7 +66,9 @@ void startUIFoundation(UIApplication& application) {
     registerAccountScreens();
     registerHomeScreens();
     registerDirectoryScreens();
+    registerWebScreens();
     registerForumScreens();
+    registerThreadScreens();
 }
 
 } // namespace zd

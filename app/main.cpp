@@ -38,6 +38,7 @@
 #include <memory>
 #include <string>
 
+#include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -79,6 +80,21 @@ void keepForumInStore(const std::string& forumURL) {
     zd::Value favorites = record.isDictionary() && !record["favs"].isNull() ? record["favs"] : zd::Value("-1");
     data.cacheForumInfo(forumID, zd::demo_seed::ForumName, forumURL, favorites, record["iconData"]);
 }
+
+// The web engine's libraries start a thread of their own while they are
+// loaded, before main. Blocking the stop signals before any library's
+// initialiser runs gives that thread the mask too, so a signal can only
+// reach the descriptor StopSignals opens, never end the process by default.
+void blockStopSignalsBeforeLibraries(int, char**, char**) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+}
+
+[[gnu::used, gnu::section(".preinit_array")]] void (*const blockStopSignalsEarly)(int, char**, char**) =
+    &blockStopSignalsBeforeLibraries;
 
 } // namespace
 

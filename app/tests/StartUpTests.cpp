@@ -112,8 +112,8 @@ TEST_F(StartUpTest, TheFirstScreenIsTheHomeScreen) {
     driver->runUntilIdle();
     EXPECT_TRUE(driver->findView("Forum Browser"));
     EXPECT_EQ(LTNavigator::navigator()->URL(), "zd://home");
-    // Unknown zd:// paths reach the catch-all, which opens nothing until the
-    // web screen exists; the home screen stays.
+    // Unknown zd:// paths reach the catch-all, whose web screen takes web
+    // addresses only; the home screen stays.
     EXPECT_EQ(LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://no/such")), nullptr);
     EXPECT_TRUE(driver->savePNG((root / "screen.png").string()));
     EXPECT_GT(fs::file_size(root / "screen.png"), 0u);

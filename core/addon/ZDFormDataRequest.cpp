@@ -142,6 +142,36 @@ std::string ZDFormDataRequest::centralServiceURL() { return centralServiceBaseUR
 
 std::string ZDFormDataRequest::forumIconURL() { return centralServiceBaseURL() + "/icon.php"; }
 
+namespace {
+
+struct CentralWebSite {
+    std::mutex mutex;
+    std::optional<std::string> address;
+};
+
+CentralWebSite& centralWebSite() {
+    static CentralWebSite site;
+    return site;
+}
+
+} // namespace
+
+std::string ZDFormDataRequest::centralWebSiteURL() {
+    CentralWebSite& site = centralWebSite();
+    std::lock_guard lock(site.mutex);
+    if (!site.address) {
+        const char* configured = std::getenv("ZENDREL_CENTRAL_WEB_URL");
+        site.address = configured && *configured ? configured : DefaultCentralWebSiteURL;
+    }
+    return *site.address;
+}
+
+void ZDFormDataRequest::setCentralWebSiteURL(std::string address) {
+    CentralWebSite& site = centralWebSite();
+    std::lock_guard lock(site.mutex);
+    site.address = std::move(address);
+}
+
 // ---- The screens' failure convention
 
 Ref<ZDFormDataRequest> ZDFormDataRequest::retryOrReportFailure(ZDFormDataRequest& failed) {

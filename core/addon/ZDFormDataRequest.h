@@ -30,6 +30,8 @@ public:
     static constexpr const char* ClientPlatform = "ip";
     // The central service when no setting names one: the makers' host.
     static constexpr const char* DefaultCentralServiceBaseURL = "http://central.zendrel.example";
+    // The makers' web site when no setting names one.
+    static constexpr const char* DefaultCentralWebSiteURL = "http://www.zendrel.example";
 
     explicit ZDFormDataRequest(URL url);
     ~ZDFormDataRequest() override;
@@ -62,6 +64,11 @@ public:
     // "<base>/zendrel/request.php" and "<base>/icon.php".
     static std::string centralServiceURL();
     static std::string forumIconURL();
+    // The makers' web site, where people manage their push account: set
+    // here, else the environment's ZENDREL_CENTRAL_WEB_URL, else
+    // DefaultCentralWebSiteURL.
+    static std::string centralWebSiteURL();
+    static void setCentralWebSiteURL(std::string address);
 
     // ---- The screens' failure convention
 

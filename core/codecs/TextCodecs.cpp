@@ -154,7 +154,10 @@ std::string stringByDecodingXMLEntities(std::string_view text) {
 
 std::string encodeURL(std::string_view text) {
     if (text.find(' ') == std::string_view::npos) return std::string(text);
+    return percentEscapeURL(text);
+}
 
+std::string percentEscapeURL(std::string_view text) {
     // Unreserved and reserved characters of a URL, and "#" for a fragment.
     auto allowed = [](unsigned char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -43,6 +43,9 @@ std::string stringByDecodingXMLEntities(std::string_view text);
 // not allow become "%XX" of their UTF-8 bytes; reserved characters stay);
 // any other string is answered unchanged.
 std::string encodeURL(std::string_view text);
+// The same escaping whether or not the text holds a blank: an address
+// from outside made safe to load (non-ASCII, blanks, quotes, brackets).
+std::string percentEscapeURL(std::string_view text);
 
 // ---- HTML escaping
 

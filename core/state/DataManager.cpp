@@ -221,6 +221,12 @@ void DataManager::placeAndOpenStore() {
 
 // ---- Forum session and services
 
+Ref<UIColor> DataManager::defaultNavbarTint() const {
+    if (const Value* tint = options_.dictionary().find("ZD_NAVBAR_TINT"))
+        if (Ref<UIColor> color = colorFromOption(*tint)) return color;
+    return zd::defaultNavbarTint();
+}
+
 void DataManager::setNavbarTint(Ref<UIColor> tint) {
     navbarTint_ = std::move(tint);
     if (defaultStyleSheet_.expired()) services().installDefaultStyleSheet();

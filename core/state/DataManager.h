@@ -103,6 +103,9 @@ public:
     // Keeps the tint and, unless a branded sheet is installed, installs a new
     // default style sheet so styles pick the colour up.
     void setNavbarTint(Ref<UIColor> tint);
+    // The tint a forum gets when it names none: the build's "ZD_NAVBAR_TINT"
+    // when set, else red 40, green 109, blue 160.
+    Ref<UIColor> defaultNavbarTint() const;
     // A branded build's style sheet, made the global one.
     void setDefaultStyleSheet(const Ref<Object>& styleSheet);
 

@@ -97,6 +97,7 @@ public:
     void setEnabled(bool enabled) override;
     CGSize sizeThatFits(CGSize size) const override;
     void drawRect(CGRect rect) override;
+    // The style chain is the button's whole look: the renderer must call drawRect.
     bool drawsContent() const override { return true; }
     // Where the image lands, for badges and close buttons; zero without one.
     CGRect rectForImage();

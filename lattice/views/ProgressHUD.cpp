@@ -84,17 +84,7 @@ std::optional<std::string> ProgressHUD::labelText() const {
     return labelText_;
 }
 
-void ProgressHUD::setLabelText(std::optional<std::string> text) {
-    onMain([text = std::move(text)](ProgressHUD& hud) {
-        {
-            std::lock_guard lock(hud.mutex_);
-            if (hud.labelText_ == text) return;
-            hud.labelText_ = text;
-        }
-        hud.setNeedsLayout();
-        hud.setNeedsDisplay();
-    });
-}
+void ProgressHUD::setLabelText(std::optional<std::string> text) { updateCaption(&ProgressHUD::labelText_, std::move(text)); }
 
 std::optional<std::string> ProgressHUD::detailsLabelText() const {
     std::lock_guard lock(mutex_);
@@ -102,11 +92,15 @@ std::optional<std::string> ProgressHUD::detailsLabelText() const {
 }
 
 void ProgressHUD::setDetailsLabelText(std::optional<std::string> text) {
-    onMain([text = std::move(text)](ProgressHUD& hud) {
+    updateCaption(&ProgressHUD::detailsLabelText_, std::move(text));
+}
+
+void ProgressHUD::updateCaption(std::optional<std::string> ProgressHUD::*caption, std::optional<std::string> text) {
+    onMain([caption, text = std::move(text)](ProgressHUD& hud) {
         {
             std::lock_guard lock(hud.mutex_);
-            if (hud.detailsLabelText_ == text) return;
-            hud.detailsLabelText_ = text;
+            if (hud.*caption == text) return;
+            hud.*caption = text;
         }
         hud.setNeedsLayout();
         hud.setNeedsDisplay();

@@ -130,6 +130,8 @@ private:
     void hideUsingAnimation(bool animated);
     void done();
     void cleanUp();
+    // Stores a caption on the main thread and lays out again when it changed.
+    void updateCaption(std::optional<std::string> ProgressHUD::*caption, std::optional<std::string> text);
     // Runs fn on the main thread: at once when already there, else queued.
     void onMain(std::function<void(ProgressHUD&)> fn);
 

@@ -10,13 +10,6 @@
 namespace zd {
 namespace {
 
-pthread_t signalThread;
-
-// A thread that a shared library started before main() has the signals
-// unblocked; one sent there is handed on to the thread that reads the
-// descriptor, where it waits, blocked, to be read.
-void forwardToSignalThread(int signal) { pthread_kill(signalThread, signal); }
-
 // Runs in the child between fork and exec: async-signal-safe calls only.
 void unblockInChild() {
     sigset_t none;
@@ -38,12 +31,6 @@ int StopSignals::open() {
         errno = error;
         return -1;
     }
-    signalThread = pthread_self();
-    struct sigaction forward = {};
-    forward.sa_handler = forwardToSignalThread;
-    sigfillset(&forward.sa_mask);
-    forward.sa_flags = SA_RESTART;
-    if (sigaction(SIGINT, &forward, nullptr) != 0 || sigaction(SIGTERM, &forward, nullptr) != 0) return -1;
     return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 

@@ -2,6 +2,7 @@
 
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/forum/ForumTabBarController.h"
 #include "screens/forum/ForumTableViewController.h"
 #include "screens/forum/LoginPopupViewController.h"
 
@@ -20,6 +21,10 @@ void registerForumScreens() {
     registry.registerInitializer("LoginPopupViewController", "initWithNavigatorURL:query:",
                                  [](std::string URL, Dictionary query) {
                                      return make<LoginPopupViewController>(URL, query);
+                                 });
+    registry.registerInitializer("ForumTabBarController", "initWithForumID:query:",
+                                 [](std::string argument, Value query) {
+                                     return ForumTabBarController::withForumID(argument, query);
                                  });
     LTAllowContentLinksTo("zd://forumTableView/(initWithForumID:)");
     LTAllowContentLinksTo("zd://forumTableViewJump/(initWithForumIDJump:)");

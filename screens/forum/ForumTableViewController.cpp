@@ -16,6 +16,7 @@
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
+#include "screens/forum/ForumTableViewDataSource.h"
 #include "screens/forum/ForumTableViewDelegate.h"
 #include "screens/forum/LoginPopupViewController.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
@@ -236,6 +237,11 @@ Dictionary ForumTableViewController::currentCriteria(int tab) const {
 }
 
 void ForumTableViewController::reloadPressed() {
+    // A results list whose query was refused asks for nothing.
+    if (isSearchResults() && searchQuery_.empty()) {
+        setDataSource(make<ForumTableViewDataSource>());
+        return;
+    }
     showLoading(true);
     requestErrorCount_ = 0;
     Ref<ZDFormDataRequest> request;

@@ -13,6 +13,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/OmbrelDiggView.h"
 
 #include <array>
 
@@ -222,6 +223,12 @@ void ThreadSummaryTableItemCell::setObject(const Ref<Object>& object) {
     if (item->threadAnnouncement()) next("exclamation.png");
     if (item->hasAttachments()) next("paperclip.png");
     if (item->hasPoll()) next("poll.png");
+
+    // The voting edition's count; the lists' badge takes no vote.
+    if (item->diggs()) {
+        diggView_ = make<OmbrelDiggView>(Value(*item->diggs()), true);
+        contentView()->addSubview(diggView_);
+    }
 }
 
 void ThreadSummaryTableItemCell::layoutSubviews() {

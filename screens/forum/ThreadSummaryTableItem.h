@@ -116,8 +116,8 @@ public:
     const Ref<LTThumbView>& threadAvatar();
     // The status icons of the current item, right to left.
     const std::vector<Ref<UIImageView>>& statusIcons() const { return icons_; }
-    // The vote view of the branded vote feature, when the item has votes
-    // and the application provides one.
+    // The small vote badge (OmbrelDiggView) of the branded vote feature,
+    // when the item has votes.
     const Ref<UIView>& diggView() const { return diggView_; }
 
     // The width rows lay out against: the application frame's in the

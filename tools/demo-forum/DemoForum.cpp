@@ -359,6 +359,12 @@ void DemoForum::Impl::installRoutes() {
     server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", readingForm(addonSite));
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
+    server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
+    server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/icons/([A-Za-z0-9_-]{1,40})\.png)",
+                [this](const httplib::Request& q, httplib::Response& r) {
+                    if (fail(FailureScope::Forum, r)) return;
+                    sendPNG(r, forumIconPNG(static_cast<std::uint32_t>(std::hash<std::string>{}(q.matches[1])), 40));
+                });
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/ad\.php)", [this](const httplib::Request& q, httplib::Response& r) {
         if (fail(FailureScope::Forum, r)) return;
         std::string place = q.get_param_value("p");
@@ -371,12 +377,6 @@ void DemoForum::Impl::installRoutes() {
         r.set_header("Cache-Control", "no-store");
         r.set_content(page, "text/html; charset=utf-8");
     });
-    server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
-    server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/icons/([A-Za-z0-9_-]{1,40})\.png)",
-                [this](const httplib::Request& q, httplib::Response& r) {
-                    if (fail(FailureScope::Forum, r)) return;
-                    sendPNG(r, forumIconPNG(static_cast<std::uint32_t>(std::hash<std::string>{}(q.matches[1])), 40));
-                });
     // An article's video as an embed shows it: a page holding a still frame.
     server->Get(R"(/video/(\d{1,9}))", [](const httplib::Request& q, httplib::Response& r) {
         const std::string n = q.matches[1];

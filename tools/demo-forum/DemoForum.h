@@ -57,8 +57,8 @@ public:
         // Serve the test-only control path "/demo-control" (form fields
         // "cmd" = "fail" with "kind", "scope", "count", "delay_ms";
         // "cmd" = "move_forum" with "id" and "url"; "cmd" = "reports"; or
-        // "cmd" = "refuse" with "command" = "delete_attachment", which
-        // makes the next deletion fail).
+        // "cmd" = "refuse" with "command" = "delete_attachment", which makes
+        // the next deletion fail).
         bool controlPath = false;
         // Log each request's path and command (never its other fields).
         bool logRequests = false;

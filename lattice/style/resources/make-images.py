@@ -58,6 +58,62 @@ def broken_picture(x, y):
     return (frame or hill) and not crack
 
 
+def browser_arrow(pointing_left):
+    # The in-app browser's back and forward buttons: a solid triangle.
+    def inside(x, y):
+        u = 20 - x if pointing_left else x
+        return 5 <= u <= 16 and abs(y - 10) <= (16 - u) * 0.75
+    return inside
+
+
+# --- The forum lists' row images: status icons of the thread rows and the
+# forum row icons. They are written to screens/forum/resources and
+# installed at the top of the application's bundle ("bundle://unread.png").
+
+def ring(cx, cy, outer, inner):
+    return lambda x, y: inner * inner <= (x - cx) ** 2 + (y - cy) ** 2 <= outer * outer
+
+
+def replied_arrow(x, y):
+    # A hooked arrow pointing back to the left.
+    head = 1 <= x <= 6 and abs(y - 5) <= (x - 1) * 0.9
+    shaft = 5 <= x <= 9 and 3.8 <= y <= 6.2
+    bend = ring(8, 8, 3.3, 1.7)(x, y) and x >= 8 and y >= 5
+    return head or shaft or bend
+
+
+def exclamation(x, y):
+    return (5 <= x <= 7 and 1 <= y <= 7.5) or disc(6, 10, 1.3)(x, y)
+
+
+def paperclip(x, y):
+    outer = near_segment(x, y, 4, 3, 4, 9, 1.0) or near_segment(x, y, 8, 3, 8, 10, 1.0)
+    loops = ring(6, 3, 3, 1.2)(x, y) and y <= 3 or ring(6, 9.5, 2.2, 0.6)(x, y) and y >= 9.5
+    return outer or loops
+
+
+def poll_bars(x, y):
+    return (1 <= x <= 3 and 6 <= y <= 11) or (5 <= x <= 7 and 2 <= y <= 11) or (9 <= x <= 11 and 4 <= y <= 11)
+
+
+def bubble(filled):
+    def inside(x, y):
+        body = (x - 12) ** 2 / 100 + (y - 10) ** 2 / 56 <= 1
+        tail = 5 <= x <= 10 and 15 <= y <= 22 and x - 5 <= (22 - y) * 0.8
+        if filled:
+            return body or tail
+        hollow = (x - 12) ** 2 / 64 + (y - 10) ** 2 / 40 <= 1
+        return (body and not hollow) or (tail and not hollow)
+    return inside
+
+
+def globe(x, y):
+    edge = ring(12, 12, 10, 8.3)(x, y)
+    meridian = (x - 12) ** 2 / 16 + (y - 12) ** 2 / 100 <= 1 and (x - 12) ** 2 / 7 + (y - 12) ** 2 / 92 >= 1
+    equator = abs(y - 12) <= 0.9 and abs(x - 12) <= 9
+    return edge or meridian or equator
+
+
 def close_cross(x, y):
     # The launcher's delete mark: a white cross for the round black button.
     return near_segment(x, y, 2.5, 2.5, 7.5, 7.5, 1.1) or near_segment(x, y, 7.5, 2.5, 2.5, 7.5, 1.1)
@@ -95,63 +151,48 @@ def alert_images(folder):
     png(folder / "TextAlertViewMessageListViewShadow.png", 13, 15, rounded_frame(13, 15, 6, 1.5), (60, 60, 60))
 
 
-# --- The forum lists' row images: status icons of the thread rows, the
-# stand-in avatar and the forum row icons. They are written to
-# screens/forum/resources and installed at the top of the application's
-# bundle ("bundle://unread.png").
+# The thread vote badge: a rounded amber tile, under
+# the count and "Votes" the badge writes on it.
+def digg_badge(side):
+    outer = rounded_rect(side, side, side * 0.18, 0.5)
+    return lambda x, y: outer(x, y)
 
+
+def digg_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "digg.png", 52, 52, digg_badge(52), (250, 208, 112))
+    png(folder / "digg@2x.png", 104, 104, digg_badge(104), (250, 208, 112))
+
+
+# The post cell's marks: the stand-in avatar, the menu arrow, the tick
+# boxes, the presence dots and the bar's button.
 def disc(cx, cy, r):
     return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
 
 
-def ring(cx, cy, outer, inner):
-    return lambda x, y: inner * inner <= (x - cx) ** 2 + (y - cy) ** 2 <= outer * outer
-
-
-def replied_arrow(x, y):
-    # A hooked arrow pointing back to the left.
-    head = 1 <= x <= 6 and abs(y - 5) <= (x - 1) * 0.9
-    shaft = 5 <= x <= 9 and 3.8 <= y <= 6.2
-    bend = ring(8, 8, 3.3, 1.7)(x, y) and x >= 8 and y >= 5
-    return head or shaft or bend
-
-
-def exclamation(x, y):
-    return (5 <= x <= 7 and 1 <= y <= 7.5) or disc(6, 10, 1.3)(x, y)
-
-
-def paperclip(x, y):
-    outer = near_segment(x, y, 4, 3, 4, 9, 1.0) or near_segment(x, y, 8, 3, 8, 10, 1.0)
-    loops = ring(6, 3, 3, 1.2)(x, y) and y <= 3 or ring(6, 9.5, 2.2, 0.6)(x, y) and y >= 9.5
-    return outer or loops
-
-
-def poll_bars(x, y):
-    return (1 <= x <= 3 and 6 <= y <= 11) or (5 <= x <= 7 and 2 <= y <= 11) or (9 <= x <= 11 and 4 <= y <= 11)
-
-
 def silhouette(x, y):
-    head = disc(20, 14, 8)(x, y)
-    shoulders = y >= 26 and (x - 20) ** 2 / 225 + (y - 40) ** 2 / 144 <= 1
+    head = disc(27.5, 20, 10)(x, y)
+    shoulders = y >= 36 and (x - 27.5) ** 2 / 20 ** 2 + (y - 54) ** 2 / 16 ** 2 <= 1
     return head or shoulders
 
 
-def bubble(filled):
+def tick_box(ticked):
+    frame = rounded_frame(30, 30, 5, 2.5)
     def inside(x, y):
-        body = (x - 12) ** 2 / 100 + (y - 10) ** 2 / 56 <= 1
-        tail = 5 <= x <= 10 and 15 <= y <= 22 and x - 5 <= (22 - y) * 0.8
-        if filled:
-            return body or tail
-        hollow = (x - 12) ** 2 / 64 + (y - 10) ** 2 / 40 <= 1
-        return (body and not hollow) or (tail and not hollow)
+        mark = near_segment(x, y, 8, 15, 13, 21, 2.2) or near_segment(x, y, 13, 21, 23, 9, 2.2)
+        return frame(x, y) or (ticked and mark)
     return inside
 
 
-def globe(x, y):
-    edge = ring(12, 12, 10, 8.3)(x, y)
-    meridian = (x - 12) ** 2 / 16 + (y - 12) ** 2 / 100 <= 1 and (x - 12) ** 2 / 7 + (y - 12) ** 2 / 92 >= 1
-    equator = abs(y - 12) <= 0.9 and abs(x - 12) <= 9
-    return edge or meridian or equator
+def post_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "downmenu.png", 16, 16, lambda x, y: 3 <= y <= 12 and abs(x - 8) <= (12 - y) * 0.6, (70, 70, 70))
+    png(folder / "checkempty.png", 30, 30, tick_box(False), (255, 255, 255))
+    png(folder / "checkfull.png", 30, 30, tick_box(True), (255, 255, 255))
+    png(folder / "online_on.png", 20, 20, disc(10, 10, 6), (60, 180, 75))
+    png(folder / "online_off.png", 20, 20, disc(10, 10, 6), (160, 160, 160))
+    png(folder / "online_hidden.png", 20, 20, disc(10, 10, 6), (230, 160, 40))
+    png(folder / "blueButton.png", 21, 30, rounded_rect(21, 30, 6), (52, 100, 190))
 
 
 # --- The home screen's launcher icons: a white sign on a rounded tile, 57
@@ -271,10 +312,16 @@ png(folder / "whiteArrow.png", 23, 60, arrow, (255, 255, 255))
 png(folder / "overflowLeft.png", 16, 32, chevron(True), (90, 90, 90))
 png(folder / "overflowRight.png", 16, 32, chevron(False), (90, 90, 90))
 png(folder / "brokenImage.png", 32, 32, broken_picture, (128, 128, 128))
+png(folder / "backIcon.png", 20, 20, browser_arrow(True), (255, 255, 255))
+png(folder / "forwardIcon.png", 20, 20, browser_arrow(False), (255, 255, 255))
 png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
 png(folder / "searchIcon.png", 15, 15, magnifier, (120, 120, 120))
 
 alert_images(Path("../../views/resources"))
+digg_images(Path("../../../screens/common/resources"))
+post_images(Path("../../../screens/thread/resources"))
+# The stand-in avatar of the post cells and the thread rows.
+png(Path("../../../screens/common/resources/noavatar.png"), 55, 55, silhouette, (150, 150, 150))
 
 rows = Path("../../../screens/forum/resources")
 rows.mkdir(parents=True, exist_ok=True)
@@ -283,7 +330,6 @@ png(rows / "replied.png", 12, 12, replied_arrow, (52, 150, 72))
 png(rows / "exclamation.png", 12, 12, exclamation, (222, 120, 20))
 png(rows / "paperclip.png", 12, 12, paperclip, (110, 110, 110))
 png(rows / "poll.png", 12, 12, poll_bars, (46, 110, 214))
-png(rows / "noavatar.png", 40, 40, silhouette, (150, 150, 150))
 png(rows / "forum-icon.png", 24, 24, bubble(True), (46, 110, 214))
 png(rows / "forum-icon-no.png", 24, 24, bubble(False), (140, 140, 140))
 png(rows / "link.png", 24, 24, globe, (46, 110, 214))

@@ -286,24 +286,29 @@ TEST_F(DirectoryTest, AnOpenedForumIsStoredWithItsFavouritesAndItsWayBack) {
 TEST_F(DirectoryTest, AForumAtAnotherAddressLosesItsStoredLogin) {
     struct Case {
         const char* name;
-        bool moved;
+        std::string listedAt; // empty: where the store has it
     };
     DataManager& data = *DataManager::sharedDataManager();
     const std::string forumID = std::to_string(demo_seed::DirectoryForumID);
-    for (const Case& c : {Case{"same address", false}, Case{"moved", true}}) {
+    Ref<CategoryTabController> tabs = openDirectory();
+    Ref<CategoryTableViewController> popular = showTab(tabs, 3);
+    for (const Case& c : {Case{"same address", ""}, Case{"moved", forum->baseURL() + "/sites/moved-host"}}) {
         SCOPED_TRACE(c.name);
-        data.cacheForumInfo(demo_seed::DirectoryForumID, demo_seed::ForumName,
-                            c.moved ? "http://127.0.0.1:9/old-site" : forum->baseURL(), "", Value());
+        data.cacheForumInfo(demo_seed::DirectoryForumID, demo_seed::ForumName, forum->baseURL(), "", Value());
         data.credentials().storeForumCredentials(forumID, {demo_seed::MemberName, "harbour-demo"});
-        Ref<CategoryTabController> tabs = openDirectory();
-        Ref<CategoryTableViewController> popular = showTab(tabs, 3);
+        forum->moveDirectoryForum(demo_seed::DirectoryForumID, c.listedAt);
+        popular->reloadPressed();
+        ASSERT_TRUE(runUntil([&] { return !popular->request(); }));
+        driver->runUntilIdle();
         tapRow(*popular, 0);
-        EXPECT_EQ(data.credentials().forumCredentials(forumID).isComplete(), !c.moved);
+        EXPECT_EQ(data.credentials().forumCredentials(forumID).isComplete(), c.listedAt.empty());
         EXPECT_EQ(data.getForumInfoForForumID(demo_seed::DirectoryForumID)["forumURL"].stringValue(),
-                  forum->baseURL());
-        navigator->removeAllViewControllers();
+                  c.listedAt.empty() ? forum->baseURL() : c.listedAt);
+        ASSERT_TRUE(std::dynamic_pointer_cast<OpenedForum>(navigator->topViewController()));
+        popular->navigationController()->popToViewController(popular, false);
         driver->runUntilIdle();
     }
+    forum->moveDirectoryForum(demo_seed::DirectoryForumID, "");
 }
 
 TEST_F(DirectoryTest, CentralServiceFailures) {

@@ -184,6 +184,26 @@ TEST_F(ForumActionTest, LoggedOutListsOfferLoginAndRegister) {
     }
 }
 
+TEST_F(ForumActionTest, AJumpListGoesBackToTheForumIndex) {
+    Ref<ForumTableViewController> screen = open("zd://forumTableViewJump/6?title=Hand%20Tools");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->title(), "Forums");
+    EXPECT_EQ(screen->navigationItem()->title(), "Hand Tools");
+    EXPECT_EQ(field(lastRequest(), "forumid"), "6");
+    const Ref<UIBarButtonItem>& back = screen->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title(), demo_seed::ForumName);
+    back->sendAction();
+    driver->runUntilIdle();
+    Ref<UINavigationController> navigation = navigator->frontNavigationController();
+    ASSERT_TRUE(navigation);
+    ASSERT_EQ(navigation->viewControllers().size(), 1u);
+    auto index = std::dynamic_pointer_cast<ForumTableViewController>(navigation->viewControllers().front());
+    ASSERT_TRUE(index);
+    settle(index);
+    EXPECT_EQ(field(lastRequest(), "index"), "1");
+}
+
 TEST_F(ForumActionTest, CurrentThreadsSwitchKeepsEachTabsList) {
     setPreference(keys::CurrentDaysBack, 30);
     setPreference(keys::ThreadsPerFetch, 5);

@@ -5,6 +5,7 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "lattice/controls/LTTab.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/common/ZDTableLongTextItem.h"
@@ -123,6 +124,38 @@ TEST_F(ForumListTest, ForumThreadsPageWithAFooterAndSwitchToStickies) {
     EXPECT_EQ(sections(screen)[1].title, "Announcements (1)");
 }
 
+TEST_F(ForumListTest, FooterCountsWithTheRightWord) {
+    setPreference(keys::ThreadsPerFetch, 3);
+    struct Case {
+        const char* what;
+        std::string URL;
+        Dictionary query;
+        std::string caption;
+        std::optional<std::string> button;
+    };
+    const Case cases[] = {
+        {"one thread", "zd://forumTableView/11", {}, "Viewing 1 of 1 thread.", std::nullopt},
+        {"all threads held", "zd://forumTableView/8", {}, "Viewing 2 of 2 threads.", std::nullopt},
+        {"more threads", "zd://forumTableView/5", {}, "Viewing 3 of 23 threads.", "Load More Threads"},
+        {"found posts", "zd://forumTableView/searchresults", Dictionary{{"query", "steam"}, {"showposts", "1"}},
+         "posts.", "Load More Posts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ForumTableViewController> screen = open(c.URL, c.query);
+        ASSERT_TRUE(screen);
+        std::vector<test::ForumScreenFixture::Section> list = sections(screen);
+        ASSERT_FALSE(list.empty());
+        auto footer = std::dynamic_pointer_cast<ButtonTableItem>(list.back().rows.back());
+        ASSERT_TRUE(footer && footer->caption());
+        const std::string& caption = *footer->caption();
+        EXPECT_EQ(caption.substr(caption.size() - std::min(caption.size(), c.caption.size())), c.caption);
+        EXPECT_EQ(footer->cButtonText(), c.button);
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+}
+
 TEST_F(ForumListTest, SearchResultsAreGroupedByForumAndCarryTheSearch) {
     Ref<ForumTableViewController> screen =
         open("zd://forumTableView/searchresults", Dictionary{{"query", "the"}, {"showposts", "0"}});
@@ -165,6 +198,71 @@ TEST_F(ForumListTest, TappingAnUnreadThreadRemembersItAndOpensTheThread) {
     auto thread = std::dynamic_pointer_cast<test::OpenedScreen>(navigator->topViewController());
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->URL, "zd://threadTableView/" + std::to_string(unread->threadID()));
+}
+
+TEST_F(ForumListTest, RepliesOfEveryShapeMakeSensibleLists) {
+    // A forum that answers whatever the case says.
+    std::string body;
+    test::TestHTTPServer site;
+    site.route("/zendrel/request.php", [&](const test::RecordedRequest&) {
+        return test::Reply::text(R"({"success":true,"data":)" + body + "}", "application/json");
+    });
+    data().cacheForumInfo(99, "Shaped Forum", site.url(""), "", Value());
+    data().setCurrentForumID(99);
+    struct Case {
+        const char* what;
+        std::string data;
+        // Sections as "title: row, row", rows by their text.
+        std::vector<std::string> sections;
+    };
+    const Case cases[] = {
+        {"nothing at all", R"({})", {}},
+        {"untitled forums before titled ones",
+         R"({"forums":[{"id":1,"name":"Lobby"},{"id":2,"name":"Rules","section_title":"Office"},{"id":3,"name":"Desk"},)"
+         R"({"id":4,"name":"Bench","section_title":"Shop"}]})",
+         {"Forums: Lobby", "Office: Rules, Desk", "Shop: Bench"}},
+        {"a blank link is no link",
+         R"({"forums":[{"id":7,"name":"Blank","link":"   "},{"id":8,"name":"Out","link":"https://example.org/"}]})",
+         {"Forums: Blank, Out->https://example.org/"}},
+        {"ids and titles are escaped into paths",
+         R"({"forums":[{"id":"9/../x","name":"A & B"}]})",
+         {"Forums: A & B->zd://forumTableView/9%2F..%2Fx?title=A%20%26%20B"}},
+        {"prefixes and null titles",
+         R"({"threads":[{"thread_id":5,"thread_title":"Hum","prefix":"Question"},{"thread_id":6,"thread_title":null}],)"
+         R"("total_threads":2})",
+         {"Threads (2 of 2): Question: Hum, , footer"}},
+        {"an error notice", R"({"threads":[{"error":"Searching is switched off."},{"error":null}]})",
+         {": Searching is switched off., No results were returned from this search."}},
+    };
+    auto describe = [](const Ref<Object>& row) -> std::string {
+        if (auto forum = std::dynamic_pointer_cast<ForumTableItem>(row)) {
+            const bool plain = forum->URL() == "zd://forumTableView/" + std::to_string(forum->forumID()) +
+                                                   "?title=" + forum->caption();
+            return plain ? forum->caption() : forum->caption() + "->" + forum->URL();
+        }
+        if (auto thread = std::dynamic_pointer_cast<ThreadSummaryTableItem>(row)) return thread->text();
+        if (auto notice = std::dynamic_pointer_cast<ZDTableLongTextItem>(row)) return notice->caption();
+        if (std::dynamic_pointer_cast<ButtonTableItem>(row)) return "footer";
+        return "?";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body = c.data;
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/3");
+        ASSERT_TRUE(screen);
+        std::vector<std::string> shown;
+        for (const auto& section : sections(screen)) {
+            std::string line = section.title + ":";
+            for (size_t i = 0; i < section.rows.size(); ++i) line += (i ? ", " : " ") + describe(section.rows[i]);
+            shown.push_back(line);
+        }
+        EXPECT_EQ(shown, c.sections);
+        if (c.sections.empty()) {
+            EXPECT_TRUE(driver->findView("No Visible Threads"));
+        }
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "core/addon/AddonReply.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIScrollView.h"
 #include "screens/forum/LoginPopupViewController.h"
@@ -43,7 +44,8 @@ protected:
         request->setPostValue("1000", "perpage");
         request->startSynchronous();
         int count = 0;
-        for (const Value& thread : AddonReply::parse(*request).data()["threads"].array())
+        const AddonReply reply = AddonReply::parse(*request);
+        for (const Value& thread : reply.data()["threads"].array())
             if (thread["thread_title"].string() == title) ++count;
         return count;
     }
@@ -318,6 +320,32 @@ TEST_F(ForumRequestTest, LogoutForgetsTheLoginAndReloads) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Refresh Page", "Add To Favorites", "Home", "Cancel"}));
 }
 
+TEST_F(ForumRequestTest, ARefusedLogoutStillLogsOutHere) {
+    // A forum that refuses every logout (as one whose security token has
+    // expired does) and lists nothing.
+    test::TestHTTPServer refusing;
+    refusing.route("/zendrel/request.php", [](const test::RecordedRequest& request) {
+        if (request.body.find("logout") != std::string::npos)
+            return test::Reply::text(R"({"success":false,"message":"Your security token has expired."})", "application/json");
+        return test::Reply::text(R"({"success":true,"data":{"forums":[],"threads":[],"total_threads":0,"canpost":true}})",
+                           "application/json");
+    });
+    data().cacheForumInfo(99, "Refusing Forum", refusing.url(""), "", Value());
+    data().setCurrentForumID(99);
+    data().setLoggedIn(true);
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/6");
+    ASSERT_TRUE(screen);
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->pressSheetButton("Logout"));
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->pressAlertButton("Yes"));
+    EXPECT_TRUE(driver->runUntil([&] { return refusing.requestCount() >= 3 && !screen->isLoading(); }, 20));
+    EXPECT_FALSE(data().loggedIn());
+    EXPECT_EQ(alerts(), "") << "the refusal is not shown";
+    EXPECT_NE(refusing.lastRequest().body.find("get_forum"), std::string::npos) << "the list comes back";
+}
+
 TEST_F(ForumRequestTest, ALateReplyIsOvertakenByTheNextRequest) {
     setPreference(keys::ThreadsPerFetch, 5);
     Ref<ForumTableViewController> screen = open("zd://forumTableView/5");
@@ -331,20 +359,34 @@ TEST_F(ForumRequestTest, ALateReplyIsOvertakenByTheNextRequest) {
     // The slow page never arrives in the list: the reload's ten threads stand.
     EXPECT_EQ(threadRows(screen).size(), 10u);
     EXPECT_EQ(screen->mode(), ForumTableViewController::ModeForum);
+
+    // A screen that has gone hears nothing of the reply it was waiting for.
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 1, 800});
+    screen->reloadPressed();
+    Weak<ForumTableViewController> gone = screen;
+    screen.reset();
+    navigator->removeAllViewControllers();
+    driver->runUntilIdle();
+    EXPECT_TRUE(gone.expired());
+    driver->runFor(1.2);
+    EXPECT_EQ(alerts(), "");
 }
 
 TEST_F(ForumRequestTest, SearchResultsSendOnlySearchFields) {
     struct Case {
         const char* what;
         Dictionary query;
-        std::string cmd;
-        bool sent;
+        std::vector<std::pair<const char*, std::string>> fields; // empty: nothing is sent
     };
     const Case cases[] = {
-        {"a logout in disguise", Dictionary{{"cmd", "logout"}}, "", false},
-        {"mark read in disguise", Dictionary{{"cmd", "mark_read"}, {"query", "saw"}}, "", false},
-        {"extra fields dropped", Dictionary{{"query", "saw"}, {"password", "x"}, {"forumid", "5"}, {"do", "getnew"}},
-         "search", true},
+        {"a logout in disguise", Dictionary{{"cmd", "logout"}}, {}},
+        {"mark read in disguise", Dictionary{{"cmd", "mark_read"}, {"query", "saw"}}, {}},
+        {"extra fields dropped",
+         Dictionary{{"query", "saw"}, {"password", "x"}, {"forumid", "5"}, {"do", "getnew"}},
+         {{"cmd", "search"}, {"query", "saw"}, {"forumid", "5"}, {"password", "(absent)"}, {"do", "(absent)"}}},
+        {"a member's threads",
+         Dictionary{{"cmd", "search_finduser"}, {"userid", "7"}, {"starteronly", Value(1)}, {"showposts", Value(0)}},
+         {{"cmd", "search_finduser"}, {"userid", "7"}, {"starteronly", "1"}, {"showposts", "0"}, {"page", "1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,15 +394,12 @@ TEST_F(ForumRequestTest, SearchResultsSendOnlySearchFields) {
         Ref<ForumTableViewController> screen = open("zd://forumTableView/searchresults", c.query);
         ASSERT_TRUE(screen);
         std::vector<Value> sent = requestsSince(mark);
-        if (!c.sent) {
-            for (const Value& request : sent) EXPECT_NE(field(request, "cmd"), "logout");
-            for (const Value& request : sent) EXPECT_NE(field(request, "cmd"), "mark_read");
+        ASSERT_EQ(sent.size(), c.fields.empty() ? 0u : 1u);
+        for (const auto& [key, value] : c.fields) EXPECT_EQ(field(sent[0], key), value) << key;
+        if (!c.fields.empty()) {
+            EXPECT_FALSE(threadRows(screen).empty());
         } else {
-            ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(field(sent[0], "cmd"), c.cmd);
-            EXPECT_EQ(field(sent[0], "forumid"), "5");
-            EXPECT_EQ(field(sent[0], "password"), "(absent)");
-            EXPECT_EQ(field(sent[0], "do"), "(absent)");
+            EXPECT_TRUE(driver->findView("No Visible Threads")) << "the empty list says so";
         }
         navigator->removeAllViewControllers();
         driver->runUntilIdle();
@@ -368,7 +407,7 @@ TEST_F(ForumRequestTest, SearchResultsSendOnlySearchFields) {
     // The search URL with its command in the address is read the same way.
     const size_t mark = requestCount();
     open("zd://forumTableView/searchresults?cmd=logout");
-    for (const Value& request : requestsSince(mark)) EXPECT_NE(field(request, "cmd"), "logout");
+    EXPECT_EQ(requestsSince(mark).size(), 0u);
 }
 
 TEST_F(ForumRequestTest, ADroppedNewThreadKeepsTheDraftAndIsPostedOnce) {

@@ -175,12 +175,29 @@ Reply searchNew(Context& ctx) {
 
 Reply searchByID(Context& ctx) { return page(ctx, ctx.number("searchid", 0)); }
 
+// A member's threads or posts, by member id (the signed-in member without one).
+Reply searchFindUser(Context& ctx) {
+    std::int64_t userID = ctx.has("userid") ? ctx.number("userid") : (ctx.member ? ctx.member->id : 0);
+    auto user = ctx.db.prepare("SELECT name FROM users WHERE id = ?1");
+    user.bindAll(userID);
+    if (!user.step()) return Reply::failure("Invalid user specified.");
+    Form form = ctx.form;
+    form.insert_or_assign("searchuser", user.text(0));
+    form.insert_or_assign("exactname", std::string("1"));
+    form.erase("query");
+    Context byName{ctx.db, ctx.site, ctx.config, form, ctx.origin, ctx.now, ctx.member, ctx.sessionHash, {}};
+    Reply reply = search(byName);
+    for (std::string& cookie : byName.setCookies) ctx.setCookies.push_back(std::move(cookie));
+    return reply;
+}
+
 } // namespace
 
 void addSearchCommands(std::map<std::string, Command, std::less<>>& table) {
     table["search"] = &search;
     table["search_getnew"] = &searchNew;
     table["search_searchid"] = &searchByID;
+    table["search_finduser"] = &searchFindUser;
 }
 
 } // namespace zd::demo

@@ -294,8 +294,8 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
     db.run("INSERT INTO push_accounts (name, email, password_hash, verified) VALUES (?1, ?2, ?3, 1)", "demo",
            "demo@example.org", hashPassword(secrets.memberPassword));
 
-    seedThreadContent(db, now);
     seedOpeningSites(db);
+    seedThreadContent(db, now);
     seedForumListSettings(db);
     seedSiteUnread(db);
 

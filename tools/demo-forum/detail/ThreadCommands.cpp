@@ -281,8 +281,11 @@ void seedThreadContent(Database& db, std::time_t now) {
                              "Pinned on the front page for a week.", "What music is that in the background?"};
     for (int i = 0; i < VideoArticleComments; ++i)
         insertPost(VideoArticleThreadID, commenters[i % 4], (5 * 24 - 2 - i) * 60, "Re: " + film, remarks[i % 4]);
+    // The embed template as the add-on sends it: width, height, width, height.
     db.run("INSERT INTO articles (id, thread_id, template, video) VALUES (?1, ?2, 'video', ?3)", VideoArticleID,
-           VideoArticleThreadID, "{origin}/videos/steam-box.mp4");
+           VideoArticleThreadID,
+           "<div style=\"width:%.0fpx;height:%dpx;background:#000\"><video width=\"%.0f\" height=\"%d\" "
+           "poster=\"{origin}/images/photo/78.png\" controls></video></div>");
 
     // On the newest add-on's site: two deleted posts (one with a reason)
     // and likes in the long thread of the main forum.

@@ -501,5 +501,92 @@ TEST_F(DemoForumTest, TheCollectorAcknowledgesHitsAndShowsThemEscaped) {
     EXPECT_EQ(page->body.find("<script>"), std::string::npos);
 }
 
+
+TEST(DemoForumForumList, NewThreadsFollowTheForumsPrefixRulesAndMarkReadClearsUnread) {
+    // A server of its own: posting changes the seed.
+    std::string folder = temporaryFolder();
+    DemoForum::Options options = testOptions(folder);
+    options.controlPath = true;
+    DemoForum forum(options);
+    ASSERT_FALSE(forum.start(0));
+    Peer demo(forum.port()), guest(forum.port());
+    demo.addon({{"cmd", "login"}, {"username", seed::MemberName}, {"password", Password}});
+
+    struct Case {
+        const char* what;
+        Peer* peer;
+        httplib::Params fields;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a guest", &guest, {{"forumid", "6"}, {"subject", "Hi"}, {"message", "Text"}}, false},
+        {"optional prefix left out", &demo, {{"forumid", "6"}, {"subject", "Plain"}, {"message", "Text"}}, true},
+        {"optional prefix given", &demo, {{"forumid", "6"}, {"subject", "Asked"}, {"message", "T"}, {"prefixid", "1"}}, true},
+        {"required prefix missing", &demo, {{"forumid", "7"}, {"subject", "No prefix"}, {"message", "Text"}}, false},
+        {"required prefix given", &demo, {{"forumid", "7"}, {"subject", "Done"}, {"message", "T"}, {"prefixid", "2"}}, true},
+        {"unknown prefix", &demo, {{"forumid", "7"}, {"subject", "Odd"}, {"message", "T"}, {"prefixid", "9"}}, false},
+        {"no prefixes offered", &demo, {{"forumid", "9"}, {"subject", "Odd"}, {"message", "T"}, {"prefixid", "1"}}, false},
+        {"a category", &demo, {{"forumid", "4"}, {"subject", "Hi"}, {"message", "Text"}}, false},
+        {"blank subject", &demo, {{"forumid", "6"}, {"subject", "  "}, {"message", "Text"}}, false},
+        {"locked forum", &demo, {{"forumid", "12"}, {"subject", "Hi"}, {"message", "Text"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        httplib::Params fields = c.fields;
+        fields.emplace("cmd", "post_message");
+        json reply = c.peer->addon(fields).reply;
+        EXPECT_EQ(reply["success"], c.accepted) << reply.dump();
+    }
+    json threads = demo.addon({{"cmd", "get_forum"}, {"forumid", "7"}}).reply["data"];
+    EXPECT_EQ(threads["prefixrequired"], true);
+    EXPECT_EQ(threads["threads"][0]["prefix"], "Finished");
+    EXPECT_EQ(demo.addon({{"cmd", "get_forum"}, {"forumid", "9"}}).reply["data"]["prefixes"].size(), 0u);
+
+    // Marking the whole site read leaves nothing unread.
+    auto unread = [&](const char* forumID) {
+        int count = 0;
+        const json list = demo.addon({{"cmd", "get_forum"}, {"forumid", forumID}}).reply["data"]["threads"];
+        for (const json& thread : list) count += thread["new_posts"].get<int>();
+        return count;
+    };
+    ASSERT_GT(unread("8"), 0);
+    EXPECT_EQ(guest.addon({{"cmd", "mark_read"}}).reply["success"], false);
+    EXPECT_EQ(demo.addon({{"cmd", "mark_read"}, {"forumid", "6"}}).reply["success"], true);
+    EXPECT_EQ(unread("6"), 0);
+    EXPECT_GT(unread("8"), 0);
+    EXPECT_EQ(demo.addon({{"cmd", "mark_read"}}).reply["success"], true);
+    EXPECT_EQ(unread("8"), 0);
+
+    // The log of requests keeps the fields, never a password.
+    json logged = demo.post("/demo-control", {{"cmd", "requests"}}).reply["data"];
+    ASSERT_TRUE(logged.is_array());
+    EXPECT_EQ(logged[0]["cmd"], "login");
+    EXPECT_EQ(logged[0]["password"], "(removed)");
+    EXPECT_EQ(logged[0]["username"], seed::MemberName);
+    EXPECT_EQ(logged.back()["cmd"], "get_forum");
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(DemoForumTest, ForumIconsAndTheHouseAdAreServed) {
+    httplib::Client client("127.0.0.1", forum_->port());
+    auto icon = client.Get("/zendrel/icons/woodworking.png");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->status, 200);
+    EXPECT_EQ(icon->get_header_value("Content-Type"), "image/png");
+    for (const char* refused : {"/zendrel/icons/../../etc/passwd", "/zendrel/icons/a%2Fb.png", "/zendrel/ad.php?p=x"}) {
+        auto answer = client.Get(refused);
+        EXPECT_TRUE(!answer || answer->status == 404) << refused;
+    }
+    auto ad = client.Get("/zendrel/ad.php?p=fb");
+    ASSERT_TRUE(ad);
+    EXPECT_EQ(ad->status, 200);
+    EXPECT_NE(ad->body.find("href=\"zd://threadTableView/"), std::string::npos);
+    EXPECT_NE(ad->body.find("href=\"http://127.0.0.1:"), std::string::npos);
+    json index = peer().addon({{"cmd", "get_forum"}, {"index", "1"}}).reply["data"]["forums"];
+    int withIcons = 0;
+    for (const json& record : index) withIcons += record.contains("icon") ? 1 : 0;
+    EXPECT_EQ(withIcons, 2);
+}
+
 } // namespace
 } // namespace zd

@@ -67,7 +67,7 @@ TEST_F(ThreadCommandsTest, ArticlesPageTheirCommentsBehindTheArticle) {
     json first = page(1), second = page(2);
     EXPECT_EQ(first["total_posts"], seed::VideoArticleComments);
     ASSERT_EQ(first["posts"].size(), 4u) << "the article and three comments";
-    EXPECT_NE(first["posts"][0]["video"].get<std::string>().find("/videos/"), std::string::npos);
+    EXPECT_NE(first["posts"][0]["video"].get<std::string>().find("<video width=\"%.0f\" height=\"%d\""), std::string::npos);
     ASSERT_EQ(second["posts"].size(), 1u);
     EXPECT_FALSE(second["posts"][0].contains("video"));
     EXPECT_EQ(second["page"], 2);

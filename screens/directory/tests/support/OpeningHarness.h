@@ -17,6 +17,7 @@
 #include "screens/common/DefaultStyleSheet.h"
 #include "lattice/network/LTURLCache.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
@@ -33,10 +34,22 @@
 
 namespace zd::test {
 
-// The first screen, as the home screen is in the program.
+// The first screen, as the home screen is in the program: like the
+// directory's screens, it shows the stack's bar only while it shows, so a
+// forum opened from it brings its own bars.
 class HomeStandIn : public LTViewController {
 public:
     HomeStandIn() { setTitle("Home"); }
+    void viewWillAppear(bool animated) override {
+        LTViewController::viewWillAppear(animated);
+        if (Ref<UINavigationController> navigation = navigationController())
+            navigation->setNavigationBarHidden(false, animated);
+    }
+    void viewWillDisappear(bool animated) override {
+        LTViewController::viewWillDisappear(animated);
+        if (Ref<UINavigationController> navigation = navigationController())
+            navigation->setNavigationBarHidden(true, animated);
+    }
 };
 
 class OpeningHarness : public ::testing::Test {

@@ -1,0 +1,208 @@
+// ThreadTableViewController: the screen on which a person reads one forum
+// thread, one news article with its comments, one announcement or one
+// private conversation, post by post and page by page.
+//
+// It is opened at "zd://threadTableView/<id>" with a query that says what
+// the id names ("cms", "conversation", "announcement") and where to start
+// ("gotopost", "firstpage"). Each page comes from the forum's add-on
+// through the screen's ZDAddonRequests: a full load (first load, reload,
+// the forum-password resend) or a page load, each reply handled in its own
+// request's mode. A new page load cancels the one in flight. Every reply
+// rebuilds the whole table: header rows, one row per post, ad rows and the
+// paging row (updateTableWithData, in ThreadTableViewControllerRows.cpp).
+//
+// A forum that wants a password (code 54) is asked for it once through the
+// login pop-up; a second refusal or an empty password leaves the screen.
+#pragma once
+
+#include "core/addon/ZDAddonRequests.h"
+#include "lattice/tables/LTTableViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIWebView.h"
+#include "screens/thread/PageTabStrip.h"
+#include "screens/thread/PostRowActions.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zd {
+
+class ButtonTableItem;
+class PostTableItem;
+class ThreadTableDataSource;
+
+class ThreadTableViewController : public LTTableViewController,
+                                  public ZDAddonRequestsDelegate,
+                                  public PageTabStripDelegate,
+                                  public PostRowActions,
+                                  public UIAlertViewDelegate,
+                                  public UIWebViewDelegate {
+public:
+    // What each add-on request answers.
+    enum Mode : int {
+        LoadThread = 1,     // first load, reload, password resend: the full load
+        LoadPage = 2,       // a page change
+        SendPost = 3,       // the composer's send
+        Subscribe = 4,      // subscribe or unsubscribe
+        ModerateThread = 5, // open, close, stick, unstick
+        Undelete = 6,
+        ModerateAway = 7,   // moderation that removes the thread or posts
+        Like = 10,
+        SharePost = 11,
+        DeletePost = 12,
+    };
+    enum ThreadType : int { ForumThread = 0, Article = 1, Conversation = 2 };
+
+    static constexpr int kDefaultPostsPerPage = 15;
+    // Page numbers the add-on resolves: the first unread post, the last page.
+    static constexpr std::int64_t kFirstUnreadPage = 7571719;
+    static constexpr std::int64_t kLastPage = 9999999;
+    // The tag of the "Incorrect password specified." alert, whose button
+    // leaves the screen.
+    static constexpr long kWrongPasswordAlertTag = 1;
+    static constexpr const char* PasswordReceivedNotification = "passwordReceived";
+    static constexpr const char* RefreshThreadNotification = "refreshThread";
+
+    // What the URL map calls (initWithThreadID:query:): the screen sends its
+    // first request at once. The query may be null.
+    static Ref<ThreadTableViewController> controllerWithThreadID(const std::string& threadID, const Value& query);
+    // Use controllerWithThreadID; the screen starts only there.
+    ThreadTableViewController(const std::string& threadID, const Value& query);
+    ~ThreadTableViewController() override;
+
+    // ---- State
+
+    long threadType() const override { return threadType_; }
+    std::int64_t threadID() const { return threadID_; }
+    bool isAnnouncement() const { return isAnnouncement_; }
+    const std::string& threadTitle() const { return threadTitle_; }
+    const std::optional<std::string>& searchString() const { return searchString_; }
+    const Value& threadData() const { return threadData_; }
+    std::int64_t totalPosts() const { return totalPosts_; }
+    int perPage() const { return perPage_; }
+    std::int64_t currentPage() const { return currentPage_; }
+    // Pages of the thread: ceil(total / perPage).
+    std::int64_t pageCount() const;
+    const Ref<PageTabStrip>& headerBar() const { return headerBar_; }
+    bool canPost() const { return canPost_; }
+    bool canAttach() const { return canAttach_; }
+    bool isSubscribed() const { return isSubscribed_; }
+    std::int64_t mod() const { return mod_; }
+    std::int64_t pollID() const { return pollID_; }
+    const Value& forumID() const { return forumID_; }
+    const Value& diggs() const { return diggs_; }
+    bool hasDigged() const { return hasDigged_; }
+    bool showDiggs() const { return showDiggs_; }
+    const std::string& threadLink() const { return threadLink_; }
+    const std::string& recipients() const { return recipients_; }
+    std::int64_t associatedThreadID() const { return associatedThreadID_; }
+    bool hasPromptedForPassword() const { return hasPromptedForPassword_; }
+    bool isLoaded() const { return loaded_; }
+    std::uint32_t seed() const { return seed_; }
+    // The page's pictures for the photo viewer: {"imageThumbnail", "image", "caption"}.
+    const Array& photoData() const { return photoData_; }
+    const Ref<ZDAddonRequests>& requests() const { return requests_; }
+    // The house-ad rows of the page shown, when it has them.
+    const Ref<UIWebView>& topAdView() const { return wv1_; }
+    const Ref<UIWebView>& bottomAdView() const { return wv2_; }
+    // The per-screen poll path: "zd://poll-<seed>/(initWithThreadID:)".
+    std::string pollURLPattern() const;
+
+    // ---- Loading and paging
+
+    void reloadPressed() override;
+    void loadPreviousPage();
+    void loadNextPage();
+    // On the last page, the list the thread was opened from no longer marks
+    // it as having new posts.
+    void checkPage();
+    void updateButtons();
+    // Login or logout happened: reload when the screen shows next.
+    void refreshThread();
+    void passwordReceived(const Notification& notification);
+    // Rebuilds every row from the state the last reply set.
+    void updateTableWithData();
+    void imageThumbnailClicked(const Notification& notification);
+
+    // PageTabStripDelegate
+    void pageChanged(PageTabStrip& strip, long page) override;
+
+    // ZDAddonRequestsDelegate
+    void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
+    bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override;
+    void addonShowLoading(bool show) override;
+
+    // UIAlertViewDelegate
+    void alertViewClickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) override;
+
+    // UIWebViewDelegate: a link tapped in a house ad opens outside it.
+    bool webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView, const URLRequest& request,
+                                                         UIWebViewNavigationType type) override;
+
+    // ---- Screen
+
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
+
+protected:
+    Ref<LTTableViewDelegate> createDelegate() override;
+
+private:
+    // Sends the first request; needs the screen to be shared.
+    void start(const Value& query);
+    // The page choice of the jump-to preference, for a first load.
+    void applyJumpToPreference();
+    // Fields every thread request shares: "smilies", "signature".
+    void addDisplayFields(ZDFormDataRequest& request, bool smilies) const;
+    void sendPageRequest();
+    void askForForumPassword();
+    void leave();
+    // The full and page load replies.
+    void readLoad(const Value& data, bool fullLoad);
+    void recordPageView(const ZDFormDataRequest& request) const;
+    // The rows (ThreadTableViewControllerRows.cpp).
+    Ref<PostTableItem> postRow(const Value& post);
+    Ref<ButtonTableItem> pagingRow();
+    void scrollToRequestedPost();
+    // The picture a thumbnail tap names: the notification's address, or
+    // the full picture behind the tapped thumbnail.
+    static std::string pickedImageOf(const Notification& notification);
+
+    std::uint32_t seed_ = 0;
+    ThreadType threadType_ = ForumThread;
+    std::int64_t threadID_ = 0;
+    bool isAnnouncement_ = false;
+    std::string threadTitle_;
+    std::optional<std::string> searchString_;
+    Value threadData_;
+    std::int64_t totalPosts_ = 0;
+    int perPage_ = kDefaultPostsPerPage;
+    std::int64_t currentPage_ = 0;
+    Ref<PageTabStrip> headerBar_;
+    bool canPost_ = false, canAttach_ = false, isSubscribed_ = false;
+    std::int64_t mod_ = 0;
+    std::int64_t pollID_ = 0;
+    std::int64_t scrollToPost_ = 0;
+    Value forumID_;
+    Value diggs_;
+    bool hasDigged_ = false, showDiggs_ = false;
+    std::string threadLink_;
+    std::string recipients_;
+    std::int64_t associatedThreadID_ = 0;
+    bool hasPromptedForPassword_ = false;
+    bool loaded_ = false, appeared_ = false, reloadOnAppear_ = false;
+    Array photoData_;
+    // Posts picked for moderation: post id as text -> the post.
+    Dictionary selectedPosts_;
+    Ref<UIWebView> wv1_, wv2_;
+    Ref<ZDAddonRequests> requests_;
+    Ref<ThreadTableDataSource> threadDataSource_;
+    ObservationToken thumbnailObserver_, refreshObserver_, passwordObserver_;
+    bool pollMapped_ = false;
+};
+
+} // namespace zd

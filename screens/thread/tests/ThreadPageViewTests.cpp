@@ -1,0 +1,139 @@
+// The thread screen as drawn, with the web engine on a private display:
+// the house-ad rows the forum's ads bits allow and where their links go,
+// and pictures of a thread on a phone and a tablet, an article with its
+// video and the forum-password pop-up (written to the test output folder).
+#include "screens/forum/LoginPopupViewController.h"
+#include "screens/thread/PostTableItem.h"
+#include "screens/thread/tests/support/ThreadScreenFixture.h"
+
+#include <filesystem>
+
+namespace zd::test {
+namespace {
+
+namespace seed = demo_seed;
+
+class ThreadPageViewTest : public ThreadScreenFixture {
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        if (forum) ThreadScreenFixture::TearDown();
+    }
+
+    static std::string outputPath(const std::string& name) {
+        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-thread";
+        std::filesystem::create_directories(folder);
+        return (folder / name).string();
+    }
+
+    // Lets pictures and pages arrive, then writes the screen.
+    void savePicture(const std::string& name) {
+        driver->runFor(1.5);
+        driver->runUntilIdle();
+        std::string path = outputPath(name);
+        EXPECT_TRUE(driver->savePNG(path));
+        EXPECT_GT(std::filesystem::file_size(path), 4000u) << path;
+    }
+};
+
+TEST_F(ThreadPageViewTest, HouseAdsFollowThePostsTheForumsBitsAllow) {
+    struct Case {
+        const char* name;
+        int ads;
+        bool ignoreAds;
+        std::string URL;
+        int perPage;
+        bool top, bottom;
+    };
+    const std::string longThread = "zd://threadTableView/" + std::to_string(seed::LongThreadID);
+    const Case cases[] = {
+        {"top only", 1, false, longThread, 15, true, false},
+        {"bottom only", 4, false, longThread, 15, false, true},
+        {"both", 5, false, longThread, 15, true, true},
+        {"two posts: never the bottom", 5, false, "zd://threadTableView/102", 15, true, false},
+        {"a later page keeps the top", 1, false, longThread, 5, true, false},
+        {"the build ignores ads", 5, true, longThread, 15, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpWith(UIDeviceProfile::phone(), c.ads);
+        setPreference("ZD_JUMP_TO_WHERE", c.perPage == 5 ? 3 : 2);
+        setPreference("ZD_POSTS_PER_PAGE", c.perPage);
+        if (c.ignoreAds) data().setOptions(Dictionary{{"ZD_IGNORE_ADS", "1"}});
+        auto screen = openThread(c.URL);
+        ASSERT_TRUE(screen);
+        if (c.perPage == 5) {
+            EXPECT_GT(screen->currentPage(), 1);
+        }
+
+        auto list = rows(*screen);
+        ASSERT_GE(list.size(), 3u);
+        auto firstPost = std::find_if(list.begin(), list.end(), [](auto& row) { return cast<PostTableItem>(row); });
+        ASSERT_NE(firstPost, list.end());
+        bool top = cast<UIWebView>(*std::next(firstPost)) != nullptr;
+        bool bottom = cast<UIWebView>(list[list.size() - 2]) != nullptr;
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(bottom, c.bottom);
+        EXPECT_EQ(screen->topAdView() != nullptr, c.top);
+        if (c.top) {
+            EXPECT_NE(screen->topAdView()->request().url.absoluteString().find("/zendrel/ad.php?p=tt"), std::string::npos);
+        }
+        if (c.bottom) {
+            EXPECT_NE(screen->bottomAdView()->request().url.absoluteString().find("/zendrel/ad.php?p=tb"), std::string::npos);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(ThreadPageViewTest, AHouseAdsLinkOpensAsContentAndNotInsideTheAd) {
+    setUpWith(UIDeviceProfile::phone(), 1);
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->topAdView());
+    std::vector<std::string> opened;
+    LTSetContentLinkHandler([&](const std::string& URL) { opened.push_back(URL); });
+    URLRequest link;
+    link.url = *URL::parse("https://example.org/harbourlight-fair?from=tt");
+    EXPECT_FALSE(screen->webViewShouldStartLoadWithRequestNavigationType(*screen->topAdView(), link,
+                                                                         UIWebViewNavigationTypeLinkClicked));
+    EXPECT_TRUE(screen->webViewShouldStartLoadWithRequestNavigationType(*screen->topAdView(), link,
+                                                                        UIWebViewNavigationTypeOther));
+    LTSetContentLinkHandler(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/harbourlight-fair?from=tt"});
+}
+
+TEST_F(ThreadPageViewTest, PictureOfAThreadOnAPhone) {
+    setUpWith(UIDeviceProfile::phone());
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    ASSERT_TRUE(openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?title=Steam%20box"));
+    savePicture("thread-phone.png");
+}
+
+TEST_F(ThreadPageViewTest, PictureOfAThreadOnATablet) {
+    setUpWith(UIDeviceProfile::tablet());
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    ASSERT_TRUE(openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?title=Steam%20box"));
+    savePicture("thread-tablet.png");
+}
+
+TEST_F(ThreadPageViewTest, PictureOfAnArticleWithItsVideo) {
+    setUpWith(UIDeviceProfile::phone());
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::VideoArticleID) + "?cms=1");
+    ASSERT_TRUE(screen);
+    auto posts = rowsOf<PostTableItem>(*screen);
+    ASSERT_FALSE(posts.empty());
+    EXPECT_FALSE(posts.front()->articleVideo().empty());
+    savePicture("article-video.png");
+}
+
+TEST_F(ThreadPageViewTest, PictureOfTheForumPasswordPopUp) {
+    setUpWith(UIDeviceProfile::phone());
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::ProtectedThreadID));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(cast<LoginPopupViewController>(navigator->visibleViewController()));
+    savePicture("forum-password.png");
+}
+
+} // namespace
+} // namespace zd::test

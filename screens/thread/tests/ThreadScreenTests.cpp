@@ -1,0 +1,415 @@
+// The thread screen against the demo forum: the first request for each kind
+// of content, paging at the one-page boundary, the forum password, a lost
+// connection, the order of the rows, the photo viewer and the thread row
+// that stops marking new posts.
+#include "screens/common/ButtonTableItem.h"
+#include "screens/common/ZDTableLongTextItem.h"
+#include "screens/forum/ForumTableViewController.h"
+#include "screens/forum/LoginPopupViewController.h"
+#include "screens/forum/ThreadSummaryTableItem.h"
+#include "screens/thread/OmbrelThreadTitleDiggItem.h"
+#include "screens/thread/PostTableItem.h"
+#include "screens/thread/PostTableButton.h"
+#include "screens/thread/PostTableTopicItem.h"
+#include "screens/thread/tests/support/ThreadScreenFixture.h"
+
+#include "platform/ui/UITextField.h"
+
+namespace zd::test {
+namespace {
+
+using ThreadScreenTest = ThreadScreenFixture;
+namespace seed = demo_seed;
+
+std::string field(const Value& request, std::string_view key) { return request[key].stringValue(); }
+
+TEST_F(ThreadScreenTest, TheFirstRequestAsksForWhatThePathNames) {
+    logIn();
+    struct Case {
+        const char* name;
+        std::string URL;
+        int jumpTo;
+        const char* cmd;
+        std::vector<std::pair<const char*, std::string>> fields;
+        std::vector<const char*> absent;
+        bool strip;
+        ThreadTableViewController::ThreadType type;
+    };
+    const std::string thread = std::to_string(seed::LongThreadID);
+    const Case cases[] = {
+        {"first unread", "zd://threadTableView/" + thread + "?title=Steam", 1, "get_thread",
+         {{"threadid", thread}, {"page", "7571719"}, {"perpage", "15"}}, {"postid"}, true,
+         ThreadTableViewController::ForumThread},
+        {"first page", "zd://threadTableView/" + thread, 2, "get_thread", {{"page", "1"}}, {"postid"}, true,
+         ThreadTableViewController::ForumThread},
+        {"last page", "zd://threadTableView/" + thread, 3, "get_thread", {{"page", "9999999"}}, {"postid"}, true,
+         ThreadTableViewController::ForumThread},
+        {"a post", "zd://threadTableView/" + thread + "?gotopost=1210", 1, "get_thread",
+         {{"postid", "1210"}, {"page", "0"}}, {}, true, ThreadTableViewController::ForumThread},
+        {"a post from the first page", "zd://threadTableView/" + thread + "?gotopost=1210&firstpage=1", 1,
+         "get_thread", {{"postid", "1210"}, {"page", "1"}}, {}, true, ThreadTableViewController::ForumThread},
+        {"article", "zd://threadTableView/" + std::to_string(seed::VideoArticleID) + "?cms=1", 1, "get_cms_article",
+         {{"articleid", std::to_string(seed::VideoArticleID)}, {"page", "0"}}, {"threadid"}, true,
+         ThreadTableViewController::Article},
+        {"announcement", "zd://threadTableView/5?title=Rules&announcement=1", 1, "get_announcement",
+         {{"forumid", "5"}}, {"threadid", "page", "perpage", "postid"}, false, ThreadTableViewController::ForumThread},
+        {"conversation", "zd://threadTableView/1?title=Meetup&conversation=true", 1, "get_conversation",
+         {{"conversationid", "1"}, {"page", "7571719"}}, {"threadid"}, true, ThreadTableViewController::Conversation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPreference("ZD_JUMP_TO_WHERE", c.jumpTo);
+        auto screen = openThread(c.URL);
+        ASSERT_TRUE(screen);
+        Value sent = lastRequest();
+        EXPECT_EQ(field(sent, "cmd"), c.cmd);
+        for (const auto& [key, value] : c.fields) EXPECT_EQ(field(sent, key), value) << key;
+        for (const char* key : c.absent) EXPECT_FALSE(sent.dictionary().contains(key)) << key;
+        EXPECT_EQ(screen->threadType(), c.type);
+        EXPECT_EQ(screen->headerBar() != nullptr, c.strip);
+        EXPECT_TRUE(screen->isLoaded());
+        EXPECT_FALSE(screen->threadData().array().empty()) << alertMessages();
+        EXPECT_NE(screen->currentPage(), 0) << "the reply names the page";
+        EXPECT_EQ(alertMessages(), "");
+    }
+}
+
+TEST_F(ThreadScreenTest, TheRepliesPageNamesThePageShownAndScrollsToThePost) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto first = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(first);
+    ASSERT_GE(first->threadData().size(), 5u);
+    const std::string post = first->threadData().array()[4]["post_id"].stringValue();
+
+    auto jumped = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?gotopost=" + post);
+    ASSERT_TRUE(jumped);
+    EXPECT_EQ(jumped->currentPage(), 1);
+    EXPECT_GT(jumped->tableView()->contentOffset().y, 0) << "the fifth post's row is at the top";
+}
+
+TEST_F(ThreadScreenTest, PagingStopsAtTheOnePageBoundary) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    setPreference("ZD_POSTS_PER_PAGE", 2);
+    // Two posts at two a page: one page, no strip, no buttons.
+    auto single = openThread("zd://threadTableView/102");
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->pageCount(), 1);
+    EXPECT_EQ(single->tableView()->tableHeaderView(), nullptr);
+    auto paging = cast<ButtonTableItem>(rows(*single).back());
+    ASSERT_TRUE(paging);
+    EXPECT_FALSE(paging->hasButton());
+    EXPECT_NE(paging->caption()->find("1 of 1."), std::string::npos) << *paging->caption();
+
+    // Three posts: the strip, then "Next Page" alone, then "Previous Page" alone.
+    auto paged = openThread("zd://threadTableView/101");
+    ASSERT_TRUE(paged);
+    EXPECT_EQ(paged->tableView()->tableHeaderView(), paged->headerBar());
+    paging = cast<ButtonTableItem>(rows(*paged).back());
+    EXPECT_EQ(paging->rButtonText(), "Next Page");
+    EXPECT_FALSE(paging->lButtonText());
+
+    paged->loadNextPage();
+    EXPECT_EQ(paged->requests()->inFlight().front()->mode(), ThreadTableViewController::LoadPage);
+    settle(*paged);
+    EXPECT_EQ(field(lastRequest(), "page"), "2");
+    EXPECT_EQ(paged->currentPage(), 2);
+    EXPECT_EQ(paged->threadData().size(), 1u);
+    paging = cast<ButtonTableItem>(rows(*paged).back());
+    EXPECT_EQ(paging->lButtonText(), "Previous Page");
+    EXPECT_FALSE(paging->rButtonText());
+
+    size_t sent = forum->requests().size();
+    paged->loadNextPage();
+    EXPECT_FALSE(paged->requests()->isLoading()) << "no page after the last";
+    EXPECT_EQ(forum->requests().size(), sent);
+
+    // A preference below one reads as fifteen.
+    setPreference("ZD_POSTS_PER_PAGE", 0);
+    auto fallback = openThread("zd://threadTableView/101");
+    EXPECT_EQ(fallback->perPage(), 15);
+}
+
+TEST_F(ThreadScreenTest, ANewPageLoadReplacesTheOneInFlight) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    setPreference("ZD_POSTS_PER_PAGE", 5);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 1, 400});
+    screen->pageChanged(*screen->headerBar(), 4);
+    forum->setFailure({});
+    screen->pageChanged(*screen->headerBar(), 6);
+    EXPECT_EQ(screen->requests()->inFlight().size(), 1u);
+    settle(*screen);
+    driver->runFor(0.6);
+    EXPECT_EQ(screen->currentPage(), 6) << "the slow reply for page 4 is not heard";
+    EXPECT_EQ(screen->headerBar()->currentPage(), 6);
+}
+
+TEST_F(ThreadScreenTest, AForumPasswordIsAskedOnceAndSentWithTheThread) {
+    struct Case {
+        const char* name;
+        std::string password;
+        bool stays;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {"right password", ForumPassword, true, ""},
+        {"wrong password", "not-it", false, "Error: Incorrect password specified.\n"},
+        {"empty password", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTTPCookieStorage::shared().removeAllCookies(); // a fresh session, locked out again
+        auto screen = cast<ThreadTableViewController>(open("zd://threadTableView/" + std::to_string(seed::ProtectedThreadID)));
+        ASSERT_TRUE(screen);
+        settle(*screen);
+        EXPECT_EQ(alertMessages(), "") << "code 54 asks, it does not alert";
+        auto popup = cast<LoginPopupViewController>(navigator->visibleViewController());
+        ASSERT_TRUE(popup) << driver->viewControllerStackDescription();
+        EXPECT_EQ(popup->message(), "passwordReceived");
+
+        popup->passwordField()->setText(c.password);
+        c.password.empty() ? popup->cancelPressed() : popup->donePressed();
+        driver->runUntilIdle();
+        settle(*screen);
+        if (!c.password.empty()) {
+            Value sent = lastRequest();
+            EXPECT_EQ(field(sent, "cmd"), "get_thread");
+            EXPECT_EQ(field(sent, "password"), "(removed)") << "the password was sent";
+            EXPECT_TRUE(screen->hasPromptedForPassword());
+        }
+        EXPECT_EQ(alertMessages(), c.alert);
+        if (!c.alert.empty()) {
+            EXPECT_TRUE(driver->pressAlertButton("OK"));
+        }
+        driver->runUntilIdle();
+        bool onStack = navigator->topViewController() == screen;
+        EXPECT_EQ(onStack, c.stays) << driver->viewControllerStackDescription();
+        if (c.stays) {
+            EXPECT_FALSE(screen->threadData().array().empty());
+        }
+        open("zd://home");
+    }
+}
+
+TEST_F(ThreadScreenTest, ALostConnectionIsResentOnceThenShownAndTheRowsStay) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    size_t shown = rows(*screen).size();
+
+    // The engine itself retries a dropped connection once: two drops fail
+    // the request, and the screen's own resend gets through.
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2, 0});
+    screen->reloadPressed();
+    settle(*screen);
+    EXPECT_EQ(alertMessages(), "");
+    EXPECT_EQ(rows(*screen).size(), shown);
+
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 0, 0});
+    screen->reloadPressed();
+    settle(*screen);
+    forum->setFailure({});
+    std::string alert = alertMessages();
+    EXPECT_EQ(alert.rfind("Error: Connection error: ", 0), 0u) << alert;
+    EXPECT_EQ(rows(*screen).size(), shown) << "the rows stay";
+    EXPECT_EQ(screen->loadingView(), nullptr);
+
+    ASSERT_TRUE(driver->pressAlertButton("OK"));
+    forum->setFailure({DemoForum::FailureKind::NotJSON, DemoForum::FailureScope::Forum, 1, 0});
+    screen->reloadPressed();
+    settle(*screen);
+    EXPECT_EQ(alertMessages().rfind("Parse Error: ", 0), 0u);
+    EXPECT_EQ(rows(*screen).size(), shown);
+}
+
+TEST_F(ThreadScreenTest, AScreenThatHasGoneHearsNothingAndAPasswordIsHeardOnlyWhileAsked) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    size_t sent = forum->requests().size();
+    // Another screen's pop-up answering: this screen asked for nothing.
+    NotificationCenter::defaultCenter().post(ThreadTableViewController::PasswordReceivedNotification, nullptr,
+                                             ForumPassword);
+    driver->runUntilIdle();
+    EXPECT_EQ(forum->requests().size(), sent);
+    EXPECT_EQ(navigator->topViewController(), screen);
+
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 1, 300});
+    screen->reloadPressed();
+    Weak<ThreadTableViewController> gone = screen;
+    screen->navigationController()->popViewControllerAnimated(false);
+    screen.reset();
+    driver->runUntil([&] { return gone.expired(); }, 5);
+    EXPECT_TRUE(gone.expired());
+    driver->runFor(0.6);
+    EXPECT_EQ(alertMessages(), "");
+    EXPECT_EQ(forum->requests().size(), sent + 1) << "the reload still reached the forum";
+}
+
+TEST_F(ThreadScreenTest, ARefusalShowsTheMessageAndKeepsTheRows) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/99999");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(alertMessages().rfind("Error: Invalid thread specified.", 0), 0u);
+    EXPECT_TRUE(rows(*screen).empty()) << "an empty page has no paging row";
+}
+
+TEST_F(ThreadScreenTest, HeaderRowsComeBeforeThePostsInTheirOrder) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto poll = openThread("zd://threadTableView/" + std::to_string(seed::PollThreadID) + "?title=Poll");
+    ASSERT_TRUE(poll);
+    auto buttons = rowsOf<PostTableButton>(*poll);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->text(), "View Poll");
+    EXPECT_EQ(buttons[0]->URL(), "zd://poll-" + std::to_string(poll->seed()) + "/" + std::to_string(seed::PollThreadID));
+    EXPECT_EQ(buttons[1]->text().rfind("Jump to ", 0), 0u);
+    EXPECT_EQ(buttons[1]->URL().rfind("zd://forumTableView/", 0), 0u);
+    EXPECT_NE(buttons[1]->URL().find("?title="), std::string::npos);
+    EXPECT_EQ(buttons[1]->URL().find(' '), std::string::npos) << "the title is escaped";
+    ASSERT_TRUE(cast<PostTableItem>(rows(*poll)[3])) << "poll, jump, topic, then the posts";
+    EXPECT_TRUE(cast<ButtonTableItem>(rows(*poll).back()));
+
+    // Opened from its own forum's screen, the thread needs no way back there.
+    std::string forumID = poll->forumID().stringValue();
+    auto forumScreen = open("zd://forumTableView/" + forumID + "?title=Forum");
+    ASSERT_TRUE(cast<ForumTableViewController>(forumScreen)) << driver->viewControllerStackDescription();
+    auto fromForum = openThread("zd://threadTableView/" + std::to_string(seed::PollThreadID));
+    ASSERT_TRUE(fromForum);
+    for (const auto& button : rowsOf<PostTableButton>(*fromForum)) EXPECT_EQ(button->text().rfind("Jump to", 0), std::string::npos);
+
+    // A conversation names who takes part.
+    logIn();
+    auto conversation = openThread("zd://threadTableView/1?conversation=1");
+    ASSERT_TRUE(conversation);
+    auto caption = cast<ZDTableLongTextItem>(rows(*conversation).front());
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->caption().rfind("Conversation with: ", 0), 0u);
+    EXPECT_TRUE(rowsOf<PostTableTopicItem>(*conversation).empty());
+    for (const auto& post : rowsOf<PostTableItem>(*conversation)) EXPECT_TRUE(post->isPM());
+}
+
+TEST_F(ThreadScreenTest, TheTopicRowLinksToTheThreadByEngine) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    const std::string id = std::to_string(seed::LongThreadID);
+    struct Case {
+        Site site;
+        std::string address; // after the site's address; "" for none
+        bool fromReply;
+    };
+    const Case cases[] = {
+        {{"", "vb41", "1.7.0"}, "/showthread.php?t=" + id, false},
+        {{"lathe-and-loom", "phpbb30", "1.3.0"}, "/viewtopic.php?t=" + id, false},
+        {{"north-ridge", "xen10", "1.1.0"}, "", true},
+        {{"copper-kettle", "mybb16", "1.1.0"}, "/showthread.php?tid=" + id, false},
+        {{"patchwork", "ipb3", "1.0.0"}, "/index.php?/topic/" + id + "-/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.site.engine);
+        useSite(c.site);
+        auto screen = openThread("zd://threadTableView/" + id + "?title=Steam");
+        ASSERT_TRUE(screen);
+        auto topics = rowsOf<PostTableTopicItem>(*screen);
+        ASSERT_EQ(topics.size(), 1u);
+        EXPECT_EQ(topics[0]->text(), "Building a steam box from scrap");
+        std::string expected = c.fromReply ? screen->threadLink()
+                                           : *data().forumRequestURL() + c.address;
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(topics[0]->URL(), expected);
+    }
+    useSite({"", "vb41", "1.7.0"});
+    auto announcement = openThread("zd://threadTableView/5?announcement=1");
+    ASSERT_TRUE(announcement);
+    auto topics = rowsOf<PostTableTopicItem>(*announcement);
+    ASSERT_EQ(topics.size(), 1u);
+    EXPECT_EQ(topics[0]->URL(), *data().forumRequestURL() + "/announcement.php?f=5");
+}
+
+TEST_F(ThreadScreenTest, TheVotingEditionHeadsTheThreadWithItsVoteBadge) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    useSite({seed::VotingSiteKey, "vb38", "1.5.2"});
+    const std::string URL = "zd://threadTableView/" + std::to_string(seed::LongThreadID);
+    auto plain = openThread(URL);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->showDiggs());
+    EXPECT_TRUE(rowsOf<OmbrelThreadTitleDiggItem>(*plain).empty()) << "only the voting edition shows it";
+
+    data().setOptions(Dictionary{{"ZD_OMBREL_APP", "1"}});
+    auto voting = openThread(URL);
+    ASSERT_TRUE(voting);
+    auto headers = rowsOf<OmbrelThreadTitleDiggItem>(*voting);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0]->diggs().intValue(), 3);
+    EXPECT_FALSE(headers[0]->hasDigged());
+    EXPECT_EQ(headers[0]->threadID(), seed::LongThreadID);
+    EXPECT_TRUE(rowsOf<PostTableTopicItem>(*voting).empty());
+
+    // Once the forum said to show votes, a reload that does not keeps them.
+    useSite({"", "vb41", "1.7.0"});
+    voting->reloadPressed();
+    settle(*voting);
+    EXPECT_TRUE(voting->showDiggs());
+    EXPECT_EQ(rowsOf<OmbrelThreadTitleDiggItem>(*voting).size(), 1u);
+}
+
+TEST_F(ThreadScreenTest, PostsCarryWhatTheNewestAddonSaysOfThem) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    useSite({seed::NewestAddonSiteKey, "vb40", "1.6.2"});
+    logIn();
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?search=steam");
+    ASSERT_TRUE(screen);
+    auto posts = rowsOf<PostTableItem>(*screen);
+    ASSERT_GE(posts.size(), 5u);
+    EXPECT_TRUE(posts[2]->postDeleted());
+    EXPECT_TRUE(posts[4]->postDeleted());
+    EXPECT_FALSE(posts[0]->postDeleted());
+    EXPECT_TRUE(posts[0]->likesText());
+    EXPECT_TRUE(posts[1]->likes());
+    EXPECT_TRUE(posts[0]->canLike());
+    for (const auto& post : posts) EXPECT_EQ(post->canPost(), screen->canPost());
+}
+
+TEST_F(ThreadScreenTest, ATappedThumbnailOpensThePhotoViewerOnThePagesPictures) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(screen->photoData().empty());
+    std::string picked = screen->photoData().back()["image"].stringValue();
+
+    NotificationCenter::defaultCenter().post(PostTableItem::thumbnailNotificationName(screen->seed() + 1), nullptr,
+                                             picked);
+    driver->runUntilIdle();
+    EXPECT_EQ(navigator->topViewController(), screen) << "another screen's thumbnails are not ours";
+
+    NotificationCenter::defaultCenter().post(PostTableItem::thumbnailNotificationName(screen->seed()), nullptr, picked);
+    driver->runUntilIdle();
+    auto viewer = cast<StandInScreen>(navigator->topViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->name, "photos");
+    EXPECT_EQ(viewer->query["default"].stringValue(), picked);
+    EXPECT_EQ(viewer->query["photos"], Value(screen->photoData()));
+}
+
+TEST_F(ThreadScreenTest, TheLastPageClearsTheNewMarkOfTheRowItWasOpenedFrom) {
+    struct Case {
+        int jumpTo;
+        std::int32_t newMark;
+    };
+    for (const Case& c : {Case{2, 1}, Case{3, 0}}) {
+        SCOPED_TRACE(c.jumpTo);
+        setPreference("ZD_JUMP_TO_WHERE", c.jumpTo);
+        auto list = cast<ForumTableViewController>(open("zd://forumTableView/5?title=Woodworking"));
+        ASSERT_TRUE(list);
+        auto row = ThreadSummaryTableItem::itemWithText("Building a steam box from scrap", std::nullopt, "juniper", "",
+                                                        1, false, "zd://threadTableView/105");
+        row->setThreadNew(1);
+        list->setTappedItem(row);
+        auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(row->threadNew(), c.newMark);
+        open("zd://home");
+    }
+}
+
+} // namespace
+} // namespace zd::test

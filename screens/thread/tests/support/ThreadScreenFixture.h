@@ -1,0 +1,228 @@
+// What the thread screen's tests share: the demo forum started in-process,
+// a data manager on files of a temporary folder with the forum current and
+// the app style sheet, a headless application on a phone or a tablet, and
+// a navigator that opens the thread screen by its path. The photo viewer
+// is a stand-in that keeps what it was opened with; the forum screen and
+// the forum-password pop-up are the real ones.
+#pragma once
+
+#include "core/addon/ZDFormDataRequest.h"
+#include "core/state/DataManager.h"
+#include "lattice/navigator/LTNavigator.h"
+#include "lattice/navigator/LTURLAction.h"
+#include "lattice/navigator/LTURLMap.h"
+#include "lattice/navigator/LTViewController.h"
+#include "lattice/style/LTStyleSheet.h"
+#include "lattice/tables/LTSectionedDataSource.h"
+#include "lattice/views/LTContentLinks.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HTTPCookieStorage.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIDevice.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+#include "screens/common/DefaultStyleSheet.h"
+#include "screens/forum/ForumScreens.h"
+#include "screens/thread/ThreadScreens.h"
+#include "screens/thread/ThreadTableViewController.h"
+#include "tools/demo-forum/DemoForum.h"
+#include "tools/demo-forum/DemoForumSeed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace zd::test {
+
+inline constexpr const char* MemberPassword = "thread-test-member";
+inline constexpr const char* ForumPassword = "thread-test-forum";
+inline constexpr std::int64_t DemoForumID = demo_seed::DirectoryForumID;
+
+// Keeps the query it was opened with.
+class StandInScreen : public LTViewController {
+public:
+    StandInScreen(std::string name, Value query) : name(std::move(name)), query(std::move(query)) { setTitle(this->name); }
+    std::string name;
+    Value query;
+};
+
+class ThreadStyleServices : public DataManagerServices {
+public:
+    void installDefaultStyleSheet() override { DefaultStyleSheet::install(); }
+    void installStyleSheet(const Ref<Object>& sheet) override { DefaultStyleSheet::installBranded(sheet); }
+};
+
+class ThreadScreenFixture : public ::testing::Test {
+protected:
+    struct Site {
+        std::string key;    // "" for the root site
+        std::string engine; // "vb41", "phpbb30", ...
+        std::string version;
+    };
+
+    void SetUp() override { setUpWith(UIDeviceProfile::phone()); }
+
+    void setUpWith(UIDeviceProfile profile, int ads = 0) {
+        namespace fs = std::filesystem;
+        root = fs::temp_directory_path() / ("zd-thread-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
+
+        DemoForum::Options options;
+        options.databasePath = (root / "demo-forum.sqlite").string();
+        options.memberPassword = MemberPassword;
+        options.forumPassword = ForumPassword;
+        options.ads = ads;
+        forum = std::make_unique<DemoForum>(options);
+        ASSERT_FALSE(forum->start(0).has_value());
+        ZDFormDataRequest::setCentralServiceBaseURL(forum->centralURL());
+        HTTPCookieStorage::shared().removeAllCookies();
+
+        defaults = make<UserDefaults>((root / "defaults.json").string());
+        DataManager::setUserDefaults(defaults);
+        DataManager::setServices(std::make_shared<ThreadStyleServices>());
+        data().readPreferences();
+        DefaultStyleSheet::install();
+        useSite({"", "vb41", "1.7.0"});
+
+        UITestDriver::Options driverOptions;
+        driverOptions.profile = profile;
+        driver.emplace(driverOptions);
+        driver->start(make<UIApplicationDelegate>());
+        LTBaseNavigator::setGlobalNavigator(make<LTNavigator>());
+        navigator = LTNavigator::navigator();
+        registerForumScreens();
+        registerThreadScreens();
+        registerStandIns();
+        const Ref<LTURLMap>& map = navigator->URLMap();
+        map->fromToViewController("zd://threadTableView/(initWithThreadID:)", "ThreadTableViewController");
+        map->fromToViewController("zd://photoView", "PhotoViewController");
+        map->fromToViewController("zd://forumTableView/(initWithForumID:)", "ForumTableViewController");
+        map->fromToViewController("zd://home", "HomeStandIn");
+        open("zd://home");
+    }
+
+    void TearDown() override {
+        if (driver) driver->runUntilIdle();
+        if (navigator) {
+            navigator->removeAllViewControllers();
+            if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
+        }
+        navigator = nullptr;
+        LTBaseNavigator::setGlobalNavigator(nullptr);
+        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
+        if (driver) driver->runUntilIdle();
+        driver.reset();
+        forum->stop();
+        DataManager::releaseSharedDataManager();
+        DataManager::setUserDefaults(nullptr);
+        DataManager::setServices(nullptr);
+        LTStyleSheet::setGlobalStyleSheet(nullptr);
+        HTTPCookieStorage::shared().removeAllCookies();
+        UIDevice::setProfile(UIDeviceProfile::phone());
+        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
+        std::filesystem::remove_all(root);
+    }
+
+    static void registerStandIns() {
+        ClassRegistry& registry = ClassRegistry::shared();
+        registry.registerInitializer("PhotoViewController", "initWithNavigatorURL:query:", [](std::string, Value query) {
+            return make<StandInScreen>("photos", std::move(query));
+        });
+        registry.registerInitializer("HomeStandIn", "initWithNavigatorURL:query:",
+                                     [](std::string, Value query) { return make<StandInScreen>("home", std::move(query)); });
+    }
+
+    DataManager& data() { return *DataManager::sharedDataManager(); }
+
+    // The site the app talks to, and the engine and add-on version its
+    // login reported.
+    void useSite(const Site& site) {
+        std::string address = forum->baseURL() + (site.key.empty() ? "" : "/sites/" + site.key);
+        data().cacheForumInfo(DemoForumID, demo_seed::ForumName, address, "-1", Value());
+        data().setCurrentForumID(DemoForumID);
+        data().setForumPlatform(site.engine);
+        data().setForumVersion(site.version);
+    }
+
+    void setPreference(std::string_view key, Value value) {
+        defaults->setObject(std::move(value), key);
+        data().readPreferences();
+    }
+
+    // Logs in on the current site as the demo member, as the forum tab bar does.
+    void logIn() {
+        auto login = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        login->setPostValue("login", "cmd");
+        login->setPostValue(demo_seed::MemberName, "username");
+        login->setPostValue(MemberPassword, "password");
+        login->startSynchronous();
+        data().setLoggedIn(true);
+        driver->runUntilIdle();
+    }
+
+    Ref<UIViewController> open(const std::string& URL) {
+        Ref<UIViewController> opened = navigator->openURLAction(LTURLAction::actionWithURLPath(URL)->applyAnimated(false));
+        driver->runUntilIdle();
+        return opened;
+    }
+
+    // Opens the thread screen and waits for its first reply.
+    Ref<ThreadTableViewController> openThread(const std::string& URL) {
+        auto screen = cast<ThreadTableViewController>(open(URL));
+        if (screen) settle(*screen);
+        return screen;
+    }
+
+    bool settle(ThreadTableViewController& screen) {
+        bool done = driver->runUntil([&] { return !screen.requests()->isLoading(); }, 20);
+        driver->runUntilIdle();
+        return done;
+    }
+
+    // The fields of the add-on request the forum received last.
+    Value lastRequest() const {
+        auto requests = forum->requests();
+        return requests.empty() ? Value() : requests.back();
+    }
+
+    std::string alertMessages() {
+        driver->runUntilIdle();
+        std::string messages;
+        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews())
+            messages += alert->title() + ": " + alert->message() + "\n";
+        return messages;
+    }
+
+    // The rows of the screen's single section.
+    static std::vector<Ref<Object>> rows(const ThreadTableViewController& screen) {
+        auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen.dataSource());
+        if (!source || source->items().empty()) return {};
+        return source->items().front();
+    }
+
+    template <typename T> static std::vector<Ref<T>> rowsOf(const ThreadTableViewController& screen) {
+        std::vector<Ref<T>> found;
+        for (const Ref<Object>& row : rows(screen))
+            if (auto typed = cast<T>(row)) found.push_back(typed);
+        return found;
+    }
+
+    std::filesystem::path root;
+    std::unique_ptr<DemoForum> forum;
+    Ref<UserDefaults> defaults;
+    std::optional<UITestDriver> driver;
+    Ref<LTBaseNavigator> navigator;
+};
+
+} // namespace zd::test
