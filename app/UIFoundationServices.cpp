@@ -12,6 +12,7 @@
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/home/HomeScreens.h"
+#include "screens/photos/PhotoScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
 
@@ -69,6 +70,7 @@ void startUIFoundation(UIApplication& application) {
     registerWebScreens();
     registerForumScreens();
     registerThreadScreens();
+    registerPhotoScreens();
 }
 
 } // namespace zd

@@ -68,9 +68,11 @@ protected:
     virtual void imageViewDidStartLoad() {}
     virtual void imageViewDidLoadImage(const Ref<UIImage>&) {}
     virtual void imageViewDidFailLoadWithError(const Error*) {}
+    // Every image the view shows passes here (the default one too), so a
+    // subclass may keep what it shows or change how it is drawn.
+    virtual void setImage(Ref<UIImage> image);
 
 private:
-    void setImage(Ref<UIImage> image);
     void failed(const Error* error);
 
     Ref<LTURLRequest> request_;

@@ -59,7 +59,7 @@ def broken_picture(x, y):
 
 
 def browser_arrow(pointing_left):
-    # The in-app browser's back and forward buttons: a solid triangle.
+    # Back and forward in the browser and the photo viewer: a solid triangle.
     def inside(x, y):
         u = 20 - x if pointing_left else x
         return 5 <= u <= 16 and abs(y - 10) <= (16 - u) * 0.75
@@ -195,6 +195,16 @@ def post_images(folder):
     png(folder / "blueButton.png", 21, 30, rounded_rect(21, 30, 6), (52, 100, 190))
 
 
+def photo_placeholder(x, y):
+    # A framed landscape, a sun over two hills: what a photo page shows
+    # until its picture arrives.
+    frame = (2 <= x <= 62 and 6 <= y <= 50) and not (6 <= x <= 58 and 10 <= y <= 46)
+    sun = (x - 46) ** 2 + (y - 20) ** 2 <= 25
+    hills = 10 <= y <= 44 and 8 <= x <= 56 and (y >= 44 - 18 * max(0.0, 1 - abs(x - 22) / 16) or
+                                               y >= 44 - 12 * max(0.0, 1 - abs(x - 42) / 14))
+    return frame or sun or hills
+
+
 # --- The home screen's launcher icons: a white sign on a rounded tile, 57
 # points square like every launcher icon. They are written to
 # screens/home/resources and installed at the top of the application's
@@ -316,6 +326,9 @@ png(folder / "backIcon.png", 20, 20, browser_arrow(True), (255, 255, 255))
 png(folder / "forwardIcon.png", 20, 20, browser_arrow(False), (255, 255, 255))
 png(folder / "closeButton.png", 10, 10, close_cross, (255, 255, 255))
 png(folder / "searchIcon.png", 15, 15, magnifier, (120, 120, 120))
+png(folder / "photoDefault.png", 64, 56, photo_placeholder, (160, 160, 160))
+png(folder / "previousIcon.png", 20, 20, browser_arrow(True), (255, 255, 255))
+png(folder / "nextIcon.png", 20, 20, browser_arrow(False), (255, 255, 255))
 
 alert_images(Path("../../views/resources"))
 digg_images(Path("../../../screens/common/resources"))

@@ -1,0 +1,254 @@
+// The paged zoom scroller under real touches from the UI test driver and
+// its manual clock: rubber-banding and springing back, flicks, double-tap
+// zoom, the delayed single tap, pinches below fit, inertia, page jumps and
+// fingers it must not follow.
+#include "lattice/photos/LTScrollView.h"
+#include "platform/foundation/LoopClock.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zd {
+namespace {
+
+// Plain pages of the view's size; records what the scroller tells it.
+class Pages : public LTScrollViewDataSource, public LTScrollViewDelegate {
+public:
+    int count = 5;
+    int made = 0, reused = 0, taps = 0, decelerations = 0;
+    std::vector<int> moves;
+    std::vector<std::string> events;
+
+    int numberOfPagesInScrollView(LTScrollView&) override { return count; }
+    Ref<UIView> scrollViewPageAtIndex(LTScrollView& scrollView, int) override {
+        if (auto page = scrollView.dequeueReusablePage()) {
+            ++reused;
+            return page;
+        }
+        ++made;
+        return make<UIView>();
+    }
+    CGSize scrollViewSizeOfPageAtIndex(LTScrollView&, int) override { return CGSizeZero; }
+    void scrollViewDidMoveToPageAtIndex(LTScrollView&, int index) override { moves.push_back(index); }
+    void scrollViewTapped(LTScrollView&, UITouch&) override { ++taps; }
+    void scrollViewWillBeginDecelerating(LTScrollView&) override { ++decelerations; }
+    void scrollViewDidBeginZooming(LTScrollView&) override { events.push_back("zoom"); }
+    void scrollViewDidEndZooming(LTScrollView&) override { events.push_back("fit"); }
+};
+
+class ScrollerApp : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        scrollView = make<LTScrollView>(window->bounds());
+        window->addSubview(scrollView);
+        window->makeKeyAndVisible();
+    }
+    Ref<UIWindow> window;
+    Ref<LTScrollView> scrollView;
+};
+
+class ScrollViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driver.start(app);
+        scroller()->setDataSource(pages);
+        scroller()->setDelegate(pages);
+        driver.runUntilIdle();
+    }
+    const Ref<LTScrollView>& scroller() { return app->scrollView; }
+    void startOn(int index) {
+        scroller()->setCenterPageIndex(index);
+        driver.runUntilIdle();
+    }
+    void finger(UITouchPhase phase, CGPoint point) { driver.sendFinger(0, phase, point); }
+    CGFloat left() { return scroller()->pageEdges().left; }
+    // The edges that zooming by scale about a point gives an unzoomed page.
+    static CGFloat leftAfterZoom(CGFloat scale, CGFloat x) { return x - std::floor(320 * scale) * x / 320; }
+
+    static UITestDriver::Options manualClock() {
+        UITestDriver::Options options;
+        options.manualClock = true;
+        return options;
+    }
+
+    UITestDriver driver{manualClock()};
+    Ref<ScrollerApp> app = make<ScrollerApp>();
+    Ref<Pages> pages = make<Pages>();
+};
+
+TEST_F(ScrollViewTest, TheFirstPageDraggedRightResistsAndSpringsBackInAThirdOfASecond) {
+    finger(UITouchPhaseBegan, {100, 240});
+    CGFloat previous = 0;
+    for (int x : {140, 180, 220}) {
+        finger(UITouchPhaseMoved, {CGFloat(x), 240});
+        // The page follows, but far behind the finger.
+        EXPECT_GT(left(), previous);
+        EXPECT_LT(left(), (x - 100) * 0.25);
+        EXPECT_EQ(left(), scroller()->pageEdges().right) << "a drag moves both edges";
+        previous = left();
+    }
+    finger(UITouchPhaseEnded, {220, 240});
+    driver.advanceClock(0.25);
+    EXPECT_GT(left(), 0);
+    driver.advanceClock(0.1);
+    EXPECT_EQ(left(), 0);
+    EXPECT_EQ(scroller()->centerPageIndex(), 0);
+}
+
+TEST_F(ScrollViewTest, FlicksTurnPagesInFourTenthsOfASecondAndShortDragsSnapBack) {
+    struct Case {
+        const char* name;
+        CGFloat distance;
+        int expectedPage;
+        double duration;
+    };
+    for (const Case& c : {Case{"flick back", 100, 1, 0.4}, Case{"flick on", -100, 3, 0.4},
+                          Case{"too short", 50, 2, 0.3}}) {
+        SCOPED_TRACE(c.name);
+        startOn(2);
+        pages->moves.clear();
+        driver.drag({160, 240}, {160 + c.distance, 240}, 5, 0.1);
+        driver.advanceClock(c.duration - 0.05);
+        EXPECT_EQ(scroller()->centerPageIndex(), 2) << "still animating";
+        driver.advanceClock(0.1);
+        EXPECT_EQ(scroller()->centerPageIndex(), c.expectedPage);
+        EXPECT_EQ(scroller()->pageEdges(), UIEdgeInsets{}) << "the arriving page rests";
+        if (c.expectedPage != 2) {
+            EXPECT_EQ(pages->moves, std::vector<int>{c.expectedPage});
+        }
+        EXPECT_TRUE(scroller()->pageAtIndex(c.expectedPage));
+        driver.advanceClock(1);
+    }
+}
+
+TEST_F(ScrollViewTest, DoubleTapZoomsAboutThePointAndASecondDoubleTapFits) {
+    const CGPoint point{100, 200};
+    driver.tapAt(point);
+    driver.tapAt(point);
+    driver.advanceClock(0.35);
+    const CGFloat scale = 4.0 / 1.3;
+    EXPECT_NEAR(scroller()->zoomScale(), std::floor(320 * scale) / 320, 1e-9);
+    EXPECT_NEAR(left(), leftAfterZoom(scale, point.x), 1e-9) << "the tapped point keeps its place";
+    EXPECT_TRUE(scroller()->zoomed());
+    EXPECT_EQ(pages->taps, 0) << "a double tap is never a single tap";
+
+    driver.advanceClock(1);
+    driver.tapAt(point);
+    driver.tapAt(point);
+    driver.advanceClock(0.35);
+    EXPECT_FALSE(scroller()->zoomed());
+    EXPECT_EQ(scroller()->pageEdges(), UIEdgeInsets{});
+    EXPECT_EQ(pages->events, (std::vector<std::string>{"zoom", "fit"}));
+    EXPECT_EQ(pages->taps, 0);
+}
+
+TEST_F(ScrollViewTest, ASingleTapIsReportedAFifthOfASecondAfterTheFingerLifts) {
+    driver.tapAt({160, 240});
+    driver.advanceClock(0.15);
+    EXPECT_EQ(pages->taps, 0);
+    driver.advanceClock(0.1);
+    EXPECT_EQ(pages->taps, 1);
+}
+
+TEST_F(ScrollViewTest, APinchBelowFitHidesTheNeighboursAndSpringsBackOnRelease) {
+    startOn(2);
+    driver.sendTouches(UITouchPhaseBegan, {{60, 240}, {260, 240}});
+    for (CGFloat half : {90, 80, 60, 40}) driver.sendTouches(UITouchPhaseMoved, {{160 - half, 240}, {160 + half, 240}});
+    EXPECT_LT(scroller()->zoomScale(), 1);
+    EXPECT_TRUE(scroller()->pageAtIndex(1)->isHidden());
+    EXPECT_TRUE(scroller()->pageAtIndex(3)->isHidden());
+    driver.sendTouches(UITouchPhaseEnded, {{120, 240}, {200, 240}});
+    driver.advanceClock(0.35);
+    EXPECT_EQ(scroller()->pageEdges(), UIEdgeInsets{});
+    EXPECT_EQ(scroller()->centerPageIndex(), 2);
+    EXPECT_FALSE(scroller()->pageAtIndex(1)->isHidden());
+}
+
+TEST_F(ScrollViewTest, AThirdFingerIsIgnored) {
+    driver.sendFinger(0, UITouchPhaseBegan, {100, 240});
+    driver.sendFinger(1, UITouchPhaseBegan, {220, 240});
+    ASSERT_EQ(scroller()->trackedTouchCount(), 2u);
+    driver.sendFinger(2, UITouchPhaseBegan, {160, 100});
+    EXPECT_EQ(scroller()->trackedTouchCount(), 2u);
+    driver.sendFinger(2, UITouchPhaseEnded, {160, 100});
+    EXPECT_EQ(scroller()->trackedTouchCount(), 2u);
+    // The two tracked fingers still zoom (the first move only measures them).
+    driver.sendFinger(1, UITouchPhaseMoved, {260, 240});
+    driver.sendFinger(1, UITouchPhaseMoved, {300, 240});
+    EXPECT_GT(scroller()->zoomScale(), 1);
+}
+
+TEST_F(ScrollViewTest, AZoomedPanCoastsUnlessItMovedPurelyAcross) {
+    struct Case {
+        const char* name;
+        CGPoint to;
+        bool coasts;
+    };
+    for (const Case& c : {Case{"diagonal", {200, 270}, true}, Case{"across", {200, 240}, false}}) {
+        SCOPED_TRACE(c.name);
+        scroller()->setZoomScale(2, false);
+        driver.runUntilIdle();
+        pages->decelerations = 0;
+        driver.drag({160, 240}, c.to, 10, 0.1);
+        const UIEdgeInsets released = scroller()->pageEdges();
+        EXPECT_EQ(scroller()->isDecelerating(), c.coasts);
+        driver.advanceClock(0.1);
+        EXPECT_EQ(scroller()->pageEdges().left != released.left, c.coasts);
+        EXPECT_EQ(pages->decelerations, c.coasts ? 1 : 0);
+        driver.advanceClock(3);
+        EXPECT_FALSE(scroller()->isDecelerating());
+        scroller()->setCenterPageIndex(0);
+        driver.runUntilIdle();
+    }
+}
+
+TEST_F(ScrollViewTest, AJumpOfTwoPagesRecyclesEveryPage) {
+    startOn(1);
+    ASSERT_TRUE(scroller()->pageAtIndex(0) && scroller()->pageAtIndex(2));
+    const int made = pages->made;
+    pages->moves.clear();
+    scroller()->setCenterPageIndex(3);
+    for (int index : {0, 1, 2}) EXPECT_FALSE(scroller()->pageAtIndex(index)) << index;
+    driver.runUntilIdle();
+    EXPECT_EQ(pages->moves, std::vector<int>{3});
+    EXPECT_EQ(pages->made, made) << "the three new pages come from the queue";
+    EXPECT_EQ(pages->reused, 3);
+    EXPECT_TRUE(scroller()->pageAtIndex(2) && scroller()->pageAtIndex(3) && scroller()->pageAtIndex(4));
+}
+
+TEST_F(ScrollViewTest, DegenerateFingersAndPagesChangeNothing) {
+    // Two fingers on one spot have no distance to scale by.
+    driver.sendTouches(UITouchPhaseBegan, {{160, 240}, {160, 240}});
+    driver.sendTouches(UITouchPhaseMoved, {{160, 240}, {160, 240}});
+    EXPECT_EQ(scroller()->pageEdges(), UIEdgeInsets{});
+    driver.sendTouches(UITouchPhaseEnded, {{160, 240}, {160, 240}});
+
+    // A page without width cannot be zoomed about a point.
+    scroller()->setFrame(CGRectZero);
+    scroller()->setZoomScale(2, CGPointMake(0, 0), false);
+    const UIEdgeInsets e = scroller()->pageEdges();
+    for (CGFloat v : {e.top, e.left, e.bottom, e.right}) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(e, UIEdgeInsets{});
+    EXPECT_EQ(scroller()->zoomScale(), 1);
+}
+
+TEST_F(ScrollViewTest, WithZoomingOffASecondFingerIsNotFollowed) {
+    scroller()->setZoomEnabled(false);
+    driver.sendTouches(UITouchPhaseBegan, {{100, 240}, {220, 240}});
+    EXPECT_EQ(scroller()->trackedTouchCount(), 1u);
+    driver.sendTouches(UITouchPhaseMoved, {{60, 240}, {300, 240}});
+    EXPECT_FALSE(scroller()->zoomed());
+    driver.sendTouches(UITouchPhaseEnded, {{60, 240}, {300, 240}});
+    EXPECT_EQ(scroller()->trackedTouchCount(), 0u);
+}
+
+} // namespace
+} // namespace zd
