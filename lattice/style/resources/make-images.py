@@ -283,38 +283,6 @@ def speech_bubble(x, y):
     return (body and not hollow) or (tail and not hollow)
 
 
-
-# The post cell's marks: the stand-in avatar, the menu arrow, the tick
-# boxes, the presence dots and the bar's button.
-def disc(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def silhouette(x, y):
-    head = disc(27.5, 20, 10)(x, y)
-    shoulders = y >= 36 and (x - 27.5) ** 2 / 20 ** 2 + (y - 54) ** 2 / 16 ** 2 <= 1
-    return head or shoulders
-
-
-def tick_box(ticked):
-    frame = rounded_frame(30, 30, 5, 2.5)
-    def inside(x, y):
-        mark = near_segment(x, y, 8, 15, 13, 21, 2.2) or near_segment(x, y, 13, 21, 23, 9, 2.2)
-        return frame(x, y) or (ticked and mark)
-    return inside
-
-
-def post_images(folder):
-    folder.mkdir(parents=True, exist_ok=True)
-    png(folder / "noavatar.png", 55, 55, silhouette, (150, 150, 150))
-    png(folder / "downmenu.png", 16, 16, lambda x, y: 3 <= y <= 12 and abs(x - 8) <= (12 - y) * 0.6, (70, 70, 70))
-    png(folder / "checkempty.png", 30, 30, tick_box(False), (255, 255, 255))
-    png(folder / "checkfull.png", 30, 30, tick_box(True), (255, 255, 255))
-    png(folder / "online_on.png", 20, 20, disc(10, 10, 6), (60, 180, 75))
-    png(folder / "online_off.png", 20, 20, disc(10, 10, 6), (160, 160, 160))
-    png(folder / "online_hidden.png", 20, 20, disc(10, 10, 6), (230, 160, 40))
-    png(folder / "blueButton.png", 21, 30, rounded_rect(21, 30, 6), (52, 100, 190))
-
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
