@@ -1,6 +1,5 @@
 #include "app/UIFoundationServices.h"
 
-#include "app/ZDHomePlaceholderViewController.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLMap.h"
@@ -10,9 +9,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "screens/account/AccountScreens.h"
-#include "screens/home/HomeScreens.h"
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/forum/ForumScreens.h"
+#include "screens/home/HomeScreens.h"
 #include "screens/photos/PhotoScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
@@ -67,7 +66,6 @@ void startUIFoundation(UIApplication& application) {
     application.setExternalURLSchemes({"http", "https", "mailto", "tel"});
     registerAccountScreens();
     registerHomeScreens();
-    ZDHomePlaceholderViewController::registerAsHome();
     registerDirectoryScreens();
     registerWebScreens();
     registerForumScreens();

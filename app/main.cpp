@@ -27,6 +27,7 @@
 #include "platform/foundation/StopSignals.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplicationMain.h"
+#include "screens/home/HomeViewController.h"
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
@@ -51,6 +52,9 @@ Starts the demo forum on a free loopback port and the application against it.
 Environment:
   ZENDREL_DEMO_FORUM_URL   a demo forum already running (none is started)
   ZENDREL_CENTRAL_URL      the central service's base address
+  ZENDREL_SUPPORT_FORUM_URL
+                           the support forum of the home screen (default: the
+                           demo forum)
   ZENDREL_ANALYTICS_COLLECTOR
                            host:port of the analytics collector (default: the
                            demo forum's when it runs in-process, else none)
@@ -145,6 +149,8 @@ int main(int argc, char** argv) {
 
     if (!forumURL.empty()) {
         keepForumInStore(forumURL);
+        // The demo forum stands in for the support forum of the home screen.
+        if (environment("ZENDREL_SUPPORT_FORUM_URL").empty()) zd::HomeViewController::setSupportForumURL(forumURL);
         zd::zlog("Demo forum %s, central service %s", forumURL.c_str(),
                  zd::ZDFormDataRequest::centralServiceBaseURL().c_str());
     }

@@ -1,8 +1,7 @@
 // Start-up against the real navigator and URL map: the first screen is the
-// home placeholder, and with "ZD_RESTORE_SESSION" on, the screens saved at
+// home screen, and with "ZD_RESTORE_SESSION" on, the screens saved at
 // background come back after a relaunch as start-up rewrites them.
 #include "app/UIFoundationServices.h"
-#include "app/ZDHomePlaceholderViewController.h"
 #include "app/ZendrelDataServices.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/ZendrelApplication.h"
@@ -10,6 +9,7 @@
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/style/LTStyleSheet.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/UIColor.h"
@@ -17,6 +17,8 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/home/HomeViewController.h"
+#include "screens/home/PopupNoticeViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -97,13 +99,21 @@ TEST_F(StartUpTest, TheDataServicesInstallTheAppStyleSheet) {
     LTStyleSheet::setGlobalStyleSheet(nullptr);
 }
 
-TEST_F(StartUpTest, TheFirstScreenIsTheHomePlaceholder) {
+TEST_F(StartUpTest, TheFirstScreenIsTheHomeScreen) {
     launch();
-    EXPECT_EQ(driver->viewControllerStackDescription(), "LTNavigationController > ZDHomePlaceholderViewController");
-    EXPECT_TRUE(driver->findView(ZDHomePlaceholderViewController::Message));
+    EXPECT_EQ(driver->viewControllerStackDescription(),
+              "LTNavigationController > HomeViewController > PopupNoticeViewController");
+    auto home = std::dynamic_pointer_cast<HomeViewController>(
+        LTNavigator::navigator()->URLMap()->objectForURL("zd://home"));
+    ASSERT_TRUE(home);
+    auto notice = std::dynamic_pointer_cast<PopupNoticeViewController>(home->modalViewController());
+    ASSERT_TRUE(notice) << "the first-run notice";
+    notice->okPressed();
+    driver->runUntilIdle();
+    EXPECT_TRUE(driver->findView("Forum Browser"));
     EXPECT_EQ(LTNavigator::navigator()->URL(), "zd://home");
     // Unknown zd:// paths reach the catch-all, whose web screen takes web
-    // addresses only; the placeholder stays.
+    // addresses only; the home screen stays.
     EXPECT_EQ(LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://no/such")), nullptr);
     EXPECT_TRUE(driver->savePNG((root / "screen.png").string()));
     EXPECT_GT(fs::file_size(root / "screen.png"), 0u);
@@ -113,6 +123,9 @@ TEST_F(StartUpTest, ASavedSessionComesBackAsStartUpRewritesIt) {
     ClassRegistry::shared().registerInitializer("ForumTabBarController", "initWithForumID:",
                                                 [](int forumID) { return make<ForumStandIn>(forumID); });
     defaults->setBool(true, "ZD_RESTORE_SESSION");
+    // No notice over the home screen: it has been shown, and nothing is new.
+    defaults->setBool(true, HomeViewController::ShownPushNoticeKey);
+    defaults->setString(Bundle::main().shortVersion(), "ZD_LAST_LAUNCHED_VERSION");
     launch();
     ASSERT_EQ(LTNavigator::navigator()->persistenceMode(), 1);
     LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://forumTabBar/7"));

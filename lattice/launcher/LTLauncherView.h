@@ -94,6 +94,8 @@ public:
 
     // The item's badge number changed.
     void updateItemBadge(LTLauncherItem& item);
+    // Builds every button anew, as after an item's image changed.
+    void recreateButtons();
 
     // The button showing the item; null before the buttons are built.
     Ref<LTLauncherButton> buttonForItem(const LTLauncherItem& item) const;
@@ -122,7 +124,6 @@ private:
     void removePrompt();
     Ref<LTLauncherButton> addButtonWithItem(const Ref<LTLauncherItem>& item);
     void layoutButtons();
-    void recreateButtons();
     void checkButtonOverflow(size_t page);
     void startDraggingButton(const Ref<LTLauncherButton>& button, const Ref<UIEvent>& event);
     void springLoadTimer(bool left);

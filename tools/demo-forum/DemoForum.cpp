@@ -536,9 +536,10 @@ std::vector<DemoForum::PushDevice> DemoForum::pushDevices() const {
     std::vector<PushDevice> devices;
     std::lock_guard lock(impl_->dbMutex);
     if (!impl_->db.isOpen()) return devices;
-    auto rows = impl_->db.prepare("SELECT a.name, d.token, d.active FROM push_devices d "
+    auto rows = impl_->db.prepare("SELECT a.name, d.token, d.active, d.notices FROM push_devices d "
                                   "JOIN push_accounts a ON a.id = d.account_id ORDER BY d.rowid");
-    while (rows.step()) devices.push_back({rows.text(0), rows.text(1), rows.integer(2) != 0});
+    while (rows.step())
+        devices.push_back({rows.text(0), rows.text(1), rows.integer(2) != 0, static_cast<int>(rows.integer(3))});
     return devices;
 }
 

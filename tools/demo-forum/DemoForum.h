@@ -117,6 +117,7 @@ public:
     struct PushDevice {
         std::string accountName, token;
         bool active = false;
+        int notices = 0; // the unread total the last "push" reported
     };
 
     static std::string defaultDatabasePath();

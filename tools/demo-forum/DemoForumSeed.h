@@ -46,5 +46,9 @@ inline constexpr const char* VotingSiteKey = "seedling-exchange";
 // long thread's 3rd post, with a reason, and its 5th), "canlike", "likes",
 // "likestext" and "zd_images" (every other picture without "tmb").
 inline constexpr const char* NewestAddonSiteKey = "tidewater";
+// The directory forum where the demo member has more unread private
+// messages than elsewhere: its replies count SiteUnreadMessages more.
+inline constexpr const char* SiteUnreadKey = "kiln-and-wheel";
+inline constexpr int SiteUnreadMessages = 3;
 
 } // namespace zd::demo_seed

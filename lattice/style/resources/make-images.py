@@ -10,21 +10,26 @@ import zlib
 from pathlib import Path
 
 
-def png(path, width, height, inside, colour):
-    rows = []
-    for y in range(height):
-        row = bytearray([0])
-        for x in range(width):
-            hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
-            row += bytes(colour) + bytes([round(255 * hits / 16)])
-        rows.append(bytes(row))
-
+def write_png(path, width, height, rows):
+    # rows: one bytes object of RGBA pixels per line.
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    raw = b"".join(b"\x00" + row for row in rows)
     Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                           chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+                           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def png(path, width, height, inside, colour):
+    rows = []
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
+            row += bytes(colour) + bytes([round(255 * hits / 16)])
+        rows.append(bytes(row))
+    write_png(path, width, height, rows)
 
 
 def arrow(x, y):
@@ -237,6 +242,78 @@ def photo_placeholder(x, y):
     return frame or sun or hills
 
 
+# --- The home screen's launcher icons: a white sign on a rounded tile, 57
+# points square like every launcher icon. They are written to
+# screens/home/resources and installed at the top of the application's
+# bundle ("bundle://cabinet.png"); "support.png" is also the support
+# forum's stored icon.
+
+def layered_png(path, size, layers):
+    # Each layer is (inside, colour), painted in order over transparency.
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            red = green = blue = alpha = 0.0
+            for inside, colour in layers:
+                cover = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4)) / 16
+                if cover == 0:
+                    continue
+                out = cover + alpha * (1 - cover)
+                red = (colour[0] * cover + red * alpha * (1 - cover)) / out
+                green = (colour[1] * cover + green * alpha * (1 - cover)) / out
+                blue = (colour[2] * cover + blue * alpha * (1 - cover)) / out
+                alpha = out
+            row += bytes([round(red), round(green), round(blue), round(255 * alpha)])
+        rows.append(bytes(row))
+    write_png(path, size, size, rows)
+
+
+def icon_tile(x, y):
+    radius, left, top, right, bottom = 10, 1, 1, 56, 56
+    cx = min(max(x, left + radius), right - radius)
+    cy = min(max(y, top + radius), bottom - radius)
+    return left <= x <= right and top <= y <= bottom and (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+
+
+def cabinet(x, y):
+    # Three drawers, each with a handle cut out of it.
+    for top in (12, 24, 36):
+        if 16 <= x <= 41 and top <= y <= top + 10:
+            return not (24 <= x <= 33 and top + 3 <= y <= top + 5.5)
+    return False
+
+
+def gear(x, y):
+    import math
+    dx, dy = x - 28.5, y - 28.5
+    distance = math.hypot(dx, dy)
+    tooth = (math.cos(8 * math.atan2(dy, dx)) > 0.3) and distance <= 20
+    return (distance <= 15.5 or tooth) and distance >= 7
+
+
+def life_ring(x, y):
+    import math
+    dx, dy = x - 28.5, y - 28.5
+    distance = math.hypot(dx, dy)
+    band = abs(abs(dx) - abs(dy)) <= 5
+    return 10 <= distance <= 20 and not band
+
+
+def life_ring_bands(x, y):
+    import math
+    dx, dy = x - 28.5, y - 28.5
+    distance = math.hypot(dx, dy)
+    return 10 <= distance <= 20 and abs(abs(dx) - abs(dy)) <= 5
+
+
+def speech_bubble(x, y):
+    body = ((x - 28.5) / 19) ** 2 + ((y - 26) / 14) ** 2 <= 1
+    hollow = ((x - 28.5) / 15.5) ** 2 + ((y - 26) / 10.5) ** 2 <= 1
+    tail = 17 <= y <= 46 and 16 <= x <= 26 and x - 16 >= (y - 38) * 1.2 and y >= 38 - (26 - x) * 0.2
+    return (body and not hollow) or (tail and not hollow)
+
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -270,3 +347,10 @@ png(rows / "forum-icon-no.png", 24, 24, bubble(False), (140, 140, 140))
 png(rows / "link.png", 24, 24, globe, (46, 110, 214))
 
 account_tab_images(Path("../../../screens/account/resources"))
+home = Path("../../../screens/home/resources")
+home.mkdir(parents=True, exist_ok=True)
+layered_png(home / "cabinet.png", 57, [(icon_tile, (138, 98, 62)), (cabinet, (255, 255, 255))])
+layered_png(home / "settings.png", 57, [(icon_tile, (96, 104, 116)), (gear, (255, 255, 255))])
+layered_png(home / "support.png", 57,
+            [(icon_tile, (46, 110, 214)), (life_ring, (255, 255, 255)), (life_ring_bands, (222, 70, 60))])
+layered_png(home / "no-icon.png", 57, [(icon_tile, (70, 70, 70)), (speech_bubble, (200, 200, 200))])

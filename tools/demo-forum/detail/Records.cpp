@@ -1,6 +1,7 @@
 #include "tools/demo-forum/detail/Records.h"
 
 #include "tools/demo-forum/detail/BBCode.h"
+#include "tools/demo-forum/detail/SiteUnread.h"
 
 #include <algorithm>
 #include <cctype>
@@ -180,7 +181,9 @@ int unreadMessages(Context& ctx) {
             0, ctx.member->id));
     }
     return static_cast<int>(ctx.db.scalar(
-        "SELECT COUNT(*) FROM pm_recipients WHERE user_id = ?1 AND unread = 1 AND deleted = 0", 0, ctx.member->id));
+               "SELECT COUNT(*) FROM pm_recipients WHERE user_id = ?1 AND unread = 1 AND deleted = 0", 0,
+               ctx.member->id)) +
+           siteUnreadMessages(ctx);
 }
 
 int unreadSubscriptions(Context& ctx) {

@@ -4,6 +4,7 @@
 #include "tools/demo-forum/detail/Addon.h"
 #include "tools/demo-forum/detail/SeedContent.h"
 #include "tools/demo-forum/detail/Secrets.h"
+#include "tools/demo-forum/detail/SiteUnread.h"
 
 #include <map>
 
@@ -296,6 +297,8 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
     seedOpeningSites(db);
     seedThreadContent(db, now);
     seedForumListSettings(db);
+    seedSiteUnread(db);
+
     transaction.commit();
 }
 
