@@ -6,6 +6,7 @@
 
 #include "core/addon/AddonReply.h"
 #include "core/addon/ZDFormDataRequest.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "net/NKHTTPRequestDelegate.h"
 #include "platform/foundation/UserDefaults.h"
@@ -22,10 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace zd::test {
@@ -45,27 +44,16 @@ protected:
     virtual UITestDriver::Options driverOptions() const { return {}; }
 
     void SetUp() override {
-        namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("zd-compose-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-
+        testFolder.emplace("compose");
         DemoForum::Options options;
-        options.databasePath = (root / "demo-forum.sqlite").string();
         options.memberPassword = ComposeMemberPassword;
         options.engine = engine();
-        forum = std::make_unique<DemoForum>(options);
-        ASSERT_FALSE(forum->start(0).has_value());
+        ASSERT_TRUE(startDemoForum(forum, *testFolder, options, CentralService::Unchanged));
 
-        HTTPCookieStorage::shared().removeAllCookies();
-        defaults = make<UserDefaults>((root / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
+        defaults = useFolderDefaults(*testFolder);
         DataManager& data = *DataManager::sharedDataManager();
         data.readPreferences();
-        data.cacheForumInfo(demo_seed::DirectoryForumID, demo_seed::ForumName, forum->baseURL(), "-1", Value());
-        data.setCurrentForumID(demo_seed::DirectoryForumID);
+        makeDemoForumCurrent(data, forum->baseURL());
         data.setForumPlatform(engine());
 
         driver = std::make_unique<UITestDriver>(driverOptions());
@@ -75,12 +63,8 @@ protected:
     void TearDown() override {
         driver->runUntilIdle();
         driver.reset();
-        forum->stop();
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
-        HTTPCookieStorage::shared().removeAllCookies();
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        std::filesystem::remove_all(root);
+        endDemoForum(*forum);
+        testFolder.reset();
     }
 
     void logIn() {
@@ -131,7 +115,7 @@ protected:
         forum->setFailure(failure);
     }
 
-    std::filesystem::path root;
+    std::optional<TestFolder> testFolder;
     std::unique_ptr<DemoForum> forum;
     Ref<UserDefaults> defaults;
     Ref<EmptyWindowApp> app = make<EmptyWindowApp>();

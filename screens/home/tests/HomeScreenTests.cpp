@@ -7,6 +7,7 @@
 
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/ZendrelApplication.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "core/state/Preferences.h"
 #include "lattice/launcher/LTLauncherItem.h"
@@ -38,6 +39,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -67,24 +69,13 @@ protected:
     UITestDriver::Options driverOptions;
 
     void SetUp() override {
-        namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("zd-home-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-
+        testFolder.emplace("home");
         DemoForum::Options options;
-        options.databasePath = (root / "demo-forum.sqlite").string();
         options.memberPassword = MemberPassword;
-        forum = std::make_unique<DemoForum>(options);
-        ASSERT_FALSE(forum->start(0).has_value());
-        ZDFormDataRequest::setCentralServiceBaseURL(forum->centralURL());
+        ASSERT_TRUE(startDemoForum(forum, *testFolder, options));
         HomeViewController::setSupportForumURL(forum->baseURL());
-        HTTPCookieStorage::shared().removeAllCookies();
 
-        defaults = make<UserDefaults>((root / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
+        defaults = useFolderDefaults(*testFolder);
         // The notices are tested elsewhere; here they would cover the screen.
         defaults->setBool(true, HomeViewController::ShownPushNoticeKey);
         defaults->setString(Bundle::main().shortVersion(), preference_keys::LastLaunchedVersion);
@@ -110,12 +101,8 @@ protected:
         driver.reset();
         for (const char* id : {"1", "4", "5"}) data().credentials().clearForumCredentials(id);
         data().logoutPush();
-        forum->stop();
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
-        HTTPCookieStorage::shared().removeAllCookies();
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        std::filesystem::remove_all(root);
+        endDemoForum(*forum);
+        testFolder.reset();
     }
 
     static DataManager& data() { return *DataManager::sharedDataManager(); }
@@ -222,7 +209,7 @@ protected:
         return (folder / name).string();
     }
 
-    std::filesystem::path root;
+    std::optional<TestFolder> testFolder;
     std::unique_ptr<DemoForum> forum;
     Ref<UserDefaults> defaults;
     std::unique_ptr<UITestDriver> driver;

@@ -2,6 +2,7 @@
 // it opens on, the addresses it loads (markup, schemes, the forum's
 // resizer), an empty list, the in-memory collection's kinds, and a photo
 // set of the demo forum opened at "zd://photoView".
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
@@ -22,10 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include <unistd.h>
+#include <optional>
 
 namespace zd {
 namespace {
@@ -42,23 +40,15 @@ Value photoEntry(const std::string& image, const std::string& thumbnail = {}, co
 class ViewerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("zd-photos-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-        defaults = make<UserDefaults>((root / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
+        testFolder.emplace("photos");
+        defaults = test::useFolderDefaults(*testFolder);
         data().readPreferences();
         data().cacheForumInfo(kForumID, "Photo Forum", forumURL(), "-1", Value());
         data().setCurrentForumID(kForumID);
     }
     void TearDown() override {
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        std::filesystem::remove_all(root);
+        test::endDataManager();
+        testFolder.reset();
     }
     virtual std::string forumURL() { return "http://forum.example"; }
     DataManager& data() { return *DataManager::sharedDataManager(); }
@@ -71,7 +61,7 @@ protected:
         data().readPreferences();
     }
 
-    std::filesystem::path root;
+    std::optional<test::TestFolder> testFolder;
     Ref<UserDefaults> defaults;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/addon/ZDFormDataRequest.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "net/NKHTTPRequestDelegate.h"
 #include "platform/foundation/UserDefaults.h"
@@ -15,9 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zd::test {
@@ -48,34 +48,19 @@ private:
 class AddonFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("zd-addon-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-
+        testFolder.emplace("addon");
         DemoForum::Options options;
-        options.databasePath = (root / "demo-forum.sqlite").string();
         options.memberPassword = MemberPassword;
         options.forumPassword = ForumPassword;
-        forum = std::make_unique<DemoForum>(options);
-        ASSERT_FALSE(forum->start(0).has_value());
-        ZDFormDataRequest::setCentralServiceBaseURL(forum->centralURL());
-
-        HTTPCookieStorage::shared().removeAllCookies();
+        ASSERT_TRUE(startDemoForum(forum, *testFolder, options));
         restartDataManager();
         driver.start(make<UIApplicationDelegate>());
     }
 
     void TearDown() override {
         driver.runUntilIdle(); // requests still running end before their data manager does
-        forum->stop();
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
-        HTTPCookieStorage::shared().removeAllCookies();
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        std::filesystem::remove_all(root);
+        endDemoForum(*forum);
+        testFolder.reset();
     }
 
     // Ends the data manager and its user defaults as the end of the program
@@ -83,12 +68,10 @@ protected:
     DataManager& restartDataManager() {
         if (defaults) defaults->synchronize();
         DataManager::releaseSharedDataManager();
-        defaults = make<UserDefaults>((root / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
+        defaults = useFolderDefaults(*testFolder);
         DataManager& data = *DataManager::sharedDataManager();
         data.readPreferences();
-        data.cacheForumInfo(DemoForumID, demo_seed::ForumName, forum->baseURL(), "-1", Value());
-        data.setCurrentForumID(DemoForumID);
+        makeDemoForumCurrent(data, forum->baseURL());
         return data;
     }
 
@@ -122,7 +105,7 @@ protected:
         return messages;
     }
 
-    std::filesystem::path root;
+    std::optional<TestFolder> testFolder;
     std::unique_ptr<DemoForum> forum;
     Ref<UserDefaults> defaults;
     UITestDriver driver;

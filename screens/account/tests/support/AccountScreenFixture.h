@@ -7,6 +7,7 @@
 
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/ZendrelApplication.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLMap.h"
@@ -26,11 +27,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace zd::test {
@@ -53,26 +53,14 @@ protected:
     std::string siteEngine;
 
     void SetUp() override {
-        namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("zd-account-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-
-        forumOptions.databasePath = (root / "demo-forum.sqlite").string();
+        testFolder.emplace("account");
         forumOptions.memberPassword = MemberPassword;
-        forum = std::make_unique<DemoForum>(forumOptions);
-        ASSERT_FALSE(forum->start(0).has_value());
-        ZDFormDataRequest::setCentralServiceBaseURL(forum->centralURL());
-        HTTPCookieStorage::shared().removeAllCookies();
+        ASSERT_TRUE(startDemoForum(forum, *testFolder, forumOptions));
 
-        defaults = make<UserDefaults>((root / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
+        defaults = useFolderDefaults(*testFolder);
         DataManager& data = *DataManager::sharedDataManager();
         data.readPreferences();
-        data.cacheForumInfo(DemoForumID, demo_seed::ForumName, forumAddress(), "-1", Value());
-        data.setCurrentForumID(DemoForumID);
+        makeDemoForumCurrent(data, forumAddress());
         data.setForumPlatform(siteEngine.empty() ? forumOptions.engine : siteEngine);
         DefaultStyleSheet::install();
 
@@ -91,12 +79,8 @@ protected:
         LTBaseNavigator::setGlobalNavigator(nullptr);
         navigator = nullptr;
         driver.runUntilIdle();
-        forum->stop();
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
-        HTTPCookieStorage::shared().removeAllCookies();
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        std::filesystem::remove_all(root);
+        endDemoForum(*forum);
+        testFolder.reset();
     }
 
     std::string forumAddress() const { return forum->baseURL() + (siteKey.empty() ? "" : "/sites/" + siteKey); }
@@ -173,7 +157,7 @@ protected:
         return (folder / name).string();
     }
 
-    std::filesystem::path root;
+    std::optional<TestFolder> testFolder;
     std::unique_ptr<DemoForum> forum;
     Ref<UserDefaults> defaults;
     UITestDriver driver;

@@ -6,6 +6,7 @@
 
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/ZendrelApplication.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigationController.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -24,13 +25,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace zd::test {
 
@@ -68,14 +67,8 @@ protected:
     virtual UITestDriver::Options driverOptions() { return {}; }
 
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::temp_directory_path() /
-               ("zd-opening-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-        defaults = make<UserDefaults>((root / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
+        testFolder.emplace("opening");
+        defaults = useFolderDefaults(*testFolder);
         DataManager::sharedDataManager();
         DefaultStyleSheet::install();
         ZDFormDataRequest::setCentralServiceBaseURL(forum->centralURL());
@@ -105,12 +98,10 @@ protected:
         LTBaseNavigator::setGlobalNavigator(nullptr);
         driver->runUntilIdle();
         driver.reset();
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
+        endDataManager();
         LTStyleSheet::setGlobalStyleSheet(nullptr);
         ZDFormDataRequest::setCentralServiceBaseURL({});
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        std::filesystem::remove_all(root);
+        testFolder.reset();
     }
 
     // The program's URL map, as start-up registers it.
@@ -154,7 +145,7 @@ protected:
     }
 
     static inline ProcessDemoForum* forum = nullptr;
-    std::filesystem::path root;
+    std::optional<TestFolder> testFolder;
     Ref<UserDefaults> defaults;
     std::optional<UITestDriver> driver;
     Ref<LTBaseNavigator> navigator;
