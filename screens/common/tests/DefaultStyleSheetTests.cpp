@@ -1,59 +1,43 @@
 #include "screens/common/DefaultStyleSheet.h"
 
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/style/LTStyle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIDevice.h"
+#include "screens/common/tests/support/StyleServices.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
+#include <optional>
 
 namespace zd {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The application's style half of the data manager's services.
-class StyleServices : public DataManagerServices {
-public:
-    void installDefaultStyleSheet() override { DefaultStyleSheet::install(); }
-    void installStyleSheet(const Ref<Object>& sheet) override { DefaultStyleSheet::installBranded(sheet); }
-};
-
 class DefaultStyleSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("zd-appsheet-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-        defaults = make<UserDefaults>((root / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
-        DataManager::setServices(std::make_shared<StyleServices>());
+        testFolder.emplace("appsheet");
+        defaults = test::useFolderDefaults(*testFolder);
+        DataManager::setServices(std::make_shared<test::StyleServices>());
         DataManager::sharedDataManager();
     }
 
     void TearDown() override {
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
+        test::endDataManager();
         DataManager::setServices(nullptr);
         LTStyleSheet::setGlobalStyleSheet(nullptr);
         UIDevice::setProfile(UIDeviceProfile::phone());
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        fs::remove_all(root);
+        testFolder.reset();
     }
 
     static Ref<DefaultStyleSheet> appSheet() {
         return std::dynamic_pointer_cast<DefaultStyleSheet>(LTStyleSheet::globalStyleSheet());
     }
 
-    fs::path root;
+    std::optional<test::TestFolder> testFolder;
     Ref<UserDefaults> defaults;
 };
 

@@ -4,6 +4,7 @@
 // post to fill it with.
 #pragma once
 
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/tests/NavigatorFixtures.h"
 #include "lattice/tables/LTListDataSource.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/StyleServices.h"
 #include "screens/thread/PostRowActions.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/PostTableItemCell.h"
@@ -26,33 +28,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace zd::test {
-
-class PostStyleServices : public DataManagerServices {
-public:
-    void installDefaultStyleSheet() override { DefaultStyleSheet::install(); }
-    void installStyleSheet(const Ref<Object>& sheet) override { DefaultStyleSheet::installBranded(sheet); }
-};
 
 // The data manager of one test, in a folder of its own; gone with it.
 class PostData {
 public:
     PostData() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("zd-posts-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root_ / "documents").c_str(), 1);
-        defaults = make<UserDefaults>((root_ / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
-        DataManager::setServices(std::make_shared<PostStyleServices>());
+        defaults = useFolderDefaults(folder_);
+        DataManager::setServices(std::make_shared<StyleServices>());
         data = DataManager::sharedDataManager();
         data->setForumPlatform("vb38");
         data->setForumVersion("1.6.1");
@@ -60,12 +46,9 @@ public:
     }
     ~PostData() {
         data = nullptr;
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
+        endDataManager();
         DataManager::setServices(nullptr);
         LTStyleSheet::setGlobalStyleSheet(nullptr);
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        std::filesystem::remove_all(root_);
     }
     void setFontSize(int size) {
         defaults->setInteger(size, "ZD_FONT_SIZE");
@@ -80,7 +63,7 @@ public:
     Ref<DataManager> data;
 
 private:
-    std::filesystem::path root_;
+    TestFolder folder_{"posts"};
 };
 
 class PostsDataSource : public LTListDataSource {

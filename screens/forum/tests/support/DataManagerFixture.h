@@ -3,53 +3,39 @@
 // headless application on a phone or a tablet.
 #pragma once
 
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "core/state/Preferences.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UITestDriver.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/StyleServices.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace zd::test {
-
-class StyleServices : public DataManagerServices {
-public:
-    void installDefaultStyleSheet() override { DefaultStyleSheet::install(); }
-    void installStyleSheet(const Ref<Object>& sheet) override { DefaultStyleSheet::installBranded(sheet); }
-};
 
 class DataManagerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("zd-forum-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-        defaults = make<UserDefaults>((root / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
+        testFolder.emplace("forum");
+        defaults = useFolderDefaults(*testFolder);
         DataManager::setServices(std::make_shared<StyleServices>());
         DataManager::sharedDataManager()->readPreferences();
         DefaultStyleSheet::install();
     }
 
     void TearDown() override {
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
+        endDataManager();
         DataManager::setServices(nullptr);
         LTStyleSheet::setGlobalStyleSheet(nullptr);
         UIDevice::setProfile(UIDeviceProfile::phone());
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        std::filesystem::remove_all(root);
+        testFolder.reset();
     }
 
     DataManager& data() { return *DataManager::sharedDataManager(); }
@@ -60,7 +46,7 @@ protected:
         data().readPreferences();
     }
 
-    std::filesystem::path root;
+    std::optional<TestFolder> testFolder;
     Ref<UserDefaults> defaults;
 };
 

@@ -52,15 +52,11 @@ protected:
     void SetUp() override {
         DataManagerFixture::SetUp();
         DemoForum::Options options;
-        options.databasePath = (root / "demo-forum.sqlite").string();
         options.memberPassword = MemberPassword;
         options.forumPassword = ForumPassword;
         options.engine = engine;
-        forum = std::make_unique<DemoForum>(options);
-        ASSERT_FALSE(forum->start(0).has_value());
-        HTTPCookieStorage::shared().removeAllCookies();
-        data().cacheForumInfo(demo_seed::DirectoryForumID, demo_seed::ForumName, forum->baseURL(), "-1", Value());
-        data().setCurrentForumID(demo_seed::DirectoryForumID);
+        ASSERT_TRUE(startDemoForum(forum, *testFolder, options, CentralService::Unchanged));
+        makeDemoForumCurrent(data(), forum->baseURL());
         data().setForumPlatform(engine);
         data().setExitURL("zd://home");
 

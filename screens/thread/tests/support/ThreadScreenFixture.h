@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/addon/ZDFormDataRequest.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/StyleServices.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/thread/ThreadTableViewController.h"
@@ -33,12 +35,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace zd::test {
 
@@ -54,12 +53,6 @@ public:
     Value query;
 };
 
-class ThreadStyleServices : public DataManagerServices {
-public:
-    void installDefaultStyleSheet() override { DefaultStyleSheet::install(); }
-    void installStyleSheet(const Ref<Object>& sheet) override { DefaultStyleSheet::installBranded(sheet); }
-};
-
 class ThreadScreenFixture : public ::testing::Test {
 protected:
     struct Site {
@@ -71,26 +64,15 @@ protected:
     void SetUp() override { setUpWith(UIDeviceProfile::phone()); }
 
     void setUpWith(UIDeviceProfile profile, int ads = 0) {
-        namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("zd-thread-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-
+        testFolder.emplace("thread");
         DemoForum::Options options;
-        options.databasePath = (root / "demo-forum.sqlite").string();
         options.memberPassword = MemberPassword;
         options.forumPassword = ForumPassword;
         options.ads = ads;
-        forum = std::make_unique<DemoForum>(options);
-        ASSERT_FALSE(forum->start(0).has_value());
-        ZDFormDataRequest::setCentralServiceBaseURL(forum->centralURL());
-        HTTPCookieStorage::shared().removeAllCookies();
+        ASSERT_TRUE(startDemoForum(forum, *testFolder, options));
 
-        defaults = make<UserDefaults>((root / "defaults.json").string());
-        DataManager::setUserDefaults(defaults);
-        DataManager::setServices(std::make_shared<ThreadStyleServices>());
+        defaults = useFolderDefaults(*testFolder);
+        DataManager::setServices(std::make_shared<StyleServices>());
         data().readPreferences();
         DefaultStyleSheet::install();
         useSite({"", "vb41", "1.7.0"});
@@ -123,15 +105,11 @@ protected:
         for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
         if (driver) driver->runUntilIdle();
         driver.reset();
-        forum->stop();
-        DataManager::releaseSharedDataManager();
-        DataManager::setUserDefaults(nullptr);
+        endDemoForum(*forum);
         DataManager::setServices(nullptr);
         LTStyleSheet::setGlobalStyleSheet(nullptr);
-        HTTPCookieStorage::shared().removeAllCookies();
         UIDevice::setProfile(UIDeviceProfile::phone());
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        std::filesystem::remove_all(root);
+        testFolder.reset();
     }
 
     static void registerStandIns() {
@@ -149,8 +127,7 @@ protected:
     // login reported.
     void useSite(const Site& site) {
         std::string address = forum->baseURL() + (site.key.empty() ? "" : "/sites/" + site.key);
-        data().cacheForumInfo(DemoForumID, demo_seed::ForumName, address, "-1", Value());
-        data().setCurrentForumID(DemoForumID);
+        makeDemoForumCurrent(data(), address);
         data().setForumPlatform(site.engine);
         data().setForumVersion(site.version);
     }
@@ -218,7 +195,7 @@ protected:
         return found;
     }
 
-    std::filesystem::path root;
+    std::optional<TestFolder> testFolder;
     std::unique_ptr<DemoForum> forum;
     Ref<UserDefaults> defaults;
     std::optional<UITestDriver> driver;
