@@ -9,6 +9,7 @@
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
 #include "lattice/navigator/LTWindowAdditions.h"
+#include "lattice/navigator/tests/support/OpenURL.h"
 #include "lattice/web/LTWebController.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/ui/UIActionSheet.h"
@@ -69,11 +70,7 @@ protected:
     }
 
     Ref<UIViewController> open(const std::string& URL, std::optional<Dictionary> query = std::nullopt) {
-        Ref<LTURLAction> action = LTURLAction::actionWithURLPath(URL)->applyAnimated(false);
-        if (query) action = action->applyQuery(std::move(*query));
-        Ref<UIViewController> opened = navigator->openURLAction(action);
-        driver->runUntilIdle();
-        return opened;
+        return openURL(*navigator, *driver, URL, std::move(query));
     }
 
     static std::string page(const char* name) { return forum->baseURL() + "/pages/" + name + ".html"; }

@@ -13,6 +13,7 @@
 #include "lattice/navigator/LTURLAction.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
+#include "lattice/navigator/tests/support/OpenURL.h"
 #include "lattice/style/LTStyleSheet.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "screens/common/DefaultStyleSheet.h"
@@ -122,11 +123,7 @@ protected:
     }
 
     Ref<UIViewController> open(const std::string& URL, std::optional<Dictionary> query = std::nullopt) {
-        Ref<LTURLAction> action = LTURLAction::actionWithURLPath(URL)->applyAnimated(false);
-        if (query) action = action->applyQuery(std::move(*query));
-        Ref<UIViewController> opened = navigator->openURLAction(action);
-        driver->runUntilIdle();
-        return opened;
+        return openURL(*navigator, *driver, URL, std::move(query));
     }
 
     bool runUntil(const std::function<bool()>& condition, double seconds = 10) {
