@@ -19,6 +19,8 @@ public:
 
     // 0 a thread, 1 an article, 2 a conversation.
     virtual long threadType() const { return 0; }
+    // Whether a page is on its way: a pull then starts no second load.
+    virtual bool isLoading() const { return false; }
     // Loads the page shown again.
     virtual void reloadPressed() {}
     // Keeps or drops the post from the set ticked for moderation.

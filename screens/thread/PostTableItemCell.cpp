@@ -356,12 +356,23 @@ void PostTableItemCell::setObject(const Ref<Object>& object) {
         }
     }
 
+    showsVideo_ = false;
+    const CGFloat contentWidth =
+        contentView()->bounds().size.width > 0 ? contentView()->bounds().size.width : LTScreenBounds().size.width;
+    if (auto snippet = filledVideo(*item, pad ? 640.0 : contentWidth - 10)) {
+        showsVideo_ = true;
+        articleVideoView()->loadHTMLString(PostVideoTemplate::page(*snippet), std::nullopt);
+    }
+
     for (const Ref<LTThumbView>& thumb : thumbnails_) thumb->removeFromSuperview();
     thumbnails_.clear();
     if (const size_t count = thumbnailCount(*item)) {
         const CGFloat size = pad ? 160 : 80, margin = pad ? 10 : 5;
         const size_t columns = (pad ? 6 : 5) - (isLandscape() ? 0 : 2);
-        const CGFloat top = (item->postBody() ? item->postBody()->height() : 0) + (pad ? 200 : 100);
+        // A video above the body pushes the body down by its own height; the
+        // grid below the body moves with it rather than covering the text.
+        const CGFloat videoHeight = showsVideo_ ? (pad ? 400 : 200) : 0;
+        const CGFloat top = (item->postBody() ? item->postBody()->height() : 0) + (pad ? 200 : 100) + videoHeight;
         for (size_t i = 0; i < count; ++i) {
             const CGFloat column = static_cast<CGFloat>(i % columns), row = static_cast<CGFloat>(i / columns);
             auto thumb = make<PostThumbView>(
@@ -378,13 +389,6 @@ void PostTableItemCell::setObject(const Ref<Object>& object) {
     }
     imageThumbnailClickedMessage_ = PostTableItem::thumbnailNotificationName(item->seed());
 
-    showsVideo_ = false;
-    const CGFloat contentWidth =
-        contentView()->bounds().size.width > 0 ? contentView()->bounds().size.width : LTScreenBounds().size.width;
-    if (auto snippet = filledVideo(*item, pad ? 640.0 : contentWidth - 10)) {
-        showsVideo_ = true;
-        articleVideoView()->loadHTMLString(PostVideoTemplate::page(*snippet), std::nullopt);
-    }
     setNeedsLayout();
 }
 

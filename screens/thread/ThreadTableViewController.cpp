@@ -146,6 +146,12 @@ std::string ThreadTableViewController::pollURLPattern() const {
     return "zd://poll-" + std::to_string(seed_) + "/(initWithThreadID:)";
 }
 
+bool ThreadTableViewController::isLoading() const {
+    // Only a page on its way counts: a vote or a subscription in flight
+    // does not hold back a reload.
+    return requests_ && (requests_->isLoading(LoadThread) || requests_->isLoading(LoadPage));
+}
+
 std::int64_t ThreadTableViewController::pageCount() const {
     return perPage_ > 0 ? (totalPosts_ + perPage_ - 1) / perPage_ : 0;
 }

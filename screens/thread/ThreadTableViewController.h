@@ -100,6 +100,7 @@ public:
     std::int64_t associatedThreadID() const { return associatedThreadID_; }
     bool hasPromptedForPassword() const { return hasPromptedForPassword_; }
     bool isLoaded() const { return loaded_; }
+    bool isLoading() const override;
     std::uint32_t seed() const { return seed_; }
     // The page's pictures for the photo viewer: {"imageThumbnail", "image", "caption"}.
     const Array& photoData() const { return photoData_; }

@@ -77,10 +77,12 @@ void ThreadTableViewDelegate::scrollViewDidEndDragging(UIScrollView& scrollView,
     // Whether the page was already loading before the pull: the base may
     // start a load of its own model.
     Ref<LTTableViewController> screen = controller();
-    const bool loading = screen && screen->model() && screen->model()->isLoading();
+    auto* actions = dynamic_cast<PostRowActions*>(screen.get());
+    const bool loading =
+        screen && ((screen->model() && screen->model()->isLoading()) || (actions && actions->isLoading()));
     LTTableViewDragRefreshDelegate::scrollViewDidEndDragging(scrollView, willDecelerate);
-    if (scrollView.contentOffset().y > kRefreshDeltaY || loading || !screen) return;
-    if (auto* actions = dynamic_cast<PostRowActions*>(screen.get())) actions->reloadPressed();
+    if (scrollView.contentOffset().y > kRefreshDeltaY || loading || !actions) return;
+    actions->reloadPressed();
 }
 
 } // namespace zd

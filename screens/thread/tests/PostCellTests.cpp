@@ -14,6 +14,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITableView.h"
 #include "screens/thread/PostThumbView.h"
+#include "platform/ui/UIWebView.h"
 #include "screens/thread/PostVideoTemplate.h"
 #include "screens/thread/tests/PostFixtures.h"
 
@@ -256,6 +257,21 @@ TEST_F(PostCellTest, ThumbnailsSitInAGridAndTellTheScreenOfATap) {
     post->setPostImageThumbnails(pictures(2, "thumb"));
     showPosts({post});
     EXPECT_EQ(screen->cellAt(0)->thumbnails().size(), 2u);
+
+    // An article's video pushes the body down; the grid follows the body
+    // instead of covering it, and stays inside the row.
+    post = test::samplePost(44, "An article's body, a line or two of text under its video.");
+    post->setArticleVideo("<iframe width=\"%f\" height=\"%d\" data=\"%f %d\"></iframe>");
+    post->setPostImages(pictures(4, "full"));
+    post->setPostImageThumbnails(pictures(4, "thumb"));
+    showPosts({post});
+    cell = screen->cellAt(0);
+    ASSERT_EQ(cell->thumbnails().size(), 4u);
+    ASSERT_TRUE(cell->articleVideoView());
+    const CGRect body = cell->postBodyLabel()->frame();
+    EXPECT_GE(body.origin.y, CGRectGetMaxY(cell->articleVideoView()->frame()));
+    EXPECT_GE(cell->thumbnails()[0]->frame().origin.y, CGRectGetMaxY(body));
+    EXPECT_LE(CGRectGetMaxY(cell->thumbnails()[3]->frame()), cell->contentView()->bounds().size.height);
 }
 
 TEST_F(PostCellTest, TheAvatarOpensTheProfileAndTheMarkShowsPresence) {

@@ -100,6 +100,7 @@ public:
     }
 
     long threadType() const override { return type; }
+    bool isLoading() const override { return loading; }
     void reloadPressed() override { ++reloads; }
     void queueThreadSelected(std::int64_t postID, bool selected) override {
         actions.push_back((selected ? "tick " : "untick ") + std::to_string(postID));
@@ -112,6 +113,7 @@ public:
 
     long type = 0;
     int reloads = 0;
+    bool loading = false;
     std::vector<std::string> actions;
     std::vector<Ref<Object>> thumbnailTaps;
 

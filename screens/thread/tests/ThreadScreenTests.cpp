@@ -108,9 +108,12 @@ TEST_F(ThreadScreenTest, PagingStopsAtTheOnePageBoundary) {
     EXPECT_EQ(paging->rButtonText(), "Next Page");
     EXPECT_FALSE(paging->lButtonText());
 
+    EXPECT_FALSE(paged->isLoading());
     paged->loadNextPage();
     EXPECT_EQ(paged->requests()->inFlight().front()->mode(), ThreadTableViewController::LoadPage);
+    EXPECT_TRUE(paged->isLoading()) << "a pull now would not load the page again";
     settle(*paged);
+    EXPECT_FALSE(paged->isLoading());
     EXPECT_EQ(field(lastRequest(), "page"), "2");
     EXPECT_EQ(paged->currentPage(), 2);
     EXPECT_EQ(paged->threadData().size(), 1u);

@@ -116,6 +116,13 @@ TEST_F(ThreadDelegateTest, APullOf65PointsReloadsThePage) {
         table.setContentOffset(CGPointZero);
         driver->runUntilIdle();
     }
+
+    // A page already on its way is not asked for twice.
+    screen->reloads = 0;
+    screen->loading = true;
+    table.setContentOffset(CGPointMake(0, -80));
+    delegate->scrollViewDidEndDragging(table, false);
+    EXPECT_EQ(screen->reloads, 0);
 }
 
 } // namespace
