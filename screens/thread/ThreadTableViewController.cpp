@@ -189,8 +189,7 @@ void ThreadTableViewController::reloadPressed() {
                                                 {"page", decimal(currentPage_)}});
         if (request) addDisplayFields(*request, true);
     }
-    requests_->cancel(LoadPage);
-    requests_->start(request, {.showLoading = true});
+    startPageLoad(request);
 }
 
 void ThreadTableViewController::loadPreviousPage() {
@@ -210,8 +209,15 @@ void ThreadTableViewController::pageChanged(PageTabStrip&, long page) {
     sendPageRequest();
 }
 
-// A page load replaces the one in flight: only the page last asked for is
-// shown, whatever order the replies come in.
+// A page load or reload replaces either in flight: only the page last asked
+// for is shown, whatever order the replies come in.
+void ThreadTableViewController::startPageLoad(const Ref<ZDFormDataRequest>& request) {
+    if (!request) return;
+    requests_->cancel(LoadThread);
+    requests_->cancel(LoadPage);
+    requests_->start(request, {.showLoading = true});
+}
+
 void ThreadTableViewController::sendPageRequest() {
     std::string id = decimal(threadID_);
     Ref<ZDFormDataRequest> request;
@@ -229,8 +235,7 @@ void ThreadTableViewController::sendPageRequest() {
     addDisplayFields(*request, false);
     request->setPostValue(decimal(perPage_), "perpage");
     request->setPostValue(decimal(currentPage_), "page");
-    requests_->cancel(LoadPage);
-    requests_->start(request, {.showLoading = true});
+    startPageLoad(request);
 }
 
 void ThreadTableViewController::checkPage() {

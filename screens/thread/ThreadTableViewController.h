@@ -160,6 +160,7 @@ private:
     // Fields every thread request shares: "smilies", "signature".
     void addDisplayFields(ZDFormDataRequest& request, bool smilies) const;
     void sendPageRequest();
+    void startPageLoad(const Ref<ZDFormDataRequest>& request);
     void askForForumPassword();
     void leave();
     // The full and page load replies.

@@ -146,6 +146,18 @@ TEST_F(ThreadScreenTest, ANewPageLoadReplacesTheOneInFlight) {
     driver->runFor(0.6);
     EXPECT_EQ(screen->currentPage(), 6) << "the slow reply for page 4 is not heard";
     EXPECT_EQ(screen->headerBar()->currentPage(), 6);
+
+    // A page asked for during a slow reload wins over the reload too.
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 1, 400});
+    screen->reloadPressed();
+    forum->setFailure({});
+    screen->pageChanged(*screen->headerBar(), 2);
+    EXPECT_EQ(screen->requests()->inFlight().size(), 1u);
+    settle(*screen);
+    const Value shown = screen->threadData();
+    driver->runFor(0.6);
+    EXPECT_EQ(screen->currentPage(), 2);
+    EXPECT_EQ(screen->threadData(), shown) << "the reload's late reply is not heard";
 }
 
 TEST_F(ThreadScreenTest, AForumPasswordIsAskedOnceAndSentWithTheThread) {
