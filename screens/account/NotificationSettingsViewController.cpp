@@ -251,6 +251,12 @@ bool NotificationSettingsViewController::addonReplyRefused(ZDFormDataRequest& re
     return false;
 }
 
+void NotificationSettingsViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
+    // The stored account could not be checked: show it as it stands, so
+    // that the person can still log out, rather than an empty screen.
+    if (request.mode() == GetPush) updateTable();
+}
+
 void NotificationSettingsViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
     DataManager& data = *DataManager::sharedDataManager();
     const Value& result = reply.data();

@@ -179,6 +179,38 @@ TEST_F(NotificationSettingsTest, AnAccountTheServiceNoLongerKnowsIsForgotten) {
     EXPECT_EQ(alerts(), "") << "getpush answered; its data was null";
 }
 
+TEST_F(NotificationSettingsTest, AnAccountTheServiceCouldNotCheckStaysAndCanLogOut) {
+    struct Case {
+        const char* name;
+        DemoForum::FailureKind kind;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"a reply that is not JSON", DemoForum::FailureKind::NotJSON, "Parse Error"},
+        {"a service out of reach", DemoForum::FailureKind::DropConnection, "Connection error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
+        data().initPushWithToken(data().deviceToken());
+        settle();
+        forum->setFailure({c.kind, DemoForum::FailureScope::Central});
+        auto screen = openScreen();
+        ASSERT_TRUE(screen);
+        EXPECT_NE(alerts().find(c.alert), std::string::npos) << alerts();
+        press("OK");
+        forum->setFailure({});
+        EXPECT_TRUE(storedAccount()) << "nothing said the account is gone";
+        EXPECT_TRUE(driver.findView(demo_seed::PushAccountName));
+        ASSERT_TRUE(tapButton("Logout"));
+        settle();
+        EXPECT_FALSE(data().usingPush());
+        EXPECT_TRUE(findButton("Login"));
+        navigator->removeAllViewControllers();
+        open("zd://start");
+    }
+}
+
 TEST_F(NotificationSettingsTest, ARefusedLoginForgetsTheStoredAccountAndResetsTheForm) {
     data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
     data().initPushWithToken(data().deviceToken());
