@@ -151,10 +151,14 @@ HomeViewController::~HomeViewController() {
     if (launcherView_) launcherView_->setDelegate({});
     queue_->setDelegate({});
     queue_->cancelAllOperations();
-    if (pushRequest_) {
-        pushRequest_->setDelegate({});
-        pushRequest_->cancel();
-    }
+    dropPushRequest();
+}
+
+void HomeViewController::dropPushRequest() {
+    if (!pushRequest_) return;
+    pushRequest_->setDelegate({});
+    pushRequest_->cancel();
+    pushRequest_ = nullptr;
 }
 
 std::string HomeViewController::supportForumURL() {
@@ -441,6 +445,9 @@ void HomeViewController::updateBadges(bool withIcons) {
             for (const Ref<LTLauncherItem>& item : page) item->setBadgeNumber(0);
     queue_->setDelegate(self<Object>());
     queue_->cancelAllOperations();
+    // The last cycle's "push" speaks of the last total; its reply must not
+    // end this cycle early.
+    dropPushRequest();
     totalNotifications_ = 0;
     showActivity();
     pushedForums_.clear();
@@ -557,8 +564,7 @@ void HomeViewController::queueFinished(NKNetworkQueue&) { doneWithQueue(); }
 void HomeViewController::doneWithQueue() {
     DataManager& manager = data();
     if (manager.usingPush()) {
-        if (pushRequest_) pushRequest_->setDelegate({});
-        pushRequest_ = nullptr;
+        dropPushRequest();
         if (std::optional<URL> central = URL::parse(ZDFormDataRequest::centralServiceURL())) {
             pushRequest_ = ZDFormDataRequest::requestWithURL(*central);
             pushRequest_->setDelegate(std::static_pointer_cast<NKHTTPRequestDelegate>(self<HomeViewController>()));

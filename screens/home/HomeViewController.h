@@ -104,6 +104,7 @@ private:
     void updateReplyFinished(NKHTTPRequest& request);
     void iconReplyFinished(NKHTTPRequest& request);
     void showActivity();
+    void dropPushRequest();
     void endEditingPressed();
 
     Ref<LTLauncherView> launcherView_;

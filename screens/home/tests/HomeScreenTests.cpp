@@ -395,6 +395,25 @@ TEST_F(HomeScreenTest, APollAsksEachForumWithALoginOnceAndReportsTheTotal) {
     EXPECT_EQ(alerts(), "") << "the push account is verified";
 }
 
+TEST_F(HomeScreenTest, ANewCycleIsNotEndedByTheLastCyclesPush) {
+    storeTwoSites();
+    usePush();
+    Ref<HomeViewController> home = openHome();
+    ASSERT_TRUE(home);
+    // The first cycle's "push" is slow; the second cycle's forums slower.
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Central, 0, 1500});
+    home->reloadPressed();
+    ASSERT_TRUE(driver->runUntil([&] { return home->queue()->requestsCount() == 0; }, 20));
+    ASSERT_EQ(rightButton(*home), "activity") << "the push is on its way";
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 0, 4000});
+    home->reloadPressed();
+    driver->runFor(2.5);
+    EXPECT_EQ(rightButton(*home), "activity") << "the forums of this cycle have not answered yet";
+    forum->setFailure({});
+    waitForPoll(*home);
+    EXPECT_EQ(rightButton(*home), "Refresh");
+}
+
 TEST_F(HomeScreenTest, ThePreferencesChooseWhatTheBadgesCount) {
     storeTwoSites();
     Ref<HomeViewController> home = openHome();
