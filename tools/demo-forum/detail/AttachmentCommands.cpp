@@ -1,8 +1,8 @@
 // Pictures attached to a post before it is sent: "upload_attachment" keeps
 // one under the forum, thread and post start time of the post being
 // written and answers its id; "delete_attachment" takes one of the
-// member's own back. The post command later finds them by the same post
-// start time.
+// member's own back. The pictures stay apart from the posts: no post
+// command reads them back.
 
 #include "tools/demo-forum/detail/Addon.h"
 
