@@ -45,15 +45,21 @@ Ref<UIImage> scaleAndRotateImage(const Ref<UIImage>& image, int maximum) {
     case UIImageOrientation::DownMirrored:
         transform = CGAffineTransformScale(CGAffineTransformMakeTranslation(0, h), 1, -1);
         break;
-    case UIImageOrientation::LeftMirrored:
-        transform = CGAffineTransformRotate(CGAffineTransformScale(CGAffineTransformMakeTranslation(h, w), -1, 1),
-                                            3 * pi / 2);
+    // Mirrored sideways: the stored pixels flipped left to right, then
+    // turned as the plain sideways flag turns them. Mirroring after the turn
+    // instead swaps the two flags' results, each a half turn off.
+    case UIImageOrientation::LeftMirrored: {
+        const CGAffineTransform left = CGAffineTransformRotate(CGAffineTransformMakeTranslation(0, w), 3 * pi / 2);
+        transform = CGAffineTransformScale(CGAffineTransformTranslate(left, w, 0), -1, 1);
         swapped = true;
         break;
-    case UIImageOrientation::RightMirrored:
-        transform = CGAffineTransformRotate(CGAffineTransformMakeScale(-1, 1), pi / 2);
+    }
+    case UIImageOrientation::RightMirrored: {
+        const CGAffineTransform right = CGAffineTransformRotate(CGAffineTransformMakeTranslation(h, 0), pi / 2);
+        transform = CGAffineTransformScale(CGAffineTransformTranslate(right, w, 0), -1, 1);
         swapped = true;
         break;
+    }
     default:
         // A flag from a damaged file: keep the pixels as they are.
         zlog("scaleAndRotateImage: unknown orientation %d drawn as up", static_cast<int>(image->imageOrientation()));

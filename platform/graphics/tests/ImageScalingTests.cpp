@@ -1,9 +1,12 @@
 // Scaling and turning picked photos: pictures under the maximum both ways
 // come back untouched, larger ones are redrawn upright at the scaled size,
-// a photo stored on its side comes back standing, and an orientation flag
-// outside the eight draws the pixels as they are.
+// each of the eight orientation flags comes back standing as the image's
+// own oriented drawing shows it, without a clipped edge, and a flag outside
+// the eight draws the pixels as they are.
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageScaling.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +35,11 @@ Ref<UIImage> quadrants(size_t width, size_t height, UIImageOrientation orientati
 
 ::testing::AssertionResult near(RGBA8 actual, RGBA8 expected) {
     auto close = [](int a, int b) { return std::abs(a - b) <= 8; };
-    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b))
+    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b) &&
+        close(actual.a, expected.a))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "rgb(" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b)
-                                         << ")";
+    return ::testing::AssertionFailure() << "rgba(" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b)
+                                         << "," << int(actual.a) << ")";
 }
 
 TEST(ImageScaling, SmallPicturesStayAndLargeOnesComeBackUprightAtTheScaledSize) {
@@ -54,8 +58,17 @@ TEST(ImageScaling, SmallPicturesStayAndLargeOnesComeBackUprightAtTheScaledSize) 
         {"exactly the maximum wide", 640, 400, UIImageOrientation::Up, false, 640, 400, kRed, kGreen, kBlue, kWhite},
         {"larger both ways", 1600, 1200, UIImageOrientation::Up, false, 640, 480, kRed, kGreen, kBlue, kWhite},
         {"stored turned right", 1600, 1200, UIImageOrientation::Right, false, 480, 640, kBlue, kRed, kWhite, kGreen},
+        {"stored turned left", 1600, 1200, UIImageOrientation::Left, false, 480, 640, kGreen, kWhite, kRed, kBlue},
         {"stored upside down", 1600, 1200, UIImageOrientation::Down, false, 640, 480, kWhite, kBlue, kGreen, kRed},
         {"mirrored", 1600, 1200, UIImageOrientation::UpMirrored, false, 640, 480, kGreen, kRed, kWhite, kBlue},
+        {"mirrored upside down", 1600, 1200, UIImageOrientation::DownMirrored, false, 640, 480, kBlue, kWhite, kRed,
+         kGreen},
+        // Sideways and mirrored, the stored rows become the upright columns:
+        // across the main diagonal for left, across the other one for right.
+        {"mirrored, turned left", 1600, 1200, UIImageOrientation::LeftMirrored, false, 480, 640, kRed, kBlue, kGreen,
+         kWhite},
+        {"mirrored, turned right", 1600, 1200, UIImageOrientation::RightMirrored, false, 480, 640, kWhite, kGreen,
+         kBlue, kRed},
         {"a flag outside the eight draws as up", 1600, 1200, static_cast<UIImageOrientation>(9), false, 640, 480, kRed,
          kGreen, kBlue, kWhite},
     };
@@ -70,11 +83,28 @@ TEST(ImageScaling, SmallPicturesStayAndLargeOnesComeBackUprightAtTheScaledSize) 
         const CGImage& bitmap = *result->CGImage();
         ASSERT_EQ(bitmap.width(), c.outWidth);
         ASSERT_EQ(bitmap.height(), c.outHeight);
-        size_t w = bitmap.width(), h = bitmap.height();
+        const size_t w = bitmap.width(), h = bitmap.height();
         EXPECT_TRUE(near(bitmap.pixelAt(w / 4, h / 4), c.topLeft));
         EXPECT_TRUE(near(bitmap.pixelAt(3 * w / 4, h / 4), c.topRight));
         EXPECT_TRUE(near(bitmap.pixelAt(w / 4, 3 * h / 4), c.bottomLeft));
         EXPECT_TRUE(near(bitmap.pixelAt(3 * w / 4, 3 * h / 4), c.bottomRight));
+        // The outermost pixels too: a turn that leaves the picture short of
+        // the bitmap's edge leaves them transparent.
+        EXPECT_TRUE(near(bitmap.pixelAt(0, 0), c.topLeft));
+        EXPECT_TRUE(near(bitmap.pixelAt(w - 1, 0), c.topRight));
+        EXPECT_TRUE(near(bitmap.pixelAt(0, h - 1), c.bottomLeft));
+        EXPECT_TRUE(near(bitmap.pixelAt(w - 1, h - 1), c.bottomRight));
+
+        // The image's own oriented drawing stands the picture up the same way.
+        if (int(c.orientation) > int(UIImageOrientation::RightMirrored)) continue;
+        Ref<CGContext> drawn = CGContext::createImageContext(CGSizeMake(CGFloat(w), CGFloat(h)), false, 1);
+        UIGraphicsPushContext(drawn);
+        picture->drawInRect(CGRectMake(0, 0, CGFloat(w), CGFloat(h)));
+        UIGraphicsPopContext();
+        EXPECT_TRUE(near(drawn->pixelAt(w / 4, h / 4), c.topLeft));
+        EXPECT_TRUE(near(drawn->pixelAt(3 * w / 4, h / 4), c.topRight));
+        EXPECT_TRUE(near(drawn->pixelAt(w / 4, 3 * h / 4), c.bottomLeft));
+        EXPECT_TRUE(near(drawn->pixelAt(3 * w / 4, 3 * h / 4), c.bottomRight));
     }
 }
 
