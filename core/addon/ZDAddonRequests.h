@@ -73,7 +73,7 @@ struct ZDAddonSendOptions {
     // Put the loading view up before the request starts.
     bool showLoading = false;
     // Send again once, silently, when the connection failed. Off for a
-    // command whose repetition would do it twice (a post, a vote).
+    // command whose repetition would do it twice (a post).
     bool resendOnConnectionFailure = true;
 };
 

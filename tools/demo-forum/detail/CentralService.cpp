@@ -129,7 +129,9 @@ Value forumRecord(Request& request, Statement& row) {
 
 // One page of directory forums, in the given order, and the total.
 Reply forumPage(Request& request, const std::vector<std::int64_t>& ids, Array categories) {
-    int perPage = static_cast<int>(std::clamp<std::int64_t>(request.number("perpage", 10), 1, 200));
+    // A reload asks for every page seen so far at once: the cap stays far
+    // above what a person pages through, as the forums' own lists do.
+    int perPage = static_cast<int>(std::clamp<std::int64_t>(request.number("perpage", 10), 1, 10000));
     const std::int64_t start = pageStart(request.number("page", 1), perPage);
     Array forums;
     auto row = request.db.prepare("SELECT id, name, description, site_key FROM directory_forums WHERE id = ?1");
