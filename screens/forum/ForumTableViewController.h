@@ -28,7 +28,7 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UISearchBar.h"
-#include "screens/forum/detail/ZDMessageController.h"
+#include "screens/compose/ZDMessageController.h"
 
 #include <array>
 #include <cstdint>
@@ -45,7 +45,7 @@ class ZDFormDataRequest;
 class ForumTableViewController : public LTTableViewController,
                                  public NKHTTPRequestDelegate,
                                  public LTTabDelegate,
-                                 public LTMessageControllerDelegate,
+                                 public ZDMessageControllerDelegate,
                                  public UIActionSheetDelegate,
                                  public UIAlertViewDelegate,
                                  public UISearchBarDelegate {
@@ -117,8 +117,8 @@ public:
 
     void requestFinished(NKHTTPRequest& request) override;
     void requestFailed(NKHTTPRequest& request) override;
-    void composeControllerDidSendFields(ZDMessageController& controller,
-                                        const std::vector<std::string>& fields) override;
+    void composeControllerDidSendFields(LTMessageController& controller,
+                                        const std::vector<Ref<LTMessageField>>& fields) override;
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
 
     // ---- The list
