@@ -115,6 +115,7 @@ ForumTableViewController::~ForumTableViewController() {
             (*request)->cancel();
         }
     if (searchBar_) searchBar_->setDelegate({});
+    if (wv1_) wv1_->setDelegate(nullptr);
 }
 
 void ForumTableViewController::observeRefreshes() {
