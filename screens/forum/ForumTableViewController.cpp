@@ -115,6 +115,7 @@ ForumTableViewController::~ForumTableViewController() {
             (*request)->cancel();
         }
     if (searchBar_) searchBar_->setDelegate({});
+    if (wv1_) wv1_->setDelegate(nullptr);
 }
 
 void ForumTableViewController::observeRefreshes() {
@@ -330,10 +331,7 @@ void ForumTableViewController::requestFinished(NKHTTPRequest& finished) {
             make<UIAlertView>(localizedString("Error"), reply.message(), self<ForumTableViewController>(),
                               localizedString("OK"))
                 ->show();
-            if (mode == ModePost && composer_) {
-                composer_->showActivityView(false);
-                if (const auto& send = composer_->navigationItem()->rightBarButtonItem()) send->setEnabled(true);
-            }
+            if (mode == ModePost && composer_) composer_->showActivityView(false);
         } else if (hasPromptedForPassword_) {
             Ref<UIAlertView> alert = make<UIAlertView>(localizedString("Error"),
                                                        localizedString("Incorrect password specified."),
@@ -449,10 +447,7 @@ void ForumTableViewController::showConnectionError(const std::string& message) {
 }
 
 void ForumTableViewController::postFailed(const std::string& message) {
-    if (composer_) {
-        composer_->showActivityView(false);
-        if (const auto& send = composer_->navigationItem()->rightBarButtonItem()) send->setEnabled(true);
-    }
+    if (composer_) composer_->showActivityView(false);
     Ref<UIAlertView> alert =
         make<UIAlertView>(localizedString("Error"), replacePlaceholder(localizedString("Connection error: %@"), message),
                           self<ForumTableViewController>(), localizedString("OK"),
@@ -504,24 +499,32 @@ void ForumTableViewController::leave() {
 
 // ---- New thread, mark read, logout ------------------------------------------------
 
-void ForumTableViewController::composeControllerDidSendFields(ZDMessageController& controller,
-                                                              const std::vector<std::string>& fields) {
-    if (const auto& sendButton = controller.navigationItem()->rightBarButtonItem()) sendButton->setEnabled(false);
+void ForumTableViewController::composeControllerDidSendFields(LTMessageController& sender,
+                                                              const std::vector<Ref<LTMessageField>>& fields) {
+    // The composer's "Sending..." view leaves its Send button in the bar
+    // usable: a second press while the post runs would post the thread twice.
+    if (postRequest_) return;
+    auto composer = dynamic_cast<ZDMessageController*>(&sender);
+    if (!composer) return;
+    auto text = [&](size_t index) -> std::string {
+        auto field = index < fields.size() ? cast<LTMessageTextField>(fields[index]) : nullptr;
+        return field ? field->text() : std::string();
+    };
     DataManager& data = dataManager();
     std::vector<NKFormValuePart> post;
     auto add = [&](std::string key, const Value& value) { post.push_back(NKFormValuePart{std::move(key), value.stringValue()}); };
     add("cmd", "post_message");
     add("forumid", Value(forumID_));
-    add("subject", fields.size() > 0 ? fields[0] : std::string());
-    add("message", fields.size() > 1 ? fields[1] : std::string());
-    add("poststarttime", Value(controller.postStartTime()));
+    add("subject", text(0));
+    add("message", text(1));
+    add("poststarttime", composer->postStartTime());
     if (data.pSendSignature()) add("sig", data.pDefaultSignature());
     if (data.isPHPBB()) {
         std::string ids;
-        for (const std::string& id : controller.attachmentIDs()) ids += (ids.empty() ? "" : ";") + id;
+        for (const Value& id : composer->attachmentIDs()) ids += (ids.empty() ? "" : ";") + id.stringValue();
         add("attachmentids", ids);
     }
-    if (std::optional<long> chosen = controller.selectedPrefix();
+    if (const std::optional<long>& chosen = composer->selectedPrefix();
         chosen && *chosen >= 0 && static_cast<size_t>(*chosen) < prefixes_.size() && (prefixRequired_ || *chosen != 0))
         add("prefixid", prefixes_[static_cast<size_t>(*chosen)]["prefixid"]);
     prePostMode_ = mode_;
@@ -578,7 +581,6 @@ void ForumTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert,
     case AlertRetryPost:
         if (alert.buttonTitleAtIndex(buttonIndex) == localizedString("Retry") && !pendingPost_.empty() && composer_) {
             composer_->showActivityView(true);
-            if (const auto& sendButton = composer_->navigationItem()->rightBarButtonItem()) sendButton->setEnabled(false);
             sendPost(pendingPost_);
         }
         break;

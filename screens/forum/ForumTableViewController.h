@@ -28,7 +28,8 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UISearchBar.h"
-#include "screens/forum/detail/ZDMessageController.h"
+#include "platform/ui/UIWebView.h"
+#include "screens/compose/ZDMessageController.h"
 
 #include <array>
 #include <cstdint>
@@ -45,10 +46,11 @@ class ZDFormDataRequest;
 class ForumTableViewController : public LTTableViewController,
                                  public NKHTTPRequestDelegate,
                                  public LTTabDelegate,
-                                 public LTMessageControllerDelegate,
+                                 public ZDMessageControllerDelegate,
                                  public UIActionSheetDelegate,
                                  public UIAlertViewDelegate,
-                                 public UISearchBarDelegate {
+                                 public UISearchBarDelegate,
+                                 public UIWebViewDelegate {
 public:
     // The lists that are not one forum.
     static constexpr std::int32_t kCurrentThreads = -2;
@@ -101,6 +103,8 @@ public:
     const Ref<UISearchBar>& searchBar() const { return searchBar_; }
     const Ref<LTTabBar>& headerBar() const { return headerBar_; }
     const Ref<ZDMessageController>& composer() const { return composer_; }
+    // The house ad after the thread rows; null while the list has none.
+    const Ref<UIWebView>& adView() const { return wv1_; }
 
     // ---- Requests and replies
     void reloadPressed();
@@ -117,8 +121,8 @@ public:
 
     void requestFinished(NKHTTPRequest& request) override;
     void requestFailed(NKHTTPRequest& request) override;
-    void composeControllerDidSendFields(ZDMessageController& controller,
-                                        const std::vector<std::string>& fields) override;
+    void composeControllerDidSendFields(LTMessageController& controller,
+                                        const std::vector<Ref<LTMessageField>>& fields) override;
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
 
     // ---- The list
@@ -145,6 +149,9 @@ public:
     void searchBarCancelButtonClicked(UISearchBar& searchBar) override;
     void doneSearching();
     const Ref<UIView>& overlayView() const { return overlayView_; }
+    // A link tapped in the house ad opens outside it.
+    bool webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView, const URLRequest& request,
+                                                         UIWebViewNavigationType type) override;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -195,6 +202,7 @@ private:
     bool isIndex() const { return forumID_ == kForumIndex; }
     // Section building.
     void appendStickyOrAnnouncements(std::vector<std::vector<Ref<Object>>>& lists, std::vector<std::string>& titles);
+    void appendAd(std::vector<Ref<Object>>& rows);
     void appendFooter(std::vector<Ref<Object>>& rows);
     void appendImage(std::vector<Ref<Object>>& rows);
     void rebuildHeader();
@@ -240,6 +248,7 @@ private:
     bool fakeForum_ = false;
     Ref<UIActionSheet> popup_;
     Ref<UIView> headerContainer_;
+    Ref<UIWebView> wv1_;
     Weak<ThreadSummaryTableItem> tappedItem_;
     ObservationToken refreshForumListToken_, refreshTabsToken_, passwordToken_;
 };

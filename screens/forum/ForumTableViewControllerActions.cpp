@@ -5,6 +5,7 @@
 
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
+#include "lattice/compose/LTMessageField.h"
 #include "lattice/navigator/LTBaseNavigationController.h"
 #include "lattice/navigator/LTBaseNavigator.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -133,8 +134,8 @@ void ForumTableViewController::actionSheetClickedButtonAtIndex(UIActionSheet& sh
 
 void ForumTableViewController::newThread() {
     composer_ = make<ZDMessageController>(Value(forumID_), Value());
-    composer_->setDelegate(self<ForumTableViewController>());
-    composer_->setFields({LTMessageSubjectField{localizedString("Subject"), true}});
+    composer_->setZDdelegate(self<ForumTableViewController>());
+    composer_->setFields({make<LTMessageSubjectField>(localizedString("Subject"), true)});
     composer_->setPrefixes(prefixes_);
     composer_->setPrefixRequired(prefixRequired_);
     composer_->setCanAttach(canAttach_);

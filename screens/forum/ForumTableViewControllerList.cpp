@@ -1,5 +1,5 @@
-// How the forum screen turns its replies into rows and sections, and the
-// switches in its table header.
+// How the forum screen turns its replies into rows and sections, the
+// switches in its table header, and where a link in its house ad goes.
 #include "screens/forum/ForumTableViewController.h"
 
 #include "core/state/DataManager.h"
@@ -11,6 +11,7 @@
 #include "platform/ui/UIScreen.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ForumTableItem.h"
+#include "screens/common/HouseAd.h"
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/forum/ForumTableViewDataSource.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
@@ -112,6 +113,9 @@ void ForumTableViewController::updateTableWithData() {
         setDataSource(make<ForumTableViewDataSource>(std::move(lists), std::move(titles)));
     };
     const Value& options = dataManager().options();
+    // Each fill brings its own ad; the last one's page no longer asks here.
+    if (wv1_) wv1_->setDelegate(nullptr);
+    wv1_ = nullptr;
 
     // An error notice replaces the whole list.
     if (!threadData_.empty() && threadData_.front().dictionary().find("error")) {
@@ -222,6 +226,7 @@ void ForumTableViewController::updateTableWithData() {
         }
         lists.back().push_back(item);
     }
+    appendAd(lists.back());
     appendFooter(lists.back());
     finish();
 }
@@ -246,6 +251,22 @@ void ForumTableViewController::appendStickyOrAnnouncements(std::vector<std::vect
                                           noun(stickies ? (one ? "__ZD_STICKY_THREAD" : "__ZD_STICKY_THREADS")
                                                         : (one ? "__ZD_ANNOUNCEMENT" : "__ZD_ANNOUNCEMENTS"))}));
     lists.back().push_back(footer);
+}
+
+void ForumTableViewController::appendAd(std::vector<Ref<Object>>& rows) {
+    DataManager& data = dataManager();
+    const Value& options = data.options();
+    if (!(data.showAds() & 2) || (options.isDictionary() && options.dictionary().contains("ZD_IGNORE_ADS"))) return;
+    // A banner needs the ad service's view; without it only the forum's own
+    // house ad shows.
+    if (!data.adPublisherID().empty()) return;
+    wv1_ = HouseAd::makeView("fb", 0, self<ForumTableViewController>());
+    rows.push_back(wv1_);
+}
+
+bool ForumTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
+                                                                               UIWebViewNavigationType type) {
+    return HouseAd::shouldStartLoad(request, type);
 }
 
 void ForumTableViewController::appendFooter(std::vector<Ref<Object>>& rows) {

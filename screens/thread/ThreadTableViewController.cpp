@@ -7,11 +7,11 @@
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/views/LTActivityLabel.h"
-#include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Random.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UINavigationController.h"
+#include "screens/common/HouseAd.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/ThreadNeighbours.h"
 #include "screens/thread/ThreadTableDataSource.h"
@@ -418,9 +418,7 @@ void ThreadTableViewController::imageThumbnailClicked(const Notification& notifi
 
 bool ThreadTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
                                                                                 UIWebViewNavigationType type) {
-    if (type != UIWebViewNavigationTypeLinkClicked) return true;
-    LTOpenContentURL(request.url.absoluteString());
-    return false;
+    return HouseAd::shouldStartLoad(request, type);
 }
 
 // ---- Screen

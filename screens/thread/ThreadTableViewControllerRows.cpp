@@ -8,12 +8,11 @@
 #include "core/codecs/TextCodecs.h"
 #include "core/state/DataManager.h"
 #include "lattice/core/LTStringAdditions.h"
-#include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/text/LTStyledText.h"
 #include "lattice/text/LTStyledTextParser.h"
 #include "platform/foundation/Locale.h"
-#include "platform/net/URLConnection.h"
 #include "screens/common/ButtonTableItem.h"
+#include "screens/common/HouseAd.h"
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/thread/OmbrelThreadTitleDiggItem.h"
 #include "screens/thread/PostTableItem.h"
@@ -106,16 +105,7 @@ void ThreadTableViewController::updateTableWithData() {
         // A banner needs the ad service's view; without it only the forum's
         // own house ads show.
         if (!dm.adPublisherID().empty()) return nullptr;
-        CGRect screen = LTScreenBounds();
-        auto ad = make<UIWebView>(CGRectMake(0, 0, screen.size.width, 200));
-        ad->setTag(top ? 0 : 1);
-        ad->setDelegate(self<ThreadTableViewController>());
-        std::optional<URL> page = URL::parse(forumURL + "/zendrel/ad.php?p=" + (top ? "tt" : "tb"));
-        if (page) {
-            URLRequest request;
-            request.url = *page;
-            ad->loadRequest(request);
-        }
+        Ref<UIWebView> ad = HouseAd::makeView(top ? "tt" : "tb", top ? 0 : 1, self<ThreadTableViewController>());
         (top ? wv1_ : wv2_) = ad;
         return ad;
     };

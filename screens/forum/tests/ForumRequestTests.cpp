@@ -1,14 +1,19 @@
 // What the forum screen sends and how it reads the answers, checked against
 // the fields the demo forum received: paging and reloads, the current
 // threads by engine, thread prefixes, the forum password, mark read,
-// logout, replies that arrive late, refused search commands and a new
-// thread whose connection drops.
+// logout, replies that arrive late, refused search commands, and new
+// threads typed into the post composer whose connection drops or that the
+// forum refuses.
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "core/addon/AddonReply.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIPickerView.h"
+#include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIToolbar.h"
 #include "screens/forum/LoginPopupViewController.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
@@ -58,8 +63,34 @@ protected:
         return screen->composer();
     }
 
-    void send(const Ref<ForumTableViewController>& screen, const Ref<ZDMessageController>& composer) {
-        composer->sendPressed();
+    // Picks the prefix on the composer's sheet, when it shows one.
+    void choosePrefix(ZDMessageController& composer, std::optional<long> row) {
+        if (!composer.isPrefixSheetShown()) return;
+        Ref<UIPickerView> picker;
+        Ref<UISegmentedControl> done;
+        for (const Ref<UIView>& view : composer.prefixSheet()->subviews()) {
+            if (auto found = cast<UIPickerView>(view)) picker = found;
+            if (auto control = cast<UISegmentedControl>(view); control && control->titleForSegmentAtIndex(0) == "Done")
+                done = control;
+        }
+        ASSERT_TRUE(picker && done);
+        if (row) composer.pickerViewDidSelectRowInComponent(*picker, *row, 0);
+        ASSERT_TRUE(driver->tap(Ref<UIView>(done)));
+        driver->runUntilIdle();
+    }
+
+    // Types the subject and the message as a person would, in the field and
+    // the text view the composer shows.
+    void write(ZDMessageController& composer, const std::string& subject, const std::string& message) {
+        ASSERT_TRUE(driver->tap(composer.viewForFieldAtIndex(0)));
+        driver->typeText(subject);
+        ASSERT_TRUE(driver->tap(composer.viewForFieldAtIndex(1)));
+        driver->typeText(message);
+        driver->runUntilIdle();
+    }
+
+    void send(const Ref<ForumTableViewController>& screen) {
+        ASSERT_TRUE(driver->tap("Send"));
         EXPECT_TRUE(driver->runUntil([&] { return !screen->isPosting(); }, 20));
         driver->runUntilIdle();
     }
@@ -158,11 +189,10 @@ TEST_F(ForumRequestTest, NewThreadsSendTheirPrefixOnlyWhenItCounts) {
         ASSERT_TRUE(screen);
         Ref<ZDMessageController> composer = openComposer(screen);
         ASSERT_TRUE(composer);
-        composer->setSubject("Prefix case " + std::to_string(++n));
-        composer->setBody("Testing the prefix.");
-        composer->setSelectedPrefix(c.choice);
+        choosePrefix(*composer, c.choice);
+        write(*composer, "Prefix case " + std::to_string(++n), "Testing the prefix.");
         const size_t mark = requestCount();
-        send(screen, composer);
+        send(screen);
         Value post;
         for (const Value& request : requestsSince(mark))
             if (field(request, "cmd") == "post_message") post = request;
@@ -170,7 +200,7 @@ TEST_F(ForumRequestTest, NewThreadsSendTheirPrefixOnlyWhenItCounts) {
         EXPECT_EQ(field(post, "forumid"), std::to_string(c.forumID));
         EXPECT_EQ(field(post, "subject"), "Prefix case " + std::to_string(n));
         EXPECT_EQ(field(post, "message"), "Testing the prefix.");
-        EXPECT_NE(field(post, "poststarttime"), "(absent)");
+        EXPECT_EQ(field(post, "poststarttime"), composer->postStartTime().stringValue());
         EXPECT_EQ(field(post, "prefixid"), c.prefixid);
         EXPECT_EQ(alerts(), "");
         EXPECT_FALSE(screen->composer()) << "a sent thread closes the composer";
@@ -416,14 +446,22 @@ TEST_F(ForumRequestTest, ADroppedNewThreadKeepsTheDraftAndIsPostedOnce) {
     ASSERT_TRUE(screen);
     Ref<ZDMessageController> composer = openComposer(screen);
     ASSERT_TRUE(composer);
-    composer->setSubject("Dropped then sent");
-    composer->setBody("This draft must survive.");
+    choosePrefix(*composer, 0);
+    write(*composer, "Dropped then sent", "This draft must survive.");
     forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2, 0});
-    send(screen, composer);
+    // Send twice before the forum answers (the bar's Send stays usable under
+    // "Sending..."): a second post would get through the two dropped tries.
+    ASSERT_EQ(composer->toolbar()->items().size(), 2u);
+    const Ref<UIBarButtonItem> sendItem = composer->toolbar()->items()[1];
+    sendItem->sendAction();
+    EXPECT_TRUE(composer->activityView());
+    sendItem->sendAction();
+    EXPECT_TRUE(driver->runUntil([&] { return !screen->isPosting(); }, 20));
+    driver->runUntilIdle();
     EXPECT_EQ(alerts().substr(0, 25), "Error: Connection error: ");
     EXPECT_EQ(screen->composer(), composer);
-    EXPECT_FALSE(composer->isShowingActivityView());
-    EXPECT_EQ(composer->subject(), "Dropped then sent");
+    EXPECT_FALSE(composer->activityView());
+    EXPECT_EQ(composer->subject(), std::optional<std::string>("Dropped then sent"));
     EXPECT_EQ(composer->body(), "This draft must survive.");
     EXPECT_EQ(threadsTitled(6, "Dropped then sent"), 0);
 
@@ -433,6 +471,22 @@ TEST_F(ForumRequestTest, ADroppedNewThreadKeepsTheDraftAndIsPostedOnce) {
     EXPECT_EQ(alerts(), "");
     EXPECT_FALSE(screen->composer());
     EXPECT_EQ(threadsTitled(6, "Dropped then sent"), 1);
+}
+
+TEST_F(ForumRequestTest, ARefusedNewThreadKeepsTheComposerWithTheForumsReason) {
+    logIn();
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/9");
+    ASSERT_TRUE(screen);
+    Ref<ZDMessageController> composer = openComposer(screen);
+    ASSERT_TRUE(composer);
+    const std::string longSubject(400, 'x');
+    write(*composer, longSubject, "Too long a subject.");
+    send(screen);
+    EXPECT_EQ(alerts(), "Error: Your thread is too long.\n");
+    EXPECT_EQ(screen->composer(), composer);
+    EXPECT_FALSE(composer->activityView());
+    EXPECT_TRUE(composer->navigationItem()->rightBarButtonItem()->isEnabled());
+    EXPECT_EQ(threadsTitled(9, longSubject), 0);
 }
 
 } // namespace

@@ -46,8 +46,10 @@ public:
 
 class ForumScreenFixture : public DataManagerFixture {
 protected:
-    // The add-on's engine; set before SetUp runs (in a derived SetUp).
+    // The add-on's engine and the "ads" of its replies; set before SetUp
+    // runs (in a derived SetUp).
     std::string engine = "vb41";
+    int ads = 0;
 
     void SetUp() override {
         DataManagerFixture::SetUp();
@@ -55,6 +57,7 @@ protected:
         options.memberPassword = MemberPassword;
         options.forumPassword = ForumPassword;
         options.engine = engine;
+        options.ads = ads;
         ASSERT_TRUE(startDemoForum(forum, *testFolder, options, CentralService::Unchanged));
         makeDemoForumCurrent(data(), forum->baseURL());
         data().setForumPlatform(engine);

@@ -1,0 +1,28 @@
+#include "screens/common/HouseAd.h"
+
+#include "core/state/DataManager.h"
+#include "lattice/navigator/LTUIMetrics.h"
+#include "lattice/views/LTContentLinks.h"
+
+namespace zd {
+
+Ref<UIWebView> HouseAd::makeView(const std::string& place, long tag, const Ref<UIWebViewDelegate>& delegate) {
+    auto ad = make<UIWebView>(CGRectMake(0, 0, LTScreenBounds().size.width, Height));
+    ad->setTag(tag);
+    ad->setDelegate(delegate);
+    const std::string forum = DataManager::sharedDataManager()->forumRequestURL().value_or(std::string());
+    if (std::optional<URL> page = URL::parse(forum + "/zendrel/ad.php?p=" + place)) {
+        URLRequest request;
+        request.url = *page;
+        ad->loadRequest(request);
+    }
+    return ad;
+}
+
+bool HouseAd::shouldStartLoad(const URLRequest& request, UIWebViewNavigationType type) {
+    if (type != UIWebViewNavigationTypeLinkClicked) return true;
+    LTOpenContentURL(request.url.absoluteString());
+    return false;
+}
+
+} // namespace zd

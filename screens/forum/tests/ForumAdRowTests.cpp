@@ -1,0 +1,153 @@
+// The forum's house ad under the thread rows, with the web engine on a
+// private display: when the forum's ads bits, the build and a banner
+// publisher let it show, and where a link tapped in it goes (a picture of
+// the list with its ad goes to the test output folder).
+#include "screens/forum/tests/support/ForumScreenFixture.h"
+
+#include "lattice/navigator/LTUIMetrics.h"
+#include "lattice/navigator/LTViewAdditions.h"
+#include "platform/ui/UIWebView.h"
+#include "screens/common/ButtonTableItem.h"
+#include "screens/forum/ThreadSummaryTableItem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace zd {
+namespace {
+
+namespace keys = preference_keys;
+
+class ForumAdRowTest : public test::ForumScreenFixture {
+protected:
+    void SetUp() override {
+        ads = 2;
+        ForumScreenFixture::SetUp();
+    }
+
+    // Serves the loop until the ad's page has loaded.
+    bool adLoaded(UIWebView& ad) {
+        return driver->runUntil(
+            [&] { return ad.stringByEvaluatingJavaScriptFromString("document.links.length") == "2"; }, 20);
+    }
+};
+
+TEST_F(ForumAdRowTest, TheAdSitsBetweenTheThreadsAndTheFooterWhenTheForumAsks) {
+    struct Case {
+        const char* what;
+        int ads;
+        bool ignoreAds;
+        const char* publisher;
+        const char* URL;
+        bool ad;
+    };
+    const Case cases[] = {
+        {"the forum lists' bit", 2, false, "", "zd://forumTableView/5", true},
+        {"every bit, current threads", 7, false, "", "zd://forumTableView/newthreads", true},
+        {"the thread bits only", 5, false, "", "zd://forumTableView/5", false},
+        {"the build ignores ads", 2, true, "", "zd://forumTableView/5", false},
+        {"a banner publisher", 2, false, "pub-4242", "zd://forumTableView/5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        ads = c.ads;
+        ForumScreenFixture::SetUp();
+        setPreference(keys::ThreadsPerFetch, 5);
+        setPreference(keys::CurrentDaysBack, 30);
+        if (c.ignoreAds) data().setOptions(Dictionary{{"ZD_IGNORE_ADS", "1"}});
+        data().setAdPublisherID(c.publisher);
+        Ref<ForumTableViewController> screen = open(c.URL);
+        ASSERT_TRUE(screen);
+
+        size_t webViews = 0;
+        for (const auto& section : sections(screen))
+            for (const Ref<Object>& row : section.rows) webViews += cast<UIWebView>(row) != nullptr;
+        EXPECT_EQ(webViews, c.ad ? 1u : 0u);
+        EXPECT_EQ(screen->adView() != nullptr, c.ad);
+
+        const std::vector<Ref<Object>>& rows = sections(screen).back().rows;
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_TRUE(cast<ButtonTableItem>(rows.back())) << "the footer stays last";
+        const Ref<Object>& beforeFooter = rows[rows.size() - 2];
+        if (!c.ad) {
+            EXPECT_TRUE(cast<ThreadSummaryTableItem>(beforeFooter));
+            continue;
+        }
+        ASSERT_EQ(beforeFooter, screen->adView());
+        EXPECT_TRUE(cast<ThreadSummaryTableItem>(rows[rows.size() - 3]));
+        Ref<UIWebView> ad = screen->adView();
+        EXPECT_EQ(ad->request().url.absoluteString(), forum->baseURL() + "/zendrel/ad.php?p=fb");
+        EXPECT_EQ(ad->tag(), 0);
+        EXPECT_EQ(ad->delegate().get(), static_cast<UIWebViewDelegate*>(screen.get()));
+        EXPECT_EQ(ad->frame().size.width, LTScreenBounds().size.width);
+
+        // Another page of threads brings the ad down with it.
+        screen->loadMoreThreads();
+        settle(screen);
+        const std::vector<Ref<Object>>& more = sections(screen).back().rows;
+        ASSERT_GE(more.size(), 2u);
+        EXPECT_EQ(more[more.size() - 2], screen->adView());
+        EXPECT_NE(screen->adView(), ad);
+        EXPECT_FALSE(ad->delegate()) << "the ad the list dropped asks this screen nothing more";
+    }
+}
+
+TEST_F(ForumAdRowTest, ALinkInTheAdOpensAsContentAndTheAdStays) {
+    setPreference(keys::ThreadsPerFetch, 3);
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
+    ASSERT_TRUE(screen);
+    Ref<UIWebView> ad = screen->adView();
+    ASSERT_TRUE(ad);
+    auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen->dataSource());
+    std::optional<NSIndexPath> row = source->tableViewIndexPathForObject(*screen->tableView(), ad);
+    ASSERT_TRUE(row);
+    screen->tableView()->scrollToRowAtIndexPath(*row, UITableViewScrollPositionMiddle, false);
+    driver->runUntilIdle();
+    ASSERT_TRUE(adLoaded(*ad));
+    driver->runFor(0.5);
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-forum";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(driver->savePNG((folder / "forum-ad.png").string()));
+
+    std::vector<std::string> opened;
+    LTSetContentLinkHandler([&](const std::string& URL) { opened.push_back(URL); });
+    LTAllowContentLinksTo("zd://threadTableView/(initWithThreadID:)");
+    // The ad's first link, to a thread, tapped where the page lays it out.
+    const std::string centre = ad->stringByEvaluatingJavaScriptFromString(
+        "(function(){var r=document.links[0].getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(centre.c_str(), "%lf %lf", &x, &y), 2) << centre;
+    const CGRect frame = lt::screenFrame(*ad);
+    driver->tapAt(CGPointMake(frame.origin.x + x, frame.origin.y + y));
+    EXPECT_TRUE(driver->runUntil([&] { return !opened.empty(); }, 10));
+    EXPECT_EQ(opened, std::vector<std::string>{"zd://threadTableView/105?title=Workshop%20notes"});
+    driver->runFor(0.3);
+    EXPECT_EQ(ad->request().url.absoluteString(), forum->baseURL() + "/zendrel/ad.php?p=fb");
+
+    // Only a followed link is taken out of the ad; its page's own loads go ahead.
+    struct Case {
+        UIWebViewNavigationType type;
+        bool goesAhead;
+    };
+    const Case cases[] = {
+        {UIWebViewNavigationTypeLinkClicked, false}, {UIWebViewNavigationTypeFormSubmitted, true},
+        {UIWebViewNavigationTypeBackForward, true},  {UIWebViewNavigationTypeReload, true},
+        {UIWebViewNavigationTypeOther, true},
+    };
+    URLRequest link;
+    link.url = *URL::parse("https://example.org/harbourlight-fair?from=fb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        opened.clear();
+        EXPECT_EQ(screen->webViewShouldStartLoadWithRequestNavigationType(*ad, link, c.type), c.goesAhead);
+        EXPECT_EQ(opened, c.goesAhead ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"https://example.org/harbourlight-fair?from=fb"});
+    }
+    LTSetContentLinkHandler({});
+}
+
+} // namespace
+} // namespace zd
