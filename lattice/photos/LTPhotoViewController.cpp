@@ -27,6 +27,7 @@
 #include "platform/ui/UIToolbar.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zd {
 
@@ -577,7 +578,8 @@ void LTPhotoViewController::actionSheetDidDismissWithButtonIndex(UIActionSheet&,
         auto spinner = make<UIActivityIndicatorView>(UIActivityIndicatorViewStyleWhite);
         spinner->startAnimating();
         std::vector<Ref<UIBarButtonItem>> items = toolbar_->items();
-        std::replace(items.begin(), items.end(), actionButton_, make<UIBarButtonItem>(Ref<UIView>(spinner)));
+        savingItem_ = make<UIBarButtonItem>(Ref<UIView>(spinner));
+        std::replace(items.begin(), items.end(), actionButton_, savingItem_);
         toolbar_->setItems(std::move(items));
         toolbar_->layoutIfNeeded();
     }
@@ -587,9 +589,11 @@ void LTPhotoViewController::actionSheetDidDismissWithButtonIndex(UIActionSheet&,
 
 void LTPhotoViewController::finishSaving() {
     saveRequest_ = nullptr;
-    if (!toolbar_ || !actionButton_) return;
+    Ref<UIBarButtonItem> spinner = std::exchange(savingItem_, nullptr);
+    if (!toolbar_ || !actionButton_ || !spinner) return;
+    // The button goes back where the spinner stood in for it.
     std::vector<Ref<UIBarButtonItem>> items = toolbar_->items();
-    if (!items.empty()) items.front() = actionButton_;
+    std::replace(items.begin(), items.end(), spinner, actionButton_);
     toolbar_->setItems(std::move(items));
     toolbar_->layoutIfNeeded();
 }

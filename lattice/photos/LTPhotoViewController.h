@@ -158,6 +158,8 @@ private:
     Ref<LTThumbsViewController> thumbsController_;
     Ref<LTPhotoSource> photoSource_;
     Ref<LTURLRequest> saveRequest_;
+    // Stands in for the action button while a picture is saved.
+    Ref<UIBarButtonItem> savingItem_;
 };
 
 } // namespace zd

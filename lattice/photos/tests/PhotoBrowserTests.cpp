@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include <unistd.h>
@@ -203,6 +205,11 @@ protected:
 
 TEST_F(PhotoSavingTest, SavingWritesTheDownloadedPictureOnceAndKeepsThePagesWorking) {
     auto browser = open(sourceWithLarge(forum->baseURL() + "/images/photo/3.png?w=64&h=48"));
+    // A toolbar whose action button is not the first item keeps its order.
+    std::vector<Ref<UIBarButtonItem>> order = browser->toolbar()->items();
+    ASSERT_GT(order.size(), 1u);
+    std::rotate(order.begin(), order.begin() + 1, order.end());
+    browser->toolbar()->setItems(order);
     for (int round = 1; round <= 2; ++round) {
         browser->actionAction();
         driver.runUntilIdle();
@@ -222,6 +229,7 @@ TEST_F(PhotoSavingTest, SavingWritesTheDownloadedPictureOnceAndKeepsThePagesWork
         (round == 1 ? browser->nextButton() : browser->previousButton())->sendAction();
         ASSERT_TRUE(driver.runUntil([&] { return !browser->isSaving(); }));
         EXPECT_EQ(browser->centerPhotoIndex(), round == 1 ? 1 : 0) << "the pages answer while it downloads";
+        EXPECT_EQ(browser->toolbar()->items(), order) << "the action button is back in its place";
         auto files = saved();
         ASSERT_EQ(files.size(), size_t(round)) << "a new name every time, nothing written over";
         std::optional<Error> error;
