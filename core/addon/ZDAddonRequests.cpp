@@ -36,6 +36,7 @@ void ZDAddonRequests::start(const Ref<ZDFormDataRequest>& request, Options optio
     if (!request) return;
     if (options.showLoading) owner_.addonShowLoading(true);
     request->setDelegate(weakSelf<ZDAddonRequests>());
+    if (!options.resendOnConnectionFailure) request->setNumberOfTimesToRetryOnTimeout(0);
     entries_.push_back({request, options.resendOnConnectionFailure});
     request->startAsynchronous();
 }

@@ -73,7 +73,8 @@ struct ZDAddonSendOptions {
     // Put the loading view up before the request starts.
     bool showLoading = false;
     // Send again once, silently, when the connection failed. Off for a
-    // command whose repetition would do it twice (a post).
+    // command whose repetition would do it twice (a post): then a time-out
+    // does not send it again either.
     bool resendOnConnectionFailure = true;
 };
 

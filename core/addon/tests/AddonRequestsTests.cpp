@@ -141,6 +141,8 @@ TEST_F(AddonRequestsTest, ASecondLossOrACommandNeverRepeatedShowsTheConnectionEr
         int started = 0;
         auto request = screen->requests->send(3, "post_reply", {{"threadid", "136"}},
                                               {.showLoading = true, .resendOnConnectionFailure = c.resend});
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->numberOfTimesToRetryOnTimeout() > 0, c.resend) << "a time-out repeats only what may be";
         ASSERT_TRUE(settle([&] {
             for (const auto& running : screen->requests->inFlight()) started = std::max(started, running->errorCount() + 1);
             return !screen->requests->isLoading();
