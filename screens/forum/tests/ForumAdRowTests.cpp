@@ -68,7 +68,7 @@ TEST_F(ForumAdRowTest, TheAdSitsBetweenTheThreadsAndTheFooterWhenTheForumAsks) {
         EXPECT_EQ(webViews, c.ad ? 1u : 0u);
         EXPECT_EQ(screen->adView() != nullptr, c.ad);
 
-        const std::vector<Ref<Object>>& rows = sections(screen).back().rows;
+        const std::vector<Ref<Object>> rows = sections(screen).back().rows;
         ASSERT_GE(rows.size(), 3u);
         EXPECT_TRUE(cast<ButtonTableItem>(rows.back())) << "the footer stays last";
         const Ref<Object>& beforeFooter = rows[rows.size() - 2];
@@ -87,7 +87,7 @@ TEST_F(ForumAdRowTest, TheAdSitsBetweenTheThreadsAndTheFooterWhenTheForumAsks) {
         // Another page of threads brings the ad down with it.
         screen->loadMoreThreads();
         settle(screen);
-        const std::vector<Ref<Object>>& more = sections(screen).back().rows;
+        const std::vector<Ref<Object>> more = sections(screen).back().rows;
         ASSERT_GE(more.size(), 2u);
         EXPECT_EQ(more[more.size() - 2], screen->adView());
         EXPECT_NE(screen->adView(), ad);
