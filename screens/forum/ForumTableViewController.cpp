@@ -566,6 +566,11 @@ void ForumTableViewController::sendPost(const std::vector<NKFormValuePart>& fiel
         return;
     }
     for (const NKFormValuePart& field : fields) request->setPostValue(Value(field.value), field.key);
+    // A post that timed out may have reached the forum all the same; sent
+    // again by itself it would be posted twice. Like an upload, it may take
+    // its time.
+    request->setNumberOfTimesToRetryOnTimeout(0);
+    request->setTimeOutSeconds(NKFormDataRequest::UploadTimeOutSeconds);
     send(request);
 }
 

@@ -3,10 +3,12 @@
 // that fails, the current threads by engine, thread prefixes, the forum
 // password, mark read and its failures, logout, replies that arrive late,
 // refused search commands, and new threads typed into the post composer
-// whose connection drops, that the forum refuses or cannot answer.
+// whose connection drops, that the forum refuses or cannot answer, and that
+// are never sent again by a time-out.
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "core/addon/AddonReply.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -616,6 +618,32 @@ TEST_F(ForumRequestTest, EveryFailedPostLeavesTheComposerReadyToSendAgain) {
         navigator->removeAllViewControllers();
         driver->runUntilIdle();
     }
+}
+
+TEST_F(ForumRequestTest, APostIsNotSentAgainWhenItTimesOut) {
+    logIn();
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/9");
+    ASSERT_TRUE(screen);
+    Ref<ZDMessageController> composer = openComposer(screen);
+    ASSERT_TRUE(composer);
+    write(*composer, "Slow to arrive", "The forum takes its time.");
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 0, 800});
+    composer->toolbar()->items()[1]->sendAction();
+    ASSERT_TRUE(screen->isPosting());
+    // A post that timed out may be in the forum all the same: a resend by
+    // the request itself would post it twice, so it waits as an upload does.
+    Ref<ZDFormDataRequest> post;
+    for (const Ref<Operation>& operation : NKHTTPRequest::sharedQueue()->operations())
+        if (auto request = std::dynamic_pointer_cast<ZDFormDataRequest>(operation);
+            request && request->mode() == ForumTableViewController::ModePost)
+            post = request;
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->numberOfTimesToRetryOnTimeout(), 0);
+    EXPECT_EQ(post->timeOutSeconds(), NKFormDataRequest::UploadTimeOutSeconds);
+    EXPECT_TRUE(driver->runUntil([&] { return !screen->isPosting(); }, 20));
+    forum->setFailure({});
+    driver->runUntilIdle();
+    EXPECT_EQ(threadsTitled(9, "Slow to arrive"), 1);
 }
 
 } // namespace
