@@ -303,7 +303,7 @@ std::string LTMessageController::titleForSending() { return LTLocalizedString("S
 
 void LTMessageController::showActivityView(bool show) {
     sending_ = show;
-    // Subclasses move Send elsewhere; their updateSendCommand knows where.
+    // Send may sit elsewhere in a subclass; its updateSendCommand finds it.
     updateSendCommand();
     if (show) {
         if (!activityView_) {
