@@ -277,8 +277,10 @@ bool LTMessageController::hasRequiredText() {
     return !textEditor_->text().empty();
 }
 
+bool LTMessageController::canSend() { return !sending_ && hasRequiredText(); }
+
 void LTMessageController::updateSendCommand() {
-    if (const Ref<UIBarButtonItem>& item = navigationItem()->rightBarButtonItem()) item->setEnabled(hasRequiredText());
+    if (const Ref<UIBarButtonItem>& item = navigationItem()->rightBarButtonItem()) item->setEnabled(canSend());
 }
 
 long LTMessageController::fieldIndexOfFirstResponder() {
@@ -300,7 +302,9 @@ void LTMessageController::setFieldIndexOfFirstResponder(long index) {
 std::string LTMessageController::titleForSending() { return LTLocalizedString("Sending..."); }
 
 void LTMessageController::showActivityView(bool show) {
-    if (const Ref<UIBarButtonItem>& item = navigationItem()->rightBarButtonItem()) item->setEnabled(!show);
+    sending_ = show;
+    // Send may sit elsewhere in a subclass; its updateSendCommand finds it.
+    updateSendCommand();
     if (show) {
         if (!activityView_) {
             activityView_ = make<LTActivityLabel>(
@@ -318,6 +322,8 @@ void LTMessageController::showActivityView(bool show) {
 // ---- Sending and cancelling
 
 void LTMessageController::send() {
+    // A second press, or a key that sends, while the first message is on its way.
+    if (sending_) return;
     view();
     std::vector<Ref<LTMessageField>> fields = fields_;
     for (size_t i = 0; i < fields.size() && i < fieldViews_.size(); ++i) {

@@ -6,7 +6,8 @@
 // drops text the user edited; Send collects the fields, appends the body as
 // a last untitled field and hands the list to the delegate, and shows a
 // "Sending..." overlay until the delegate closes the screen or calls
-// showActivityView(false). It sends nothing itself. The whole unsent
+// showActivityView(false); Send stays disabled as long as the overlay
+// shows, so one press sends one message. It sends nothing itself. The whole unsent
 // message is kept in the navigator's saved state and put back from it.
 // Field indexes run over the field views; the index one past them names
 // the body.
@@ -83,10 +84,14 @@ public:
 
     bool hasEnteredText();
     bool hasRequiredText();
+    // Send is usable: the required text is there and nothing is being sent.
+    bool canSend();
     virtual void updateSendCommand();
     long fieldIndexOfFirstResponder();
     void setFieldIndexOfFirstResponder(long index);
     void showActivityView(bool show);
+    // Between send() and showActivityView(false).
+    bool isSending() const { return sending_; }
     virtual std::string titleForSending();
 
     void send();
@@ -148,6 +153,7 @@ private:
     bool ignoreResponder_ = false;
     bool showsRecipientPicker_ = false;
     bool isModified_ = false;
+    bool sending_ = false;
     // Bar items act only while this lives (they are made before any Ref to it).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -81,7 +81,7 @@ Ref<LTMessageField> ZDMessageController::fieldForFieldAtIndex(long index) const 
 }
 
 void ZDMessageController::updateSendCommand() {
-    if (toolbar_ && toolbar_->items().size() > 1) toolbar_->items()[1]->setEnabled(hasRequiredText());
+    if (toolbar_ && toolbar_->items().size() > 1) toolbar_->items()[1]->setEnabled(canSend());
 }
 
 // ---- Advanced page

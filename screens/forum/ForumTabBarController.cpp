@@ -38,6 +38,9 @@ namespace {
 constexpr const char* ModalLoginDisappeared = "modalLoginDisappeared";
 constexpr const char* ReloadPMs = "reloadPMs";
 constexpr const char* ReloadSubs = "reloadSubs";
+// The home screens' notice page, and its first-run type.
+constexpr const char* NoticeClass = "PopupNoticeViewController";
+constexpr int NoticeFirstRun = 1;
 
 std::string text(const Value& value) { return std::string{value.stringValue()}; }
 
@@ -597,15 +600,19 @@ void ForumTabBarController::viewDidAppear(bool animated) {
         loaded_ = true;
         initialLoad();
         UserDefaults& defaults = DataManager::userDefaults();
+        ClassRegistry& registry = ClassRegistry::shared();
+        Ref<Object> notice;
         if (!defaults.boolForKey(ShownPushNoticeKey)) {
             defaults.setBool(true, ShownPushNoticeKey);
-            Ref<Object> notice = ClassRegistry::shared().create("PopupNoticeViewController", "init");
-            if (notice) ClassRegistry::shared().perform(notice, "PopupNoticeViewController", "setType:", {Value(1)});
-            if (auto controller = std::dynamic_pointer_cast<UIViewController>(notice))
-                presentModalViewController(controller, true);
+            // Without its type the first-run notice would open as an empty what's-new page.
+            if (registry.hasMethod(NoticeClass, "setType:")) notice = registry.create(NoticeClass, "init");
+            if (notice) registry.perform(notice, NoticeClass, "setType:", {Value(NoticeFirstRun)});
         } else {
-            DataManager::sharedDataManager()->showChanged([](const auto&) {});
+            // Null when no release is newer than the last one launched.
+            notice = registry.create(NoticeClass, "initWithChangedReleases");
         }
+        if (auto controller = std::dynamic_pointer_cast<UIViewController>(notice))
+            presentModalViewController(controller, true);
     }
     if (showLoginAgain_) {
         showLoginAgain_ = false;

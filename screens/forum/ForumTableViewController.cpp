@@ -320,18 +320,23 @@ void ForumTableViewController::requestFinished(NKHTTPRequest& finished) {
 
     if (!reply.isParsed()) {
         make<ReportAlertView>(*request)->show();
-        if (composer_) composer_->showActivityView(false);
+        undoUnanswered(mode);
         updateButtons();
         return;
     }
     if (!reply.succeeded()) {
         if (mode == ModeLogout) {
             doLogout(false);
-        } else if (reply.code() != AddonReply::ForumPasswordCode) {
+            return;
+        }
+        undoUnanswered(mode);
+        // A post that asks for the forum password is refused like any other:
+        // the prompt, and leaving the screen after a wrong password, would
+        // take the draft in the composer with them.
+        if (mode == ModePost || reply.code() != AddonReply::ForumPasswordCode) {
             make<UIAlertView>(localizedString("Error"), reply.message(), self<ForumTableViewController>(),
                               localizedString("OK"))
                 ->show();
-            if (mode == ModePost && composer_) composer_->showActivityView(false);
         } else if (hasPromptedForPassword_) {
             Ref<UIAlertView> alert = make<UIAlertView>(localizedString("Error"),
                                                        localizedString("Incorrect password specified."),
@@ -432,6 +437,7 @@ void ForumTableViewController::requestFailed(NKHTTPRequest& failed) {
         return;
     }
     if (!connection) ++requestErrorCount_;
+    undoUnanswered(request->mode());
     if (!zdIsBranded)
         navigationItem()->setLeftBarButtonItem(make<UIBarButtonItem>(
             localizedString("Exit"), UIBarButtonItemStyleBordered,
@@ -446,8 +452,27 @@ void ForumTableViewController::showConnectionError(const std::string& message) {
         ->show();
 }
 
+void ForumTableViewController::undoUnanswered(int mode) {
+    switch (mode) {
+    case ModePost:
+        if (composer_) composer_->showActivityView(false);
+        break;
+    case ModeMarkRead:
+        if (mode_ == ModeMarkRead) mode_ = preMarkRead_;
+        break;
+    case ModeForumMore:
+    case ModeCurrentMore:
+    case ModeSearchMore:
+        // The page is still to load, and the footer with its button comes back.
+        if (currentThreadPage_ > 1) --currentThreadPage_;
+        updateTableWithData();
+        break;
+    default: break;
+    }
+}
+
 void ForumTableViewController::postFailed(const std::string& message) {
-    if (composer_) composer_->showActivityView(false);
+    undoUnanswered(ModePost);
     Ref<UIAlertView> alert =
         make<UIAlertView>(localizedString("Error"), replacePlaceholder(localizedString("Connection error: %@"), message),
                           self<ForumTableViewController>(), localizedString("OK"),
@@ -501,8 +526,9 @@ void ForumTableViewController::leave() {
 
 void ForumTableViewController::composeControllerDidSendFields(LTMessageController& sender,
                                                               const std::vector<Ref<LTMessageField>>& fields) {
-    // The composer's "Sending..." view leaves its Send button in the bar
-    // usable: a second press while the post runs would post the thread twice.
+    // The composer holds Send back while its post runs, but one cancelled
+    // mid-post leaves that post running; the next composer must not start
+    // a second one beside it.
     if (postRequest_) return;
     auto composer = dynamic_cast<ZDMessageController*>(&sender);
     if (!composer) return;
@@ -534,8 +560,17 @@ void ForumTableViewController::composeControllerDidSendFields(LTMessageControlle
 void ForumTableViewController::sendPost(const std::vector<NKFormValuePart>& fields) {
     pendingPost_ = fields;
     Ref<ZDFormDataRequest> request = newRequest(ModePost);
-    if (request)
-        for (const NKFormValuePart& field : fields) request->setPostValue(Value(field.value), field.key);
+    if (!request) {
+        send(nullptr); // says that the forum has no address
+        undoUnanswered(ModePost);
+        return;
+    }
+    for (const NKFormValuePart& field : fields) request->setPostValue(Value(field.value), field.key);
+    // A post that timed out may have reached the forum all the same; sent
+    // again by itself it would be posted twice. Like an upload, it may take
+    // its time.
+    request->setNumberOfTimesToRetryOnTimeout(0);
+    request->setTimeOutSeconds(NKFormDataRequest::UploadTimeOutSeconds);
     send(request);
 }
 

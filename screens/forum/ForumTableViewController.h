@@ -193,6 +193,10 @@ private:
     void passwordReceived(const Value& password);
     void handleForumReply(int mode, const Value& data, const ZDFormDataRequest& request);
     void sendPost(const std::vector<NKFormValuePart>& fields);
+    // A request that failed for good or was refused: what sending it
+    // changed is put back (the page count and footer of a further page,
+    // the mode before mark read, the composer ready to send again).
+    void undoUnanswered(int mode);
     void postFailed(const std::string& message);
     void showConnectionError(const std::string& message);
     void leave();

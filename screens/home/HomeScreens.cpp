@@ -12,7 +12,11 @@ void registerHomeScreens() {
     registry.registerInitializer("HomeViewController", "initWithNavigatorURL:query:", [](std::string URL, Value query) {
         return make<HomeViewController>(URL, query);
     });
+    // The forum tab bar of a branded build opens the notices by these names.
     registry.registerInitializer("PopupNoticeViewController", "init", [] { return make<PopupNoticeViewController>(); });
+    registry.registerMethod("PopupNoticeViewController", "setType:", &PopupNoticeViewController::setType);
+    registry.registerInitializer("PopupNoticeViewController", "initWithChangedReleases",
+                                 [] { return PopupNoticeViewController::changedNotice(); });
 }
 
 } // namespace zd

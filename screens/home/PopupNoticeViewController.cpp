@@ -73,14 +73,20 @@ void PopupNoticeViewController::viewDidLoad() {
 
 void PopupNoticeViewController::okPressed() { dismissModalViewControllerAnimated(true); }
 
+Ref<PopupNoticeViewController> PopupNoticeViewController::changedNotice() {
+    Ref<PopupNoticeViewController> notice;
+    DataManager::sharedDataManager()->showChanged([&](const std::vector<ReleaseNotes>& notes) {
+        notice = make<PopupNoticeViewController>();
+        notice->setType(WhatsNew);
+        notice->setChanged(notes);
+    });
+    return notice;
+}
+
 void showChangedNotice(const Ref<UIViewController>& screen) {
     if (!screen) return;
-    DataManager::sharedDataManager()->showChanged([&](const std::vector<ReleaseNotes>& notes) {
-        auto notice = make<PopupNoticeViewController>();
-        notice->setType(PopupNoticeViewController::WhatsNew);
-        notice->setChanged(notes);
+    if (Ref<PopupNoticeViewController> notice = PopupNoticeViewController::changedNotice())
         screen->presentModalViewController(notice, true);
-    });
 }
 
 } // namespace zd

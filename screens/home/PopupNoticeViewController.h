@@ -5,7 +5,8 @@
 // the what's-new notice does not follow; and the what's-new notice (type
 // WhatsNew), one section per release newer than the last one launched.
 // showChangedNotice() is the data manager's road to it: when there is
-// something new it presents the notice over the screen.
+// something new it presents the notice over the screen. Screens outside
+// this folder reach both through the class registry (HomeScreens.cpp).
 #pragma once
 
 #include "core/state/Preferences.h"
@@ -27,6 +28,10 @@ public:
     // The releases to list, in display order (what's-new notice).
     const std::vector<ReleaseNotes>& changed() const { return changed_; }
     void setChanged(std::vector<ReleaseNotes> changed) { changed_ = std::move(changed); }
+
+    // The what's-new notice for the releases newer than the last one
+    // launched, which count as shown from then on; null when there are none.
+    static Ref<PopupNoticeViewController> changedNotice();
 
     void viewDidLoad() override;
     void okPressed();

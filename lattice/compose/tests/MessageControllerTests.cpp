@@ -1,5 +1,5 @@
 // The message composer shown modally in a navigation controller: Send
-// enabled by the required fields, Cancel that closes at once unless the
+// enabled by the required fields and off while sending, Cancel that closes at once unless the
 // user edited, the field list handed over on Send with the body last and
 // texts as typed, focus moves, the subject as the title, the unsent
 // message kept across a saved state, and tokens drawn in their boxes.
@@ -172,6 +172,32 @@ TEST_F(MessageControllerTest, SendHandsOverTheFieldsAsTypedWithTheBodyLast) {
     bare->send();
     ASSERT_EQ(recorder->fields.size(), 1u);
     EXPECT_EQ(cast<LTMessageTextField>(recorder->fields[0])->text(), "Only this");
+}
+
+TEST_F(MessageControllerTest, SendStaysOffWhileSending) {
+    Ref<LTMessageController> composer = show();
+    composer->addRecipientForFieldAtIndex(make<test::Person>("Ada"), 0);
+    composer->setFieldIndexOfFirstResponder(2);
+    driver.typeText("Hi");
+    const Ref<UIBarButtonItem> sendItem = composer->navigationItem()->rightBarButtonItem();
+    sendItem->sendAction();
+    ASSERT_TRUE(composer->activityView());
+    // An edit under the overlay re-checks Send; it must not bring it back.
+    driver.typeText("!");
+    EXPECT_FALSE(sendEnabled(*composer));
+    sendItem->sendAction();
+    composer->send();
+    EXPECT_EQ(recorder->sends, 1) << "one message per press of Send";
+
+    // Handed back, Send follows the fields again.
+    composer->setBody("");
+    composer->showActivityView(false);
+    EXPECT_FALSE(sendEnabled(*composer));
+    composer->setBody("Hi again");
+    composer->updateSendCommand();
+    EXPECT_TRUE(sendEnabled(*composer));
+    sendItem->sendAction();
+    EXPECT_EQ(recorder->sends, 2);
 }
 
 TEST_F(MessageControllerTest, FocusMovesDownAndTheSubjectTitlesTheScreen) {

@@ -1,8 +1,8 @@
 // The forum's post composer on a phone and a tablet: the prefix chooser's
-// cases, the toolbar and its widths through a rotation, the rotation rules,
-// titles by post type and a report that never attaches, the body and
-// cursor across the advanced page, a new thread's fields, and the delete
-// request relayed from the advanced page.
+// cases, the toolbar and its widths through a rotation, its Send off while
+// a post is sending, the rotation rules, titles by post type and a report
+// that never attaches, the body and cursor across the advanced page, a new
+// thread's fields, and the delete request relayed from the advanced page.
 #include "lattice/compose/LTPickerTextField.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTTextEditor.h"
@@ -24,10 +24,12 @@ class Owner : public Object, public ZDMessageControllerDelegate {
 public:
     void composeControllerDidSendFields(LTMessageController&, const std::vector<Ref<LTMessageField>>& list) override {
         fields = list;
+        ++sends;
     }
     void deletePostMessage(ZDMessageController&, const std::string& message) override { deleted.push_back(message); }
     std::vector<Ref<LTMessageField>> fields;
     std::vector<std::string> deleted;
+    int sends = 0;
 };
 
 Array prefixList(std::initializer_list<std::pair<const char*, const char*>> entries) {
@@ -173,6 +175,25 @@ TEST_F(PostComposerTest, TheToolbarSendsAndFollowsRotation) {
     EXPECT_EQ(cast<LTMessageTextField>(owner->fields[1])->text(), "A first post");
     EXPECT_NEAR(double(composer->postStartTime().integerValue()), Clock::now().seconds, 5);
     EXPECT_TRUE(composer->attachmentIDs().empty());
+}
+
+TEST_F(PostComposerTest, TheToolbarsSendIsOffUnderSending) {
+    Ref<ZDMessageController> composer = newThread(Array(), false);
+    composer->setSubject("Hello");
+    composer->setBody("A first post");
+    composer->updateSendCommand();
+    const Ref<UIBarButtonItem> sendItem = composer->toolbar()->items()[1];
+    ASSERT_TRUE(driver->tap("Send"));
+    ASSERT_TRUE(composer->activityView());
+    EXPECT_FALSE(sendItem->isEnabled());
+    driver->tap("Send");
+    composer->doSend();
+    EXPECT_EQ(owner->sends, 1) << "a second press while the post runs would post it twice";
+
+    composer->showActivityView(false);
+    EXPECT_TRUE(sendItem->isEnabled()) << "a failed post can be sent again";
+    ASSERT_TRUE(driver->tap("Send"));
+    EXPECT_EQ(owner->sends, 2);
 }
 
 TEST_F(PostComposerTest, RotationFollowsThePreferenceAndThePhone) {

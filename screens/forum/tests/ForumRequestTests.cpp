@@ -1,12 +1,14 @@
 // What the forum screen sends and how it reads the answers, checked against
-// the fields the demo forum received: paging and reloads, the current
-// threads by engine, thread prefixes, the forum password, mark read,
-// logout, replies that arrive late, refused search commands, and new
-// threads typed into the post composer whose connection drops or that the
-// forum refuses.
+// the fields the demo forum received: paging and reloads, a further page
+// that fails, the current threads by engine, thread prefixes, the forum
+// password, mark read and its failures, logout, replies that arrive late,
+// refused search commands, and new threads typed into the post composer
+// whose connection drops, that the forum refuses or cannot answer, and that
+// are never sent again by a time-out.
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "core/addon/AddonReply.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -14,10 +16,13 @@
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIToolbar.h"
+#include "screens/common/ButtonTableItem.h"
 #include "screens/forum/LoginPopupViewController.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace zd {
 namespace {
@@ -120,6 +125,43 @@ TEST_F(ForumRequestTest, ReloadAfterPagingFetchesEveryLoadedPageAtOnce) {
     EXPECT_EQ(field(lastRequest(), "perpage"), "15");
     EXPECT_EQ(field(lastRequest(), "page"), "1");
     EXPECT_EQ(threadRows(screen).size(), 15u);
+}
+
+TEST_F(ForumRequestTest, AFailedPageCanBeAskedForAgain) {
+    setPreference(keys::ThreadsPerFetch, 5);
+    struct Case {
+        const char* what;
+        DemoForum::FailureKind failure;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {"not JSON", DemoForum::FailureKind::NotJSON, "Parse Error: "},
+        {"the connection drops, also on the retry", DemoForum::FailureKind::DropConnection, "Error: Connection error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
+        ASSERT_TRUE(screen);
+        forum->setFailure({c.failure, DemoForum::FailureScope::Forum, 0, 0});
+        screen->loadMoreThreads();
+        settle(screen);
+        forum->setFailure({});
+        EXPECT_EQ(alerts().substr(0, c.alert.size()), c.alert);
+        ASSERT_TRUE(driver->pressAlertButton("OK"));
+
+        std::vector<test::ForumScreenFixture::Section> list = sections(screen);
+        ASSERT_FALSE(list.empty());
+        auto footer = std::dynamic_pointer_cast<ButtonTableItem>(list.back().rows.back());
+        ASSERT_TRUE(footer && footer->caption());
+        EXPECT_EQ(footer->cButtonText(), std::optional<std::string>("Load More Threads"));
+        EXPECT_EQ(*footer->caption(), "Viewing 5 of 23 threads.");
+        ASSERT_TRUE(driver->tap("Load More Threads") || (screen->loadMoreThreads(), true));
+        settle(screen);
+        EXPECT_EQ(field(lastRequest(), "page"), "2") << "the failed page is asked for, not the one after it";
+        EXPECT_EQ(threadRows(screen).size(), 10u);
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
 }
 
 TEST_F(ForumRequestTest, CurrentThreadsPageByEngine) {
@@ -318,6 +360,43 @@ TEST_F(ForumRequestTest, MarkReadSendsTheForumOnlyForARealForum) {
     }
 }
 
+TEST_F(ForumRequestTest, AnUnansweredMarkReadLeavesTheListAsItWas) {
+    struct Case {
+        const char* what;
+        DemoForum::FailureKind failure;
+        std::string alert;
+    };
+    // Logged in here but not at the forum, the forum refuses.
+    const Case cases[] = {
+        {"refused", DemoForum::FailureKind::None, "Error: You must be logged in to mark forums read.\n"},
+        {"not JSON", DemoForum::FailureKind::NotJSON, "Parse Error: "},
+        {"the connection drops, also on the retry", DemoForum::FailureKind::DropConnection, "Error: Connection error: "},
+    };
+    setPreference(keys::ThreadsPerFetch, 10);
+    data().setLoggedIn(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
+        ASSERT_TRUE(screen);
+        forum->setFailure({c.failure, DemoForum::FailureScope::Forum, 0, 0});
+        screen->markAsRead(true);
+        settle(screen);
+        forum->setFailure({});
+        EXPECT_EQ(alerts().substr(0, c.alert.size()), c.alert);
+        ASSERT_TRUE(driver->pressAlertButton("OK"));
+        EXPECT_EQ(screen->mode(), ForumTableViewController::ModeForum);
+        // Rebuilt, the forum's threads stay one section, not one per forum.
+        screen->headerBar()->setSelectedTabIndex(1);
+        screen->headerBar()->setSelectedTabIndex(0);
+        std::vector<test::ForumScreenFixture::Section> list = sections(screen);
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back().title.substr(0, 9), "Threads (");
+        EXPECT_EQ(threadRows(screen).size(), 10u);
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+}
+
 TEST_F(ForumRequestTest, LogoutForgetsTheLoginAndReloads) {
     logIn();
     Ref<ForumTableViewController> screen = open("zd://forumTableView/6");
@@ -449,8 +528,8 @@ TEST_F(ForumRequestTest, ADroppedNewThreadKeepsTheDraftAndIsPostedOnce) {
     choosePrefix(*composer, 0);
     write(*composer, "Dropped then sent", "This draft must survive.");
     forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2, 0});
-    // Send twice before the forum answers (the bar's Send stays usable under
-    // "Sending..."): a second post would get through the two dropped tries.
+    // Send twice before the forum answers: a second post would get through
+    // the two dropped tries.
     ASSERT_EQ(composer->toolbar()->items().size(), 2u);
     const Ref<UIBarButtonItem> sendItem = composer->toolbar()->items()[1];
     sendItem->sendAction();
@@ -487,6 +566,84 @@ TEST_F(ForumRequestTest, ARefusedNewThreadKeepsTheComposerWithTheForumsReason) {
     EXPECT_FALSE(composer->activityView());
     EXPECT_TRUE(composer->navigationItem()->rightBarButtonItem()->isEnabled());
     EXPECT_EQ(threadsTitled(9, longSubject), 0);
+}
+
+TEST_F(ForumRequestTest, EveryFailedPostLeavesTheComposerReadyToSendAgain) {
+    // A forum that lists one empty forum and answers each post as the case says.
+    enum Answer { NotJSON, PasswordWanted };
+    std::atomic<int> answer = NotJSON;
+    test::TestHTTPServer failing;
+    failing.route("/zendrel/request.php", [&answer](const test::RecordedRequest& request) {
+        if (request.body.find("post_message") == std::string::npos)
+            return test::Reply::text(R"({"success":true,"data":{"forums":[],"threads":[],"total_threads":0,"canpost":true}})",
+                                     "application/json");
+        if (answer == NotJSON) return test::Reply::text("<html><body>Database error</body></html>", "text/html");
+        return test::Reply::text(R"({"success":false,"code":54,"message":"This forum is protected by a password."})",
+                                 "application/json");
+    });
+    data().cacheForumInfo(99, "Failing Forum", failing.url(""), "", Value());
+    data().setCurrentForumID(99);
+    data().setLoggedIn(true);
+    struct Case {
+        const char* what;
+        Answer answer;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {"not JSON", NotJSON, "Parse Error: "},
+        {"the forum wants its password", PasswordWanted, "Error: This forum is protected by a password.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer = c.answer;
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/6");
+        ASSERT_TRUE(screen);
+        Ref<ZDMessageController> composer = openComposer(screen);
+        ASSERT_TRUE(composer);
+        write(*composer, "Never arrives", "Kept for another try.");
+        const Ref<UIBarButtonItem> sendItem = composer->toolbar()->items()[1];
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            const size_t mark = failing.requestCount();
+            send(screen);
+            ASSERT_EQ(failing.requestCount(), mark + 1);
+            EXPECT_NE(failing.lastRequest().body.find("post_message"), std::string::npos);
+            EXPECT_EQ(alerts().substr(0, c.alert.size()), c.alert);
+            ASSERT_TRUE(driver->pressAlertButton("OK"));
+            EXPECT_EQ(navigator->visibleViewController(), composer) << "no password prompt over the draft";
+            EXPECT_FALSE(composer->activityView());
+            EXPECT_TRUE(sendItem->isEnabled());
+        }
+        EXPECT_EQ(composer->body(), "Kept for another try.");
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+}
+
+TEST_F(ForumRequestTest, APostIsNotSentAgainWhenItTimesOut) {
+    logIn();
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/9");
+    ASSERT_TRUE(screen);
+    Ref<ZDMessageController> composer = openComposer(screen);
+    ASSERT_TRUE(composer);
+    write(*composer, "Slow to arrive", "The forum takes its time.");
+    forum->setFailure({DemoForum::FailureKind::Slow, DemoForum::FailureScope::Forum, 0, 800});
+    composer->toolbar()->items()[1]->sendAction();
+    ASSERT_TRUE(screen->isPosting());
+    // A post that timed out may be in the forum all the same: a resend by
+    // the request itself would post it twice, so it waits as an upload does.
+    Ref<ZDFormDataRequest> post;
+    for (const Ref<Operation>& operation : NKHTTPRequest::sharedQueue()->operations())
+        if (auto request = std::dynamic_pointer_cast<ZDFormDataRequest>(operation);
+            request && request->mode() == ForumTableViewController::ModePost)
+            post = request;
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->numberOfTimesToRetryOnTimeout(), 0);
+    EXPECT_EQ(post->timeOutSeconds(), NKFormDataRequest::UploadTimeOutSeconds);
+    EXPECT_TRUE(driver->runUntil([&] { return !screen->isPosting(); }, 20));
+    forum->setFailure({});
+    driver->runUntilIdle();
+    EXPECT_EQ(threadsTitled(9, "Slow to arrive"), 1);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The pop-up notice: the first-run page and its stored version, the
-// what's-new page with a section per release, and OK closing it.
+// what's-new page with a section per release, OK closing it, and both
+// made through the class registry as screens outside the home folder do.
 #include "screens/home/PopupNoticeViewController.h"
+#include "screens/home/HomeScreens.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
 #include "lattice/tables/LTSectionedDataSource.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ClassRegistry.h"
 #include "screens/common/ButtonTableItem.h"
 
 namespace zd::test {
@@ -72,6 +75,27 @@ TEST_F(PopupNoticeTest, WhatsNewListsEachNewerReleaseAndOKCloses) {
     showChangedNotice(top<StartScreen>());
     driver.runUntilIdle();
     EXPECT_FALSE(top<PopupNoticeViewController>());
+}
+
+TEST_F(PopupNoticeTest, TheRegistryMakesBothNoticesForScreensElsewhere) {
+    registerHomeScreens();
+    ClassRegistry& registry = ClassRegistry::shared();
+    data().userDefaults().setString("1.5.0", preference_keys::LastLaunchedVersion);
+    auto changed = std::dynamic_pointer_cast<PopupNoticeViewController>(
+        registry.create("PopupNoticeViewController", "initWithChangedReleases"));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->type(), PopupNoticeViewController::WhatsNew);
+    EXPECT_EQ(changed->changed().size(), 3u);
+    EXPECT_FALSE(registry.create("PopupNoticeViewController", "initWithChangedReleases")) << "shown once per version";
+
+    Ref<Object> made = registry.create("PopupNoticeViewController", "init");
+    Error error("", 0);
+    registry.perform(made, "PopupNoticeViewController", "setType:", {Value(1)}, &error);
+    EXPECT_EQ(error.code(), 0) << error.localizedDescription();
+    auto firstRun = std::dynamic_pointer_cast<PopupNoticeViewController>(made);
+    ASSERT_TRUE(firstRun);
+    present(firstRun);
+    EXPECT_EQ(*rowsOf(*firstRun).sections(), (std::vector<std::string>{"Settings", "Push Notifications"}));
 }
 
 } // namespace
