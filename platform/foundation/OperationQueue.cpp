@@ -76,7 +76,17 @@ void OperationQueue::setSuspended(bool suspended) {
 }
 
 void OperationQueue::cancelAllOperations() {
-    for (const Ref<Operation>& operation : operations()) operation->cancel();
+    // The waiting ones first: a running operation that ends on being
+    // cancelled frees its slot at once, and a waiting one not yet cancelled
+    // would start in it.
+    std::vector<Ref<Operation>> waiting, running;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Ref<Operation>& operation : operations_)
+            (operation->dispatched_ ? running : waiting).push_back(operation);
+    }
+    for (const Ref<Operation>& operation : waiting) operation->cancel();
+    for (const Ref<Operation>& operation : running) operation->cancel();
     dispatch();
 }
 

@@ -86,6 +86,27 @@ private:
     Thread& thread_;
 };
 
+// An operation that stops as soon as it is cancelled, freeing its slot.
+class StopsWhenCancelled : public Operation {
+public:
+    void start() override {
+        if (isCancelled()) {
+            finish();
+            return;
+        }
+        setExecuting(true);
+        started = true;
+    }
+    void cancel() override {
+        Operation::cancel();
+        if (!started) return;
+        finish();
+        // Time for the queue to hand the freed slot on, on its own thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::atomic<bool> started = false;
+};
+
 class ObservedQueue : public OperationQueue {
 public:
     std::atomic<int> finishedSeen = 0;
@@ -184,6 +205,21 @@ TEST(OperationQueue, CancelAllFinishesWaitingOperationsWithoutRunningThem) {
         EXPECT_TRUE(operation->isCancelled());
         EXPECT_TRUE(operation->isFinished());
     }
+}
+
+TEST(OperationQueue, CancelAllStartsNoneOfTheWaitingInASlotItFrees) {
+    auto queue = make<OperationQueue>();
+    queue->setMaxConcurrentOperationCount(1);
+    auto running = make<StopsWhenCancelled>();
+    auto waiting = make<StopsWhenCancelled>();
+    queue->addOperation(running);
+    queue->addOperation(waiting);
+    for (int i = 0; i < 1000 && !running->started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(running->started);
+    queue->cancelAllOperations();
+    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_FALSE(waiting->started) << "the slot the running one gave up was not handed on";
+    EXPECT_TRUE(waiting->isCancelled());
 }
 
 TEST(OperationQueue, AsynchronousOperationHoldsItsSlotUntilItFinishes) {
