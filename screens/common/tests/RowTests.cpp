@@ -15,6 +15,7 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/foundation/tests/support/TestFolder.h"
 #include "platform/ui/tests/support/EmptyWindowApp.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@ protected:
     }
     void TearDown() override { LTStyleSheet::setGlobalStyleSheet(nullptr); }
 
+    // A forum row's icon asks the data manager, which opens the forum store:
+    // one of this test's own, not the one every test shares.
+    test::TestFolder folder{"rows"};
     UITestDriver driver;
     Ref<UITableView> table = make<UITableView>(CGRectMake(0, 0, 320, 480));
 };
