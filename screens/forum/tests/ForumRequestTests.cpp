@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace zd {
 namespace {
@@ -99,6 +100,25 @@ protected:
         EXPECT_TRUE(driver->runUntil([&] { return !screen->isPosting(); }, 20));
         driver->runUntilIdle();
     }
+
+    // One way a request can go unanswered, and the alert that tells of it.
+    struct FailureCase {
+        const char* what;
+        DemoForum::FailureKind failure;
+        std::string alert;
+    };
+    static constexpr const char* DroppedTwice = "the connection drops, also on the retry";
+
+    // Runs the request that `ask` starts under the failure, then checks
+    // the alert's start and closes it.
+    void failWhile(const Ref<ForumTableViewController>& screen, const FailureCase& c, const std::function<void()>& ask) {
+        forum->setFailure({c.failure, DemoForum::FailureScope::Forum, 0, 0});
+        ask();
+        settle(screen);
+        forum->setFailure({});
+        EXPECT_EQ(alerts().substr(0, c.alert.size()), c.alert);
+        ASSERT_TRUE(driver->pressAlertButton("OK"));
+    }
 };
 
 TEST_F(ForumRequestTest, ReloadAfterPagingFetchesEveryLoadedPageAtOnce) {
@@ -129,25 +149,15 @@ TEST_F(ForumRequestTest, ReloadAfterPagingFetchesEveryLoadedPageAtOnce) {
 
 TEST_F(ForumRequestTest, AFailedPageCanBeAskedForAgain) {
     setPreference(keys::ThreadsPerFetch, 5);
-    struct Case {
-        const char* what;
-        DemoForum::FailureKind failure;
-        std::string alert;
-    };
-    const Case cases[] = {
+    const FailureCase cases[] = {
         {"not JSON", DemoForum::FailureKind::NotJSON, "Parse Error: "},
-        {"the connection drops, also on the retry", DemoForum::FailureKind::DropConnection, "Error: Connection error: "},
+        {DroppedTwice, DemoForum::FailureKind::DropConnection, "Error: Connection error: "},
     };
-    for (const Case& c : cases) {
+    for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
         ASSERT_TRUE(screen);
-        forum->setFailure({c.failure, DemoForum::FailureScope::Forum, 0, 0});
-        screen->loadMoreThreads();
-        settle(screen);
-        forum->setFailure({});
-        EXPECT_EQ(alerts().substr(0, c.alert.size()), c.alert);
-        ASSERT_TRUE(driver->pressAlertButton("OK"));
+        failWhile(screen, c, [&] { screen->loadMoreThreads(); });
 
         std::vector<test::ForumScreenFixture::Section> list = sections(screen);
         ASSERT_FALSE(list.empty());
@@ -361,29 +371,19 @@ TEST_F(ForumRequestTest, MarkReadSendsTheForumOnlyForARealForum) {
 }
 
 TEST_F(ForumRequestTest, AnUnansweredMarkReadLeavesTheListAsItWas) {
-    struct Case {
-        const char* what;
-        DemoForum::FailureKind failure;
-        std::string alert;
-    };
     // Logged in here but not at the forum, the forum refuses.
-    const Case cases[] = {
+    const FailureCase cases[] = {
         {"refused", DemoForum::FailureKind::None, "Error: You must be logged in to mark forums read.\n"},
         {"not JSON", DemoForum::FailureKind::NotJSON, "Parse Error: "},
-        {"the connection drops, also on the retry", DemoForum::FailureKind::DropConnection, "Error: Connection error: "},
+        {DroppedTwice, DemoForum::FailureKind::DropConnection, "Error: Connection error: "},
     };
     setPreference(keys::ThreadsPerFetch, 10);
     data().setLoggedIn(true);
-    for (const Case& c : cases) {
+    for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
         ASSERT_TRUE(screen);
-        forum->setFailure({c.failure, DemoForum::FailureScope::Forum, 0, 0});
-        screen->markAsRead(true);
-        settle(screen);
-        forum->setFailure({});
-        EXPECT_EQ(alerts().substr(0, c.alert.size()), c.alert);
-        ASSERT_TRUE(driver->pressAlertButton("OK"));
+        failWhile(screen, c, [&] { screen->markAsRead(true); });
         EXPECT_EQ(screen->mode(), ForumTableViewController::ModeForum);
         // Rebuilt, the forum's threads stay one section, not one per forum.
         screen->headerBar()->setSelectedTabIndex(1);
