@@ -137,8 +137,7 @@ TEST_F(ModerationTest, TheSpamSwitchAddsFreshSectionsEachTimeItIsTurnedOn) {
     ASSERT_EQ(requestsFor("get_spam_data").size(), 1u);
     EXPECT_EQ(field(requestsFor("get_spam_data").back(), "threadid"), std::to_string(LongThreadID));
     EXPECT_EQ(sections(screen), 3u);
-    EXPECT_EQ(describe(screen).substr(describe(screen).find("[Delete Thread As Spam]")),
-              "[Delete Thread As Spam]\nswitch: Delete As Spam\n");
+    EXPECT_TRUE(describe(screen).ends_with("[Delete Thread As Spam]\nswitch: Delete As Spam\n")) << describe(screen);
 
     flip(screen->deleteAsSpamSwitch(), true);
     EXPECT_EQ(sections(screen), 5u);
@@ -214,10 +213,10 @@ TEST_F(XenForoModerationTest, StaffContentIsNoSpamAndTheBanSwitchAddsNoRows) {
 
     screen = deleteThread(AllRights);
     flip(screen->deleteAsSpamSwitch(), true);
-    EXPECT_EQ(describe(screen).substr(describe(screen).find("[Delete All Affected]")).substr(0, 100),
-              std::string("[Delete All Affected]\nIf you delete as spam, all threads and posts by the affected users "
-                          "will be soft deleted.\n[Ban Users]\n")
-                  .substr(0, 100));
+    EXPECT_NE(describe(screen).find("[Delete All Affected]\nIf you delete as spam, all threads and posts by the "
+                                    "affected users will be soft deleted.\n[Ban Users]\nswitch: Ban Affected Users\n"),
+              std::string::npos)
+        << describe(screen);
     EXPECT_FALSE(screen->deleteAllSwitch());
     EXPECT_EQ(sections(screen), 5u);
     flip(screen->banUsersSwitch(), true);
@@ -235,7 +234,7 @@ TEST_F(ModerationTest, AMoveSendsTheDestinationTheRedirectAndOnVBulletinTheTitle
         Ref<ModerationViewController> screen =
             moderate(ModerationViewController::MoveThread, NoSpamRight,
                      Dictionary{{"threadid", std::to_string(LongThreadID)}, {"thread_title", "Old title"}});
-        ASSERT_EQ(requestsFor("moderation").size() > 0, true);
+        ASSERT_FALSE(requestsFor("moderation").empty());
         EXPECT_EQ(field(requestsFor("moderation").back(), "do"), "getforums");
         const std::string form = describe(screen);
         EXPECT_EQ(form.find("[Rename Thread]") != std::string::npos, std::string(engine) == "vb41") << form;
@@ -256,7 +255,7 @@ TEST_F(ModerationTest, AMoveSendsTheDestinationTheRedirectAndOnVBulletinTheTitle
         expectFields(sent, {{"do", "domovethread"}, {"threadid", std::to_string(LongThreadID)},
                             {"destforumid", std::to_string(demo_seed::HandToolsForumID)}, {"redirect", "perm"},
                             {"title", std::string(std::string(engine) == "vb41" ? "New title" : "(absent)")}});
-        EXPECT_EQ(top<OpenerScreen>() != nullptr, true) << "a move goes back one screen: " << stack();
+        EXPECT_TRUE(top<OpenerScreen>()) << "a move goes back one screen: " << stack();
         back();
     }
 }
@@ -316,6 +315,14 @@ TEST_F(ModerationTest, AForumsReplyWithoutForumsLeavesTheScreenEmptyWithoutDone)
         EXPECT_FALSE(hasDone(screen)) << reply;
         EXPECT_FALSE(screen->destinationForumRow());
     }
+
+    // Of two forums with one title, the last is the destination.
+    screen->setData(Dictionary{{"threadid", std::to_string(LongThreadID)}});
+    screen->addonReplySucceeded(*request, AddonReply::parse(R"({"success":true,"data":{"forums":[
+        {"id":5,"title":"Twin"},{"id":6,"title":"Twin"}]}})"));
+    ASSERT_TRUE(screen->destinationForumRow());
+    EXPECT_EQ(screen->destinationForumRow()->text(), "Twin");
+    EXPECT_EQ(field(done(screen, "moderation"), "destforumid"), "6");
 }
 
 TEST_F(ModerationTest, ReturnInAFieldActsAsDoneAndARefusalKeepsTheForm) {
