@@ -232,6 +232,18 @@ def account_tab_images(folder):
     png(folder / "tabPush.png", 30, 30, bell_icon, (0, 0, 0))
 
 
+# The search form's tab icon: a magnifying glass, its handle to the lower right.
+def magnifier_icon(x, y):
+    lens = 30 <= (x - 12) ** 2 + (y - 12) ** 2 <= 64
+    handle = near_segment(x, y, 18, 18, 26, 26, 2.2)
+    return lens or handle
+
+
+def search_tab_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "tabSearch.png", 30, 30, magnifier_icon, (0, 0, 0))
+
+
 def photo_placeholder(x, y):
     # A framed landscape, a sun over two hills: what a photo page shows
     # until its picture arrives.
@@ -347,6 +359,7 @@ png(rows / "forum-icon-no.png", 24, 24, bubble(False), (140, 140, 140))
 png(rows / "link.png", 24, 24, globe, (46, 110, 214))
 
 account_tab_images(Path("../../../screens/account/resources"))
+search_tab_images(Path("../../../screens/search/resources"))
 home = Path("../../../screens/home/resources")
 home.mkdir(parents=True, exist_ok=True)
 layered_png(home / "cabinet.png", 57, [(icon_tile, (138, 98, 62)), (cabinet, (255, 255, 255))])

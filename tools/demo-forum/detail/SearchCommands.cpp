@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -122,6 +124,40 @@ Reply recentThreads(Context& ctx, std::int64_t days) {
     return store(ctx, threadsOf(hits), false);
 }
 
+// The session's start stands for the member's last visit; a guest's is a day ago.
+std::time_t lastVisit(Context& ctx) {
+    std::int64_t started = ctx.sessionHash.empty()
+                               ? 0
+                               : ctx.db.scalar("SELECT created FROM sessions WHERE token_hash = ?1", 0, ctx.sessionHash);
+    return ctx.member && started > 0 ? static_cast<std::time_t>(started) : ctx.now - Day;
+}
+
+bool startsThread(Context& ctx, const PostHit& hit) {
+    return ctx.db.scalar("SELECT MIN(id) FROM posts WHERE thread_id = ?1", 0, hit.threadID) == hit.postID;
+}
+
+// Orders the hits, newest first, by the field named (most in the first
+// place); the sort fields the demo does not keep leave the order by date.
+void sortHits(Context& ctx, std::vector<PostHit>& hits, const std::string& field) {
+    auto byText = [&](auto key) {
+        std::stable_sort(hits.begin(), hits.end(), [&](const PostHit& a, const PostHit& b) { return key(a) > key(b); });
+    };
+    if (field == "title" || field == "topictitle" || field == "postsubject") {
+        byText([](const PostHit& hit) { return lower(hit.threadTitle); });
+    } else if (field == "postusername" || field == "author") {
+        byText([](const PostHit& hit) { return lower(hit.userName); });
+    } else if (field == "forum") {
+        byText([](const PostHit& hit) { return hit.forumID; });
+    } else if (field == "replycount" || field == "threadstart") {
+        std::map<std::int64_t, std::int64_t> keys;
+        const char* sql = field == "replycount" ? "SELECT COUNT(*) FROM posts WHERE thread_id = ?1"
+                                                : "SELECT MIN(created) FROM posts WHERE thread_id = ?1";
+        for (const PostHit& hit : hits)
+            if (!keys.contains(hit.threadID)) keys[hit.threadID] = ctx.db.scalar(sql, 0, hit.threadID);
+        byText([&](const PostHit& hit) { return keys[hit.threadID]; });
+    }
+}
+
 Reply search(Context& ctx) {
     if (ctx.field("search_id") == "current") return recentThreads(ctx, ctx.number("days", 1));
 
@@ -131,15 +167,21 @@ Reply search(Context& ctx) {
     bool titleOnly = ctx.field("titleonly") == "1";
     bool exactName = ctx.field("exactname") == "1";
     bool showPosts = ctx.field("showposts") == "1";
+    bool starterOnly = ctx.field("starteronly") == "1" && !user.empty();
+    bool older = ctx.field("beforeafter") == "before";
     // More days than the clock has counted reach back to the start anyway.
     std::int64_t days = std::min<std::int64_t>(ctx.number("searchdate", 0), ctx.now / Day + 1);
+    std::optional<std::time_t> since;
+    if (days > 0) since = ctx.now - days * Day;
+    if (ctx.field("searchdate") == "lastvisit") since = lastVisit(ctx);
     std::optional<std::set<std::int64_t>> forums;
     if (ctx.number("forumid", 0) > 0) forums = forumTree(ctx, ctx.number("forumid"));
 
     std::vector<PostHit> hits = readablePosts(ctx);
     std::erase_if(hits, [&](const PostHit& hit) {
         if (forums && !forums->contains(hit.forumID)) return true;
-        if (days > 0 && hit.created < ctx.now - days * Day) return true;
+        if (since && (older ? hit.created >= *since : hit.created < *since)) return true;
+        if (starterOnly && !startsThread(ctx, hit)) return true;
         if (!user.empty()) {
             std::string name = lower(hit.userName);
             if (exactName ? name != user : name.find(user) == std::string::npos) return true;
@@ -149,6 +191,7 @@ Reply search(Context& ctx) {
             return title.find(term) != std::string::npos || body.find(term) != std::string::npos;
         });
     });
+    sortHits(ctx, hits, ctx.field("sortby"));
     if (ctx.field("sortorder") == "ascending") std::reverse(hits.begin(), hits.end());
 
     std::vector<std::int64_t> items;

@@ -1,0 +1,404 @@
+// The moderation screen against the demo forum, pushed from a test screen
+// as the thread screen and the profile push it, with a moderator signed
+// in: the delete form with and without the spam right, the spam and ban
+// switches, XenForo's refusal and its ban switch, the fields of each
+// command, a move without forums, a refusal, and where the screen returns.
+#include "screens/moderation/ModerationScreens.h"
+#include "screens/moderation/ModerationViewController.h"
+#include "screens/search/SearchDetailPath.h"
+#include "screens/search/SearchDetailViewController.h"
+#include "screens/search/SearchViewController.h"
+#include "screens/search/tests/support/SearchScreenFixture.h"
+
+#include "core/addon/AddonReply.h"
+#include "core/addon/ZDAddonRequests.h"
+#include "lattice/navigator/LTViewController.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UISwitch.h"
+#include "lattice/navigator/LTViewAdditions.h"
+
+namespace zd::test {
+namespace {
+
+constexpr int LongThreadID = demo_seed::LongThreadID;   // started by a member
+constexpr int StaffThreadID = 101;                       // started by staff
+constexpr int AllRights = 0xff;
+constexpr int NoSpamRight = 0x7f;
+
+class OpenerScreen : public LTViewController {
+public:
+    explicit OpenerScreen(std::string name) { setTitle(std::move(name)); }
+};
+
+class ModerationTest : public SearchScreenFixture {
+protected:
+    void SetUp() override {
+        forumOptions.memberPassword = "moderation-test-member";
+        SearchScreenFixture::SetUp();
+        logIn(demo_seed::ModeratorName);
+    }
+
+    void registerMoreScreens() override { registerModerationScreens(); }
+
+    void logIn(const char* name) {
+        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        request->setPostValue("login", "cmd");
+        request->setPostValue(name, "username");
+        request->setPostValue(forumOptions.memberPassword, "password");
+        request->startSynchronous();
+        ASSERT_FALSE(request->error().has_value());
+        data().setLoggedIn(true);
+        data().setLoggedInUsername(name);
+    }
+
+    void useEngine(const char* engine) { data().setForumPlatform(engine); }
+
+    // Made by name, as the thread screen and the profile make it, and pushed.
+    Ref<ModerationViewController> moderate(int mode, int permissions, Value subject) {
+        ClassRegistry& registry = ClassRegistry::shared();
+        auto screen = std::dynamic_pointer_cast<ModerationViewController>(registry.create("ModerationViewController", "init"));
+        EXPECT_TRUE(screen);
+        if (!screen) return nullptr;
+        registry.perform(screen, "ModerationViewController", "setModerationMode:", {Value(mode)});
+        registry.perform(screen, "ModerationViewController", "setPermissions:", {Value(permissions)});
+        registry.perform(screen, "ModerationViewController", "setData:", {std::move(subject)});
+        push(screen);
+        settle();
+        return screen;
+    }
+
+    Ref<ModerationViewController> deleteThread(int permissions, int threadID = LongThreadID) {
+        return moderate(ModerationViewController::DeleteThread, permissions,
+                        Dictionary{{"threadid", std::to_string(threadID)}});
+    }
+
+    void pushOpener(const char* name) { push(make<OpenerScreen>(name)); }
+
+    size_t sections(const Ref<ModerationViewController>& screen) const {
+        return static_cast<size_t>(screen->tableView()->numberOfSections());
+    }
+
+    static void flip(const Ref<UISwitch>& control, bool on) {
+        ASSERT_TRUE(control);
+        control->setOn(on);
+        control->sendActionsForControlEvents(UIControlEventValueChanged);
+    }
+
+    bool hasDone(const Ref<ModerationViewController>& screen) const {
+        const Ref<UIBarButtonItem>& done = screen->navigationItem()->rightBarButtonItem();
+        return done && done->isSystemItem() && done->systemItem() == UIBarButtonSystemItemDone;
+    }
+
+    // Presses Done (and "Yes" when asked) and waits for the reply; the
+    // fields of the command sent.
+    Value done(const Ref<ModerationViewController>& screen, const std::string& cmd) {
+        size_t before = requestsFor(cmd).size();
+        EXPECT_TRUE(hasDone(screen));
+        screen->doDone();
+        driver.runUntilIdle();
+        if (!UIAlertView::visibleAlertViews().empty()) {
+            EXPECT_EQ(alerts(), ": Are you sure you wish to continue with this operation?\n");
+            press("Yes");
+        }
+        settle();
+        std::vector<Value> sent = requestsFor(cmd);
+        return sent.size() > before ? sent.back() : Value();
+    }
+
+    static void expectFields(const Value& sent, std::initializer_list<std::pair<std::string, std::string>> fields) {
+        for (const auto& [key, value] : fields) EXPECT_EQ(field(sent, key.c_str()), value) << key;
+    }
+};
+
+TEST_F(ModerationTest, WithoutTheSpamRightTheDeleteFormIsBuiltAtOnce) {
+    size_t before = forum->requests().size();
+    Ref<ModerationViewController> screen = deleteThread(NoSpamRight);
+    EXPECT_EQ(forum->requests().size(), before) << "nothing is asked of the forum";
+    EXPECT_EQ(screen->title(), "Delete Thread");
+    EXPECT_EQ(describe(screen), "[Delete Thread]\nHow would you like to delete this thread?\nSoft Delete\n"
+                                "[]\nfield: Reason for deletion (optional)\n");
+    back();
+
+    screen = moderate(ModerationViewController::DeletePosts, NoSpamRight, Dictionary{{"postids", Array{"7", "8", "9"}}});
+    EXPECT_EQ(screen->title(), "Delete Posts");
+    EXPECT_EQ(describe(screen), "[Delete Posts]\nHow would you like to delete 3 post(s) from this thread?\nSoft Delete\n"
+                                "[]\nfield: Reason for deletion (optional)\n");
+    choose(screen->deleteModeRow(), "Physically Remove");
+    screen->reasonField()->setText("duplicates");
+    Value sent = done(screen, "moderation");
+    expectFields(sent, {{"do", "dodeleteposts"}, {"postids", "7,8,9"}, {"deletetype", "2"}, {"deletereason", "duplicates"},
+                        {"keepattachments", "1"}, {"type", "(absent)"}, {"userids", "(absent)"}});
+}
+
+TEST_F(ModerationTest, TheSpamSwitchAddsFreshSectionsEachTimeItIsTurnedOn) {
+    Ref<ModerationViewController> screen = deleteThread(AllRights);
+    ASSERT_EQ(requestsFor("get_spam_data").size(), 1u);
+    EXPECT_EQ(field(requestsFor("get_spam_data").back(), "threadid"), std::to_string(LongThreadID));
+    EXPECT_EQ(sections(screen), 3u);
+    EXPECT_TRUE(describe(screen).ends_with("[Delete Thread As Spam]\nswitch: Delete As Spam\n")) << describe(screen);
+
+    flip(screen->deleteAsSpamSwitch(), true);
+    EXPECT_EQ(sections(screen), 5u);
+    Ref<UISwitch> firstBan = screen->banUsersSwitch();
+    ASSERT_TRUE(firstBan && screen->deleteAllSwitch());
+    flip(firstBan, true);
+    flip(screen->deleteAllSwitch(), true);
+    EXPECT_EQ(sections(screen), 8u);
+
+    flip(screen->banUsersSwitch(), false);
+    EXPECT_EQ(sections(screen), 5u);
+    flip(screen->deleteAsSpamSwitch(), false);
+    EXPECT_EQ(sections(screen), 3u);
+    flip(screen->deleteAsSpamSwitch(), true);
+    EXPECT_EQ(sections(screen), 5u);
+    EXPECT_NE(screen->banUsersSwitch(), firstBan) << "fresh switches";
+    EXPECT_FALSE(screen->banUsersSwitch()->isOn());
+    EXPECT_FALSE(screen->deleteAllSwitch()->isOn());
+}
+
+TEST_F(ModerationTest, ASpamDeletionWithBansSendsTheUsersGroupPeriodAndReason) {
+    Ref<ModerationViewController> screen = deleteThread(AllRights);
+    flip(screen->deleteAsSpamSwitch(), true);
+    flip(screen->deleteAllSwitch(), true);
+    flip(screen->banUsersSwitch(), true);
+    const std::string form = describe(screen);
+    EXPECT_NE(form.find("[Ban Users]\nswitch: Ban Affected Users\nAffected Users: "), std::string::npos) << form;
+    EXPECT_NE(form.find("[Move Banned Users To Usergroup]\nBanned Users\n[Lift Ban When?]\nNever\n[]\n"
+                        "field: Reason for banning (optional)\n"),
+              std::string::npos)
+        << form;
+    EXPECT_EQ(screen->banTimeRow()->validSelections()["validSelections"].array().size(), 19u);
+    choose(screen->moveUserToRow(), "Suspended Members");
+    choose(screen->banTimeRow(), "2 Weeks");
+    screen->banReasonField()->setText("spam run");
+    ASSERT_TRUE(tapRow("Suspended Members"));
+    back();
+    EXPECT_TRUE(driver.savePNG(outputPath("screens-moderation", "spam-form-with-bans.png")));
+    {
+        Ref<CGContext> picture = driver.renderScreen();
+        CGRect ban = lt::screenFrame(*screen->banUsersSwitch());
+        RGBA8 on = picture->pixelAt(size_t(ban.origin.x + 6), size_t(ban.origin.y + ban.size.height / 2));
+        EXPECT_GT(on.b, on.r + 60) << "the Ban Affected Users switch shows on";
+        CGRect reason = lt::screenFrame(*screen->banReasonField());
+        EXPECT_LT(reason.origin.y + reason.size.height, 480) << "the ban section was scrolled into view";
+    }
+
+    std::vector<Value> spamData = requestsFor("get_spam_data");
+    Value sent = done(screen, "moderation");
+    expectFields(sent, {{"do", "dodeletespam"}, {"threadid", std::to_string(LongThreadID)}, {"deletetype", "1"},
+                        {"keepattachments", "1"}, {"type", "thread"}, {"deleteother", "1"}, {"banusers", "1"},
+                        {"usergroupid", "12"}, {"period", "D_14"}, {"reason", "spam run"}});
+    // The thread's authors but its staff, as the forum named them.
+    const std::string users = "," + field(sent, "userids") + ",";
+    EXPECT_NE(users.find(",3,"), std::string::npos) << users;
+    EXPECT_EQ(users.find(",1,"), std::string::npos) << users;
+}
+
+class XenForoModerationTest : public ModerationTest {
+protected:
+    void SetUp() override {
+        forumOptions.engine = "xen10";
+        forumOptions.addonVersion = "1.1.0";
+        ModerationTest::SetUp();
+    }
+};
+
+TEST_F(XenForoModerationTest, StaffContentIsNoSpamAndTheBanSwitchAddsNoRows) {
+    Ref<ModerationViewController> screen = deleteThread(AllRights, StaffThreadID);
+    EXPECT_EQ(sections(screen), 2u) << "the forum's \"no_spam\" leaves out the spam section";
+    EXPECT_FALSE(screen->deleteAsSpamSwitch());
+    back();
+
+    screen = deleteThread(AllRights);
+    flip(screen->deleteAsSpamSwitch(), true);
+    EXPECT_NE(describe(screen).find("[Delete All Affected]\nIf you delete as spam, all threads and posts by the "
+                                    "affected users will be soft deleted.\n[Ban Users]\nswitch: Ban Affected Users\n"),
+              std::string::npos)
+        << describe(screen);
+    EXPECT_FALSE(screen->deleteAllSwitch());
+    EXPECT_EQ(sections(screen), 5u);
+    flip(screen->banUsersSwitch(), true);
+    EXPECT_EQ(sections(screen), 5u) << "XenForo bans without choices";
+    Value sent = done(screen, "moderation");
+    expectFields(sent, {{"do", "dodeletespam"}, {"banusers", "1"}, {"usergroupid", "(absent)"}, {"period", "PERMANENT"},
+                        {"reason", ""}, {"deleteother", "(absent)"}});
+}
+
+TEST_F(ModerationTest, AMoveSendsTheDestinationTheRedirectAndOnVBulletinTheTitle) {
+    for (const char* engine : {"vb41", "phpbb30"}) {
+        SCOPED_TRACE(engine);
+        useEngine(engine);
+        pushOpener("Thread");
+        Ref<ModerationViewController> screen =
+            moderate(ModerationViewController::MoveThread, NoSpamRight,
+                     Dictionary{{"threadid", std::to_string(LongThreadID)}, {"thread_title", "Old title"}});
+        ASSERT_FALSE(requestsFor("moderation").empty());
+        EXPECT_EQ(field(requestsFor("moderation").back(), "do"), "getforums");
+        const std::string form = describe(screen);
+        EXPECT_EQ(form.find("[Rename Thread]") != std::string::npos, std::string(engine) == "vb41") << form;
+        EXPECT_NE(form.find("[Move Thread]\nWhich forum do you want to move this thread into?\n"), std::string::npos);
+        EXPECT_NE(form.find("[Leave Redirect]\nLeave No Redirect\n"), std::string::npos);
+        if (screen->threadTitleField() && std::string(engine) == "vb41") {
+            EXPECT_EQ(screen->threadTitleField()->text(), "Old title");
+            screen->threadTitleField()->setText("New title");
+            EXPECT_TRUE(driver.savePNG(outputPath("screens-moderation", "move-form.png")));
+            Ref<CGContext> picture = driver.renderScreen();
+            CGRect field = lt::screenFrame(*screen->threadTitleField());
+            RGBA8 inside = picture->pixelAt(size_t(field.origin.x + field.size.width - 4), size_t(field.origin.y + 4));
+            EXPECT_GT(inside.r + inside.g + inside.b, 600) << "the title field sits on a white row";
+        }
+        choose(screen->destinationForumRow(), "Hand Tools");
+        choose(screen->redirectModeRow(), "Leave Permanent Redirect");
+        Value sent = done(screen, "moderation");
+        expectFields(sent, {{"do", "domovethread"}, {"threadid", std::to_string(LongThreadID)},
+                            {"destforumid", std::to_string(demo_seed::HandToolsForumID)}, {"redirect", "perm"},
+                            {"title", std::string(std::string(engine) == "vb41" ? "New title" : "(absent)")}});
+        EXPECT_TRUE(top<OpenerScreen>()) << "a move goes back one screen: " << stack();
+        back();
+    }
+}
+
+TEST_F(ModerationTest, ABanSendsAGroupOnlyWhereTheEngineHasThem) {
+    struct Case {
+        const char* engine;
+        const char* site; // the demo forum's site of that engine
+        const char* form;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"vb41", "", "[Ban User: juniper]\n[Move Banned User To Usergroup]\nBanned Users\n[Lift Ban When?]\nNever\n"
+                 "[]\nfield: Reason for banning (optional)\n", "8"},
+        {"mybb16", "copper-kettle", "[Ban User: juniper]\n[Move Banned User To Usergroup]\nBanned\n[Lift Ban When?]\nNever\n"
+                   "[]\nfield: Reason for banning (optional)\n", "7"},
+        {"phpbb30", "lathe-and-loom", "[Ban User: juniper]\n[Lift Ban When?]\nNever\n[]\nfield: Reason for banning (optional)\n",
+         "(absent)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine);
+        makeDemoForumCurrent(data(), forum->baseURL() + (*c.site ? std::string("/sites/") + c.site : ""));
+        useEngine(c.engine);
+        logIn(demo_seed::ModeratorName);
+        size_t asked = requestsFor("get_ban_data").size();
+        Ref<ModerationViewController> screen =
+            moderate(ModerationViewController::BanUser, NoSpamRight, Dictionary{{"userid", "3"}, {"username", "juniper"}});
+        EXPECT_EQ(requestsFor("get_ban_data").size() - asked, std::string(c.group) == "(absent)" ? 0u : 1u);
+        EXPECT_EQ(describe(screen), c.form);
+        choose(screen->banTimeRow(), "1 Year");
+        Value sent = done(screen, "ban_user");
+        expectFields(sent, {{"userid", "3"}, {"usergroupid", c.group}, {"period", "Y_1"}, {"reason", ""}});
+        EXPECT_TRUE(top<StartScreen>()) << stack();
+    }
+}
+
+TEST_F(ModerationTest, TheBanPeriodsMapToTheirCodes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Never", "PERMANENT"}, {"1 Day", "D_1"},   {"10 Days", "D_10"}, {"2 Weeks", "D_14"}, {"3 Weeks", "D_21"},
+        {"6 Months", "M_6"},    {"2 Years", "Y_2"}, {"", "PERMANENT"},   {"Forever", "PERMANENT"},
+    };
+    for (const auto& [label, code] : cases) EXPECT_EQ(ModerationViewController::banTimeCode(label), code) << label;
+    const std::vector<std::string> periods = ModerationViewController::banPeriods();
+    ASSERT_EQ(periods.size(), 19u);
+    EXPECT_EQ(periods.front(), "Never");
+    EXPECT_EQ(periods.back(), "2 Years");
+}
+
+TEST_F(ModerationTest, AForumsReplyWithoutForumsLeavesTheScreenEmptyWithoutDone) {
+    Ref<ModerationViewController> screen = moderate(ModerationViewController::MoveThread, NoSpamRight,
+                                                    Dictionary{{"threadid", "999999"}});
+    EXPECT_EQ(alerts(), "Error: Invalid thread specified.\n");
+    press("OK");
+    Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(ModerationViewController::ForumsRequest, "moderation");
+    for (const char* reply : {R"({"success":true,"data":{"forums":[]}})", R"({"success":true,"data":{}})"}) {
+        screen->addonReplySucceeded(*request, AddonReply::parse(reply));
+        EXPECT_FALSE(hasDone(screen)) << reply;
+        EXPECT_FALSE(screen->destinationForumRow());
+    }
+
+    // Of two forums with one title, the last is the destination.
+    screen->setData(Dictionary{{"threadid", std::to_string(LongThreadID)}});
+    screen->addonReplySucceeded(*request, AddonReply::parse(R"({"success":true,"data":{"forums":[
+        {"id":5,"title":"Twin"},{"id":6,"title":"Twin"}]}})"));
+    ASSERT_TRUE(screen->destinationForumRow());
+    EXPECT_EQ(screen->destinationForumRow()->text(), "Twin");
+    EXPECT_EQ(field(done(screen, "moderation"), "destforumid"), "6");
+}
+
+TEST_F(ModerationTest, ReturnInAFieldActsAsDoneAndARefusalKeepsTheForm) {
+    Ref<ModerationViewController> screen =
+        moderate(ModerationViewController::BanUser, NoSpamRight,
+                 Dictionary{{"userid", "1"}, {"username", demo_seed::ModeratorName}});
+    screen->banReasonField()->setText("testing");
+    EXPECT_FALSE(screen->textFieldShouldReturn(*screen->banReasonField())) << "the field keeps its text";
+    EXPECT_EQ(alerts(), ": Are you sure you wish to continue with this operation?\n");
+    press("No");
+    EXPECT_TRUE(requestsFor("ban_user").empty()) << "No sends nothing";
+
+    screen->textFieldShouldReturn(*screen->banReasonField());
+    press("Yes");
+    settle();
+    ASSERT_EQ(requestsFor("ban_user").size(), 1u);
+    EXPECT_EQ(alerts(), "Error: You may not ban a member of staff.\n");
+    press("OK");
+    EXPECT_EQ(top<ModerationViewController>(), screen) << stack();
+    EXPECT_EQ(screen->banReasonField()->text(), "testing");
+    EXPECT_TRUE(hasDone(screen)) << "Done may be pressed again";
+}
+
+TEST_F(ModerationTest, ADeleteReturnsBelowItsOpenerOrToTheRoot) {
+    struct Case {
+        std::vector<const char*> openers; // pushed over the start screen before the moderation screen
+        const char* landing;
+    };
+    const Case cases[] = {
+        {{}, "Start"},
+        {{"Thread"}, "Start"},
+        {{"Forum", "Thread"}, "Forum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.openers.size() + 2);
+        for (const char* name : c.openers) pushOpener(name);
+        Ref<ModerationViewController> screen = deleteThread(NoSpamRight);
+        Value sent = done(screen, "moderation");
+        EXPECT_EQ(field(sent, "do"), "dodeletethread");
+        EXPECT_EQ(top<UIViewController>()->title(), c.landing) << stack();
+        top<UIViewController>()->navigationController()->popToRootViewControllerAnimated(false);
+        driver.runUntilIdle();
+    }
+}
+
+TEST_F(ModerationTest, ClosingAModerationScreenLeavesTheSearchFormsPickersWorking) {
+    open("zd://search");
+    Ref<SearchViewController> form = top<SearchViewController>();
+    ASSERT_TRUE(form);
+    {
+        Ref<ModerationViewController> screen = deleteThread(NoSpamRight);
+        ASSERT_TRUE(screen);
+        back();
+    }
+    driver.runUntilIdle();
+    EXPECT_EQ(SearchDetailPath::holders(navigator->URLMap()), 1);
+    ASSERT_TRUE(tapRow("Threads"));
+    EXPECT_TRUE(top<SearchDetailViewController>()) << stack();
+}
+
+// The thread screen reads the rights from "get_thread": on one site the
+// demo's moderators may also handle spam.
+TEST_F(ModerationTest, OnTheTidewaterSiteAModeratorMayHandleSpam) {
+    for (const char* site : {"", "tidewater"}) {
+        SCOPED_TRACE(site);
+        makeDemoForumCurrent(data(), forum->baseURL() + (*site ? std::string("/sites/") + site : ""));
+        logIn(demo_seed::ModeratorName);
+        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        request->setPostValue("get_thread", "cmd");
+        request->setPostValue(std::to_string(LongThreadID), "threadid");
+        request->startSynchronous();
+        const std::int64_t rights = AddonReply::parse(*request).data()["mod"].integerValue();
+        EXPECT_EQ(rights & ModerationViewController::SpamPermission, *site ? ModerationViewController::SpamPermission : 0);
+        EXPECT_EQ(rights & 0x7f, 0x7f);
+    }
+}
+
+} // namespace
+} // namespace zd::test

@@ -1,0 +1,11 @@
+// The search screens' one entry: registers the search form and the option
+// picker under the class names the URL map names. The application calls it
+// once at start-up. The picker's path is mapped by the forms that open it,
+// and is not one content may link to.
+#pragma once
+
+namespace zd {
+
+void registerSearchScreens();
+
+} // namespace zd
