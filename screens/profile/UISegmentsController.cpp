@@ -26,7 +26,9 @@ void UISegmentsController::indexDidChangeForSegmentedControl(UISegmentedControl*
     child->view();
     child->viewWillAppear(true);
     child->viewDidAppear(true);
-    child->navigationItem()->setTitleView(control->self<UIView>());
+    // A view has one place: a control already shown in a toolbar stays
+    // there rather than move into the container's hidden bar.
+    if (!control->superview()) child->navigationItem()->setTitleView(control->self<UIView>());
 }
 
 } // namespace zd

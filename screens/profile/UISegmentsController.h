@@ -3,7 +3,7 @@
 //
 // The chosen child becomes the container's only screen and is told it
 // appears (so it puts its own buttons up), and the control becomes its
-// title view.
+// title view when it is not shown elsewhere.
 #pragma once
 
 #include "platform/foundation/Object.h"
