@@ -213,6 +213,7 @@ TEST_F(AlbumTest, AnUploadIsScaledByTheQualityPreference) {
 
 TEST_F(AlbumTest, APickedPhotoIsPreviewedAndUploadedWithAnEmptyCaptionOrCancelled) {
     logIn();
+    const std::filesystem::path temporary = useOwnTemporaryFolder();
     placePicture("bench.png", 400, 300);
     Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
     ASSERT_TRUE(albums);
@@ -250,6 +251,7 @@ TEST_F(AlbumTest, APickedPhotoIsPreviewedAndUploadedWithAnEmptyCaptionOrCancelle
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].caption, "");
     EXPECT_EQ(field(requestsFor("upload_photo").back(), "caption"), "");
+    EXPECT_EQ(filesIn(temporary), 0u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Profile segment: profile groups, the action rows and what each does.
 #include "screens/profile/tests/support/ProfileScreenFixture.h"
 
+#include "core/codecs/JSONAdditions.h"
 #include "lattice/compose/LTMessageController.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITextField.h"
@@ -164,6 +165,24 @@ TEST_F(ProfileDetailsTest, TheThreadAndPostRowsOpenTheSearchResultsForTheEngine)
             }
         }
         backToStart();
+    }
+}
+
+TEST_F(ProfileDetailsTest, TheForumFindsAMembersPostsByIdForEitherSearch) {
+    for (const char* command : {"search", "search_finduser"}) {
+        SCOPED_TRACE(command);
+        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        request->setPostValue(command, "cmd");
+        request->setPostValue("3", "userid");
+        request->setPostValue("1", "showposts");
+        request->startSynchronous();
+        ASSERT_FALSE(request->error().has_value());
+        const std::string text = request->responseString().value_or("");
+        std::optional<Value> reply = JSONValue(text);
+        ASSERT_TRUE(reply && (*reply)["success"].boolValue()) << text;
+        const Array& found = (*reply)["data"]["threads"].array();
+        ASSERT_FALSE(found.empty());
+        for (const Value& post : found) EXPECT_EQ(post["post_username"].stringValue(), "juniper");
     }
 }
 

@@ -150,6 +150,7 @@ TEST_F(ProfileScreenTest, TheAvatarLimitComesFromTheForumsSizesOr80) {
 
 TEST_F(ProfileScreenTest, AnAvatarFromTheLibraryIsScaledSentOnceAndTheProfileReloaded) {
     logIn();
+    const std::filesystem::path temporary = useOwnTemporaryFolder();
     placePicture("portrait.png", 300, 200);
     Ref<ProfileViewController> screen = openProfile("zd://profile");
     ASSERT_TRUE(screen && screen->canUploadAvatar());
@@ -182,6 +183,8 @@ TEST_F(ProfileScreenTest, AnAvatarFromTheLibraryIsScaledSentOnceAndTheProfileRel
     EXPECT_FALSE(LTURLCache::sharedCache()->hasDataForURL("http://127.0.0.1:1/cached.png"));
     EXPECT_FALSE(top<UIImagePickerController>());
     EXPECT_EQ(alerts(), "");
+    // The picture written for the upload went with it.
+    EXPECT_EQ(filesIn(temporary), 0u);
 }
 
 TEST_F(ProfileScreenTest, OnlyTheOwnAvatarWithUploadAllowedOffersAPicture) {

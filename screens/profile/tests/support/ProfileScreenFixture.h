@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,6 +130,10 @@ protected:
         driver->runUntilIdle();
         driver.reset();
         UIImagePickerController::setPicturesDirectory("");
+        if (savedTemporaryFolder) {
+            if (savedTemporaryFolder->empty()) unsetenv("TMPDIR");
+            else setenv("TMPDIR", savedTemporaryFolder->c_str(), 1);
+        }
         endDemoForum(*forum);
         testFolder.reset();
     }
@@ -262,6 +267,24 @@ protected:
             if (r.className == className) mapRegistration(r);
     }
 
+    // The temporary folder the screens write their uploads to, one of the
+    // test's own, so that what stays behind there can be counted.
+    std::filesystem::path useOwnTemporaryFolder() {
+        std::filesystem::path folder = testFolder->file("tmp");
+        std::filesystem::create_directories(folder);
+        const char* old = std::getenv("TMPDIR");
+        savedTemporaryFolder = old ? old : "";
+        setenv("TMPDIR", folder.c_str(), 1);
+        return folder;
+    }
+    // The pictures written for uploads that are still there.
+    static size_t filesIn(const std::filesystem::path& folder) {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("image-")) ++count;
+        return count;
+    }
+
     static std::string outputPath(const std::string& name) {
         auto folder = std::filesystem::path(::testing::TempDir()) / "screens-profile";
         std::filesystem::create_directories(folder);
@@ -275,6 +298,7 @@ protected:
     Ref<LTBaseNavigator> navigator;
     std::vector<std::string> posted;
     std::vector<ObservationToken> observers;
+    std::optional<std::string> savedTemporaryFolder;
 
 private:
     Ref<SQLDatabase> forumDatabase() {
