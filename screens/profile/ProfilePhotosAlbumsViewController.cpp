@@ -190,9 +190,9 @@ void ProfilePhotosAlbumsViewController::multiButtonPressed() {
 
 void ProfilePhotosAlbumsViewController::actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) {
     if (rightButton()) rightButton()->setEnabled(true);
+    const std::string title = buttonIndex < 0 ? std::string() : sheet.buttonTitleAtIndex(buttonIndex);
     sheet_.reset();
     if (buttonIndex < 0) return;
-    const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
     if (title == localizedString("Refresh Page")) reloadPressed();
     else if (title == localizedString("New Album")) doNewAlbum();
 }

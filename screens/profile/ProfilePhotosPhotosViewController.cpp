@@ -123,9 +123,9 @@ void ProfilePhotosPhotosViewController::doAddPhoto() {
 
 void ProfilePhotosPhotosViewController::actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) {
     setButtonsEnabled(true);
+    const std::string title = buttonIndex < 0 ? std::string() : sheet.buttonTitleAtIndex(buttonIndex);
     sheet_.reset();
     if (buttonIndex < 0) return;
-    const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
     if (title == localizedString("Cancel")) return;
     picker_ = make<UIImagePickerController>();
     picker_->setAllowsEditing(false);

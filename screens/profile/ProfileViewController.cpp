@@ -93,6 +93,10 @@ Ref<UIViewController> ProfileViewController::getViewController(const std::string
 }
 
 void ProfileViewController::initialLoad() {
+    // A build replaces whatever an earlier one left; the old views leave
+    // before the screens that own them go.
+    std::vector<Ref<UIView>> old = view()->subviews();
+    for (const Ref<UIView>& subview : old) subview->removeFromSuperview();
     segmentsController_.reset();
     navigationController_.reset();
     segmentedControl_.reset();
@@ -110,9 +114,6 @@ void ProfileViewController::initialLoad() {
         true);
     if (!data.loggedIn() && !userID_) error_ = localizedString("You must be logged in to view your profile.");
 
-    // A build replaces whatever an earlier one left.
-    std::vector<Ref<UIView>> old = view()->subviews();
-    for (const Ref<UIView>& subview : old) subview->removeFromSuperview();
     if (error_) {
         showError();
         return;
@@ -338,9 +339,9 @@ void ProfileViewController::profileAvatarClicked() {
 }
 
 void ProfileViewController::actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) {
+    const std::string title = buttonIndex < 0 ? std::string() : sheet.buttonTitleAtIndex(buttonIndex);
     sheet_.reset();
     if (buttonIndex < 0) return;
-    const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
     if (title == localizedString("Cancel")) return;
     picker_ = make<UIImagePickerController>();
     picker_->setAllowsEditing(true);
