@@ -15,6 +15,7 @@
 #include "screens/moderation/ModerationScreens.h"
 #include "screens/photos/PhotoScreens.h"
 #include "screens/search/SearchScreens.h"
+#include "screens/profile/ProfileScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
 
@@ -75,6 +76,7 @@ void startUIFoundation(UIApplication& application) {
     registerPhotoScreens();
     registerSearchScreens();
     registerModerationScreens();
+    registerProfileScreens();
 }
 
 } // namespace zd

@@ -367,3 +367,35 @@ layered_png(home / "settings.png", 57, [(icon_tile, (96, 104, 116)), (gear, (255
 layered_png(home / "support.png", 57,
             [(icon_tile, (46, 110, 214)), (life_ring, (255, 255, 255)), (life_ring_bands, (222, 70, 60))])
 layered_png(home / "no-icon.png", 57, [(icon_tile, (70, 70, 70)), (speech_bubble, (200, 200, 200))])
+
+
+# The profile screens: the Profile tab's bust and the Online tab's eye (30 x
+# 30 masks as tab bars draw them), and the stand-in cover of an album
+# without one (a small stack of framed pictures).
+def bust(x, y):
+    head = (x - 15) ** 2 + (y - 10) ** 2 <= 30
+    shoulders = y >= 18 and (x - 15) ** 2 / 11 ** 2 + (y - 29) ** 2 / 10 ** 2 <= 1
+    return head or shoulders
+
+
+def eye(x, y):
+    outline = (x - 15) ** 2 / 13 ** 2 + (y - 15) ** 2 / 7.5 ** 2 <= 1
+    white = (x - 15) ** 2 / 11 ** 2 + (y - 15) ** 2 / 5.5 ** 2 <= 1
+    pupil = (x - 15) ** 2 + (y - 15) ** 2 <= 16
+    return (outline and not white) or pupil
+
+
+def album_stack(x, y):
+    back = 12 <= x <= 44 and 6 <= y <= 34 and not (14 <= x <= 42 and 8 <= y <= 32)
+    front = 6 <= x <= 38 and 14 <= y <= 44
+    hole = 9 <= x <= 35 and 17 <= y <= 41
+    hill = hole and y >= 41 - 14 * max(0.0, 1 - abs(x - 18) / 10)
+    sun = (x - 29) ** 2 + (y - 23) ** 2 <= 9
+    return back or (front and not hole) or hill or sun
+
+
+profile = Path("../../../screens/profile/resources")
+profile.mkdir(parents=True, exist_ok=True)
+png(profile / "tabProfile.png", 30, 30, bust, (0, 0, 0))
+png(profile / "tabEye.png", 30, 30, eye, (0, 0, 0))
+png(profile / "no-album-cover.png", 50, 50, album_stack, (150, 150, 150))

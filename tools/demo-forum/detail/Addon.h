@@ -127,6 +127,10 @@ struct AttachmentRecord {
     size_t size = 0;
 };
 std::vector<AttachmentRecord> attachmentRecords(Database& db);
+// Profiles, albums and who is online (detail/ProfileCommands.cpp); after
+// addSearchCommands, as it lets "search" take a member's id.
+void addProfileCommands(std::map<std::string, Command, std::less<>>& table);
+void seedProfiles(Database& db);
 
 // Whether the context may read the forum: nullopt when it may, otherwise
 // the failure (code 54 for a password the session has not given; a

@@ -218,6 +218,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addForumListCommands(commands_);
     addAttachmentCommands(commands_);
     addModerationCommands(commands_);
+    addProfileCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {

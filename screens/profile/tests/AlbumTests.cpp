@@ -1,0 +1,258 @@
+// The Photos segment and an album's photos, against the demo forum.
+#include "screens/profile/tests/support/ProfileScreenFixture.h"
+
+#include "lattice/views/TextAlertView.h"
+#include "platform/ui/UITextField.h"
+#include "screens/profile/UISegmentsController.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "screens/photos/MockPhotoSource.h"
+#include "screens/profile/ProfilePhotosAlbumsTableAlbumItem.h"
+#include "screens/profile/ProfilePhotosAlbumsViewController.h"
+#include "screens/profile/ProfilePhotosPhotosPreviewViewController.h"
+#include "screens/profile/ProfilePhotosPhotosViewController.h"
+#include "screens/profile/ProfileViewController.h"
+
+namespace zd {
+namespace {
+
+class AlbumTest : public test::ProfileScreenFixture {
+protected:
+    // The profile at the path with its Photos segment shown and loaded.
+    Ref<ProfilePhotosAlbumsViewController> openAlbums(const std::string& path) {
+        profile = std::dynamic_pointer_cast<ProfileViewController>(open(path));
+        EXPECT_TRUE(profile);
+        if (!profile) return nullptr;
+        EXPECT_TRUE(settle([&] { return !profile->requests()->isLoading(); }));
+        profile->segmentedControl()->setSelectedSegmentIndex(1);
+        profile->segmentsController()->indexDidChangeForSegmentedControl(profile->segmentedControl().get());
+        auto albums = profile->child<ProfilePhotosAlbumsViewController>();
+        EXPECT_TRUE(albums);
+        if (albums) {
+            EXPECT_TRUE(settle([&] { return !albums->requests()->isLoading(); }));
+        }
+        return albums;
+    }
+    static std::vector<Ref<ProfilePhotosAlbumsTableAlbumItem>> rows(const Ref<ProfilePhotosAlbumsViewController>& albums) {
+        std::vector<Ref<ProfilePhotosAlbumsTableAlbumItem>> found;
+        auto source = std::dynamic_pointer_cast<ProfilePhotosAlbumsTableDataSource>(albums->dataSource());
+        if (source)
+            for (const Ref<Object>& row : source->items())
+                found.push_back(std::dynamic_pointer_cast<ProfilePhotosAlbumsTableAlbumItem>(row));
+        return found;
+    }
+    void addAlbums(int userID, int count) {
+        for (int i = 0; i < count; ++i)
+            run("INSERT INTO albums (user_id, title, created) VALUES (?, ?, 1700000000)",
+                Array{Value(userID), Value("Album " + std::to_string(i + 1))});
+    }
+    std::string rightButtonKind() const {
+        const Ref<UIBarButtonItem>& item = profile->navigationItem()->rightBarButtonItem();
+        if (!item) return "none";
+        return item->systemItem() == UIBarButtonSystemItemAction ? "Action" : "Refresh";
+    }
+    Ref<ProfilePhotosPhotosViewController> openAlbum(const Ref<ProfilePhotosAlbumsViewController>& albums, int albumID) {
+        albums->doShowAlbum(albumID);
+        auto photos = top<ProfilePhotosPhotosViewController>();
+        EXPECT_TRUE(photos);
+        if (photos) {
+            EXPECT_TRUE(settle([&] { return !photos->requests()->isLoading(); }));
+        }
+        return photos;
+    }
+
+    Ref<ProfileViewController> profile;
+};
+
+TEST_F(AlbumTest, AMemberWithoutAlbumsSeesTheEmptyNotice) {
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profileNormal/1");
+    ASSERT_TRUE(albums);
+    EXPECT_EQ(field(requestsFor("get_albums").back(), "userid"), "1");
+    EXPECT_TRUE(rows(albums).empty());
+    EXPECT_TRUE(driver->findView("No Visible Albums"));
+    EXPECT_TRUE(driver->findView("There are no photo albums that you have permission to view for this user."));
+}
+
+TEST_F(AlbumTest, ThePageStripShowsOnlyWhenThereIsMoreThanOnePage) {
+    for (int count : {10, 11}) {
+        SCOPED_TRACE(count);
+        run("DELETE FROM albums WHERE user_id = 5");
+        addAlbums(5, count);
+        Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profileNormal/5");
+        ASSERT_TRUE(albums);
+        EXPECT_EQ(field(requestsFor("get_albums").back(), "perpage"), "10");
+        EXPECT_EQ(field(requestsFor("get_albums").back(), "page"), "1");
+        EXPECT_EQ(rows(albums).size(), 10u);
+        const bool strip = albums->tableView()->tableHeaderView() && albums->tableView()->tableHeaderView() == albums->headerBar();
+        EXPECT_EQ(strip, count == 11);
+        navigator->removeAllViewControllers();
+        open("zd://start");
+    }
+}
+
+TEST_F(AlbumTest, APageSizeBelowOneAsksForTen) {
+    defaults->setObject(Value(0), "ZD_THREADS_PER_FETCH");
+    data().readPreferences();
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profileNormal/3");
+    ASSERT_TRUE(albums);
+    EXPECT_EQ(albums->perPage(), 10);
+    EXPECT_EQ(field(requestsFor("get_albums").back(), "perpage"), "10");
+}
+
+TEST_F(AlbumTest, AnAlbumRowShowsItsCountAndTheStandInForAMissingCover) {
+    run("INSERT INTO albums (id, user_id, title, description, created) VALUES (40, 5, 'Seven', 'Lots', 1700000000)");
+    for (int i = 0; i < 7; ++i) run("INSERT INTO album_photos (album_id, caption, seed) VALUES (40, '', ?)", Array{Value(50 + i)});
+    run("INSERT INTO albums (id, user_id, title, created) VALUES (41, 5, 'Empty', 1700000000)");
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profileNormal/5");
+    ASSERT_TRUE(albums);
+    auto found = rows(albums);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->photoCount(), "7");
+    EXPECT_NE(found[0]->coverToShow().find("/images/photo/50.png"), std::string::npos);
+    EXPECT_EQ(found[1]->coverURL(), "");
+    EXPECT_EQ(found[1]->coverToShow(), "bundle://no-album-cover.png");
+    EXPECT_TRUE(driver->findView("[7]"));
+
+    // A cover that is missing, or not a web address, is not loaded.
+    for (std::optional<std::string> cover : {std::optional<std::string>(), std::optional<std::string>("file:///etc/passwd")}) {
+        ProfilePhotosAlbumsTableAlbumItem item;
+        item.setCoverURL(cover);
+        EXPECT_EQ(item.coverToShow(), "bundle://no-album-cover.png");
+    }
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->savePNG(outputPath("albums.png")));
+}
+
+TEST_F(AlbumTest, OnlyTheOwnAlbumsOfferTheActionButton) {
+    logIn();
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+    ASSERT_TRUE(albums && albums->canAdd());
+    EXPECT_EQ(rightButtonKind(), "Action");
+    navigator->removeAllViewControllers();
+    open("zd://start");
+    // The forum's "can_add" for another member does not matter.
+    setProfileKey(test::JuniperID, "can_add", "true");
+    albums = openAlbums("zd://profileNormal/3");
+    ASSERT_TRUE(albums);
+    EXPECT_EQ(rightButtonKind(), "Refresh");
+}
+
+TEST_F(AlbumTest, ANewAlbumNeedsANameAndIsSentOnce) {
+    logIn();
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+    ASSERT_TRUE(albums);
+    albums->multiButtonPressed();
+    ASSERT_TRUE(pressSheet("New Album"));
+    auto alert = driver->findView<TextAlertView>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Enter New Album Name");
+    ASSERT_TRUE(driver->tap("OK"));
+    driver->runUntilIdle();
+    EXPECT_FALSE(driver->findView<TextAlertView>());
+    EXPECT_TRUE(requestsFor("create_album").empty());
+
+    albums->doNewAlbum();
+    alert = driver->findView<TextAlertView>();
+    ASSERT_TRUE(alert);
+    alert->inputTextField()->setText("Jigs");
+    const size_t loads = requestsFor("get_albums").size();
+    ASSERT_TRUE(driver->tap("OK"));
+    ASSERT_TRUE(settle([&] { return requestsFor("get_albums").size() > loads && !albums->requests()->isLoading(); }));
+    std::vector<Value> created = requestsFor("create_album");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(field(created[0], "title"), "Jigs");
+    auto found = rows(albums);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found.back()->title(), "Jigs");
+}
+
+TEST_F(AlbumTest, AnAlbumShowsItsPhotosAndOffersAddOnlyWhereAllowed) {
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profileNormal/3");
+    ASSERT_TRUE(albums);
+    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 3);
+    ASSERT_TRUE(photos);
+    EXPECT_EQ(photos->title(), "Canoe");
+    EXPECT_EQ(field(requestsFor("get_photos").back(), "userid"), "3");
+    EXPECT_EQ(field(requestsFor("get_photos").back(), "albumid"), "3");
+    ASSERT_TRUE(photos->photoSource());
+    EXPECT_EQ(photos->photoSource()->numberOfPhotos(), 2);
+    EXPECT_FALSE(photos->navigationItem()->rightBarButtonItem());
+
+    // Opened with an id the list does not name: no title.
+    Ref<ProfilePhotosPhotosViewController> untitled = openAlbum(albums, 1);
+    ASSERT_TRUE(untitled);
+    EXPECT_EQ(untitled->title(), "Untitled");
+    EXPECT_EQ(untitled->photoSource() ? untitled->photoSource()->numberOfPhotos() : -1, 3);
+}
+
+TEST_F(AlbumTest, AnUploadIsScaledByTheQualityPreference) {
+    struct Case {
+        int quality, side;
+    };
+    logIn();
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+    ASSERT_TRUE(albums);
+    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
+    ASSERT_TRUE(photos && photos->canAddPhoto());
+    Ref<CGContext> context = CGContext::createBitmap(1600, 1200);
+    context->setRGBFillColor(0.8, 0.4, 0.1, 1);
+    context->fillRect(CGRectMake(0, 0, 1600, 1200));
+    Ref<UIImage> picture = UIImage::imageWithCGImage(context->makeImage());
+    size_t sent = 0;
+    for (const Case& c : {Case{2, 640}, Case{5, 1200}}) {
+        SCOPED_TRACE(c.quality);
+        defaults->setObject(Value(c.quality), "ZD_IMAGE_ATTACHMENT_QUALITY");
+        data().readPreferences();
+        photos->doImageUpload(picture, std::string("quality"));
+        ASSERT_TRUE(settle([&] { return uploads("photo").size() > sent && !photos->requests()->isLoading(); }));
+        ++sent;
+        EXPECT_EQ(uploads("photo").back().width, c.side);
+    }
+    EXPECT_EQ(requestsFor("upload_photo").size(), 2u);
+    EXPECT_EQ(field(requestsFor("upload_photo").back(), "albumid"), "2");
+}
+
+TEST_F(AlbumTest, APickedPhotoIsPreviewedAndUploadedWithAnEmptyCaptionOrCancelled) {
+    logIn();
+    const std::filesystem::path temporary = useOwnTemporaryFolder();
+    placePicture("bench.png", 400, 300);
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+    ASSERT_TRUE(albums);
+    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
+    ASSERT_TRUE(photos && photos->navigationItem()->rightBarButtonItem());
+
+    for (const char* choice : {"Cancel", "Upload"}) {
+        SCOPED_TRACE(choice);
+        photos->doAddPhoto();
+        ASSERT_TRUE(photos->actionSheet());
+        EXPECT_EQ(photos->actionSheet()->title(), "Upload a New Photo ...");
+        EXPECT_FALSE(photos->navigationItem()->rightBarButtonItem()->isEnabled());
+        ASSERT_TRUE(pressSheet("From Photos"));
+        auto picker = top<UIImagePickerController>();
+        ASSERT_TRUE(picker);
+        picker->pickFile("bench.png");
+        driver->runUntilIdle();
+        EXPECT_TRUE(photos->navigationItem()->rightBarButtonItem()->isEnabled());
+        auto preview = top<ProfilePhotosPhotosPreviewViewController>();
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->caption(), "");
+        if (std::string(choice) == "Upload") {
+            driver->runUntilIdle();
+            ASSERT_TRUE(driver->savePNG(outputPath("photo-preview.png")));
+            Ref<CGContext> shot = driver->renderScreen();
+            // Black around the picture, which is fitted into the screen.
+            RGBA8 corner = shot->pixelAt(2, 30);
+            EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+        }
+        ASSERT_TRUE(driver->tap(choice));
+        ASSERT_TRUE(settle([&] { return !photos->requests()->isLoading(); }));
+        EXPECT_FALSE(top<ProfilePhotosPhotosPreviewViewController>());
+    }
+    std::vector<test::ProfileScreenFixture::Upload> sent = uploads("photo");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].caption, "");
+    EXPECT_EQ(field(requestsFor("upload_photo").back(), "caption"), "");
+    EXPECT_EQ(filesIn(temporary), 0u);
+}
+
+} // namespace
+} // namespace zd

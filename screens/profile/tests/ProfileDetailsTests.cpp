@@ -1,0 +1,291 @@
+// The Profile segment: profile groups, the action rows and what each does.
+#include "screens/profile/tests/support/ProfileScreenFixture.h"
+
+#include "core/codecs/JSONAdditions.h"
+#include "lattice/compose/LTMessageController.h"
+#include "platform/ui/UITabBarController.h"
+#include "platform/ui/UITextField.h"
+#include "screens/profile/ProfileProfileViewController.h"
+#include "screens/profile/ProfileViewController.h"
+
+namespace zd {
+namespace {
+
+// The moderation screen as the ban action finds it by name.
+class ModerationStandIn : public LTViewController {
+public:
+    void setModerationMode(int mode) { this->mode = mode; }
+    void setData(Value data) { this->data = std::move(data); }
+    int mode = -1;
+    Value data;
+};
+
+class ProfileDetailsTest : public test::ProfileScreenFixture {
+protected:
+    Ref<ProfileViewController> openProfile(const std::string& path) {
+        auto screen = std::dynamic_pointer_cast<ProfileViewController>(open(path));
+        EXPECT_TRUE(screen);
+        if (screen) {
+            EXPECT_TRUE(settle([&] { return !screen->requests()->isLoading(); }));
+        }
+        return screen;
+    }
+    Ref<ProfileProfileViewController> details(const Ref<ProfileViewController>& screen) {
+        return screen ? screen->child<ProfileProfileViewController>() : nullptr;
+    }
+    std::vector<std::string> actions(const Ref<ProfileViewController>& screen) {
+        auto sections = sectionsOf(details(screen)->dataSource());
+        if (sections.empty() || sections.back().first != "Actions") return {"(no Actions section)"};
+        return sections.back().second;
+    }
+    void tapAction(const Ref<ProfileViewController>& screen, const std::string& title) {
+        Ref<ProfileProfileViewController> segment = details(screen);
+        auto sections = std::dynamic_pointer_cast<LTSectionedDataSource>(segment->dataSource());
+        ASSERT_TRUE(sections);
+        const long section = static_cast<long>(sections->items().size()) - 1;
+        const auto& rows = sections->items().back();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (std::dynamic_pointer_cast<LTTableTextItem>(rows[i])->text() == title) {
+                segment->tableDelegate()->tableViewDidSelectRowAtIndexPath(
+                    *segment->tableView(), NSIndexPath::indexPathForRow(static_cast<long>(i), section));
+                driver->runUntilIdle();
+                return;
+            }
+        ADD_FAILURE() << "no action " << title;
+    }
+    void backToStart() {
+        navigator->removeAllViewControllers();
+        open("zd://start");
+    }
+};
+
+TEST_F(ProfileDetailsTest, TheActionRowsFollowEngineOwnerLoginAndBan) {
+    struct Case {
+        const char* engine;
+        const char* path;
+        const char* login; // nullptr: logged out
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"phpbb30", "zd://profile", "demo", {"Show All Your Posts", "Logout"}},
+        {"xen10", "zd://profileNormal/3", "marlow",
+         {"Show All Threads Started By This User", "Show All Posts By This User", "Start a Conversation", "Ban User"}},
+        {"ipb3", "zd://profileNormal/3", "demo",
+         {"Show All Threads Started By This User", "Show All Posts By This User", "Send a Private Message"}},
+        {"vb41", "zd://profileNormal/3", nullptr, {"Show All Threads Started By This User", "Show All Posts By This User"}},
+        {"phpbb30", "zd://profileNormal/3", nullptr, {"Show All Posts By This User"}},
+        {"mybb16", "zd://profile", "demo", {"Show All Threads You Started", "Show All Your Posts", "Logout"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " " + c.path + " " + (c.login ? c.login : "logged out"));
+        HTTPCookieStorage::shared().removeAllCookies();
+        data().setLoggedIn(false);
+        if (c.login) logIn(c.login);
+        data().setForumPlatform(c.engine);
+        Ref<ProfileViewController> screen = openProfile(c.path);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(actions(screen), c.rows);
+        backToStart();
+    }
+}
+
+TEST_F(ProfileDetailsTest, AnOlderAddOnsProfileIsBuiltFromPostsAndJoinDate) {
+    data().setForumVersion("1.6.0");
+    setProfileKey(test::JuniperID, "posts", "1234");
+    setProfileKey(test::JuniperID, "joindate", "\"March 2024\"");
+    setProfileKey(test::JuniperID, "itrader_score", "null");
+    Ref<ProfileViewController> screen = openProfile("zd://profileNormal/3");
+    ASSERT_TRUE(screen);
+    auto sections = std::dynamic_pointer_cast<LTSectionedDataSource>(details(screen)->dataSource());
+    ASSERT_TRUE(sections && sections->sections());
+    ASSERT_EQ(sections->sections()->size(), 2u);
+    EXPECT_EQ(sections->sections()->front(), "about");
+    std::vector<std::string> rows;
+    for (const Ref<Object>& row : sections->items().front()) {
+        auto item = std::dynamic_pointer_cast<LTTableCaptionItem>(row);
+        rows.push_back(item->caption() + "=" + item->text());
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Posts=1234", "Join Date=March 2024"}));
+    backToStart();
+
+    setProfileKey(test::JuniperID, "posts", "null");
+    setProfileKey(test::JuniperID, "joindate", "null");
+    screen = openProfile("zd://profileNormal/3");
+    ASSERT_TRUE(screen);
+    auto only = sectionsOf(details(screen)->dataSource());
+    ASSERT_EQ(only.size(), 1u);
+    EXPECT_EQ(only.front().first, "Actions");
+}
+
+TEST_F(ProfileDetailsTest, ANewAddOnsGroupsAreShownAsSent) {
+    Ref<ProfileViewController> screen = openProfile("zd://profileNormal/3");
+    ASSERT_TRUE(screen);
+    auto sections = sectionsOf(details(screen)->dataSource());
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].first, "About");
+    EXPECT_EQ(sections[0].second.front(), "Senior Member");
+    EXPECT_EQ(sections[1].first, "Signature");
+}
+
+TEST_F(ProfileDetailsTest, TheThreadAndPostRowsOpenTheSearchResultsForTheEngine) {
+    struct Case {
+        const char* engine;
+        const char* path;
+        const char* row;
+        Dictionary query;
+    };
+    const std::vector<Case> cases = {
+        {"phpbb30", "zd://profile", "Show All Your Posts", Dictionary{{"cmd", "search"}, {"showposts", 1}}},
+        {"phpbb30", "zd://profileNormal/3", "Show All Posts By This User",
+         Dictionary{{"cmd", "search"}, {"userid", "3"}, {"showposts", 1}}},
+        {"vb41", "zd://profileNormal/3", "Show All Threads Started By This User",
+         Dictionary{{"cmd", "search_finduser"}, {"starteronly", 1}, {"userid", "3"}, {"showposts", 0}}},
+        {"xen10", "zd://profile", "Show All Your Posts",
+         Dictionary{{"cmd", "search_finduser"}, {"starteronly", 0}, {"showposts", 1}}},
+    };
+    logIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " " + c.row);
+        data().setForumPlatform(c.engine);
+        Ref<ProfileViewController> screen = openProfile(c.path);
+        ASSERT_TRUE(screen);
+        tapAction(screen, c.row);
+        auto results = top<test::OpenedScreen>();
+        ASSERT_TRUE(results);
+        EXPECT_EQ(results->argument, "searchresults");
+        // The fields the forum list sends, as the query carries them (the
+        // navigator adds objects of its own beside them).
+        for (const char* key : {"cmd", "starteronly", "userid", "showposts"}) {
+            SCOPED_TRACE(key);
+            const Value* want = c.query.find(key);
+            EXPECT_EQ(results->query.contains(key), want != nullptr);
+            if (want) {
+                EXPECT_EQ(results->query[key].stringValue(), want->stringValue());
+                EXPECT_EQ(results->query[key].isNumber(), want->isNumber());
+            }
+        }
+        backToStart();
+    }
+}
+
+TEST_F(ProfileDetailsTest, TheForumFindsAMembersPostsByIdForEitherSearch) {
+    for (const char* command : {"search", "search_finduser"}) {
+        SCOPED_TRACE(command);
+        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        request->setPostValue(command, "cmd");
+        request->setPostValue("3", "userid");
+        request->setPostValue("1", "showposts");
+        request->startSynchronous();
+        ASSERT_FALSE(request->error().has_value());
+        const std::string text = request->responseString().value_or("");
+        std::optional<Value> reply = JSONValue(text);
+        ASSERT_TRUE(reply && (*reply)["success"].boolValue()) << text;
+        const Array& found = (*reply)["data"]["threads"].array();
+        ASSERT_FALSE(found.empty());
+        for (const Value& post : found) EXPECT_EQ(post["post_username"].stringValue(), "juniper");
+    }
+}
+
+TEST_F(ProfileDetailsTest, AMessageGoesToTheMemberAndARefusalLeavesTheComposerToTryAgain) {
+    logIn();
+    data().setForumPlatform("ipb3");
+    Ref<ProfileViewController> screen = openProfile("zd://profileNormal/3");
+    ASSERT_TRUE(screen);
+    tapAction(screen, "Send a Private Message");
+    Ref<LTMessageController> composer = details(screen)->messageController();
+    ASSERT_TRUE(composer);
+    ASSERT_EQ(top<LTMessageController>(), composer);
+    auto to = std::dynamic_pointer_cast<UITextField>(composer->viewForFieldAtIndex(0));
+    ASSERT_TRUE(to);
+    EXPECT_EQ(to->text(), "juniper");
+    EXPECT_EQ(to->placeholder(), "Separate recipients with ;");
+    composer->setSubject("Canoe forms");
+    composer->setBody("How did you fair the strips?");
+    composer->send();
+    ASSERT_TRUE(settle([&] { return !details(screen)->requests()->isLoading(); }));
+
+    std::vector<Value> sent = requestsFor("start_conversation");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(field(sent[0], "recipients"), "juniper");
+    EXPECT_EQ(field(sent[0], "title"), "Canoe forms");
+    EXPECT_EQ(field(sent[0], "message"), "How did you fair the strips?");
+    EXPECT_TRUE(requestsFor("send_pm").empty());
+    // This demo forum knows no "start_conversation": the refusal is shown
+    // and the composer stays, ready to send again.
+    EXPECT_NE(alerts(), "");
+    EXPECT_EQ(top<LTMessageController>(), composer);
+    EXPECT_FALSE(composer->isSending());
+}
+
+TEST_F(ProfileDetailsTest, ABanOpensTheModerationScreenWithTheMemberWhenItIsBuiltIn) {
+    logIn(demo_seed::ModeratorName);
+    Ref<ProfileViewController> screen = openProfile("zd://profileNormal/3");
+    ASSERT_TRUE(screen && screen->canBan());
+    // Not built in: nothing opens.
+    tapAction(screen, "Ban User");
+    EXPECT_EQ(top<ProfileViewController>(), screen);
+    EXPECT_EQ(driver->viewControllerStack().back(), std::static_pointer_cast<UIViewController>(screen));
+
+    ClassRegistry& registry = ClassRegistry::shared();
+    registry.registerInitializer("ModerationViewController", "init", [] { return make<ModerationStandIn>(); });
+    registry.registerMethod("ModerationViewController", "setModerationMode:", &ModerationStandIn::setModerationMode);
+    registry.registerMethod("ModerationViewController", "setData:", &ModerationStandIn::setData);
+    tapAction(screen, "Ban User");
+    auto moderation = top<ModerationStandIn>();
+    ASSERT_TRUE(moderation);
+    EXPECT_EQ(moderation->mode, 3);
+    EXPECT_EQ(moderation->data, Value(Dictionary{{"userid", "3"}, {"username", "juniper"}}));
+}
+
+TEST_F(ProfileDetailsTest, LogoutAsksFirstThenPostsTheRefreshesAndShowsTheFirstTab) {
+    logIn();
+    auto other = make<test::StartScreen>();
+    auto profile = make<ProfileViewController>();
+    auto tabs = make<UITabBarController>();
+    tabs->setViewControllers({make<UINavigationController>(other), make<UINavigationController>(profile)});
+    tabs->setSelectedIndex(1);
+    top<test::StartScreen>()->presentModalViewController(tabs, false);
+    ASSERT_TRUE(settle([&] { return profile->isViewLoaded() && !profile->requests()->isLoading(); }));
+    recordNotifications({"refreshCurrentMenuTabs", "refreshForumList", "refreshPMs", "refreshProfile", "refreshSubs",
+                         "refreshThread"});
+
+    tapAction(profile, "Logout");
+    ASSERT_TRUE(press("No"));
+    EXPECT_TRUE(requestsFor("logout").empty());
+
+    tapAction(profile, "Logout");
+    EXPECT_EQ(UIAlertView::visibleAlertViews().front()->message(), "Are you sure you wish to logout?");
+    ASSERT_TRUE(press("Yes"));
+    ASSERT_TRUE(settle([&] { return !requestsFor("logout").empty() && !posted.empty(); }));
+    EXPECT_EQ(posted, (std::vector<std::string>{"refreshCurrentMenuTabs", "refreshForumList", "refreshPMs",
+                                                "refreshProfile", "refreshSubs", "refreshThread"}));
+    EXPECT_FALSE(data().loggedIn());
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(profile->error(), "You must be logged in to view your profile.");
+}
+
+class MembersOnlyLogoutTest : public ProfileDetailsTest {
+protected:
+    void SetUp() override {
+        membersOnly = true;
+        ProfileDetailsTest::SetUp();
+    }
+};
+
+TEST_F(MembersOnlyLogoutTest, AForumThatNeedsALoginIsLeftWithoutRefreshing) {
+    logIn();
+    auto home = std::dynamic_pointer_cast<test::HomeStandIn>(navigator->URLMap()->objectForURL("zd://home"));
+    ASSERT_TRUE(home);
+    Ref<ProfileViewController> screen = openProfile("zd://profile");
+    ASSERT_TRUE(screen);
+    recordNotifications({"refreshProfile", "refreshCurrentMenuTabs"});
+    tapAction(screen, "Logout");
+    ASSERT_TRUE(press("Yes"));
+    ASSERT_TRUE(settle([&] { return home->leaves > 0; }));
+    EXPECT_EQ(home->leaves, 1);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_FALSE(data().loggedIn());
+}
+
+} // namespace
+} // namespace zd
