@@ -14,8 +14,8 @@
 #include "screens/home/HomeScreens.h"
 #include "screens/moderation/ModerationScreens.h"
 #include "screens/photos/PhotoScreens.h"
-#include "screens/search/SearchScreens.h"
 #include "screens/profile/ProfileScreens.h"
+#include "screens/search/SearchScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
 
