@@ -419,6 +419,24 @@ TEST(RequestResponse, AReplyLargerThanTheLimitFailsEarly) {
     }
 }
 
+TEST(RequestResponse, ADeadlineEndsAReplyThatNeverStopsDripping) {
+    TestHTTPServer server;
+    server.route("/drip", [](const RecordedRequest&) {
+        Reply reply = Reply::text(std::string(400, 'x'));
+        reply.pieceSize = 4;
+        reply.pieceDelay = 0.1;
+        return reply;
+    });
+    auto request = requestFor(server, "/drip");
+    request->setTimeOutSeconds(5);
+    request->setNumberOfTimesToRetryOnTimeout(2);
+    request->setDeadlineSeconds(0.5);
+    auto delegate = runAsynchronously(request, 30);
+    ASSERT_TRUE(delegate->done());
+    EXPECT_EQ(delegate->failure->code(), NKRequestTimedOutErrorType);
+    EXPECT_EQ(server.requestCount(), 1u) << "a deadline is not retried";
+}
+
 TEST(RequestResponse, ADroppedIdleKeepAliveConnectionIsReplacedQuietly) {
     TestHTTPServer server;
     server.route("/a", [](const RecordedRequest&) { return Reply::text("a"); });
