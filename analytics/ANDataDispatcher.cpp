@@ -121,7 +121,8 @@ void ANDataDispatcher::socketBecameReadable(ANTCPSocket& socket) {
     char buffer[ReadBufferSize];
     ssize_t count = socket_->read(buffer, sizeof buffer);
     if (count <= 0) return finishDispatch();
-    armResponseTimer();
+    // The time-out runs from the request, not from the last byte: a
+    // collector dripping bytes cannot hold the dispatcher for ever.
     responseParser_.parseResponse(buffer, static_cast<size_t>(count));
 }
 

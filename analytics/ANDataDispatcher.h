@@ -6,8 +6,9 @@
 // delegate of each acknowledged hit, so the tracker can delete it. A
 // collector that does not keep connections alive turns pipelining off for
 // good; after a 500 or 503 the next dispatch waits a random part of a
-// doubling interval (2 s up to 256 s). A dispatch whose collector stays
-// silent ends after responseTimeout(), its hits still stored. The
+// doubling interval (2 s up to 256 s). A dispatch whose collector has not
+// answered a batch within responseTimeout() of sending it ends, its hits
+// still stored, however many bytes trickled in meanwhile. The
 // asynchronous mode runs on the run loop it was started from; the
 // synchronous mode blocks its thread until every hit was acknowledged or
 // the deadline passed. In dry run the connection is still made, but the

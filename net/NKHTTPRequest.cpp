@@ -132,6 +132,9 @@ void NKHTTPRequest::copySettingsInto(NKHTTPRequest& c, bool forHEAD) const {
     c.d_->credentials.PACurl = d_->credentials.PACurl;
     c.d_->credentials.shouldPresentCredentialsBeforeChallenge = d_->credentials.shouldPresentCredentialsBeforeChallenge;
     c.d_->connection.numberOfTimesToRetryOnTimeout = d_->connection.numberOfTimesToRetryOnTimeout;
+    c.d_->connection.shouldResendOnConnectionLoss = d_->connection.shouldResendOnConnectionLoss;
+    c.d_->response.maxResponseSize = d_->response.maxResponseSize;
+    c.d_->connection.deadlineSeconds = d_->connection.deadlineSeconds;
     c.d_->connection.shouldUseRFC2616RedirectBehaviour = d_->connection.shouldUseRFC2616RedirectBehaviour;
     c.d_->connection.shouldAttemptPersistentConnection = d_->connection.shouldAttemptPersistentConnection;
     c.d_->connection.persistentConnectionTimeoutSeconds = d_->connection.persistentConnectionTimeoutSeconds;

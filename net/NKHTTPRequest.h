@@ -64,6 +64,8 @@ enum NKNetworkErrorType : int {
     NKFileManagementError = 8,
     NKTooMuchRedirectionErrorType = 9,
     NKUnhandledExceptionError = 10,
+    // The reply is larger than maxResponseSize() allows.
+    NKResponseTooLargeErrorType = 11,
 };
 
 // Proxy kinds for proxyType().
@@ -401,6 +403,22 @@ public:
     int numberOfTimesToRetryOnTimeout() const;
     void setNumberOfTimesToRetryOnTimeout(int v);
     int retryCount() const;
+    // On (the default): a reused connection found dead before any byte of
+    // the reply came is dialled afresh and the request sent once more, and
+    // a time-out restarts it as numberOfTimesToRetryOnTimeout allows. Off:
+    // the request goes out once, also at the transport, and a loss fails it.
+    bool shouldResendOnConnectionLoss() const;
+    void setShouldResendOnConnectionLoss(bool v);
+    // The most bytes of reply body the request takes, as announced or as
+    // they arrive (chunked and unannounced replies too); past it the
+    // request fails with NKResponseTooLargeErrorType. 0: no limit.
+    std::uint64_t maxResponseSize() const;
+    void setMaxResponseSize(std::uint64_t bytes);
+    // The longest the whole request may take, from its first attempt to its
+    // end, however steadily bytes arrive; past it the request times out
+    // without a retry. 0: no deadline, only the inactivity time-out.
+    double deadlineSeconds() const;
+    void setDeadlineSeconds(double seconds);
     bool shouldRedirect() const;
     void setShouldRedirect(bool v);
     bool shouldUseRFC2616RedirectBehaviour() const;
@@ -455,6 +473,9 @@ private:
     static Thread& networkThread();
 
     // Sending (NKHTTPRequestSending.cpp)
+    // True while the auto-configuration script is being asked elsewhere; the
+    // start resumes when it answers.
+    bool awaitingProxyScript();
     void startRequest();
     // Picks or makes the connection record; answers the stream it replaces.
     Ref<HTTPStream> selectConnection(HTTPStream& stream);
@@ -483,6 +504,8 @@ private:
     bool retryUsingNewConnection();
     bool useDataFromCache();
     void deliverBytes(const std::uint8_t* bytes, size_t count);
+    // Fails the request when `bytes` pass maxResponseSize(); true when it did.
+    bool failIfReplyTooLarge(std::uint64_t bytes);
     std::optional<Error> finishDownloadFile();
     std::optional<Error> checkResponseInflates();
 
@@ -491,6 +514,7 @@ private:
     void updateStatus();
     void checkRequestStatus();
     bool shouldTimeOut() const;
+    bool passedDeadline() const;
     void performRedirect();
     void attemptToApplyCredentialsAndResume();
     void attemptToApplyProxyCredentialsAndResume();

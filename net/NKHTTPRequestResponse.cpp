@@ -253,7 +253,10 @@ void NKHTTPRequest::parseStringEncodingFromHeaders() {
 // ---- The body
 
 void NKHTTPRequest::handleBytesAvailable() {
-    if (!d_->response.responseHeaders) readResponseHeaders();
+    if (!d_->response.responseHeaders) {
+        readResponseHeaders();
+        if (d_->response.responseHeaders && !d_->run.complete && failIfReplyTooLarge(d_->response.contentLength)) return;
+    }
     if (d_->run.complete || !d_->connection.readStream || !d_->connection.readStream->hasBytesAvailable()) return;
 
     std::uint64_t announced = d_->response.contentLength;
@@ -264,12 +267,23 @@ void NKHTTPRequest::handleBytesAvailable() {
     if (count == 0) return;
 
     d_->progress.totalBytesRead += count;
+    if (failIfReplyTooLarge(d_->progress.totalBytesRead)) return;
     incrementBandwidthUsedInLastSecond(static_cast<unsigned long>(count));
     d_->connection.lastActivityTime = Clock::now();
     // The body of a redirect must not reach a resumable file.
     if (d_->connection.needsRedirect && d_->connection.shouldRedirect && d_->response.allowResumeForFileDownloads)
         return;
     deliverBytes(buffer.get(), count);
+}
+
+bool NKHTTPRequest::failIfReplyTooLarge(std::uint64_t bytes) {
+    const std::uint64_t limit = d_->response.maxResponseSize;
+    if (limit == 0 || bytes <= limit) return false;
+    cancelLoad();
+    failWithError(requestError(NKResponseTooLargeErrorType,
+                               format("The reply from %s is larger than the %llu bytes a reply may have",
+                                      d_->description.url.wireString().c_str(), static_cast<unsigned long long>(limit))));
+    return true;
 }
 
 void NKHTTPRequest::deliverBytes(const std::uint8_t* bytes, size_t count) {
@@ -435,7 +449,13 @@ void NKHTTPRequest::handleStreamError() {
     std::optional<Error> cause = d_->connection.readStream ? d_->connection.readStream->error() : std::nullopt;
     bool lost = cause && cause->domain() == HTTPStreamErrorDomain &&
                 cause->code() == static_cast<int>(HTTPStreamErrorKind::ConnectionLost);
-    bool mayRetry = lost && !d_->run.error && d_->connection.retryCount == 0;
+    // Only a connection an earlier exchange left open can have died unseen
+    // before this one; once a byte of the reply came, the server had the
+    // request and sending it again could do its work twice.
+    const HTTPStream* stream = d_->connection.readStream.get();
+    bool mayRetry = lost && !d_->run.error && d_->connection.retryCount == 0 &&
+                    d_->connection.shouldResendOnConnectionLoss && stream && stream->connectionWasReused() &&
+                    !stream->receivedReplyBytes();
     // The body file stays for the new attempt.
     cancelLoad(mayRetry);
     if (!d_->run.error) {

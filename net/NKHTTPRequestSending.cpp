@@ -19,6 +19,7 @@
 #include "platform/net/ProxyAutoConfiguration.h"
 #include "platform/net/ProxySettings.h"
 
+#include <thread>
 
 namespace zd {
 
@@ -207,18 +208,57 @@ void NKHTTPRequest::updatePartialDownloadSize() {
 namespace {
 
 // The choices of the script at `script` for url: none when it cannot be
-// fetched, nullopt when it fails.
+// fetched, nullopt when it fails. Of a secure address the script learns only
+// the scheme and host, as browsers tell it: path and query may hold a token.
 std::optional<std::vector<ProxyAutoConfiguration::Choice>> proxiesForURL(const URL& url, const URL& script) {
     std::optional<std::string> text = ProxyAutoConfiguration::fetchScript(script);
     if (!text) return std::vector<ProxyAutoConfiguration::Choice>{};
+    if (url.isSecure()) {
+        std::string origin = url.scheme() + "://" + url.host();
+        if (url.port()) origin += ":" + std::to_string(*url.port());
+        if (std::optional<URL> stripped = URL::parse(origin + "/")) return ProxyAutoConfiguration::proxiesForURL(*text, *stripped);
+    }
     return ProxyAutoConfiguration::proxiesForURL(*text, url);
 }
 
 } // namespace
 
+bool NKHTTPRequest::awaitingProxyScript() {
+    RequestCredentials& c = d_->credentials;
+    if (c.PACurl.isEmpty() || !c.proxyHost.empty() || c.proxyPort != 0) return false;
+    if (c.proxyScriptAnswer && c.proxyScriptURL == d_->description.url) return false;
+    if (c.proxyScriptPending) return true;
+    // Fetching and running the script can take seconds; the loop of this
+    // thread carries other requests meanwhile, so it waits elsewhere and
+    // the start resumes here with the answer.
+    c.proxyScriptPending = true;
+    RunLoop* loop = d_->run.requestRunLoop ? d_->run.requestRunLoop : &RunLoop::current();
+    std::thread([weak = weakSelf<NKHTTPRequest>(), loop, mode = d_->description.runLoopMode,
+                 url = d_->description.url, script = c.PACurl] {
+        auto answer = proxiesForURL(url, script);
+        loop->perform([weak, url, answer = std::move(answer)]() mutable {
+            Ref<NKHTTPRequest> request = weak.lock();
+            if (!request) return;
+            std::lock_guard lock(request->d_->run.lock);
+            RequestCredentials& credentials = request->d_->credentials;
+            credentials.proxyScriptPending = false;
+            credentials.proxyScriptAnswer = std::move(answer);
+            credentials.proxyScriptURL = std::move(url);
+            try {
+                request->startRequest();
+            } catch (const std::exception& e) {
+                request->failWithException(typeid(e).name(), e.what());
+            }
+        }, mode);
+    }).detach();
+    return true;
+}
+
 void NKHTTPRequest::startRequest() {
     if (isCancelled()) return;
+    if (awaitingProxyScript()) return;
     requestStarted();
+    if (!d_->connection.firstAttemptTime) d_->connection.firstAttemptTime = Clock::now();
 
     d_->response.downloadComplete = false;
     d_->run.complete = false;
@@ -260,6 +300,7 @@ void NKHTTPRequest::startRequest() {
     } else {
         d_->connection.readStream = make<HTTPStream>(*d_->description.message);
     }
+    d_->connection.readStream->setMayResend(d_->connection.shouldResendOnConnectionLoss);
 
     if (d_->description.url.isSecure()) {
         HTTPStream::TLSSettings tls;
@@ -281,8 +322,7 @@ void NKHTTPRequest::startRequest() {
         } else {
             // A script that cannot be fetched means a direct connection; one
             // that fails must not quietly send around the proxy it names.
-            std::optional<std::vector<ProxyAutoConfiguration::Choice>> choices =
-                proxiesForURL(d_->description.url, credentials.PACurl);
+            std::optional<std::vector<ProxyAutoConfiguration::Choice>> choices = *credentials.proxyScriptAnswer;
             if (!choices) {
                 d_->connection.readStream.reset();
                 failWithError(requestError(NKInternalErrorWhileBuildingRequestType,

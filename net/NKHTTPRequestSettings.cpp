@@ -163,6 +163,12 @@ void NKHTTPRequest::setTimeOutSeconds(double v) { d_->connection.timeOutSeconds 
 int NKHTTPRequest::numberOfTimesToRetryOnTimeout() const { return d_->connection.numberOfTimesToRetryOnTimeout; }
 void NKHTTPRequest::setNumberOfTimesToRetryOnTimeout(int v) { d_->connection.numberOfTimesToRetryOnTimeout = v; }
 int NKHTTPRequest::retryCount() const { return d_->connection.retryCount; }
+bool NKHTTPRequest::shouldResendOnConnectionLoss() const { return d_->connection.shouldResendOnConnectionLoss; }
+void NKHTTPRequest::setShouldResendOnConnectionLoss(bool v) { d_->connection.shouldResendOnConnectionLoss = v; }
+std::uint64_t NKHTTPRequest::maxResponseSize() const { return d_->response.maxResponseSize; }
+void NKHTTPRequest::setMaxResponseSize(std::uint64_t bytes) { d_->response.maxResponseSize = bytes; }
+double NKHTTPRequest::deadlineSeconds() const { return d_->connection.deadlineSeconds; }
+void NKHTTPRequest::setDeadlineSeconds(double seconds) { d_->connection.deadlineSeconds = seconds; }
 bool NKHTTPRequest::shouldRedirect() const { return d_->connection.shouldRedirect; }
 void NKHTTPRequest::setShouldRedirect(bool v) { d_->connection.shouldRedirect = v; }
 bool NKHTTPRequest::shouldUseRFC2616RedirectBehaviour() const {

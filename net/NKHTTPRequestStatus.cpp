@@ -42,6 +42,12 @@ void NKHTTPRequest::updateStatus() {
     if (!d_->run.inProgress) setStatusTimer(nullptr);
 }
 
+bool NKHTTPRequest::passedDeadline() const {
+    const RequestConnection& c = d_->connection;
+    return c.deadlineSeconds > 0 && c.firstAttemptTime &&
+           std::chrono::duration<double>(Clock::now() - *c.firstAttemptTime).count() > c.deadlineSeconds;
+}
+
 bool NKHTTPRequest::shouldTimeOut() const {
     if (!d_->connection.readStream || !d_->connection.readStreamIsScheduled || !d_->connection.lastActivityTime ||
         d_->connection.timeOutSeconds <= 0)
@@ -61,8 +67,17 @@ void NKHTTPRequest::checkRequestStatus() {
     if (isCancelled() || d_->run.complete) return;
     try {
         performThrottling();
+        if (passedDeadline()) {
+            failWithError(sharedError(NKRequestTimedOutErrorType));
+            cancelLoad();
+            d_->run.complete = true;
+            return;
+        }
         if (shouldTimeOut()) {
-            if (d_->connection.retryCount < d_->connection.numberOfTimesToRetryOnTimeout) {
+            // Bytes already handed to a streaming consumer cannot be taken back.
+            bool streamed = d_->listeners.didReceiveDataSelector && d_->progress.totalBytesRead > 0;
+            if (d_->connection.shouldResendOnConnectionLoss && !streamed &&
+                d_->connection.retryCount < d_->connection.numberOfTimesToRetryOnTimeout) {
                 updatePartialDownloadSize();
                 if (d_->response.partialDownloadSize > 0)
                     d_->description.message->setHeader(

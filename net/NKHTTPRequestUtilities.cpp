@@ -78,7 +78,7 @@ int runOnFiles(const std::string& source, const std::string& destination, FileOp
 } // namespace
 
 int NKHTTPRequest::uncompressZippedDataFromFile(const std::string& source, const std::string& destination) {
-    return runOnFiles(source, destination, inflateStream);
+    return runOnFiles(source, destination, [](std::FILE* in, std::FILE* out) { return inflateStream(in, out); });
 }
 
 int NKHTTPRequest::compressDataFromFile(const std::string& source, const std::string& destination) {

@@ -178,6 +178,17 @@ TEST_F(DispatcherTest, ASilentCollectorEndsTheDispatchAfterTheTimeOut) {
     EXPECT_TRUE(recorder->acknowledged.empty());
 }
 
+TEST_F(DispatcherTest, ACollectorDrippingItsRepliesIsCutOffByTheTimeOut) {
+    // Thirty replies a few bytes at a time take seconds; bytes arriving all
+    // along do not push the time-out back.
+    forum->setCollectorReply(Reply::Trickle);
+    dispatcher->setResponseTimeout(0.3);
+    dispatcher->dispatchHits(hitsNumbered(30));
+    runUntilComplete();
+    EXPECT_FALSE(dispatcher->isBusy());
+    EXPECT_LT(recorder->acknowledged.size(), 30u);
+}
+
 TEST_F(DispatcherTest, SynchronousDispatchWaitsForEveryAcknowledgement) {
     EXPECT_TRUE(dispatcher->dispatchHitsSynchronously(hitsNumbered(5), 10));
     EXPECT_EQ(recorder->acknowledged.size(), 5u);

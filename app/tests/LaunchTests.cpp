@@ -176,7 +176,7 @@ TEST_F(LaunchTest, TheLaunchRunsInItsOrder) {
 
     launch();
 
-    std::vector<std::string> expected{"loader limit 0", "cache emptied, disk too", "shake to reload 0", "persistence 1",
+    std::vector<std::string> expected{"loader limit 33554432", "cache emptied, disk too", "shake to reload 0", "persistence 1",
                                       "social session " + std::string(ZendrelApplication::SocialNetApplicationID)};
     for (const URLMapRegistration& registration : ZendrelApplication::urlMapRegistrations())
         expected.push_back("map " + std::string(registration.pattern));

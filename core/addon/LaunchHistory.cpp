@@ -12,7 +12,8 @@ std::optional<Value> launchHistory(const Value& savedHistory, const std::optiona
 
     Array history{homeHistoryEntry()};
     for (const Value& entry : savedHistory.array()) {
-        if (entry[NavigatorURLKey].string().find("zd://forumTabBar") != std::string::npos) {
+        // The address must be a tab bar's, not merely mention one.
+        if (entry[NavigatorURLKey].string().starts_with("zd://forumTabBar/")) {
             history.push_back(entry);
             break;
         }

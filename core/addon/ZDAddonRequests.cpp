@@ -36,7 +36,10 @@ void ZDAddonRequests::start(const Ref<ZDFormDataRequest>& request, Options optio
     if (!request) return;
     if (options.showLoading) owner_.addonShowLoading(true);
     request->setDelegate(weakSelf<ZDAddonRequests>());
-    if (!options.resendOnConnectionFailure) request->setNumberOfTimesToRetryOnTimeout(0);
+    if (!options.resendOnConnectionFailure) {
+        request->setNumberOfTimesToRetryOnTimeout(0);
+        request->setShouldResendOnConnectionLoss(false);
+    }
     entries_.push_back({request, options.resendOnConnectionFailure});
     request->startAsynchronous();
 }

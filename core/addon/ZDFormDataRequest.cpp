@@ -47,6 +47,8 @@ void setIndicatorVisible(bool visible) {
 ZDFormDataRequest::ZDFormDataRequest(URL url) : NKFormDataRequest(std::move(url)) {
     setNumberOfTimesToRetryOnTimeout(FixedRetriesOnTimeout);
     setTimeOutSeconds(FixedTimeOutSeconds);
+    setMaxResponseSize(MaxReplyBytes);
+    setDeadlineSeconds(MaxRequestSeconds);
     setShouldUseRFC2616RedirectBehaviour(true);
     setShouldPresentAuthenticationDialog(true);
     setPostValue(ClientPlatform, "zdp");

@@ -15,6 +15,7 @@
 #include "net/NKFormDataRequest.h"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ class ZDFormDataRequest : public NKFormDataRequest {
 public:
     static constexpr double FixedTimeOutSeconds = 10.0;
     static constexpr int FixedRetriesOnTimeout = 2;
+    // The largest reply an add-on request takes: far above any page of a
+    // forum, far below what would exhaust the machine.
+    static constexpr std::uint64_t MaxReplyBytes = std::uint64_t{64} << 20;
+    // However steadily a forum drips bytes, a command ends after this long:
+    // room for an upload on a slow line, not for a slot held for ever.
+    static constexpr double MaxRequestSeconds = 300;
     // The client platform the add-on is told ("zdp").
     static constexpr const char* ClientPlatform = "ip";
     // The central service when no setting names one: the makers' host.

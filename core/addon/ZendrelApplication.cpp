@@ -126,7 +126,7 @@ void ZendrelApplication::launchApplication(const std::optional<std::string>& pus
 
     std::this_thread::sleep_for(std::chrono::duration<double>(LaunchPauseSeconds));
 
-    hooks.setLoaderMaxContentLength(0);
+    hooks.setLoaderMaxContentLength(LoaderMaxContentLength);
     hooks.removeAllCachedResponses(true);
 
     const bool restoreSession = data.pRestoreSession();

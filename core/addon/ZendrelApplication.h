@@ -16,6 +16,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -33,6 +34,10 @@ public:
     static constexpr const char* SocialNetApplicationID = "187340516620943";
     // How long the launch holds the main thread, so the launch image shows.
     static constexpr double LaunchPauseSeconds = 1.0;
+    // The largest body the cached loader takes once launched: a post's
+    // picture may be a full camera photo, but an address in a post must not
+    // be able to fill the memory.
+    static constexpr std::uint64_t LoaderMaxContentLength = std::uint64_t{32} << 20;
 
     // Only application() makes one; a second live instance is a programming
     // error.

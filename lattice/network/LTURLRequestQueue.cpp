@@ -284,6 +284,7 @@ URLRequest LTURLRequestQueue::createNSURLRequest(const Ref<LTURLRequest>& reques
     const std::string text = url ? *url : request ? request->urlPath() : std::string();
     platform.url = URL::parse(text).value_or(zd::URL());
     platform.timeoutInterval = 300;
+    platform.deadlineInterval = MaxLoadSeconds;
     if (userAgent_) platform.headers.set("User-Agent", *userAgent_);
     if (!request) return platform;
     platform.shouldHandleCookies = request->shouldHandleCookies();

@@ -41,6 +41,9 @@ public:
     // The buffer of a reply grows with what arrives; its announced length
     // only sizes it up to this.
     static constexpr size_t MaxInitialBufferSize = 256 * 1024;
+    // However steadily a host drips bytes, a load ends after this long, so
+    // one slow host cannot hold a slot that other loads wait for.
+    static constexpr double MaxLoadSeconds = 120;
 
     LTURLRequestQueue() = default;
     ~LTURLRequestQueue() override;

@@ -139,8 +139,9 @@ std::optional<Data> deflateData(const Data& data) {
     return out;
 }
 
-int inflateStream(std::FILE* source, std::FILE* destination) {
+int inflateStream(std::FILE* source, std::FILE* destination, size_t maxBytes) {
     z_stream z{};
+    size_t written = 0;
     int status = inflateInit2(&z, InflateWindowBits);
     if (status != Z_OK) return status;
     unsigned char in[Block];
@@ -164,6 +165,11 @@ int inflateStream(std::FILE* source, std::FILE* destination) {
                 return status;
             }
             size_t have = Block - z.avail_out;
+            written += have;
+            if (written > maxBytes) {
+                inflateEnd(&z);
+                return Z_MEM_ERROR;
+            }
             if (std::fwrite(out, 1, have, destination) != have || std::ferror(destination)) {
                 inflateEnd(&z);
                 return -1;

@@ -20,7 +20,9 @@ inline constexpr size_t MaxInflatedBytes = size_t{64} << 20;
 std::optional<Data> inflateData(const Data& data, int* code = nullptr, size_t maxBytes = MaxInflatedBytes);
 std::optional<Data> deflateData(const Data& data);
 // 0 on success, else zlib's error or -1 for a read or write failure.
-int inflateStream(std::FILE* source, std::FILE* destination);
+// Inflating stops with Z_MEM_ERROR once the output would pass maxBytes: a
+// download to a file is bounded as one in memory is.
+int inflateStream(std::FILE* source, std::FILE* destination, size_t maxBytes = MaxInflatedBytes);
 int deflateStream(std::FILE* source, std::FILE* destination);
 
 } // namespace zd::detail

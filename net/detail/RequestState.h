@@ -10,6 +10,7 @@
 #include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPStream.h"
+#include "platform/net/ProxyAutoConfiguration.h"
 
 #include <atomic>
 #include <chrono>
@@ -68,6 +69,11 @@ struct RequestCredentials {
     // proxyType says only "SOCKS", this keeps which version.
     std::optional<HTTPStream::Proxy> systemProxy;
     URL PACurl;
+    // The script's choices for proxyScriptURL, found on a thread of their
+    // own (fetching and running it may take seconds): none when it failed.
+    std::optional<std::optional<std::vector<ProxyAutoConfiguration::Choice>>> proxyScriptAnswer;
+    URL proxyScriptURL;
+    bool proxyScriptPending = false;
     bool useKeychainPersistence = false;
     bool useSessionPersistence = true;
     bool shouldPresentCredentialsBeforeChallenge = true;
@@ -91,7 +97,14 @@ struct RequestConnection {
     double timeOutSeconds = 0;
     int numberOfTimesToRetryOnTimeout = 0;
     int retryCount = 0;
+    // Off for a request the server must never see twice: no attempt after
+    // the first, whatever goes wrong.
+    bool shouldResendOnConnectionLoss = true;
     std::optional<std::chrono::steady_clock::time_point> lastActivityTime;
+    // Whatever arrives, the request ends this long after its first attempt
+    // began (0: no deadline).
+    double deadlineSeconds = 0;
+    std::optional<std::chrono::steady_clock::time_point> firstAttemptTime;
     bool shouldRedirect = true;
     bool shouldUseRFC2616RedirectBehaviour = false;
     bool needsRedirect = false;
@@ -109,6 +122,7 @@ struct RequestConnection {
 // An unfinished download file goes with the state unless it may resume.
 struct RequestResponse {
     bool allowCompressedResponse = true;
+    std::uint64_t maxResponseSize = 0;
     std::optional<HTTPHeaders> responseHeaders;
     std::vector<HTTPCookie> responseCookies;
     std::atomic<int> responseStatusCode = 0;

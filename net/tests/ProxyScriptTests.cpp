@@ -71,3 +71,49 @@ TEST_F(ProxyScript, AMissingScriptGoesDirectlyAndAFailingOneFailsTheRequest) {
         }
     }
 }
+
+TEST_F(ProxyScript, ASlowScriptHoldsOnlyItsOwnRequest) {
+    TestHTTPServer server;
+    server.route("/page", [](const RecordedRequest&) { return Reply::text("direct"); });
+    server.route("/slow.pac", [](const RecordedRequest&) {
+        Reply reply = Reply::text("function FindProxyForURL(url, host) { return 'DIRECT'; }",
+                                  "application/x-ns-proxy-autoconfig");
+        reply.headerDelay = 3;
+        return reply;
+    });
+    auto waiting = requestFor(server, "/page");
+    waiting->setPACurl(*URL::parse(server.url("/slow.pac")));
+    auto waitingDelegate = make<RecordingDelegate>();
+    waiting->setDelegate(waitingDelegate);
+    waiting->startAsynchronous();
+    ASSERT_TRUE(server.waitForRequests(1));
+
+    // Requests without a script finish while the script is still on its way.
+    for (int i = 0; i < 3; ++i) {
+        auto other = runAsynchronously(requestFor(server, "/page"));
+        EXPECT_EQ(other->events.back(), "finished");
+    }
+    EXPECT_FALSE(waitingDelegate->done());
+    ASSERT_TRUE(runMainLoopUntil([&] { return waitingDelegate->done(); }, 30));
+    EXPECT_EQ(waitingDelegate->events.back(), "finished");
+    EXPECT_EQ(bodyOf(*waiting), "direct");
+}
+
+TEST_F(ProxyScript, TheScriptLearnsOnlyTheOriginOfASecureAddress) {
+    // The script names a proxy for what it was shown; the proxy says what it was asked.
+    TestHTTPServer proxy;
+    proxy.setFallback([](const RecordedRequest&) { return Reply::text("via proxy"); });
+    const std::string script = "function FindProxyForURL(url, host) {\n"
+                               "  if (url.indexOf('token') >= 0) return 'DIRECT';\n"
+                               "  return 'PROXY 127.0.0.1:" + std::to_string(proxy.port()) + "';\n}";
+    auto plain = NKHTTPRequest::requestWithURL(*URL::parse("http://forum.invalid/login?token=secret"));
+    plain->setPACurl(scriptAt(script));
+    plain->startSynchronous();
+    EXPECT_TRUE(plain->proxyHost().empty()) << "a plain address is shown whole";
+
+    auto secure = NKHTTPRequest::requestWithURL(*URL::parse("https://forum.invalid/login?token=secret"));
+    secure->setPACurl(scriptAt(script));
+    secure->setTimeOutSeconds(2);
+    secure->startSynchronous();
+    EXPECT_EQ(secure->proxyHost(), "127.0.0.1") << "the path and query stayed hidden";
+}

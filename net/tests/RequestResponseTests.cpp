@@ -261,9 +261,9 @@ TEST(RequestResponse, AReplyCutBeforeItsHeadersEndIsAConnectionFailure) {
     EXPECT_EQ(request->error()->code(), NKConnectionFailureErrorType);
     EXPECT_EQ(request->error()->localizedDescription(), "A connection failure occurred");
     EXPECT_EQ(request->responseStatusCode(), 0);
-    // One more try on a new connection, then the failure.
-    EXPECT_EQ(server.requestCount(), 2u);
-    EXPECT_EQ(server.connectionCount(), 2);
+    // The server had the request: it is not sent again.
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.connectionCount(), 1);
 }
 
 // A server with eight workers answers "Keep-Alive: timeout=5, max=5" and
@@ -304,7 +304,7 @@ TEST(RequestResponse, AReplyThatEndsBeforeItsHeadLeavesNoSocketBehind) {
         request->startSynchronous();
         ASSERT_TRUE(request->error());
     }
-    EXPECT_EQ(server.connectionCount(), 10);
+    EXPECT_EQ(server.connectionCount(), 5);
     runMainLoopFor(0.1);
     EXPECT_EQ(halfClosedSocketsTo(server.port()), 0);
 }
@@ -316,7 +316,7 @@ TEST(RequestResponse, ALostReusedConnectionIsRetriedOnceOnANewOne) {
     server.route("/flaky", [&](const RecordedRequest&) {
         if (dropped++ == 0) {
             Reply reply;
-            reply.raw = "HTTP/1.1 200 OK\r\n";
+            reply.dropWithoutReply = true;
             return reply;
         }
         return Reply::text("second time lucky");
@@ -326,11 +326,115 @@ TEST(RequestResponse, ALostReusedConnectionIsRetriedOnceOnANewOne) {
     request->startSynchronous();
     ASSERT_FALSE(request->error()) << request->error()->description();
     EXPECT_EQ(bodyOf(*request), "second time lucky");
-    EXPECT_EQ(request->retryCount(), 1);
     std::vector<RecordedRequest> seen = server.requests();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].connection, seen[1].connection) << "the second request reused the connection";
     EXPECT_NE(seen[1].connection, seen[2].connection) << "the retry dialled afresh";
+}
+
+// How often a POST reaches a server that reads it and then drops the
+// connection: only a reused connection that died before any byte of the
+// reply may be dialled again, and never for a request marked not to be.
+TEST(RequestResponse, APostTheServerReadAndDroppedIsSentAgainOnlyWhenThatIsSafe) {
+    struct Case {
+        const char* name;
+        bool reused;
+        bool replyHeadStarted;
+        bool mayResend;
+        size_t arrivals;
+    };
+    const Case cases[] = {
+        {"fresh connection", false, false, true, 1},
+        {"fresh connection, marked", false, false, false, 1},
+        {"reused connection", true, false, true, 2},
+        {"reused connection, marked", true, false, false, 1},
+        {"reused connection, reply begun", true, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHTTPServer server;
+        server.route("/warm", [](const RecordedRequest&) { return Reply::text("warm"); });
+        server.route("/post", [&](const RecordedRequest&) {
+            Reply reply;
+            if (c.replyHeadStarted) reply.raw = "HTTP/1.1 200 OK\r\n";
+            else reply.dropWithoutReply = true;
+            return reply;
+        });
+        // On the network thread, as the POST runs: a connection serves again
+        // only the thread that opened it.
+        if (c.reused) runAsynchronously(requestFor(server, "/warm"));
+        auto request = requestFor(server, "/post");
+        request->setRequestMethod("POST");
+        request->appendPostData("message=hello", 13);
+        request->setShouldResendOnConnectionLoss(c.mayResend);
+        auto delegate = runAsynchronously(request);
+        ASSERT_TRUE(delegate->done());
+        EXPECT_EQ(delegate->events.back(), "failed");
+        EXPECT_EQ(delegate->count("started"), 1u);
+        size_t posts = 0;
+        for (const RecordedRequest& r : server.requests()) posts += r.method == "POST";
+        EXPECT_EQ(posts, c.arrivals);
+    }
+}
+
+// A reply past the request's limit fails as soon as it is seen to be, however
+// it is framed; one within it arrives whole.
+TEST(RequestResponse, AReplyLargerThanTheLimitFailsEarly) {
+    struct Case {
+        const char* name;
+        size_t bodySize;
+        bool chunked;
+        bool announced;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"within the limit", 4000, false, true, false},
+        {"announced too large", 400000, false, true, true},
+        {"chunked", 400000, true, false, true},
+        {"unannounced, ends at close", 400000, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHTTPServer server;
+        server.route("/big", [&](const RecordedRequest&) {
+            Reply reply = Reply::text(std::string(c.bodySize, 'x'));
+            reply.chunked = c.chunked;
+            reply.contentLength = c.announced;
+            if (!c.announced && !c.chunked) reply.keepAlive = false;
+            return reply;
+        });
+        auto request = requestFor(server, "/big");
+        request->setMaxResponseSize(5000);
+        auto delegate = runAsynchronously(request);
+        ASSERT_TRUE(delegate->done());
+        if (!c.fails) {
+            EXPECT_EQ(delegate->events.back(), "finished");
+            EXPECT_EQ(bodyOf(*request).size(), c.bodySize);
+            continue;
+        }
+        ASSERT_EQ(delegate->events.back(), "failed");
+        EXPECT_EQ(delegate->failure->code(), NKResponseTooLargeErrorType);
+        EXPECT_NE(delegate->failure->localizedDescription().find("larger than"), std::string::npos);
+        EXPECT_LT(request->rawResponseData().size(), 5000u + 262144u) << "the body is not kept past the limit";
+    }
+}
+
+TEST(RequestResponse, ADeadlineEndsAReplyThatNeverStopsDripping) {
+    TestHTTPServer server;
+    server.route("/drip", [](const RecordedRequest&) {
+        Reply reply = Reply::text(std::string(400, 'x'));
+        reply.pieceSize = 4;
+        reply.pieceDelay = 0.1;
+        return reply;
+    });
+    auto request = requestFor(server, "/drip");
+    request->setTimeOutSeconds(5);
+    request->setNumberOfTimesToRetryOnTimeout(2);
+    request->setDeadlineSeconds(0.5);
+    auto delegate = runAsynchronously(request, 30);
+    ASSERT_TRUE(delegate->done());
+    EXPECT_EQ(delegate->failure->code(), NKRequestTimedOutErrorType);
+    EXPECT_EQ(server.requestCount(), 1u) << "a deadline is not retried";
 }
 
 TEST(RequestResponse, ADroppedIdleKeepAliveConnectionIsReplacedQuietly) {

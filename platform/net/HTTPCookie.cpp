@@ -4,11 +4,13 @@
 #include "platform/net/HTTPHeaders.h"
 #include "platform/net/URL.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <libpsl.h>
 
 namespace zd {
 
@@ -159,8 +161,13 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
             long long seconds = 0;
             bool negative = value.starts_with('-');
             std::string_view digits = negative ? value.substr(1) : value;
+            // Only "-"? followed by digits is a Max-Age; anything else ("--5")
+            // is ignored as if absent.
+            bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
             auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
-            if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size())
+            if (allDigits && ec == std::errc() && end == digits.data() + digits.size())
                 maxAge = negative ? -static_cast<double>(seconds) : static_cast<double>(seconds);
         } else if (key == "domain") {
             if (!value.empty()) domainAttribute = lower(value.starts_with('.') ? value.substr(1) : value);
@@ -179,11 +186,18 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
         cookie.expires_ = expires;
     }
 
+    // A secure cookie set over plain HTTP could overwrite the site's own.
+    if (cookie.secure_ && !url.isSecure()) return std::nullopt;
+    if (cookie.name_.size() + cookie.value_.size() > MaxNameAndValueBytes) return std::nullopt;
+
     std::string host = lower(url.host());
     if (!domainAttribute.empty()) {
         if (!domainMatches(host, domainAttribute)) return std::nullopt;
-        // A bare top-level name would hand the cookie to every site under it.
-        if (domainAttribute.find('.') == std::string::npos && domainAttribute != host) return std::nullopt;
+        // A bare top-level name or any public suffix ("co.uk") would hand
+        // the cookie to every site under it.
+        if (domainAttribute != host &&
+            (domainAttribute.find('.') == std::string::npos || psl_is_public_suffix(psl_builtin(), domainAttribute.c_str())))
+            return std::nullopt;
         cookie.domain_ = domainAttribute;
         cookie.hostOnly_ = domainAttribute == host && isIPAddress(host);
     } else {

@@ -31,11 +31,15 @@ public:
     static constexpr const char* HttpOnlyKey = "HttpOnly";
     static constexpr const char* DiscardKey = "Discard";
     static constexpr const char* CreatedKey = "Created";
+    // The largest name and value together a cookie may have, as browsers
+    // keep them.
+    static constexpr size_t MaxNameAndValueBytes = 4096;
 
     HTTPCookie() = default;
 
     // Every acceptable cookie of the reply's "Set-Cookie" fields, in order.
-    // Cookies whose Domain does not cover the URL's host are left out.
+    // Left out: cookies whose Domain does not cover the URL's host or is a
+    // public suffix, secure cookies over plain HTTP, and oversized ones.
     static std::vector<HTTPCookie> cookiesFromHeaders(const HTTPHeaders& headers, const URL& url);
     // One "Set-Cookie" value; nullopt when it cannot be kept for this URL.
     static std::optional<HTTPCookie> fromSetCookie(std::string_view line, const URL& url, Date now);

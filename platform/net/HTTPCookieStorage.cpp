@@ -15,7 +15,7 @@ HTTPCookieStorage& HTTPCookieStorage::shared() {
 std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {
     std::lock_guard lock(mutex_);
     dropExpiredLocked(Clock::now());
-    return cookies_;
+    return {cookies_.begin(), cookies_.end()};
 }
 
 std::vector<HTTPCookie> HTTPCookieStorage::cookiesForURL(const URL& url) const {
@@ -44,31 +44,57 @@ void HTTPCookieStorage::setCookies(const std::vector<HTTPCookie>& cookies) {
     for (const HTTPCookie& cookie : cookies) setLocked(cookie, now);
 }
 
+std::string HTTPCookieStorage::slotKey(const HTTPCookie& cookie) {
+    std::string key;
+    key.reserve(cookie.name().size() + cookie.domain().size() + cookie.path().size() + 3);
+    key.append(cookie.name()).push_back('\0');
+    key.append(cookie.domain()).push_back(cookie.isHostOnly() ? '\1' : '\0');
+    key.append(cookie.path());
+    return key;
+}
+
 void HTTPCookieStorage::setLocked(const HTTPCookie& cookie, Date now) {
-    auto it = std::find_if(cookies_.begin(), cookies_.end(), [&](const HTTPCookie& c) { return c.isSameSlot(cookie); });
+    auto slot = slots_.find(slotKey(cookie));
     if (cookie.isExpired(now)) {
-        if (it != cookies_.end()) cookies_.erase(it);
+        if (slot != slots_.end()) eraseLocked(slot->second);
         return;
     }
-    if (it == cookies_.end()) {
-        cookies_.push_back(cookie);
+    if (slot != slots_.end()) {
+        // A replacement keeps the age of the cookie it replaces, so the order
+        // in which cookies are sent stays stable.
+        Date created = slot->second->created();
+        *slot->second = cookie;
+        slot->second->setCreated(created);
         return;
     }
-    // A replacement keeps the age of the cookie it replaces, so the order
-    // in which cookies are sent stays stable.
-    Date created = it->created();
-    *it = cookie;
-    it->setCreated(created);
+    if (perDomain_[cookie.domain()] >= MaxCookiesPerDomain) {
+        auto oldest = std::find_if(cookies_.begin(), cookies_.end(),
+                                   [&](const HTTPCookie& c) { return c.domain() == cookie.domain(); });
+        if (oldest != cookies_.end()) eraseLocked(oldest);
+    }
+    if (cookies_.size() >= MaxCookies) eraseLocked(cookies_.begin());
+    cookies_.push_back(cookie);
+    slots_.emplace(slotKey(cookie), std::prev(cookies_.end()));
+    ++perDomain_[cookie.domain()];
+}
+
+void HTTPCookieStorage::eraseLocked(Cookies::iterator cookie) const {
+    slots_.erase(slotKey(*cookie));
+    auto count = perDomain_.find(cookie->domain());
+    if (count != perDomain_.end() && --count->second == 0) perDomain_.erase(count);
+    cookies_.erase(cookie);
 }
 
 void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
     std::lock_guard lock(mutex_);
-    std::erase_if(cookies_, [&](const HTTPCookie& c) { return c.isSameSlot(cookie); });
+    if (auto slot = slots_.find(slotKey(cookie)); slot != slots_.end()) eraseLocked(slot->second);
 }
 
 void HTTPCookieStorage::removeAllCookies() {
     std::lock_guard lock(mutex_);
     cookies_.clear();
+    slots_.clear();
+    perDomain_.clear();
 }
 
 Value HTTPCookieStorage::propertyList() const {
@@ -85,7 +111,11 @@ void HTTPCookieStorage::restoreFromPropertyList(const Value& list) {
 }
 
 void HTTPCookieStorage::dropExpiredLocked(Date now) const {
-    std::erase_if(cookies_, [&](const HTTPCookie& c) { return c.isExpired(now); });
+    for (auto it = cookies_.begin(); it != cookies_.end();) {
+        auto next = std::next(it);
+        if (it->isExpired(now)) eraseLocked(it);
+        it = next;
+    }
 }
 
 } // namespace zd

@@ -102,6 +102,7 @@ size_t HTTPStream::Impl::onWrite(char* data, size_t size, size_t count, void* us
 size_t HTTPStream::Impl::readHeaderLine(char* data, size_t size, size_t count, void* userp) {
     auto* self = static_cast<Impl*>(userp);
     size_t length = size * count;
+    self->replyBytesArrived = true;
     if (self->head) return length; // trailers of a chunked body
     std::string_view line(data, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -150,6 +151,7 @@ size_t HTTPStream::Impl::readHeaderLine(char* data, size_t size, size_t count, v
 size_t HTTPStream::Impl::takeBodyBytes(char* data, size_t size, size_t count, void* userp) {
     auto* self = static_cast<Impl*>(userp);
     size_t length = size * count;
+    self->replyBytesArrived = true;
     if (self->receivedOffset > 0 && self->receivedOffset >= self->received.size() / 2) {
         self->received.erase(0, self->receivedOffset);
         self->receivedOffset = 0;
@@ -184,6 +186,9 @@ size_t HTTPStream::Impl::onRead(char* buffer, size_t size, size_t count, void* u
 
 int HTTPStream::Impl::onSeek(void* userp, curl_off_t offset, int origin) {
     auto* self = static_cast<Impl*>(userp);
+    // curl rewinds a body only to send it again; refusing ends the exchange
+    // with an error instead of a second copy at the server.
+    if (!self->mayResend) return CURL_SEEKFUNC_FAIL;
     if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
     if (self->body && !self->body->seek(static_cast<std::uint64_t>(offset))) return CURL_SEEKFUNC_FAIL;
     self->bodyOffset = static_cast<std::uint64_t>(offset);
@@ -344,6 +349,11 @@ void HTTPStream::Impl::detachFromCurl() {
 void HTTPStream::Impl::transferFinished(CURLcode code) {
     transferDone = true;
     result = code;
+    if (!head && easy) {
+        long connects = 0;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+        connectionReused = connects == 0;
+    }
     // The connection is back in the multi handle's cache already; the easy
     // handle can go.
     detachFromCurl();
@@ -391,6 +401,8 @@ void HTTPStream::Impl::deliverEvents() {
                             "The server closed the connection before the reply's headers were complete");
     } else {
         std::string text = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
+        // curl tells a head past its size limit as running out of memory.
+        if (result == CURLE_OUT_OF_MEMORY && !head) text = "The reply's header is larger than a header may be";
         error = streamError(kindOf(result), std::move(text), result);
     }
     status = Status::Error;
@@ -436,6 +448,8 @@ void HTTPStream::setShouldForceNewConnection(bool force) { impl_->forceNewConnec
 void HTTPStream::setShouldForbidReuse(bool forbid) { impl_->forbidReuse = forbid; }
 void HTTPStream::setReusePolicy(ReusePolicy policy) { impl_->reusePolicy = std::move(policy); }
 void HTTPStream::setMaxIdleSeconds(double seconds) { impl_->maxIdleSeconds = seconds; }
+
+void HTTPStream::setMayResend(bool may) { impl_->mayResend = may; }
 void HTTPStream::setClient(Client client) {
     impl_->client = client ? std::make_shared<const Client>(std::move(client)) : nullptr;
 }
@@ -519,5 +533,7 @@ bool HTTPStream::hasBytesAvailable() const { return impl_->available() > 0; }
 const HTTPMessage* HTTPStream::responseHead() const { return impl_->head ? &*impl_->head : nullptr; }
 std::uint64_t HTTPStream::bodyBytesWritten() const { return impl_->bytesWritten; }
 bool HTTPStream::connectionWasReused() const { return impl_->connectionReused; }
+
+bool HTTPStream::receivedReplyBytes() const { return impl_->replyBytesArrived; }
 
 } // namespace zd

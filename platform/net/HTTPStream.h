@@ -98,6 +98,11 @@ public:
     void setReusePolicy(ReusePolicy policy);
     // An idle connection older than this is not reused (0: curl's default).
     void setMaxIdleSeconds(double seconds);
+    // Whether the transport may send the request again by itself. A reused
+    // connection that turns out dead after the body went out is otherwise
+    // dialled afresh and the body sent again; a request the server must
+    // never see twice turns this off and fails instead.
+    void setMayResend(bool may);
 
     void setClient(Client client);
     void schedule(RunLoop& loop, std::string_view mode);
@@ -123,8 +128,10 @@ public:
     // Body bytes the transport has taken from the request body so far.
     std::uint64_t bodyBytesWritten() const;
     // Whether the exchange ran on a connection an earlier one opened; known
-    // once the response head is complete.
+    // once the response head is complete or the exchange failed.
     bool connectionWasReused() const;
+    // Whether any byte of the reply (head or body) has arrived.
+    bool receivedReplyBytes() const;
 
     struct Impl;
 

@@ -56,7 +56,10 @@ std::int64_t HTTPURLResponse::expectedContentLength() const {
 URLConnection::URLConnection(URLRequest request, Weak<URLConnectionDelegate> delegate)
     : original_(request), current_(std::move(request)), delegate_(std::move(delegate)) {}
 
-URLConnection::~URLConnection() { stopStream(); }
+URLConnection::~URLConnection() {
+    stopStream();
+    endDeadline();
+}
 
 void URLConnection::start(std::string_view mode) {
     if (stream_ || done_) return;
@@ -69,12 +72,25 @@ void URLConnection::start(std::string_view mode) {
         }, mode_);
         return;
     }
+    if (current_.deadlineInterval > 0) {
+        deadline_ = make<Timer>(current_.deadlineInterval, false, [weak = weakSelf<URLConnection>()](Timer&) {
+            if (auto self = weak.lock(); self && !self->done_)
+                self->fail(urlError(NSURLErrorTimedOut, "the request took longer than it may"));
+        });
+        RunLoop::current().addTimer(deadline_, mode_);
+    }
     open();
 }
 
 void URLConnection::cancel() {
     done_ = true;
     stopStream();
+    endDeadline();
+}
+
+void URLConnection::endDeadline() {
+    if (deadline_) deadline_->invalidate();
+    deadline_.reset();
 }
 
 void URLConnection::open() {
@@ -178,6 +194,8 @@ void URLConnection::headComplete() {
                 next.headers.remove("Content-Length");
             }
             next.headers.remove("Cookie");
+            // Credentials meant for one origin never travel to another.
+            if (!current_.url.isSameOrigin(*target)) next.headers.remove("Authorization");
             std::optional<URLRequest> chosen = next;
             if (auto delegate = delegate_.lock()) chosen = delegate->connectionWillSendRequest(*this, std::move(next), *response);
             if (done_) return;
@@ -206,12 +224,14 @@ void URLConnection::readBody() {
 void URLConnection::finish() {
     done_ = true;
     stopStream();
+    endDeadline();
     if (auto delegate = delegate_.lock()) delegate->connectionDidFinishLoading(*this);
 }
 
 void URLConnection::fail(const Error& error) {
     done_ = true;
     stopStream();
+    endDeadline();
     if (auto delegate = delegate_.lock()) delegate->connectionDidFailWithError(*this, error);
 }
 

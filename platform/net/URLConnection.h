@@ -46,6 +46,9 @@ struct URLRequest {
     std::shared_ptr<const Data> body;
     // Seconds without any progress before the load fails with NSURLErrorTimedOut.
     double timeoutInterval = 60;
+    // Seconds the whole load may take, redirects included, however steadily
+    // bytes arrive; then it fails with NSURLErrorTimedOut. 0: no such limit.
+    double deadlineInterval = 0;
     bool shouldHandleCookies = true;
 };
 
@@ -109,12 +112,14 @@ private:
     void fail(const Error& error);
     void restartTimeout();
     void stopStream();
+    void endDeadline();
 
     URLRequest original_;
     URLRequest current_;
     Weak<URLConnectionDelegate> delegate_;
     Ref<HTTPStream> stream_;
     Ref<Timer> timeout_;
+    Ref<Timer> deadline_;
     std::int64_t bytesSent_ = 0;
     int redirects_ = 0;
     bool responseDelivered_ = false;

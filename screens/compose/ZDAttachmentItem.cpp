@@ -106,6 +106,7 @@ void ZDAttachmentItem::startUpload() {
     request->setMode(0);
     request->setTimeOutSeconds(UploadTimeOutSeconds);
     request->setNumberOfTimesToRetryOnTimeout(0);
+    request->setShouldResendOnConnectionLoss(false);
     request->setDelegate(Weak<NKHTTPRequestDelegate>(keep));
     request->setShowAccurateProgress(true);
     request->setUploadProgressDelegate(Weak<NKProgressDelegate>(keep));

@@ -570,6 +570,7 @@ void ForumTableViewController::sendPost(const std::vector<NKFormValuePart>& fiel
     // again by itself it would be posted twice. Like an upload, it may take
     // its time.
     request->setNumberOfTimesToRetryOnTimeout(0);
+    request->setShouldResendOnConnectionLoss(false);
     request->setTimeOutSeconds(NKFormDataRequest::UploadTimeOutSeconds);
     send(request);
 }

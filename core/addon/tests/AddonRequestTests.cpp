@@ -186,10 +186,10 @@ TEST_F(AddonRequestTest, AReplyThatIsNotJSONIsReportedWithoutThePassword) {
     EXPECT_EQ(forum->reports().size(), 1u);
 }
 
-// The engine itself tries a lost connection once more, so a request fails
-// with a connection failure when its connection drops twice.
+// A new connection that drops after the request went out fails the request
+// (the forum may have had it); the add-on's own retry sends it once more.
 TEST_F(AddonRequestTest, ADroppedConnectionIsRetriedOnceWithTheSameFields) {
-    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2, 0});
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 1, 0});
     Ref<ZDFormDataRequest> retry;
     requestDelegate->onEnd = [&](NKHTTPRequest& request, bool succeeded) {
         if (!succeeded) retry = ZDFormDataRequest::retryOrReportFailure(static_cast<ZDFormDataRequest&>(request));

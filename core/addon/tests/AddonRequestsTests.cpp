@@ -114,7 +114,7 @@ TEST_F(AddonRequestsTest, RefusalsAndUnreadableRepliesShowTheirAlertUnlessTheScr
 }
 
 TEST_F(AddonRequestsTest, ALostConnectionIsSentAgainOnceSilently) {
-    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2, 0});
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 1, 0});
     auto first = screen->requests->send(7, "get_forum", {{"forumid", "6"}}, {.showLoading = true});
     ASSERT_TRUE(settle([&] { return screen->requests->inFlight().front() != first; }));
     auto again = screen->requests->inFlight().front();
@@ -143,6 +143,7 @@ TEST_F(AddonRequestsTest, ASecondLossOrACommandNeverRepeatedShowsTheConnectionEr
                                               {.showLoading = true, .resendOnConnectionFailure = c.resend});
         ASSERT_TRUE(request);
         EXPECT_EQ(request->numberOfTimesToRetryOnTimeout() > 0, c.resend) << "a time-out repeats only what may be";
+        EXPECT_EQ(request->shouldResendOnConnectionLoss(), c.resend) << "nor does the transport";
         ASSERT_TRUE(settle([&] {
             for (const auto& running : screen->requests->inFlight()) started = std::max(started, running->errorCount() + 1);
             return !screen->requests->isLoading();

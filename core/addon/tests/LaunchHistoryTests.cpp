@@ -39,6 +39,8 @@ TEST(LaunchHistory, SavedHistoriesAndPushForumsBecomeTheseHistories) {
          Array{home, Dictionary{{NavigatorURLKey, "zd://forumTabBar/2"}}}},
         {"restore of nothing saved", Value(), {}, true, Array{home}},
         {"restore past entries that are no screens", Array{"zd://forumTabBar/4", 3, Dictionary{}}, {}, true, Array{home}},
+        {"restore only what is a tab bar, not what names one",
+         history({"http://evil.example/?zd://forumTabBar/4", "zd://forumTabBarX/4"}), {}, true, Array{home}},
         {"neither: left alone", saved, {}, false, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(launchHistory(c.saved, c.pushForum, c.restoreSession), c.expected) << c.name;

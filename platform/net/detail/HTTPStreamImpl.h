@@ -30,6 +30,7 @@ struct HTTPStream::Impl {
     bool forbidReuse = false;
     ReusePolicy reusePolicy;
     double maxIdleSeconds = 0;
+    bool mayResend = true;
 
     // Shared, so that an event can hold on to it while the client replaces it.
     std::shared_ptr<const Client> client;
@@ -49,6 +50,7 @@ struct HTTPStream::Impl {
     std::vector<HTTPHeaders::Field> headerFields;
     std::optional<HTTPMessage> head;
     bool connectionReused = false;
+    bool replyBytesArrived = false;
 
     std::string received;
     size_t receivedOffset = 0;

@@ -18,7 +18,7 @@ std::optional<HTTPCookie> parse(const char* line, const char* url = "http://www.
 } // namespace
 
 TEST(HTTPCookie, ReadsSetCookieLines) {
-    auto plain = parse("sid = abc ; Path=/board; HttpOnly; Secure");
+    auto plain = parse("sid = abc ; Path=/board; HttpOnly; Secure", "https://www.forum.example/board/thread.php");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->name(), "sid");
     EXPECT_EQ(plain->value(), "abc");
@@ -49,10 +49,36 @@ TEST(HTTPCookie, ReadsSetCookieLines) {
         EXPECT_FALSE(parse(rejected)) << rejected;
 }
 
+TEST(HTTPCookie, RefusesWhatCouldReachOtherSitesOrNeverEnd) {
+    struct Case {
+        const char* line;
+        const char* url;
+        bool kept;
+    };
+    const std::string huge = "a=" + std::string(HTTPCookie::MaxNameAndValueBytes, 'x');
+    const Case cases[] = {
+        {"a=1; Domain=co.uk", "http://www.shop.co.uk/", false},
+        {"a=1; Domain=.co.uk", "http://www.shop.co.uk/", false},
+        {"a=1; Domain=shop.co.uk", "http://www.shop.co.uk/", true},
+        {"a=1; Domain=github.io", "http://someone.github.io/", false},
+        {"a=1; Secure", "http://www.forum.example/", false},
+        {"a=1; Secure", "https://www.forum.example/", true},
+        {huge.c_str(), "http://www.forum.example/", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.line, c.url).has_value(), c.kept) << c.line << " from " << c.url;
+
+    // A Max-Age that is not a number is ignored, not read as another one.
+    for (const char* odd : {"a=1; Max-Age=--5", "a=1; Max-Age=-+5", "a=1; Max-Age=5s", "a=1; Max-Age="}) {
+        auto cookie = parse(odd);
+        ASSERT_TRUE(cookie) << odd;
+        EXPECT_TRUE(cookie->isSessionOnly()) << odd;
+    }
+}
+
 TEST(HTTPCookie, MatchesDomainPathAndScheme) {
     HTTPCookie domain = *parse("a=1; Domain=forum.example; Path=/board");
     HTTPCookie hostOnly = *parse("b=2; Path=/");
-    HTTPCookie secure = *parse("c=3; Path=/; Secure");
+    HTTPCookie secure = *parse("c=3; Path=/; Secure", "https://www.forum.example/");
     struct Case {
         const char* url;
         bool domain, hostOnly, secure;
@@ -75,7 +101,8 @@ TEST(HTTPCookie, MatchesDomainPathAndScheme) {
 }
 
 TEST(HTTPCookie, PropertiesRoundTrip) {
-    HTTPCookie original = *parse("sid=abc; Domain=forum.example; Path=/board; Secure; HttpOnly; Max-Age=3600");
+    HTTPCookie original = *parse("sid=abc; Domain=forum.example; Path=/board; Secure; HttpOnly; Max-Age=3600",
+                                 "https://www.forum.example/board/");
     Value properties = original.properties();
     EXPECT_EQ(properties["Domain"].string(), ".forum.example");
     std::optional<HTTPCookie> back = HTTPCookie::fromProperties(properties);
@@ -104,6 +131,26 @@ TEST(HTTPCookieStorage, KeepsOneCookiePerSlotAndOrdersThemForRequests) {
     HTTPCookieStorage restored;
     restored.restoreFromPropertyList(store.propertyList());
     EXPECT_EQ(restored.propertyList(), store.propertyList());
+}
+
+TEST(HTTPCookieStorage, KeepsEachDomainAndTheWholeJarWithinBounds) {
+    HTTPCookieStorage jar;
+    auto cookie = [](const std::string& host, int n) {
+        return *HTTPCookie::fromSetCookie("c" + std::to_string(n) + "=v; Path=/", *URL::parse("http://" + host + "/"), now);
+    };
+    for (int n = 0; n < 60; ++n) jar.setCookie(cookie("one.example", n));
+    std::vector<HTTPCookie> kept = jar.cookies();
+    ASSERT_EQ(kept.size(), HTTPCookieStorage::MaxCookiesPerDomain);
+    EXPECT_EQ(kept.front().name(), "c10") << "the oldest went first";
+    jar.setCookie(cookie("one.example", 59));
+    EXPECT_EQ(jar.cookies().size(), HTTPCookieStorage::MaxCookiesPerDomain) << "a replacement takes no new place";
+
+    for (int domain = 0; domain < 61; ++domain)
+        for (int n = 0; n < 50; ++n) jar.setCookie(cookie("site" + std::to_string(domain) + ".example", n));
+    kept = jar.cookies();
+    EXPECT_EQ(kept.size(), HTTPCookieStorage::MaxCookies);
+    EXPECT_EQ(kept.back().domain(), "site60.example");
+    EXPECT_TRUE(jar.cookiesForURL(*URL::parse("http://one.example/")).empty()) << "the oldest domain left first";
 }
 
 TEST(HTTPCookieStorage, ExpiredCookiesLeaveOnTheClock) {

@@ -106,3 +106,18 @@ TEST(HTTPStream, CloseBeforeTheHeadEndsIsALostConnection) {
     EXPECT_EQ(exchange.stream->error()->code(), static_cast<int>(HTTPStreamErrorKind::ConnectionLost))
         << exchange.stream->error()->description();
 }
+
+TEST(HTTPStream, AnOversizedHeadIsToldAsSuch) {
+    TestHTTPServer server;
+    server.route("/huge", [](const RecordedRequest&) {
+        Reply reply;
+        reply.raw = "HTTP/1.1 200 OK\r\nX-Filler: " + std::string(400 * 1024, 'a') + "\r\n\r\n";
+        return reply;
+    });
+    Exchange exchange(get(server.url("/huge")));
+    ASSERT_TRUE(exchange.run(30));
+    ASSERT_TRUE(exchange.stream->error());
+    std::string text = exchange.stream->error()->localizedDescription();
+    EXPECT_NE(text.find("header"), std::string::npos) << text;
+    EXPECT_EQ(text.find("memory"), std::string::npos) << text;
+}

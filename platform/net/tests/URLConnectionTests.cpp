@@ -135,6 +135,41 @@ TEST(URLConnection, FailuresAreURLDomainErrors) {
     EXPECT_EQ(unsupported->error->code(), NSURLErrorUnsupportedURL);
 }
 
+TEST(URLConnection, ADrippingHostMeetsTheDeadlineAndCredentialsStayWithTheirOrigin) {
+    TestHTTPServer server;
+    server.route("/drip", [](const RecordedRequest&) {
+        Reply reply = Reply::text(std::string(400, 'x'));
+        reply.pieceSize = 4;
+        reply.pieceDelay = 0.1; // forty seconds in all, never idle for long
+        return reply;
+    });
+    auto drip = make<Recorder>();
+    URLRequest request = requestFor(server.url("/drip"));
+    request.timeoutInterval = 5;
+    request.deadlineInterval = 0.5;
+    drip->load(request, 30);
+    ASSERT_TRUE(drip->error);
+    EXPECT_EQ(drip->error->code(), NSURLErrorTimedOut);
+    EXPECT_LT(drip->body.size(), 400u);
+
+    TestHTTPServer other;
+    other.route("/landing", [](const RecordedRequest& r) {
+        return Reply::text(r.headers.value("Authorization").value_or("none"));
+    });
+    server.route("/away", [&](const RecordedRequest&) { return Reply::redirect(302, other.url("/landing")); });
+    server.route("/home", [&](const RecordedRequest&) { return Reply::redirect(302, server.url("/stay")); });
+    server.route("/stay", [](const RecordedRequest& r) {
+        return Reply::text(r.headers.value("Authorization").value_or("none"));
+    });
+    for (auto [path, expected] : {std::pair{"/away", "none"}, std::pair{"/home", "Basic dTpw"}}) {
+        auto recorder = make<Recorder>();
+        URLRequest sent = requestFor(server.url(path));
+        sent.headers.set("Authorization", "Basic dTpw");
+        recorder->load(sent);
+        EXPECT_EQ(recorder->body, expected) << path;
+    }
+}
+
 TEST(URLConnection, CancelStopsEveryFurtherCallback) {
     TestHTTPServer server;
     server.route("/big", [](const RecordedRequest&) {
