@@ -12,6 +12,7 @@
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/home/HomeScreens.h"
+#include "screens/messages/MessageScreens.h"
 #include "screens/photos/PhotoScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
@@ -71,6 +72,7 @@ void startUIFoundation(UIApplication& application) {
     registerForumScreens();
     registerThreadScreens();
     registerPhotoScreens();
+    registerMessageScreens();
 }
 
 } // namespace zd

@@ -232,6 +232,13 @@ def account_tab_images(folder):
     png(folder / "tabPush.png", 30, 30, bell_icon, (0, 0, 0))
 
 
+def envelope_icon(x, y):
+    # A closed envelope: its outline and the flap's two strokes meeting in the middle.
+    outline = (3 <= x <= 27 and 7 <= y <= 24) and not (5 <= x <= 25 and 9 <= y <= 22)
+    flap = near_segment(x, y, 4, 8, 15, 17, 1.1) or near_segment(x, y, 26, 8, 15, 17, 1.1)
+    return outline or flap
+
+
 def photo_placeholder(x, y):
     # A framed landscape, a sun over two hills: what a photo page shows
     # until its picture arrives.
@@ -347,6 +354,9 @@ png(rows / "forum-icon-no.png", 24, 24, bubble(False), (140, 140, 140))
 png(rows / "link.png", 24, 24, globe, (46, 110, 214))
 
 account_tab_images(Path("../../../screens/account/resources"))
+messages = Path("../../../screens/messages/resources")
+messages.mkdir(parents=True, exist_ok=True)
+png(messages / "tabEnvelope.png", 30, 30, envelope_icon, (0, 0, 0))
 home = Path("../../../screens/home/resources")
 home.mkdir(parents=True, exist_ok=True)
 layered_png(home / "cabinet.png", 57, [(icon_tile, (138, 98, 62)), (cabinet, (255, 255, 255))])
