@@ -90,6 +90,7 @@ Ref<UILabel> showNotice(UIView& view, UIView& table, long tag, const std::string
         label->setBackgroundColor(UIColor::clearColor());
         label->setTextAlignment(UITextAlignment::Center);
         label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumFontSize(8);
         label->setShadowColor(UIColor::colorWithWhite(0, 0.35));
         label->setShadowOffset(CGSizeMake(2, 2));
         label->setTag(tag);

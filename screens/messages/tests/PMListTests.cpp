@@ -87,6 +87,7 @@ TEST_F(PMListTest, SixteenMessagesPageInTwoWithTheStripUnderTheTabs) {
     EXPECT_EQ(headerHeight(*screen), 80);
     EXPECT_TRUE(stripInHeader(*screen));
     EXPECT_EQ(screen->pageTabStrip()->frame().origin.y, 40);
+    screenshot("pm-folder-with-strip.png");
     auto paging = pagingRow(*screen);
     ASSERT_TRUE(paging);
     EXPECT_EQ(paging->rButtonText().value_or(""), "Next Page");
@@ -185,7 +186,9 @@ TEST_F(PMListTest, ALoggedOutPersonSeesOnlyTheNoticeUntilALoginIsAnnounced) {
     EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem());
     EXPECT_FALSE(screen->navigationItem()->leftBarButtonItem());
     EXPECT_TRUE(requestsFor("get_pm_folders").empty());
-    ASSERT_TRUE(driver->savePNG(testFolder->file("pm-logged-out.png")));
+    // Dark grey under the notice's white text.
+    RGBA8 background = screenshot("pm-logged-out.png")->pixelAt(160, 300);
+    EXPECT_TRUE(background.r == background.g && background.r > 40 && background.r < 120) << int(background.r);
 
     logIn(demo_seed::MemberName);
     NotificationCenter::defaultCenter().post("refreshPMs");

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -208,6 +209,16 @@ protected:
         driver->drag(CGPointMake(centre.x + 80, centre.y), CGPointMake(centre.x - 80, centre.y));
         driver->runUntilIdle();
         return driver->tap("Delete");
+    }
+
+    // Writes the screen to $TMPDIR/screens-messages/<name> and returns the
+    // drawing for pixel probes.
+    Ref<CGContext> screenshot(const std::string& name) {
+        driver->runUntilIdle();
+        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-messages";
+        std::filesystem::create_directories(folder);
+        driver->savePNG((folder / name).string());
+        return driver->renderScreen();
     }
 
     bool started = false;
