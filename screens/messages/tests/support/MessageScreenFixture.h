@@ -127,6 +127,7 @@ protected:
         LTStyleSheet::setGlobalStyleSheet(nullptr);
         UIDevice::setProfile(UIDeviceProfile::phone());
         testFolder.reset();
+        started = false;
     }
 
     DataManager& data() { return *DataManager::sharedDataManager(); }
