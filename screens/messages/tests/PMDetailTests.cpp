@@ -43,8 +43,10 @@ protected:
 TEST_F(PMDetailTest, AMessageIsOnePostRowWithItsPicturesForThePhotoViewer) {
     start("vb41", "1.4.9");
     logIn(demo_seed::MemberName);
+    data().analyticsStart("ZA-1");
     auto screen = openMessage("Steam box plans", 0);
     ASSERT_TRUE(screen);
+    EXPECT_EQ(services->pages, std::vector<std::string>{"/pm/" + screen->pmID()});
     EXPECT_EQ(screen->navigationItem()->title(), "Steam box plans");
     auto posts = rowsOf<PostTableItem>(*screen);
     ASSERT_EQ(posts.size(), 1u);

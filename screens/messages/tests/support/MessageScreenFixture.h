@@ -63,6 +63,15 @@ public:
     Value query;
 };
 
+// The style sheet, and the page views the screens report.
+class RecordingServices : public StyleServices {
+public:
+    void startTracker(const std::string&, double) override {}
+    void setCustomVariable(int, const std::string&, const std::string&) override {}
+    void trackPageview(const std::string& page) override { pages.push_back(page); }
+    std::vector<std::string> pages;
+};
+
 class MessageScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {}
@@ -79,7 +88,8 @@ protected:
         started = true;
 
         defaults = useFolderDefaults(*testFolder);
-        DataManager::setServices(std::make_shared<StyleServices>());
+        services = std::make_shared<RecordingServices>();
+        DataManager::setServices(services);
         data().readPreferences();
         DefaultStyleSheet::install();
         makeDemoForumCurrent(data(), forum->baseURL());
@@ -223,6 +233,7 @@ protected:
     }
 
     bool started = false;
+    std::shared_ptr<RecordingServices> services;
     std::optional<TestFolder> testFolder;
     std::unique_ptr<DemoForum> forum;
     Ref<UserDefaults> defaults;
