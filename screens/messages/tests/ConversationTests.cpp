@@ -226,5 +226,16 @@ TEST_F(ConversationTest, TheActionSheetOffersToStartWhenTheForumAllows) {
     EXPECT_TRUE(screen->composer());
 }
 
+TEST_F(ConversationTest, WithoutTheRightToStartTheActionSheetOffersNoStart) {
+    auto screen = openList("xen10", FifteenMember);
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->canStart());
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    EXPECT_TRUE(driver->findView("Refresh Page"));
+    EXPECT_FALSE(driver->findView("Start Conversation"));
+    ASSERT_TRUE(driver->pressSheetButton("Cancel"));
+}
+
 } // namespace
 } // namespace zd::test

@@ -4,6 +4,7 @@
 
 #include "lattice/compose/LTMessageController.h"
 #include "lattice/controls/LTTabStrip.h"
+#include "lattice/tables/LTTableViewDelegate.h"
 #include "screens/messages/PMTabItem.h"
 #include "screens/messages/tests/support/MessageScreenFixture.h"
 
@@ -134,6 +135,17 @@ TEST_F(PMListTest, TheSentFolderNamesTheRecipientsAndTheInboxTheSenders) {
     // A row opens the message in the folder it was listed in.
     auto row = rowsOf<ThreadSummaryTableItem>(*screen).front();
     EXPECT_EQ(row->URL(), "zd://PMs/" + std::to_string(row->threadID()) + "?title=Garage%20heating&folderid=-1");
+}
+
+TEST_F(PMListTest, TappingAnUnreadRowClearsItsMarkAndOpensTheMessage) {
+    auto screen = openList("vb41", demo_seed::MemberName);
+    ASSERT_TRUE(screen);
+    auto row = rowsOf<ThreadSummaryTableItem>(*screen).front();
+    ASSERT_EQ(row->threadNew(), 1);
+    screen->tableDelegate()->tableViewDidSelectRowAtIndexPath(*screen->tableView(), NSIndexPath::indexPathForRow(0, 0));
+    driver->runUntilIdle();
+    EXPECT_EQ(row->threadNew(), 0);
+    EXPECT_EQ(requestsFor("get_pm").back()["pmid"].stringValue(), std::to_string(row->threadID()));
 }
 
 TEST_F(PMListTest, DeletingTheOnlyMessageOfPageTwoFetchesPageTwoAgain) {

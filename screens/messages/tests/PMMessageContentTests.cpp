@@ -5,6 +5,7 @@
 #include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/codecs/JSONAdditions.h"
 #include "core/state/DataManager.h"
+#include "platform/ui/UIDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,11 @@ TEST(PMMessageContent, StoredThumbnailsEndWithVersionsThatMakeTheirOwn) {
         data.setForumVersion(c.version);
         EXPECT_EQ(pmUsesStoredThumbnails(), c.stored) << c.engine << " " << c.version;
     }
+    // The thumbnailer draws 80 points square on a phone, 160 on a tablet.
+    EXPECT_NE(pmThumbnailerPrefix().find("/zendrel/image.php?w=80&h=80&url="), std::string::npos);
+    UIDevice::setProfile(UIDeviceProfile::tablet());
+    EXPECT_NE(pmThumbnailerPrefix().find("/zendrel/image.php?w=160&h=160&url="), std::string::npos);
+    UIDevice::setProfile(UIDeviceProfile::phone());
     endDataManager();
 }
 

@@ -94,6 +94,7 @@ std::int64_t insertConversation(Context& ctx, const std::vector<std::int64_t>& o
 // ("invitation") or each get a copy ("copy").
 Reply startConversation(Context& ctx) {
     if (auto refusal = refuse(ctx)) return *refusal;
+    if (!mayStartConversations(ctx)) return Reply::failure("You may not start conversations yet.");
     std::vector<std::int64_t> recipients;
     if (auto refusal = resolveRecipients(ctx, recipients)) return *refusal;
     std::string type = ctx.field("type");
@@ -123,6 +124,11 @@ Reply leaveConversation(Context& ctx) {
 }
 
 } // namespace
+
+bool mayStartConversations(Context& ctx) {
+    return ctx.member &&
+           ctx.db.scalar("SELECT title <> 'New Member' FROM users WHERE id = ?1", 0, ctx.member->id) == 1;
+}
 
 void addMessageWriteCommands(std::map<std::string, Command, std::less<>>& table) {
     table["send_pm"] = &sendMessage;
