@@ -108,7 +108,7 @@ void ConversationViewController::loadPage() {
     requests_->send(LoadConversations, "get_conversations",
                     {{"page", std::to_string(currentPage_)},
                      {"perpage", std::to_string(perFetch())},
-                     {"previewtype", std::to_string(data().pPreviewType() < 1 ? kDefaultPreviewType : data().pPreviewType())}},
+                     {"previewtype", std::to_string(data().pPreviewType())}},
                     {.showLoading = true});
 }
 

@@ -43,7 +43,6 @@ public:
     enum AlertTag : long { LeaveAlert = 0, StartAlert = 1, RetryAlert = 3 };
     static constexpr long kNoticeTag = 18295812;
     static constexpr int kDefaultPerFetch = 10;
-    static constexpr int kDefaultPreviewType = 2;
 
     ConversationViewController();
     ~ConversationViewController() override;
