@@ -12,6 +12,7 @@
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/home/HomeScreens.h"
+#include "screens/messages/MessageScreens.h"
 #include "screens/moderation/ModerationScreens.h"
 #include "screens/photos/PhotoScreens.h"
 #include "screens/profile/ProfileScreens.h"
@@ -77,6 +78,7 @@ void startUIFoundation(UIApplication& application) {
     registerSearchScreens();
     registerModerationScreens();
     registerProfileScreens();
+    registerMessageScreens();
 }
 
 } // namespace zd

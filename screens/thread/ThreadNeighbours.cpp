@@ -9,6 +9,8 @@ namespace zd {
 void markTappedThreadRead(UIViewController& below) {
     if (auto* forum = dynamic_cast<ForumTableViewController*>(&below)) {
         if (Ref<ThreadSummaryTableItem> tapped = forum->tappedItem()) tapped->setThreadNew(0);
+    } else if (auto* list = dynamic_cast<TappedThreadRowOwner*>(&below)) {
+        if (Ref<ThreadSummaryTableItem> tapped = list->tappedItem()) tapped->setThreadNew(0);
     }
 }
 

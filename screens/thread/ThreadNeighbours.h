@@ -3,12 +3,23 @@
 // the forum its posts belong to is already open.
 #pragma once
 
+#include "platform/foundation/Object.h"
+
 #include <cstdint>
 
 namespace zd {
 
+class ThreadSummaryTableItem;
 class UINavigationController;
 class UIViewController;
+
+// A list screen other than the forum screen that keeps the unread row last
+// tapped (the conversations).
+class TappedThreadRowOwner {
+public:
+    virtual ~TappedThreadRowOwner() = default;
+    virtual Ref<ThreadSummaryTableItem> tappedItem() const = 0;
+};
 
 // When `below` is a thread list (forum, conversations, subscriptions) with
 // a tapped row, that row no longer marks the thread as having new posts.

@@ -242,6 +242,11 @@ def magnifier_icon(x, y):
 def search_tab_images(folder):
     folder.mkdir(parents=True, exist_ok=True)
     png(folder / "tabSearch.png", 30, 30, magnifier_icon, (0, 0, 0))
+def envelope_icon(x, y):
+    # A closed envelope: its outline and the flap's two strokes meeting in the middle.
+    outline = (3 <= x <= 27 and 7 <= y <= 24) and not (5 <= x <= 25 and 9 <= y <= 22)
+    flap = near_segment(x, y, 4, 8, 15, 17, 1.1) or near_segment(x, y, 26, 8, 15, 17, 1.1)
+    return outline or flap
 
 
 def photo_placeholder(x, y):
@@ -360,6 +365,9 @@ png(rows / "link.png", 24, 24, globe, (46, 110, 214))
 
 account_tab_images(Path("../../../screens/account/resources"))
 search_tab_images(Path("../../../screens/search/resources"))
+messages = Path("../../../screens/messages/resources")
+messages.mkdir(parents=True, exist_ok=True)
+png(messages / "tabEnvelope.png", 30, 30, envelope_icon, (0, 0, 0))
 home = Path("../../../screens/home/resources")
 home.mkdir(parents=True, exist_ok=True)
 layered_png(home / "cabinet.png", 57, [(icon_tile, (138, 98, 62)), (cabinet, (255, 255, 255))])

@@ -92,6 +92,12 @@ void addForumCommands(std::map<std::string, Command, std::less<>>& table);
 void addMessageCommands(std::map<std::string, Command, std::less<>>& table);
 void addSearchCommands(std::map<std::string, Command, std::less<>>& table);
 void addAccountCommands(std::map<std::string, Command, std::less<>>& table);
+// Sending and deleting messages, starting and leaving conversations, and
+// the seed of the long message lists (detail/MessageWriteCommands.cpp).
+void addMessageWriteCommands(std::map<std::string, Command, std::less<>>& table);
+void seedMessageLists(Database& db, std::time_t now);
+// New members (title "New Member") may not start conversations.
+bool mayStartConversations(Context& ctx);
 
 // A typed password against a member's stored hash (of the password, or of
 // its MD5 digest for members who registered through a vBulletin site).

@@ -219,6 +219,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addAttachmentCommands(commands_);
     addModerationCommands(commands_);
     addProfileCommands(commands_);
+    addMessageWriteCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {

@@ -159,7 +159,7 @@ Reply getConversations(Context& ctx) {
         conversations.push_back(std::move(conversation));
     }
     return Reply::ok(Dictionary{
-        {"conversations", std::move(conversations)}, {"total_conversations", total}, {"canstart", true}});
+        {"conversations", std::move(conversations)}, {"total_conversations", total}, {"canstart", mayStartConversations(ctx)}});
 }
 
 Reply getConversation(Context& ctx) {

@@ -299,6 +299,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
     seedForumListSettings(db);
     seedSiteUnread(db);
     seedProfiles(db);
+    seedMessageLists(db, now);
 
     transaction.commit();
 }

@@ -1,0 +1,126 @@
+// The message view against the demo forum: the message as a post row, its
+// pictures, and the reply composer.
+#include "screens/messages/PMDetailTableViewController.h"
+
+#include "lattice/compose/LTMessageController.h"
+#include "screens/messages/MessageListParts.h"
+#include "screens/messages/PMTableViewController.h"
+#include "core/codecs/JSONAdditions.h"
+#include "screens/messages/tests/support/MessageScreenFixture.h"
+#include "screens/thread/PostTableItem.h"
+
+namespace zd::test {
+namespace {
+
+class PMDetailTest : public MessageScreenFixture {
+protected:
+    // The id of the demo member's message titled so, from its folder's list.
+    std::string messageID(const std::string& title, int folder) {
+        auto list = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        list->setPostValue("get_pms", "cmd");
+        list->setPostValue(folder, "folderid");
+        list->startSynchronous();
+        Value reply = JSONValue(list->responseString().value_or("")).value_or(Value());
+        for (const Value& pm : reply["data"]["pms"].array())
+            if (pm["title"].stringValue() == title) return std::string(pm["id"].stringValue());
+        return {};
+    }
+
+    Ref<PMDetailTableViewController> openMessage(const std::string& title, int folder) {
+        std::string id = messageID(title, folder);
+        if (id.empty()) return nullptr;
+        return openAndSettle<PMDetailTableViewController>("zd://PMs/" + id + "?title=" + messages::escaped(title) + "&folderid=" +
+                                                          std::to_string(folder));
+    }
+
+    Ref<LTMessageController> reply(PMDetailTableViewController& screen) {
+        screen.replyPressed();
+        driver->runUntilIdle();
+        return screen.composer();
+    }
+};
+
+TEST_F(PMDetailTest, AMessageIsOnePostRowWithItsPicturesForThePhotoViewer) {
+    start("vb41", "1.4.9");
+    logIn(demo_seed::MemberName);
+    data().analyticsStart("ZA-1");
+    auto screen = openMessage("Steam box plans", 0);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(services->pages, std::vector<std::string>{"/pm/" + screen->pmID()});
+    EXPECT_EQ(screen->navigationItem()->title(), "Steam box plans");
+    auto posts = rowsOf<PostTableItem>(*screen);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0]->postPoster(), "juniper");
+    EXPECT_TRUE(posts[0]->isPM());
+    EXPECT_EQ(posts[0]->seed(), screen->seed());
+    ASSERT_EQ(screen->photoData().size(), 1u);
+    EXPECT_EQ(screen->photoData()[0]["caption"].stringValue(), "juniper");
+    EXPECT_NE(screen->photoData()[0]["imageThumbnail"].stringValue(), screen->photoData()[0]["image"].stringValue());
+    ASSERT_TRUE(screen->navigationItem()->rightBarButtonItem());
+
+    // A tapped picture opens the photo viewer at that picture.
+    const std::string picture(screen->photoData()[0]["image"].stringValue());
+    NotificationCenter::defaultCenter().post(PostTableItem::thumbnailNotificationName(screen->seed()), nullptr,
+                                             Value(picture));
+    driver->runUntilIdle();
+    auto photos = cast<MessagesStandIn>(navigator->visibleViewController());
+    ASSERT_TRUE(photos);
+    EXPECT_EQ(photos->query["default"].stringValue(), picture);
+    EXPECT_EQ(photos->query["photos"].size(), 1u);
+}
+
+TEST_F(PMDetailTest, TheReplyQuotesTheSenderAndSendsWithTheMessagesID) {
+    start("vb41");
+    logIn(demo_seed::MemberName);
+    const std::string id = messageID("Spare chisels", 0);
+    auto screen = openMessage("Spare chisels", 0);
+    ASSERT_TRUE(screen);
+    auto composer = reply(*screen);
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->textForFieldAtIndex(0).value_or(""), "reeve");
+    EXPECT_EQ(composer->subject().value_or(""), "Re: Spare chisels");
+    const std::string body = composer->body();
+    EXPECT_EQ(body.rfind("[QUOTE=reeve]I have two spare bench chisels", 0), 0u) << body;
+    EXPECT_TRUE(body.ends_with("[/QUOTE]\n\n")) << body;
+
+    composer->send();
+    settle(*screen);
+    auto sent = requestsFor("send_pm");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["recipients"].stringValue(), "reeve");
+    EXPECT_EQ(sent[0]["title"].stringValue(), "Re: Spare chisels");
+    EXPECT_EQ(sent[0]["pmid"].stringValue(), id);
+    EXPECT_FALSE(screen->composer());
+}
+
+TEST_F(PMDetailTest, AReplyFromTheSentFolderGoesToTheSenderAndARePrefixIsAddedAgain) {
+    start("vb41");
+    logIn(demo_seed::MemberName);
+    // A message of the demo member to itself, already a reply.
+    auto note = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+    note->setPostValue("send_pm", "cmd");
+    note->setPostValue("demo", "recipients");
+    note->setPostValue("Re: Garage heating", "title");
+    note->setPostValue("A note to myself.", "message");
+    note->startSynchronous();
+
+    auto screen = openMessage("Re: Garage heating", -1);
+    ASSERT_TRUE(screen);
+    auto composer = reply(*screen);
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->textForFieldAtIndex(0).value_or(""), "demo");
+    EXPECT_EQ(composer->subject().value_or(""), "Re: Re: Garage heating");
+}
+
+TEST_F(PMDetailTest, ASentMessageShowsItsRecipients) {
+    start("vb41");
+    logIn(demo_seed::MemberName);
+    auto screen = openMessage("Garage heating", -1);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->folderID(), -1);
+    ASSERT_TRUE(driver->findView("Originally sent to: juniper, quill")) << driver->viewTree();
+    screenshot("pm-sent-message.png");
+}
+
+} // namespace
+} // namespace zd::test

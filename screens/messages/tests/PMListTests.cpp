@@ -1,0 +1,302 @@
+// The private messages screen against the demo forum: folder tabs per
+// engine, paging, notices, deleting and writing messages.
+#include "screens/messages/PMTableViewController.h"
+
+#include "lattice/compose/LTMessageController.h"
+#include "lattice/controls/LTTabStrip.h"
+#include "lattice/tables/LTTableViewDelegate.h"
+#include "screens/messages/PMTabItem.h"
+#include "screens/messages/tests/support/MessageScreenFixture.h"
+
+namespace zd::test {
+namespace {
+
+class PMListTest : public MessageScreenFixture {
+protected:
+    Ref<PMTableViewController> openList(const std::string& engine, const std::string& member) {
+        start(engine);
+        if (!member.empty()) logIn(member);
+        return openAndSettle<PMTableViewController>("zd://PMs");
+    }
+
+    static std::vector<std::string> posters(PMTableViewController& screen) {
+        std::vector<std::string> found;
+        for (const auto& row : rowsOf<ThreadSummaryTableItem>(screen)) found.push_back(row->threadPoster());
+        return found;
+    }
+
+    CGFloat headerHeight(PMTableViewController& screen) {
+        const Ref<UIView>& header = screen.tableView()->tableHeaderView();
+        return header ? header->frame().size.height : -1;
+    }
+
+    bool stripInHeader(PMTableViewController& screen) {
+        return screen.pageTabStrip() && screen.pageTabStrip()->superview() &&
+               screen.pageTabStrip()->superview() == screen.tableView()->tableHeaderView();
+    }
+};
+
+struct FolderCase {
+    std::string engine;
+    std::vector<std::pair<std::string, int>> tabs;
+};
+
+void PrintTo(const FolderCase& folderCase, std::ostream* out) { *out << folderCase.engine; }
+
+class PMFolderTabsTest : public PMListTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(PMFolderTabsTest, FolderTabsFollowTheEngineAndTheFirstPageIsOfFolderZero) {
+    auto screen = openList(GetParam().engine, demo_seed::MemberName);
+    ASSERT_TRUE(screen);
+    std::vector<std::pair<std::string, int>> tabs;
+    for (const auto& folder : screen->folders()) tabs.emplace_back(folder->title(), folder->folder());
+    EXPECT_EQ(tabs, GetParam().tabs);
+    ASSERT_TRUE(screen->folderBar());
+    EXPECT_EQ(screen->folderBar()->tabItems().size(), GetParam().tabs.size());
+
+    auto lists = requestsFor("get_pms");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0]["folderid"].stringValue(), "0");
+    EXPECT_EQ(lists[0]["perpage"].stringValue(), "15");
+    EXPECT_EQ(lists[0]["page"].stringValue(), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, PMFolderTabsTest,
+    ::testing::Values(FolderCase{"vb41", {{"Inbox", 0}, {"Sent Items", -1}}},
+                      FolderCase{"mybb16", {{"Inbox", 1}, {"Sent Items", 2}}},
+                      // The entry "0" names the first tab and is not listed again.
+                      FolderCase{"phpbb30", {{"Inbox", 0}, {"Sent Messages", -1}}}),
+    [](const auto& info) { return info.param.engine; });
+
+TEST_F(PMListTest, FifteenMessagesFitOnePageWithoutAStrip) {
+    auto screen = openList("vb41", FifteenMember);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(rowsOf<ThreadSummaryTableItem>(*screen).size(), 15u);
+    EXPECT_EQ(headerHeight(*screen), 40);
+    EXPECT_FALSE(stripInHeader(*screen));
+    auto paging = pagingRow(*screen);
+    ASSERT_TRUE(paging);
+    EXPECT_FALSE(paging->hasButton());
+    EXPECT_EQ(paging->caption().value_or(""), "You are on page 1 of 1.\nThere are 15 messages in this folder.");
+}
+
+TEST_F(PMListTest, SixteenMessagesPageInTwoWithTheStripUnderTheTabs) {
+    auto screen = openList("vb41", LongListMember);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(rowsOf<ThreadSummaryTableItem>(*screen).size(), 15u);
+    EXPECT_EQ(headerHeight(*screen), 80);
+    EXPECT_TRUE(stripInHeader(*screen));
+    EXPECT_EQ(screen->pageTabStrip()->frame().origin.y, 40);
+    screenshot("pm-folder-with-strip.png");
+    auto paging = pagingRow(*screen);
+    ASSERT_TRUE(paging);
+    EXPECT_EQ(paging->rButtonText().value_or(""), "Next Page");
+    EXPECT_FALSE(paging->lButtonText());
+
+    paging->rAction()(nullptr);
+    settle(*screen);
+    EXPECT_EQ(requestsFor("get_pms").back()["page"].stringValue(), "2");
+    EXPECT_EQ(rowsOf<ThreadSummaryTableItem>(*screen).size(), 1u);
+    paging = pagingRow(*screen);
+    ASSERT_TRUE(paging);
+    EXPECT_EQ(paging->lButtonText().value_or(""), "Previous Page");
+    EXPECT_FALSE(paging->rButtonText());
+    EXPECT_EQ(paging->caption().value_or(""), "You are on page 2 of 2.\nThere are 16 messages in this folder.");
+}
+
+TEST_F(PMListTest, OneMessageIsCountedInTheSingular) {
+    auto screen = openList("vb41", OneMessageMember);
+    ASSERT_TRUE(screen);
+    auto paging = pagingRow(*screen);
+    ASSERT_TRUE(paging);
+    EXPECT_EQ(paging->caption().value_or(""), "You are on page 1 of 1.\nThere is 1 message in this folder.");
+}
+
+TEST_F(PMListTest, AnEmptyFolderShowsTheEmptyTextsAndNoPagingRow) {
+    auto screen = openList("vb41", LongListMember);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->tap("Sent Items"));
+    settle(*screen);
+    EXPECT_EQ(requestsFor("get_pms").back()["folderid"].stringValue(), "-1");
+    EXPECT_TRUE(rows(*screen).empty());
+    ASSERT_TRUE(screen->dataSource());
+    EXPECT_EQ(screen->dataSource()->titleForEmpty(), "No Private Messages");
+    EXPECT_EQ(screen->dataSource()->subtitleForEmpty(), "There are no private messages in this folder.");
+}
+
+TEST_F(PMListTest, TheSentFolderNamesTheRecipientsAndTheInboxTheSenders) {
+    auto screen = openList("vb41", demo_seed::MemberName);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(posters(*screen), (std::vector<std::string>{"reeve", "juniper", "odette", "marlow"}));
+    ASSERT_TRUE(driver->tap("Sent Items"));
+    settle(*screen);
+    EXPECT_EQ(posters(*screen), (std::vector<std::string>{"juniper, quill", "tomasz"}));
+    // A row opens the message in the folder it was listed in.
+    auto row = rowsOf<ThreadSummaryTableItem>(*screen).front();
+    EXPECT_EQ(row->URL(), "zd://PMs/" + std::to_string(row->threadID()) + "?title=Garage%20heating&folderid=-1");
+}
+
+TEST_F(PMListTest, TappingAnUnreadRowClearsItsMarkAndOpensTheMessage) {
+    auto screen = openList("vb41", demo_seed::MemberName);
+    ASSERT_TRUE(screen);
+    auto row = rowsOf<ThreadSummaryTableItem>(*screen).front();
+    ASSERT_EQ(row->threadNew(), 1);
+    screen->tableDelegate()->tableViewDidSelectRowAtIndexPath(*screen->tableView(), NSIndexPath::indexPathForRow(0, 0));
+    driver->runUntilIdle();
+    EXPECT_EQ(row->threadNew(), 0);
+    EXPECT_EQ(requestsFor("get_pm").back()["pmid"].stringValue(), std::to_string(row->threadID()));
+}
+
+TEST_F(PMListTest, DeletingTheOnlyMessageOfPageTwoFetchesPageTwoAgain) {
+    auto screen = openList("vb41", LongListMember);
+    ASSERT_TRUE(screen);
+    pagingRow(*screen)->rAction()(nullptr);
+    settle(*screen);
+    auto row = rowsOf<ThreadSummaryTableItem>(*screen).front();
+    const std::string id = std::to_string(row->threadID());
+
+    ASSERT_TRUE(swipeDelete(*screen, 0));
+    settle(*screen);
+    auto deletions = requestsFor("delete_pm");
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_EQ(deletions[0]["pm"].stringValue(), id);
+    // The same page is asked for again; the demo forum answers a page past
+    // the end with the last one. No row is taken away before the answer.
+    EXPECT_EQ(requestsFor("get_pms").back()["page"].stringValue(), "2");
+    EXPECT_EQ(screen->totalPMs(), 15);
+    EXPECT_EQ(screen->tableView()->tableHeaderView()->frame().size.height, 40);
+}
+
+TEST_F(PMListTest, ThePagingRowCannotBeSwipedAway) {
+    auto screen = openList("vb41", OneMessageMember);
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(swipeDelete(*screen, 1));
+    EXPECT_TRUE(requestsFor("delete_pm").empty());
+}
+
+TEST_F(PMListTest, OneSwipeWithTwoMessageScreensAliveDeletesOnce) {
+    start("vb41");
+    logIn(LongListMember);
+    auto below = openAndSettle<PMTableViewController>("zd://PMs");
+    auto above = openAndSettle<PMTableViewController>("zd://PMs");
+    ASSERT_TRUE(below && above && below != above);
+    ASSERT_TRUE(swipeDelete(*above, 0));
+    settle(*above);
+    settle(*below);
+    EXPECT_EQ(requestsFor("delete_pm").size(), 1u);
+}
+
+TEST_F(PMListTest, ALoggedOutPersonSeesOnlyTheNoticeUntilALoginIsAnnounced) {
+    auto screen = openList("vb41", "");
+    ASSERT_TRUE(screen);
+    auto notice = cast<UILabel>(screen->view()->viewWithTag(PMTableViewController::kNoticeTag));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), "You must be logged in to use private messages.");
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(screen->tableView()->isHidden());
+    EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem());
+    EXPECT_FALSE(screen->navigationItem()->leftBarButtonItem());
+    EXPECT_TRUE(requestsFor("get_pm_folders").empty());
+    // Dark grey under the notice's white text.
+    RGBA8 background = screenshot("pm-logged-out.png")->pixelAt(160, 300);
+    EXPECT_TRUE(background.r == background.g && background.r > 40 && background.r < 120) << int(background.r);
+
+    logIn(demo_seed::MemberName);
+    NotificationCenter::defaultCenter().post("refreshPMs");
+    screen->viewWillAppear(false);
+    settle(*screen);
+    EXPECT_EQ(requestsFor("get_pm_folders").size(), 1u);
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_FALSE(screen->tableView()->isHidden());
+    EXPECT_EQ(rowsOf<ThreadSummaryTableItem>(*screen).size(), 4u);
+}
+
+TEST_F(PMListTest, MessagesTurnedOffShowTheirNoticeForTheLifeOfTheScreen) {
+    start("vb41", "1.7.0", /*messagesOff=*/true);
+    logIn(demo_seed::MemberName);
+    auto screen = openAndSettle<PMTableViewController>("zd://PMs");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(alertMessages(), "");
+    EXPECT_FALSE(screen->isPMEnabled());
+    auto notice = cast<UILabel>(screen->view()->viewWithTag(PMTableViewController::kNoticeTag));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), "You do not have access to private messaging.");
+    screen->reloadPressed();
+    settle(*screen);
+    EXPECT_EQ(requestsFor("get_pm_folders").size(), 1u);
+}
+
+// ---- New messages
+
+class PMComposeTest : public PMListTest {
+protected:
+    Ref<LTMessageController> compose(PMTableViewController& screen, const std::string& to) {
+        screen.newMessage();
+        driver->runUntilIdle();
+        const Ref<LTMessageController>& composer = screen.composer();
+        if (!composer) return nullptr;
+        composer->setTextForFieldAtIndex(to, 0);
+        composer->setTextForFieldAtIndex("Chisel swap", 1);
+        composer->setBody("Still interested in the 19 mm one?");
+        driver->runUntilIdle();
+        return composer;
+    }
+};
+
+TEST_F(PMComposeTest, ASentMessageClosesTheComposerWithoutReloadingTheList) {
+    auto screen = openList("vb41", demo_seed::MemberName);
+    ASSERT_TRUE(screen);
+    auto composer = compose(*screen, "reeve; juniper");
+    ASSERT_TRUE(composer);
+    const size_t lists = requestsFor("get_pms").size();
+    composer->send();
+    settle(*screen);
+    auto sent = requestsFor("send_pm");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["recipients"].stringValue(), "reeve; juniper");
+    EXPECT_EQ(sent[0]["title"].stringValue(), "Chisel swap");
+    EXPECT_EQ(sent[0]["message"].stringValue(), "Still interested in the 19 mm one?");
+    EXPECT_FALSE(screen->composer());
+    EXPECT_FALSE(screen->modalViewController());
+    EXPECT_EQ(requestsFor("get_pms").size(), lists);
+}
+
+TEST_F(PMComposeTest, ARefusedMessageLeavesTheComposerOpenAndEditable) {
+    auto screen = openList("vb41", demo_seed::MemberName);
+    ASSERT_TRUE(screen);
+    auto composer = compose(*screen, "nobody-here");
+    ASSERT_TRUE(composer);
+    composer->send();
+    settle(*screen);
+    EXPECT_EQ(alertMessages(), "Error: The following users were not found: nobody-here\n");
+    EXPECT_EQ(screen->composer(), composer);
+    EXPECT_FALSE(composer->isSending());
+    EXPECT_TRUE(composer->canSend());
+}
+
+TEST_F(PMComposeTest, ADroppedConnectionSendsOnceAndOffersRetry) {
+    auto screen = openList("vb41", demo_seed::MemberName);
+    ASSERT_TRUE(screen);
+    auto composer = compose(*screen, "reeve");
+    ASSERT_TRUE(composer);
+    // Two drops: the HTTP client tries a lost connection once more by
+    // itself; had the screen sent again too, that try would have gone
+    // through and closed the composer.
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2});
+    composer->send();
+    settle(*screen);
+    EXPECT_EQ(alertMessages().rfind("Error: Connection error: ", 0), 0u);
+    EXPECT_EQ(screen->composer(), composer);
+    EXPECT_FALSE(composer->isSending());
+    EXPECT_EQ(composer->body(), "Still interested in the 19 mm one?");
+    EXPECT_TRUE(requestsFor("send_pm").empty());
+
+    ASSERT_TRUE(driver->pressAlertButton("Retry"));
+    settle(*screen);
+    EXPECT_EQ(requestsFor("send_pm").size(), 1u);
+    EXPECT_FALSE(screen->composer());
+}
+
+} // namespace
+} // namespace zd::test
