@@ -1,30 +1,39 @@
 #include "screens/compose/ZDMessageAdvancedController.h"
 
 #include "core/state/DataManager.h"
-#include "lattice/tables/LTListDataSource.h"
+#include "lattice/navigator/LTUIMetrics.h"
+#include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableViewDelegate.h"
+#include "lattice/views/LTActivityLabel.h"
+#include "lattice/views/ProgressHUD.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/UIResponder.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextField.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 namespace zd {
 
 namespace {
 
-// Rows of attachments are drawn by the attachment cell.
-class AttachmentRows : public LTListDataSource {
-public:
-    const LTTableCellClass& tableViewCellClassForObject(UITableView& tableView, const Ref<Object>& object) override {
-        if (cast<ZDAttachmentItem>(object)) return LTTableCellClass::of<ZDAttachmentItemCell>();
-        return LTListDataSource::tableViewCellClassForObject(tableView, object);
-    }
-};
+DataManager& data() { return *DataManager::sharedDataManager(); }
 
 // Writes the bytes to a new file "image-N.ext" in the temporary folder.
 // The file is created exclusively, so a name another program placed there
@@ -46,11 +55,68 @@ std::string writeTemporaryPicture(const Data& bytes, const char* extension) {
     return {};
 }
 
+// The byte offset of the character (code point) at index, clamped to the text.
+size_t byteOffsetOfCharacter(const std::string& text, long index) {
+    size_t offset = 0;
+    for (long seen = 0; offset < text.size(); ++offset) {
+        if ((static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) continue;
+        if (seen++ == index) return offset;
+    }
+    return text.size();
+}
+
+long characterCount(const std::string& text) {
+    return static_cast<long>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// A row of the first section; its tag says what it does.
+class ActionRow : public LTTableImageItem {
+public:
+    int tag = 0;
+};
+
+Ref<ActionRow> imageRow(const char* title, const char* image, int tag) {
+    auto item = LTTableImageItem::itemWithTextImageURL<ActionRow>(localizedString(title), image);
+    item->tag = tag;
+    return item;
+}
+
+std::string format6(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
 } // namespace
 
+bool insertTextIntoResponder(UIResponder& responder, const std::string& text) {
+    auto* input = dynamic_cast<UIKeyInput*>(&responder);
+    if (!input) return false;
+    input->insertText(text);
+    return true;
+}
+
+const LTTableCellClass& ZDMessageAdvancedDataSource::tableViewCellClassForObject(UITableView& tableView,
+                                                                                 const Ref<Object>& object) {
+    if (cast<ZDAttachmentItem>(object)) return LTTableCellClass::of<ZDAttachmentItemCell>();
+    return LTSectionedDataSource::tableViewCellClassForObject(tableView, object);
+}
+
 ZDMessageAdvancedController::ZDMessageAdvancedController() {
-    setTitle(localizedString("Advanced"));
-    rows_ = make<AttachmentRows>();
+    setTitle(localizedString("Advanced Controls"));
+    setTableViewStyle(UITableViewStyleGrouped);
+    setVariableHeightRows(true);
+    picker_ = make<UIImagePickerController>();
+    lm_ = make<CLLocationManager>();
+    hud_ = make<ProgressHUD>(LTScreenBounds());
+}
+
+ZDMessageAdvancedController::~ZDMessageAdvancedController() {
+    if (locationTimer_) locationTimer_->invalidate();
+    if (lm_) lm_->stopUpdatingLocation();
+    for (const Ref<ZDAttachmentItem>& item : attachments_) removePictureFile(*item);
 }
 
 int ZDMessageAdvancedController::maximumSideForQuality(int quality) {
@@ -63,6 +129,51 @@ int ZDMessageAdvancedController::maximumSideForQuality(int quality) {
     }
 }
 
+// ---- The page
+
+void ZDMessageAdvancedController::viewDidLoad() {
+    LTTableViewController::viewDidLoad();
+    picker_->setPickerDelegate(self<ZDMessageAdvancedController>());
+    navigationItem()->setLeftBarButtonItem(nullptr);
+    hud_->setFrame(view()->bounds());
+    view()->addSubview(hud_);
+}
+
+void ZDMessageAdvancedController::viewWillAppear(bool animated) {
+    updateTableWithData();
+    LTTableViewController::viewWillAppear(animated);
+}
+
+void ZDMessageAdvancedController::updateTableWithData() {
+    const Value& options = data().options();
+    bool attachRows = canAttach_ && !options.contains("ZD_HIDE_ATTACHMENT_BUTTON");
+    LTSectionedDataSource::Rows rows;
+    if (attachRows && UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera))
+        rows.push_back(imageRow("Attach From Camera", "bundle://Camera.png", AttachCamera));
+    if (attachRows && UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypePhotoLibrary))
+        rows.push_back(imageRow("Attach From Photos", "bundle://FilmRoll.png", AttachPhotos));
+    rows.push_back(imageRow("Web Link", "bundle://Network.png", WebLink));
+    rows.push_back(imageRow("Image Link", "bundle://Network.png", ImageLink));
+    // A position is only worth asking for when it can become a picture.
+    if (CLLocationManager::locationServicesEnabled() && !staticMapURL(0, 0).empty())
+        rows.push_back(imageRow("Post My Location", "bundle://Map.png", PostLocation));
+    if (canDelete_) rows.push_back(imageRow("Delete Post", "bundle://Delete.png", DeletePost));
+
+    std::vector<LTSectionedDataSource::Rows> lists{std::move(rows)};
+    std::vector<std::string> titles{""};
+    if (!attachments_.empty()) {
+        lists.emplace_back(attachments_.begin(), attachments_.end());
+        titles.push_back(localizedString("Image Attachments"));
+    }
+    setDataSource(make<ZDMessageAdvancedDataSource>(std::move(lists), std::move(titles)));
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+void ZDMessageAdvancedController::showLoading(bool show) {
+    setLoadingView(show ? make<LTActivityLabel>(CGRectZero, LTActivityLabelStyleBlackBezel, localizedString("Loading..."))
+                        : nullptr);
+}
+
 std::vector<Value> ZDMessageAdvancedController::getAttachmentIDs() const {
     std::vector<Value> ids;
     for (const Ref<ZDAttachmentItem>& item : attachments_)
@@ -70,18 +181,108 @@ std::vector<Value> ZDMessageAdvancedController::getAttachmentIDs() const {
     return ids;
 }
 
-void ZDMessageAdvancedController::reloadRows() {
-    std::vector<Ref<Object>> items(attachments_.begin(), attachments_.end());
-    rows_->setItems(std::move(items));
-    setDataSource(rows_);
-    if (isViewLoaded()) tableView()->reloadData();
+void ZDMessageAdvancedController::insertTextInBody(const std::string& text) {
+    // Without a caret the text goes at the end, so nothing typed is lost;
+    // the composer then restores no caret.
+    if (savedSelectionLocation_ < 0) {
+        body_ += text;
+        return;
+    }
+    if (body_.empty()) {
+        body_ = text;
+        savedSelectionLocation_ = characterCount(text);
+        savedSelectionLength_ = 0;
+        return;
+    }
+    body_.insert(byteOffsetOfCharacter(body_, savedSelectionLocation_), text);
+    savedSelectionLocation_ += characterCount(text);
 }
+
+void ZDMessageAdvancedController::popToComposer() {
+    if (Ref<UINavigationController> navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}
+
+CGRect ZDMessageAdvancedController::rowRect(NSIndexPath indexPath) { return tableView()->rectForRowAtIndexPath(indexPath); }
+
+Ref<LTTableViewDelegate> ZDMessageAdvancedController::createDelegate() {
+    return make<LTTableViewVarHeightDelegate>(self<ZDMessageAdvancedController>());
+}
+
+void ZDMessageAdvancedController::didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath indexPath) {
+    if (auto item = cast<ZDAttachmentItem>(object)) {
+        doAttachmentTapped(item, indexPath);
+        tableView()->deselectRowAtIndexPath(indexPath, true);
+        return;
+    }
+    auto row = cast<ActionRow>(object);
+    if (!row) return LTTableViewController::didSelectObjectAtIndexPath(object, indexPath);
+    switch (row->tag) {
+    case AttachCamera: doAttachCamera(rowRect(indexPath)); break;
+    case AttachPhotos: doAttachPhotos(rowRect(indexPath)); break;
+    case PostLocation: doPostLocation(); break;
+    case WebLink: doLink(true); break;
+    case ImageLink: doLink(false); break;
+    case DeletePost: doDeletePost(); break;
+    default: break;
+    }
+    tableView()->deselectRowAtIndexPath(indexPath, true);
+}
+
+bool ZDMessageAdvancedController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    if (data().pLockPortrait()) return orientation == UIInterfaceOrientationPortrait;
+    return LTIsPad() || orientation != UIInterfaceOrientationPortraitUpsideDown;
+}
+
+void ZDMessageAdvancedController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
+    LTTableViewController::didRotateFromInterfaceOrientation(from);
+    hud_->setFrame(LTScreenBounds());
+    tableView()->reloadData();
+}
+
+// ---- Pictures
+
+void ZDMessageAdvancedController::doAttachCamera(CGRect rect) {
+    picker_->setSourceType(UIImagePickerControllerSourceTypeCamera);
+    showPicker(rect);
+}
+
+void ZDMessageAdvancedController::doAttachPhotos(CGRect rect) {
+    picker_->setSourceType(UIImagePickerControllerSourceTypePhotoLibrary);
+    showPicker(rect);
+}
+
+void ZDMessageAdvancedController::showPicker(CGRect rect) {
+    picker_->setPickerDelegate(self<ZDMessageAdvancedController>());
+    if (!LTIsPad()) {
+        presentModalViewController(picker_, true);
+        return;
+    }
+    popover_ = make<UIPopoverController>(picker_);
+    rect.origin.y -= 20 + tableView()->contentOffset().y;
+    popover_->presentPopoverFromRect(rect, view(), UIPopoverArrowDirectionAny, true);
+}
+
+void ZDMessageAdvancedController::closePicker() {
+    if (popover_) {
+        popover_->dismissPopoverAnimated(true);
+        popover_ = nullptr;
+    } else if (modalViewController()) {
+        dismissModalViewControllerAnimated(true);
+    }
+}
+
+void ZDMessageAdvancedController::imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController&,
+                                                                                     const UIImagePickerMediaInfo& info) {
+    closePicker();
+    addPicture(info.originalImage);
+}
+
+void ZDMessageAdvancedController::imagePickerControllerDidCancel(UIImagePickerController&) { closePicker(); }
 
 Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>& picture) {
     if (!canAttach_ || !picture) return nullptr;
-    const DataManager& data = *DataManager::sharedDataManager();
-    Ref<UIImage> scaled = scaleAndRotateImage(picture, maximumSideForQuality(data.pImageAttachmentQuality()));
-    bool png = data.pImageAttachmentType() == 2;
+    Ref<UIImage> scaled = scaleAndRotateImage(picture, maximumSideForQuality(data().pImageAttachmentQuality()));
+    bool png = data().pImageAttachmentType() == 2;
     std::optional<Data> bytes = png ? UIImagePNGRepresentation(scaled) : UIImageJPEGRepresentation(scaled, 1.0);
     std::string path = bytes ? writeTemporaryPicture(*bytes, png ? "png" : "jpg") : std::string();
     if (path.empty()) {
@@ -94,9 +295,53 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     attachments_.push_back(item);
     std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());
     for (const Ref<ZDAttachmentItem>& each : attachments_) each->setAttachments(all);
-    reloadRows();
     item->startUpload();
+    updateUploadActivityIndicator();
+    updateTableWithData();
     return item;
+}
+
+// ---- Attachment rows
+
+void ZDMessageAdvancedController::doAttachmentTapped(const Ref<ZDAttachmentItem>& item, NSIndexPath indexPath) {
+    tappedAttachment_ = item;
+    tappedIndex_ = indexPath.row;
+    sheet_ = make<UIActionSheet>(std::string(), Weak<UIActionSheetDelegate>(self<ZDMessageAdvancedController>()),
+                                 std::string(), std::string());
+    sheet_->setActionSheetStyle(UIActionSheetStyleDefault);
+    sheet_->setTag(0);
+    // An attachment is named inline only once it has an id; phpBB posts
+    // list their attachments instead.
+    if (!item->isUploading() && !data().isPHPBB()) sheet_->addButtonWithTitle(localizedString("Insert Inline"));
+    sheet_->addButtonWithTitle(localizedString("Delete"));
+    sheet_->setCancelButtonIndex(sheet_->addButtonWithTitle(localizedString("Cancel")));
+    if (!LTIsPad()) {
+        sheet_->showInView(view());
+        return;
+    }
+    CGRect rect = rowRect(indexPath);
+    rect.origin.y += 40 - tableView()->contentOffset().y;
+    sheet_->showFromRect(rect, view(), true);
+}
+
+std::string ZDMessageAdvancedController::inlineAttachmentText(const std::string& id) {
+    const DataManager& dm = data();
+    if (dm.isIPB()) return "\n\n[attachment=" + id + "::]\n\n";
+    if (dm.isMYBB()) return "\n\n[attachment=" + id + "]\n\n";
+    if (dm.options().contains("ZD_FULL_INLINE_ATTACH")) return "\n\n[ATTACH=full]" + id + "[/ATTACH]\n\n";
+    return "\n\n[ATTACH]" + id + "[/ATTACH]\n\n";
+}
+
+void ZDMessageAdvancedController::actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) {
+    if (sheet.tag() != 0 || buttonIndex < 0) return;
+    std::string title = sheet.buttonTitleAtIndex(buttonIndex);
+    Ref<ZDAttachmentItem> item = tappedAttachment_;
+    if (title == localizedString("Insert Inline") && item && !item->attachmentID().isNull()) {
+        insertTextInBody(inlineAttachmentText(item->attachmentID().stringValue()));
+        popToComposer();
+    } else if (title == localizedString("Delete") && item) {
+        deleteAttachment(item);
+    }
 }
 
 void ZDMessageAdvancedController::deleteAttachment(const Ref<ZDAttachmentItem>& item) {
@@ -105,56 +350,185 @@ void ZDMessageAdvancedController::deleteAttachment(const Ref<ZDAttachmentItem>& 
     if (answer && *answer) removeItem(*item);
 }
 
-ZDMessageAdvancedController::~ZDMessageAdvancedController() {
-    for (const Ref<ZDAttachmentItem>& item : attachments_) removePictureFile(*item);
-}
-
-// The scratch copy written for the upload goes with its row.
+// The scratch copy written for the upload goes when its upload has ended
+// one way or another, and with its row.
 void ZDMessageAdvancedController::removePictureFile(const ZDAttachmentItem& item) {
     std::error_code ignored;
     if (!item.aImagePath().empty()) std::filesystem::remove(item.aImagePath(), ignored);
 }
 
 void ZDMessageAdvancedController::removeItem(ZDAttachmentItem& item) {
+    Ref<ZDAttachmentItem> keep = item.self<ZDAttachmentItem>();
     removePictureFile(item);
     std::erase_if(attachments_, [&](const Ref<ZDAttachmentItem>& each) { return each.get() == &item; });
+    if (tappedAttachment_.get() == &item) tappedAttachment_ = nullptr;
     std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());
     for (const Ref<ZDAttachmentItem>& each : attachments_) each->setAttachments(all);
-    reloadRows();
+    updateTableWithData();
+}
+
+void ZDMessageAdvancedController::updateUploadActivityIndicator() {
+    const Ref<UINavigationItem>& item = navigationItem();
+    if (runningUploads_ > 0) {
+        if (item->leftBarButtonItem()) return;
+        auto spinner = make<UIActivityIndicatorView>(UIActivityIndicatorViewStyleWhite);
+        spinner->setFrame(CGRectMake(0, 0, 20, 20));
+        spinner->startAnimating();
+        item->setLeftBarButtonItem(make<UIBarButtonItem>(spinner));
+    } else {
+        item->setLeftBarButtonItem(nullptr);
+    }
+}
+
+void ZDMessageAdvancedController::attachmentItemDidStartUpload(ZDAttachmentItem&) {
+    ++runningUploads_;
+    updateUploadActivityIndicator();
+}
+
+void ZDMessageAdvancedController::attachmentItemDidFinishUpload(ZDAttachmentItem& item) {
+    runningUploads_ = std::max(0, runningUploads_ - 1);
+    ++finishedUploads_;
+    // The forum has its copy now.
+    removePictureFile(item);
+    updateUploadActivityIndicator();
+}
+
+void ZDMessageAdvancedController::attachmentItemDidDelete(ZDAttachmentItem& item, bool duringUpload) {
+    if (duringUpload && item.attachmentID().isNull()) runningUploads_ = std::max(0, runningUploads_ - 1);
+    else if (!duringUpload) finishedUploads_ = std::max(0, finishedUploads_ - 1);
+    updateUploadActivityIndicator();
+}
+
+void ZDMessageAdvancedController::attachmentItemDidError(ZDAttachmentItem& item) {
+    runningUploads_ = std::max(0, runningUploads_ - 1);
+    Ref<ZDAttachmentItem> keep = item.self<ZDAttachmentItem>();
+    removeItem(item);
+    updateUploadActivityIndicator();
+}
+
+void ZDMessageAdvancedController::attachmentItemDidFinishDeletion(ZDAttachmentItem& item, bool removed) {
+    if (removed) removeItem(item);
+}
+
+// ---- Links and the post's deletion
+
+void ZDMessageAdvancedController::doLink(bool webLink) {
+    alert_ = make<TextAlertView>(localizedString(webLink ? "Enter URL To Link" : "Enter Image URL"), "",
+                                 Weak<TextAlertViewDelegate>(self<ZDMessageAdvancedController>()), std::nullopt,
+                                 std::vector<std::string>{localizedString("OK"), localizedString("Cancel")});
+    alert_->setStyle(TextAlertView::StyleInput);
+    alert_->setButtonLayout(TextAlertView::ButtonLayoutNormal);
+    alert_->setTag(webLink ? WebLinkAlert : ImageLinkAlert);
+    alert_->inputTextField()->setText("");
+    alert_->show();
+}
+
+void ZDMessageAdvancedController::doDeletePost() {
+    alert_ = make<TextAlertView>("", localizedString("Are you sure you wish to delete this post?"),
+                                 Weak<TextAlertViewDelegate>(self<ZDMessageAdvancedController>()), std::nullopt,
+                                 std::vector<std::string>{localizedString("Yes"), localizedString("No")});
+    alert_->setTag(DeletePostAlert);
+    alert_->show();
+}
+
+void ZDMessageAdvancedController::alertViewClickedButtonAtIndex(TextAlertView& alert, long buttonIndex) {
+    Ref<ZDMessageAdvancedController> keep = self<ZDMessageAdvancedController>();
+    std::optional<std::string> title = alert.buttonTitleAtIndex(buttonIndex);
+    switch (alert.tag()) {
+    case WebLinkAlert:
+    case ImageLinkAlert: {
+        if (title != localizedString("OK")) return;
+        std::string entry = alert.inputTextField()->text();
+        if (entry.empty()) return;
+        insertTextInBody(alert.tag() == WebLinkAlert ? "[URL]" + entry + "[/URL]" : "[IMG]" + entry + "[/IMG]");
+        popToComposer();
+        break;
+    }
+    case DeletePostAlert:
+        if (title != localizedString("Yes")) return;
+        deletePost("");
+        popToComposer();
+        break;
+    default: break;
+    }
 }
 
 void ZDMessageAdvancedController::deletePost(const std::string& message) {
     if (auto delegate = delegate_.lock()) delegate->deletePostMessage(*this, message);
 }
 
-Ref<LTTableViewDelegate> ZDMessageAdvancedController::createDelegate() {
-    return make<LTTableViewVarHeightDelegate>(self<ZDMessageAdvancedController>());
+// ---- Location
+
+std::string ZDMessageAdvancedController::staticMapURL(double latitude, double longitude) {
+    std::string service = data().options()[StaticMapOption].stringValue();
+    if (service.empty()) return {};
+    while (!service.empty() && service.back() == '/') service.pop_back();
+    std::string lat = format6(latitude), lon = format6(longitude);
+    return service + StaticMapPath + "?center=" + lat + "," + lon + "&zoom=14&markers=" + lat + "," + lon +
+           "&size=400x300&sensor=true";
 }
 
-void ZDMessageAdvancedController::didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath) {
-    if (auto item = cast<ZDAttachmentItem>(object)) deleteAttachment(item);
+bool ZDMessageAdvancedController::acceptsFix(int attempt, double ageSeconds, double accuracy,
+                                             std::optional<double> previousAccuracy) {
+    if (accuracy < 50) return true;
+    auto age = static_cast<long long>(std::trunc(ageSeconds));
+    if (std::llabs(age) > 4) return false;
+    bool better = previousAccuracy && accuracy < *previousAccuracy - 10;
+    return attempt > 3 || better;
 }
 
-void ZDMessageAdvancedController::attachmentItemDidStartUpload(ZDAttachmentItem&) { ++runningUploads_; }
-
-void ZDMessageAdvancedController::attachmentItemDidFinishUpload(ZDAttachmentItem&) {
-    --runningUploads_;
-    ++finishedUploads_;
+void ZDMessageAdvancedController::doPostLocation() {
+    navigationItem()->setHidesBackButton(true, true);
+    hud_->setLabelText(localizedString("Finding Location..."));
+    view()->bringSubviewToFront(hud_);
+    hud_->show(true);
+    attempts_ = 0;
+    lm_->setDelegate(self<ZDMessageAdvancedController>());
+    lm_->setDesiredAccuracy(kCLLocationAccuracyBest);
+    lm_->setDistanceFilter(kCLDistanceFilterNone);
+    // A search that never settles on a fix would keep the page covered.
+    if (locationTimer_) locationTimer_->invalidate();
+    Weak<ZDMessageAdvancedController> weak = self<ZDMessageAdvancedController>();
+    locationTimer_ = Timer::scheduled(LocationTimeoutSeconds, false, [weak](Timer&) {
+        if (Ref<ZDMessageAdvancedController> page = weak.lock()) page->locationFailed();
+    });
+    lm_->startUpdatingLocation();
 }
 
-void ZDMessageAdvancedController::attachmentItemDidDelete(ZDAttachmentItem& item, bool duringUpload) {
-    if (duringUpload && item.attachmentID().isNull()) --runningUploads_;
-    else if (!duringUpload) --finishedUploads_;
+void ZDMessageAdvancedController::endLocationSearch() {
+    attempts_ = 0;
+    lm_->stopUpdatingLocation();
+    if (locationTimer_) {
+        locationTimer_->invalidate();
+        locationTimer_ = nullptr;
+    }
+    hud_->hide(true);
+    navigationItem()->setHidesBackButton(false, true);
 }
 
-void ZDMessageAdvancedController::attachmentItemDidError(ZDAttachmentItem& item) {
-    --runningUploads_;
-    Ref<ZDAttachmentItem> keep = item.self<ZDAttachmentItem>();
-    removeItem(item);
+void ZDMessageAdvancedController::locationManagerDidUpdateToLocationFromLocation(CLLocationManager&,
+                                                                                  const Ref<CLLocation>& fix,
+                                                                                  const Ref<CLLocation>& previous) {
+    if (!fix) return;
+    ++attempts_;
+    double age = Clock::now().seconds - fix->timestamp();
+    // The manager's previous fix may be an earlier search's: only a fix of
+    // this search counts as the one to beat.
+    std::optional<double> previousAccuracy;
+    if (previous && attempts_ > 1) previousAccuracy = previous->horizontalAccuracy();
+    if (!acceptsFix(attempts_, age, fix->horizontalAccuracy(), previousAccuracy)) return;
+    endLocationSearch();
+    insertTextInBody("\n\n[IMG]" + staticMapURL(fix->coordinate().latitude, fix->coordinate().longitude) + "[/IMG]\n\n");
+    popToComposer();
 }
 
-void ZDMessageAdvancedController::attachmentItemDidFinishDeletion(ZDAttachmentItem& item, bool removed) {
-    if (removed) removeItem(item);
+void ZDMessageAdvancedController::locationManagerDidFailWithError(CLLocationManager&, const Error&) { locationFailed(); }
+
+void ZDMessageAdvancedController::locationFailed() {
+    endLocationSearch();
+    auto alert = make<UIAlertView>(localizedString("Error"), localizedString("Error obtaining location"),
+                                   Weak<UIAlertViewDelegate>(), localizedString("OK"));
+    alert->show();
 }
 
 } // namespace zd

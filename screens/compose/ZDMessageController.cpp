@@ -132,13 +132,11 @@ void ZDMessageController::viewDidAppear(bool animated) {
     if (LTIsPad()) showPrefixPopover();
 }
 
+// The owner closes the composer once the forum has deleted the post; a
+// refusal leaves it open, with the post as it was.
 void ZDMessageController::deletePostMessage(ZDMessageAdvancedController&, const std::string& message) {
     Ref<ZDMessageController> keep = self<ZDMessageController>();
     if (auto delegate = ZDdelegate_.lock()) delegate->deletePostMessage(*this, message);
-    if (Ref<UIViewController> presenting = presentingViewController()) presenting->dismissModalViewControllerAnimated(true);
-    else if (Ref<UINavigationController> navigation = navigationController())
-        if (Ref<UIViewController> presenter = navigation->presentingViewController())
-            presenter->dismissModalViewControllerAnimated(true);
 }
 
 // ---- Prefixes

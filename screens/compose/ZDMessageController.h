@@ -96,7 +96,8 @@ public:
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
 
-    // The advanced page's request, passed on; then the composer closes.
+    // The advanced page's request, passed on; the owner closes the
+    // composer when the deletion went through.
     void deletePostMessage(ZDMessageAdvancedController& page, const std::string& message) override;
 
     long numberOfComponentsInPickerView(UIPickerView&) override { return 1; }

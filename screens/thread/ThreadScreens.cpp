@@ -1,7 +1,9 @@
 #include "screens/thread/ThreadScreens.h"
 
+#include "lattice/navigator/LTURLExports.h"
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/thread/PostViewController.h"
 #include "screens/thread/ThreadTableViewController.h"
 
 namespace zd {
@@ -12,6 +14,16 @@ void registerThreadScreens() {
             return ThreadTableViewController::controllerWithThreadID(threadID, query);
         });
     LTAllowContentLinksTo("zd://threadTableView/(initWithThreadID:)");
+    ClassRegistry::shared().registerInitializer("PostViewController", "initWithPostID:query:",
+                                                [](std::string postID, Value query) {
+                                                    return PostViewController::controllerWithPostID(postID, query);
+                                                });
+    LTAllowContentLinksTo("zd://postView/(initWithPostID:)");
+    // Who liked a post: the overlay of the thread screen on view.
+    LTURLExports::shared()
+        .exportClass<ThreadTableViewController>("ThreadTableViewController")
+        .action("otherLikesClicked:", &ThreadTableViewController::otherLikesClicked);
+    LTAllowContentLinksTo(ThreadTableViewController::LikesURLPattern);
 }
 
 } // namespace zd

@@ -248,10 +248,6 @@ void ThreadTableViewController::checkPage() {
     markTappedThreadRead(**std::prev(self));
 }
 
-void ThreadTableViewController::updateButtons() {
-    // The thread's action button comes with the post and thread actions.
-}
-
 void ThreadTableViewController::refreshThread() { reloadOnAppear_ = true; }
 
 // ---- Replies
@@ -272,7 +268,8 @@ void ThreadTableViewController::addonReplySucceeded(ZDFormDataRequest& request, 
         recordPageView(request);
         readLoad(reply.data(), false);
         break;
-    case SendPost: reloadOnAppear_ = true; break;
+    case SendPost: postSent(); break;
+    case DeletePost: deleteReplied(); break;
     case Subscribe:
         isSubscribed_ = !isSubscribed_;
         NotificationCenter::defaultCenter().post("refreshSubs");
@@ -394,10 +391,6 @@ void ThreadTableViewController::passwordReceived(const Notification& notificatio
     requests_->start(request, {.showLoading = true});
 }
 
-void ThreadTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, long) {
-    if (alertView.tag() == kWrongPasswordAlertTag) leave();
-}
-
 void ThreadTableViewController::leave() {
     if (Ref<UINavigationController> navigation = navigationController()) {
         if (navigation->topViewController().get() == this) navigation->popViewControllerAnimated(true);
@@ -445,7 +438,15 @@ void ThreadTableViewController::viewDidAppear(bool animated) {
     }
     if (loaded_) updateButtons();
     if (headerBar_) headerBar_->pagerRotated();
+    if (Ref<LTBaseNavigator> navigator = LTNavigator::navigator())
+        navigator->URLMap()->fromToViewControllerSelector(LikesURLPattern, self<ThreadTableViewController>(),
+                                                          "otherLikesClicked:");
     tableView()->reloadData();
+}
+
+void ThreadTableViewController::viewDidDisappear(bool animated) {
+    LTTableViewController::viewDidDisappear(animated);
+    if (Ref<LTBaseNavigator> navigator = LTNavigator::navigator()) navigator->URLMap()->removeURL(LikesURLPattern);
 }
 
 bool ThreadTableViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {

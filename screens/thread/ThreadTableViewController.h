@@ -13,13 +13,23 @@
 //
 // A forum that wants a password (code 54) is asked for it once through the
 // login pop-up; a second refusal or an empty password leaves the screen.
+//
+// The reader's actions (ThreadTableViewControllerActions.cpp): the post
+// bar's Quote, Edit, Like and Report, the ticked posts' multi-quote, and the
+// navigation bar's sheet (reply, subscribe, refresh, home). Replies, edits,
+// reports and conversation replies go through the composer and are never
+// sent twice by themselves: a lost connection offers Retry and keeps the
+// draft; a refusal lets the person send again. "zd://likes/<post id>"
+// shows who liked a post while the screen is visible.
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWebView.h"
+#include "screens/compose/ZDMessageController.h"
 #include "screens/thread/PageTabStrip.h"
 #include "screens/thread/PostRowActions.h"
 
@@ -38,6 +48,8 @@ class ThreadTableViewController : public LTTableViewController,
                                   public PageTabStripDelegate,
                                   public PostRowActions,
                                   public UIAlertViewDelegate,
+                                  public UIActionSheetDelegate,
+                                  public ZDMessageControllerDelegate,
                                   public UIWebViewDelegate {
 public:
     // What each add-on request answers.
@@ -62,6 +74,17 @@ public:
     // The tag of the "Incorrect password specified." alert, whose button
     // leaves the screen.
     static constexpr long kWrongPasswordAlertTag = 1;
+    // The other alerts' and sheets' tags.
+    enum AlertTag : long {
+        EmailSubscriptionAlert = 2,
+        DeleteThreadAlert = 3,
+        DeletePostsAlert = 4,
+        ReportAlert = 5,
+        SubscriptionTypeAlert = 6,
+        RetryPostAlert = 7,
+    };
+    enum SheetTag : long { ThreadSheet = 0, ModerationSheet = 1, ShareSheet = 2 };
+    static constexpr const char* LikesURLPattern = "zd://likes/(otherLikesClicked:)";
     static constexpr const char* PasswordReceivedNotification = "passwordReceived";
     static constexpr const char* RefreshThreadNotification = "refreshThread";
 
@@ -127,6 +150,36 @@ public:
     void updateTableWithData();
     void imageThumbnailClicked(const Notification& notification);
 
+    // ---- Post and thread actions (ThreadTableViewControllerActions.cpp)
+
+    std::int64_t replyID() const { return replyID_; }
+    std::int64_t editID() const { return editID_; }
+    std::int64_t reportID() const { return reportID_; }
+    // Ticked posts: post id as text -> the post.
+    const Dictionary& selectedPosts() const { return selectedPosts_; }
+    const Ref<ZDMessageController>& messageController() const { return mc_; }
+    const Ref<UIActionSheet>& popup() const { return popup_; }
+    const Ref<UIView>& likeMaskView() const { return likeMaskView_; }
+
+    void replyClicked(UIButton* sender) override;
+    void editClicked(UIButton* sender) override;
+    void reportClicked(UIButton* sender) override;
+    void likeClicked(UIButton* sender) override;
+    void shareClicked(UIButton* sender) override;
+    void queueThreadSelected(std::int64_t postID, bool selected) override;
+    void multiButtonPressed();
+    void showMessageController(const std::string& body, int postType, bool canDelete = false);
+    // Who liked the post: an overlay until the next touch ends.
+    void otherLikesClicked(std::int64_t postID);
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+
+    // UIActionSheetDelegate
+    void actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) override;
+    // ZDMessageControllerDelegate
+    void composeControllerDidSendFields(LTMessageController& sender,
+                                        const std::vector<Ref<LTMessageField>>& fields) override;
+    void deletePostMessage(ZDMessageController& sender, const std::string& message) override;
+
     // PageTabStripDelegate
     void pageChanged(PageTabStrip& strip, long page) override;
 
@@ -134,6 +187,8 @@ public:
     void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
     bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override;
     void addonShowLoading(bool show) override;
+    void addonRequestEndedWithAlert(ZDFormDataRequest& request) override;
+    bool addonRequestFailed(ZDFormDataRequest& request) override;
 
     // UIAlertViewDelegate
     void alertViewClickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) override;
@@ -146,6 +201,7 @@ public:
 
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
 
@@ -173,6 +229,17 @@ private:
     // The picture a thumbnail tap names: the notification's address, or
     // the full picture behind the tapped thumbnail.
     static std::string pickedImageOf(const Notification& notification);
+    // The actions' helpers.
+    const Value* postWithID(std::int64_t postID) const;
+    static std::string quoteOf(const Value& post);
+    void presentSheet(const Ref<UIActionSheet>& sheet);
+    void threadSheetAnswer(const std::string& title);
+    void subscribe(std::initializer_list<NKFormValuePart> extra);
+    void sendComposedPost(const std::vector<NKFormValuePart>& fields);
+    void postSent();
+    void deleteReplied();
+    void goHome();
+    void clearHighlightedLabel();
 
     std::uint32_t seed_ = 0;
     ThreadType threadType_ = ForumThread;
@@ -200,6 +267,12 @@ private:
     Array photoData_;
     // Posts picked for moderation: post id as text -> the post.
     Dictionary selectedPosts_;
+    std::int64_t replyID_ = 0, editID_ = 0, reportID_ = 0;
+    Ref<ZDMessageController> mc_;
+    Ref<UIActionSheet> popup_;
+    Ref<UIView> likeMaskView_;
+    // The fields of the post last sent from the composer, for Retry.
+    std::vector<NKFormValuePart> pendingPost_;
     Ref<UIWebView> wv1_, wv2_;
     Ref<ZDAddonRequests> requests_;
     Ref<ThreadTableDataSource> threadDataSource_;

@@ -360,6 +360,8 @@ void DemoForum::Impl::installRoutes() {
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
+    // The static map service's picture, the same for every place.
+    server->Get("/maps/api/staticmap", [](const httplib::Request&, httplib::Response& r) { sendPNG(r, photoPNG(14, 400, 300)); });
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/icons/([A-Za-z0-9_-]{1,40})\.png)",
                 [this](const httplib::Request& q, httplib::Response& r) {
                     if (fail(FailureScope::Forum, r)) return;

@@ -331,6 +331,44 @@ def speech_bubble(x, y):
     return (body and not hollow) or (tail and not hollow)
 
 
+# The composer's advanced page rows, 29 x 29: a camera, a film strip, a
+# globe for links, a map pin and a bin.
+def camera(x, y):
+    body = rounded_rect(25, 17, 3)(x - 2, y - 8)
+    bump = 9 <= x <= 16 and 5 <= y <= 9
+    lens = ring(14.5, 16.5, 5.5, 3.2)(x, y)
+    return (body or bump) and not lens or disc(14.5, 16.5, 2)(x, y)
+
+
+def film_strip(x, y):
+    strip = 6 <= x <= 23 and 2 <= y <= 27
+    holes = (7.5 <= x <= 9.5 or 19.5 <= x <= 21.5) and (y % 4) < 2
+    frames = 11 <= x <= 18 and 4 <= y <= 25 and (y - 4) % 7 > 5
+    return strip and not holes and not frames
+
+
+def map_pin(x, y):
+    head = disc(14.5, 10.5, 7.5)(x, y) and not disc(14.5, 10.5, 3)(x, y)
+    point = 12 <= y <= 27 and abs(x - 14.5) <= (27 - y) * 0.45
+    return head or (point and not disc(14.5, 10.5, 3)(x, y))
+
+
+def bin_can(x, y):
+    lid = 5 <= x <= 24 and 5 <= y <= 7.5
+    handle = 11 <= x <= 18 and 2.5 <= y <= 5
+    can = 7 <= x <= 22 and 9 <= y <= 27 and not ((x - 7) % 5 > 3 and 12 <= y <= 24)
+    return lid or handle or can
+
+
+def compose_images(folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    png(folder / "Camera.png", 29, 29, camera, (80, 80, 80))
+    png(folder / "FilmRoll.png", 29, 29, film_strip, (80, 80, 80))
+    png(folder / "Network.png", 29, 29, lambda x, y: globe(x - 2.5, y - 2.5), (46, 110, 214))
+    png(folder / "Map.png", 29, 29, map_pin, (200, 60, 50))
+    png(folder / "Delete.png", 29, 29, bin_can, (190, 40, 40))
+
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -407,3 +445,4 @@ profile.mkdir(parents=True, exist_ok=True)
 png(profile / "tabProfile.png", 30, 30, bust, (0, 0, 0))
 png(profile / "tabEye.png", 30, 30, eye, (0, 0, 0))
 png(profile / "no-album-cover.png", 50, 50, album_stack, (150, 150, 150))
+compose_images(Path("../../../screens/compose/resources"))

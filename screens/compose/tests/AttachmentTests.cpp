@@ -11,6 +11,7 @@
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "net/NKFormDataRequest.h"
+#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITableView.h"
@@ -104,9 +105,9 @@ TEST_P(AttachmentTest, RowsShowTheThumbnailAndTheState) {
     Ref<ZDAttachmentItem> item = upload();
     ASSERT_TRUE(item);
     showPage();
-    EXPECT_EQ(page->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height,
+    EXPECT_EQ(page->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 1)).size.height,
               ZDAttachmentItemCell::RowHeight);
-    auto cell = cast<ZDAttachmentItemCell>(page->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    auto cell = cast<ZDAttachmentItemCell>(page->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 1)));
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->reuseIdentifier().empty()) << "attachment rows are never reused";
     EXPECT_TRUE(driver->findView("Done Uploading"));
@@ -180,7 +181,7 @@ TEST_P(AttachmentTest, RowsStayLiveWhileADeletionIsSlow) {
     showPage();
     failNext(DemoForum::FailureKind::Slow, 1500);
     auto rowCenter = [&](long row) {
-        CGRect rect = page->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0));
+        CGRect rect = page->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 1));
         CGRect screen = page->tableView()->convertRectToView(rect, nullptr);
         return CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen));
     };
@@ -189,11 +190,19 @@ TEST_P(AttachmentTest, RowsStayLiveWhileADeletionIsSlow) {
         driver->application()->handleTouch(UITouchPhaseBegan, point);
         driver->application()->handleTouch(UITouchPhaseEnded, point);
     };
-    tapNow(rowCenter(0));
+    // A row's tap offers its actions; "Delete" starts the deletion.
+    auto deleteRow = [&](long row) {
+        ASSERT_TRUE(driver->runUntil([] { return UIActionSheet::visibleActionSheets().empty(); }, 2));
+        tapNow(rowCenter(row));
+        ASSERT_TRUE(driver->runUntil([] { return !UIActionSheet::visibleActionSheets().empty(); }, 2));
+        Ref<UIActionSheet> sheet = UIActionSheet::visibleActionSheets().back();
+        sheet->clickButtonAtIndex(sheet->indexOfButtonWithTitle("Delete"));
+    };
+    deleteRow(0);
     ASSERT_TRUE(driver->runUntil([&] { return first->isDeleting(); }, 2));
     EXPECT_FALSE(first->aActivity()->isHidden());
     EXPECT_EQ(first->aActivity()->text(), "Deleting...");
-    tapNow(rowCenter(1));
+    deleteRow(1);
     EXPECT_TRUE(driver->runUntil([&] { return second->isDeleting(); }, 1))
         << "the second tap is heard while the first deletion waits";
     EXPECT_TRUE(first->isDeleting());

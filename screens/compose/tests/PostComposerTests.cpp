@@ -278,14 +278,14 @@ TEST_F(PostComposerTest, TheBodyAndCursorTravelToTheAdvancedPageAndBack) {
     EXPECT_EQ(composer->savedSelectionLocation(), -1);
 }
 
-TEST_F(PostComposerTest, ADeleteRequestFromTheAdvancedPageReachesTheOwnerAndCloses) {
+TEST_F(PostComposerTest, ADeleteRequestFromTheAdvancedPageReachesTheOwnerWhoClosesTheComposer) {
     Ref<ZDMessageController> composer = present([](ZDMessageController& c) { c.setFields({}); }, Value(std::int64_t(105)));
     composer->doPlus();
     driver->runUntilIdle();
     composer->ac()->deletePost("Posted twice");
     driver->runUntilIdle();
     EXPECT_EQ(owner->deleted, std::vector<std::string>{"Posted twice"});
-    EXPECT_FALSE(root->modalViewController());
+    EXPECT_TRUE(root->modalViewController()) << "the composer stays until the forum has deleted the post";
 }
 
 class TabletPostComposerTest : public PostComposerTest {

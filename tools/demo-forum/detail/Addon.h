@@ -137,6 +137,9 @@ std::vector<AttachmentRecord> attachmentRecords(Database& db);
 // addSearchCommands, as it lets "search" take a member's id.
 void addProfileCommands(std::map<std::string, Command, std::less<>>& table);
 void seedProfiles(Database& db);
+// After addThreadCommands: replies, edits, deletions, reports, likes and
+// subscriptions, and the per-post keys of "get_thread" and "get_post".
+void addPostActionCommands(std::map<std::string, Command, std::less<>>& table);
 
 // Whether the context may read the forum: nullopt when it may, otherwise
 // the failure (code 54 for a password the session has not given; a

@@ -220,6 +220,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addModerationCommands(commands_);
     addProfileCommands(commands_);
     addMessageWriteCommands(commands_);
+    addPostActionCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {

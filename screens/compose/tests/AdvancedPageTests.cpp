@@ -1,0 +1,418 @@
+// The composer's advanced page: the rows each post offers, insertion at the
+// caret (a caret inside the body, an empty body, none handed over), the
+// inline tag of each engine and what an uploading attachment offers, the
+// upload indicator over two uploads and a failure, and the location search
+// (a fresh 60 m fix taken on the fourth update only, a stale 40 m fix taken
+// at once, a failure, a search that never settles).
+#include "core/state/DataManager.h"
+#include "lattice/views/ProgressHUD.h"
+#include "lattice/views/TextAlertView.h"
+#include "screens/compose/ZDMessageAdvancedController.h"
+#include "screens/compose/tests/ComposeScreenFixtures.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIPasteboard.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITextField.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zd {
+namespace {
+
+constexpr const char* FixedPlace = "51.500000,-0.120000,60";
+
+class Owner : public Object, public ZDMessageAdvancedControllerDelegate {
+public:
+    void deletePostMessage(ZDMessageAdvancedController&, const std::string& message) override {
+        deleted.push_back(message);
+    }
+    std::vector<std::string> deleted;
+};
+
+class AdvancedPageTest : public test::ComposeScreenTest {
+protected:
+    void SetUp() override {
+        ComposeScreenTest::SetUp();
+        page = make<ZDMessageAdvancedController>();
+        page->setForumID(demo_seed::WoodworkingForumID);
+        page->setThreadID(105);
+        page->setPostStartTime(1765584000);
+        page->setCanAttach(true);
+        page->setDelegate(Weak<ZDMessageAdvancedControllerDelegate>(owner));
+    }
+    void TearDown() override {
+        closeAlerts();
+        Weak<ZDMessageAdvancedController> gone = page;
+        page = nullptr;
+        navigation = nullptr;
+        root = nullptr;
+        driver->runUntilIdle();
+        EXPECT_TRUE(gone.expired()) << "the page and its search go with the test";
+        unsetenv("ZENDREL_LOCATION");
+        DataManager::sharedDataManager()->setOptions(Dictionary());
+        ComposeScreenTest::TearDown();
+    }
+
+    void setOptions(Dictionary options) { DataManager::sharedDataManager()->setOptions(Value(std::move(options))); }
+
+    // The page pushed over a stand-in composer.
+    void showPage() {
+        root = make<UIViewController>();
+        root->setTitle("Composer");
+        navigation = make<UINavigationController>(root);
+        app->window->addSubview(navigation->view());
+        navigation->pushViewController(page, false);
+        driver->runUntilIdle();
+    }
+    bool onPage() const { return navigation->topViewController() == page; }
+
+    std::vector<std::string> rowTitles() {
+        page->updateTableWithData();
+        std::vector<std::string> titles;
+        auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(page->dataSource());
+        if (!source || source->items().empty()) return titles;
+        for (const Ref<Object>& row : source->items().front())
+            if (auto item = cast<LTTableTextItem>(row)) titles.push_back(item->text());
+        return titles;
+    }
+
+    // Types the entry into the link alert and presses the button.
+    void answerLinkAlert(const std::string& entry, const std::string& button) {
+        Ref<TextAlertView> alert = driver->findView<TextAlertView>();
+        ASSERT_TRUE(alert);
+        alert->inputTextField()->setText(entry);
+        ASSERT_TRUE(driver->tap(driver->findView(button)));
+        driver->runUntilIdle();
+    }
+
+    Ref<ZDAttachmentItem> upload() {
+        Ref<ZDAttachmentItem> item = page->addPicture(picture());
+        EXPECT_TRUE(item);
+        if (item) {
+            EXPECT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 20));
+        }
+        driver->runUntilIdle();
+        return item;
+    }
+
+    std::vector<std::string> sheetButtons() {
+        std::vector<std::string> titles;
+        auto sheets = UIActionSheet::visibleActionSheets();
+        if (sheets.empty()) return titles;
+        for (long i = 0; i < sheets.back()->numberOfButtons(); ++i) titles.push_back(sheets.back()->buttonTitleAtIndex(i));
+        return titles;
+    }
+
+    void tapAttachmentRow(long row) {
+        page->doAttachmentTapped(page->attachments()[size_t(row)], NSIndexPath::indexPathForRow(row, 1));
+        driver->runUntilIdle();
+    }
+
+    Ref<ZDMessageAdvancedController> page;
+    Ref<Owner> owner = make<Owner>();
+    Ref<UIViewController> root;
+    Ref<UINavigationController> navigation;
+};
+
+TEST_F(AdvancedPageTest, RowsFollowWhatThePostAllows) {
+    struct Case {
+        const char* what;
+        bool canAttach, canDelete;
+        Dictionary options;
+        bool location;
+        std::vector<std::string> rows;
+    };
+    const std::string mapService = forum->baseURL();
+    const Case cases[] = {
+        {"attachments allowed", true, false, {}, false, {"Attach From Photos", "Web Link", "Image Link"}},
+        {"attach button hidden", true, false, {{"ZD_HIDE_ATTACHMENT_BUTTON", true}}, false, {"Web Link", "Image Link"}},
+        {"no attachments, may delete", false, true, {}, false, {"Web Link", "Image Link", "Delete Post"}},
+        {"a place but no map service", false, false, {}, true, {"Web Link", "Image Link"}},
+        {"a place and a map service", true, true, {{ZDMessageAdvancedController::StaticMapOption, mapService}}, true,
+         {"Attach From Photos", "Web Link", "Image Link", "Post My Location", "Delete Post"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setOptions(c.options);
+        if (c.location) setenv("ZENDREL_LOCATION", FixedPlace, 1);
+        else unsetenv("ZENDREL_LOCATION");
+        page->setCanAttach(c.canAttach);
+        page->setCanDelete(c.canDelete);
+        EXPECT_EQ(rowTitles(), c.rows) << "this machine has no camera";
+    }
+}
+
+TEST_F(AdvancedPageTest, LinksGoInAtTheCaretAndReturnToTheComposer) {
+    struct Case {
+        const char* what;
+        std::string body;
+        long caret;
+        bool webLink;
+        std::string expected;
+        long caretAfter;
+    };
+    const Case cases[] = {
+        {"caret at 3", "abcdef", 3, true, "abc[URL]http://x.org[/URL]def", 3 + 23},
+        {"a caret past a two-byte letter", "é-ok", 2, false, "é-[IMG]http://x.org[/IMG]ok", 2 + 23},
+        {"empty body", "", 0, true, "[URL]http://x.org[/URL]", 23},
+        {"no caret handed over", "typed so far", -1, false, "typed so far[IMG]http://x.org[/IMG]", -1},
+    };
+    showPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!onPage()) navigation->pushViewController(page, false);
+        driver->runUntilIdle();
+        page->setBody(c.body);
+        page->setSavedSelectionLocation(c.caret);
+        page->setSavedSelectionLength(c.caret < 0 ? -1 : 2);
+        page->doLink(c.webLink);
+        driver->runUntilIdle();
+        ASSERT_EQ(driver->findView<TextAlertView>()->title(), c.webLink ? "Enter URL To Link" : "Enter Image URL");
+        answerLinkAlert("http://x.org", "OK");
+        EXPECT_EQ(page->body(), c.expected);
+        EXPECT_EQ(page->savedSelectionLocation(), c.caretAfter);
+        EXPECT_EQ(page->savedSelectionLength(), c.caret < 0 ? -1 : c.body.empty() ? 0 : 2);
+        EXPECT_FALSE(onPage()) << "back at the composer";
+    }
+
+    // Cancel, or OK with nothing typed, stays on the page and inserts nothing.
+    navigation->pushViewController(page, false);
+    driver->runUntilIdle();
+    page->setBody("kept");
+    for (const auto& [entry, button] : {std::pair<std::string, std::string>{"http://y.org", "Cancel"}, {"", "OK"}}) {
+        page->doLink(true);
+        driver->runUntilIdle();
+        answerLinkAlert(entry, button);
+        EXPECT_EQ(page->body(), "kept");
+        EXPECT_TRUE(onPage());
+    }
+}
+
+TEST_F(AdvancedPageTest, TextGoesIntoAResponderThatTakesTyping) {
+    auto field = make<UITextField>(CGRectMake(0, 0, 200, 30));
+    field->setText("ab");
+    UIPasteboard::generalPasteboard()->setString("on the clipboard");
+    EXPECT_TRUE(insertTextIntoResponder(*field, "[b]x[/b]"));
+    EXPECT_EQ(field->text(), "ab[b]x[/b]");
+    EXPECT_EQ(UIPasteboard::generalPasteboard()->string(), std::optional<std::string>("on the clipboard"));
+    EXPECT_FALSE(insertTextIntoResponder(*make<UIView>(), "x"));
+}
+
+TEST_F(AdvancedPageTest, DeletingThePostAsksFirst) {
+    page->setCanDelete(true);
+    showPage();
+    page->doDeletePost();
+    driver->runUntilIdle();
+    EXPECT_EQ(driver->findView<TextAlertView>()->message(), "Are you sure you wish to delete this post?");
+    ASSERT_TRUE(driver->tap(driver->findView("No")));
+    driver->runUntilIdle();
+    EXPECT_TRUE(owner->deleted.empty());
+    EXPECT_TRUE(onPage());
+
+    page->doDeletePost();
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->tap(driver->findView("Yes")));
+    driver->runUntilIdle();
+    EXPECT_EQ(owner->deleted, std::vector<std::string>{""});
+    EXPECT_FALSE(onPage());
+}
+
+TEST_F(AdvancedPageTest, AttachmentsOfferTheirEnginesInlineTag) {
+    logIn();
+    showPage();
+    Ref<ZDAttachmentItem> item = upload();
+    ASSERT_TRUE(item && !item->attachmentID().isNull());
+    const std::string id = item->attachmentID().stringValue();
+    struct Case {
+        const char* engine;
+        Dictionary options;
+        std::string inserted; // empty: no "Insert Inline"
+    };
+    const Case cases[] = {
+        {"ipb3", {}, "\n\n[attachment=" + id + "::]\n\n"},
+        {"mybb16", {}, "\n\n[attachment=" + id + "]\n\n"},
+        {"vb41", {{"ZD_FULL_INLINE_ATTACH", true}}, "\n\n[ATTACH=full]" + id + "[/ATTACH]\n\n"},
+        {"xen10", {}, "\n\n[ATTACH]" + id + "[/ATTACH]\n\n"},
+        {"phpbb30", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine);
+        DataManager::sharedDataManager()->setForumPlatform(c.engine);
+        setOptions(c.options);
+        if (!onPage()) navigation->pushViewController(page, false);
+        driver->runUntilIdle();
+        page->setBody("");
+        page->setSavedSelectionLocation(0);
+        tapAttachmentRow(0);
+        if (c.inserted.empty()) {
+            EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"Delete", "Cancel"}));
+            ASSERT_TRUE(driver->pressSheetButton("Cancel"));
+            continue;
+        }
+        EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"Insert Inline", "Delete", "Cancel"}));
+        ASSERT_TRUE(driver->pressSheetButton("Insert Inline"));
+        driver->runUntilIdle();
+        EXPECT_EQ(page->body(), c.inserted);
+        EXPECT_FALSE(onPage());
+    }
+    DataManager::sharedDataManager()->setForumPlatform(engine());
+
+    // An upload under way offers only its deletion.
+    if (!onPage()) navigation->pushViewController(page, false);
+    driver->runUntilIdle();
+    failNext(DemoForum::FailureKind::Slow, 1500);
+    Ref<ZDAttachmentItem> slow = page->addPicture(picture());
+    ASSERT_TRUE(slow && slow->isUploading());
+    tapAttachmentRow(1);
+    EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"Delete", "Cancel"}));
+    ASSERT_TRUE(driver->pressSheetButton("Cancel"));
+    EXPECT_TRUE(driver->runUntil([&] { return !slow->isUploading(); }, 20));
+}
+
+TEST_F(AdvancedPageTest, TheUploadIndicatorStaysUntilTheLastUploadEnds) {
+    logIn();
+    showPage();
+    auto spinning = [&] { return page->navigationItem()->leftBarButtonItem() != nullptr; };
+    EXPECT_FALSE(spinning());
+    // An upload that fails counts until its alert is closed. (The network
+    // layer tries a dropped connection once more: every attempt is dropped.)
+    failNext(DemoForum::FailureKind::DropConnection, 0, 0);
+    Ref<ZDAttachmentItem> failing = page->addPicture(picture());
+    ASSERT_TRUE(failing);
+    EXPECT_TRUE(spinning());
+    Ref<UIBarButtonItem> indicator = page->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(driver->runUntil([&] { return !UIAlertView::visibleAlertViews().empty(); }, 20));
+    failNext(DemoForum::FailureKind::Slow, 2000);
+    Ref<ZDAttachmentItem> slow = page->addPicture(picture());
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(page->navigationItem()->leftBarButtonItem(), indicator) << "one indicator, not replaced";
+    EXPECT_EQ(page->runningUploads(), 2);
+
+    // Closed at once: the driver's own press waits for the network to be quiet.
+    UIAlertView::visibleAlertViews().front()->clickButtonAtIndex(0);
+    EXPECT_EQ(page->attachments().size(), 1u) << "the failed upload's row left";
+    EXPECT_TRUE(slow->isUploading());
+    EXPECT_TRUE(spinning()) << "one upload still runs";
+
+    ASSERT_TRUE(driver->runUntil([&] { return !slow->isUploading(); }, 20));
+    driver->runUntilIdle();
+    EXPECT_FALSE(spinning());
+    EXPECT_EQ(page->runningUploads(), 0);
+    EXPECT_FALSE(std::filesystem::exists(slow->aImagePath())) << "the picture's scratch copy goes with its upload";
+
+    // Two uploads, then rows for both and the page as a person sees it.
+    Ref<ZDAttachmentItem> second = upload();
+    ASSERT_TRUE(second);
+    page->updateTableWithData();
+    driver->runUntilIdle();
+    EXPECT_EQ(page->tableView()->numberOfSections(), 2);
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 2);
+    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/advanced-page.png");
+}
+
+class LocationTest : public AdvancedPageTest {
+protected:
+    void SetUp() override {
+        AdvancedPageTest::SetUp();
+        setenv("ZENDREL_LOCATION", FixedPlace, 1);
+        setOptions({{ZDMessageAdvancedController::StaticMapOption, "http://maps.example.org/"}});
+        page->setBody("Here:");
+        page->setSavedSelectionLocation(5);
+        showPage();
+    }
+    // Starts the search; the fixed place (60 m, fresh) arrives as update 1.
+    void search() {
+        page->doPostLocation();
+        EXPECT_EQ(page->hud()->labelText(), std::optional<std::string>("Finding Location..."));
+        EXPECT_TRUE(page->navigationItem()->hidesBackButton());
+        driver->runUntilIdle();
+    }
+    void deliver(double accuracy, double ageSeconds) {
+        page->locationManager()->deliver(make<CLLocation>(CLLocationCoordinate2D{48.8566, 2.3522}, accuracy,
+                                                          Clock::now().seconds - ageSeconds));
+        driver->runUntilIdle();
+    }
+    static constexpr const char* ParisMap =
+        "Here:\n\n[IMG]http://maps.example.org/maps/api/staticmap?center=48.856600,2.352200&zoom=14&"
+        "markers=48.856600,2.352200&size=400x300&sensor=true[/IMG]\n\n";
+};
+
+TEST_F(LocationTest, AFixIsTakenByAgeAccuracyAndAttempts) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> updates; // accuracy, age after the fixed place
+        size_t takenAt;                                   // 0: none
+    };
+    const Case cases[] = {
+        {"60 m fresh, no better: taken on the fourth update", {{60, 0}, {60, 2}, {60, 4.9}}, 3},
+        {"40 m however old", {{40, 3600}}, 1},
+        {"more than 10 m better than the last fix", {{200, 0}, {120, 0}}, 2},
+        {"60 m but stale", {{60, 5}, {60, 30}, {60, 10}, {60, 6}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!onPage()) navigation->pushViewController(page, false);
+        driver->runUntilIdle();
+        page->setBody("Here:");
+        page->setSavedSelectionLocation(5);
+        search();
+        EXPECT_EQ(page->locationAttempts(), 1) << "the first fix is never better than none";
+        for (size_t i = 0; i < c.updates.size(); ++i) {
+            EXPECT_TRUE(onPage());
+            deliver(c.updates[i].first, c.updates[i].second);
+        }
+        if (c.takenAt == 0) {
+            EXPECT_EQ(page->body(), "Here:");
+            EXPECT_TRUE(page->locationManager()->isUpdating());
+            page->locationManager()->stopUpdatingLocation();
+            continue;
+        }
+        EXPECT_EQ(page->body(), ParisMap);
+        EXPECT_FALSE(page->locationManager()->isUpdating());
+        EXPECT_FALSE(page->navigationItem()->hidesBackButton());
+        EXPECT_FALSE(onPage());
+    }
+}
+
+TEST_F(LocationTest, AFailureLeavesTheBodyAndSaysSo) {
+    search();
+    page->locationManager()->fail(Error::withDescription(kCLErrorDomain, kCLErrorDenied, "denied"));
+    driver->runUntilIdle();
+    EXPECT_EQ(alertMessages(), "Error: Error obtaining location\n");
+    EXPECT_EQ(page->body(), "Here:");
+    EXPECT_FALSE(page->locationManager()->isUpdating());
+    EXPECT_FALSE(page->navigationItem()->hidesBackButton());
+    EXPECT_TRUE(onPage());
+    closeAlerts();
+}
+
+class LocationTimeOutTest : public LocationTest {
+protected:
+    UITestDriver::Options driverOptions() const override {
+        UITestDriver::Options options;
+        options.manualClock = true;
+        return options;
+    }
+};
+
+TEST_F(LocationTimeOutTest, ASearchThatNeverSettlesEndsAsAFailure) {
+    search();
+    deliver(60, 10);
+    driver->advanceClock(ZDMessageAdvancedController::LocationTimeoutSeconds - 1);
+    EXPECT_TRUE(page->locationManager()->isUpdating());
+    EXPECT_EQ(alertMessages(), "");
+    driver->advanceClock(2);
+    EXPECT_EQ(alertMessages(), "Error: Error obtaining location\n");
+    EXPECT_FALSE(page->locationManager()->isUpdating());
+    EXPECT_EQ(page->body(), "Here:");
+    closeAlerts();
+    driver->advanceClock(1); // the alert's way out
+}
+
+} // namespace
+} // namespace zd

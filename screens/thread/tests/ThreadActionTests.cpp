@@ -1,0 +1,463 @@
+// The thread screen's actions against the demo forum: the thread sheet for
+// each reader and kind of thread, the fields each post type sends on each
+// engine, a multi-quote that skips a deleted post, subscribing per engine,
+// deleting a post from the edit composer, a dropped reply that is never
+// sent again by itself, a refused edit, and who liked a post.
+#include "lattice/views/LTContentLinks.h"
+#include "lattice/views/TextAlertView.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationItem.h"
+#include "screens/compose/ZDMessageAdvancedController.h"
+#include "screens/compose/ZDMessageController.h"
+#include "screens/thread/PostTableItem.h"
+#include "screens/thread/tests/support/ThreadScreenFixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zd::test {
+namespace {
+
+namespace seed = demo_seed;
+
+class ThreadActionTest : public ThreadScreenFixture {
+protected:
+    void SetUp() override {
+        ThreadScreenFixture::SetUp();
+        setPreference("ZD_JUMP_TO_WHERE", 2);
+    }
+
+    Ref<ThreadTableViewController> openLongThread() {
+        return openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?title=Steam");
+    }
+
+    static Ref<UIButton> button(std::int64_t postID) {
+        auto sender = UIButton::buttonWithType(UIButtonTypeCustom);
+        sender->setTag(static_cast<long>(postID));
+        return sender;
+    }
+    static std::int64_t postID(const ThreadTableViewController& screen, size_t index) {
+        return screen.threadData().array()[index]["post_id"].integerValue();
+    }
+
+    std::vector<std::string> sheetButtons() {
+        std::vector<std::string> titles;
+        auto sheets = UIActionSheet::visibleActionSheets();
+        if (sheets.empty()) return titles;
+        for (long i = 0; i < sheets.back()->numberOfButtons(); ++i) titles.push_back(sheets.back()->buttonTitleAtIndex(i));
+        return titles;
+    }
+    void pressSheet(const std::string& title) {
+        ASSERT_TRUE(driver->pressSheetButton(title)) << title;
+        driver->runUntilIdle();
+    }
+    void pressAlert(const std::string& title) {
+        ASSERT_TRUE(driver->pressAlertButton(title)) << title << " in " << alertMessages();
+        driver->runUntilIdle();
+    }
+
+    // Writes into the open composer and sends; waits for the reply.
+    void send(ThreadTableViewController& screen, const std::string& text) {
+        const Ref<ZDMessageController>& composer = screen.messageController();
+        ASSERT_TRUE(composer);
+        composer->setBody(text);
+        composer->doSend();
+        settle(screen);
+    }
+
+    // The add-on requests of a command, oldest first.
+    std::vector<Value> sent(const std::string& command) const {
+        std::vector<Value> found;
+        for (const Value& request : forum->requests())
+            if (request["cmd"].stringValue() == command) found.push_back(request);
+        return found;
+    }
+
+    static std::string field(const Value& request, std::string_view key) { return request[key].stringValue(); }
+    static bool has(const Value& request, std::string_view key) { return request.dictionary().contains(key); }
+};
+
+TEST_F(ThreadActionTest, TheThreadSheetOffersWhatTheReaderMayDo) {
+    struct Case {
+        const char* what;
+        bool member;
+        std::string URL;
+        bool tick;
+        std::vector<std::string> first; // the entries before "Refresh Page"
+    };
+    const std::string thread = std::to_string(seed::LongThreadID);
+    const Case cases[] = {
+        {"a guest", false, "zd://threadTableView/" + thread, false, {}},
+        {"a member", true, "zd://threadTableView/" + thread, false, {"Reply to Thread", "{subscription}"}},
+        {"a member with ticked posts", true, "zd://threadTableView/" + thread, true,
+         {"Multi-Quote Reply", "{subscription}"}},
+        {"an article", true, "zd://threadTableView/" + std::to_string(seed::VideoArticleID) + "?cms=1", false,
+         {"Reply to Article"}},
+        {"a conversation", true, "zd://threadTableView/1?conversation=true", false, {"Reply to Conversation"}},
+    };
+    bool pictured = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.member && !data().loggedIn()) logIn();
+        auto screen = openThread(c.URL);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(screen->navigationItem()->rightBarButtonItem()) << "the action button";
+        if (c.tick) screen->queueThreadSelected(postID(*screen, 0), true);
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        std::vector<std::string> expected = c.first;
+        for (std::string& entry : expected)
+            if (entry == "{subscription}") entry = screen->isSubscribed() ? "Unsubscribe from Thread" : "Subscribe to Thread";
+        expected.push_back("Refresh Page");
+        if (screen->mod() != 0 && screen->threadType() == ThreadTableViewController::ForumThread)
+            expected.push_back("Moderation Menu");
+        expected.insert(expected.end(), {"Home", "Cancel"});
+        EXPECT_EQ(sheetButtons(), expected);
+        EXPECT_TRUE(screen->navigationItem()->hidesBackButton()) << "no way back while the sheet is up";
+        EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
+        if (c.tick && !pictured) {
+            if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/thread-sheet.png");
+            pictured = true;
+        }
+        pressSheet("Cancel");
+        EXPECT_FALSE(screen->navigationItem()->hidesBackButton());
+        EXPECT_TRUE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
+        EXPECT_FALSE(screen->messageController());
+    }
+}
+
+TEST_F(ThreadActionTest, EachPostTypeSendsItsFieldsOnEachEngine) {
+    logIn();
+    setPreference("ZD_SEND_SIGNATURE", true);
+    setPreference("ZD_DEFAULT_SIGNATURE", "-- sent from the harbour");
+    using Fields = std::vector<std::pair<const char*, std::string>>;
+    struct Case {
+        const char* what;
+        const char* engine;
+        std::string URL;
+        std::function<void(ThreadTableViewController&)> open;
+        const char* cmd;
+        Fields fields;                 // "{post}": the first post's id, "{thread}": the thread's
+        std::vector<const char*> absent;
+    };
+    const std::string thread = std::to_string(seed::LongThreadID);
+    const std::string longThread = "zd://threadTableView/" + thread;
+    const std::string sig = "-- sent from the harbour";
+    auto quoteFirst = [&](ThreadTableViewController& s) { s.replyClicked(button(postID(s, 0)).get()); };
+    auto replyToThread = [&](ThreadTableViewController& s) {
+        s.multiButtonPressed();
+        driver->runUntilIdle();
+        pressSheet(s.threadType() == ThreadTableViewController::Article ? "Reply to Article" : "Reply to Thread");
+    };
+    const Case cases[] = {
+        {"vBulletin quote", "vb41", longThread, quoteFirst, "post_reply",
+         {{"postid", "{post}"}, {"message", "m"}, {"sig", sig}}, {"threadid", "forumid", "attachmentids"}},
+        {"MyBB quote", "mybb16", longThread, quoteFirst, "post_reply",
+         {{"postid", "{post}"}, {"threadid", thread}, {"message", "m"}}, {"forumid"}},
+        {"phpBB reply", "phpbb30", longThread, replyToThread, "post_reply",
+         {{"forumid", std::to_string(seed::WoodworkingForumID)}, {"threadid", thread}, {"attachmentids", ""}},
+         {"postid"}},
+        {"article comment", "vb41", "zd://threadTableView/" + std::to_string(seed::VideoArticleID) + "?cms=1",
+         replyToThread, "post_reply", {{"threadid", std::to_string(seed::VideoArticleThreadID)}}, {"postid"}},
+        {"conversation", "vb41", "zd://threadTableView/1?conversation=true", quoteFirst, "reply_conversation",
+         {{"conversationid", "1"}, {"message", "m"}, {"sig", sig}}, {"postid", "threadid"}},
+        {"edit", "phpbb30", "zd://threadTableView/" + std::to_string(seed::MemberThreadID),
+         [&](ThreadTableViewController& s) { s.editClicked(button(postID(s, 0)).get()); }, "post_edit",
+         {{"postid", "{post}"}, {"message", "m"}, {"forumid", "{forum}"}}, {"sig", "threadid"}},
+        {"report", "vb41", longThread,
+         [&](ThreadTableViewController& s) {
+             s.reportClicked(button(postID(s, 1)).get());
+             driver->runUntilIdle();
+             pressAlert("Yes");
+         },
+         "report", {{"postid", "{post1}"}, {"reason", "m"}}, {"sig", "message", "forumid"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useSite({"", c.engine, "1.7.0"});
+        data().setLoggedIn(true);
+        auto screen = openThread(c.URL);
+        ASSERT_TRUE(screen);
+        ASSERT_FALSE(screen->threadData().array().empty()) << alertMessages();
+        c.open(*screen);
+        driver->runUntilIdle();
+        ASSERT_TRUE(screen->messageController());
+        send(*screen, "m");
+        EXPECT_EQ(alertMessages(), "");
+        ASSERT_FALSE(sent(c.cmd).empty());
+        Value request = sent(c.cmd).back();
+        EXPECT_EQ(field(request, "poststarttime"), screen->messageController()->postStartTime().stringValue());
+        for (auto [key, value] : c.fields) {
+            if (value == "{post}") value = std::to_string(postID(*screen, 0));
+            if (value == "{post1}") value = std::to_string(postID(*screen, 1));
+            if (value == "{forum}") value = screen->forumID().stringValue();
+            EXPECT_EQ(field(request, key), value) << key;
+        }
+        for (const char* key : c.absent) EXPECT_FALSE(has(request, key)) << key;
+        EXPECT_FALSE(screen->modalViewController()) << "the composer closes on success";
+        EXPECT_EQ(screen->replyID(), 0);
+        EXPECT_EQ(screen->editID(), 0);
+    }
+}
+
+TEST_F(ThreadActionTest, APhpbbReplyNamesItsUploadedAttachments) {
+    logIn();
+    useSite({"", "phpbb30", "1.7.0"});
+    auto screen = openLongThread();
+    ASSERT_TRUE(screen);
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    pressSheet("Reply to Thread");
+    Ref<ZDMessageController> composer = screen->messageController();
+    ASSERT_TRUE(composer);
+    composer->doPlus();
+    driver->runUntilIdle();
+    std::vector<Ref<ZDAttachmentItem>> items;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::uint8_t> rgba(16 * 16 * 4, 200);
+        items.push_back(composer->ac()->addPicture(
+            make<UIImage>(CGImage::createWithRGBA(16, 16, rgba.data(), 16 * 4), 1, UIImageOrientation::Up)));
+        ASSERT_TRUE(items.back());
+        ASSERT_TRUE(driver->runUntil([&] { return !items.back()->isUploading(); }, 20));
+    }
+    EXPECT_EQ(alertMessages(), "");
+    std::string ids = items[0]->attachmentID().stringValue() + ";" + items[1]->attachmentID().stringValue();
+    send(*screen, "two pictures");
+    ASSERT_FALSE(sent("post_reply").empty());
+    EXPECT_EQ(field(sent("post_reply").back(), "attachmentids"), ids);
+}
+
+TEST_F(ThreadActionTest, AMultiQuoteSkipsDeletedPostsAndEmptiesTheSelection) {
+    useSite({seed::NewestAddonSiteKey, "vb40", "1.6.2"});
+    logIn();
+    auto screen = openLongThread();
+    ASSERT_TRUE(screen);
+    const Array& posts = screen->threadData().array();
+    ASSERT_GE(posts.size(), 5u);
+    ASSERT_TRUE(posts[2]["deleted"].boolValue());
+    for (size_t i : {1u, 2u, 3u}) screen->queueThreadSelected(postID(*screen, i), true);
+    screen->queueThreadSelected(postID(*screen, 3), false);
+    screen->queueThreadSelected(postID(*screen, 0), true);
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    pressSheet("Multi-Quote Reply");
+    ASSERT_TRUE(screen->messageController());
+    auto quote = [&](size_t i) {
+        return "[QUOTE=\"" + posts[i]["username"].stringValue() + "\"]" + posts[i]["quotable"].stringValue() + "[/QUOTE]\n\n";
+    };
+    EXPECT_EQ(screen->messageController()->body(), quote(0) + quote(1)) << "ids in text order, the deleted one left out";
+    send(*screen, screen->messageController()->body() + "Agreed.");
+    EXPECT_TRUE(screen->selectedPosts().empty());
+}
+
+TEST_F(ThreadActionTest, SubscribingAsksAsTheEngineDoes) {
+    struct Case {
+        const char* engine;
+        std::vector<std::string> buttons; // empty: no question
+        std::string press;
+        std::pair<const char*, const char*> field;
+    };
+    const Case cases[] = {
+        {"vb41", {"Cancel", "Yes", "No"}, "Yes", {"emailupdate", "1"}},
+        {"xen10", {"Cancel", "Yes", "No"}, "No", {"emailupdate", "0"}},
+        {"mybb16", {"Cancel", "Yes", "No"}, "Cancel", {"", ""}},
+        {"ipb3", {"Cancel", "None", "Immediate", "Delayed"}, "Delayed", {"subtype", "delayed"}},
+        {"phpbb30", {}, "", {"", ""}},
+    };
+    logIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine);
+        useSite({"", c.engine, "1.7.0"});
+        data().setLoggedIn(true);
+        auto screen = openLongThread();
+        ASSERT_TRUE(screen);
+        if (screen->isSubscribed()) {
+            screen->multiButtonPressed();
+            driver->runUntilIdle();
+            pressSheet("Unsubscribe from Thread");
+            settle(*screen);
+            EXPECT_EQ(field(lastRequest(), "cmd"), "unsubscribe_thread");
+            ASSERT_FALSE(screen->isSubscribed());
+        }
+        size_t before = sent("subscribe_thread").size();
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        pressSheet("Subscribe to Thread");
+        if (!c.buttons.empty()) {
+            auto alerts = UIAlertView::visibleAlertViews();
+            ASSERT_EQ(alerts.size(), 1u);
+            std::vector<std::string> titles;
+            for (long i = 0; i < alerts[0]->numberOfButtons(); ++i) titles.push_back(alerts[0]->buttonTitleAtIndex(i));
+            EXPECT_EQ(titles, c.buttons);
+            pressAlert(c.press);
+        }
+        settle(*screen);
+        if (c.press == "Cancel") {
+            EXPECT_EQ(sent("subscribe_thread").size(), before) << "Cancel sends nothing";
+            EXPECT_FALSE(screen->isSubscribed());
+            continue;
+        }
+        ASSERT_EQ(sent("subscribe_thread").size(), before + 1);
+        Value request = sent("subscribe_thread").back();
+        EXPECT_EQ(field(request, "threadid"), std::to_string(seed::LongThreadID));
+        if (*c.field.first) {
+            EXPECT_EQ(field(request, c.field.first), c.field.second);
+        } else {
+            EXPECT_FALSE(has(request, "emailupdate") || has(request, "subtype"));
+        }
+        EXPECT_TRUE(screen->isSubscribed());
+
+        // Subscribed: the entry takes it back at once.
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        pressSheet("Unsubscribe from Thread");
+        settle(*screen);
+        EXPECT_EQ(field(lastRequest(), "cmd"), "unsubscribe_thread");
+        EXPECT_FALSE(screen->isSubscribed());
+    }
+}
+
+TEST_F(ThreadActionTest, DeletingTheFirstPostLeavesTheThreadAndAnotherReloadsIt) {
+    logIn();
+    const std::string memberThread = "zd://threadTableView/" + std::to_string(seed::MemberThreadID);
+    auto screen = openThread(memberThread);
+    ASSERT_TRUE(screen);
+    // Two replies of the member's own, to delete again.
+    for (const char* text : {"a post to take back", "another to take back"}) {
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        pressSheet("Reply to Thread");
+        send(*screen, text);
+    }
+    screen->reloadPressed();
+    settle(*screen);
+    const Array posts = screen->threadData().array();
+    ASSERT_GE(posts.size(), 3u);
+    const Value& last = posts.back();
+    const Value& previous = posts[posts.size() - 2];
+    ASSERT_EQ(last["username"].stringValue(), seed::MemberName);
+    ASSERT_TRUE(last["candelete"].boolValue());
+
+    auto deleteFromEditor = [&](ThreadTableViewController& on, std::int64_t post) {
+        on.editClicked(button(post).get());
+        driver->runUntilIdle();
+        Ref<ZDMessageController> composer = on.messageController();
+        ASSERT_TRUE(composer && composer->canDelete());
+        composer->doPlus();
+        driver->runUntilIdle();
+        composer->ac()->doDeletePost();
+        driver->runUntilIdle();
+        ASSERT_TRUE(driver->tap(driver->findView("Yes")));
+        settle(on);
+    };
+    // A later post of the page: the composer closes and the page reloads.
+    deleteFromEditor(*screen, last["post_id"].integerValue());
+    ASSERT_FALSE(sent("delete_post").empty());
+    EXPECT_EQ(field(sent("delete_post").back(), "postid"), last["post_id"].stringValue());
+    EXPECT_EQ(field(sent("delete_post").back(), "threadid"), std::to_string(seed::MemberThreadID));
+    EXPECT_FALSE(has(sent("delete_post").back(), "message"));
+    EXPECT_FALSE(screen->modalViewController()) << "the composer closes on success";
+    EXPECT_EQ(navigator->topViewController(), screen);
+    EXPECT_EQ(field(lastRequest(), "cmd"), "get_thread");
+    EXPECT_EQ(screen->editID(), 0);
+    EXPECT_EQ(screen->threadData().array().size(), posts.size() - 1);
+
+    // The first post of the page shown: the screen leaves.
+    setPreference("ZD_POSTS_PER_PAGE", 1);
+    auto single = openThread(memberThread + "?gotopost=" + previous["post_id"].stringValue());
+    ASSERT_TRUE(single);
+    ASSERT_EQ(single->threadData().array().size(), 1u);
+    ASSERT_EQ(postID(*single, 0), previous["post_id"].integerValue());
+    deleteFromEditor(*single, postID(*single, 0));
+    EXPECT_FALSE(single->modalViewController());
+    EXPECT_EQ(navigator->topViewController(), screen) << "the page's first post: the screen leaves";
+}
+
+TEST_F(ThreadActionTest, ADroppedReplyKeepsTheDraftAndIsSentOnlyOnRetry) {
+    logIn();
+    auto screen = openLongThread();
+    ASSERT_TRUE(screen);
+    const std::int64_t total = screen->totalPosts();
+    screen->replyClicked(button(postID(*screen, 0)).get());
+    driver->runUntilIdle();
+    Ref<ZDMessageController> composer = screen->messageController();
+    ASSERT_TRUE(composer);
+    // The network layer tries a dropped connection once more by itself; both
+    // of its attempts are dropped, so a silent resend by the screen would
+    // get through.
+    DemoForum::Failure drop;
+    drop.kind = DemoForum::FailureKind::DropConnection;
+    drop.scope = DemoForum::FailureScope::Forum;
+    drop.count = 2;
+    forum->setFailure(drop);
+    send(*screen, "sent once");
+    EXPECT_NE(alertMessages().find("Error: Connection error: "), std::string::npos) << alertMessages();
+    EXPECT_TRUE(sent("post_reply").empty()) << "not sent again by itself";
+    EXPECT_TRUE(screen->modalViewController()) << "the draft stays";
+    EXPECT_EQ(composer->body(), "sent once");
+    EXPECT_FALSE(composer->isSending());
+
+    pressAlert("Retry");
+    settle(*screen);
+    EXPECT_EQ(sent("post_reply").size(), 1u);
+    EXPECT_FALSE(screen->modalViewController());
+    screen->reloadPressed();
+    settle(*screen);
+    EXPECT_EQ(screen->totalPosts(), total + 1);
+}
+
+TEST_F(ThreadActionTest, ARefusedEditKeepsTheComposerReadyToSendAgain) {
+    logIn();
+    auto screen = openLongThread();
+    ASSERT_TRUE(screen);
+    screen->editClicked(button(postID(*screen, 0)).get());
+    driver->runUntilIdle();
+    Ref<ZDMessageController> composer = screen->messageController();
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->postType(), ZDMessageController::Edit);
+    EXPECT_FALSE(composer->canDelete()) << "a post without \"candelete\"";
+    send(*screen, "not mine to change");
+    EXPECT_EQ(alertMessages(), "Error: You do not have permission to edit this post.\n");
+    pressAlert("OK");
+    EXPECT_TRUE(screen->modalViewController());
+    EXPECT_FALSE(composer->isSending());
+    EXPECT_TRUE(composer->canSend()) << "Send works again";
+}
+
+TEST_F(ThreadActionTest, ALikeReloadsAndTheLikesLinkShowsWhoLiked) {
+    useSite({seed::NewestAddonSiteKey, "xen10", "1.2.0"});
+    logIn();
+    auto screen = openLongThread();
+    ASSERT_TRUE(screen);
+    const std::int64_t post = postID(*screen, 0);
+    screen->likeClicked(button(post).get());
+    settle(*screen);
+    EXPECT_EQ(field(sent("like").back(), "postid"), std::to_string(post));
+    EXPECT_EQ(field(lastRequest(), "cmd"), "get_thread") << "the page reloads";
+    const std::string likers = screen->threadData().array()[0]["likesusers"].stringValue();
+    ASSERT_NE(likers.find(seed::MemberName), std::string::npos) << likers;
+
+    ASSERT_TRUE(LTCanOpenContentURL("zd://likes/" + std::to_string(post)));
+    LTOpenContentURL("zd://likes/" + std::to_string(post));
+    driver->runUntilIdle();
+    ASSERT_TRUE(screen->likeMaskView());
+    EXPECT_TRUE(driver->findView(likers)) << "the likers' names";
+    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/likes-overlay.png");
+    driver->tapAt(CGPointMake(20, 300));
+    EXPECT_FALSE(screen->likeMaskView()) << "the next touch takes it away";
+
+    // A post not on the page shows nothing; a screen not in view hears nothing.
+    LTOpenContentURL("zd://likes/999999");
+    driver->runUntilIdle();
+    EXPECT_FALSE(screen->likeMaskView());
+    open("zd://home");
+    EXPECT_FALSE(LTCanOpenContentURL("zd://likes/" + std::to_string(post)));
+}
+
+} // namespace
+} // namespace zd::test
