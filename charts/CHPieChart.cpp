@@ -132,14 +132,14 @@ Ref<CHColor> CHPieChart::defaultPieSliceColorForIndex(std::size_t index) {
 
 Ref<CHFill> CHPieChart::sliceFillForIndex(std::size_t index) {
     Ref<CHPieChartDataSource> source = pieDataSource();
-    if (source && source->answersQuestion(static_cast<CHPlotDataSource::Answer>(CHPieChartDataSource::SliceFills)))
+    if (source && source->answersQuestion(CHPieChartDataSource::SliceFills))
         return source->sliceFillForPieChart(*this, index);
     return CHFill::fillWithColor(defaultPieSliceColorForIndex(index));
 }
 
 CGFloat CHPieChart::radialOffsetForIndex(std::size_t index) {
     Ref<CHPieChartDataSource> source = pieDataSource();
-    if (source && source->answersQuestion(static_cast<CHPlotDataSource::Answer>(CHPieChartDataSource::RadialOffsets)))
+    if (source && source->answersQuestion(CHPieChartDataSource::RadialOffsets))
         return source->radialOffsetForPieChart(*this, index);
     return 0;
 }
@@ -408,7 +408,7 @@ std::size_t CHPieChart::numberOfLegendEntries() {
 
 std::optional<std::string> CHPieChart::titleForLegendEntryAtIndex(std::size_t index) {
     Ref<CHPieChartDataSource> source = pieDataSource();
-    if (source && source->answersQuestion(static_cast<CHPlotDataSource::Answer>(CHPieChartDataSource::LegendTitles)))
+    if (source && source->answersQuestion(CHPieChartDataSource::LegendTitles))
         return source->legendTitleForPieChart(*this, index);
     return CHPlot::titleForLegendEntryAtIndex(index);
 }

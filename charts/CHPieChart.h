@@ -25,11 +25,10 @@ enum class CHPieDirection : int { Clockwise = 0, CounterClockwise = 1 };
 
 class CHPieChartDataSource : public CHPlotDataSource {
 public:
-    enum PieAnswer : unsigned {
-        SliceFills = 1u << 8,
-        RadialOffsets = 1u << 9,
-        LegendTitles = 1u << 10,
-    };
+    // The pie's own optional questions, beside CHPlotDataSource::Answer.
+    static constexpr unsigned SliceFills = 1u << 8;
+    static constexpr unsigned RadialOffsets = 1u << 9;
+    static constexpr unsigned LegendTitles = 1u << 10;
 
     // Null: the slice is not filled.
     virtual Ref<CHFill> sliceFillForPieChart(CHPieChart& /*pieChart*/, std::size_t /*index*/) { return nullptr; }

@@ -79,7 +79,7 @@ public:
         return std::nullopt;
     }
 
-    bool answersQuestion(Answer answer) const { return (answers() & answer) != 0; }
+    bool answersQuestion(unsigned answer) const { return (answers() & answer) != 0; }
 };
 
 } // namespace zd
