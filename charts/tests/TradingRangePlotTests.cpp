@@ -134,6 +134,19 @@ TEST(TradingRangePlot, MisuseAndUnevenFieldsAreRefused) {
     }
 }
 
+TEST(TradingRangePlot, RecordsWithoutXOrWithoutOpenAndHighAreSkipped) {
+    Ref<CHXYGraph> graph;
+    auto plot = plotInGraph(graph);
+    plot->setPlotStyle(int(CHTradingRangeStyle::OHLC));
+    plot->setXValues(Array{2, Value(), 6});
+    plot->setOpenValues(Array{3, 4, Value()});
+    plot->setHighValues(Array{8, 7, Value()});
+    plot->setLowValues(Array{1, 2, 3});
+    plot->setCloseValues(Array{4, 5, 5});
+    Drawn drawn = record([&](CGContext& context) { plot->renderAsVectorInContext(context); });
+    EXPECT_EQ(drawn.strokeWidths.size(), 1u) << "only the first record has an x and an open or high";
+}
+
 TEST(TradingRangePlot, UnderADownwardYRangeTheLabelSitsBelowTheLowest) {
     Ref<CHXYGraph> graph;
     auto plot = plotInGraph(graph);
