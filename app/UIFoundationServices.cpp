@@ -15,6 +15,7 @@
 #include "screens/messages/MessageScreens.h"
 #include "screens/moderation/ModerationScreens.h"
 #include "screens/photos/PhotoScreens.h"
+#include "screens/poll/PollScreens.h"
 #include "screens/profile/ProfileScreens.h"
 #include "screens/search/SearchScreens.h"
 #include "screens/thread/ThreadScreens.h"
@@ -79,6 +80,7 @@ void startUIFoundation(UIApplication& application) {
     registerModerationScreens();
     registerProfileScreens();
     registerMessageScreens();
+    registerPollScreens();
 }
 
 } // namespace zd

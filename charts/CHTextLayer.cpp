@@ -22,6 +22,10 @@ CHTextLayer::Measurer& measurer() {
 
 void CHTextLayer::setMeasurer(Measurer m) { measurer() = std::move(m); }
 
+CGSize CHTextLayer::measureText(std::string_view text, const CHTextStyle& style) {
+    return measurer() ? measurer()(text, style) : sizeWithTextStyle(text, style);
+}
+
 CHTextLayer::CHTextLayer(std::optional<std::string> text, Ref<CHTextStyle> style)
     : text_(std::move(text)), textStyle_(style ? std::move(style) : CHTextStyle::textStyle()) {
     (void)registered;

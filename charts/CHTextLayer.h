@@ -46,6 +46,8 @@ public:
     // Replaces how every text layer measures (an empty function restores
     // the text style's own measure).
     static void setMeasurer(Measurer measurer);
+    // The text's size in the style, as every text layer measures it.
+    static CGSize measureText(std::string_view text, const CHTextStyle& style);
 
 private:
     // |dx| + blur + 1 and |dy| + blur + 1: the margin on each side.

@@ -64,7 +64,7 @@ private:
 // The look the poll's chart gets first: padding and no more.
 class PaddingTheme : public CHTheme {
 public:
-    void applyThemeToGraph(CHGraph& graph) override { padAll(graph, 8); }
+    void applyThemeToBackground(CHGraph& graph) override { padAll(graph, 8); }
 };
 
 TEST(Graph, NewGraphDefaults) {

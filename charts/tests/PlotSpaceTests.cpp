@@ -197,7 +197,7 @@ TEST(XYPlotSpace, DraggingNeedsInteractionAndAPressInsideTheFrame) {
 class RangePlot : public CHPlot {
 public:
     RangePlot(double location, double length) : x_(range(location, length)) {}
-    Ref<CHPlotRange> plotRangeForCoordinate(CHPlotCoordinate c) const override {
+    Ref<CHPlotRange> plotRangeForCoordinate(CHPlotCoordinate c) override {
         return c == CHPlotCoordinate::X ? x_ : nullptr;
     }
 

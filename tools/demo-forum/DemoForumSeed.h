@@ -39,6 +39,18 @@ inline constexpr int ArticleThreadID = 151;
 inline constexpr int VideoArticleID = 2;     // "video" template, with comments
 inline constexpr int VideoArticleThreadID = 152;
 inline constexpr int VideoArticleComments = 4;
+// The poll screen's polls (detail/PollCommands.cpp), beside PollThreadID:
+// a multiple-choice poll of 10 votes ("Yes" 4, "No" 1, "Only at a weekend"
+// 5), twelve options that all have votes, three options without any, and
+// three options of 1, 1 and 2 votes.
+inline constexpr int MultiplePollThreadID = 170;
+inline constexpr int TwelveOptionPollThreadID = 171;
+inline constexpr int EmptyPollThreadID = 172;
+inline constexpr int SmallPollThreadID = 173;
+// The directory forum whose old add-on sends poll options without
+// "optionid", "votes" as decimal text and whole percentages, and takes
+// votes by the options' 1-based row numbers.
+inline constexpr const char* OldPollSiteKey = "patchwork";
 // The directory forum whose threads take votes ("digg_topic", "show_diggs");
 // the long thread has 3 votes, the member thread 1 (the demo member's).
 inline constexpr const char* VotingSiteKey = "seedling-exchange";

@@ -125,6 +125,9 @@ std::optional<std::string> forumIcon(Context& ctx, std::int64_t forumID);
 void addAttachmentCommands(std::map<std::string, Command, std::less<>>& table);
 // After addThreadCommands: it adds the spam right to "get_thread" on one site.
 void addModerationCommands(std::map<std::string, Command, std::less<>>& table);
+// After addForumCommands: the old add-on's site gets its own "get_poll" and
+// "vote_poll" (detail/PollCommands.cpp).
+void addPollCommands(std::map<std::string, Command, std::less<>>& table);
 // The control path's refusal: the next deletion of an attachment fails.
 void refuseNextAttachmentDeletion(Database& db);
 struct AttachmentRecord {

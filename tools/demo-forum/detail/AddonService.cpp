@@ -221,6 +221,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addProfileCommands(commands_);
     addMessageWriteCommands(commands_);
     addPostActionCommands(commands_);
+    addPollCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {

@@ -300,6 +300,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
     seedSiteUnread(db);
     seedProfiles(db);
     seedMessageLists(db, now);
+    seedPolls(db, now);
 
     transaction.commit();
 }

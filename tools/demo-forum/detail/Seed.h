@@ -23,5 +23,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now);
 // The thread view's tables and content (ThreadCommands.cpp), inside the
 // seed's transaction.
 void seedThreadContent(Database& db, std::time_t now);
+// The poll screen's polls and their threads (PollCommands.cpp).
+void seedPolls(Database& db, std::time_t now);
 
 } // namespace zd::demo
