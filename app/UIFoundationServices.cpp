@@ -12,7 +12,9 @@
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/home/HomeScreens.h"
+#include "screens/news/NewsScreens.h"
 #include "screens/photos/PhotoScreens.h"
+#include "screens/subscriptions/SubscriptionScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
 
@@ -71,6 +73,8 @@ void startUIFoundation(UIApplication& application) {
     registerForumScreens();
     registerThreadScreens();
     registerPhotoScreens();
+    registerSubscriptionScreens();
+    registerNewsScreens();
 }
 
 } // namespace zd

@@ -232,6 +232,28 @@ def account_tab_images(folder):
     png(folder / "tabPush.png", 30, 30, bell_icon, (0, 0, 0))
 
 
+def bookmark_icon(x, y):
+    # A ribbon with a notch cut into its foot.
+    body = 8 <= x <= 22 and 3 <= y <= 27
+    notch = y > 19 and abs(x - 15) < (y - 19) * 0.9
+    return body and not notch
+
+
+def newspaper_icon(x, y):
+    sheet = 4 <= x <= 26 and 5 <= y <= 25
+    inside = 6 <= x <= 24 and 7 <= y <= 23
+    headline = 7.5 <= x <= 22.5 and 8.5 <= y <= 12
+    lines = 7.5 <= x <= 22.5 and any(abs(y - row) <= 0.8 for row in (15, 18, 21))
+    return (sheet and not inside) or headline or lines
+
+
+def news_tab_images(subscriptions, news):
+    subscriptions.mkdir(parents=True, exist_ok=True)
+    news.mkdir(parents=True, exist_ok=True)
+    png(subscriptions / "tabBookmark.png", 30, 30, bookmark_icon, (0, 0, 0))
+    png(news / "tabNews.png", 30, 30, newspaper_icon, (0, 0, 0))
+
+
 def photo_placeholder(x, y):
     # A framed landscape, a sun over two hills: what a photo page shows
     # until its picture arrives.
@@ -347,6 +369,7 @@ png(rows / "forum-icon-no.png", 24, 24, bubble(False), (140, 140, 140))
 png(rows / "link.png", 24, 24, globe, (46, 110, 214))
 
 account_tab_images(Path("../../../screens/account/resources"))
+news_tab_images(Path("../../../screens/subscriptions/resources"), Path("../../../screens/news/resources"))
 home = Path("../../../screens/home/resources")
 home.mkdir(parents=True, exist_ok=True)
 layered_png(home / "cabinet.png", 57, [(icon_tile, (138, 98, 62)), (cabinet, (255, 255, 255))])

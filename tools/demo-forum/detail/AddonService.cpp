@@ -217,6 +217,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addThreadCommands(commands_);
     addForumListCommands(commands_);
     addAttachmentCommands(commands_);
+    addSubscriptionNewsCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {

@@ -298,6 +298,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
     seedThreadContent(db, now);
     seedForumListSettings(db);
     seedSiteUnread(db);
+    seedSubscriptionNews(db);
 
     transaction.commit();
 }
