@@ -1,7 +1,9 @@
 // The guide cards and the build's banner row of the forum lists: which rows
 // draw as cards, the card's title by read state and its sizes on phone and
 // tablet, and the banner's picture by device and orientation.
+#include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/tables/LTSectionedDataSource.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
@@ -78,6 +80,17 @@ TEST_F(GuideBannerTest, GuideThreadsDrawAsCardsBoldUntilRead) {
         EXPECT_EQ(banner->linkURL(), "https://example.org/banner");
         if (c.member) {
             EXPECT_TRUE(driver->savePNG(outputPath("guide-rows.png")));
+            // The phone's upright banner (red) shows in the last row.
+            auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen->dataSource());
+            auto path = source->tableViewIndexPathForObject(*screen->tableView(), banner);
+            ASSERT_TRUE(path);
+            Ref<UITableViewCell> shown = screen->tableView()->cellForRowAtIndexPath(*path);
+            ASSERT_TRUE(shown);
+            const CGRect frame = lt::screenFrame(*shown);
+            Ref<CGContext> picture = driver->renderScreen();
+            RGBA8 pixel = picture->pixelAt(size_t(frame.origin.x + 160), size_t(frame.origin.y + 25));
+            EXPECT_GT(pixel.r, 150);
+            EXPECT_LT(pixel.g, 100);
         }
     }
     // A plain thread row elsewhere keeps its own cell.
