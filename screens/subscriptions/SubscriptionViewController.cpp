@@ -97,7 +97,10 @@ SubscriptionViewController::SubscriptionViewController() : requests_(make<ZDAddo
     tabBarItem()->setImage(UIImage::imageNamed("tabBookmark.png"));
     NotificationCenter& center = NotificationCenter::defaultCenter();
     refreshObserver_ = center.observe("refreshSubs", [this](const Notification&) { refreshSubs(); });
-    reloadObserver_ = center.observe("reloadSubs", [this](const Notification&) { initialLoad(); });
+    // A screen not shown yet loads when its view is made.
+    reloadObserver_ = center.observe("reloadSubs", [this](const Notification&) {
+        if (isViewLoaded()) initialLoad();
+    });
     setShowTableShadows(true);
 }
 
