@@ -3,6 +3,7 @@
 // the empty notices, the tabs and their pages, unsubscribing and removing
 // favourites, and reordering favourites within and across pages.
 #include "core/addon/AddonReply.h"
+#include "core/database/SQLDatabase.h"
 #include "core/state/Preferences.h"
 #include "lattice/tables/LTSectionedDataSource.h"
 #include "lattice/views/LTErrorView.h"
@@ -308,6 +309,18 @@ TEST_F(SubscriptionTest, FavouriteRowsShowIconNewsAndLinks) {
         EXPECT_EQ(row->imageURL(), cases[i].image);
         EXPECT_EQ(row->URL(), cases[i].URL);
     }
+
+    // A link with an icon of its own keeps the icon.
+    auto store = SQLDatabase::databaseWithPath(testFolder->file("demo-forum.sqlite"));
+    ASSERT_TRUE(store->open());
+    ASSERT_TRUE(store->executeUpdate("INSERT OR REPLACE INTO forum_options (forum_id, icon) VALUES (13, 'radio.png')"));
+    store->close();
+    screen->reloadPressed();
+    wait(screen);
+    auto link = std::dynamic_pointer_cast<ForumTableItem>(source(screen)->items().front()[2]);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->imageURL(), icons + "radio.png");
+    EXPECT_EQ(link->URL(), "https://example.org/harbourlight-wiki");
 }
 
 TEST_F(SubscriptionTest, RemovingAFavouriteTellsTheHomeScreenAndReloads) {
