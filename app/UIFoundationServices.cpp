@@ -14,10 +14,12 @@
 #include "screens/home/HomeScreens.h"
 #include "screens/messages/MessageScreens.h"
 #include "screens/moderation/ModerationScreens.h"
+#include "screens/news/NewsScreens.h"
 #include "screens/photos/PhotoScreens.h"
 #include "screens/poll/PollScreens.h"
 #include "screens/profile/ProfileScreens.h"
 #include "screens/search/SearchScreens.h"
+#include "screens/subscriptions/SubscriptionScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
 
@@ -81,6 +83,8 @@ void startUIFoundation(UIApplication& application) {
     registerProfileScreens();
     registerMessageScreens();
     registerPollScreens();
+    registerSubscriptionScreens();
+    registerNewsScreens();
 }
 
 } // namespace zd

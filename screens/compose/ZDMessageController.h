@@ -18,7 +18,7 @@
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UIPopoverController.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
-#include "screens/compose/ZDPrefixPickerController.h"
+#include "screens/common/ZDPrefixPickerController.h"
 
 #include <optional>
 #include <string>

@@ -14,6 +14,7 @@
 #include "screens/common/HouseAd.h"
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/forum/ForumTableViewDataSource.h"
+#include "screens/forum/ImageItem.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
 #include <map>
@@ -282,9 +283,12 @@ void ForumTableViewController::appendFooter(std::vector<Ref<Object>>& rows) {
     rows.push_back(footer);
 }
 
-void ForumTableViewController::appendImage(std::vector<Ref<Object>>&) {
-    // The build's appended image row ("ZD_APPEND_IMAGE_FORUM") arrives with
-    // the image row of the branded builds.
+void ForumTableViewController::appendImage(std::vector<Ref<Object>>& rows) {
+    const Value& options = dataManager().options();
+    const Value& image = options["ZD_APPEND_IMAGE_FORUM"];
+    const Value& link = options["ZD_APPEND_IMAGE_FORUM_LINK_URL"];
+    if (!image.isString() || !link.isString()) return;
+    rows.push_back(ImageItem::itemWithImage(std::string{image.string()}, std::string{link.string()}));
 }
 
 void ForumTableViewController::rebuildHeader() {

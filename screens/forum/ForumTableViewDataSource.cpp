@@ -7,18 +7,22 @@
 #include "screens/common/ForumTableItem.h"
 #include "screens/common/ViewRowCells.h"
 #include "screens/common/ZDTableLongTextItem.h"
+#include "screens/forum/ImageItem.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
+#include "screens/forum/WendfarGuideCell.h"
 
 namespace zd {
 
 const LTTableCellClass& ForumTableViewDataSource::tableViewCellClassForObject(UITableView& tableView,
                                                                              const Ref<Object>& object) {
-    // Guide and offers rows draw as thread rows until their own cell exists.
-    if (dynamic_cast<const ThreadSummaryTableItem*>(object.get())) return LTTableCellClass::of<ThreadSummaryTableItemCell>();
+    if (auto* thread = dynamic_cast<const ThreadSummaryTableItem*>(object.get()))
+        return thread->isWDGuide() || thread->isWDOffers() ? LTTableCellClass::of<WendfarGuideCell>()
+                                                           : LTTableCellClass::of<ThreadSummaryTableItemCell>();
     if (dynamic_cast<const ButtonTableItem*>(object.get())) return LTTableCellClass::of<ButtonTableItemCell>();
     if (dynamic_cast<const ForumTableItem*>(object.get())) return LTTableCellClass::of<ForumTableItemCell>();
     if (dynamic_cast<const UIView*>(object.get())) return LTTableCellClass::of<UIWebViewTableItemCell>();
     if (dynamic_cast<const ZDTableLongTextItem*>(object.get())) return LTTableCellClass::of<ZDTableLongTextItemCell>();
+    if (dynamic_cast<const ImageItem*>(object.get())) return LTTableCellClass::of<ImageItemCell>();
     return LTSectionedDataSource::tableViewCellClassForObject(tableView, object);
 }
 

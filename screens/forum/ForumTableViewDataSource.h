@@ -1,5 +1,6 @@
 // ForumTableViewDataSource: the sectioned rows of the forum lists, with the
-// cells of the app's rows (thread, button, forum, long-text and view rows)
+// cells of the app's rows (thread, guide card, button, forum, long-text,
+// banner and view rows)
 // and the empty notice "No Visible Threads". The message and subscription
 // lists subclass it for their own empty texts.
 #pragma once

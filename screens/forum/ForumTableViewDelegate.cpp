@@ -5,6 +5,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/forum/ForumTableViewController.h"
+#include "screens/forum/ImageItem.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
 namespace zd {
@@ -15,6 +16,11 @@ void ForumTableViewDelegate::tableViewDidSelectRowAtIndexPath(UITableView& table
     if (auto thread = std::dynamic_pointer_cast<ThreadSummaryTableItem>(object); thread && screen) {
         if (thread->threadNew() != 0) screen->setTappedItem(thread);
         if (!thread->URL().empty() && screen->shouldOpenURL(thread->URL())) LTOpenURL(thread->URL());
+        return;
+    }
+    // The build's banner opens the address the build gives it.
+    if (auto banner = std::dynamic_pointer_cast<ImageItem>(object)) {
+        if (!banner->linkURL().empty()) LTOpenURL(banner->linkURL());
         return;
     }
     // A forum row that is a web link came from the forum's settings, not

@@ -247,6 +247,26 @@ def envelope_icon(x, y):
     outline = (3 <= x <= 27 and 7 <= y <= 24) and not (5 <= x <= 25 and 9 <= y <= 22)
     flap = near_segment(x, y, 4, 8, 15, 17, 1.1) or near_segment(x, y, 26, 8, 15, 17, 1.1)
     return outline or flap
+def bookmark_icon(x, y):
+    # A ribbon with a notch cut into its foot.
+    body = 8 <= x <= 22 and 3 <= y <= 27
+    notch = y > 19 and abs(x - 15) < (y - 19) * 0.9
+    return body and not notch
+
+
+def newspaper_icon(x, y):
+    sheet = 4 <= x <= 26 and 5 <= y <= 25
+    inside = 6 <= x <= 24 and 7 <= y <= 23
+    headline = 7.5 <= x <= 22.5 and 8.5 <= y <= 12
+    lines = 7.5 <= x <= 22.5 and any(abs(y - row) <= 0.8 for row in (15, 18, 21))
+    return (sheet and not inside) or headline or lines
+
+
+def news_tab_images(subscriptions, news):
+    subscriptions.mkdir(parents=True, exist_ok=True)
+    news.mkdir(parents=True, exist_ok=True)
+    png(subscriptions / "tabBookmark.png", 30, 30, bookmark_icon, (0, 0, 0))
+    png(news / "tabNews.png", 30, 30, newspaper_icon, (0, 0, 0))
 
 
 def photo_placeholder(x, y):
@@ -406,6 +426,7 @@ search_tab_images(Path("../../../screens/search/resources"))
 messages = Path("../../../screens/messages/resources")
 messages.mkdir(parents=True, exist_ok=True)
 png(messages / "tabEnvelope.png", 30, 30, envelope_icon, (0, 0, 0))
+news_tab_images(Path("../../../screens/subscriptions/resources"), Path("../../../screens/news/resources"))
 home = Path("../../../screens/home/resources")
 home.mkdir(parents=True, exist_ok=True)
 layered_png(home / "cabinet.png", 57, [(icon_tile, (138, 98, 62)), (cabinet, (255, 255, 255))])

@@ -144,6 +144,14 @@ void seedProfiles(Database& db);
 // subscriptions, and the per-post keys of "get_thread" and "get_post".
 void addPostActionCommands(std::map<std::string, Command, std::less<>>& table);
 
+// Subscriptions, favourite-forum data, news sections and the guide forum
+// (detail/SubscriptionNewsCommands.cpp); the seed runs inside the seed's
+// transaction, after the thread view's content.
+void addSubscriptionNewsCommands(std::map<std::string, Command, std::less<>>& table);
+void seedSubscriptionNews(Database& db);
+// Whether the forum's thread rows carry "wd_guide_thread".
+bool isGuideForum(Context& ctx, std::int64_t forumID);
+
 // Whether the context may read the forum: nullopt when it may, otherwise
 // the failure (code 54 for a password the session has not given; a
 // correct "password" field unlocks the forum for the session).

@@ -222,6 +222,7 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addMessageWriteCommands(commands_);
     addPostActionCommands(commands_);
     addPollCommands(commands_);
+    addSubscriptionNewsCommands(commands_);
 }
 
 std::string AddonService::cookieName(const Site& site) {

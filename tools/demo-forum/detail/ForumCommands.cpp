@@ -124,6 +124,8 @@ Reply getForum(Context& ctx) {
         "ORDER BY (SELECT MAX(created) FROM posts WHERE thread_id = t.id) DESC, t.id DESC LIMIT ?2 OFFSET ?3");
     normal.bindAll(forumID, perPage, start);
     while (normal.step()) threads.push_back(threadRecord(ctx, normal.integer(0), options));
+    if (isGuideForum(ctx, forumID))
+        for (Value& thread : threads) thread["wd_guide_thread"] = 1;
     auto sticky = ctx.db.prepare("SELECT id FROM threads WHERE forum_id = ?1 AND sticky = 1 ORDER BY id");
     sticky.bindAll(forumID);
     while (sticky.step()) stickies.push_back(threadRecord(ctx, sticky.integer(0), options));

@@ -301,6 +301,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
     seedProfiles(db);
     seedMessageLists(db, now);
     seedPolls(db, now);
+    seedSubscriptionNews(db);
 
     transaction.commit();
 }

@@ -1,0 +1,15 @@
+#include "screens/news/NewsScreens.h"
+
+#include "platform/foundation/ClassRegistry.h"
+#include "screens/news/NewsSectionTableViewController.h"
+
+namespace zd {
+
+void registerNewsScreens() {
+    ClassRegistry::shared().registerInitializer("NewsSectionTableViewController", "initWithSectionID:",
+                                                [](std::string sectionID) {
+                                                    return make<NewsSectionTableViewController>(sectionID);
+                                                });
+}
+
+} // namespace zd

@@ -1,0 +1,231 @@
+// The news screen against the demo forum: which section the path asks for,
+// paging with Load More and the refresh of everything loaded, the section
+// picker on a phone and a tablet, and the article cell's layout.
+#include "core/state/Preferences.h"
+#include "lattice/tables/LTListDataSource.h"
+#include "lattice/views/LTImageView.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIPickerView.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "screens/common/ButtonTableItem.h"
+#include "screens/forum/tests/support/ForumScreenFixture.h"
+#include "screens/news/NewsScreens.h"
+#include "screens/news/NewsSectionTableItem.h"
+#include "screens/news/NewsSectionTableViewController.h"
+#include "tools/demo-forum/SubscriptionNewsSeed.h"
+
+#include <filesystem>
+
+namespace zd {
+namespace {
+
+namespace keys = preference_keys;
+namespace seed = demo_seed;
+
+std::string outputPath(const std::string& name) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-news";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+class NewsTest : public test::ForumScreenFixture {
+protected:
+    void SetUp() override {
+        test::ForumScreenFixture::SetUp();
+        if (HasFatalFailure()) return;
+        registerNewsScreens();
+        navigator->URLMap()->fromToViewController("zd://newsSection/(initWithSectionID:)",
+                                                  "NewsSectionTableViewController");
+    }
+
+    Ref<NewsSectionTableViewController> openNews(const std::string& id) {
+        auto screen = std::dynamic_pointer_cast<NewsSectionTableViewController>(
+            navigator->openURLAction(LTURLAction::actionWithURLPath("zd://newsSection/" + id)));
+        if (screen) screen->view();
+        wait(screen);
+        return screen;
+    }
+    void wait(const Ref<NewsSectionTableViewController>& screen) {
+        EXPECT_TRUE(driver->runUntil([&] { return !screen || !screen->isLoading(); }, 20));
+        driver->runUntilIdle();
+    }
+    static std::vector<Ref<Object>> rows(const Ref<NewsSectionTableViewController>& screen) {
+        auto list = std::dynamic_pointer_cast<LTListDataSource>(screen->dataSource());
+        return list ? list->items() : std::vector<Ref<Object>>{};
+    }
+    static Ref<ButtonTableItem> footer(const Ref<NewsSectionTableViewController>& screen) {
+        auto all = rows(screen);
+        return all.empty() ? nullptr : std::dynamic_pointer_cast<ButtonTableItem>(all.back());
+    }
+    // Opens the picker and answers with the sections.
+    void openPicker(const Ref<NewsSectionTableViewController>& screen) {
+        screen->sectionsPressed();
+        wait(screen);
+        ASSERT_EQ(field(lastRequest(), "cmd"), "get_cms_sections");
+        ASSERT_TRUE(screen->sectionPickerController());
+    }
+};
+
+TEST_F(NewsTest, ThePathsIdOrTheDefaultSectionIsAskedFor) {
+    struct Case {
+        const char* path;
+        std::int64_t defaultSection;
+        const char* sent;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"-1", 0, "-1", "Front Page"},
+        {"-1", 5, "5", "Member Projects"},
+        {"3", 5, "3", "Workshop News"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " with default " + std::to_string(c.defaultSection));
+        data().setDefaultCMSSection(c.defaultSection);
+        auto screen = openNews(c.path);
+        ASSERT_TRUE(screen);
+        Value sent = lastRequest();
+        EXPECT_EQ(field(sent, "cmd"), "get_cms_section");
+        EXPECT_EQ(field(sent, "sectionid"), c.sent);
+        EXPECT_EQ(field(sent, "page"), "1");
+        EXPECT_EQ(screen->navigationItem()->title(), c.title);
+        EXPECT_EQ(alerts(), "");
+    }
+}
+
+TEST_F(NewsTest, LoadMoreAppendsAndARefreshAsksForEverythingLoaded) {
+    setPreference(keys::ThreadsPerFetch, 10);
+    auto screen = openNews("-1");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->articles().size(), 10u);
+    Ref<ButtonTableItem> more = footer(screen);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->cButtonText(), "Load More Articles");
+    EXPECT_EQ(more->caption(), "Viewing 10 of 25 articles.");
+    auto first = std::dynamic_pointer_cast<NewsSectionTableItem>(rows(screen).front());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->URL(), "zd://threadTableView/1?cms=1");
+    EXPECT_FALSE(first->newsImage().empty()) << "the first article has a picture";
+    EXPECT_TRUE(driver->savePNG(outputPath("news.png")));
+
+    for (int page = 2; page <= 3; ++page) {
+        screen->loadMoreArticles();
+        wait(screen);
+        Value sent = lastRequest();
+        EXPECT_EQ(field(sent, "page"), std::to_string(page));
+        EXPECT_EQ(field(sent, "perpage"), "10");
+    }
+    EXPECT_EQ(screen->articles().size(), 25u);
+    EXPECT_EQ(screen->currentPage(), 3);
+    EXPECT_EQ(rows(screen).size(), 26u) << "one footer row only";
+    EXPECT_FALSE(footer(screen)->hasButton());
+    EXPECT_EQ(footer(screen)->caption(), "Viewing 25 of 25 articles.");
+
+    screen->reloadPressed();
+    wait(screen);
+    Value sent = lastRequest();
+    EXPECT_EQ(field(sent, "page"), "1");
+    EXPECT_EQ(field(sent, "perpage"), "30");
+    EXPECT_EQ(screen->articles().size(), 25u);
+    EXPECT_EQ(screen->currentPage(), 3);
+}
+
+TEST_F(NewsTest, ThePickerCancelsOrTakesTheRowShownOrChosen) {
+    data().setDefaultCMSSection(seed::WorkshopNewsSectionID);
+    auto screen = openNews("-1");
+    ASSERT_TRUE(screen);
+
+    // Cancel: the sheet goes and nothing is sent.
+    openPicker(screen);
+    ASSERT_TRUE(screen->pickerSheet());
+    EXPECT_TRUE(screen->pickerSheet()->isVisible());
+    Ref<UIPickerView> wheel = screen->sectionPickerController()->pickerView();
+    EXPECT_EQ(wheel->selectedRowInComponent(0), 1) << "the wheel starts at the section shown";
+    EXPECT_TRUE(driver->savePNG(outputPath("picker-phone.png")));
+    size_t mark = requestCount();
+    ASSERT_TRUE(driver->tap("Cancel"));
+    driver->runUntilIdle();
+    EXPECT_EQ(requestCount(), mark);
+    EXPECT_FALSE(screen->pickerSheet()->isVisible());
+    EXPECT_EQ(screen->sectionID(), seed::WorkshopNewsSectionID);
+
+    // Done with the wheel unmoved: the section shown, from page 1.
+    openPicker(screen);
+    mark = requestCount();
+    ASSERT_TRUE(driver->tap("Done"));
+    wait(screen);
+    ASSERT_EQ(requestCount(), mark + 1);
+    EXPECT_EQ(field(lastRequest(), "sectionid"), std::to_string(seed::WorkshopNewsSectionID));
+
+    // Done after choosing another row.
+    openPicker(screen);
+    ASSERT_TRUE(driver->tap("Member Projects"));
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->tap("Done"));
+    wait(screen);
+    EXPECT_EQ(field(lastRequest(), "sectionid"), std::to_string(seed::MemberProjectsSectionID));
+    EXPECT_EQ(field(lastRequest(), "page"), "1");
+    EXPECT_EQ(screen->sectionID(), seed::MemberProjectsSectionID);
+    EXPECT_EQ(screen->navigationItem()->title(), "Member Projects");
+}
+
+TEST_F(NewsTest, OnATabletThePickerStaysInAPopoverUntilDone) {
+    UIDevice::setProfile(UIDeviceProfile::tablet());
+    auto screen = openNews("-1");
+    ASSERT_TRUE(screen);
+    openPicker(screen);
+    ASSERT_TRUE(screen->popover());
+    EXPECT_FALSE(screen->pickerSheet());
+    EXPECT_TRUE(screen->popover()->isPopoverVisible());
+    EXPECT_EQ(screen->popover()->popoverContentSize().width, 325);
+    EXPECT_EQ(screen->popover()->popoverContentSize().height, 270);
+    EXPECT_FALSE(screen->popoverControllerShouldDismissPopover(*screen->popover()));
+    EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
+    EXPECT_TRUE(driver->savePNG(outputPath("picker-tablet.png")));
+    screen->sectionDone(false);
+    wait(screen);
+    EXPECT_FALSE(screen->popover()->isPopoverVisible());
+    EXPECT_TRUE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
+    EXPECT_EQ(field(lastRequest(), "sectionid"), std::to_string(seed::FrontPageSectionID));
+}
+
+TEST_F(NewsTest, TheArticleCellMakesRoomForWhatTheArticleHas) {
+    struct Case {
+        const char* name;
+        const char* summary;
+        const char* image;
+        CGFloat x;
+        bool summaryShown;
+    };
+    const Case cases[] = {
+        {"picture and summary", "A short summary of the article.", "http://127.0.0.1/p.png", 85, true},
+        {"summary only", "A short summary of the article.", "", 5, true},
+        {"picture only", "", "http://127.0.0.1/p.png", 85, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = NewsSectionTableItem::itemWithTitle("Workshop open day", c.summary, "12 Mar 2026", "zd://x");
+        item->setNewsImage(c.image);
+        auto cell = make<NewsSectionTableItemCell>();
+        cell->setFrame(CGRectMake(0, 0, 320, NewsSectionTableItemCell::kRowHeight));
+        cell->setObject(item);
+        cell->layoutSubviews();
+        EXPECT_EQ(cell->titleLabel()->frame().origin.x, c.x);
+        EXPECT_EQ(cell->titleLabel()->frame().origin.y, 2);
+        EXPECT_EQ(cell->summaryLabel()->frame().size.height > 0, c.summaryShown);
+        if (c.summaryShown) {
+            EXPECT_EQ(cell->summaryLabel()->frame().origin.y, CGRectGetMaxY(cell->titleLabel()->frame()));
+        }
+        EXPECT_EQ(cell->currentImageView() != nullptr, *c.image != 0);
+        if (cell->currentImageView()) {
+            EXPECT_EQ(cell->currentImageView()->frame(), CGRectMake(2, 2, 84, 84));
+        }
+        const CGRect date = cell->dateLabel()->frame();
+        EXPECT_EQ(CGRectGetMaxX(date), cell->contentView()->bounds().size.width - 5);
+        EXPECT_EQ(date.origin.y, cell->contentView()->bounds().size.height - 14);
+    }
+}
+
+} // namespace
+} // namespace zd
