@@ -552,32 +552,31 @@ bool SKAppSettingsViewController::textFieldShouldReturn(UITextField& field) {
 void SKAppSettingsViewController::keyboardWillShow(const Notification& notification) {
     if (!isTopScreen() || !tableView_) return;
     const Value& info = notification.userInfo;
-    const Value& boundsText = info[UIKeyboardBoundsUserInfoKey];
-    CGRect keyboard = CGRectFromString(
-        (boundsText.isNull() ? info[UIKeyboardFrameEndUserInfoKey] : boundsText).stringValue());
     Ref<UIApplication> application = UIApplication::sharedApplication();
     Ref<UIWindow> window = application ? application->keyWindow() : nullptr;
-    if (!window) return;
-    CGRect windowRect = window->bounds();
-    CGRect tableRect = tableView_->convertRectToView(tableView_->bounds(), window.get());
-    UIInterfaceOrientation orientation = application->statusBarOrientation();
-    if (orientation == UIInterfaceOrientationLandscapeRight || orientation == UIInterfaceOrientationLandscapeLeft) {
-        auto swap = [](CGRect r) { return CGRectMake(r.origin.y, r.origin.x, r.size.height, r.size.width); };
-        windowRect = swap(windowRect);
-        tableRect = swap(tableRect);
-    }
+    Ref<UIView> container = tableView_->superview();
+    if (!window || !container) return;
+    // The keyboard's frame is in screen coordinates; converted into the
+    // table's own space it measures the covered part in any orientation
+    // (swapping the axes alone gets one of the two landscapes wrong).
+    const Value& frameText = info[UIKeyboardFrameEndUserInfoKey];
+    CGRect keyboard = CGRectFromString(frameText.isNull() ? NSStringFromCGRect(application->keyboardFrame()) : frameText.stringValue());
+    CGRect keyboardHere = container->convertRectFromView(keyboard, window.get());
     CGRect frame = tableView_->frame();
-    frame.size.height -= keyboard.size.height - CGRectGetMaxY(windowRect) + CGRectGetMaxY(tableRect);
+    CGFloat covered = CGRectGetMaxY(frame) - CGRectGetMinY(keyboardHere);
+    if (covered > 0) frame.size.height = std::max<CGFloat>(0, frame.size.height - covered);
+    auto* field = dynamic_cast<UIView*>(currentFirstResponder_.get());
+    Ref<UIView> cell = field && field->superview() ? field->superview()->superview() : nullptr;
+    auto tableCell = std::dynamic_pointer_cast<UITableViewCell>(cell);
+    std::optional<NSIndexPath> path = tableCell ? tableView_->indexPathForCell(*tableCell) : std::nullopt;
     UIView::beginAnimations("settingsKeyboard");
     UIView::setAnimationDuration(info[UIKeyboardAnimationDurationUserInfoKey].doubleValue());
     UIView::setAnimationCurve(static_cast<UIViewAnimationCurve>(info[UIKeyboardAnimationCurveUserInfoKey].intValue()));
     tableView_->setFrame(frame);
+    // Scrolled in the same step, so the row being edited never leaves the
+    // table (and with it the keyboard) on the way.
+    if (path) tableView_->scrollToRowAtIndexPath(*path, UITableViewScrollPositionMiddle, /*animated=*/false);
     UIView::commitAnimations();
-    auto* field = dynamic_cast<UIView*>(currentFirstResponder_.get());
-    Ref<UIView> cell = field && field->superview() ? field->superview()->superview() : nullptr;
-    if (auto tableCell = std::dynamic_pointer_cast<UITableViewCell>(cell))
-        if (std::optional<NSIndexPath> path = tableView_->indexPathForCell(*tableCell))
-            tableView_->scrollToRowAtIndexPath(*path, UITableViewScrollPositionMiddle, /*animated=*/true);
 }
 
 void SKAppSettingsViewController::keyboardWillHide(const Notification& notification) {
