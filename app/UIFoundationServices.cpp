@@ -13,6 +13,7 @@
 #include "screens/forum/ForumScreens.h"
 #include "screens/home/HomeScreens.h"
 #include "screens/photos/PhotoScreens.h"
+#include "screens/settings/SettingsScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
 
@@ -71,6 +72,7 @@ void startUIFoundation(UIApplication& application) {
     registerForumScreens();
     registerThreadScreens();
     registerPhotoScreens();
+    registerSettingsScreens();
 }
 
 } // namespace zd

@@ -314,6 +314,15 @@ def speech_bubble(x, y):
     return (body and not hollow) or (tail and not hollow)
 
 
+def small_gear(x, y):
+    # The settings tab's gear: eight teeth round a ring, 30 x 30.
+    import math
+    dx, dy = x - 15, y - 15
+    distance = math.hypot(dx, dy)
+    tooth = (math.cos(8 * math.atan2(dy, dx)) > 0.3) and distance <= 13
+    return (distance <= 10 or tooth) and distance >= 4.5
+
+
 folder = Path("Lattice.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 png(folder / "blueArrow.png", 23, 60, arrow, (63, 112, 196))
@@ -354,3 +363,7 @@ layered_png(home / "settings.png", 57, [(icon_tile, (96, 104, 116)), (gear, (255
 layered_png(home / "support.png", 57,
             [(icon_tile, (46, 110, 214)), (life_ring, (255, 255, 255)), (life_ring_bands, (222, 70, 60))])
 layered_png(home / "no-icon.png", 57, [(icon_tile, (70, 70, 70)), (speech_bubble, (200, 200, 200))])
+
+settings = Path("../../../screens/settings/resources")
+settings.mkdir(parents=True, exist_ok=True)
+png(settings / "tabSettings.png", 30, 30, small_gear, (0, 0, 0))
