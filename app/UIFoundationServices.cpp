@@ -13,6 +13,7 @@
 #include "screens/forum/ForumScreens.h"
 #include "screens/home/HomeScreens.h"
 #include "screens/photos/PhotoScreens.h"
+#include "screens/settings/RatingPrompt.h"
 #include "screens/settings/SettingsScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
@@ -59,6 +60,16 @@ bool UIFoundationServices::restoreViewControllers() { return navigator()->restor
 
 void UIFoundationServices::openURLAction(const std::string& url, bool animated) {
     navigator()->openURLAction(LTURLAction::actionWithURLPath(url)->applyAnimated(animated));
+}
+
+void UIFoundationServices::ratingPromptAppLaunched(bool canPrompt, const std::string& forumName,
+                                                   const std::string& appID) {
+    RatingPrompt::appLaunched(canPrompt, forumName, appID);
+}
+
+void UIFoundationServices::ratingPromptAppEnteredForeground(bool canPrompt, const std::string& forumName,
+                                                            const std::string& appID) {
+    RatingPrompt::appEnteredForeground(canPrompt, forumName, appID);
 }
 
 void startUIFoundation(UIApplication& application) {
