@@ -107,7 +107,8 @@ void RatingPrompt::appLaunched(bool canPromptForRating, const std::string& forum
     Ref<RatingPrompt> prompt = sharedInstance();
     prompt->setForumName(forumName);
     prompt->setAppId(appId);
-    prompt->enqueue([prompt, canPromptForRating] { prompt->incrementAndRate(canPromptForRating); });
+    Ref<UserDefaults> store = prompt->resolveDefaults();
+    prompt->enqueue([prompt, canPromptForRating, store] { prompt->incrementAndRate(canPromptForRating, store); });
 }
 
 void RatingPrompt::appEnteredForeground(bool canPromptForRating, const std::string& forumName,
@@ -119,7 +120,9 @@ void RatingPrompt::appLaunched() { appLaunched(true, {}, {}); }
 
 void RatingPrompt::userDidSignificantEvent(bool canPromptForRating) {
     Ref<RatingPrompt> prompt = sharedInstance();
-    prompt->enqueue([prompt, canPromptForRating] { prompt->incrementSignificantEventAndRate(canPromptForRating); });
+    Ref<UserDefaults> store = prompt->resolveDefaults();
+    prompt->enqueue(
+        [prompt, canPromptForRating, store] { prompt->incrementSignificantEventAndRate(canPromptForRating, store); });
 }
 
 void RatingPrompt::setStorePageTemplates(const std::string& reviewsPage, const std::string& softwarePage) {
@@ -169,9 +172,9 @@ void RatingPrompt::setAppId(const std::string& appId) {
     appId_ = appId;
 }
 
-UserDefaults& RatingPrompt::defaults() {
-    std::shared_ptr<UserDefaults> own = environment().defaults;
-    return own ? *own : DataManager::userDefaults();
+Ref<UserDefaults> RatingPrompt::resolveDefaults() {
+    if (Ref<UserDefaults> own = environment().defaults) return own;
+    return std::static_pointer_cast<UserDefaults>(DataManager::userDefaults().shared_from_this());
 }
 
 void RatingPrompt::enqueue(std::function<void()> work) {
@@ -200,25 +203,26 @@ void RatingPrompt::waitUntilIdle() {
     doneChanged.wait(lock, [&] { return done; });
 }
 
-void RatingPrompt::incrementAndRate(bool canPromptForRating) {
-    incrementUseCount();
-    if (canPromptForRating && !storePageURL().empty() && ratingConditionsHaveBeenMet() && connectedToNetwork()) {
+void RatingPrompt::incrementAndRate(bool canPromptForRating, Ref<UserDefaults> store) {
+    if (!store) store = resolveDefaults();
+    incrementUseCount(*store);
+    if (canPromptForRating && !storePageURL().empty() && ratingConditionsHaveBeenMet(*store) && connectedToNetwork()) {
         Ref<RatingPrompt> prompt = self<RatingPrompt>();
         performOnMainThread([prompt] { prompt->showRatingAlert(); });
     }
 }
 
-void RatingPrompt::incrementSignificantEventAndRate(bool canPromptForRating) {
-    incrementSignificantEventCount();
-    if (canPromptForRating && !storePageURL().empty() && ratingConditionsHaveBeenMet() && connectedToNetwork()) {
+void RatingPrompt::incrementSignificantEventAndRate(bool canPromptForRating, Ref<UserDefaults> store) {
+    if (!store) store = resolveDefaults();
+    incrementSignificantEventCount(*store);
+    if (canPromptForRating && !storePageURL().empty() && ratingConditionsHaveBeenMet(*store) && connectedToNetwork()) {
         Ref<RatingPrompt> prompt = self<RatingPrompt>();
         performOnMainThread([prompt] { prompt->showRatingAlert(); });
     }
 }
 
-void RatingPrompt::incrementUseCount() {
+void RatingPrompt::incrementUseCount(UserDefaults& store) {
     Environment env = environment();
-    UserDefaults& store = defaults();
     std::string version = env.version();
     std::string tracked = store.stringForKey(CurrentVersionKey);
     if (tracked.empty()) {
@@ -243,9 +247,8 @@ void RatingPrompt::incrementUseCount() {
     store.synchronize();
 }
 
-void RatingPrompt::incrementSignificantEventCount() {
+void RatingPrompt::incrementSignificantEventCount(UserDefaults& store) {
     Environment env = environment();
-    UserDefaults& store = defaults();
     std::string version = env.version();
     std::string tracked = store.stringForKey(CurrentVersionKey);
     if (tracked.empty()) {
@@ -267,9 +270,8 @@ void RatingPrompt::incrementSignificantEventCount() {
     store.synchronize();
 }
 
-bool RatingPrompt::ratingConditionsHaveBeenMet() {
+bool RatingPrompt::ratingConditionsHaveBeenMet(UserDefaults& store) {
     double now = environment().now();
-    UserDefaults& store = defaults();
     if (now - store.doubleForKey(FirstUseDateKey) < DaysUntilPrompt) return false;
     if (store.integerForKey(UseCountKey) <= UsesUntilPrompt) return false;
     if (store.boolForKey(DeclinedToRateKey)) return false;
@@ -318,7 +320,8 @@ void RatingPrompt::showRatingAlert() {
 }
 
 void RatingPrompt::alertViewClickedButtonAtIndex(UIAlertView&, long buttonIndex) {
-    UserDefaults& store = defaults();
+    Ref<UserDefaults> kept = resolveDefaults();
+    UserDefaults& store = *kept;
     switch (buttonIndex) {
     case 0:
         store.setBool(true, DeclinedToRateKey);

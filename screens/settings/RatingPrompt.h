@@ -61,7 +61,7 @@ public:
         // the store's software page suits it better than its reviews page.
         std::function<bool()> phoneOnly;
         // Where the counts live; null: the data manager's user defaults.
-        std::shared_ptr<UserDefaults> defaults;
+        Ref<UserDefaults> defaults;
     };
     static Environment standardEnvironment();
 
@@ -86,12 +86,14 @@ public:
     std::string appId() const;
     void setAppId(const std::string& appId);
 
-    // On the worker: count, then ask when everything allows it.
-    void incrementAndRate(bool canPromptForRating);
-    void incrementSignificantEventAndRate(bool canPromptForRating);
-    void incrementUseCount();
-    void incrementSignificantEventCount();
-    bool ratingConditionsHaveBeenMet();
+    // On the worker: count, then ask when everything allows it. The
+    // store is the one the caller resolved on its own thread; null takes
+    // the prompt's own.
+    void incrementAndRate(bool canPromptForRating, Ref<UserDefaults> store = nullptr);
+    void incrementSignificantEventAndRate(bool canPromptForRating, Ref<UserDefaults> store = nullptr);
+    void incrementUseCount(UserDefaults& store);
+    void incrementSignificantEventCount(UserDefaults& store);
+    bool ratingConditionsHaveBeenMet(UserDefaults& store);
     bool connectedToNetwork();
     // Main thread.
     void showRatingAlert();
@@ -106,7 +108,8 @@ public:
 
 private:
     void enqueue(std::function<void()> work);
-    UserDefaults& defaults();
+    // The environment's defaults, else the data manager's, held for the task.
+    Ref<UserDefaults> resolveDefaults();
     Environment environment();
 
     mutable std::mutex mutex_;
