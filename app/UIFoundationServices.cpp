@@ -19,6 +19,8 @@
 #include "screens/poll/PollScreens.h"
 #include "screens/profile/ProfileScreens.h"
 #include "screens/search/SearchScreens.h"
+#include "screens/settings/RatingPrompt.h"
+#include "screens/settings/SettingsScreens.h"
 #include "screens/subscriptions/SubscriptionScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/web/WebScreens.h"
@@ -67,6 +69,16 @@ void UIFoundationServices::openURLAction(const std::string& url, bool animated) 
     navigator()->openURLAction(LTURLAction::actionWithURLPath(url)->applyAnimated(animated));
 }
 
+void UIFoundationServices::ratingPromptAppLaunched(bool canPrompt, const std::string& forumName,
+                                                   const std::string& appID) {
+    RatingPrompt::appLaunched(canPrompt, forumName, appID);
+}
+
+void UIFoundationServices::ratingPromptAppEnteredForeground(bool canPrompt, const std::string& forumName,
+                                                            const std::string& appID) {
+    RatingPrompt::appEnteredForeground(canPrompt, forumName, appID);
+}
+
 void startUIFoundation(UIApplication& application) {
     LTImageStyle::setImageForURLLookup(
         [](const std::string& url) { return LTURLCache::sharedCache()->imageForURL(url); });
@@ -85,6 +97,7 @@ void startUIFoundation(UIApplication& application) {
     registerPollScreens();
     registerSubscriptionScreens();
     registerNewsScreens();
+    registerSettingsScreens();
 }
 
 } // namespace zd

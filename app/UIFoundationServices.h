@@ -1,5 +1,6 @@
 // UIFoundationServices: what start-up asks of the UI foundation, served by
-// the real navigator, URL map and cached loader (ApplicationServices).
+// the real navigator, URL map and cached loader (ApplicationServices),
+// and the rating prompt.
 //
 // main.cpp installs it as the application's services. The navigator keeps
 // its history in the data manager's user defaults, where start-up rewrites
@@ -28,6 +29,9 @@ public:
     void registerURLMapping(const URLMapRegistration& registration) override;
     bool restoreViewControllers() override;
     void openURLAction(const std::string& url, bool animated) override;
+    void ratingPromptAppLaunched(bool canPrompt, const std::string& forumName, const std::string& appID) override;
+    void ratingPromptAppEnteredForeground(bool canPrompt, const std::string& forumName,
+                                          const std::string& appID) override;
 
 private:
     // The global navigator, saving into the data manager's defaults.

@@ -133,8 +133,9 @@ TEST_F(StartUpTest, ASavedSessionComesBackAsStartUpRewritesIt) {
     driver->runUntilIdle();
     driver->enterBackground();
     Array saved = defaults->objectForKey(LTBaseNavigator::HistoryKey).array();
-    ASSERT_EQ(saved.size(), 2u); // settings has no screen yet: nothing opened for it
+    ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[1][LTBaseNavigator::NavigatorURLKey].stringValue(), "zd://forumTabBar/7");
+    EXPECT_EQ(saved[2][LTBaseNavigator::NavigatorURLKey].stringValue(), "zd://settings");
 
     endProgram();
     launch();

@@ -57,7 +57,8 @@ public:
     }
 
     // ---- The rating prompt
-    // `significant` counts the launch (or return) as a significant event.
+    // Each launch (or return) counts as a use; `significant` lets this one
+    // show the rating alert.
     virtual void ratingPromptAppLaunched(bool significant, const std::string& forumName, const std::string& appID) {
         (void)significant;
         (void)forumName;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
 
 #include <mutex>
 #include <string>
@@ -18,6 +19,16 @@
 #include <vector>
 
 namespace zd {
+
+// Hears how a login that a screen asked the session for ended. Every
+// message is optional.
+class SocialNetSessionDelegate {
+public:
+    virtual ~SocialNetSessionDelegate() = default;
+    virtual void snDidLogin() {}
+    // The login dialog failed or the person cancelled it.
+    virtual void snDidNotLogin(bool cancelled) { (void)cancelled; }
+};
 
 // The session with the social network that shares posts. The sharing
 // subsystem derives its session from this.
@@ -29,6 +40,15 @@ public:
         (void)url;
         return false;
     }
+    // Shows the network's dialog for the action ("oauth" is the login) with
+    // its parameters; a login's outcome reaches `delegate`.
+    virtual void dialog(const std::string& action, const Value& params, Weak<SocialNetSessionDelegate> delegate) {
+        (void)action;
+        (void)params;
+        (void)delegate;
+    }
+    // Forgets the access token; `delegate` hears of later logins.
+    virtual void logout(Weak<SocialNetSessionDelegate> delegate) { (void)delegate; }
 };
 
 class DataManagerServices {

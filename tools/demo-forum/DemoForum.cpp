@@ -395,6 +395,9 @@ void DemoForum::Impl::installRoutes() {
     server->Get(R"(/central/help/+)", [](const httplib::Request& q, httplib::Response& r) {
         r.set_content(helpPageHTML(formOf(q)), "text/html; charset=utf-8");
     });
+    // A plain page whose only use is to answer: the rating prompt's proof
+    // that the network works.
+    server->Get("/probe", [](const httplib::Request&, httplib::Response& r) { r.set_content("ok\n", "text/plain"); });
     server->Get(R"(/pages/([a-z]+)\.html)", [this](const httplib::Request& q, httplib::Response& r) {
         if (fail(FailureScope::Forum, r)) return;
         if (auto page = plainPage(q.matches[1].str())) r.set_content(*page, "text/html; charset=utf-8");

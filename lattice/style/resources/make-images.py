@@ -387,6 +387,13 @@ def compose_images(folder):
     png(folder / "Network.png", 29, 29, lambda x, y: globe(x - 2.5, y - 2.5), (46, 110, 214))
     png(folder / "Map.png", 29, 29, map_pin, (200, 60, 50))
     png(folder / "Delete.png", 29, 29, bin_can, (190, 40, 40))
+def small_gear(x, y):
+    # The settings tab's gear: eight teeth round a ring, 30 x 30.
+    import math
+    dx, dy = x - 15, y - 15
+    distance = math.hypot(dx, dy)
+    tooth = (math.cos(8 * math.atan2(dy, dx)) > 0.3) and distance <= 13
+    return (distance <= 10 or tooth) and distance >= 4.5
 
 
 folder = Path("Lattice.bundle/images")
@@ -467,3 +474,6 @@ png(profile / "tabProfile.png", 30, 30, bust, (0, 0, 0))
 png(profile / "tabEye.png", 30, 30, eye, (0, 0, 0))
 png(profile / "no-album-cover.png", 50, 50, album_stack, (150, 150, 150))
 compose_images(Path("../../../screens/compose/resources"))
+settings = Path("../../../screens/settings/resources")
+settings.mkdir(parents=True, exist_ok=True)
+png(settings / "tabSettings.png", 30, 30, small_gear, (0, 0, 0))

@@ -1,0 +1,159 @@
+#include "screens/settings/SettingsViewController.h"
+
+#include "core/database/SQLDatabase.h"
+#include "core/database/SQLResultSet.h"
+#include "core/state/DataManager.h"
+#include "core/state/ForumStore.h"
+#include "core/state/Preferences.h"
+#include "lattice/navigator/LTNavigatorEntryPoints.h"
+#include "lattice/settings/SKSettingsCells.h"
+#include "lattice/settings/SKSettingsStore.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/net/HTTPCookieStorage.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UITabBarItem.h"
+
+#include <algorithm>
+#include <set>
+
+namespace zd {
+
+namespace keys = preference_keys;
+
+Ref<SettingsViewController> SettingsViewController::makeRoot() {
+    auto screen = make<SettingsViewController>();
+    screen->setDelegate(screen->weakSelf<SettingsViewController>());
+    screen->setShowCreditsFooter(false);
+    screen->setShowDoneButton(false);
+    Weak<SettingsViewController> weak = screen;
+    screen->settingChanged_ = NotificationCenter::defaultCenter().observe(
+        SettingChangedNotification, [weak](const Notification& notification) {
+            if (Ref<SettingsViewController> root = weak.lock()) root->appSettingsChanged(notification);
+        });
+    return screen;
+}
+
+SettingsViewController::SettingsViewController() {
+    std::string title = localizedString("Settings");
+    setTitle(title);
+    navigationItem()->setTitle(title);
+    setTabBarItem(make<UITabBarItem>(title, UIImage::imageNamed("tabSettings.png"), 0));
+    // Edits go where the data manager reads its preferences.
+    DataManager::sharedDataManager();
+    UserDefaults& defaults = DataManager::userDefaults();
+    setSettingsStore(make<SKSettingsStoreUserDefaults>(std::static_pointer_cast<UserDefaults>(defaults.shared_from_this())));
+}
+
+SettingsViewController::~SettingsViewController() = default;
+
+Ref<SKAppSettingsViewController> SettingsViewController::makeChildPane() { return make<SettingsViewController>(); }
+
+void SettingsViewController::viewWillAppear(bool animated) {
+    if (Ref<UINavigationController> navigation = navigationController()) navigation->setNavigationBarHidden(false);
+    SKAppSettingsViewController::viewWillAppear(animated);
+}
+
+void SettingsViewController::settingsViewControllerDidEnd(SKAppSettingsViewController&) {
+    DataManager::sharedDataManager()->readPreferences();
+}
+
+void SettingsViewController::appSettingsChanged(const Notification& notification) {
+    // A settings screen already left may linger a while before it goes; only
+    // the one still shown answers, so no change is acted on twice.
+    if (!navigationController()) return;
+    std::string key;
+    if (auto changed = std::dynamic_pointer_cast<SKChangedKey>(notification.object)) key = changed->key();
+    const Value& value = notification.userInfo[key];
+    DataManager& data = *DataManager::sharedDataManager();
+
+    if (key == keys::EnableSocialNet) {
+        bool on = value.boolValue();
+        const std::string& applicationID = data.socialNetApplicationID();
+        // Without the sharing session there is no application to sign in to.
+        const Ref<SocialNetSession>& session = data.socialNet();
+        bool hasApplication = !applicationID.empty() && session;
+        if (on && hasApplication) {
+            Dictionary params;
+            params.set("client_id", applicationID);
+            params.set("scope", "publish_stream,offline_access");
+            session->dialog("oauth", Value(std::move(params)), weakSelf<SettingsViewController>());
+        } else if (on) {
+            turnSocialNetOff();
+            auto alert = make<UIAlertView>(localizedString("Error"),
+                                           localizedString("The forum owner has disabled SocialNet integration."),
+                                           Weak<UIAlertViewDelegate>(), localizedString("OK"));
+            alert->show();
+        } else if (hasApplication) {
+            session->logout(weakSelf<SettingsViewController>());
+        }
+    } else if (key == keys::CurrentDaysBack) {
+        data.readPreferences();
+        NotificationCenter::defaultCenter().post("refreshCurrentMenuTabs");
+    }
+}
+
+void SettingsViewController::snDidNotLogin(bool) { turnSocialNetOff(); }
+
+void SettingsViewController::turnSocialNetOff() {
+    UserDefaults& defaults = DataManager::userDefaults();
+    defaults.synchronize();
+    defaults.setBool(false, keys::EnableSocialNet);
+    DataManager::sharedDataManager()->setPSocialNet(false);
+    defaults.synchronize();
+    // The switch is the first row of the child pane; when that pane was
+    // never opened, or the row is off screen, only the stored value changes.
+    const Ref<SKAppSettingsViewController>& pane = childPane();
+    if (!pane || !pane->isViewLoaded()) return;
+    auto cell = std::dynamic_pointer_cast<SKPSToggleSwitchSpecifierViewCell>(
+        pane->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    if (cell) cell->toggle()->setOn(false);
+}
+
+void SettingsViewController::pushSettingsAction(const Ref<SKAppSettingsViewController>&, const std::string&) {
+    LTOpenURL("zd://notificationSettings");
+}
+
+void SettingsViewController::clearLoginsAction(const Ref<SKAppSettingsViewController>& screen, const std::string&) {
+    auto settings = std::dynamic_pointer_cast<SettingsViewController>(screen);
+    auto alert = make<UIAlertView>(
+        "", localizedString("Are you sure you wish to clear all your saved forum credentials? (This may take a few seconds)"),
+        settings ? settings->weakSelf<SettingsViewController>() : Weak<SettingsViewController>(), localizedString("Yes"),
+        std::vector<std::string>{localizedString("No")});
+    if (settings) settings->confirmation_ = alert;
+    alert->show();
+}
+
+void SettingsViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) {
+    if (confirmation_.lock().get() != &alertView || buttonIndex != 0) return;
+    confirmation_.reset();
+    clearLogins();
+    auto done = make<UIAlertView>("", localizedString("All login credentials have been cleared."),
+                                  Weak<UIAlertViewDelegate>(), localizedString("OK"));
+    done->show();
+}
+
+std::vector<std::int64_t> SettingsViewController::forumIDsWithLogins() {
+    std::set<std::int64_t> ids;
+    DataManager& data = *DataManager::sharedDataManager();
+    if (Ref<SQLResultSet> rows = data.forumStore().database().executeQuery("SELECT forumID FROM forums")) {
+        while (rows->next()) ids.insert(rows->longLongIntForColumn("forumID"));
+    }
+    for (const Value& favourite : DataManager::userDefaults().arrayForKey("ZD_FAVORITES"))
+        ids.insert(favourite["forumID"].integerValue());
+    std::vector<std::int64_t> real;
+    // 0 is the forum directory's icon and -1 the settings icon: no logins.
+    std::copy_if(ids.begin(), ids.end(), std::back_inserter(real), [](std::int64_t id) { return id >= 1; });
+    return real;
+}
+
+void SettingsViewController::clearLogins() {
+    DataManager& data = *DataManager::sharedDataManager();
+    KeychainCredentials credentials = data.credentials();
+    for (std::int64_t forumID : forumIDsWithLogins()) credentials.clearForumCredentials(std::to_string(forumID));
+    HTTPCookieStorage::shared().removeAllCookies();
+}
+
+} // namespace zd

@@ -1,0 +1,232 @@
+// The settings screen against the demo forum: the social-network switch
+// with and without an application, the current-topics days, leaving the
+// settings, the push-account button and clearing saved logins.
+#include "lattice/settings/SKSettingsCells.h"
+#include "lattice/settings/SKSettingsReader.h"
+#include "lattice/settings/SKSpecifierValuesViewController.h"
+#include "platform/net/HTTPCookie.h"
+#include "screens/account/NotificationSettingsViewController.h"
+#include "screens/account/tests/support/AccountScreenFixture.h"
+#include "screens/settings/SettingsScreens.h"
+#include "screens/settings/SettingsViewController.h"
+
+#include "core/state/ForumStore.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITabBarItem.h"
+#include "platform/ui/UITableView.h"
+
+namespace zd::test {
+namespace {
+
+// What the sharing session would be told; it signs nobody in.
+class RecordingSession : public SocialNetSession {
+public:
+    void dialog(const std::string& action, const Value& params, Weak<SocialNetSessionDelegate> delegate) override {
+        calls.push_back(action + " " + params.description());
+        this->delegate = delegate;
+    }
+    void logout(Weak<SocialNetSessionDelegate> delegate) override {
+        calls.push_back("logout");
+        this->delegate = delegate;
+    }
+    std::vector<std::string> calls;
+    Weak<SocialNetSessionDelegate> delegate;
+};
+
+class SessionServices : public DataManagerServices {
+public:
+    Ref<SocialNetSession> makeSocialNetSession(const std::string&) override { return session; }
+    Ref<RecordingSession> session = make<RecordingSession>();
+};
+
+class SettingsTest : public AccountScreenFixture {
+protected:
+    void SetUp() override {
+        registerSettingsScreens();
+        AccountScreenFixture::SetUp();
+    }
+    void TearDown() override {
+        AccountScreenFixture::TearDown();
+        DataManager::setServices(nullptr);
+    }
+
+    Ref<SettingsViewController> openSettings() {
+        auto screen = std::dynamic_pointer_cast<SettingsViewController>(open("zd://settings"));
+        driver.runUntilIdle();
+        return screen;
+    }
+
+    // The row with the title on the screen on top, scrolled into view and tapped.
+    bool tapRow(const std::string& title) {
+        if (auto settings = top<SKAppSettingsViewController>()) {
+            SKSettingsReader& reader = *settings->settingsReader();
+            for (long s = 0; s < reader.numberOfSections(); ++s)
+                for (long r = 0; r < reader.numberOfRowsForSection(s); ++r)
+                    if (reader.specifierForIndexPath(NSIndexPath::indexPathForRow(r, s))->title() == title)
+                        settings->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(r, s),
+                                                                      UITableViewScrollPositionMiddle, false);
+            driver.runUntilIdle();
+        }
+        bool tapped = driver.tap(title);
+        driver.runUntilIdle();
+        return tapped;
+    }
+
+    Ref<SKPSToggleSwitchSpecifierViewCell> socialSwitchCell(SettingsViewController& root) {
+        const Ref<SKAppSettingsViewController>& pane = root.childPane();
+        if (!pane) return nullptr;
+        return std::dynamic_pointer_cast<SKPSToggleSwitchSpecifierViewCell>(
+            pane->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    }
+
+    bool storedSocialNet() { return DataManager::userDefaults().boolForKey(preference_keys::EnableSocialNet); }
+
+    static std::string pngPath(const std::string& name) {
+        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-settings";
+        std::filesystem::create_directories(folder);
+        return (folder / name).string();
+    }
+};
+
+TEST_F(SettingsTest, TheRootListShowsThePreferencesWithoutCredits) {
+    auto screen = openSettings();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(top<SettingsViewController>(), screen);
+    EXPECT_EQ(screen->title(), "Settings");
+    EXPECT_TRUE(screen->tabBarItem()->image()) << "tabSettings.png";
+    EXPECT_TRUE(driver.findView("Posts per page"));
+    EXPECT_TRUE(driver.findView("15")) << "the stored default's title";
+    EXPECT_FALSE(driver.findView("Done"));
+    UITableView& table = *screen->tableView();
+    std::string lastFooter = screen->tableViewTitleForFooterInSection(table, screen->numberOfSectionsInTableView(table) - 1);
+    EXPECT_EQ(lastFooter.find(SKAppSettingsViewController::CreditsFooter), std::string::npos);
+    EXPECT_EQ(screen->tableViewTitleForFooterInSection(table, 1),
+              "How far back the Current tab of a forum looks for active topics.")
+        << "footers translate through the string table";
+    EXPECT_TRUE(driver.savePNG(pngPath("settings-root.png")));
+}
+
+TEST_F(SettingsTest, TheSocialSwitchWithoutAnApplicationStaysOffWithAnAlert) {
+    auto root = openSettings();
+    ASSERT_TRUE(tapRow("Sharing and signature"));
+    auto pane = top<SettingsViewController>();
+    ASSERT_TRUE(pane);
+    ASSERT_NE(pane, root);
+    EXPECT_EQ(pane->title(), "Sharing and signature");
+    EXPECT_TRUE(driver.savePNG(pngPath("settings-child-pane.png")));
+    auto cell = socialSwitchCell(*root);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver.tap(cell->toggle()));
+    driver.runUntilIdle();
+    EXPECT_FALSE(storedSocialNet());
+    EXPECT_FALSE(cell->toggle()->isOn());
+    EXPECT_FALSE(data().pSocialNet());
+    EXPECT_EQ(alerts(), "Error: The forum owner has disabled SocialNet integration.\n");
+}
+
+TEST_F(SettingsTest, TheSocialSwitchAsksTheSessionAndADeniedLoginTurnsItOff) {
+    auto services = std::make_shared<SessionServices>();
+    DataManager::setServices(services);
+    data().initSocialNet("4242");
+    auto root = openSettings();
+    ASSERT_TRUE(tapRow("Sharing and signature"));
+    auto cell = socialSwitchCell(*root);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver.tap(cell->toggle()));
+    driver.runUntilIdle();
+    EXPECT_EQ(services->session->calls,
+              (std::vector<std::string>{"oauth {\"client_id\": \"4242\", \"scope\": \"publish_stream,offline_access\"}"}));
+    EXPECT_TRUE(storedSocialNet());
+    EXPECT_EQ(alerts(), "");
+
+    // The person denies the login: off again, silently.
+    Ref<SocialNetSessionDelegate> listener = services->session->delegate.lock();
+    ASSERT_TRUE(listener);
+    listener->snDidNotLogin(/*cancelled=*/true);
+    driver.runUntilIdle();
+    EXPECT_FALSE(storedSocialNet());
+    EXPECT_FALSE(cell->toggle()->isOn());
+    EXPECT_EQ(alerts(), "");
+
+    // On, then off: the session signs out.
+    ASSERT_TRUE(driver.tap(cell->toggle()));
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.tap(cell->toggle()));
+    driver.runUntilIdle();
+    ASSERT_EQ(services->session->calls.size(), 3u);
+    EXPECT_EQ(services->session->calls.back(), "logout");
+}
+
+TEST_F(SettingsTest, OtherKeysWaitForLeavingAndDaysBackRebuildsTheCurrentTabs) {
+    recordNotifications({"refreshCurrentMenuTabs"});
+    auto root = openSettings();
+    // The avatars switch: stored at once, read by the data manager only on leaving.
+    auto avatars = std::dynamic_pointer_cast<SKPSToggleSwitchSpecifierViewCell>(
+        root->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(2, 0)));
+    ASSERT_TRUE(avatars);
+    ASSERT_EQ(avatars->label()->text(), "Show avatars");
+    ASSERT_TRUE(driver.tap(avatars->toggle()));
+    driver.runUntilIdle();
+    EXPECT_FALSE(DataManager::userDefaults().boolForKey(preference_keys::ShowAvatars));
+    EXPECT_TRUE(data().pShowAvatars());
+    ASSERT_TRUE(tapRow("Text size"));
+    navigator->topViewController()->navigationController()->popViewControllerAnimated(false);
+    driver.runUntilIdle();
+    EXPECT_TRUE(data().pShowAvatars()) << "back from the picker is still within the settings";
+    root->navigationController()->popViewControllerAnimated(false);
+    driver.runUntilIdle();
+    EXPECT_FALSE(data().pShowAvatars()) << "leaving re-reads the preferences";
+    EXPECT_TRUE(posted.empty());
+
+    openSettings();
+    ASSERT_TRUE(tapRow("Topics from"));
+    auto picker = top<SKSpecifierValuesViewController>();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->checkedItem()->row, 2) << "3 days by default";
+    EXPECT_TRUE(driver.savePNG(pngPath("settings-value-picker.png")));
+    ASSERT_TRUE(tapRow("The last week"));
+    EXPECT_EQ(data().pCurrentDaysBack(), 7);
+    EXPECT_EQ(posted, (std::vector<std::string>{"refreshCurrentMenuTabs"}));
+}
+
+TEST_F(SettingsTest, ThePushButtonOpensThePushAccount) {
+    openSettings();
+    ASSERT_TRUE(tapRow("Push notifications"));
+    settle();
+    EXPECT_TRUE(top<NotificationSettingsViewController>()) << stack();
+}
+
+TEST_F(SettingsTest, ClearingLoginsAsksFirstAndForgetsEveryForumsLoginButThePushAccount) {
+    KeychainCredentials keychain = data().credentials();
+    const std::int64_t otherForum = 77, favouriteOnly = 9;
+    data().forumStore().cacheForumInfo(otherForum, "Other", "http://other.example", "", Value());
+    DataManager::userDefaults().setObject(
+        Array{Dictionary{{"forumID", favouriteOnly}}, Dictionary{{"forumID", 0}}, Dictionary{{"forumID", -1}}},
+        "ZD_FAVORITES");
+    for (std::int64_t id : {DemoForumID, otherForum, favouriteOnly})
+        keychain.storeForumCredentials(std::to_string(id), {"member", "secret"});
+    keychain.storePushAccount({"pusher", "push-secret"});
+    HTTPCookieStorage::shared().setCookie(*HTTPCookie::fromProperties(
+        Dictionary{{"Name", "session"}, {"Value", "abc"}, {"Domain", "forum.example"}, {"Path", "/"}}));
+    auto stored = [&](std::int64_t id) { return keychain.forumCredentials(std::to_string(id)).isComplete(); };
+
+    openSettings();
+    ASSERT_TRUE(tapRow("Clear saved logins"));
+    EXPECT_EQ(alerts(), ": Are you sure you wish to clear all your saved forum credentials? (This may take a few seconds)\n");
+    ASSERT_TRUE(press("No"));
+    EXPECT_TRUE(stored(DemoForumID) && stored(otherForum) && stored(favouriteOnly));
+    EXPECT_FALSE(HTTPCookieStorage::shared().cookies().empty());
+
+    ASSERT_TRUE(tapRow("Clear saved logins"));
+    ASSERT_TRUE(press("Yes"));
+    EXPECT_EQ(alerts(), ": All login credentials have been cleared.\n");
+    EXPECT_FALSE(stored(DemoForumID));
+    EXPECT_FALSE(stored(otherForum)) << "a forum the store knows, though not a favourite";
+    EXPECT_FALSE(stored(favouriteOnly));
+    EXPECT_TRUE(HTTPCookieStorage::shared().cookies().empty());
+    ASSERT_TRUE(keychain.pushAccount());
+    EXPECT_EQ(keychain.pushAccount()->username, "pusher");
+}
+
+} // namespace
+} // namespace zd::test
