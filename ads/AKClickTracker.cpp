@@ -30,6 +30,7 @@ void AKClickTracker::trackURL(const std::optional<URL>& url) {
 }
 
 URL AKClickTracker::trackingURL() const {
+    if (!redirectTarget_.isEmpty()) return redirectTarget_;
     if (!tracker_) return URL();
     return tracker_->httpDestinationURL().isEmpty() ? tracker_->sourceURL() : tracker_->httpDestinationURL();
 }
@@ -46,8 +47,20 @@ void AKClickTracker::finish(AKCachedFile& file) {
 
 void AKClickTracker::cachedFileDownloadDidEnd(AKCachedFile& file) { finish(file); }
 
-void AKClickTracker::cachedFileDownloadDidFail(AKCachedFile&, const std::optional<Error>& error) {
+void AKClickTracker::cachedFileDownloadDidFail(AKCachedFile& file, const std::optional<Error>& error) {
     if (hasTracked_) return;
+    // A redirect the HTTP layer would not follow (another scheme) is the
+    // ping's end as well.
+    if (file.httpStatusCode() >= 300 && file.httpStatusCode() < 400 && file.httpHeaders()) {
+        if (std::optional<std::string> location = file.httpHeaders()->value("Location")) {
+            std::optional<URL> target = URL::parse(*location);
+            if (target && !target->scheme().starts_with("http")) {
+                redirectTarget_ = *target;
+                finish(file);
+                return;
+            }
+        }
+    }
     hasTracked_ = true;
     endBackgroundWork();
     Ref<AKClickTracker> keep = self<AKClickTracker>();
@@ -72,6 +85,7 @@ void AKClickTracker::endBackgroundWork() {
 
 void AKClickTracker::reset() {
     hasTracked_ = false;
+    redirectTarget_ = URL();
     if (tracker_) {
         tracker_->setDelegate({});
         tracker_->invalidate();

@@ -51,6 +51,8 @@ private:
     Ref<AKCachedFile> tracker_;
     Weak<AKClickTrackerDelegate> delegate_;
     bool counted_ = false;
+    // Where a redirect to another scheme pointed.
+    URL redirectTarget_;
 };
 
 } // namespace zd

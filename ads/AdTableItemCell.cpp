@@ -1,5 +1,9 @@
 #include "ads/AdTableItemCell.h"
 
+#include "ads/AKBannerView.h"
+#include "ads/AKRequest.h"
+#include "ads/AKSettings.h"
+
 #include "lattice/navigator/LTUIMetrics.h"
 #include "platform/graphics/UIColor.h"
 
@@ -13,6 +17,16 @@ CGFloat rowHeight() { return LTIsPad() ? 60 : 50; }
 AdTableItemCell::AdTableItemCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
     : LTTableFlushViewCell(style, reuseIdentifier) {
     setSelectionStyle(UITableViewCellSelectionStyleNone);
+}
+
+Ref<AKBannerView> AdTableItemCell::bannerForList(const std::string& publisherID,
+                                                 const Ref<UIViewController>& controller) {
+    if (publisherID.empty() || !AKSettings::shared().adsEnabled()) return nullptr;
+    auto banner = make<AKBannerView>(LTIsPad() ? CGRectMake(0, 0, 468, 60) : CGRectMake(0, 0, 320, 50));
+    banner->setAdUnitID(publisherID);
+    banner->setRootViewController(controller);
+    banner->loadRequest(AKRequest::request());
+    return banner;
 }
 
 CGFloat AdTableItemCell::tableViewRowHeightForObject(UITableView&, const Ref<Object>&) { return rowHeight(); }

@@ -10,11 +10,18 @@
 
 namespace zd {
 
+class AKBannerView;
 class UITableView;
+class UIViewController;
 
 class AdTableItemCell : public LTTableFlushViewCell {
 public:
     AdTableItemCell(UITableViewCellStyle style = UITableViewCellStyleDefault, const std::string& reuseIdentifier = {});
+
+    // A banner for a list row: 468 x 60 on a tablet, 320 x 50 otherwise, for
+    // the publisher, presenting from the controller, already loading. Null
+    // when no ad server is configured (AKSettings) or there is no publisher.
+    static Ref<AKBannerView> bannerForList(const std::string& publisherID, const Ref<UIViewController>& controller);
 
     static CGFloat tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object);
     void layoutSubviews() override;
