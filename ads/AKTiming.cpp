@@ -1,6 +1,7 @@
 #include "ads/AKTiming.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LoopClock.h"
 
 #include <chrono>
 
@@ -68,8 +69,9 @@ void AKTiming::removeValueForKey(std::string_view key) {
 }
 
 double AKTiming::counter() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    // The main loop's clock: the same as the system's monotonic one, except
+    // under a test that moves it by hand.
+    return LoopClock::seconds();
 }
 
 std::string AKTiming::description() const {

@@ -11,6 +11,7 @@
 // arrive through a signalfd on the main loop, so termination (which saves
 // the cookies) runs as ordinary main-thread work, never inside a signal
 // handler. Then the user defaults are saved and the status is 0.
+#include "ads/AKSettings.h"
 #include "analytics/ANTrackerServices.h"
 #include "app/ZendrelDataServices.h"
 #include "app/UIFoundationServices.h"
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
     if (forumURL.empty() && startDemoForum) {
         zd::DemoForum::Options options;
         options.databasePath = zd::Paths::join(zd::Paths::cachesDirectory(), "demo-forum.sqlite");
+        // The demo forum carries banners, from its own ad server.
+        options.ads = 7;
+        options.adPublisher = "pub-harbourlight-demo";
         demoForum = std::make_unique<zd::DemoForum>(options);
         if (std::optional<zd::Error> error = demoForum->start(0)) {
             zd::zlog("The demo forum did not start: %s", error->localizedDescription().c_str());
@@ -137,6 +141,8 @@ int main(int argc, char** argv) {
         } else {
             forumURL = demoForum->baseURL();
             zd::ZDFormDataRequest::setCentralServiceBaseURL(demoForum->centralURL());
+            zd::AKSettings::shared().scriptServerURL = demoForum->baseURL();
+            zd::AKSettings::shared().adServerURL = demoForum->baseURL();
         }
     }
     std::optional<zd::ANCollectorAddress> collector = zd::ANCollectorAddress::fromEnvironment();

@@ -95,6 +95,11 @@ public:
     // recorded (headless runs never start other programs).
     void setURLOpener(std::function<bool(const std::string&)> opener) { urlOpener_ = std::move(opener); }
 
+    // Whether the screen may not dim and lock while the application runs
+    // (a full-screen ad keeps it awake); only recorded here.
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
+
     bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
     void setNetworkActivityIndicatorVisible(bool visible);
     long applicationIconBadgeNumber() const { return badgeNumber_; }
@@ -192,6 +197,7 @@ private:
     std::vector<std::string> openedURLs_;
     std::function<bool(const std::string&)> urlOpener_;
     bool networkActivityIndicatorVisible_ = false;
+    bool idleTimerDisabled_ = false;
     long badgeNumber_ = 0;
     UIStatusBarStyle statusBarStyle_ = UIStatusBarStyleDefault;
     bool statusBarHidden_ = false;

@@ -2,6 +2,8 @@
 // switches in its table header, and where a link in its house ad goes.
 #include "screens/forum/ForumTableViewController.h"
 
+#include "ads/AKBannerView.h"
+#include "ads/AdTableItemCell.h"
 #include "core/state/DataManager.h"
 #include "lattice/core/LTStringAdditions.h"
 #include "lattice/navigator/LTUIMetrics.h"
@@ -258,9 +260,13 @@ void ForumTableViewController::appendAd(std::vector<Ref<Object>>& rows) {
     DataManager& data = dataManager();
     const Value& options = data.options();
     if (!(data.showAds() & 2) || (options.isDictionary() && options.dictionary().contains("ZD_IGNORE_ADS"))) return;
-    // A banner needs the ad service's view; without it only the forum's own
-    // house ad shows.
-    if (!data.adPublisherID().empty()) return;
+    // A forum with an ad publisher shows the ad service's banner (when an ad
+    // server is configured), else its own house ad.
+    if (!data.adPublisherID().empty()) {
+        if (Ref<AKBannerView> banner = AdTableItemCell::bannerForList(data.adPublisherID(), self<ForumTableViewController>()))
+            rows.push_back(banner);
+        return;
+    }
     wv1_ = HouseAd::makeView("fb", 0, self<ForumTableViewController>());
     rows.push_back(wv1_);
 }

@@ -1,5 +1,7 @@
 #include "screens/forum/ForumTableViewDataSource.h"
 
+#include "ads/AKBannerView.h"
+#include "ads/AdTableItemCell.h"
 #include "lattice/tables/LTTableCellClass.h"
 #include "platform/foundation/Locale.h"
 #include "platform/ui/UIView.h"
@@ -20,6 +22,7 @@ const LTTableCellClass& ForumTableViewDataSource::tableViewCellClassForObject(UI
                                                            : LTTableCellClass::of<ThreadSummaryTableItemCell>();
     if (dynamic_cast<const ButtonTableItem*>(object.get())) return LTTableCellClass::of<ButtonTableItemCell>();
     if (dynamic_cast<const ForumTableItem*>(object.get())) return LTTableCellClass::of<ForumTableItemCell>();
+    if (dynamic_cast<const AKBannerView*>(object.get())) return LTTableCellClass::of<AdTableItemCell>();
     if (dynamic_cast<const UIView*>(object.get())) return LTTableCellClass::of<UIWebViewTableItemCell>();
     if (dynamic_cast<const ZDTableLongTextItem*>(object.get())) return LTTableCellClass::of<ZDTableLongTextItemCell>();
     if (dynamic_cast<const ImageItem*>(object.get())) return LTTableCellClass::of<ImageItemCell>();

@@ -1,5 +1,7 @@
 #include "screens/thread/ThreadTableDataSource.h"
 
+#include "ads/AKBannerView.h"
+#include "ads/AdTableItemCell.h"
 #include "lattice/tables/LTTableCellClass.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ViewRowCells.h"
@@ -20,6 +22,7 @@ const LTTableCellClass& ThreadTableDataSource::tableViewCellClassForObject(UITab
     if (dynamic_cast<PostTableButton*>(row)) return LTTableCellClass::of<PostTableButtonCell>();
     if (dynamic_cast<ButtonTableItem*>(row)) return LTTableCellClass::of<ButtonTableItemCell>();
     // A banner row would take the ad cell; every view row here is a house ad.
+    if (dynamic_cast<AKBannerView*>(row)) return LTTableCellClass::of<AdTableItemCell>();
     if (dynamic_cast<UIView*>(row)) return LTTableCellClass::of<UIWebViewTableItemCell>();
     if (dynamic_cast<ZDTableLongTextItem*>(row)) return LTTableCellClass::of<ZDTableLongTextItemCell>();
     if (dynamic_cast<OmbrelThreadTitleDiggItem*>(row)) return LTTableCellClass::of<OmbrelThreadTitleDiggItemCell>();

@@ -5,6 +5,8 @@
 // the last when the forum allows them, and the paging row.
 #include "screens/thread/ThreadTableViewController.h"
 
+#include "ads/AKBannerView.h"
+#include "ads/AdTableItemCell.h"
 #include "core/codecs/TextCodecs.h"
 #include "core/state/DataManager.h"
 #include "lattice/core/LTStringAdditions.h"
@@ -102,9 +104,10 @@ void ThreadTableViewController::updateTableWithData() {
     bool adsAllowed = !hasKey(options, "ZD_IGNORE_ADS");
     std::int64_t adBits = dm.showAds();
     auto adRow = [&](bool top) -> Ref<Object> {
-        // A banner needs the ad service's view; without it only the forum's
-        // own house ads show.
-        if (!dm.adPublisherID().empty()) return nullptr;
+        // A forum with an ad publisher shows the ad service's banners (when
+        // an ad server is configured), else its own house ads.
+        if (!dm.adPublisherID().empty())
+            return AdTableItemCell::bannerForList(dm.adPublisherID(), self<ThreadTableViewController>());
         Ref<UIWebView> ad = HouseAd::makeView(top ? "tt" : "tb", top ? 0 : 1, self<ThreadTableViewController>());
         (top ? wv1_ : wv2_) = ad;
         return ad;

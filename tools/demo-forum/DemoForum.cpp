@@ -1,6 +1,7 @@
 #include "tools/demo-forum/DemoForum.h"
 
 #include "platform/foundation/Log.h"
+#include "tools/demo-forum/detail/AdServer.h"
 #include "tools/demo-forum/detail/AddonService.h"
 #include "tools/demo-forum/detail/OpeningSites.h"
 #include "tools/demo-forum/detail/Artwork.h"
@@ -146,6 +147,7 @@ struct DemoForum::Impl {
     std::unique_ptr<CentralService> central;
     std::unique_ptr<HttpServer> server;
     Collector collector;
+    AdServer adServer;
     std::thread listener;
     int port = 0;
 
@@ -403,6 +405,7 @@ void DemoForum::Impl::installRoutes() {
         if (auto page = plainPage(q.matches[1].str())) r.set_content(*page, "text/html; charset=utf-8");
         else r.status = 404;
     });
+    adServer.install(*server);
     server->Get("/collector", [this](const httplib::Request&, httplib::Response& r) {
         r.set_header("Cache-Control", "no-store");
         r.set_content(collector.page(), "text/html; charset=utf-8");
@@ -444,7 +447,7 @@ std::optional<Error> DemoForum::start(int port) {
     if (auto error = impl.openDatabase()) return error;
 
     SiteConfig config{impl.options.membersOnly, impl.options.privateMessagesOff, impl.options.ads,
-                      impl.options.analyticsAccount};
+                      impl.options.analyticsAccount, impl.options.adPublisher};
     impl.addon = std::make_unique<AddonService>(impl.db, config);
     impl.central = std::make_unique<CentralService>(impl.db, Site{"", "", impl.options.engine, impl.options.addonVersion});
     impl.server = std::make_unique<HttpServer>();
@@ -527,6 +530,12 @@ std::vector<Value> DemoForum::requests() const {
     std::lock_guard lock(impl_->requestLogMutex);
     return impl_->requestLog;
 }
+
+std::map<std::string, int> DemoForum::adServerHits() const { return impl_->adServer.hits(); }
+
+std::vector<Dictionary> DemoForum::adServerRequests() const { return impl_->adServer.adRequests(); }
+
+void DemoForum::clearAdServer() { impl_->adServer.clear(); }
 
 std::vector<DemoForum::Report> DemoForum::reports() const {
     std::vector<Report> reports;

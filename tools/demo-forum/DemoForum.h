@@ -23,6 +23,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,8 @@ public:
         int requestSeconds = 10;
         // The analytics account the login reply names as "ana"; empty: none.
         std::string analyticsAccount = "ZA-1042-1";
+        // The ad publisher id the login reply names as "adpub"; empty: none.
+        std::string adPublisher;
     };
 
     enum class FailureKind {
@@ -161,6 +164,12 @@ public:
     // every password or token "(removed)"; a directory site's requests
     // carry its key as "(site)". The control path's "requests" answers the same.
     std::vector<Value> requests() const;
+    // The ad server beside the forum (under "/adk/"): how often each of its
+    // addresses was asked for ("script", "script:304", "ad", "track:1"...)
+    // and the queries of its ad page requests, oldest first.
+    std::map<std::string, int> adServerHits() const;
+    std::vector<Dictionary> adServerRequests() const;
+    void clearAdServer();
     std::vector<PushDevice> pushDevices() const;
     // The push account names logins linked to members of a site ("" for
     // the forum's own site, else a directory site's key).

@@ -24,6 +24,7 @@ constexpr const char* Usage = R"(usage: zendrel-demo-forum [options]
   --members-only      guests must log in first
   --pms-off           private messages answer code 55
   --ads N             the "ads" value of every reply (default 0)
+  --adpub ID          the ad publisher id the login reply names (default none)
   --fail KIND         none, not-json, drop or slow
   --fail-scope S      all, forum or central (default all)
   --fail-count N      fail only the next N requests (default 0: all)
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
             options.privateMessagesOff = true;
         } else if (flag == "--ads") {
             options.ads = integerArgument(flag, value());
+        } else if (flag == "--adpub") {
+            options.adPublisher = value();
         } else if (flag == "--fail") {
             std::string kind = value();
             if (kind == "none") failure.kind = zd::DemoForum::FailureKind::None;

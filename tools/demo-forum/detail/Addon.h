@@ -36,6 +36,8 @@ struct SiteConfig {
     int ads = 0;
     // The login reply's "ana"; empty: the forum counts no page views.
     std::string analyticsAccount;
+    // The login reply's "adpub"; empty: the forum names no ad publisher.
+    std::string adPublisher;
 };
 
 struct Member {

@@ -71,6 +71,7 @@ void addForumSettings(Context& ctx, Dictionary& data) {
     data.set("p", ctx.site.engine);
     data.set("requires_authentication", ctx.config.membersOnly || siteIsMembersOnly(ctx.db, ctx.site));
     if (!ctx.config.analyticsAccount.empty()) data.set("ana", ctx.config.analyticsAccount);
+    if (!ctx.config.adPublisher.empty()) data.set("adpub", ctx.config.adPublisher);
     if (!ctx.site.key.empty()) return addSiteSettings(ctx.db, ctx.site, data);
     auto settings = ctx.db.prepare("SELECT key, value FROM settings WHERE key <> 'name' ORDER BY key");
     while (settings.step()) {
