@@ -291,7 +291,7 @@ bool HomeViewController::persistView(Dictionary& state) {
 
 void HomeViewController::reloadPressed() { updateBadges(true); }
 
-void HomeViewController::backPressed() {
+void HomeViewController::backPressed(Ref<Object>) {
     data().forumLogout();
     if (Ref<UINavigationController> navigation = navigationController()) {
         navigation->popToViewController(self<UIViewController>(), true);

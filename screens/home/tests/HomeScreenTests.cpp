@@ -12,6 +12,7 @@
 #include "core/state/Preferences.h"
 #include "lattice/launcher/LTLauncherItem.h"
 #include "lattice/navigator/LTNavigator.h"
+#include "lattice/navigator/LTURLExports.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
 #include "net/NKNetworkQueue.h"
@@ -348,7 +349,11 @@ TEST_F(HomeScreenTest, BackPressedLogsOutOfTheForumAndComesHome) {
 
     auto live = std::dynamic_pointer_cast<HomeViewController>(navigator->URLMap()->objectForURL(data().exitURL()));
     ASSERT_EQ(live, home);
-    live->backPressed();
+    // Exit and the menu's Home know the screen only by its exit address, and
+    // reach it by name.
+    Error error("", 0);
+    ClassRegistry::shared().perform(live, LTURLExports::shared().classNameOf(*live), "backPressed:", {Value()}, &error);
+    EXPECT_EQ(error.code(), 0) << error.localizedDescription();
     settle();
     EXPECT_EQ(driver->viewControllerStack().back(), home);
     EXPECT_FALSE(data().loggedIn());
