@@ -328,13 +328,15 @@ TEST_F(HomeScreenTest, OpeningIconsStoresOnlyRealForumsAndSettingsOpensNothingYe
     EXPECT_TRUE(data().getForumInfoForForumID(-1).isNull());
     EXPECT_EQ(driver->viewControllerStackDescription(), stackBefore) << "no settings screen yet";
 
-    // A forum's icon keeps the record's favourites as they are.
+    // A forum's icon keeps the record's favourites as they are, and the
+    // address start-up stored (the forum on another port after a restart)
+    // wins over the one the icon was saved with.
     data().cacheForumInfo(1, "Renamed", "http://moved.example", "-1,5", Value());
     home->launcherViewDidSelectItem(*home->launcherView(), *icons[1]);
     settle();
     Value record = data().getForumInfoForForumID(1);
     EXPECT_EQ(record["name"].stringValue(), seed::ForumName);
-    EXPECT_EQ(record["forumURL"].stringValue(), forum->baseURL());
+    EXPECT_EQ(record["forumURL"].stringValue(), "http://moved.example");
     EXPECT_EQ(record["favs"].stringValue(), "-1,5");
 }
 
