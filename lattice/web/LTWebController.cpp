@@ -9,6 +9,7 @@
 #include "lattice/network/LTURLCache.h"
 #include "lattice/views/LTSheetValues.h"
 #include "lattice/style/LTDefaultStyleSheet.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIApplication.h"
@@ -61,7 +62,9 @@ Ref<LTWebController> LTWebController::makeForNavigatorURL(const std::string& URL
     // "*" catches every path the map has no screen for; only web pages
     // belong here.
     if (!isWebAddress(address)) {
-        zlog("Not opening %s: no screen shows it", address.c_str());
+        // Every address without a screen of its own ends here, many per
+        // forum screen: a trace, not news.
+        zdebug("Not opening %s: no screen shows it", address.c_str());
         return nullptr;
     }
     auto controller = make<LTWebController>();
