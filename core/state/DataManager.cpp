@@ -6,6 +6,7 @@
 #include "core/state/Smilies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Crypto.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
@@ -111,7 +112,7 @@ void DataManagerServices::standIn(std::string_view method) {
     std::lock_guard lock(standInMutex_);
     if (std::find(standInsTold_.begin(), standInsTold_.end(), method) != standInsTold_.end()) return;
     standInsTold_.push_back(method);
-    zlog("DataManagerServices: %.*s does nothing; no subsystem has registered for it",
+    zdebug("DataManagerServices: %.*s does nothing; no subsystem has registered for it",
          static_cast<int>(method.size()), method.data());
 }
 

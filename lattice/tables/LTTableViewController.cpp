@@ -419,8 +419,11 @@ void LTTableViewController::hideMenu(bool animated) {
 // --- Selection ---------------------------------------------------------------
 
 void LTTableViewController::didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath) {
-    auto* item = dynamic_cast<const LTTableLinkedItem*>(object.get());
-    if (item && !item->URL().empty()) LTOpenURL(item->URL());
+    // A linked item's own URL was already opened by the table delegate;
+    // opening it here too pushed every row's screen twice. Only an object
+    // the URL map has an address for opens here.
+    if (!object) return;
+    if (std::string URL = LTURLValue(object); !URL.empty()) LTOpenURL(URL);
 }
 
 bool LTTableViewController::shouldOpenURL(const std::string&) { return true; }

@@ -1,6 +1,7 @@
 #include "lattice/views/TextAlertOverlayWindow.h"
 
 #include "lattice/views/TextAlertViewController.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/CGColor.h"
 #include "platform/graphics/CGContext.h"
@@ -13,7 +14,7 @@ namespace zd {
 
 TextAlertOverlayWindow::TextAlertOverlayWindow(CGRect frame) : UIWindow(frame) {}
 
-TextAlertOverlayWindow::~TextAlertOverlayWindow() { logLine("TextAlertView: TextAlertOverlayWindow dealloc"); }
+TextAlertOverlayWindow::~TextAlertOverlayWindow() { zdebug("TextAlertView: TextAlertOverlayWindow dealloc"); }
 
 void TextAlertOverlayWindow::setRootViewController(Ref<TextAlertViewController> controller) {
     if (rootViewController_ && rootViewController_->isViewLoaded()) rootViewController_->view()->removeFromSuperview();

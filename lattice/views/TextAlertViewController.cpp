@@ -1,11 +1,12 @@
 #include "lattice/views/TextAlertViewController.h"
 
 #include "lattice/views/TextAlertView.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 
 namespace zd {
 
-TextAlertViewController::~TextAlertViewController() { logLine("TextAlertView: TextAlertViewController dealloc"); }
+TextAlertViewController::~TextAlertViewController() { zdebug("TextAlertView: TextAlertViewController dealloc"); }
 
 bool TextAlertViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) { return true; }
 

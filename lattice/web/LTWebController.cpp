@@ -7,9 +7,13 @@
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTWindowAdditions.h"
 #include "lattice/network/LTURLCache.h"
+#include "lattice/views/LTErrorView.h"
 #include "lattice/views/LTSheetValues.h"
 #include "lattice/style/LTDefaultStyleSheet.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/net/URLConnection.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -17,6 +21,8 @@
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIWindow.h"
+
+#include <utility>
 
 namespace zd {
 
@@ -61,7 +67,9 @@ Ref<LTWebController> LTWebController::makeForNavigatorURL(const std::string& URL
     // "*" catches every path the map has no screen for; only web pages
     // belong here.
     if (!isWebAddress(address)) {
-        zlog("Not opening %s: no screen shows it", address.c_str());
+        // Every address without a screen of its own ends here, many per
+        // forum screen: a trace, not news.
+        zdebug("Not opening %s: no screen shows it", address.c_str());
         return nullptr;
     }
     auto controller = make<LTWebController>();
@@ -268,6 +276,7 @@ bool LTWebController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&
 }
 
 void LTWebController::webViewDidStartLoad(UIWebView&) {
+    if (errorView_) std::exchange(errorView_, nullptr)->removeFromSuperview();
     setTitle(LTLocalizedString("Loading..."));
     if (!navigationItem()->rightBarButtonItem()) navigationItem()->setRightBarButtonItem(activityItem_, true);
     lt::replaceItemWithTag(*toolbar_, ReloadTag, stopButton_);
@@ -283,9 +292,24 @@ void LTWebController::webViewDidFinishLoad(UIWebView& webView) {
     updateBackForward();
 }
 
-void LTWebController::webViewDidFailLoadWithError(UIWebView& webView, const Error&) {
+void LTWebController::webViewDidFailLoadWithError(UIWebView& webView, const Error& error) {
+    const std::string address = URL();
     loadingURL_.reset();
     webViewDidFinishLoad(webView);
+    // A load given up for the next one, or stopped by the person, failed
+    // nothing worth telling.
+    if (error.domain() == NSURLErrorDomain && error.code() == NSURLErrorCancelled) return;
+    // Otherwise the page would stay blank and untitled, as if still coming.
+    if (errorView_) errorView_->removeFromSuperview();
+    const std::string title = LTLocalizedString("This page could not be loaded");
+    std::string detail = error.localizedDescription();
+    detail += detail.empty() ? address : "\n" + address;
+    errorView_ = make<LTErrorView>(title, detail, nullptr);
+    errorView_->setFrame(webView_->frame());
+    errorView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    errorView_->setBackgroundColor(UIColor::whiteColor());
+    view()->addSubview(errorView_);
+    if (this->title().empty()) setTitle(title);
 }
 
 // ---- Share sheet

@@ -25,6 +25,8 @@
 
 namespace zd {
 
+class LTErrorView;
+
 class UIActivityIndicatorView;
 class UIBarButtonItem;
 class UIToolbar;
@@ -78,6 +80,8 @@ public:
     const Ref<UIBarButtonItem>& actionButton() const { return actionButton_; }
     const Ref<UIBarButtonItem>& activityItem() const { return activityItem_; }
     const Ref<UIActionSheet>& actionSheet() const { return actionSheet_; }
+    // Over the page while its last load failed: what failed, and where.
+    const Ref<LTErrorView>& errorView() const { return errorView_; }
 
     // UIViewController.
     void loadView() override;
@@ -111,6 +115,7 @@ private:
     Ref<UIBarButtonItem> backButton_, forwardButton_, refreshButton_, stopButton_, actionButton_, activityItem_;
     std::optional<zd::URL> loadingURL_;
     Ref<UIActionSheet> actionSheet_;
+    Ref<LTErrorView> errorView_;
     Weak<LTWebControllerDelegate> delegate_;
 };
 

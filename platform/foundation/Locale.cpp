@@ -1,6 +1,7 @@
 #include "platform/foundation/Locale.h"
 
 #include <cstdlib>
+#include <map>
 #include <string_view>
 
 namespace zd {
@@ -48,6 +49,41 @@ std::vector<std::string> Locale::preferredLanguages() {
     return languages;
 }
 
-std::string localizedString(std::string_view key) { return std::string(key); }
+std::string localizedString(std::string_view key) {
+    // Counted captions ("There are 38 posts in this thread.") are put
+    // together from these placeholders, so that a translation may change the
+    // verb and the noun with the number; English needs their words here, or
+    // the placeholder itself would be shown.
+    static const std::map<std::string_view, std::string_view> grammar{
+        {"__ZD_IS", "is"},
+        {"__ZD_ARE", "are"},
+        {"__ZD_POST", "post"},
+        {"__ZD_POSTS", "posts"},
+        {"__ZD_THREAD", "thread"},
+        {"__ZD_THREADS", "threads"},
+        {"__ZD_STICKY_THREAD", "sticky thread"},
+        {"__ZD_STICKY_THREADS", "sticky threads"},
+        {"__ZD_ANNOUNCEMENT", "announcement"},
+        {"__ZD_ANNOUNCEMENTS", "announcements"},
+        {"__ZD_COMMENT", "comment"},
+        {"__ZD_COMMENTS", "comments"},
+        {"__ZD_MESSAGE", "message"},
+        {"__ZD_MESSAGES", "messages"},
+        {"__ZD_CONVERSATION", "conversation"},
+        {"__ZD_CONVERSATIONS", "conversations"},
+        {"__ZD_USER", "member"},
+        {"__ZD_USERS", "members"},
+        {"__ZD_GUEST", "guest"},
+        {"__ZD_GUESTS", "guests"},
+        {"__ZD_SUBSCRIPTION", "subscription"},
+        {"__ZD_SUBSCRIPTIONS", "subscriptions"},
+        {"__ZD_ARTICLE", "article"},
+        {"__ZD_ARTICLES", "articles"},
+        {"__ZD_FORUM", "forum"},
+        {"__ZD_FORUMS", "forums"},
+    };
+    if (auto found = grammar.find(key); found != grammar.end()) return std::string(found->second);
+    return std::string(key);
+}
 
 } // namespace zd

@@ -1,10 +1,12 @@
 #include "platform/foundation/Log.h"
+#include "platform/foundation/DebugLog.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 
 namespace zd {
 
@@ -48,6 +50,19 @@ void logLine(std::string_view text) {
 }
 
 void zlog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logLine(formatv(format, args));
+    va_end(args);
+}
+
+bool debugLogging() {
+    const char* level = std::getenv("ZENDREL_LOG");
+    return level && std::string_view(level) == "debug";
+}
+
+void zdebug(const char* format, ...) {
+    if (!debugLogging()) return;
     va_list args;
     va_start(args, format);
     logLine(formatv(format, args));

@@ -360,7 +360,7 @@ void CategoryTableViewController::exitPressed() {
         navigation->popViewControllerAnimated(true);
 }
 
-void CategoryTableViewController::backPressed(Object*) {
+void CategoryTableViewController::backPressed(Ref<Object>) {
     DataManager::sharedDataManager()->forumLogout();
     if (Ref<UINavigationController> navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }

@@ -53,8 +53,9 @@ public:
     void sortChanged(UISegmentedControl* control);
     // Leaves the directory.
     void exitPressed();
-    // A forum opened from here is left: log out of it and come back.
-    void backPressed(Object* sender);
+    // A forum opened from here is left: log out of it and come back. The
+    // forum reaches it by name ("backPressed:") through its exit address.
+    void backPressed(Ref<Object> sender = nullptr);
 
     // UIViewController.
     void viewDidLoad() override;

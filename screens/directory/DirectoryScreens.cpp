@@ -1,5 +1,6 @@
 #include "screens/directory/DirectoryScreens.h"
 
+#include "lattice/navigator/LTURLExports.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "screens/directory/CategoryTabController.h"
 #include "screens/directory/CategoryTableViewController.h"
@@ -13,6 +14,10 @@ void registerDirectoryScreens() {
                                  [](std::string argument, Value query) {
                                      return make<CategoryTableViewController>(argument, query);
                                  });
+    // A forum opened from the directory is left to it, known only by name.
+    LTURLExports::shared()
+        .exportClass<CategoryTableViewController>("CategoryTableViewController")
+        .action("backPressed:", &CategoryTableViewController::backPressed);
 }
 
 } // namespace zd

@@ -291,7 +291,7 @@ bool HomeViewController::persistView(Dictionary& state) {
 
 void HomeViewController::reloadPressed() { updateBadges(true); }
 
-void HomeViewController::backPressed() {
+void HomeViewController::backPressed(Ref<Object>) {
     data().forumLogout();
     if (Ref<UINavigationController> navigation = navigationController()) {
         navigation->popToViewController(self<UIViewController>(), true);
@@ -390,8 +390,15 @@ void HomeViewController::launcherViewDidSelectItem(LTLauncherView&, LTLauncherIt
     const Value& raw = item.rawData();
     const std::int64_t forumID = raw["forumID"].integerValue();
     // The directory and settings entries are no forums: nothing to store.
-    if (forumID > 0)
-        data().cacheForumInfo(forumID, raw["forumName"], raw["forumURL"], favoritesOfForum(forumID), raw["forumIcon"]);
+    // An icon keeps the address the forum had when it was saved; the store's
+    // is the current one (a forum that moved, or the support forum on a new
+    // port after a restart), so it wins.
+    if (forumID > 0) {
+        const Value record = data().getForumInfoForForumID(forumID);
+        const bool known = record["forumURL"].isString() && !record["forumURL"].string().empty();
+        data().cacheForumInfo(forumID, raw["forumName"], known ? record["forumURL"] : raw["forumURL"],
+                              favoritesOfForum(forumID), raw["forumIcon"]);
+    }
     data().setExitURL("zd://home");
     Ref<LTURLAction> action = LTURLAction::actionWithURLPath(item.URL())->applyAnimated(true);
     if (raw["iconTitle"].isString()) action->applyQuery(Dictionary{{"title", raw["iconTitle"]}});

@@ -68,8 +68,9 @@ public:
 
     // The Refresh button: a poll cycle that also fetches the forum icons.
     void reloadPressed();
-    // Leaves the open forum: logs out of it and comes back here.
-    void backPressed();
+    // Leaves the open forum: logs out of it and comes back here. A forum
+    // reaches it by name ("backPressed:") through its exit address.
+    void backPressed(Ref<Object> sender = nullptr);
     // Starts a poll cycle, cancelling what the last one still runs.
     void updateBadges(bool withIcons);
     // Done while editing, else Refresh.

@@ -2,6 +2,7 @@
 
 #include "core/state/DataManager.h"
 #include "lattice/core/LTStringAdditions.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 #include "screens/photos/MockPhotoSource.h"
 
@@ -56,7 +57,7 @@ Ref<PhotoViewController> PhotoViewController::initWithQuery(const Value& query) 
         const std::string_view raw = entry["image"].string();
         const std::string big = photoAddress(raw);
         const std::string small = photoAddress(entry["imageThumbnail"].string());
-        zlog("big: %s small: %s", big.c_str(), small.c_str());
+        zdebug("big: %s small: %s", big.c_str(), small.c_str());
         const Value& caption = entry["caption"];
         auto photo = make<MockPhoto>(big, small, CGSizeZero,
                                      caption.isNull() ? std::nullopt : std::optional<std::string>(caption.stringValue()));

@@ -10,6 +10,7 @@
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
 #include "lattice/navigator/LTWindowAdditions.h"
+#include "lattice/views/LTErrorView.h"
 #include "lattice/web/LTVideoView.h"
 #include "lattice/web/LTWebController.h"
 #include "platform/foundation/ClassRegistry.h"
@@ -146,6 +147,32 @@ TEST_F(WebControllerTest, TheAddressIsSavedAndOnlyARealOneIsOpenedOnRestore) {
     auto restored = make<LTWebController>();
     restored->restoreView(state);
     EXPECT_EQ(restored->URL(), page("welcome"));
+}
+
+TEST_F(WebControllerTest, APageThatFailsToLoadSaysSoWithItsAddressUntilAnotherLoads) {
+    // The forum closes every connection before answering.
+    DemoForum::Failure drop;
+    drop.kind = DemoForum::FailureKind::DropConnection;
+    drop.scope = DemoForum::FailureScope::Forum;
+    forum->setFailure(drop);
+    const std::string gone = page("welcome");
+    auto web = std::dynamic_pointer_cast<LTWebController>(open(gone));
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(driver->runUntil([&] { return web->errorView() != nullptr; }, 20));
+    const Ref<LTErrorView>& error = web->errorView();
+    EXPECT_EQ(error->superview(), web->view());
+    EXPECT_EQ(error->frame(), web->webView()->frame());
+    EXPECT_FALSE(error->title().empty());
+    EXPECT_NE(error->subtitle().find(gone), std::string::npos) << error->subtitle();
+    EXPECT_FALSE(web->title().empty());
+    EXPECT_NE(web->title(), LTLocalizedString("Loading..."));
+    EXPECT_EQ(web->navigationItem()->rightBarButtonItem(), nullptr) << "no spinner left turning";
+
+    forum->setFailure(DemoForum::Failure{});
+    web->openURL(page("welcome"));
+    ASSERT_TRUE(loaded(*web));
+    EXPECT_EQ(web->errorView(), nullptr);
+    EXPECT_EQ(web->title(), "Welcome to Harbourlight");
 }
 
 TEST_F(WebControllerTest, AQueryRequestIsLoadedAndOnlyWebAddressesOpenAScreen) {

@@ -6,6 +6,8 @@
 #include "core/state/DataManager.h"
 #include "core/state/KeychainCredentials.h"
 #include "lattice/controls/LTButton.h"
+#include "lattice/navigator/LTURLExports.h"
+#include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
 #include "lattice/tables/LTListDataSource.h"
 #include "lattice/views/LTImageView.h"
@@ -275,9 +277,14 @@ TEST_F(DirectoryTest, AnOpenedForumIsStoredWithItsFavouritesAndItsWayBack) {
     EXPECT_TRUE(record["iconData"].isData() && !record["iconData"].data().empty());
     EXPECT_EQ(data.exitURL(), "zd://categoryTableView/popular");
 
-    // Leaving the forum logs out of it and comes back here.
+    // Leaving the forum logs out of it and comes back here; the forum knows
+    // this screen only by its exit address and reaches it by name.
     data.setLoggedIn(true);
-    popular->backPressed(nullptr);
+    Ref<Object> exit = navigator->URLMap()->objectForURL(data.exitURL());
+    ASSERT_EQ(exit, popular);
+    Error error("", 0);
+    ClassRegistry::shared().perform(exit, LTURLExports::shared().classNameOf(*exit), "backPressed:", {Value()}, &error);
+    EXPECT_EQ(error.code(), 0) << error.localizedDescription();
     driver->runUntilIdle();
     EXPECT_FALSE(data.loggedIn());
     EXPECT_EQ(navigator->topViewController(), popular);

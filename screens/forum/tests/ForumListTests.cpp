@@ -6,6 +6,7 @@
 
 #include "lattice/controls/LTTab.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
+#include "platform/ui/UINavigationController.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/common/ZDTableLongTextItem.h"
@@ -82,10 +83,13 @@ TEST_F(ForumListTest, IndexGroupsForumsBySectionTitle) {
     tapRow("Project Wiki");
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/harbourlight-wiki"}));
     LTSetContentLinkHandler({});
+    // One tap pushes one screen, so one Back returns to the index.
+    const size_t depth = screen->navigationController()->viewControllers().size();
     tapRow("Show and Tell");
     auto top = std::dynamic_pointer_cast<ForumTableViewController>(navigator->topViewController());
     ASSERT_TRUE(top);
     settle(top);
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), depth + 1);
     EXPECT_EQ(top->forumID(), 9);
     EXPECT_EQ(top->navigationItem()->title(), "Show and Tell");
 }

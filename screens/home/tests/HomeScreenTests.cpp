@@ -12,6 +12,7 @@
 #include "core/state/Preferences.h"
 #include "lattice/launcher/LTLauncherItem.h"
 #include "lattice/navigator/LTNavigator.h"
+#include "lattice/navigator/LTURLExports.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
 #include "net/NKNetworkQueue.h"
@@ -327,13 +328,15 @@ TEST_F(HomeScreenTest, OpeningIconsStoresOnlyRealForumsAndSettingsOpensNothingYe
     EXPECT_TRUE(data().getForumInfoForForumID(-1).isNull());
     EXPECT_EQ(driver->viewControllerStackDescription(), stackBefore) << "no settings screen yet";
 
-    // A forum's icon keeps the record's favourites as they are.
+    // A forum's icon keeps the record's favourites as they are, and the
+    // address start-up stored (the forum on another port after a restart)
+    // wins over the one the icon was saved with.
     data().cacheForumInfo(1, "Renamed", "http://moved.example", "-1,5", Value());
     home->launcherViewDidSelectItem(*home->launcherView(), *icons[1]);
     settle();
     Value record = data().getForumInfoForForumID(1);
     EXPECT_EQ(record["name"].stringValue(), seed::ForumName);
-    EXPECT_EQ(record["forumURL"].stringValue(), forum->baseURL());
+    EXPECT_EQ(record["forumURL"].stringValue(), "http://moved.example");
     EXPECT_EQ(record["favs"].stringValue(), "-1,5");
 }
 
@@ -348,7 +351,11 @@ TEST_F(HomeScreenTest, BackPressedLogsOutOfTheForumAndComesHome) {
 
     auto live = std::dynamic_pointer_cast<HomeViewController>(navigator->URLMap()->objectForURL(data().exitURL()));
     ASSERT_EQ(live, home);
-    live->backPressed();
+    // Exit and the menu's Home know the screen only by its exit address, and
+    // reach it by name.
+    Error error("", 0);
+    ClassRegistry::shared().perform(live, LTURLExports::shared().classNameOf(*live), "backPressed:", {Value()}, &error);
+    EXPECT_EQ(error.code(), 0) << error.localizedDescription();
     settle();
     EXPECT_EQ(driver->viewControllerStack().back(), home);
     EXPECT_FALSE(data().loggedIn());
