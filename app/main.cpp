@@ -36,11 +36,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <pthread.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +102,9 @@ void blockStopSignalsBeforeLibraries(int, char**, char**) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Everything the program writes (the forum store, cookies, drafts,
+    // photos on their way up, the headless screen) is the person's alone.
+    ::umask(077);
     // Before any other thread exists, so every thread inherits the mask.
     int stopSignals = zd::StopSignals::open();
     if (stopSignals < 0) {
@@ -125,6 +130,10 @@ int main(int argc, char** argv) {
     // The forum store is placed and opened first: a second instance stops
     // here, with a message, before it starts anything of its own.
     zd::DataManager::sharedDataManager();
+    // Only one instance gets here, so what is in the scratch folder (photos
+    // a killed run never uploaded) belongs to nobody now.
+    std::error_code ignored;
+    std::filesystem::remove_all(zd::Paths::scratchDirectory(), ignored);
 
     std::unique_ptr<zd::DemoForum> demoForum;
     std::string forumURL = environment("ZENDREL_DEMO_FORUM_URL");

@@ -7,7 +7,46 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
 namespace zd {
+
+namespace {
+
+// Copies under a name of this process's own and renames it into place, so
+// a copy cut short (a full disk, a kill) never leaves a store that looks
+// whole; the store holds the person's forums, so only they may read it.
+bool copyStore(const std::string& shippedStore, const std::string& target, Error* error) {
+    namespace fs = std::filesystem;
+    const std::string partial = target + ".partial-" + std::to_string(::getpid());
+    std::error_code code;
+    fs::remove(partial, code);
+    fs::copy_file(shippedStore, partial, code);
+    if (!code) fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, code);
+    if (!code && ::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        // Another instance placed its copy first: that one is the store.
+        if (errno == EEXIST) code.clear();
+        else if (errno == EINVAL || errno == ENOSYS) {
+            if (!FileManager::fileExists(target) && ::rename(partial.c_str(), target.c_str()) != 0)
+                code.assign(errno, std::generic_category());
+        } else {
+            code.assign(errno, std::generic_category());
+        }
+    }
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    if (code && error)
+        *error = Error::withDescription(FileManager::ErrorDomain, code.value(),
+                                        "Cannot copy \"" + shippedStore + "\": " + code.message());
+    return !code;
+}
+
+} // namespace
 
 std::optional<std::string> ForumStore::copyDBToFinalPath(const std::string& documentsDirectory,
                                                          const std::string& bundleName,
@@ -20,14 +59,16 @@ std::optional<std::string> ForumStore::copyDBToFinalPath(const std::string& docu
         if (!isDirectory) return std::nullopt;
         if (FileManager::fileExists(target)) return target;
         Error error("", 0);
-        if (FileManager::copyItem(shippedStore, target, &error)) return target;
+        if (copyStore(shippedStore, target, &error)) return target;
         zlog("DBCopy: Error copying database = %s", error.description().c_str());
         return std::nullopt;
     }
 
     Error error("", 0);
     if (!FileManager::createDirectory(folder, true, &error)) zlog("DBCopy: Failed to create directory.");
-    if (FileManager::copyItem(shippedStore, target, &error)) return target;
+    std::error_code ignored;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+    if (copyStore(shippedStore, target, &error)) return target;
     zlog("DBCopy: Failed to copy database %s to %s: error = %s", shippedStore.c_str(), target.c_str(),
          error.description().c_str());
     return std::nullopt;

@@ -7,6 +7,8 @@
 #include "lattice/navigator/LTURLNavigatorPattern.h"
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace zd {
@@ -24,7 +26,12 @@ std::function<void(const std::string&)>& handler() {
 }
 
 bool isOutsideScheme(std::string_view scheme) {
-    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+    auto is = [&](std::string_view name) {
+        return scheme.size() == name.size() &&
+               std::equal(scheme.begin(), scheme.end(), name.begin(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    };
+    return is("http") || is("https") || is("mailto") || is("tel");
 }
 
 } // namespace
@@ -35,12 +42,19 @@ void LTClearContentLinkTargets() { safeTargets().clear(); }
 
 bool LTCanOpenContentURL(std::string_view URL) {
     auto parsed = LTParsedURL::parse(URL);
-    if (!parsed) return false;
+    if (!parsed || parsed->scheme().empty()) return false;
     if (isOutsideScheme(parsed->scheme())) return true;
+    // The navigator opens the screen named before the last "#" and hands it
+    // the rest as an action, so that screen is the one to judge: judging
+    // the whole text let "zd://loginView#" pass as a web page.
+    auto screen = LTParsedURL::parse(URL.substr(0, URL.rfind('#')));
+    if (!screen) return false;
     auto navigator = LTBaseNavigator::globalNavigator();
     if (!navigator || !navigator->URLMap()) return false;
-    auto pattern = navigator->URLMap()->matchObjectPattern(*parsed);
-    return pattern && safeTargets().contains(pattern->URL());
+    auto pattern = navigator->URLMap()->matchObjectPattern(*screen);
+    // The catch-all web page only ever shows http and https, handled above.
+    if (!pattern || pattern->URL() == "*") return false;
+    return safeTargets().contains(pattern->URL());
 }
 
 void LTOpenContentURL(const std::string& URL) {

@@ -5,7 +5,9 @@
 // system (http, https, mailto, tel) or an application path the URL map
 // matches to a screen marked safe for links when it was registered (the
 // forum, thread, post, profile and web page screens). Anything else is
-// refused with a log line. Screens ask LTCanOpenContentURL to answer
+// refused with a log line. An address with a "#" is judged by the screen
+// before the "#", the one the navigator opens; the catch-all web page
+// counts only for http and https. Screens ask LTCanOpenContentURL to answer
 // their own "should open URL" questions the same way.
 #pragma once
 

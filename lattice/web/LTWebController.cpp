@@ -8,6 +8,7 @@
 #include "lattice/navigator/LTWindowAdditions.h"
 #include "lattice/network/LTURLCache.h"
 #include "lattice/views/LTErrorView.h"
+#include "lattice/views/LTContentLinks.h"
 #include "lattice/views/LTSheetValues.h"
 #include "lattice/style/LTDefaultStyleSheet.h"
 #include "platform/foundation/DebugLog.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/UIWindow.h"
 
 #include <utility>
+#include <strings.h>
 
 namespace zd {
 
@@ -261,13 +263,26 @@ void LTWebController::updateBackForward() {
 // ---- Web view
 
 bool LTWebController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
-                                                                      UIWebViewNavigationType) {
+                                                                      UIWebViewNavigationType type) {
     const std::string& address = request.url.absoluteString();
+    bool web = false;
+    for (const char* scheme : {"http", "https", "about", "data", "blob"})
+        web = web || strcasecmp(request.url.scheme().c_str(), scheme) == 0;
     auto parsed = LTParsedURL::parse(address);
     const Ref<LTURLMap>& map = LTNavigator::navigator()->URLMap();
-    if (parsed && map && map->isAppURL(*parsed)) {
+    if (!web || (parsed && map && map->isAppURL(*parsed))) {
+        // Another program or a screen of the application: only for a link
+        // the person tapped, and only where content may go. The page's own
+        // script reaches neither.
+        if (type != UIWebViewNavigationTypeLinkClicked) {
+            zlog("Refusing a web page's own navigation to %s", address.c_str());
+            return false;
+        }
         loadingURL_ = zd::URL::parse(BlankPage);
-        if (Ref<UIApplication> application = UIApplication::sharedApplication()) application->openURL(address);
+        if (!web)
+            LTOpenContentURL(address);
+        else if (Ref<UIApplication> application = UIApplication::sharedApplication())
+            application->openURL(address);
         return false;
     }
     loadingURL_ = request.url;

@@ -47,6 +47,8 @@ std::string Paths::temporaryDirectory() {
     return "/tmp";
 }
 
+std::string Paths::scratchDirectory() { return join(cachesDirectory(), "scratch"); }
+
 std::string Paths::join(std::string_view base, std::string_view component) {
     std::string path(base);
     while (!component.empty() && component.front() == '/') component.remove_prefix(1);

@@ -11,6 +11,9 @@
 //   config     $ZENDREL_CONFIG_DIR,    $ZENDREL_HOME/config,    $XDG_CONFIG_HOME/zendrel, ~/.config/zendrel
 //   library    $ZENDREL_LIBRARY_DIR,   $ZENDREL_HOME/library,   $XDG_STATE_HOME/zendrel, ~/.local/state/zendrel
 //   temporary  $TMPDIR, else /tmp
+//   scratch    <caches>/scratch: the program's own temporary files (a picked
+//              photo on its way up), which no other user's program can
+//              reach; what a run leaves there is swept at the next start
 #pragma once
 
 #include <string>
@@ -27,6 +30,7 @@ public:
     // (the analytics hit store).
     static std::string libraryDirectory();
     static std::string temporaryDirectory();
+    static std::string scratchDirectory();
     // The home folder ($HOME, else the password database's entry).
     static std::string homeDirectory();
 

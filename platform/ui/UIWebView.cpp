@@ -149,6 +149,9 @@ struct UIWebView::Engine {
     CGPoint touchLast;
     bool scrolling = false;
     bool editableFocused = false;
+    // A tap the person made that has not yet followed a link: each tap
+    // follows at most one.
+    bool tapUnused = false;
 };
 
 UIWebView::Engine::~Engine() {
@@ -364,6 +367,14 @@ gboolean UIWebView::Engine::decidePolicy(WebKitWebView* page, WebKitPolicyDecisi
         return TRUE;
     }
     auto navigationType = static_cast<UIWebViewNavigationType>(webkit_navigation_action_get_navigation_type(action));
+    // A page's script can click its own links; only a link the person
+    // tapped counts as followed, once per tap.
+    if (navigationType == UIWebViewNavigationTypeLinkClicked) {
+        if (engine.tapUnused && webkit_navigation_action_is_user_gesture(action))
+            engine.tapUnused = false;
+        else
+            navigationType = UIWebViewNavigationTypeOther;
+    }
     // Keep the view alive through whatever the delegate does.
     Ref<UIWebView> view = std::static_pointer_cast<UIWebView>(engine.owner.shared_from_this());
     Ref<UIWebViewDelegate> delegate = view->delegate();
@@ -613,6 +624,7 @@ void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     const CGRect area = bounds();
     CGPoint location = touches.front()->locationInView(this);
     const CGPoint point{location.x - area.origin.x, location.y - area.origin.y};
+    engine_->tapUnused = true;
     engine_->click(point);
     // A tap into a field brings up the keyboard; a tap elsewhere puts it away.
     Weak<UIWebView> target = std::static_pointer_cast<UIWebView>(shared_from_this());

@@ -11,7 +11,8 @@
 // "akmsg:", "mailto:"...), is first offered to the delegate's
 // webViewShouldStartLoadWithRequestNavigationType with how it came about;
 // a page's script therefore never reaches the application by itself, the
-// delegate decides. Loads report start, finish or failure (errors of
+// delegate decides. Only a link the person tapped comes as LinkClicked, at
+// most one per tap; a link the page's script clicks comes as Other. Loads report start, finish or failure (errors of
 // NSURLErrorDomain, or WebKitErrorDomain 102 for a load that a refused
 // navigation interrupted). stringByEvaluatingJavaScriptFromString waits for
 // the answer, serving only the engine, for at most scriptTimeLimit()

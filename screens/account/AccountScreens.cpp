@@ -28,8 +28,7 @@ void registerAccountScreens() {
     registry.registerInitializer("LoginViewController", "initModalLogin:",
                                  [](Value) { return make<LoginViewController>(LoginViewController::Modal{}); });
     registerScreen<RegisterTableViewController>(registry, "RegisterTableViewController");
-    registry.registerInitializer("RegisterRulesViewController", "initWithNavigatorURL:query:",
-                                 [](Value, Value query) { return make<RegisterRulesViewController>(query); });
+    registerScreen<RegisterRulesViewController>(registry, "RegisterRulesViewController");
 }
 
 } // namespace zd

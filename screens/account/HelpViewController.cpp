@@ -13,6 +13,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarItem.h"
 #include "platform/ui/UIWebView.h"
+#include "screens/common/ContentWebViewDelegate.h"
 #include "screens/common/ScreenRotation.h"
 
 #include <cstdlib>
@@ -60,6 +61,7 @@ void HelpViewController::loadView() {
     LTViewController::loadView();
     webView_ = make<UIWebView>(view()->frame());
     webView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    webView_->setDelegate(ContentWebViewDelegate::shared());
     view()->addSubview(webView_);
 }
 

@@ -3,19 +3,27 @@
 #include "core/state/DataManager.h"
 #include "platform/foundation/Locale.h"
 #include "platform/ui/UIWebView.h"
+#include "screens/common/ContentWebViewDelegate.h"
 
 namespace zd {
 
-RegisterRulesViewController::RegisterRulesViewController(const Value& query)
-    : rules_(query.isDictionary() ? query["rules"].stringValue() : std::string()) {
-    setTitle(localizedString("Forum Rules"));
+RegisterRulesViewController::RegisterRulesViewController() { setTitle(localizedString("Forum Rules")); }
+
+void RegisterRulesViewController::setRules(std::string HTML) {
+    rules_ = std::move(HTML);
+    if (webView_) loadRules();
 }
 
 void RegisterRulesViewController::loadView() {
     LTViewController::loadView();
     CGRect bounds = view()->bounds();
     webView_ = make<UIWebView>(CGRectMake(0, 0, bounds.size.width, bounds.size.height - 40));
+    webView_->setDelegate(ContentWebViewDelegate::shared());
     view()->addSubview(webView_);
+    loadRules();
+}
+
+void RegisterRulesViewController::loadRules() {
     std::optional<URL> base;
     if (std::optional<std::string> forum = DataManager::sharedDataManager()->forumRequestURL()) {
         std::string address = *forum;

@@ -1,5 +1,7 @@
 #include "screens/account/RegisterTableViewController.h"
 
+#include "screens/account/RegisterRulesViewController.h"
+
 #include "core/addon/AddonReply.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UIToolbar.h"
 #include "screens/account/FormFields.h"
+#include "screens/account/RegisterRulesViewController.h"
 #include "screens/account/RegisterTableViewDataSource.h"
 
 #include <cstdlib>
@@ -127,9 +130,11 @@ void RegisterTableViewController::updateTableWithData() {
 }
 
 void RegisterTableViewController::forumRulesPressed() {
-    if (Ref<LTBaseNavigator> navigator = LTNavigator::navigator())
-        navigator->openURLAction(
-            LTURLAction::actionWithURLPath("zd://registerRulesView")->applyAnimated(true)->applyQuery(data_.isDictionary() ? data_.dictionary() : Dictionary()));
+    Ref<LTBaseNavigator> navigator = LTNavigator::navigator();
+    if (!navigator) return;
+    auto page = std::dynamic_pointer_cast<RegisterRulesViewController>(
+        navigator->openURLAction(LTURLAction::actionWithURLPath("zd://registerRulesView")->applyAnimated(true)));
+    if (page) page->setRules(data_.isDictionary() ? data_["rules"].stringValue() : std::string());
 }
 
 void RegisterTableViewController::birthdayChanged() {

@@ -2,7 +2,7 @@
 
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTUIMetrics.h"
-#include "lattice/views/LTContentLinks.h"
+#include "screens/common/ContentWebViewDelegate.h"
 
 namespace zd {
 
@@ -20,9 +20,7 @@ Ref<UIWebView> HouseAd::makeView(const std::string& place, long tag, const Ref<U
 }
 
 bool HouseAd::shouldStartLoad(const URLRequest& request, UIWebViewNavigationType type) {
-    if (type != UIWebViewNavigationTypeLinkClicked) return true;
-    LTOpenContentURL(request.url.absoluteString());
-    return false;
+    return ContentWebViewDelegate::shouldStartLoad(request, type);
 }
 
 } // namespace zd

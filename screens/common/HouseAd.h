@@ -21,8 +21,8 @@ public:
 
     // Loading the current forum's ad for the place.
     static Ref<UIWebView> makeView(const std::string& place, long tag, const Ref<UIWebViewDelegate>& delegate);
-    // A followed link goes to LTOpenContentURL and is refused here; the
-    // page's own loads go ahead.
+    // As ContentWebViewDelegate answers: a tapped link goes to
+    // LTOpenContentURL, the page's own web loads go ahead, nothing else.
     static bool shouldStartLoad(const URLRequest& request, UIWebViewNavigationType type);
 };
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/UIImage.h"
@@ -29,27 +30,41 @@
 #include <filesystem>
 #include <random>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zd {
 
 namespace {
 
 DataManager& data() { return *DataManager::sharedDataManager(); }
 
-// Writes the bytes to a new file "image-N.ext" in the temporary folder.
-// The file is created exclusively, so a name another program placed there
-// first (a link elsewhere) is never written through. Empty on failure.
+// Writes the bytes to a new file "image-N.ext" in the program's scratch
+// folder, readable by the person alone. The file is created exclusively,
+// so a name placed there first (a link elsewhere) is never written
+// through. Empty on failure.
 std::string writeTemporaryPicture(const Data& bytes, const char* extension) {
     static std::mt19937 generator{std::random_device{}()};
-    std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::filesystem::path folder = Paths::scratchDirectory();
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, code);
+    if (code) return {};
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto name = "image-" + std::to_string(std::uniform_int_distribution<std::uint32_t>()(generator)) + "." + extension;
         std::string path = (folder / name).string();
-        std::FILE* file = std::fopen(path.c_str(), "wbx");
-        if (!file) continue;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
+        std::FILE* file = ::fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            std::filesystem::remove(path, code);
+            return {};
+        }
         bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         written = std::fclose(file) == 0 && written;
         if (written) return path;
-        std::filesystem::remove(path);
+        std::filesystem::remove(path, code);
         return {};
     }
     return {};

@@ -21,6 +21,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIWebView.h"
+#include "screens/common/ContentWebViewDelegate.h"
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/thread/PostRowActions.h"
 #include "screens/thread/PostTableItem.h"
@@ -286,6 +287,7 @@ const Ref<UIView>& PostTableItemCell::headerBarTwo() {
 const Ref<UIWebView>& PostTableItemCell::articleVideoView() {
     if (!articleVideoView_) {
         articleVideoView_ = make<UIWebView>();
+        articleVideoView_->setDelegate(ContentWebViewDelegate::shared());
         contentView()->addSubview(articleVideoView_);
     }
     return articleVideoView_;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace zd {
 namespace {
 
@@ -66,6 +68,25 @@ TEST_F(ForumStoreFiles, FirstLaunchCopiesTheShippedStoreOnce) {
     fs::remove(*path);
     EXPECT_EQ(ForumStore::copyDBToFinalPath(documents, "Zendrel", shipped), path);
     EXPECT_TRUE(fs::exists(*path));
+}
+
+TEST_F(ForumStoreFiles, TheCopyIsTheOwnersOnlyAndAFailedOneLeavesNothing) {
+    std::string shipped = makeStore("shipped.sqlite", {kOldSchema});
+    fs::permissions(shipped, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    std::string documents = (root / "documents").string();
+    std::optional<std::string> path = ForumStore::copyDBToFinalPath(documents, "Zendrel", shipped);
+    ASSERT_TRUE(path);
+    struct stat info {};
+    ASSERT_EQ(::stat(path->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat((root / "documents/Zendrel").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    // A copy that fails (here: a folder where the shipped file should be)
+    // leaves nothing behind, not even its temporary file.
+    fs::create_directories(root / "broken.sqlite/inside");
+    EXPECT_EQ(ForumStore::copyDBToFinalPath(documents, "Other", (root / "broken.sqlite").string()), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(root / "documents/Other"));
 }
 
 TEST_F(ForumStoreFiles, NoPathWhenTheFolderIsTakenOrTheShippedStoreIsMissing) {

@@ -212,7 +212,10 @@ TEST(ContentLinkTest, ContentOpensOutsideAddressesAndMarkedScreensOnly) {
     ASSERT_TRUE(navigator);
     navigator->URLMap()->fromToViewController("zd://thread/(initWithThreadID:)", "ThreadScreen");
     navigator->URLMap()->fromToViewController("zd://settings/(initWithName:)", "SettingsScreen");
+    navigator->URLMap()->fromToViewController("zd://login", "LoginScreen");
+    navigator->URLMap()->fromToViewController("*", "WebScreen");
     LTAllowContentLinksTo("zd://thread/(initWithThreadID:)");
+    LTAllowContentLinksTo("*");
     struct Case {
         const char* URL;
         bool allowed;
@@ -221,6 +224,10 @@ TEST(ContentLinkTest, ContentOpensOutsideAddressesAndMarkedScreensOnly) {
         {"http://example.com/a", true},     {"https://example.com/a", true}, {"mailto:a@example.com", true},
         {"zd://thread/12", true},           {"zd://settings/x", false},      {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},     {"", false},
+        // The screen before a "#" is the one that opens; the web page is no way in for other schemes.
+        {"zd://login#", false},             {"zd://login#x", false},         {"zd://settings/x#", false},
+        {"zd://nowhere", false},            {"zd://thread/12#", true},       {"HTTPS://example.com/#top", true},
+        {"#login", false},                  {"example.com/a", false},
     };
     for (const auto& c : cases) EXPECT_EQ(LTCanOpenContentURL(c.URL), c.allowed) << c.URL;
     LTClearContentLinkTargets();

@@ -76,8 +76,11 @@ TEST_F(WebControllerTest, AnotherProgramsLinkGoesToTheSystemAndLeavesThePage) {
     Ref<LTWebController> web = openPage("welcome");
     ASSERT_TRUE(web);
     const size_t before = driver->openedURLs().size();
+    // The page's script clicking the link starts nothing; the person's tap does, once.
     click(*web, "mail");
+    tap(*web, "mail");
     ASSERT_TRUE(driver->runUntil([&] { return driver->openedURLs().size() > before; }, 20));
+    EXPECT_EQ(driver->openedURLs().size(), before + 1);
     EXPECT_EQ(driver->openedURLs().back(), "mailto:hello@harbourlight.example");
     driver->runFor(0.2);
     EXPECT_EQ(web->title(), "Welcome to Harbourlight") << "the page stays";

@@ -188,6 +188,34 @@ TEST_F(WebViewTest, CustomSchemesReachTheDelegateWhichRefusesThem) {
     EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.body.children.length"), "2");
 }
 
+TEST_F(WebViewTest, OnlyALinkThePersonTapsComesAsFollowed) {
+    delegate->refusedSchemes = {"mailto"};
+    // The page clicks its own link as soon as it runs.
+    const std::string page = R"(<html><body style="margin:0">
+<a id="mail" href="mailto:a@example.org" style="display:block;width:100px;height:100px;background:#00ff00"></a>
+<script>document.getElementById('mail').click();</script>
+</body></html>)";
+    app->webView->loadHTMLString(page, URL::parse(server.url("/base/")));
+    ASSERT_TRUE(loadFinished());
+    auto mails = [&](UIWebViewNavigationType type) {
+        int count = 0;
+        for (const auto& n : delegate->navigations)
+            if (n.url == "mailto:a@example.org" && n.type == type) ++count;
+        return count;
+    };
+    ASSERT_TRUE(driver.runUntil([&] { return mails(UIWebViewNavigationTypeOther) == 1; }));
+    EXPECT_EQ(mails(UIWebViewNavigationTypeLinkClicked), 0);
+
+    ASSERT_TRUE(screenShows(50, 50, {0, 255, 0, 255}));
+    driver.tapAt(onScreen(50, 50));
+    ASSERT_TRUE(driver.runUntil([&] { return mails(UIWebViewNavigationTypeLinkClicked) == 1; }));
+
+    // After the tap the script clicks again: the tap was spent.
+    app->webView->stringByEvaluatingJavaScriptFromString("document.getElementById('mail').click(); 1");
+    ASSERT_TRUE(driver.runUntil([&] { return mails(UIWebViewNavigationTypeOther) == 2; }));
+    EXPECT_EQ(mails(UIWebViewNavigationTypeLinkClicked), 1);
+}
+
 TEST_F(WebViewTest, ScriptsAnswerAsText) {
     app->webView->loadRequest(requestFor("/page"));
     ASSERT_TRUE(loadFinished());

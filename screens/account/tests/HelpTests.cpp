@@ -5,6 +5,7 @@
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
 #include "lattice/style/LTDefaultStyleSheet.h"
+#include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
 #include "platform/graphics/UIColor.h"
@@ -67,6 +68,49 @@ TEST_F(HelpTest, ThePageShowsFullScreenAndTheBarComesBackTinted) {
     auto sheet = std::dynamic_pointer_cast<LTDefaultStyleSheet>(LTStyleSheet::globalStyleSheet());
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(navigation->navigationBar()->tintColor()->isEqual(*sheet->navigationBarTintColor()));
+}
+
+// A hostile page in the help view: its script sends the view to other
+// programs and to screens of the application, and clicks a planted link;
+// none of it goes anywhere. Only what the person taps is followed, and
+// then through the content-link gate.
+TEST_F(HelpTest, OnlyATappedLinkLeavesThePageAndThroughTheGate) {
+    auto help = std::dynamic_pointer_cast<HelpViewController>(open("zd://help"));
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(driver.runUntil([&] { return !help->webView()->isLoading(); }, 20));
+    std::vector<std::string> opened;
+    LTSetContentLinkHandler([&](const std::string& URL) { opened.push_back(URL); });
+    const size_t programsBefore = driver.openedURLs().size();
+    const std::string page = R"(<html><body style="margin:0">
+<a id="planted" href="zd://loginView#" style="display:block;width:100px;height:60px;background:#00ff00"></a>
+<a id="mail" href="mailto:help@example.org" style="display:block;width:100px;height:60px;background:#0000ff"></a>
+<script>
+var taps = 0;
+document.addEventListener('click', function (e) { if (e.isTrusted) taps++; });
+var n = 0;
+var timer = setInterval(function () {
+  if (n < 5) window.location.href = "mailto:x" + n + "@example.org";
+  else if (n == 5) document.getElementById('planted').click();
+  else if (n == 6) window.location.href = "zd://registerTableView#";
+  else { clearInterval(timer); document.title = "done"; }
+  n++;
+}, 30);
+</script></body></html>)";
+    help->webView()->loadHTMLString(page, URL::parse(forum->baseURL() + "/"));
+    ASSERT_TRUE(driver.runUntil(
+        [&] { return help->webView()->stringByEvaluatingJavaScriptFromString("document.title") == "done"; }, 20));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(driver.openedURLs().size(), programsBefore);
+
+    // The planted link tapped is refused by the gate; the mail link tapped goes.
+    auto taps = [&] { return help->webView()->stringByEvaluatingJavaScriptFromString("taps"); };
+    driver.tapAt(help->webView()->convertPointToView(CGPointMake(50, 30), nullptr));
+    ASSERT_TRUE(driver.runUntil([&] { return taps() == "1"; }, 20));
+    driver.tapAt(help->webView()->convertPointToView(CGPointMake(50, 90), nullptr));
+    ASSERT_TRUE(driver.runUntil([&] { return !opened.empty(); }, 20));
+    EXPECT_EQ(opened, std::vector<std::string>{"mailto:help@example.org"});
+    EXPECT_TRUE(top<HelpViewController>());
+    LTSetContentLinkHandler({});
 }
 
 } // namespace

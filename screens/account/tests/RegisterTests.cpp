@@ -163,6 +163,17 @@ TEST_F(RegisterTest, TheRulesOpenFromTheForm) {
     EXPECT_TRUE(driver.savePNG(outputPath("register-rules.png")));
 }
 
+// The rules come from the forum's reply only: an address that carries its
+// own shows nothing of them.
+TEST_F(RegisterTest, TheRulesPageTakesNoHTMLFromItsAddress) {
+    open("zd://registerRulesView?rules=%3Ch2%3EPlanted%3C%2Fh2%3E%3Cinput%20type%3Dpassword%3E");
+    auto rules = top<RegisterRulesViewController>();
+    ASSERT_TRUE(rules);
+    EXPECT_EQ(rules->rules(), "");
+    ASSERT_TRUE(driver.runUntil([&] { return !rules->webView()->isLoading(); }, 20));
+    EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.body.innerHTML"), "");
+}
+
 // A phpBB site asks for no birthday and lets new members in at once.
 class PhpBBRegisterTest : public RegisterTest {
 protected:

@@ -3,7 +3,8 @@
 // post command reads, deletion during an upload that sends nothing, a
 // refused, unreadable or unreachable deletion that keeps the row and says
 // why, rows that stay live while a deletion is slow, an item that goes away
-// mid-upload, and failed uploads that leave after their alert.
+// mid-upload, failed uploads that leave after their alert, and the
+// picture's private copy that goes once uploaded.
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTImageView.h"
@@ -12,11 +13,15 @@
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "net/NKFormDataRequest.h"
 #include "platform/ui/UIActionSheet.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITableView.h"
 
+#include <filesystem>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace zd {
 namespace {
@@ -122,6 +127,23 @@ TEST_P(AttachmentTest, RowsShowTheThumbnailAndTheState) {
     RGBA8 band = screen->pixelAt(size_t(thumb.origin.x + 55), size_t(thumb.origin.y + 8));
     EXPECT_FALSE(band.r > 180 && band.g < 110) << "aspect fit leaves the top of the square empty";
     if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/attachment-rows.png");
+}
+
+TEST_P(AttachmentTest, ThePicturesCopyIsTheOwnersAloneAndGoesOnceUploaded) {
+    logIn();
+    Ref<ZDAttachmentItem> item = page->addPicture(picture());
+    ASSERT_TRUE(item);
+    const std::string path = item->aImagePath();
+    EXPECT_EQ(Paths::deletingLastComponent(path), Paths::scratchDirectory());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(Paths::scratchDirectory().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 20));
+    driver->runUntilIdle();
+    EXPECT_FALSE(item->attachmentID().isNull());
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_P(AttachmentTest, DeletingDuringTheUploadSendsNothing) {

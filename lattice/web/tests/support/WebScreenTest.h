@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +97,20 @@ protected:
             20);
     }
 
+    // Taps the element where the page lays it out, as the person would.
+    void tap(LTWebController& web, const char* id) {
+        const std::string centre = web.webView()->stringByEvaluatingJavaScriptFromString(
+            std::string("(function(){var r=document.getElementById('") + id +
+            "').getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
+        double x = 0, y = 0;
+        if (std::sscanf(centre.c_str(), "%lf %lf", &x, &y) != 2) {
+            ADD_FAILURE() << "no element " << id << ": " << centre;
+            return;
+        }
+        driver->tapAt(web.webView()->convertPointToView(CGPointMake(x, y), nullptr));
+    }
+
+    // Clicks the element by the page's own script, as no person did.
     void click(LTWebController& web, const char* id) {
         web.webView()->stringByEvaluatingJavaScriptFromString(std::string("document.getElementById('") + id +
                                                               "').click()");
