@@ -258,7 +258,8 @@ bool LTWebController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&
     auto parsed = LTParsedURL::parse(address);
     const Ref<LTURLMap>& map = LTNavigator::navigator()->URLMap();
     if (parsed && map && map->isAppURL(*parsed)) {
-        loadingURL_ = zd::URL::parse(BlankPage);
+        // The page stays, and so does its address: no load follows to
+        // replace a placeholder.
         if (Ref<UIApplication> application = UIApplication::sharedApplication()) application->openURL(address);
         return false;
     }
