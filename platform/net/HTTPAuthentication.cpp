@@ -97,9 +97,12 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
+// A quoted header value. Line breaks and NULs a challenge carried are left
+// out: echoed back they would end the header early.
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
+        if (c == '\r' || c == '\n' || c == '\0') continue;
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
