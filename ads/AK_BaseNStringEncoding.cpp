@@ -76,8 +76,25 @@ Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::rfc4648Base64WebsafeStringEn
 }
 
 void AK_BaseNStringEncoding::setPaddingChar(char c) {
+    // Padding must read back as padding: a character the decoder already
+    // reads (or skips), or one it refuses, would not.
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 128) throw std::logic_error("Padding character not ASCII");
+    if (c == paddingChar_ && reverseCharMap_[code] == kPadding) return;
+    if (reverseCharMap_[code] != kUnmapped) throw std::logic_error("Character already mapped");
+    const auto old = static_cast<unsigned char>(paddingChar_);
+    if (reverseCharMap_[old] == kPadding) reverseCharMap_[old] = kUnmapped;
     paddingChar_ = c;
-    if (static_cast<unsigned char>(c) < 128) reverseCharMap_[static_cast<unsigned char>(c)] = kPadding;
+    reverseCharMap_[code] = kPadding;
+}
+
+void AK_BaseNStringEncoding::setDoPad(bool doPad) {
+    if (doPad) {
+        int& entry = reverseCharMap_[static_cast<unsigned char>(paddingChar_)];
+        if (entry == kUnmapped) entry = kPadding;
+        if (entry != kPadding) throw std::logic_error("Character already mapped");
+    }
+    doPad_ = doPad;
 }
 
 void AK_BaseNStringEncoding::addDecodeSynonyms(std::string_view synonyms) {

@@ -43,8 +43,12 @@ public:
     // The decoded bytes read as UTF-8 text; nullopt when they are not.
     std::optional<std::string> stringByDecoding(std::string_view text) const;
 
+    // Padding always reads back: a padding character the alphabet, a
+    // synonym or an ignored character already uses, or one outside ASCII,
+    // is a programming error (std::logic_error), and so is turning padding
+    // on while the padding character ("=" at first) is such a one.
     bool doPad() const { return doPad_; }
-    void setDoPad(bool doPad) { doPad_ = doPad; }
+    void setDoPad(bool doPad);
     char paddingChar() const { return paddingChar_; }
     void setPaddingChar(char c);
 

@@ -242,10 +242,13 @@ bool ANTracker::trackTransactions(Error* error) {
     };
     bool stored = true;
     for (const auto& [orderID, transaction] : private_->transactions) {
-        stored = store(kANTransactionEventCategory, [&](ANEvent& event) { event.transaction = transaction; });
+        // Named copies of the bindings: not every compiler lets a lambda capture a binding.
+        const auto& order = transaction;
+        stored = store(kANTransactionEventCategory, [&](ANEvent& event) { event.transaction = order; });
         if (auto items = private_->items.find(orderID); stored && items != private_->items.end())
             for (const auto& [sku, item] : items->second) {
-                stored = store(kANItemEventCategory, [&](ANEvent& event) { event.item = item; });
+                const auto& line = item;
+                stored = store(kANItemEventCategory, [&](ANEvent& event) { event.item = line; });
                 if (!stored) break;
             }
         if (!stored) break;

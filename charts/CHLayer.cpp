@@ -360,6 +360,9 @@ void CHLayer::decodeProperties(NSCoder& coder) {
     setMasksToBounds(coder.decodeBool("CALayer.masksToBounds"));
     setNeedsDisplayOnBoundsChange(coder.decodeBool("CALayer.needsDisplayOnBoundsChange"));
     std::vector<Ref<CHLayer>> chartSublayers = detail::decodeList<CHLayer>(coder, "CALayer.sublayers");
+    for (const Ref<CHLayer>& sublayer : chartSublayers)
+        if (sublayer.get() == this || isDescendantOf(sublayer.get()))
+            coder.failDecoding("a layer archived as a sublayer of itself or of its own descendant");
     CALayer::setSublayers({chartSublayers.begin(), chartSublayers.end()});
 
     paddingLeft_ = decodeCGFloatForKey(coder, "CHLayer.paddingLeft");

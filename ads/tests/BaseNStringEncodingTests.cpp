@@ -57,6 +57,28 @@ TEST(BaseNStringEncoding, PaddingIsOptionalWhenDecodingAndChosenWhenEncoding) {
     EXPECT_EQ(websafe->decode("-_8"), (Data{0xfb, 0xff}));
 }
 
+TEST(BaseNStringEncoding, PaddingOfACustomAlphabetReadsBackOrIsRefused) {
+    auto octal = AK_BaseNStringEncoding::stringEncodingWithString("abcdefgh");
+    octal->setDoPad(true);
+    std::string text = octal->encodeString("Hi");
+    EXPECT_EQ(text, "ccagee==");
+    EXPECT_EQ(octal->stringByDecoding(text), "Hi");
+    octal->setPaddingChar('*');
+    EXPECT_EQ(octal->encodeString("Hi"), "ccagee**");
+    EXPECT_EQ(octal->stringByDecoding("ccagee**"), "Hi");
+    EXPECT_FALSE(octal->decode("ccagee==")) << "the old padding is padding no more";
+
+    // A padding character the decoder already reads would not come back.
+    EXPECT_THROW(octal->setPaddingChar('a'), std::logic_error);
+    EXPECT_EQ(octal->decode("aaa"), Data{0}) << "the alphabet keeps its character";
+    auto hex = AK_BaseNStringEncoding::hexStringEncoding();
+    EXPECT_THROW(hex->setPaddingChar('a'), std::logic_error) << "a synonym";
+    EXPECT_THROW(hex->setPaddingChar('\xc3'), std::logic_error);
+    auto withEquals = AK_BaseNStringEncoding::stringEncodingWithString("0123456789ABCDE=");
+    EXPECT_THROW(withEquals->setDoPad(true), std::logic_error);
+    EXPECT_EQ(withEquals->decode("=0"), Data{0xf0});
+}
+
 TEST(BaseNStringEncoding, StrictDecodingRefusesWhatTheEncoderNeverWrites) {
     auto base64 = AK_BaseNStringEncoding::rfc4648Base64StringEncoding();
     auto hex = AK_BaseNStringEncoding::hexStringEncoding();

@@ -18,7 +18,7 @@ template <typename T> std::vector<Ref<Object>> objectList(const std::vector<Ref<
 // Entries of another class than T are dropped.
 template <typename T> std::vector<Ref<T>> decodeList(NSCoder& coder, std::string_view key) {
     std::vector<Ref<T>> list;
-    for (const Ref<Object>& object : coder.decodeObjects(key))
+    for (const Ref<Object>& object : coder.decodeObjectsIf(key, &NSCoder::isA<T>))
         if (auto typed = cast<T>(object)) list.push_back(std::move(typed));
     return list;
 }
@@ -29,7 +29,7 @@ template <typename T, typename Make> bool registerChartClass(const char* name, M
         coder.noteDecodingObject(object);
         object->decodeProperties(coder);
         return object;
-    });
+    }, [makeBlank]() -> Ref<Object> { return makeBlank(); });
     return true;
 }
 

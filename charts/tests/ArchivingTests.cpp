@@ -187,6 +187,9 @@ TEST(Archiving, CraftedArchivesAreRefused) {
          [](NSCoder& c) { newCGPathDecodeForKey(c, "K"); }, {}},
         {"data that is not hexadecimal", [](NSCoder& c) { c.encodeData(Data{1, 2}, "d"); }, [](NSCoder& c) { c.decodeData("d"); },
          [&](Value& a) { keysOf(a).dictionary().set("d", Dictionary{{"$data", "0g"}}); }},
+        {"top level not a dictionary", [](NSCoder&) {}, [](NSCoder&) {}, [](Value& a) { a = Array{}; }},
+        {"objects not a list", [](NSCoder&) {}, [](NSCoder&) {},
+         [](Value& a) { a.dictionary().set("$objects", Dictionary{}); }},
         {"reference out of range", [](NSCoder&) {}, [](NSCoder&) {},
          [](Value& a) { a.dictionary()["$top"].dictionary().set("root", Dictionary{{"$ref", 99}}); }},
     };

@@ -102,6 +102,18 @@ TEST(Decimal, RecordsBeyondThirtyEightDigitsAreCut) {
     for (auto& word : widest.mantissa) word = 0xffff;
     EXPECT_EQ(S(CHDecimalAdd(widest, D("0"))), "340282366920938463463374607431768211450");
     EXPECT_TRUE(CHDecimalGreaterThan(widest, D("3e38")));
+
+    // Rounding reads such a record as arithmetic does: at the top exponent
+    // the cut digit pushes it out of range.
+    widest.exponent = 127;
+    NSDecimal sum, rounded;
+    NSDecimalAdd(&sum, widest, D("0"), NSRoundingMode::Plain);
+    EXPECT_TRUE(NSDecimalIsNotANumber(sum));
+    NSDecimalRound(&rounded, widest, 0, NSRoundingMode::Plain);
+    EXPECT_TRUE(NSDecimalIsNotANumber(rounded));
+    widest.exponent = 0;
+    NSDecimalRound(&rounded, widest, 0, NSRoundingMode::Plain);
+    EXPECT_EQ(S(rounded), "340282366920938463463374607431768211450");
 }
 
 TEST(Decimal, ComparesWithNotANumberBelowEverything) {

@@ -98,6 +98,53 @@ TEST(LayerArchiving, AGraphComesBackWhole) {
     EXPECT_TRUE(x->needsRelabel());
 }
 
+// The index in "$objects" of the first record of a class.
+size_t recordOf(const Value& archive, std::string_view className) {
+    const Array& objects = archive["$objects"].array();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i]["$class"].string() == className) return i;
+    ADD_FAILURE() << "no " << className << " in the archive";
+    return 0;
+}
+
+TEST(LayerArchiving, ALayerInsideItsOwnSublayerIsRefused) {
+    auto outer = make<CHLayer>(CGRectMake(0, 0, 10, 10));
+    auto inner = make<CHLayer>(CGRectMake(0, 0, 5, 5));
+    outer->addSublayer(inner);
+    Value archive = NSKeyedArchiver::archivedValueWithRootObject(outer);
+    // The inner layer now lists the outer one, its own ancestor, as a sublayer.
+    Array& objects = archive["$objects"].array();
+    size_t root = size_t(archive["$top"]["root"]["$ref"].integerValue());
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (i != root && objects[i]["$class"].string() == "CHLayer")
+            objects[i]["keys"].dictionary().set("CALayer.sublayers", Dictionary{{"$refs", Array{Dictionary{{"$ref", int64_t(root)}}}}});
+    std::string error;
+    EXPECT_FALSE(NSKeyedUnarchiver::unarchiveObjectWithValue(archive, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(LayerArchiving, AnObjectOfTheWrongClassLeavesSharedObjectsWhereTheyAre) {
+    auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 200, 200));
+    Value archive = NSKeyedArchiver::archivedValueWithRootObject(graph);
+    // A second plot area frame sharing the graph's plot area, where the graph
+    // expects a shadow: it must be refused without taking the plot area.
+    Array& objects = archive["$objects"].array();
+    size_t frame = recordOf(archive, "CHPlotAreaFrame");
+    objects.push_back(objects[frame]);
+    size_t root = size_t(archive["$top"]["root"]["$ref"].integerValue());
+    objects[root]["keys"].dictionary().set("CHLayer.shadow", Dictionary{{"$ref", int64_t(objects.size() - 1)}});
+
+    for (int pass = 0; pass < 2; ++pass) {
+        std::string error;
+        auto copy = cast<CHXYGraph>(NSKeyedUnarchiver::unarchiveObjectWithValue(archive, &error));
+        ASSERT_TRUE(copy) << error;
+        EXPECT_FALSE(copy->shadow());
+        ASSERT_TRUE(copy->plotAreaFrame() && copy->plotAreaFrame()->plotArea());
+        EXPECT_EQ(copy->plotAreaFrame()->plotArea()->superlayer(), copy->plotAreaFrame().get()) << "pass " << pass;
+        archive = NSKeyedArchiver::archivedValueWithRootObject(copy);
+    }
+}
+
 TEST(LayerArchiving, TextLayersKeepTheirSizeAndBackLinksNeedTheirTarget) {
     CHTextLayer::setMeasurer([](std::string_view, const CHTextStyle&) { return CGSizeMake(40.2, 14.6); });
     auto text = make<CHTextLayer>("Yes");

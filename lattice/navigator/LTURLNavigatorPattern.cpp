@@ -281,7 +281,8 @@ void LTURLNavigatorPattern::setArgumentsFromURL(const LTParsedURL& URL, Invocati
     }
     for (auto& [name, value] : URL.queryDictionary()) {
         const std::vector<QueryPart>& parts = LTURLPattern::query();
-        auto part = std::find_if(parts.begin(), parts.end(), [&](const QueryPart& p) { return p.first == name; });
+        const auto& key = name;  // not every compiler lets a lambda capture a structured binding
+        auto part = std::find_if(parts.begin(), parts.end(), [&](const QueryPart& p) { return p.first == key; });
         if (part != parts.end()) {
             if (setArgument(std::string(value.string()), *part->second, invocation)) --remaining;
         } else {

@@ -236,7 +236,9 @@ void LTStyledTextParser::startElement(std::string_view tag, const std::vector<At
         image->setHeight(height ? CGFloat(integerValue(*height)) : 0);
         const CGFloat widest = detail::textScreenWidth() - 20;
         if (image->width() > widest) image->setWidth(widest);
-        pushNode(image);
+        // A picture holds nothing: what an unclosed one would enclose
+        // follows it instead of vanishing inside it.
+        addNode(image);
     }
 }
 
@@ -275,7 +277,7 @@ void LTStyledTextParser::endElement(std::string_view tag) {
         return;
     }
     dumpImages();
-    static constexpr std::string_view pushing[] = {"span", "div", "p", "b", "i", "a", "spoiler", "button", "zdimg"};
+    static constexpr std::string_view pushing[] = {"span", "div", "p", "b", "i", "a", "spoiler", "button"};
     if (std::find(std::begin(pushing), std::end(pushing), tag) != std::end(pushing)) popNode();
 }
 

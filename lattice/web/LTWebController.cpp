@@ -273,12 +273,12 @@ bool LTWebController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&
     if (!web || (parsed && map && map->isAppURL(*parsed))) {
         // Another program or a screen of the application: only for a link
         // the person tapped, and only where content may go. The page's own
-        // script reaches neither.
+        // script reaches neither. The page stays, and so does its address:
+        // no load follows to replace a placeholder.
         if (type != UIWebViewNavigationTypeLinkClicked) {
             zlog("Refusing a web page's own navigation to %s", address.c_str());
             return false;
         }
-        loadingURL_ = zd::URL::parse(BlankPage);
         if (!web)
             LTOpenContentURL(address);
         else if (Ref<UIApplication> application = UIApplication::sharedApplication())

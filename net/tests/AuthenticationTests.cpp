@@ -401,6 +401,35 @@ TEST_F(AuthenticationTest, AProxyThatAsksGetsItsOwnCredentials) {
     EXPECT_EQ(refused, 1);
 }
 
+TEST(DigestAuthentication, OnlyAQopListHoldingAuthItselfIsSpoken) {
+    struct Case {
+        const char* qop;
+        bool supported;
+    } cases[] = {
+        {"qop=\"auth\"", true},         {"qop=\"auth-int, auth\"", true}, {"qop=\"AUTH\"", true},
+        {"qop=\"auth-int\"", false},    {"qop=\"auth-conf\"", false},     {"qop=\"authx\"", false},
+        {"qop=\"\"", false},            {"realm=\"no qop\"", true},
+    };
+    for (const Case& c : cases) {
+        HTTPHeaders headers;
+        headers.add("WWW-Authenticate", std::string("Digest nonce=\"abc\", ") + c.qop);
+        auto authentication =
+            HTTPAuthentication::fromResponse(HTTPMessage::response(401, "HTTP/1.1 401", HTTPVersion::V1_1, headers));
+        ASSERT_TRUE(authentication) << c.qop;
+        EXPECT_EQ(authentication->isSupported(), c.supported) << c.qop;
+    }
+
+    // What the challenge carried never ends the answer's header line early.
+    HTTPHeaders headers;
+    headers.add("WWW-Authenticate", std::string("Digest realm=\"a\r\nX-Evil: 1\", nonce=\"n\r\", qop=\"auth\""));
+    auto authentication =
+        HTTPAuthentication::fromResponse(HTTPMessage::response(401, "HTTP/1.1 401", HTTPVersion::V1_1, headers));
+    ASSERT_TRUE(authentication);
+    HTTPMessage message = HTTPMessage::request("GET", *URL::parse("http://127.0.0.1/t"));
+    ASSERT_TRUE(authentication->apply(message, "ann", "secret"));
+    EXPECT_EQ(message.headers()["Authorization"].find_first_of("\r\n"), std::string::npos);
+}
+
 // One Digest answer in the session store serves requests on several
 // threads: every answer must carry a nonce count of its own.
 TEST(DigestAuthentication, ConcurrentAnswersTakeDistinctNonceCounts) {

@@ -38,12 +38,18 @@ public:
 class NSCoder {
 public:
     using Factory = std::function<Ref<Object>(NSCoder&)>;
+    // Makes a blank object of a class, so a reader can ask what the class is
+    // before it builds one from the archive.
+    using Sample = std::function<Ref<Object>()>;
+    using Accepts = std::function<bool(const Object&)>;
 
     virtual ~NSCoder() = default;
 
     // Registers how objects archived under `className` are read back;
-    // registering again replaces the factory.
-    static void registerClass(std::string className, Factory factory);
+    // registering again replaces the factory. With a sample, a read that
+    // wants another class leaves such an object unbuilt.
+    static void registerClass(std::string className, Factory factory, Sample sample = {});
+    static Ref<Object> sampleOfClass(std::string_view className);
     static bool hasClass(std::string_view className);
     static Factory factoryForClass(std::string_view className);
 
@@ -77,7 +83,17 @@ public:
     virtual Ref<Object> decodeObject(std::string_view key) = 0;
     virtual std::vector<Ref<Object>> decodeObjects(std::string_view key) = 0;
 
-    template <typename T> Ref<T> decodeObjectOfClass(std::string_view key) { return cast<T>(decodeObject(key)); }
+    // Objects `accepts` refuses read as nullptr. Where the class can be told
+    // before building (a sample was registered), a refused object is not
+    // built at all, so it cannot move objects it shares with the rest of the
+    // archive; it stays unread for a reference that wants it.
+    virtual Ref<Object> decodeObjectIf(std::string_view key, const Accepts& accepts);
+    virtual std::vector<Ref<Object>> decodeObjectsIf(std::string_view key, const Accepts& accepts);
+
+    template <typename T> static bool isA(const Object& object) { return dynamic_cast<const T*>(&object) != nullptr; }
+    template <typename T> Ref<T> decodeObjectOfClass(std::string_view key) {
+        return cast<T>(decodeObjectIf(key, &NSCoder::isA<T>));
+    }
 
     // Sequential values, read back in the order written.
     virtual void encodeSequentialValue(const Value& value) = 0;

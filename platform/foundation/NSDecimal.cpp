@@ -401,7 +401,12 @@ NSCalculationError NSDecimalDivide(NSDecimal* result, const NSDecimal& left, con
 void NSDecimalRound(NSDecimal* result, const NSDecimal& value, int scale, NSRoundingMode mode) {
     Parts p = unpack(value);
     if (p.nan || p.mantissa == 0 || p.exponent >= -scale) {
-        *result = value;
+        // A raw record beyond what a decimal holds (a 39th digit that pushes
+        // the exponent out of range) reads as arithmetic reads it.
+        if (!p.nan && p.mantissa != 0 && (value.length > 8 || p.exponent != value.exponent))
+            finish(result, p.negative, U256::from(p.mantissa), p.exponent, false, mode);
+        else
+            *result = value;
         return;
     }
     int drop = -scale - p.exponent;

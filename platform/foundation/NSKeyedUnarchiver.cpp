@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace zd {
 
@@ -41,6 +42,12 @@ Ref<Object> NSKeyedUnarchiver::decodeRootObject(std::string* error) {
         return decodeObject("root");
     } catch (const NSArchiveError& failure) {
         if (error) *error = failure.what();
+        decoded_.clear();
+        return nullptr;
+    } catch (const std::logic_error& failure) {
+        // An object graph no program could have built (a layer inside its
+        // own sublayer): the archive is refused like any other bad one.
+        if (error) *error = std::string("impossible object graph: ") + failure.what();
         decoded_.clear();
         return nullptr;
     }
@@ -151,7 +158,7 @@ Value NSKeyedUnarchiver::decodeValue(std::string_view key) {
     return restore(lookup(key), [this](const Value& v) { return dataFrom(v); });
 }
 
-Ref<Object> NSKeyedUnarchiver::resolve(const Value& reference) {
+Ref<Object> NSKeyedUnarchiver::resolve(const Value& reference, const Accepts* accepts) {
     if (!isTagged(reference, "$ref")) return nullptr;
     const Value& index = reference["$ref"];
     // JSON readers may hand integers back as decimal text.
@@ -159,11 +166,12 @@ Ref<Object> NSKeyedUnarchiver::resolve(const Value& reference) {
     if (!whole || index.integerValue() < 0 || static_cast<size_t>(index.integerValue()) >= decoded_.size())
         failDecoding("reference out of range");
     size_t uid = static_cast<size_t>(index.integerValue());
-    if (state_[uid] == 2) return decoded_[uid];
+    auto taken = [&](const Ref<Object>& object) { return !accepts || !object || (*accepts)(*object) ? object : nullptr; };
+    if (state_[uid] == 2) return taken(decoded_[uid]);
     if (state_[uid] == 1) {
         // Only an owner that announced itself can be reached while it is
         // being read: its children's back-links.
-        if (decoded_[uid]) return decoded_[uid];
+        if (decoded_[uid]) return taken(decoded_[uid]);
         failDecoding("reference cycle");
     }
     const Value& record = archive_["$objects"].at(uid);
@@ -174,6 +182,10 @@ Ref<Object> NSKeyedUnarchiver::resolve(const Value& reference) {
     std::string className{record["$class"].string()};
     Factory factory = factoryForClass(className);
     if (!factory) failDecoding("unknown class \"" + className + "\"");
+    if (accepts) {
+        Ref<Object> sample = sampleOfClass(className);
+        if (sample && !(*accepts)(*sample)) return nullptr;
+    }
     static const Dictionary noKeys;
     static const Array noSequence;
     state_[uid] = 1;
@@ -183,7 +195,7 @@ Ref<Object> NSKeyedUnarchiver::resolve(const Value& reference) {
     contexts_.pop_back();
     decoded_[uid] = object;
     state_[uid] = 2;
-    return object;
+    return taken(object);
 }
 
 void NSKeyedUnarchiver::noteDecodingObject(const Ref<Object>& object) {
@@ -197,12 +209,18 @@ bool NSKeyedUnarchiver::allowsKeyedCoding() const {
 
 Ref<Object> NSKeyedUnarchiver::decodeObject(std::string_view key) { return resolve(lookup(key)); }
 
-std::vector<Ref<Object>> NSKeyedUnarchiver::decodeObjects(std::string_view key) {
+Ref<Object> NSKeyedUnarchiver::decodeObjectIf(std::string_view key, const Accepts& accepts) {
+    return resolve(lookup(key), &accepts);
+}
+
+std::vector<Ref<Object>> NSKeyedUnarchiver::decodeObjects(std::string_view key) { return decodeObjectsIf(key, {}); }
+
+std::vector<Ref<Object>> NSKeyedUnarchiver::decodeObjectsIf(std::string_view key, const Accepts& accepts) {
     const Value& v = lookup(key);
     std::vector<Ref<Object>> out;
     if (!isTagged(v, "$refs") || !v["$refs"].isArray()) return out;
     out.reserve(v["$refs"].size());
-    for (const Value& reference : v["$refs"].array()) out.push_back(resolve(reference));
+    for (const Value& reference : v["$refs"].array()) out.push_back(resolve(reference, accepts ? &accepts : nullptr));
     return out;
 }
 

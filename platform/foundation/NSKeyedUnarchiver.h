@@ -35,6 +35,8 @@ public:
     Value decodeValue(std::string_view key) override;
     Ref<Object> decodeObject(std::string_view key) override;
     std::vector<Ref<Object>> decodeObjects(std::string_view key) override;
+    Ref<Object> decodeObjectIf(std::string_view key, const Accepts& accepts) override;
+    std::vector<Ref<Object>> decodeObjectsIf(std::string_view key, const Accepts& accepts) override;
     Value decodeSequentialValue() override;
     Data decodeSequentialData() override;
     void noteDecodingObject(const Ref<Object>& object) override;
@@ -61,11 +63,11 @@ private:
         size_t uid = SIZE_MAX;  // the object being read; SIZE_MAX at the top
     };
     const Value& lookup(std::string_view key) const;
-    Ref<Object> resolve(const Value& reference);
+    Ref<Object> resolve(const Value& reference, const Accepts* accepts = nullptr);
     Data dataFrom(const Value& value);
     std::optional<double> numberFrom(const Value& value) const;
 
-    Value archive_;
+    const Value archive_;  // read only through const access: a wrong kind reads as null
     std::vector<Context> contexts_;
     std::vector<Ref<Object>> decoded_;
     std::vector<std::uint8_t> state_;  // per object: 0 unread, 1 being read, 2 read

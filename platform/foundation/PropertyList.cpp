@@ -4,6 +4,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/detail/Utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -124,10 +125,20 @@ private:
             throw Invalid("not a date: \"" + std::string(text) + "\"");
         const size_t at[6] = {0, 5, 8, 11, 14, 17}, width[6] = {4, 2, 2, 2, 2, 2};
         for (int i = 0; i < 6; ++i) {
-            auto [end, ec] = std::from_chars(text.data() + at[i], text.data() + at[i] + width[i], parts[i]);
-            if (ec != std::errc() || end != text.data() + at[i] + width[i])
+            // Digits only: a sign would make an hour of -1.
+            if (!std::all_of(text.data() + at[i], text.data() + at[i] + width[i],
+                             [](char c) { return c >= '0' && c <= '9'; }))
                 throw Invalid("not a date: \"" + std::string(text) + "\"");
+            std::from_chars(text.data() + at[i], text.data() + at[i] + width[i], parts[i]);
         }
+        // A date that does not exist is refused, not carried into the next
+        // month or day.
+        const int year = parts[0], month = parts[1];
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        const int monthDays[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (month < 1 || month > 12 || parts[2] < 1 || parts[2] > monthDays[month - 1] || parts[3] > 23 ||
+            parts[4] > 59 || parts[5] > 59)
+            throw Invalid("not a date: \"" + std::string(text) + "\"");
         tm.tm_year = parts[0] - 1900;
         tm.tm_mon = parts[1] - 1;
         tm.tm_mday = parts[2];

@@ -24,6 +24,20 @@ std::string lower(std::string text) {
     return text;
 }
 
+// Whether a qop list ("auth,auth-int") holds "auth" itself.
+bool offersAuth(const std::string& qop) {
+    std::string list = lower(qop);
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        std::string option = list.substr(start, end - start);
+        std::erase_if(option, [](unsigned char c) { return std::isspace(c); });
+        if (option == "auth") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // Reads "Scheme a=b, c="d", Other e=f" into its challenges. A token followed
 // by a space (not by "=") starts a new challenge.
 std::vector<Challenge> parseChallenges(const std::vector<std::string>& fields) {
@@ -83,9 +97,12 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
+// A quoted header value. Line breaks and NULs a challenge carried are left
+// out: echoed back they would end the header early.
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
+        if (c == '\r' || c == '\n' || c == '\0') continue;
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
@@ -128,9 +145,9 @@ bool HTTPAuthentication::readChallenge(const HTTPMessage& response) {
             std::string name = algorithm == challenge.params.end() ? "md5" : lower(algorithm->second);
             if (name == "md5" || name == "md5-sess") kind = Kind::DigestMD5;
             if (name == "sha-256" || name == "sha-256-sess") kind = Kind::DigestSHA256;
-            // A qop list without "auth" asks for body integrity, not spoken here.
-            if (auto qop = challenge.params.find("qop");
-                qop != challenge.params.end() && lower(qop->second).find("auth") == std::string::npos)
+            // A qop list without "auth" asks for body integrity (or something
+            // newer), not spoken here.
+            if (auto qop = challenge.params.find("qop"); qop != challenge.params.end() && !offersAuth(qop->second))
                 kind = Kind::Unsupported;
         }
         if (!best || rank(kind) > rank(bestKind)) {
@@ -149,16 +166,7 @@ bool HTTPAuthentication::readChallenge(const HTTPMessage& response) {
     nonce_ = param("nonce");
     opaque_ = param("opaque");
     session_ = lower(param("algorithm")).ends_with("-sess");
-    std::string qop = lower(param("qop"));
-    qopAuth_ = false;
-    for (size_t start = 0; start <= qop.size();) {
-        size_t end = qop.find(',', start);
-        if (end == std::string::npos) end = qop.size();
-        std::string option = qop.substr(start, end - start);
-        std::erase_if(option, [](unsigned char c) { return std::isspace(c); });
-        if (option == "auth") qopAuth_ = true;
-        start = end + 1;
-    }
+    qopAuth_ = offersAuth(param("qop"));
     stale_ = lower(param("stale")) == "true";
     nonceCount_ = 0;
     return true;

@@ -15,6 +15,16 @@
 
 namespace zd {
 
+// Defined before any member that owns a list of them: the constructor
+// already destroys that list when it throws.
+struct UITableView::Update {
+    enum Kind { InsertRows, DeleteRows, ReloadRows, InsertSections, DeleteSections, ReloadSections };
+    Kind kind;
+    std::vector<NSIndexPath> paths;
+    std::vector<long> sections;
+    UITableViewRowAnimation animation;
+};
+
 namespace {
 
 constexpr CGFloat kPlainHeaderHeight = 22;
@@ -231,14 +241,6 @@ void UITableView::reloadSectionIndexTitles() {
     addSubview(index_);
     setNeedsLayout();
 }
-
-struct UITableView::Update {
-    enum Kind { InsertRows, DeleteRows, ReloadRows, InsertSections, DeleteSections, ReloadSections };
-    Kind kind;
-    std::vector<NSIndexPath> paths;
-    std::vector<long> sections;
-    UITableViewRowAnimation animation;
-};
 
 void UITableView::beginUpdates() { ++updateDepth_; }
 

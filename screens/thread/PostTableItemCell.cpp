@@ -309,6 +309,16 @@ void PostTableItemCell::setObject(const Ref<Object>& object) {
         return;
     }
     LTTableTextItemCell::setObject(object);
+    // A reused cell shows only its new item: what the last item set and
+    // this one may not is cleared, and the cell's own actions are added
+    // once, not once per item.
+    if (postReply_) postReply_->removeTarget(this, UIControlEventTouchUpInside);
+    if (postAvatar_) postAvatar_->removeTarget(this, UIControlEventTouchUpInside);
+    profileURL_.clear();
+    for (const Ref<UILabel>& label : {postTitleLabel_, postUserTitle_, postUserJoinDate_, postUserNumPosts_})
+        if (label) label->setText("");
+    if (likesTextLabel_) likesTextLabel_->setText(nullptr);
+    if (postUserOnline_) postUserOnline_->setUrlPath("");
     auto item = post();
     if (!item) return;
     const bool pad = LTIsPad();

@@ -10,10 +10,14 @@ namespace zd {
 namespace {
 
 // Fixed-point text of a number, as "%.<precision>f" would write it.
+// The forum picks the precision, so the text is given room for it: the
+// largest double has 309 digits before the point.
 std::string fixed(double value, int precision) {
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
+    std::string text(size_t(precision) + 320, '\0');
+    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, precision);
+    if (error != std::errc()) return {};
+    text.resize(size_t(end - text.data()));
+    return text;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <vector>
 
 namespace zd {
@@ -25,6 +26,96 @@ size_t entityLength(std::string_view text) {
     return 0;
 }
 
+void appendUTF8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// What an entity shows. Numeric references cover all of Unicode, as the
+// reader decodes them (an emoji's "&#128512;" is one character).
+std::string entityText(std::string_view entity) {
+    if (entity.size() > 3 && entity[1] == '#') {
+        bool hex = entity[2] == 'x' || entity[2] == 'X';
+        std::uint32_t value = 0;
+        bool digits = false;
+        for (size_t i = hex ? 3 : 2; i + 1 < entity.size(); ++i) {
+            char c = lower(entity[i]);
+            int digit = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0 || value > 0x10FFFF) return std::string(entity);
+            value = value * (hex ? 16 : 10) + std::uint32_t(digit);
+            digits = true;
+        }
+        if (!digits || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::string(entity);
+        std::string out;
+        appendUTF8(out, value);
+        return out;
+    }
+    return zd_stringByUnescapingFromHTML(entity);
+}
+
+// Text made safe for the post reader: only the characters it reads as
+// markup are escaped, with the entities it knows; any other character goes
+// in as itself (a named entity it does not know would show as written).
+std::string escapeForReader(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Where the markup construct that starts with the "<" at i ends, read as
+// the reader's well-formed pass reads it; i itself when the "<" is text.
+size_t constructEnd(std::string_view markup, size_t i) {
+    std::string_view rest = markup.substr(i);
+    auto past = [&](size_t from, std::string_view end) {
+        size_t found = markup.find(end, from);
+        return found == std::string_view::npos ? markup.size() : found + end.size();
+    };
+    if (rest.starts_with("<!--")) return past(i + 4, "-->");
+    if (rest.starts_with("<!") || rest.starts_with("<?")) return past(i + 2, ">");
+    if (rest.size() > 2 && rest[1] == '/' && isAsciiLetter(rest[2])) return past(i + 2, ">");
+    if (rest.size() > 1 && isAsciiLetter(rest[1])) {
+        // A start tag ends at the first ">" outside quoted attribute values;
+        // failing that, at the first ">" at all.
+        char quote = 0;
+        for (size_t p = i + 1; p < markup.size(); ++p) {
+            char c = markup[p];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return p + 1;
+            }
+        }
+        return past(i + 1, ">");
+    }
+    return i;
+}
+
 // One run of text between tags, its matches wrapped. The run is read as
 // the characters it shows: an entity is one unit, matched as what it
 // stands for, and a match must begin and end on whole units.
@@ -34,7 +125,7 @@ void highlightRun(std::string_view run, std::string_view needle, const std::stri
     std::vector<bool> unitStart; // the shown byte begins its unit
     for (size_t i = 0; i < run.size();) {
         size_t length = run[i] == '&' ? entityLength(run.substr(i)) : 0;
-        std::string unit = length ? zd_stringByUnescapingFromHTML(run.substr(i, length)) : std::string(1, run[i]);
+        std::string unit = length ? entityText(run.substr(i, length)) : std::string(1, run[i]);
         if (!length) length = 1;
         for (size_t k = 0; k < unit.size(); ++k) {
             shown += lower(unit[k]);
@@ -78,19 +169,45 @@ std::string highlightSearch(std::string_view markup, std::string_view search) {
     if (search.empty()) return std::string(markup);
     std::string needle(search);
     std::transform(needle.begin(), needle.end(), needle.begin(), lower);
-    const std::string replacement = "<span class=\"searched\">" + zd_stringByEscapingForHTML(search) + "</span>";
+    const std::string replacement = "<span class=\"searched\">" + escapeForReader(search) + "</span>";
 
     std::string out;
     out.reserve(markup.size() + 64);
     for (size_t i = 0; i < markup.size();) {
-        if (markup[i] == '<') {
-            size_t close = markup.find('>', i);
-            size_t end = close == std::string_view::npos ? markup.size() : close + 1;
-            out.append(markup.substr(i, end - i));
-            i = end;
+        if (markup[i] == '<' && markup.substr(i).starts_with("<![CDATA[")) {
+            // The section's text is read as written, and markup inside it
+            // would show as text: each match closes the section around it.
+            size_t from = i + 9, close = markup.find("]]>", from);
+            size_t stop = close == std::string_view::npos ? markup.size() : close;
+            std::string shown(markup.substr(from, stop - from));
+            std::transform(shown.begin(), shown.end(), shown.begin(), lower);
+            out += "<![CDATA[";
+            size_t copied = 0;
+            for (size_t at = shown.find(needle); at != std::string::npos; at = shown.find(needle, copied)) {
+                out.append(markup.substr(from + copied, at - copied));
+                out += "]]>" + replacement + "<![CDATA[";
+                copied = at + needle.size();
+            }
+            out.append(markup.substr(from + copied, stop - from - copied));
+            if (close != std::string_view::npos) out += "]]>";
+            i = close == std::string_view::npos ? markup.size() : close + 3;
             continue;
         }
-        size_t next = std::min(markup.find('<', i), markup.size());
+        if (markup[i] == '<') {
+            size_t end = constructEnd(markup, i);
+            if (end > i) {
+                out.append(markup.substr(i, end - i));
+                i = end;
+                continue;
+            }
+        }
+        // Text runs to the next "<" that starts markup; a "<" that starts
+        // none is text.
+        size_t next = i + 1;
+        while ((next = markup.find('<', next)) != std::string_view::npos && constructEnd(markup, next) == next &&
+               !markup.substr(next).starts_with("<![CDATA["))
+            ++next;
+        if (next == std::string_view::npos) next = markup.size();
         highlightRun(markup.substr(i, next - i), needle, replacement, out);
         i = next;
     }
@@ -106,11 +223,11 @@ std::string postMarkup(std::string_view text, const std::optional<std::string>& 
 
 std::string deletedPostMarkup(const Value& post) {
     auto fill = fillPlaceholders;
-    std::string name = zd_stringByEscapingForHTML(post["del_username"].stringValue());
+    std::string name = escapeForReader(post["del_username"].stringValue());
     if (!post.isDictionary() || !post.dictionary().contains("del_reason"))
         return fill(localizedString("This message has been deleted by %@."), {name});
     return fill(localizedString("This message has been deleted by %@.  Reason: %@"),
-                {name, zd_stringByEscapingForHTML(post["del_reason"].stringValue())});
+                {name, escapeForReader(post["del_reason"].stringValue())});
 }
 
 } // namespace zd

@@ -124,6 +124,9 @@ public:
     bool hasPromptedForPassword() const { return hasPromptedForPassword_; }
     bool isLoaded() const { return loaded_; }
     bool isLoading() const override;
+    // Ticks are kept by post id, so a rebuilt page shows them again.
+    void queueThreadSelected(std::int64_t postID, bool selected) override;
+    bool isPostSelected(std::int64_t postID) const { return selectedPosts_.contains(std::to_string(postID)); }
     std::uint32_t seed() const { return seed_; }
     // The page's pictures for the photo viewer: {"imageThumbnail", "image", "caption"}.
     const Array& photoData() const { return photoData_; }

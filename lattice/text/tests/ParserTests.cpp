@@ -27,6 +27,9 @@ TEST_F(ParserTest, MarkupBecomesNodeTrees) {
         {"<a href=\"http://x.example/t\">link</a>", "a(http://x.example/t)['link']"},
         {"<button href='zd://pm/3'>Reply</button>", "button(zd://pm/3)['Reply']"},
         {"<zdimg src=\"bundle://smile.png\" width=\"20\" height=\"19\"></zdimg>:)", "img(bundle://smile.png) ':)'"},
+        // An unclosed picture hides nothing after it.
+        {"before <zdimg src=\"x\">after <b>tail</b>", "'before ' img(x) 'after ' b['tail']"},
+        {"<b>a<zdimg src=\"x\">b</b>c", "b['a' img(x) 'b'] 'c'"},
         // Tags posts do not use are dropped and their text kept; formatting
         // goes on after them.
         {"<b>bold <u>under</u> still</b> plain", "b['bold ' 'under' ' still'] ' plain'"},

@@ -84,7 +84,7 @@ TEST_F(WebControllerTest, AnotherProgramsLinkGoesToTheSystemAndLeavesThePage) {
     EXPECT_EQ(driver->openedURLs().back(), "mailto:hello@harbourlight.example");
     driver->runFor(0.2);
     EXPECT_EQ(web->title(), "Welcome to Harbourlight") << "the page stays";
-    EXPECT_EQ(web->URL(), "about:blank") << "until the next load";
+    EXPECT_EQ(web->URL(), page("welcome")) << "sharing and history still see the page";
     EXPECT_EQ(web->webView()->request().url.absoluteString(), page("welcome"));
 }
 

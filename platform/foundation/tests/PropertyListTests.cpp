@@ -40,6 +40,7 @@ TEST(PropertyList, ReadsEveryKindOfValueInAList) {
     EXPECT_FALSE(d["Off"].boolValue());
     EXPECT_EQ(std::string(d["Empty"].string()), "");
     EXPECT_EQ(d["When"].date().seconds, 1267679167);
+    EXPECT_EQ(PropertyList::read("<date>2012-02-29T23:59:59Z</date>")->date().seconds, 1330559999) << "a leap day";
     EXPECT_EQ(d["Bytes"].data(), (Data{0, 1, 2, 255}));
     ASSERT_EQ(d["Items"].array().size(), 3u);
     EXPECT_TRUE(d["Items"].array()[1].isDictionary());
@@ -59,6 +60,11 @@ TEST(PropertyList, RefusesWhatIsNotAListWithTheReason) {
         {"<dict><string>a</string></dict>", "a dict holds a <string> where a key belongs"},
         {"<integer>12x</integer>", "not an integer: \"12x\""},
         {"<date>yesterday</date>", "not a date: \"yesterday\""},
+        {"<date>2010-13-45T00:00:00Z</date>", "not a date: \"2010-13-45T00:00:00Z\""},
+        {"<date>2010-02-29T00:00:00Z</date>", "not a date: \"2010-02-29T00:00:00Z\""},
+        {"<date>2010-02-31T00:00:00Z</date>", "not a date: \"2010-02-31T00:00:00Z\""},
+        {"<date>2010-03-04T-1:06:07Z</date>", "not a date: \"2010-03-04T-1:06:07Z\""},
+        {"<date>2010-03-04T24:00:00Z</date>", "not a date: \"2010-03-04T24:00:00Z\""},
         {"<data>!!</data>", "data that is not Base64"},
         {"<string>a &bogus; b</string>", "an unknown entity &bogus;"},
         {"<string>unclosed", "<string> is not closed"},

@@ -298,6 +298,30 @@ TEST_F(PostCellTest, TheAvatarOpensTheProfileAndTheMarkShowsPresence) {
     EXPECT_EQ(opened(), "zd://profile/7%2F8%20x") << "the id cannot change the path";
 }
 
+TEST_F(PostCellTest, AReusedCellShowsOnlyItsNewItem) {
+    auto first = test::samplePost(42);
+    first->setPostUserID("7");
+    first->setUserOnline(1);
+    first->setLikesText(LTStyledText::textFromXHTML("ann likes this"));
+    showPosts({first});
+    PostTableItemCell* cell = screen->cellAt(0);
+    ASSERT_TRUE(cell->likesTextLabel()->text());
+
+    auto second = test::samplePost(43);
+    second->setPostTitle("");
+    second->setPostUserID("");
+    second->setUserOnline(7);
+    cell->setObject(second);
+    EXPECT_EQ(cell->postTitleLabel()->text(), "");
+    EXPECT_FALSE(cell->likesTextLabel()->text());
+    EXPECT_EQ(cell->postUserOnline()->urlPath(), "");
+    ASSERT_TRUE(driver->tap(cell->postReply()));
+    EXPECT_TRUE(cell->buttonBarUp()) << "one tap toggles the bar once";
+    ASSERT_TRUE(driver->tap(cell->postAvatar()));
+    driver->runUntilIdle();
+    EXPECT_EQ(opened(), "") << "no profile is left over from the last item";
+}
+
 TEST_F(PostCellTest, TheTitleAndPageButtonRowsTakeTheTabTint) {
     auto topic = make<PostTableTopicCell>();
     topic->setObject(LTTableTextItem::itemWithText("A thread about cake"));

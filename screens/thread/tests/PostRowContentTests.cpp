@@ -31,6 +31,17 @@ TEST(SearchHighlight, MarksTextOnlyAndKeepsTheMarkupWhole) {
         {"a&amp;b", "a&b", R"(<span class="searched">a&amp;b</span>)"},
         // A match may not run across a tag.
         {"fo<b>o</b>", "foo", "fo<b>o</b>"},
+        // Only what the reader reads as markup is escaped in the search.
+        {"don’t", "don’t", R"(<span class="searched">don’t</span>)"},
+        {"say \"hi\"", "\"hi\"", R"(say <span class="searched">&quot;hi&quot;</span>)"},
+        // A ">" inside a quoted attribute does not end the tag.
+        {R"(<a href="http://x/?a>foo">foo</a>)", "foo", R"(<a href="http://x/?a>foo"><span class="searched">foo</span></a>)"},
+        {"<!-- foo > bar -->foo", "foo", R"(<!-- foo > bar --><span class="searched">foo</span>)"},
+        // CDATA text is read as written; the section closes around a match.
+        {"<![CDATA[a Foo & b]]>", "foo", R"(<![CDATA[a ]]><span class="searched">foo</span><![CDATA[ & b]]>)"},
+        // Numeric references above the first plane are one character.
+        {"hi &#128512; &#x1F600;", "😀", R"(hi <span class="searched">😀</span> <span class="searched">😀</span>)"},
+        {"1 < 2", "2", R"(1 < <span class="searched">2</span>)"},
         // Nothing to find, nothing changes.
         {"plain text", "zzz", "plain text"},
         {"plain text", "", "plain text"},
@@ -54,6 +65,7 @@ TEST(PostMarkup, SignaturesSmiliesAndDeletedPosts) {
         {Dictionary{{"deleted", true}, {"del_username", "marlow"}}, "This message has been deleted by marlow."},
         {Dictionary{{"deleted", true}, {"del_username", "<i>%@</i>"}, {"del_reason", "a < b"}},
          "This message has been deleted by &lt;i&gt;%@&lt;/i&gt;.  Reason: a &lt; b"},
+        {Dictionary{{"deleted", true}, {"del_username", "O’Brien"}}, "This message has been deleted by O’Brien."},
     };
     for (const Case& c : cases) EXPECT_EQ(deletedPostMarkup(c.post), c.expected);
 }

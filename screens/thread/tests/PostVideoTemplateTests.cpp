@@ -28,6 +28,7 @@ TEST(PostVideoTemplateTest, FillsOnlyTheExpectedPlaceholders) {
         {"a write-back placeholder", "%f %d %f %n", host, std::nullopt},
         {"a field width", "%5f %d %f %d", host, std::nullopt},
         {"a long precision", "%.123f %d %f %d", host, std::nullopt},
+        {"a precision past 60 places", "%.61f %d %f %d", host, "310." + std::string(61, '0') + " 200 310.000000 200"},
         {"too few", "%f %d", host, std::nullopt},
         {"too many", "%f %d %f %d %d", host, std::nullopt},
         {"out of order", "%d %f %d %f", host, std::nullopt},

@@ -384,6 +384,24 @@ TEST_F(ThreadScreenTest, PostsCarryWhatTheNewestAddonSaysOfThem) {
     for (const auto& post : posts) EXPECT_EQ(post->canPost(), screen->canPost());
 }
 
+TEST_F(ThreadScreenTest, TickedPostsStayTickedWhenThePageIsBuiltAgain) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    auto posts = rowsOf<PostTableItem>(*screen);
+    ASSERT_GE(posts.size(), 2u);
+    const std::int64_t ticked = posts[1]->postID();
+    screen->queueThreadSelected(ticked, true);
+    screen->queueThreadSelected(posts[0]->postID(), true);
+    screen->queueThreadSelected(posts[0]->postID(), false);
+    screen->reloadPressed();
+    ASSERT_TRUE(driver->runUntil([&] {
+        auto rows = rowsOf<PostTableItem>(*screen);
+        return !screen->isLoading() && !rows.empty() && rows[0] != posts[0];
+    }, 20));
+    for (const auto& post : rowsOf<PostTableItem>(*screen)) EXPECT_EQ(post->selected(), post->postID() == ticked);
+}
+
 TEST_F(ThreadScreenTest, ATappedThumbnailOpensThePhotoViewerOnThePagesPictures) {
     setPreference("ZD_JUMP_TO_WHERE", 2);
     auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
