@@ -62,11 +62,11 @@ CGRect decodeCHRectForKey(NSCoder& coder, std::string_view key) {
 }
 
 void encodeCGColorSpace(NSCoder&, const CGColorSpace&, std::string_view) {
-    logLine("Color space encoding is not supported on iOS. Decoding will return a generic RGB color space.");
+    logLine("Color space encoding is not supported here. Decoding will return a generic RGB color space.");
 }
 
 CGColorSpace newCGColorSpaceDecodeForKey(NSCoder&, std::string_view) {
-    logLine("Color space decoding is not supported on iOS. Using generic RGB color space.");
+    logLine("Color space decoding is not supported here. Using generic RGB color space.");
     return CGColorSpace::createDeviceRGB();
 }
 
