@@ -276,7 +276,11 @@ void ThreadTableViewController::addonReplySucceeded(ZDFormDataRequest& request, 
         break;
     case ModerateThread:
     case Like: reloadPressed(); break;
-    case Undelete: reloadPressed(); break;
+    case Undelete:
+        selectedPosts_ = Dictionary();
+        reloadPressed();
+        break;
+    case SharePost: shareSocialNet(reply.data()); break;
     case ModerateAway: leave(); break;
     default: break; // answered by the actions that send them, or by nobody
     }

@@ -16,7 +16,10 @@
 //
 // The reader's actions (ThreadTableViewControllerActions.cpp): the post
 // bar's Quote, Edit, Like and Report, the ticked posts' multi-quote, and the
-// navigation bar's sheet (reply, subscribe, refresh, home). Replies, edits,
+// navigation bar's sheet (reply, subscribe, refresh, home, moderation).
+// Moderation and sharing (ThreadTableViewControllerSharing.cpp): the
+// moderator's sheet, its "moderation" commands and the moderation screen;
+// a post shared by e-mail or to the social network's feed. Replies, edits,
 // reports and conversation replies go through the composer and are never
 // sent twice by themselves: a lost connection offers Retry and keeps the
 // draft; a refusal lets the person send again. "zd://likes/<post id>"
@@ -26,6 +29,7 @@
 #include "core/addon/ZDAddonRequests.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/MFMailComposeViewController.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWebView.h"
@@ -50,7 +54,8 @@ class ThreadTableViewController : public LTTableViewController,
                                   public UIAlertViewDelegate,
                                   public UIActionSheetDelegate,
                                   public ZDMessageControllerDelegate,
-                                  public UIWebViewDelegate {
+                                  public UIWebViewDelegate,
+                                  public MFMailComposeViewControllerDelegate {
 public:
     // What each add-on request answers.
     enum Mode : int {
@@ -172,6 +177,26 @@ public:
     void queueThreadSelected(std::int64_t postID, bool selected) override;
     void multiButtonPressed();
     void showMessageController(const std::string& body, int postType, bool canDelete = false);
+    // ---- Moderation and sharing (ThreadTableViewControllerSharing.cpp)
+
+    void moderationButtonPressed();
+    // 0 open, 1 close, 2 stick, 3 unstick, 4 delete thread, 5 delete posts,
+    // 6 move thread, 7 undelete posts; others do nothing.
+    void doModeration(int operation);
+    std::int64_t shareID() const { return shareID_; }
+    // The moderation screen last opened.
+    const Ref<UIViewController>& moderationScreen() const { return mvc_; }
+    // The "data" of a "get_post" reply, to the social network's feed dialog.
+    void shareSocialNet(const Value& post);
+    // The e-mail share's site link when the build is not branded; the
+    // central web site's address until set.
+    static std::string mailSignatureSiteURL();
+    static void setMailSignatureSiteURL(std::string address);
+    // MFMailComposeViewControllerDelegate
+    void mailComposeControllerDidFinishWithResultError(MFMailComposeViewController& controller,
+                                                       MFMailComposeResult result,
+                                                       const std::optional<Error>& error) override;
+
     // Who liked the post: an overlay until the next touch ends.
     void otherLikesClicked(std::int64_t postID);
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
@@ -235,7 +260,16 @@ private:
     // The actions' helpers.
     const Value* postWithID(std::int64_t postID) const;
     static std::string quoteOf(const Value& post);
-    void presentSheet(const Ref<UIActionSheet>& sheet);
+    // On a tablet, from the tapped button when there is one, else from the
+    // action button.
+    void presentSheet(const Ref<UIActionSheet>& sheet, UIButton* from = nullptr);
+    void moderationSheetAnswer(const std::string& title);
+    void shareSheetAnswer(const std::string& title);
+    void pushModerationScreen(int mode, std::optional<std::int64_t> permissions, Value subject);
+    void confirmModeration(long tag, const std::string& question);
+    void moderationAlertAnswer(long tag, long buttonIndex);
+    std::string selectedPostIDs() const;
+    void shareByMail();
     void threadSheetAnswer(const std::string& title);
     void subscribe(std::initializer_list<NKFormValuePart> extra);
     void sendComposedPost(const std::vector<NKFormValuePart>& fields);
@@ -273,6 +307,8 @@ private:
     std::int64_t replyID_ = 0, editID_ = 0, reportID_ = 0;
     Ref<ZDMessageController> mc_;
     Ref<UIActionSheet> popup_;
+    std::int64_t shareID_ = 0;
+    Ref<UIViewController> mvc_;
     Ref<UIView> likeMaskView_;
     // The fields of the post last sent from the composer, for Retry.
     std::vector<NKFormValuePart> pendingPost_;

@@ -101,10 +101,6 @@ void ThreadTableViewController::likeClicked(UIButton* sender) {
     requests_->send(Like, "like", {{"postid", decimal(sender->tag())}});
 }
 
-void ThreadTableViewController::shareClicked(UIButton*) {
-    zlog("thread: sharing a post comes with the social screens");
-}
-
 void ThreadTableViewController::queueThreadSelected(std::int64_t postID, bool selected) {
     std::string key = decimal(postID);
     if (!selected) {
@@ -122,13 +118,17 @@ void ThreadTableViewController::updateButtons() {
                                                                     &ThreadTableViewController::multiButtonPressed)));
 }
 
-void ThreadTableViewController::presentSheet(const Ref<UIActionSheet>& sheet) {
+void ThreadTableViewController::presentSheet(const Ref<UIActionSheet>& sheet, UIButton* from) {
     sheet->setCancelButtonIndex(sheet->addButtonWithTitle(localizedString("Cancel")));
     popup_ = sheet;
     const Ref<UINavigationItem>& item = navigationItem();
     if (item->leftBarButtonItem()) item->leftBarButtonItem()->setEnabled(false);
     if (item->rightBarButtonItem()) item->rightBarButtonItem()->setEnabled(false);
     item->setHidesBackButton(true, true);
+    if (LTIsPad() && from) {
+        sheet->showFromRect(CGRectMake(from->bounds().size.width / 2, 0, 0, 0), from->self<UIView>(), true);
+        return;
+    }
     if (LTIsPad() && item->rightBarButtonItem()) {
         sheet->showFromBarButtonItem(item->rightBarButtonItem(), true);
         return;
@@ -167,8 +167,8 @@ void ThreadTableViewController::actionSheetClickedButtonAtIndex(UIActionSheet& s
     std::string title = sheet.buttonTitleAtIndex(buttonIndex);
     switch (sheet.tag()) {
     case ThreadSheet: threadSheetAnswer(title); break;
-    case ModerationSheet:
-    case ShareSheet: zlog("thread: \"%s\" comes with the moderation and sharing screens", title.c_str()); break;
+    case ModerationSheet: moderationSheetAnswer(title); break;
+    case ShareSheet: shareSheetAnswer(title); break;
     default: break;
     }
 }
@@ -219,7 +219,7 @@ void ThreadTableViewController::threadSheetAnswer(const std::string& title) {
     } else if (is("Home")) {
         goHome();
     } else if (is("Moderation Menu")) {
-        zlog("thread: the moderation menu comes with the moderation screens");
+        moderationButtonPressed();
     }
 }
 
@@ -264,6 +264,8 @@ void ThreadTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert
         if (buttonIndex == 0) showMessageController("", ZDMessageController::Report);
         else reportID_ = 0;
         break;
+    case DeleteThreadAlert:
+    case DeletePostsAlert: moderationAlertAnswer(alertView.tag(), buttonIndex); break;
     case RetryPostAlert:
         if (alertView.buttonTitleAtIndex(buttonIndex) == localizedString("Retry") && !pendingPost_.empty() && mc_) {
             mc_->showActivityView(true);

@@ -129,9 +129,30 @@ Reply moveThread(Context& ctx) {
     return Reply::ok(Dictionary{{"moved", true}});
 }
 
+// The thread screen's own actions: toggles and stickies of the thread, and
+// deleting or undeleting without the moderation form. Recorded only.
+Reply threadAction(Context& ctx, const std::string& action) {
+    static const std::set<std::string, std::less<>> onThread{"openclosethread", "stick", "unstick", "lock", "unlock",
+                                                             "deletethread"};
+    if (onThread.contains(action)) {
+        if (!threadExists(ctx, ctx.number("threadid"))) return Reply::failure("Invalid thread specified.");
+        logAction(ctx, action, "thread " + ctx.field("threadid"));
+        return Reply::ok(Dictionary{{"done", true}});
+    }
+    std::vector<std::int64_t> ids = idList(ctx.field("postids"));
+    if (ids.empty()) return Reply::failure("No posts were selected.");
+    for (std::int64_t id : ids)
+        if (ctx.db.scalar("SELECT 1 FROM posts WHERE id = ?1", 0, id) != 1) return Reply::failure("Invalid post specified.");
+    logAction(ctx, action, "posts " + ctx.field("postids"));
+    return Reply::ok(Dictionary{{"done", true}});
+}
+
 Reply moderation(Context& ctx) {
     if (!isModerator(ctx)) return refusal();
     std::string action = ctx.field("do");
+    if (action == "openclosethread" || action == "stick" || action == "unstick" || action == "lock" ||
+        action == "unlock" || action == "deletethread" || action == "deleteposts" || action == "undeleteposts")
+        return threadAction(ctx, action);
     if (action == "getforums") return getForums(ctx);
     if (action == "dodeletethread" || action == "dodeleteposts" || action == "dodeletespam") return deleteContent(ctx, action);
     if (action == "domovethread") return moveThread(ctx);
