@@ -387,13 +387,12 @@ TEST_F(ThreadActionTest, ADroppedReplyKeepsTheDraftAndIsSentOnlyOnRetry) {
     driver->runUntilIdle();
     Ref<ZDMessageController> composer = screen->messageController();
     ASSERT_TRUE(composer);
-    // The network layer tries a dropped connection once more by itself; both
-    // of its attempts are dropped, so a silent resend by the screen would
-    // get through.
+    // One drop: the reply goes out once, also at the network layer, so a
+    // silent resend by anyone would get through.
     DemoForum::Failure drop;
     drop.kind = DemoForum::FailureKind::DropConnection;
     drop.scope = DemoForum::FailureScope::Forum;
-    drop.count = 2;
+    drop.count = 1;
     forum->setFailure(drop);
     send(*screen, "sent once");
     EXPECT_NE(alertMessages().find("Error: Connection error: "), std::string::npos) << alertMessages();

@@ -213,9 +213,9 @@ TEST_F(ThreadScreenTest, ALostConnectionIsResentOnceThenShownAndTheRowsStay) {
     ASSERT_TRUE(screen);
     size_t shown = rows(*screen).size();
 
-    // The engine itself retries a dropped connection once: two drops fail
-    // the request, and the screen's own resend gets through.
-    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2, 0});
+    // A drop is sent again without a word: by the engine when a kept-alive
+    // connection died unseen, else by the screen's own single resend.
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 1, 0});
     screen->reloadPressed();
     settle(*screen);
     EXPECT_EQ(alertMessages(), "");
