@@ -134,10 +134,9 @@ TEST_F(RegisterTest, ADroppedConnectionIsNotSentAgainUntilThePersonRetries) {
     fill(*form, "patient", "pw-1234", "pw-1234", "patient@example.org");
     form->birthdayField()->setText("03/04/1985");
     agree(*form);
-    // Two drops: the HTTP client tries a lost connection once more on a new
-    // one by itself; had the form then sent again too, that third try would
-    // have made the account and "Complete" would show.
-    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2});
+    // One drop: had anyone sent the registration again by itself, that try
+    // would have made the account and "Complete" would show.
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 1});
     send();
     EXPECT_EQ(alerts().rfind("Error: Connection error: ", 0), 0u) << alerts();
     EXPECT_EQ(form->usernameField()->text(), "patient");

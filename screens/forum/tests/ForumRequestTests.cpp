@@ -527,9 +527,9 @@ TEST_F(ForumRequestTest, ADroppedNewThreadKeepsTheDraftAndIsPostedOnce) {
     ASSERT_TRUE(composer);
     choosePrefix(*composer, 0);
     write(*composer, "Dropped then sent", "This draft must survive.");
-    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2, 0});
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 1, 0});
     // Send twice before the forum answers: a second post would get through
-    // the two dropped tries.
+    // after the dropped one.
     ASSERT_EQ(composer->toolbar()->items().size(), 2u);
     const Ref<UIBarButtonItem> sendItem = composer->toolbar()->items()[1];
     sendItem->sendAction();

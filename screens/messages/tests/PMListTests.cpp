@@ -280,10 +280,9 @@ TEST_F(PMComposeTest, ADroppedConnectionSendsOnceAndOffersRetry) {
     ASSERT_TRUE(screen);
     auto composer = compose(*screen, "reeve");
     ASSERT_TRUE(composer);
-    // Two drops: the HTTP client tries a lost connection once more by
-    // itself; had the screen sent again too, that try would have gone
-    // through and closed the composer.
-    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 2});
+    // One drop: had anyone sent the message again by itself, that try would
+    // have gone through and closed the composer.
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 1});
     composer->send();
     settle(*screen);
     EXPECT_EQ(alertMessages().rfind("Error: Connection error: ", 0), 0u);
