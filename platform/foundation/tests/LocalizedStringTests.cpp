@@ -9,15 +9,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 
 namespace zd {
 namespace {
 
+// Each quoted "__ZD_..." word of upper-case letters and underscores.
+void collectPlaceholders(const std::string& text, std::set<std::string>& found) {
+    for (size_t at = text.find("\"__ZD_"); at != std::string::npos; at = text.find("\"__ZD_", at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') || text[end] == '_')) ++end;
+        if (end < text.size() && text[end] == '"' && end > at + 6) found.insert(text.substr(at + 1, end - at - 1));
+    }
+}
+
 std::set<std::string> placeholdersInSources(const std::filesystem::path& root) {
-    static const std::regex placeholder(R"re("(__ZD_[A-Z_]+)")re");
     std::set<std::string> found;
     for (const char* folder : {"screens", "lattice", "core"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
@@ -25,8 +32,7 @@ std::set<std::string> placeholdersInSources(const std::filesystem::path& root) {
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
             std::ifstream in(entry.path());
             const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it)
-                found.insert((*it)[1].str());
+            collectPlaceholders(text, found);
         }
     }
     return found;
