@@ -129,8 +129,8 @@ public:
     bool hasPromptedForPassword() const { return hasPromptedForPassword_; }
     bool isLoaded() const { return loaded_; }
     bool isLoading() const override;
-    // Ticks are kept by post id, so a rebuilt page shows them again.
-    void queueThreadSelected(std::int64_t postID, bool selected) override;
+    // Ticks are kept by post id (queueThreadSelected), so a rebuilt page
+    // shows them again.
     bool isPostSelected(std::int64_t postID) const { return selectedPosts_.contains(std::to_string(postID)); }
     std::uint32_t seed() const { return seed_; }
     // The page's pictures for the photo viewer: {"imageThumbnail", "image", "caption"}.

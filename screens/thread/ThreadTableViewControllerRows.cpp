@@ -230,11 +230,4 @@ std::string ThreadTableViewController::pickedImageOf(const Notification& notific
     return {};
 }
 
-void ThreadTableViewController::queueThreadSelected(std::int64_t postID, bool selected) {
-    if (selected)
-        selectedPosts_.set(std::to_string(postID), true);
-    else
-        selectedPosts_.erase(std::to_string(postID));
-}
-
 } // namespace zd
