@@ -66,23 +66,6 @@ std::string entityText(std::string_view entity) {
     return zd_stringByUnescapingFromHTML(entity);
 }
 
-// Text made safe for the post reader: only the characters it reads as
-// markup are escaped, with the entities it knows; any other character goes
-// in as itself (a named entity it does not know would show as written).
-std::string escapeForReader(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -154,6 +137,21 @@ void highlightRun(std::string_view run, std::string_view needle, const std::stri
 
 } // namespace
 
+std::string escapeMarkupCharacters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string fillPlaceholders(std::string format, std::initializer_list<std::string_view> values) {
     size_t from = 0;
     for (std::string_view value : values) {
@@ -169,7 +167,7 @@ std::string highlightSearch(std::string_view markup, std::string_view search) {
     if (search.empty()) return std::string(markup);
     std::string needle(search);
     std::transform(needle.begin(), needle.end(), needle.begin(), lower);
-    const std::string replacement = "<span class=\"searched\">" + escapeForReader(search) + "</span>";
+    const std::string replacement = "<span class=\"searched\">" + escapeMarkupCharacters(search) + "</span>";
 
     std::string out;
     out.reserve(markup.size() + 64);
@@ -223,11 +221,11 @@ std::string postMarkup(std::string_view text, const std::optional<std::string>& 
 
 std::string deletedPostMarkup(const Value& post) {
     auto fill = fillPlaceholders;
-    std::string name = escapeForReader(post["del_username"].stringValue());
+    std::string name = escapeMarkupCharacters(post["del_username"].stringValue());
     if (!post.isDictionary() || !post.dictionary().contains("del_reason"))
         return fill(localizedString("This message has been deleted by %@."), {name});
     return fill(localizedString("This message has been deleted by %@.  Reason: %@"),
-                {name, escapeForReader(post["del_reason"].stringValue())});
+                {name, escapeMarkupCharacters(post["del_reason"].stringValue())});
 }
 
 } // namespace zd

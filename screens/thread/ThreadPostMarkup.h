@@ -12,6 +12,11 @@
 
 namespace zd {
 
+// Text as HTML text or a double-quoted attribute: only & < > " are
+// escaped, with the entities every reader knows (the post reader, a mail
+// program); any other character goes in as itself.
+std::string escapeMarkupCharacters(std::string_view text);
+
 // Each "%@" of a localised format in turn, after the text put in before it.
 std::string fillPlaceholders(std::string format, std::initializer_list<std::string_view> values);
 

@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
+#include "screens/thread/ThreadPostMarkup.h"
 
 #include <mutex>
 
@@ -38,22 +39,6 @@ std::string fill(std::string format, std::initializer_list<std::string> values) 
     return format;
 }
 
-// Forum text as HTML text or a double-quoted attribute: only the markup
-// characters, so every mail program reads the entities.
-std::string escapeHTML(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 // The moderator's entries: permission bit and operation, in the sheet's order.
 struct ModerationEntry {
@@ -239,13 +224,13 @@ void ThreadTableViewController::shareByMail() {
     const std::string forumName = dm.getCurrentForumInfo()["name"].stringValue();
     std::string signature;
     if (zdIsBranded)
-        signature = "<a href=\"" + escapeHTML(dm.forumRequestURL().value_or("")) + "\">" +
-                    escapeHTML(Bundle::main().objectForInfoDictionaryKey("CFBundleName").stringValue()) +
+        signature = "<a href=\"" + escapeMarkupCharacters(dm.forumRequestURL().value_or("")) + "\">" +
+                    escapeMarkupCharacters(Bundle::main().objectForInfoDictionaryKey("CFBundleName").stringValue()) +
                     "</a>";
     else
-        signature = "<a href=\"" + escapeHTML(mailSignatureSiteURL()) + "\">Zendrel</a>";
+        signature = "<a href=\"" + escapeMarkupCharacters(mailSignatureSiteURL()) + "\">Zendrel</a>";
 
-    auto html = [](const std::string& text) { return escapeHTML(text); };
+    auto html = [](const std::string& text) { return escapeMarkupCharacters(text); };
     auto mail = make<MFMailComposeViewController>();
     mail->setMailComposeDelegate(self<ThreadTableViewController>());
     mail->setSubject(fill(localizedString("Shared post from '%@' by %@ from thread '%@'"), {forumName, poster, threadTitle_}));
