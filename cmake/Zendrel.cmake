@@ -6,9 +6,13 @@
 #     library whose headers the folder includes; the layer table
 #     (scripts/layers.txt) says which it may list (cmake/Layers.cmake).
 #
-#   zd_tests(<target> LABEL <label> SOURCES ... [DEPS ...] [ENVIRONMENT ...]
+#   zd_tests(<target> [LABEL <label>] SOURCES ... [DEPS ...] [ENVIRONMENT ...]
 #            [LAUNCHER <program>])
-#     A gtest executable whose cases CTest discovers, each carrying <label>.
+#     A gtest executable whose cases CTest discovers. Each case carries the
+#     label of the folder whose CMakeLists.txt calls zd_tests, its path with
+#     "-" for "/" (screens/compose: screens-compose), so that
+#     `ctest -L '^screens-compose$'` runs one folder's tests; a LABEL that
+#     differs (a cross-cutting one such as http or ui) is a second label.
 #     Test programs are built into ${CMAKE_BINARY_DIR}/tests. With LAUNCHER,
 #     each case runs as `<program> <test program> <arguments>` (the keyring
 #     tests run inside with-keyring.sh this way).
@@ -102,7 +106,12 @@ function(zd_tests target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(props LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "-" labels "${folder}")
+  if(ARG_LABEL AND NOT ARG_LABEL STREQUAL labels)
+    list(APPEND labels ${ARG_LABEL})
+  endif()
+  set(props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
@@ -111,7 +120,15 @@ function(zd_tests target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    TEST_LIST ${target}_TESTS
     PROPERTIES ${props})
+  # Discovery flattens a list among its PROPERTIES, so two labels would
+  # become a label and a stray property name: the labels are set by a file
+  # CTest reads after the discovered tests.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  file(CONFIGURE OUTPUT ${labels_file} @ONLY CONTENT
+    "if(@target@_TESTS)\n  set_tests_properties(\${@target@_TESTS} PROPERTIES LABELS \"@labels@\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
 function(zd_resources name)
