@@ -345,12 +345,15 @@ TEST_F(DataManagerTest, ServicesAreCalledAsTheSessionGoes) {
 TEST_F(DataManagerTest, ServicesRegisteredLateCatchUp) {
     DataManager::releaseSharedDataManager();
     DataManager::setServices(nullptr);
+    // The stand-in's lines are a developer's: they show at the debug level.
+    ::setenv("ZENDREL_LOG", "debug", 1);
     testing::internal::CaptureStderr();
     restart();
     dm().setNavbarTint(UIColor::redColor());
     dm().initSocialNet("app-1");
     dm().analyticsStart("UA-1");
     const std::string log = testing::internal::GetCapturedStderr();
+    ::unsetenv("ZENDREL_LOG");
     auto count = [&](std::string_view text) {
         int found = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
