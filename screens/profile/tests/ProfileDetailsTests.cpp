@@ -186,7 +186,7 @@ TEST_F(ProfileDetailsTest, TheForumFindsAMembersPostsByIdForEitherSearch) {
     }
 }
 
-TEST_F(ProfileDetailsTest, AMessageGoesToTheMemberAndARefusalLeavesTheComposerToTryAgain) {
+TEST_F(ProfileDetailsTest, AMessageGoesToTheMemberAsAConversationOnIPBoard) {
     logIn();
     data().setForumPlatform("ipb3");
     Ref<ProfileViewController> screen = openProfile("zd://profileNormal/3");
@@ -210,11 +210,9 @@ TEST_F(ProfileDetailsTest, AMessageGoesToTheMemberAndARefusalLeavesTheComposerTo
     EXPECT_EQ(field(sent[0], "title"), "Canoe forms");
     EXPECT_EQ(field(sent[0], "message"), "How did you fair the strips?");
     EXPECT_TRUE(requestsFor("send_pm").empty());
-    // This demo forum knows no "start_conversation": the refusal is shown
-    // and the composer stays, ready to send again.
-    EXPECT_NE(alerts(), "");
-    EXPECT_EQ(top<LTMessageController>(), composer);
-    EXPECT_FALSE(composer->isSending());
+    // The conversation is started: the composer goes.
+    EXPECT_EQ(alerts(), "");
+    EXPECT_NE(top<LTMessageController>(), composer);
 }
 
 TEST_F(ProfileDetailsTest, ABanOpensTheModerationScreenWithTheMemberWhenItIsBuiltIn) {
