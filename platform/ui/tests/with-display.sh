@@ -19,6 +19,10 @@ until [ -s "$tmp/display" ]; do
     fi
     sleep 0.05
 done
+# Under the sanitizers, what the web engine does inside itself is not
+# reported as ours, and a report carries its stack.
+: "${UBSAN_OPTIONS=suppressions=$(dirname "$0")/engine-ubsan.supp:print_stacktrace=1}"
+export UBSAN_OPTIONS
 DISPLAY=":$(head -n 1 "$tmp/display")"
 export DISPLAY
 unset WAYLAND_DISPLAY
