@@ -115,9 +115,11 @@ TEST_F(ForumAdRowTest, ALinkInTheAdOpensAsContentAndTheAdStays) {
     std::vector<std::string> opened;
     LTSetContentLinkHandler([&](const std::string& URL) { opened.push_back(URL); });
     LTAllowContentLinksTo("zd://threadTableView/(initWithThreadID:)");
-    // The ad's first link, to a thread, tapped where the page lays it out.
+    // The ad's first link, to a thread, tapped where the page lays it out:
+    // in its first line's box, since with other fonts it may wrap, and the
+    // middle of a wrapped link's whole box can be text outside it.
     const std::string centre = ad->stringByEvaluatingJavaScriptFromString(
-        "(function(){var r=document.links[0].getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
+        "(function(){var r=document.links[0].getClientRects()[0];return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
     double x = 0, y = 0;
     ASSERT_EQ(std::sscanf(centre.c_str(), "%lf %lf", &x, &y), 2) << centre;
     const CGRect frame = lt::screenFrame(*ad);
