@@ -1,9 +1,12 @@
 // The forum's house ad under the thread rows, with the web engine on a
 // private display: when the forum's ads bits, the build and a banner
-// publisher let it show, and where a link tapped in it goes (a picture of
-// the list with its ad goes to the test output folder).
+// publisher let it show, and where a link tapped in it goes; with a banner
+// publisher and an ad server, the ad service's banner in its place
+// (pictures of the list with each go to the test output folder).
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
+#include "ads/AKBannerView.h"
+#include "ads/AKSettings.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "platform/ui/UIWebView.h"
@@ -149,6 +152,44 @@ TEST_F(ForumAdRowTest, ALinkInTheAdOpensAsContentAndTheAdStays) {
                                       : std::vector<std::string>{"https://example.org/harbourlight-fair?from=fb"});
     }
     LTSetContentLinkHandler({});
+}
+
+// A forum that names a banner publisher shows the ad service's banner where
+// its house ad would be, once an ad server is set (the demo forum is one).
+TEST_F(ForumAdRowTest, PictureOfAForumListWithABanner) {
+    AKSettings::shared().scriptServerURL = forum->baseURL();
+    AKSettings::shared().adServerURL = forum->baseURL();
+    struct Reset {
+        ~Reset() {
+            AKSettings::shared().scriptServerURL.clear();
+            AKSettings::shared().adServerURL.clear();
+        }
+    } reset;
+    data().setAdPublisherID("pub-4242");
+    setPreference(keys::ThreadsPerFetch, 3);
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
+    ASSERT_TRUE(screen);
+    Ref<AKBannerView> banner;
+    for (const auto& section : sections(screen))
+        for (const Ref<Object>& row : section.rows)
+            if (auto found = cast<AKBannerView>(row)) banner = found;
+    ASSERT_TRUE(banner) << "the banner takes the house ad's row";
+    EXPECT_FALSE(screen->adView()) << "no house ad beside it";
+    auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen->dataSource());
+    std::optional<NSIndexPath> row = source->tableViewIndexPathForObject(*screen->tableView(), banner);
+    ASSERT_TRUE(row);
+    screen->tableView()->scrollToRowAtIndexPath(*row, UITableViewScrollPositionMiddle, false);
+    // The demo ad's page is a dark teal band with the advertiser's line.
+    auto bannerShows = [&] {
+        Ref<CGContext> shot = driver->renderScreen();
+        CGRect frame = lt::screenFrame(*banner);
+        RGBA8 pixel = shot->pixelAt(size_t(frame.origin.x + 4), size_t(frame.origin.y + frame.size.height / 2));
+        return pixel.r < 60 && pixel.g > 60 && pixel.g < 110 && pixel.b > 75 && pixel.b < 125;
+    };
+    EXPECT_TRUE(driver->runUntil(bannerShows, 30));
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-forum";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(driver->savePNG((folder / "forum-banner.png").string()));
 }
 
 } // namespace

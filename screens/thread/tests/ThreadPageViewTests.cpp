@@ -1,7 +1,11 @@
 // The thread screen as drawn, with the web engine on a private display:
 // the house-ad rows the forum's ads bits allow and where their links go,
-// and pictures of a thread on a phone and a tablet, an article with its
-// video and the forum-password pop-up (written to the test output folder).
+// and pictures of a thread on a phone and a tablet, a thread with the ad
+// service's banner, an article with its video and the forum-password pop-up
+// (written to the test output folder).
+#include "ads/AKBannerView.h"
+#include "ads/AKSettings.h"
+#include "lattice/navigator/LTViewAdditions.h"
 #include "screens/forum/LoginPopupViewController.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
@@ -115,6 +119,43 @@ TEST_F(ThreadPageViewTest, PictureOfAThreadOnATablet) {
     setPreference("ZD_JUMP_TO_WHERE", 2);
     ASSERT_TRUE(openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?title=Steam%20box"));
     savePicture("thread-tablet.png");
+}
+
+// A forum that names a banner publisher shows the ad service's banner under
+// the first post, once an ad server is set (the demo forum is one).
+TEST_F(ThreadPageViewTest, PictureOfAThreadWithABanner) {
+    setUpWith(UIDeviceProfile::phone(), 1);
+    AKSettings::shared().scriptServerURL = forum->baseURL();
+    AKSettings::shared().adServerURL = forum->baseURL();
+    struct Reset {
+        ~Reset() {
+            AKSettings::shared().scriptServerURL.clear();
+            AKSettings::shared().adServerURL.clear();
+        }
+    } reset;
+    data().setAdPublisherID("pub-4242");
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?title=Steam%20box");
+    ASSERT_TRUE(screen);
+    auto list = rows(*screen);
+    auto firstPost = std::find_if(list.begin(), list.end(), [](auto& row) { return cast<PostTableItem>(row); });
+    ASSERT_NE(firstPost, list.end());
+    ASSERT_NE(std::next(firstPost), list.end());
+    Ref<AKBannerView> banner = cast<AKBannerView>(*std::next(firstPost));
+    ASSERT_TRUE(banner) << "the banner follows the first post";
+    std::optional<NSIndexPath> row = screen->dataSource()->tableViewIndexPathForObject(*screen->tableView(), banner);
+    ASSERT_TRUE(row);
+    screen->tableView()->scrollToRowAtIndexPath(*row, UITableViewScrollPositionMiddle, false);
+    // The demo ad's page is a dark teal band with the advertiser's line.
+    auto bannerShows = [&] {
+        if (!banner->window()) return false;
+        Ref<CGContext> shot = driver->renderScreen();
+        CGRect frame = lt::screenFrame(*banner);
+        RGBA8 pixel = shot->pixelAt(size_t(frame.origin.x + 4), size_t(frame.origin.y + frame.size.height / 2));
+        return pixel.r < 60 && pixel.g > 60 && pixel.g < 110 && pixel.b > 75 && pixel.b < 125;
+    };
+    EXPECT_TRUE(driver->runUntil(bannerShows, 30));
+    savePicture("thread-banner.png");
 }
 
 TEST_F(ThreadPageViewTest, PictureOfAnArticleWithItsVideo) {
