@@ -58,27 +58,43 @@ std::vector<UploadedFile> filesOf(const httplib::Request& request) {
 }
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+// Whether the request may send files.
+using UploadGate = std::function<bool(const httplib::Request&)>;
 
 // A POST route that reads its body itself. httplib's own form reading
 // refuses a URL-encoded body over 8 KB (and a report carries a whole HTML
 // page that way); read like this, a form may be as large as any request.
 // The form's fields join the request's as httplib's reading would add them.
-httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
-    return [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response,
-                                          const httplib::ContentReader& content) {
+// What is read counts against the server's budget for bodies held at once.
+// A form whose files the gate refuses is read up to its first file and
+// answered from the fields before it; the rest is never read.
+httplib::Server::HandlerWithContentReader readingForm(Handler handler, UploadGate gate = {}) {
+    return [handler = std::move(handler), gate = std::move(gate)](
+               const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
         httplib::Request withForm = request;
         bool read = false;
         if (request.is_multipart_form_data()) {
             std::vector<httplib::MultipartFormData> parts;
+            bool filesRefused = false;
             read = content(
                 [&](const httplib::MultipartFormData& part) {
+                    if (!part.filename.empty() && gate && !gate(request)) {
+                        filesRefused = true;
+                        return false;
+                    }
                     parts.push_back(part);
-                    return true;
+                    return HttpServer::holdBodyBytes(part.name.size() + part.filename.size() + part.content.size());
                 },
                 [&](const char* data, size_t length) {
+                    if (!HttpServer::holdBodyBytes(length)) return false;
                     if (!parts.empty()) parts.back().content.append(data, length);
                     return true;
                 });
+            if (filesRefused) {
+                HttpServer::leaveBodyUnread();
+                response.set_header("Connection", "close");
+                read = true;
+            }
             if (read) {
                 std::string type = request.get_header_value("Content-Type");
                 parts = withEmptyOpeningRead(std::move(parts), multipartBoundary(type));
@@ -87,6 +103,7 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
         } else {
             std::string body;
             read = content([&](const char* data, size_t length) {
+                if (!HttpServer::holdBodyBytes(length)) return false;
                 body.append(data, length);
                 return true;
             });
@@ -95,7 +112,8 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler) {
             withForm.body = std::move(body);
         }
         if (!read) {
-            response.status = HttpServer::requestTooLarge() ? 413 : 400;
+            response.status = HttpServer::requestTooLarge() ? 413 : HttpServer::overBodyBudget() ? 503 : 400;
+            if (response.status == 503) response.set_header("Retry-After", "1");
             return;
         }
         handler(withForm, response);
@@ -171,6 +189,7 @@ struct DemoForum::Impl {
     bool fail(FailureScope scope, httplib::Response& response);
 
     void answerAddon(const httplib::Request& request, httplib::Response& response, const std::string& key);
+    bool admitsUpload(const httplib::Request& request, const std::string& key);
     void answerThumbnail(const httplib::Request& request, httplib::Response& response);
     void answerControl(const httplib::Request& request, httplib::Response& response);
 };
@@ -256,6 +275,14 @@ void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Resp
     send(response, std::move(answer));
 }
 
+// Files come from members only: a guest's are refused before they are
+// read, so no one makes the forum hold them without logging in.
+bool DemoForum::Impl::admitsUpload(const httplib::Request& request, const std::string& key) {
+    std::lock_guard lock(dbMutex);
+    auto site = central->site(key);
+    return !site || addon->hasMember(*site, request.get_header_value("Cookie"));
+}
+
 // The add-on's thumbnailer draws only the server's own pictures: it never
 // fetches an address from the outside.
 void DemoForum::Impl::answerThumbnail(const httplib::Request& request, httplib::Response& response) {
@@ -327,6 +354,8 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
 void DemoForum::Impl::installRoutes() {
     auto addonRoot = [this](const httplib::Request& q, httplib::Response& r) { answerAddon(q, r, ""); };
     auto addonSite = [this](const httplib::Request& q, httplib::Response& r) { answerAddon(q, r, q.matches[1]); };
+    auto rootUpload = [this](const httplib::Request& q) { return admitsUpload(q, ""); };
+    auto siteUpload = [this](const httplib::Request& q) { return admitsUpload(q, q.matches[1]); };
     auto thumbnail = [this](const httplib::Request& q, httplib::Response& r) { answerThumbnail(q, r); };
     auto centralRequest = [this](const httplib::Request& q, httplib::Response& r) {
         if (fail(FailureScope::Central, r)) return;
@@ -355,10 +384,10 @@ void DemoForum::Impl::installRoutes() {
     };
 
     for (const char* path : {R"(/zendrel/request\.php)"}) {
-        server->Post(path, readingForm(addonRoot));
+        server->Post(path, readingForm(addonRoot, rootUpload));
         server->Get(path, addonRoot);
     }
-    server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", readingForm(addonSite));
+    server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", readingForm(addonSite, siteUpload));
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
@@ -454,6 +483,8 @@ std::optional<Error> DemoForum::start(int port) {
     impl.server->set_payload_max_length(MaxRequestBytes);
     impl.server->set_keep_alive_timeout(impl.options.idleSeconds);
     impl.server->setRequestTimeLimit(std::chrono::seconds(impl.options.requestSeconds));
+    impl.server->setMostConnections(impl.options.mostConnections);
+    impl.server->setBodyBudget(impl.options.bodyBudgetBytes);
     impl.installRoutes();
 
     impl.port = port == 0 ? impl.server->bind_to_any_port(Host) : (impl.server->bind_to_port(Host, port) ? port : -1);
@@ -501,6 +532,8 @@ void DemoForum::stop() {
 }
 
 bool DemoForum::isRunning() const { return impl_->server != nullptr; }
+
+size_t DemoForum::bodyBytesHeld() const { return impl_->server ? impl_->server->bodyBytesHeld() : 0; }
 
 int DemoForum::port() const { return impl_->port; }
 

@@ -68,6 +68,12 @@ public:
         // requestSeconds of its first byte, however slowly it trickles in.
         int idleSeconds = 5;
         int requestSeconds = 10;
+        // Connections served at once; past it, the one waiting longest for
+        // its next request is closed to make room.
+        size_t mostConnections = 2048;
+        // Request bodies held at once across connections; past it a
+        // request is refused with 503.
+        size_t bodyBudgetBytes = 64 * 1024 * 1024;
         // The analytics account the login reply names as "ana"; empty: none.
         std::string analyticsAccount = "ZA-1042-1";
         // The ad publisher id the login reply names as "adpub"; empty: none.
@@ -142,6 +148,8 @@ public:
 
     // The port being served, 0 before start.
     int port() const;
+    // Bytes of request bodies the server holds now, across connections.
+    size_t bodyBytesHeld() const;
     // "http://127.0.0.1:PORT": the forum address the client keeps.
     std::string baseURL() const;
     // "http://127.0.0.1:PORT/central": the central service's base address.

@@ -226,6 +226,17 @@ AddonService::AddonService(Database& db, SiteConfig config) : db_(db), config_(c
     addSubscriptionNewsCommands(commands_);
 }
 
+bool AddonService::hasMember(const Site& site, const std::string& cookieHeader) {
+    const Form noForm;
+    Context ctx{db_, site, config_, noForm, {}, std::time(nullptr), std::nullopt, {}, {}, nullptr};
+    try {
+        resolveSession(ctx, cookieHeader);
+    } catch (const std::exception& e) {
+        zlog("demo forum: reading a session failed: %s", e.what());
+    }
+    return ctx.member.has_value();
+}
+
 std::string AddonService::cookieName(const Site& site) {
     return site.key.empty() ? "zdsession" : "zdsession_" + site.key;
 }

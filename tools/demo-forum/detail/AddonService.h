@@ -29,6 +29,9 @@ public:
     HttpAnswer handle(const Site& site, const Form& form, const std::string& cookieHeader, const std::string& origin,
                       const std::vector<UploadedFile>& files = {});
 
+    // Whether the cookies carry a member's live session.
+    bool hasMember(const Site& site, const std::string& cookieHeader);
+
     // The session cookie's name for a site.
     static std::string cookieName(const Site& site);
 

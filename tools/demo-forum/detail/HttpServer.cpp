@@ -29,16 +29,15 @@ constexpr size_t HeadAllowance = 1024 * 1024;
 // long before the socket closes, so closing with unread bytes does not
 // reset the connection under the reply.
 constexpr int LingerMs = 2000;
-// Connections served at once; more wait for a thread, each bounded by the
-// idle and request time limits.
-constexpr size_t MaxConnectionThreads = 256;
-
 // A socket stream with a read buffer (httplib reads request lines a byte at
 // a time) and a switch that makes every later read and write fail.
 class DroppableStream final : public httplib::Stream {
 public:
-    DroppableStream(int sock, int readTimeoutMs, int writeTimeoutMs)
-        : sock_(sock), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
+    DroppableStream(int sock, int readTimeoutMs, int writeTimeoutMs, std::atomic<size_t>& serverHeld,
+                    size_t serverBudget)
+        : sock_(sock), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs), serverHeld_(serverHeld),
+          serverBudget_(serverBudget) {}
+    ~DroppableStream() { releaseHeld(); }
 
     bool is_readable() const override {
         return !dropped_ && (bufferStart_ < bufferEnd_ || wait(POLLIN, readTimeout()));
@@ -50,11 +49,32 @@ public:
         readLimit_ = limit;
         readSoFar_ = 0;
         overLimit_ = false;
+        overBudget_ = false;
+        bodyLeftUnread_ = false;
         readDeadline_ = deadline;
     }
     // The reply is written with the write time-out alone.
-    void endRequest() { readDeadline_ = std::chrono::steady_clock::time_point::max(); }
+    void endRequest() {
+        readDeadline_ = std::chrono::steady_clock::time_point::max();
+        releaseHeld();
+    }
     bool overLimit() const { return overLimit_; }
+
+    bool hold(size_t bytes) {
+        size_t before = serverHeld_.fetch_add(bytes);
+        held_ += bytes;
+        if (before + bytes > serverBudget_) {
+            // The body is thrown away: its share is free again at once.
+            overBudget_ = true;
+            releaseHeld();
+        }
+        return !overBudget_;
+    }
+    bool overBudget() const { return overBudget_; }
+    void leaveBodyUnread() { bodyLeftUnread_ = true; }
+    // Whatever the peer still sends of this request is not read: the
+    // connection cannot carry another.
+    bool bodyUnread() const { return overLimit_ || overBudget_ || bodyLeftUnread_; }
 
     ssize_t read(char* out, size_t size) override {
         if (dropped_) return -1;
@@ -117,6 +137,11 @@ private:
         return result > 0;
     }
 
+    void releaseHeld() {
+        serverHeld_.fetch_sub(held_);
+        held_ = 0;
+    }
+
     void describe(int (*lookup)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
@@ -140,6 +165,11 @@ private:
     size_t readLimit_ = SIZE_MAX, readSoFar_ = 0;
     std::chrono::steady_clock::time_point readDeadline_ = std::chrono::steady_clock::time_point::max();
     bool overLimit_ = false;
+    bool overBudget_ = false;
+    bool bodyLeftUnread_ = false;
+    std::atomic<size_t>& serverHeld_;
+    const size_t serverBudget_;
+    size_t held_ = 0;
     char buffer_[4096];
     size_t bufferStart_ = 0, bufferEnd_ = 0;
 };
@@ -150,16 +180,24 @@ int milliseconds(time_t seconds, time_t microseconds) { return static_cast<int>(
 
 // Serves each connection on a thread of its own, started on demand up to a
 // bound and kept for the next, so connections that idle or trickle never
-// keep the others waiting for a worker.
+// keep the others waiting for a worker. At the bound, a connection that
+// would wait asks for a waiting one to be closed instead.
 class ConnectionThreads final : public httplib::TaskQueue {
 public:
-    explicit ConnectionThreads(size_t most) : most_(most) {}
+    ConnectionThreads(size_t most, std::function<void()> makeRoom) : most_(most), makeRoom_(std::move(makeRoom)) {}
 
     void enqueue(std::function<void()> task) override {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-        if (tasks_.size() > idle_ && threads_.size() < most_) threads_.emplace_back([this] { work(); });
-        wake_.notify_one();
+        bool full = false;
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+            if (tasks_.size() > idle_) {
+                if (threads_.size() < most_) threads_.emplace_back([this] { work(); });
+                else full = true;
+            }
+            wake_.notify_one();
+        }
+        if (full) makeRoom_();
     }
 
     void shutdown() override {
@@ -190,6 +228,7 @@ private:
     }
 
     const size_t most_;
+    const std::function<void()> makeRoom_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
@@ -211,8 +250,34 @@ void lingeringClose(int sock) {
 
 } // namespace
 
+HttpServer::WaitingConnections::Entry HttpServer::WaitingConnections::add(std::atomic<bool>* closeFlag) {
+    std::lock_guard lock(mutex_);
+    // Room asked for while no connection was waiting yet: the first to wait
+    // gives it.
+    if (owed_ > 0) {
+        --owed_;
+        closeFlag->store(true);
+    }
+    return waiting_.insert(waiting_.end(), closeFlag);
+}
+
+void HttpServer::WaitingConnections::remove(Entry entry) {
+    std::lock_guard lock(mutex_);
+    waiting_.erase(entry);
+}
+
+void HttpServer::WaitingConnections::closeOldest() {
+    std::lock_guard lock(mutex_);
+    // One asked before stays listed until it has gone.
+    auto oldest = std::find_if(waiting_.begin(), waiting_.end(), [](std::atomic<bool>* flag) { return !*flag; });
+    if (oldest != waiting_.end()) (*oldest)->store(true);
+    else ++owed_;
+}
+
 HttpServer::HttpServer() {
-    new_task_queue = [] { return new ConnectionThreads(MaxConnectionThreads); };
+    new_task_queue = [this] {
+        return new ConnectionThreads(mostConnections_, [waiting = waiting_] { waiting->closeOldest(); });
+    };
     set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
         if (!requestTooLarge()) return httplib::Server::HandlerResponse::Unhandled;
         response.status = 413;
@@ -231,18 +296,35 @@ void HttpServer::widenBacklog() {
 
 bool HttpServer::requestTooLarge() { return currentStream && currentStream->overLimit(); }
 
+bool HttpServer::holdBodyBytes(size_t bytes) { return !currentStream || currentStream->hold(bytes); }
+
+bool HttpServer::overBodyBudget() { return currentStream && currentStream->overBudget(); }
+
+void HttpServer::leaveBodyUnread() {
+    if (currentStream) currentStream->leaveBodyUnread();
+}
+
 bool HttpServer::process_and_close_socket(socket_t sock) {
     DroppableStream stream(sock, milliseconds(read_timeout_sec_, read_timeout_usec_),
-                           milliseconds(write_timeout_sec_, write_timeout_usec_));
+                           milliseconds(write_timeout_sec_, write_timeout_usec_), bodyBytesHeld_, bodyBudget_);
     // Waits for the next request of a kept-alive connection, giving up when
-    // the server stops or the client stays silent too long.
+    // the server stops, the client stays silent too long or a new
+    // connection needs this one's thread.
     auto nextRequestArrives = [&] {
+        std::atomic<bool> makeRoom = false;
+        WaitingConnections::Entry entry = waiting_->add(&makeRoom);
+        struct Leave {
+            WaitingConnections& waiting;
+            WaitingConnections::Entry entry;
+            ~Leave() { waiting.remove(entry); }
+        } leave{*waiting_, entry};
         for (time_t waited = 0; waited < keep_alive_timeout_sec_ * 1000; waited += PollSliceMs) {
             if (svr_sock_ == INVALID_SOCKET) return false;
+            // A request already here is served, even when room was asked for.
             pollfd descriptor{sock, POLLIN, 0};
-            int result = ::poll(&descriptor, 1, PollSliceMs);
+            int result = ::poll(&descriptor, 1, makeRoom ? 0 : PollSliceMs);
             if (result > 0) return true;
-            if (result < 0 && errno != EINTR) return false;
+            if ((result < 0 && errno != EINTR) || makeRoom) return false;
         }
         return false;
     };
@@ -255,9 +337,9 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
         ok = process_request(stream, remaining == 1, connectionClosed, nullptr);
         currentStream = nullptr;
         stream.endRequest();
-        if (!ok || connectionClosed || stream.dropped() || stream.overLimit()) break;
+        if (!ok || connectionClosed || stream.dropped() || stream.bodyUnread()) break;
     }
-    if (stream.overLimit()) lingeringClose(sock);
+    if (stream.bodyUnread() && !stream.dropped()) lingeringClose(sock);
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return ok;

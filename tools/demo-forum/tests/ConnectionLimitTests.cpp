@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,6 +66,17 @@ public:
         return std::atoi(line.c_str() + 9);
     }
 
+    // Whether the server has closed the connection (what it sent before is
+    // skipped).
+    bool closed() {
+        pollfd descriptor{fd_, POLLIN, 0};
+        while (::poll(&descriptor, 1, 0) > 0) {
+            char buffer[512];
+            if (::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) return true;
+        }
+        return false;
+    }
+
     // Whether the server closed the connection within `seconds` (what it
     // sends before is skipped).
     bool closedWithin(double seconds) {
@@ -104,14 +116,26 @@ protected:
         ASSERT_FALSE(forum->start(0).has_value());
     }
 
-    // The time a normal command takes to be answered.
-    double timeACommand() {
+    // Whether a normal command is answered. The connection and idle limits
+    // the tests set are longer than the client waits, so a command kept
+    // waiting behind the other connections is not answered.
+    bool commandAnswered() {
         httplib::Client client("127.0.0.1", forum->port());
-        client.set_read_timeout(60, 0);
-        const auto begun = Clock::now();
+        client.set_read_timeout(30, 0);
         auto reply = client.Post("/zendrel/request.php", httplib::Params{{"cmd", "get_forum"}});
-        EXPECT_TRUE(reply && reply->status == 200);
-        return std::chrono::duration<double>(Clock::now() - begun).count();
+        return reply && reply->status == 200;
+    }
+
+    // Room for the connections a test opens, both of whose ends are in
+    // this process.
+    static void allowDescriptors(rlim_t wanted) {
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        if (limit.rlim_cur >= wanted) return;
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
+            GTEST_SKIP() << "the system allows " << limit.rlim_max << " open files, fewer than this test needs";
+        limit.rlim_cur = wanted;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     }
 
     std::filesystem::path folder;
@@ -163,30 +187,106 @@ TEST_F(ConnectionLimitTest, EveryBodyIsCappedHoweverItIsFramed) {
         connection.shutdown();
         sender.join();
     }
-    EXPECT_LT(timeACommand(), 5.0) << "the forum still answers";
+    EXPECT_TRUE(commandAnswered()) << "the forum still answers";
 }
 
-// Connections that say nothing, or trickle a request a byte at a time, take
-// no turn from the others: a command is answered at once meanwhile.
+// A thousand connections that say nothing, or three hundred that trickle a
+// request's head a byte at a time, take no turn from the others: a command
+// is answered while every one of them stays open.
 TEST_F(ConnectionLimitTest, IdleAndTricklingConnectionsKeepNobodyWaiting) {
+    allowDescriptors(4096);
+    options.idleSeconds = 120;
+    options.requestSeconds = 120;
     start();
-    std::vector<std::unique_ptr<RawConnection>> idle, trickling;
-    for (int i = 0; i < 48; ++i) idle.push_back(std::make_unique<RawConnection>(forum->port()));
-    for (int i = 0; i < 16; ++i) {
-        trickling.push_back(std::make_unique<RawConnection>(forum->port()));
-        trickling.back()->send("POST /zendrel/request.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ");
-    }
-    std::atomic<bool> stop = false;
-    std::thread trickle([&] {
-        while (!stop) {
-            for (auto& connection : trickling) connection->send("a");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    struct Case {
+        const char* name;
+        int idle, trickling;
+    };
+    for (const Case& c : {Case{"idle", 1000, 0}, Case{"trickling", 0, 300}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<RawConnection>> idle, trickling;
+        for (int i = 0; i < c.idle; ++i) idle.push_back(std::make_unique<RawConnection>(forum->port()));
+        for (int i = 0; i < c.trickling; ++i) {
+            trickling.push_back(std::make_unique<RawConnection>(forum->port()));
+            trickling.back()->send("POST /zendrel/request.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ");
         }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LT(timeACommand(), 2.0);
-    stop = true;
-    trickle.join();
+        std::atomic<bool> stop = false;
+        std::thread trickle([&] {
+            while (!stop) {
+                for (auto& connection : trickling) connection->send("a");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        EXPECT_TRUE(commandAnswered());
+        stop = true;
+        trickle.join();
+        int closed = 0;
+        for (auto* list : {&idle, &trickling})
+            for (auto& connection : *list) closed += connection->closed() ? 1 : 0;
+        EXPECT_EQ(closed, 0) << "no connection was closed to make room";
+    }
+}
+
+// When every connection the forum serves at once is taken, the one waiting
+// longest for a request is closed to make room for a new one.
+TEST_F(ConnectionLimitTest, AFullForumClosesAWaitingConnectionForANewOne) {
+    options.mostConnections = 16;
+    options.idleSeconds = 120;
+    start();
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 16; ++i) idle.push_back(std::make_unique<RawConnection>(forum->port()));
+    EXPECT_TRUE(commandAnswered());
+    int closed = 0;
+    for (auto& connection : idle) closed += connection->closed() ? 1 : 0;
+    EXPECT_GE(closed, 1);
+}
+
+// The bodies held at once share a budget: past it a request is refused with
+// 503 while the others go on, and a finished request gives its share back.
+TEST_F(ConnectionLimitTest, BodiesHeldAtOnceShareABudget) {
+    options.bodyBudgetBytes = 1 * MiB;
+    start();
+    auto head = [](std::uint64_t length) {
+        return "POST /zendrel/request.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(length) + "\r\n\r\n";
+    };
+    const std::string prefix = "cmd=get_forum&pad=";
+    const std::string pad(800 * 1024, 'a');
+    RawConnection holding(forum->port());
+    ASSERT_TRUE(holding.send(head(prefix.size() + pad.size() + 1)) && holding.send(prefix) && holding.send(pad));
+    while (forum->bodyBytesHeld() < prefix.size() + pad.size()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    RawConnection second(forum->port());
+    const std::string more(400 * 1024, 'b');
+    ASSERT_TRUE(second.send(head(prefix.size() + more.size())) && second.send(prefix));
+    std::thread sender([&] { second.send(more); });
+    EXPECT_EQ(second.status(60), 503);
+    second.shutdown();
+    sender.join();
+
+    ASSERT_TRUE(holding.send("a"));
+    EXPECT_EQ(holding.status(60), 200) << "the first request was kept";
+    EXPECT_TRUE(commandAnswered());
+    // Each request gives its share back once its reply is written.
+    while (forum->bodyBytesHeld() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// A guest's upload is answered, with the command's refusal, as soon as its
+// first file begins: nobody makes the forum hold files without logging in.
+TEST_F(ConnectionLimitTest, AGuestsUploadIsRefusedBeforeItsFileIsRead) {
+    start();
+    RawConnection upload(forum->port());
+    const std::string boundary = "zdBoundary";
+    ASSERT_TRUE(upload.send("POST /zendrel/request.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: multipart/form-data; boundary=" + boundary +
+                            "\r\nContent-Length: 10485760\r\n\r\n--" + boundary +
+                            "\r\nContent-Disposition: form-data; name=\"cmd\"\r\n\r\nupload_attachment\r\n--" +
+                            boundary + "\r\nContent-Disposition: form-data; name=\"attachment\"; "
+                            "filename=\"a.png\"\r\nContent-Type: image/png\r\n\r\n\x89PNG"));
+    // Only the beginning of the file is sent: the reply comes without the rest.
+    EXPECT_EQ(upload.status(60), 200);
+    EXPECT_TRUE(upload.closedWithin(30)) << "the connection cannot carry another request";
 }
 
 // An idle connection is closed after the idle limit, and a trickling one
