@@ -33,9 +33,11 @@ def png(path, width, height, inside, colour):
 
 
 def arrow(x, y):
-    # A downward arrow: a shaft over a triangular head.
-    shaft = 8.5 <= x <= 14.5 and 4 <= y <= 38
-    head = 38 <= y <= 56 and abs(x - 11.5) <= (56 - y) * 0.6
+    # An upward arrow: a triangular head over a shaft. The pull-to-refresh
+    # header shows it turned by half a turn (pointing down, "Pull down")
+    # and turns it back up when a release would refresh.
+    head = 4 <= y <= 22 and abs(x - 11.5) <= (y - 4) * 0.6
+    shaft = 8.5 <= x <= 14.5 and 22 <= y <= 56
     return shaft or head
 
 
