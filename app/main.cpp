@@ -13,6 +13,7 @@
 // handler. Then the user defaults are saved and the status is 0.
 #include "ads/AKSettings.h"
 #include "analytics/ANTrackerServices.h"
+#include "app/SessionBus.h"
 #include "app/ZendrelDataServices.h"
 #include "app/UIFoundationServices.h"
 #include "app/ZendrelDelegate.h"
@@ -134,6 +135,10 @@ int main(int argc, char** argv) {
     // a killed run never uploaded) belongs to nobody now.
     std::error_code ignored;
     std::filesystem::remove_all(zd::Paths::scratchDirectory(), ignored);
+
+    // Before any library looks for a session bus, so none launches one
+    // that would outlive the program.
+    std::unique_ptr<zd::SessionBus> sessionBus = zd::SessionBus::startIfNeeded();
 
     std::unique_ptr<zd::DemoForum> demoForum;
     std::string forumURL = environment("ZENDREL_DEMO_FORUM_URL");

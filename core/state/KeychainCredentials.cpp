@@ -1,8 +1,24 @@
 #include "core/state/KeychainCredentials.h"
 
 #include "core/state/KeychainUtils.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/security/Keychain.h"
 
 namespace zd {
+namespace {
+
+// Runs store on the keychain's thread and hands its outcome to done on the
+// main thread.
+void storeInBackground(std::function<void(std::optional<Error>*)> store, KeychainStoreDone done) {
+    Keychain::runInBackground([store = std::move(store), done = std::move(done)] {
+        KeychainStoreResult result;
+        store(&result.error);
+        result.keptInMemoryOnly = Keychain::shared().takeVolatileNotice();
+        if (done) performOnMainThread([done, result] { done(result); });
+    });
+}
+
+} // namespace
 
 KeychainCredentials::KeychainCredentials(std::string serviceName) : serviceName_(std::move(serviceName)) {}
 
@@ -35,6 +51,15 @@ void KeychainCredentials::storeForumCredentials(std::string_view forumID, const 
     if (error) *error = std::move(failure);
 }
 
+void KeychainCredentials::storeForumCredentialsInBackground(std::string_view forumID, const Credentials& credentials,
+                                                            KeychainStoreDone done) const {
+    storeInBackground(
+        [self = *this, forumID = std::string(forumID), credentials](std::optional<Error>* error) {
+            self.storeForumCredentials(forumID, credentials, error);
+        },
+        std::move(done));
+}
+
 void KeychainCredentials::clearForumCredentials(std::string_view forumID) const {
     KeychainUtils::deleteItemForUsername(forumUserAccount(forumID), serviceName_, nullptr);
     KeychainUtils::deleteItemForUsername(forumPasswordAccount(forumID), serviceName_, nullptr);
@@ -55,6 +80,11 @@ void KeychainCredentials::storePushAccount(const Credentials& credentials, std::
     KeychainUtils::storeUsername(PushUserAccount, credentials.username, serviceName_, true, &failure);
     if (!failure) KeychainUtils::storeUsername(PushPasswordAccount, credentials.password, serviceName_, true, &failure);
     if (error) *error = std::move(failure);
+}
+
+void KeychainCredentials::storePushAccountInBackground(const Credentials& credentials, KeychainStoreDone done) const {
+    storeInBackground([self = *this, credentials](std::optional<Error>* error) { self.storePushAccount(credentials, error); },
+                      std::move(done));
 }
 
 void KeychainCredentials::clearPushAccount() const {

@@ -10,11 +10,22 @@
 
 #include "platform/foundation/Error.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zd {
+
+// What a store done in the background tells its caller, on the main thread.
+struct KeychainStoreResult {
+    // What went wrong, when the keychain did not take the items.
+    std::optional<Error> error;
+    // The items went to memory only, as no keyring answers: true for the
+    // first store of the run that learns it, so the person hears it once.
+    bool keptInMemoryOnly = false;
+};
+using KeychainStoreDone = std::function<void(const KeychainStoreResult&)>;
 
 struct Credentials {
     std::string username;
@@ -40,12 +51,18 @@ public:
     // Both items, replacing what was stored.
     void storeForumCredentials(std::string_view forumID, const Credentials& credentials,
                                std::optional<Error>* error = nullptr) const;
+    // As storeForumCredentials, on the keychain's own thread (a keyring may
+    // ask the person to unlock it, or be slow to answer); done runs on the
+    // main thread afterwards.
+    void storeForumCredentialsInBackground(std::string_view forumID, const Credentials& credentials,
+                                           KeychainStoreDone done) const;
     // Deletes both items; an absent item is no error worth reporting.
     void clearForumCredentials(std::string_view forumID) const;
 
     // The push account, when both of its parts are stored and readable.
     std::optional<Credentials> pushAccount() const;
     void storePushAccount(const Credentials& credentials, std::optional<Error>* error = nullptr) const;
+    void storePushAccountInBackground(const Credentials& credentials, KeychainStoreDone done) const;
     void clearPushAccount() const;
 
 private:

@@ -3,15 +3,62 @@
 #include "platform/foundation/Log.h"
 #include "platform/security/detail/KeychainBackend.h"
 
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
 namespace zd {
+namespace {
+
+// One thread for every caller, so pieces of work run in the order given
+// (a store, then the read that expects it). Detached, and its queue never
+// freed: the program need not wait for a keyring that does not answer.
+class BackgroundQueue {
+public:
+    void add(std::function<void()> work) {
+        std::lock_guard lock(mutex_);
+        if (!started_) {
+            std::thread([this] { serve(); }).detach();
+            started_ = true;
+        }
+        queue_.push_back(std::move(work));
+        ready_.notify_one();
+    }
+
+private:
+    [[noreturn]] void serve() {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !queue_.empty(); });
+                work = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            work();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+    bool started_ = false;
+};
+
+} // namespace
 
 Keychain::Keychain(Storage storage) : storage_(storage) {}
 
 Keychain::~Keychain() = default;
 
 Keychain& Keychain::shared() {
-    static Keychain keychain;
-    return keychain;
+    static Keychain* keychain = new Keychain;
+    return *keychain;
+}
+
+void Keychain::runInBackground(std::function<void()> work) {
+    static BackgroundQueue* queue = new BackgroundQueue;
+    queue->add(std::move(work));
 }
 
 detail::KeychainBackend& Keychain::backend() {

@@ -7,9 +7,14 @@
 // the fact is logged once and takeVolatileNotice() answers true once, so the
 // UI can tell the person later. A secret is never written to a plain file and
 // never logged. Every operation answers a KeychainStatus.
+//
+// The operations block: a D-Bus round trip at best, an unlock prompt that
+// waits on the person at worst. Code on a thread that must stay responsive
+// hands them to runInBackground().
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,7 +60,13 @@ public:
     Keychain(const Keychain&) = delete;
     Keychain& operator=(const Keychain&) = delete;
 
+    // Lives until the program ends (never destroyed, so background work
+    // still running at exit finds it whole).
     static Keychain& shared();
+
+    // Runs work on the keychain's own thread, one piece at a time in the
+    // order given. Work still waiting when the program ends is dropped.
+    static void runInBackground(std::function<void()> work);
 
     // The item for service and account. With withSecret the secret is read
     // too (which may need the collection unlocked).

@@ -233,6 +233,10 @@ void UINavigationController::transition(std::vector<Ref<UIViewController>> stack
     animated = animated && onScreen && from && to && motion != Motion::None;
     // The arriving screen's view is made before anyone hears of the change.
     if (to) to->view();
+    // Placed before it hears it will appear, so what it lays out then (a
+    // table sized to its view) starts from where it will be, not from where
+    // an earlier slide left it.
+    if (to) to->view()->setFrame(contentFrame(to.get()));
     if (auto delegate = delegate_.lock()) delegate->navigationControllerWillShowViewControllerAnimated(*this, to, animated);
     if (onScreen) {
         if (from) from->beginAppearance(false, animated);

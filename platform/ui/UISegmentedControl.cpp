@@ -23,6 +23,17 @@ Ref<UIFont> titleFont(UISegmentedControlStyle style) {
 
 CGColor defaultTint() { return CGColor::rgb(0.2, 0.45, 0.85); }
 
+// Bar segments are filled with their tint, often dark: their titles are
+// white with a dark shadow, as on a bar button. Other styles have light
+// segments and dark titles.
+void styleTitle(UILabel& label, UISegmentedControlStyle style) {
+    bool bar = style == UISegmentedControlStyleBar;
+    label.setFont(titleFont(style));
+    label.setTextColor(bar ? UIColor::whiteColor() : UIColor::colorWithWhite(0.25, 1));
+    label.setShadowColor(bar ? UIColor::colorWithWhite(0, 0.5) : nullptr);
+    label.setShadowOffset(CGSizeMake(0, bar ? -1 : 0));
+}
+
 } // namespace
 
 UISegmentedControl::UISegmentedControl(const std::vector<std::string>& items) {
@@ -34,10 +45,9 @@ UISegmentedControl::UISegmentedControl(const std::vector<std::string>& items) {
 UISegmentedControl::Segment UISegmentedControl::makeSegment(const std::string& title) {
     auto label = make<UILabel>();
     label->setText(title);
-    label->setFont(titleFont(style_));
+    styleTitle(*label, style_);
     label->setTextAlignment(UITextAlignment::Center);
     label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(UIColor::colorWithWhite(0.25, 1));
     label->setHighlightedTextColor(UIColor::whiteColor());
     label->setUserInteractionEnabled(false);
     return {label, 0, true};
@@ -106,7 +116,7 @@ void UISegmentedControl::setSelectedSegmentIndex(long index) {
 
 void UISegmentedControl::setSegmentedControlStyle(UISegmentedControlStyle style) {
     style_ = style;
-    for (Segment& s : segments_) static_cast<UILabel&>(*s.label).setFont(titleFont(style));
+    for (Segment& s : segments_) styleTitle(static_cast<UILabel&>(*s.label), style);
     setNeedsDisplay();
 }
 

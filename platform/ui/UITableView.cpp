@@ -97,7 +97,9 @@ public:
         if (!c) return;
         CGRect b = bounds();
         if (!grouped_) {
-            detail::fillVerticalGradient(*c, b, CGColor::rgb(0.56, 0.61, 0.66, 0.92), CGColor::rgb(0.72, 0.75, 0.79, 0.92));
+            // Opaque: the rows scrolling under a header that stays on top must
+            // not show through its title.
+            detail::fillVerticalGradient(*c, b, CGColor::rgb(0.56, 0.61, 0.66), CGColor::rgb(0.72, 0.75, 0.79));
             Ref<UIFont> font = UIFont::boldSystemFontOfSize(18);
             c->setShadowWithColor(CGSizeMake(0, 1), 0, CGColor::gray(0, 0.35));
             c->setFillColorWithColor(CGColor::gray(1));

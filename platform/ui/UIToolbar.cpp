@@ -3,6 +3,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/detail/BarButton.h"
 #include "platform/ui/detail/Drawing.h"
 
@@ -105,8 +106,13 @@ CGSize UIToolbar::sizeThatFits(CGSize size) const { return CGSizeMake(size.width
 
 void UIToolbar::drawRect(CGRect) {
     CGContext* c = UIGraphicsGetCurrentContext();
-    if (!c) return;
+    if (!c || dynamic_cast<const UINavigationBar*>(superviewPointer())) return;
     detail::drawBarBackground(*c, bounds(), barColor(), detail::BarEdge::Top);
+}
+
+void UIToolbar::didMoveToSuperview() {
+    UIView::didMoveToSuperview();
+    setNeedsDisplay();
 }
 
 } // namespace zd

@@ -35,7 +35,11 @@ public:
 
     void layoutSubviews() override;
     CGSize sizeThatFits(CGSize size) const override;
+    // Inside a navigation bar (a bar item's custom view) the toolbar draws
+    // no bar of its own: its buttons sit on the navigation bar, with no edge
+    // or second gradient between them.
     void drawRect(CGRect rect) override;
+    void didMoveToSuperview() override;
     bool drawsContent() const override { return true; }
 
 private:

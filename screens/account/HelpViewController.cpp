@@ -91,7 +91,7 @@ void HelpViewController::viewDidAppear(bool animated) {
 
 void HelpViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
     LTViewController::didRotateFromInterfaceOrientation(from);
-    webView_->setFrame(view()->frame());
+    webView_->setFrame(view()->bounds());
 }
 
 bool HelpViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {

@@ -17,6 +17,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITabBarItem.h"
 #include "screens/account/FormFields.h"
+#include "screens/account/KeychainNotices.h"
 #include "screens/common/ScreenRotation.h"
 
 namespace zd {
@@ -210,10 +211,11 @@ void LoginViewController::addonReplySucceeded(ZDFormDataRequest&, const AddonRep
 
     DataManager& data = *DataManager::sharedDataManager();
     Value forum = data.getCurrentForumInfo();
-    // A keychain that cannot keep the pair has already told the person.
-    std::optional<Error> ignored;
-    data.credentials().storeForumCredentials(forum["forumID"].stringValue(),
-                                             {username_->text(), password_->text()}, &ignored);
+    // The keyring may ask the person something or be slow to answer: the
+    // screen goes on meanwhile, and hears later whether the pair was kept.
+    data.credentials().storeForumCredentialsInBackground(forum["forumID"].stringValue(),
+                                                         {username_->text(), password_->text()},
+                                                         tellWhatTheKeychainDid);
     data.setLoggedIn(true);
     if (result.contains("username")) data.setLoggedInUsername(result["username"].stringValue());
 

@@ -11,6 +11,7 @@ namespace zd {
 const LTTableCellClass& RegisterTableViewDataSource::tableViewCellClassForObject(UITableView& tableView,
                                                                                  const Ref<Object>& object) {
     if (dynamic_cast<LTTableTextItem*>(object.get())) return LTTableCellClass::of<RegisterTableViewRulesCell>();
+    if (dynamic_cast<LTTableControlItem*>(object.get())) return LTTableCellClass::of<RegisterTableViewControlCell>();
     return LTSectionedDataSource::tableViewCellClassForObject(tableView, object);
 }
 
@@ -26,6 +27,13 @@ void RegisterTableViewRulesCell::setObject(const Ref<Object>& object) {
     label->setTextColor(UIColor::lightGrayColor());
     label->setTextAlignment(UITextAlignment::Left);
     setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
+}
+
+void RegisterTableViewControlCell::setObject(const Ref<Object>& object) {
+    LTTableControlCell::setObject(object);
+    if (auto sheet = std::dynamic_pointer_cast<LTDefaultStyleSheet>(LTStyleSheet::globalStyleSheet()))
+        textLabel()->setFont(sheet->font());
+    setNeedsLayout();
 }
 
 void RegisterTableViewDelegate::tableViewDidSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {

@@ -1,9 +1,11 @@
 // The registration form's rows: RegisterTableViewDataSource draws text
-// items (the rules link) with RegisterTableViewRulesCell and everything
-// else as its base does; RegisterTableViewDelegate handles row taps.
+// items (the rules link) with RegisterTableViewRulesCell, control items
+// (the agreement) with RegisterTableViewControlCell and everything else as
+// its base does; RegisterTableViewDelegate handles row taps.
 #pragma once
 
 #include "lattice/tables/LTSectionedDataSource.h"
+#include "lattice/tables/LTTableControlCell.h"
 #include "lattice/tables/LTTableItemCells.h"
 #include "lattice/tables/LTTableViewDelegate.h"
 
@@ -21,6 +23,16 @@ public:
 class RegisterTableViewRulesCell : public LTTableTextItemCell {
 public:
     using LTTableTextItemCell::LTTableTextItemCell;
+
+    void setObject(const Ref<Object>& object) override;
+};
+
+// A control row whose caption is in the style sheet's font, as the fields
+// and the rules link are: the platform's larger caption would crowd its
+// switch.
+class RegisterTableViewControlCell : public LTTableControlCell {
+public:
+    using LTTableControlCell::LTTableControlCell;
 
     void setObject(const Ref<Object>& object) override;
 };

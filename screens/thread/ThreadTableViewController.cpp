@@ -426,7 +426,7 @@ Ref<LTTableViewDelegate> ThreadTableViewController::createDelegate() {
 
 void ThreadTableViewController::viewWillAppear(bool animated) {
     LTTableViewController::viewWillAppear(animated);
-    tableView()->setFrame(view()->frame());
+    tableView()->setFrame(view()->bounds());
     auto footer = make<UIView>();
     footer->setBackgroundColor(UIColor::clearColor());
     tableView()->setTableFooterView(footer);

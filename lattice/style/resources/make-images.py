@@ -33,9 +33,11 @@ def png(path, width, height, inside, colour):
 
 
 def arrow(x, y):
-    # A downward arrow: a shaft over a triangular head.
-    shaft = 8.5 <= x <= 14.5 and 4 <= y <= 38
-    head = 38 <= y <= 56 and abs(x - 11.5) <= (56 - y) * 0.6
+    # An upward arrow: a triangular head over a shaft. The pull-to-refresh
+    # header shows it turned by half a turn (pointing down, "Pull down")
+    # and turns it back up when a release would refresh.
+    head = 4 <= y <= 22 and abs(x - 11.5) <= (y - 4) * 0.6
+    shaft = 8.5 <= x <= 14.5 and 22 <= y <= 56
     return shaft or head
 
 
@@ -92,9 +94,19 @@ def exclamation(x, y):
 
 
 def paperclip(x, y):
-    outer = near_segment(x, y, 4, 3, 4, 9, 1.0) or near_segment(x, y, 8, 3, 8, 10, 1.0)
-    loops = ring(6, 3, 3, 1.2)(x, y) and y <= 3 or ring(6, 9.5, 2.2, 0.6)(x, y) and y >= 9.5
-    return outer or loops
+    # A wire bent into two nested loops, laid at a slant as a clip lies on
+    # paper: upright and this small it would read as a "0".
+    import math
+    turn = math.radians(40)
+    u = (x - 6) * math.cos(turn) + (y - 6) * math.sin(turn)
+    v = (y - 6) * math.cos(turn) - (x - 6) * math.sin(turn)
+
+    def bend(cx, cy, radius, below):
+        return (v >= cy if below else v <= cy) and abs(math.hypot(u - cx, v - cy) - radius) <= 0.5
+
+    return (near_segment(u, v, -2.7, -3.8, -2.7, 4.0, 0.5) or bend(0, 4.0, 2.7, True) or
+            near_segment(u, v, 2.7, 4.0, 2.7, -4.6, 0.5) or bend(1.35, -4.6, 1.35, False) or
+            near_segment(u, v, 0, -4.6, 0, 2.2, 0.5))
 
 
 def poll_bars(x, y):

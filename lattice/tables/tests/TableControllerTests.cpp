@@ -17,6 +17,7 @@
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTErrorView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
@@ -416,6 +417,41 @@ TEST_F(DragRefreshTest, ReleasingAtSixtyFivePointsOrMoreReloadsOnce) {
         driver.advanceClock(2);
         driver.runUntilIdle();
         EXPECT_FALSE(LTURLRequestQueue::mainQueue()->suspended()) << "let go at rest";
+    }
+}
+
+// The arrow points the way to pull ("Pull down", down), and turns to point
+// up once letting go would refresh: its wide head is at the bottom, then at
+// the top, of the box it is drawn in.
+TEST_F(DragRefreshTest, TheArrowPointsDownWhilePullingAndTurnsUpWhenLettingGoWouldRefresh) {
+    // How wide the blue arrow is across a line at `fraction` of its box.
+    auto widthAt = [&](CGFloat fraction) {
+        const Ref<UIImageView>& arrow = delegate->headerView()->arrowImage();
+        CGRect box = arrow->convertRectToView(arrow->bounds(), nullptr);
+        Ref<CGContext> shot = driver.renderScreen();
+        CGFloat scale = shot->scaleFactor();
+        int width = 0;
+        CGFloat y = box.origin.y + box.size.height * fraction;
+        for (CGFloat x = box.origin.x; x < CGRectGetMaxX(box); x += 1 / scale) {
+            RGBA8 p = shot->pixelAt(size_t(x * scale), size_t(y * scale));
+            width += p.b > p.r + 60;
+        }
+        return width;
+    };
+    struct Case {
+        CGFloat offset;
+        const char* status;
+        bool down;
+    } cases[] = {{-50, "Pull down to update...", true}, {-80, "Release to update...", false}};
+    for (const Case& c : cases) {
+        pullTo(c.offset);
+        driver.advanceClock(1);
+        ASSERT_EQ(delegate->headerView()->statusLabel()->text(), c.status);
+        int top = widthAt(0.3), bottom = widthAt(0.7);
+        EXPECT_GT(c.down ? bottom : top, 2 * (c.down ? top : bottom))
+            << c.status << ": across the top " << top << ", across the bottom " << bottom;
+        release();
+        driver.advanceClock(2);
     }
 }
 

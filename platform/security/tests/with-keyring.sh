@@ -30,6 +30,7 @@ dbus-run-session -- sh -c '
         fi
         sleep 0.05
     done
-    ZD_KEYRING_DAEMON=1 "$@"
+    # The daemon by its process id, for tests that stop it.
+    ZD_KEYRING_DAEMON=$daemon "$@"
 ' with-keyring "$@" || status=$?
 exit $status

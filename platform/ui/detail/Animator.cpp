@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace zd::detail {
 
@@ -33,15 +34,40 @@ namespace {
 
 CGFloat mix(CGFloat a, CGFloat b, double t) { return a + (b - a) * t; }
 
+// A transform as a rotation of a scaled and sheared square, so a turn
+// animates as a turn: mixing the matrices' entries would shrink a view
+// through nothing on its way from a half turn to a whole one.
+struct TransformParts {
+    CGFloat angle, scaleX, scaleY, shear, tx, ty;
+};
+
+std::optional<TransformParts> decompose(const CGAffineTransform& m) {
+    CGFloat scaleX = std::hypot(m.a, m.b);
+    if (scaleX == 0) return std::nullopt;
+    CGFloat angle = std::atan2(m.b, m.a);
+    CGFloat cos = std::cos(angle), sin = std::sin(angle);
+    return TransformParts{angle, scaleX, m.d * cos - m.c * sin, m.c * cos + m.d * sin, m.tx, m.ty};
+}
+
+CGAffineTransform mixTransforms(const CGAffineTransform& from, const CGAffineTransform& to, double t) {
+    std::optional<TransformParts> a = decompose(from), b = decompose(to);
+    if (!a || !b)
+        return {mix(from.a, to.a, t), mix(from.b, to.b, t), mix(from.c, to.c, t),
+                mix(from.d, to.d, t), mix(from.tx, to.tx, t), mix(from.ty, to.ty, t)};
+    CGFloat angle = mix(a->angle, b->angle, t), scaleX = mix(a->scaleX, b->scaleX, t);
+    CGFloat scaleY = mix(a->scaleY, b->scaleY, t), shear = mix(a->shear, b->shear, t);
+    CGFloat cos = std::cos(angle), sin = std::sin(angle);
+    return {scaleX * cos, scaleX * sin, shear * cos - scaleY * sin, shear * sin + scaleY * cos,
+            mix(a->tx, b->tx, t), mix(a->ty, b->ty, t)};
+}
+
 PresentationState interpolate(const PresentationState& from, const PresentationState& to, double t) {
     PresentationState s;
     s.center = {mix(from.center.x, to.center.x, t), mix(from.center.y, to.center.y, t)};
     s.bounds = CGRectMake(mix(from.bounds.origin.x, to.bounds.origin.x, t), mix(from.bounds.origin.y, to.bounds.origin.y, t),
                           mix(from.bounds.size.width, to.bounds.size.width, t),
                           mix(from.bounds.size.height, to.bounds.size.height, t));
-    s.transform = {mix(from.transform.a, to.transform.a, t),   mix(from.transform.b, to.transform.b, t),
-                   mix(from.transform.c, to.transform.c, t),   mix(from.transform.d, to.transform.d, t),
-                   mix(from.transform.tx, to.transform.tx, t), mix(from.transform.ty, to.transform.ty, t)};
+    s.transform = from.transform == to.transform ? to.transform : mixTransforms(from.transform, to.transform, t);
     s.alpha = mix(from.alpha, to.alpha, t);
     return s;
 }

@@ -1,6 +1,6 @@
 // The test driver's clock moves the main loop's timers and the animations
 // together: advancing it fires what falls due, in date order, each at its
-// own moment.
+// own moment. Transforms animate as turns and scales.
 #include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/LoopClock.h"
 #include "platform/foundation/RunLoop.h"
@@ -77,6 +77,40 @@ TEST(DriverClock, AnAnimationAndATimerShareTheClock) {
     driver.advanceClock(2);
     // Half way through an ease-in-out fade from 1 to 0.
     EXPECT_NEAR(seenAtTimer, 0.5, 0.01);
+}
+
+// A transform animates through what lies between its ends: a turn stays a
+// turn of the same size (a half turn to a whole one passes a quarter turn,
+// not a view shrunk to nothing), a growth stays unturned.
+TEST(DriverClock, ATransformAnimatesThroughTheTurnsAndScalesBetweenItsEnds) {
+    struct Case {
+        const char* what;
+        CGAffineTransform from, to;
+        CGFloat halfwayAngle, halfwayScale;
+    } cases[] = {
+        {"half turn to whole turn", CGAffineTransformMakeRotation(M_PI), CGAffineTransformMakeRotation(2 * M_PI),
+         M_PI / 2, 1},
+        {"unturned to a quarter turn", CGAffineTransformIdentity, CGAffineTransformMakeRotation(M_PI / 2), M_PI / 4, 1},
+        {"growth", CGAffineTransformIdentity, CGAffineTransformMakeScale(2, 2), 0, 1.5},
+    };
+    UITestDriver driver(manualClock());
+    auto app = make<App>();
+    driver.start(app);
+    for (const Case& c : cases) {
+        app->box->setTransform(c.from);
+        CGAffineTransform halfway{};
+        UIView::beginAnimations();
+        UIView::setAnimationDuration(1);
+        UIView::setAnimationCurve(UIViewAnimationCurveLinear);
+        app->box->setTransform(c.to);
+        UIView::commitAnimations();
+        Timer::scheduled(0.5, false, [&](Timer&) { halfway = detail::Animator::shared().presentation(*app->box).transform; });
+        driver.advanceClock(2);
+        EXPECT_NEAR(std::hypot(halfway.a, halfway.b), c.halfwayScale, 0.01) << c.what;
+        EXPECT_NEAR(std::hypot(halfway.c, halfway.d), c.halfwayScale, 0.01) << c.what;
+        EXPECT_NEAR(std::fabs(std::atan2(halfway.b, halfway.a)), c.halfwayAngle, 0.01) << c.what;
+        EXPECT_EQ(app->box->transform(), c.to) << c.what;
+    }
 }
 
 TEST(DriverClock, DefaultModeTimersWaitWhileAFingerIsDownOrContentScrolls) {

@@ -1,9 +1,11 @@
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
@@ -169,6 +171,31 @@ TEST_F(ControlTest, ContentExtendsUnderTranslucentBarsAndForFullScreenScreens) {
     app->navigation->popViewControllerAnimated(false);
     driver.runUntilIdle();
     EXPECT_EQ(page->view()->frame(), CGRectMake(0, 44, 320, 460 - 88)) << "opaque bars again";
+}
+
+// Buttons on a toolbar that is a navigation bar item sit on the bar as its
+// other buttons do: no edge and no second gradient where the toolbar is.
+TEST_F(ControlTest, AToolbarInTheNavigationBarDrawsNoBarOfItsOwn) {
+    const Ref<UINavigationBar>& navigationBar = app->navigation->navigationBar();
+    navigationBar->setTintColor(UIColor::colorWithRed(0.3, 0.45, 0.6, 1));
+    auto toolbar = make<UIToolbar>(CGRectMake(0, 0.01, 90, 44.01));
+    toolbar->setTintColor(navigationBar->tintColor());
+    toolbar->setItems({make<UIBarButtonItem>("+", UIBarButtonItemStyleBordered, UIAction())});
+    app->screen->navigationItem()->setRightBarButtonItem(make<UIBarButtonItem>(toolbar));
+    driver.runUntilIdle();
+    ASSERT_EQ(toolbar->superviewPointer(), navigationBar.get());
+
+    Ref<CGContext> shot = driver.renderScreen();
+    CGFloat s = shot->scaleFactor();
+    CGRect bar = navigationBar->convertRectToView(navigationBar->bounds(), nullptr);
+    CGRect tools = toolbar->convertRectToView(toolbar->bounds(), nullptr);
+    // Down the bar, beside the toolbar's button and a little left of the toolbar.
+    CGFloat inside = CGRectGetMaxX(tools) - 2, outside = CGRectGetMinX(tools) - 30;
+    for (CGFloat y = CGRectGetMinY(bar); y < CGRectGetMaxY(bar) - 1; y += 0.5) {
+        RGBA8 in = shot->pixelAt(size_t(inside * s), size_t(y * s));
+        RGBA8 out = shot->pixelAt(size_t(outside * s), size_t(y * s));
+        EXPECT_EQ(in, out) << "at y " << y;
+    }
 }
 
 TEST(Label, ShrinksToFitDownToItsMinimumAndMeasuresLines) {

@@ -1,3 +1,5 @@
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITableView.h"
@@ -106,6 +108,32 @@ TEST(TableView, OnlyRowsOnScreenHaveCellsAndCellsAreReused) {
     auto header = driver.findView("B");
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->frame().origin.y, 2000);
+}
+
+// The header of a plain table stays over the rows that scroll under it and
+// hides them: the same header whether those rows are light or dark.
+TEST(TableView, APlainHeaderHidesTheRowsScrolledUnderIt) {
+    UITestDriver driver(manualClock());
+    auto app = make<TableApp>(UITableViewStylePlain);
+    driver.start(app);
+    const Ref<UITableView>& table = app->table;
+    table->setContentOffset(CGPointMake(0, 30));
+    driver.runUntilIdle();
+    auto headerLine = [&](const Ref<UIColor>& rows) {
+        for (const Ref<UITableViewCell>& cell : table->visibleCells()) {
+            cell->setBackgroundColor(rows);
+            cell->contentView()->setBackgroundColor(rows);
+            cell->textLabel()->setBackgroundColor(rows);
+        }
+        driver.runUntilIdle();
+        Ref<CGContext> shot = driver.renderScreen();
+        double scale = double(shot->pixelWidth()) / 320;
+        std::vector<RGBA8> line;
+        // Right of the title, left of the section index, mid-header.
+        for (int x = 80; x < 280; x += 10) line.push_back(shot->pixelAt(size_t(x * scale), size_t(31 * scale)));
+        return line;
+    };
+    EXPECT_EQ(headerLine(UIColor::whiteColor()), headerLine(UIColor::blackColor()));
 }
 
 TEST(TableView, GeometryAndPointLookupAgreeForEveryRow) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ctime>
 
 using namespace zd;
@@ -181,6 +183,44 @@ TEST(ValueControls, DatePickerComposesAndClampsTheDate) {
     picker->setCountDownDuration(3600 + 45 * 60);
     EXPECT_EQ(picker->pickerView()->selectedRowInComponent(0), 1);
     EXPECT_EQ(picker->pickerView()->selectedRowInComponent(1), 3);
+}
+
+// Titles stand out from their segments: light on a bar segment's tint
+// (black or blue, as a sheet's Cancel and Done), dark on a plain segment.
+TEST(ValueControls, SegmentTitlesContrastWithTheirSegments) {
+    UITestDriver driver;
+    auto app = make<Controls>();
+    driver.start(app);
+    struct Case {
+        const char* what;
+        UISegmentedControlStyle style;
+        Ref<UIColor> tint;
+        bool lightTitle;
+    } cases[] = {
+        {"bar, black", UISegmentedControlStyleBar, UIColor::blackColor(), true},
+        {"bar, blue", UISegmentedControlStyleBar, UIColor::blueColor(), true},
+        {"plain", UISegmentedControlStylePlain, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        auto control = make<UISegmentedControl>(std::vector<std::string>{"WWWW"});
+        control->setSegmentedControlStyle(c.style);
+        control->setTintColor(c.tint);
+        control->setFrame(CGRectMake(100, 400, 80, 30));
+        app->window->addSubview(control);
+        driver.runUntilIdle();
+        auto screen = driver.renderScreen();
+        CGFloat s = screen->scaleFactor();
+        // The lightest and darkest pixels across the title's middle.
+        int lightest = 0, darkest = 255 * 3;
+        for (CGFloat x = 110; x < 170; x += 0.5) {
+            RGBA8 p = screen->pixelAt(size_t(x * s), size_t(415 * s));
+            lightest = std::max(lightest, p.r + p.g + p.b);
+            darkest = std::min(darkest, p.r + p.g + p.b);
+        }
+        if (c.lightTitle) EXPECT_GT(lightest, 3 * 220) << c.what << ": no light title";
+        else EXPECT_LT(darkest, 3 * 100) << c.what << ": no dark title";
+        control->removeFromSuperview();
+    }
 }
 
 TEST(ValueControls, ProgressIsClampedAndDrawn) {

@@ -6,7 +6,12 @@
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
 #include "lattice/views/ProgressHUD.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/security/Keychain.h"
 #include "platform/ui/UINavigationItem.h"
+
+#include <csignal>
+#include <cstdlib>
 
 namespace zd::test {
 namespace {
@@ -39,8 +44,26 @@ protected:
         login.passwordField()->setText(password);
     }
 
-    Credentials stored() { return data().credentials().forumCredentials(std::to_string(DemoForumID)); }
+    // What the keychain holds once the work handed to it has been done and
+    // its outcome told on the main thread.
+    Credentials stored() {
+        waitForKeychain();
+        return data().credentials().forumCredentials(std::to_string(DemoForumID));
+    }
+
+    void waitForKeychain() {
+        auto drained = std::make_shared<bool>(false);
+        Keychain::runInBackground([drained] { performOnMainThread([drained] { *drained = true; }); });
+        ASSERT_TRUE(driver.runUntil([&] { return *drained; }, 60));
+        driver.runUntilIdle();
+    }
 };
+
+// The keyring daemon of the private session, which a test may stop.
+pid_t keyringDaemon() {
+    const char* pid = std::getenv("ZD_KEYRING_DAEMON");
+    return pid ? static_cast<pid_t>(std::atoi(pid)) : 0;
+}
 
 TEST_F(LoginTest, EmptyFieldsAreRefusedBeforeAnythingIsSent) {
     struct Case {
@@ -222,6 +245,81 @@ TEST_F(LoginTest, AStoredPushAccountIsNamedToTheForum) {
     settle();
     EXPECT_EQ(forum->linkedPushNames(), std::vector<std::string>{demo_seed::PushAccountName});
     EXPECT_TRUE(forum->pushDevices().empty()) << "the central service hears nothing from a login here";
+}
+
+// A keyring that does not answer (stopped here; a prompt waiting on the
+// person does the same) holds up neither the login nor the screen: the form
+// goes, and the pair is stored once the keyring answers.
+TEST_F(LoginTest, TheScreenGoesOnWhileTheKeyringDoesNotAnswer) {
+    pid_t daemon = keyringDaemon();
+    ASSERT_GT(daemon, 1) << "run through with-keyring.sh, which names its daemon";
+    EXPECT_EQ(stored().username, "");
+    auto login = openLogin();
+    ASSERT_TRUE(login);
+    fill(*login, demo_seed::MemberName, MemberPassword);
+
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    struct Resume {
+        pid_t daemon;
+        ~Resume() { ::kill(daemon, SIGCONT); }
+    } resume{daemon};
+    login->doLogin();
+    ASSERT_TRUE(driver.runUntil([&] { return stack() == "LTNavigationController > StartScreen"; }, 20));
+    EXPECT_TRUE(data().loggedIn());
+    EXPECT_EQ(alerts(), "") << "nothing is known of the keyring yet";
+
+    ::kill(daemon, SIGCONT);
+    EXPECT_EQ(stored().username, demo_seed::MemberName);
+    EXPECT_EQ(stored().password, MemberPassword);
+    EXPECT_EQ(alerts(), "");
+}
+
+// A keyring that will not take the pair (its collection locked, and no one
+// to answer the unlock prompt): the person is told, and the login stands.
+TEST_F(LoginTest, ALoginTheKeyringCouldNotKeepIsToldToThePerson) {
+    ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
+                          "org.freedesktop.Secret.Service.Lock "
+                          "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
+              0);
+    auto login = openLogin();
+    ASSERT_TRUE(login);
+    fill(*login, demo_seed::MemberName, MemberPassword);
+    login->doLogin();
+    settle();
+    waitForKeychain();
+    EXPECT_EQ(alerts(), "Login Not Saved: The keyring did not keep your user name and password, so you will be asked "
+                        "for them again next time.\n");
+    EXPECT_TRUE(data().loggedIn());
+    EXPECT_EQ(stack(), "LTNavigationController > StartScreen");
+    EXPECT_TRUE(press("OK"));
+}
+
+class LoginWithoutKeyringTest : public LoginTest {
+protected:
+    void SetUp() override {
+        // Before the keychain's first use, which decides where items live.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zd-no-bus", 1);
+        LoginTest::SetUp();
+    }
+};
+
+TEST_F(LoginWithoutKeyringTest, ThePersonHearsOnceThatPasswordsLiveInMemoryOnly) {
+    for (int login = 1; login <= 2; ++login) {
+        auto form = openLogin();
+        ASSERT_TRUE(form);
+        fill(*form, demo_seed::MemberName, MemberPassword);
+        form->doLogin();
+        settle();
+        waitForKeychain();
+        EXPECT_EQ(alerts(), login == 1 ? "No Keyring: No keyring is running, so passwords are kept in memory only "
+                                         "and forgotten when the program ends.\n"
+                                       : "")
+            << "login " << login;
+        if (login == 1) {
+            EXPECT_TRUE(press("OK"));
+        }
+        EXPECT_EQ(stored().password, MemberPassword) << "kept for this run";
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "screens/account/LoginViewController.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UIDatePicker.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewCell.h"
@@ -160,6 +162,32 @@ TEST_F(RegisterTest, TheRulesOpenFromTheForm) {
               "Rules of " + std::string(demo_seed::ForumName));
     EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.baseURI"), forum->baseURL() + "/");
     EXPECT_TRUE(driver.savePNG(outputPath("register-rules.png")));
+}
+
+// The agreement row reads like the rows above it, and its caption keeps
+// clear of its switch.
+TEST_F(RegisterTest, TheAgreementCaptionMatchesTheOtherRowsAndKeepsClearOfItsSwitch) {
+    auto form = openForm();
+    ASSERT_TRUE(form);
+    const Ref<UITableView>& table = form->tableView();
+    NSIndexPath rulesRow = NSIndexPath::indexPathForRow(0, 1), agreeRow = NSIndexPath::indexPathForRow(1, 1);
+    table->scrollToRowAtIndexPath(agreeRow, UITableViewScrollPositionBottom, false);
+    driver.runUntilIdle();
+    Ref<UITableViewCell> rules = table->cellForRowAtIndexPath(rulesRow);
+    Ref<UITableViewCell> agree = table->cellForRowAtIndexPath(agreeRow);
+    ASSERT_TRUE(rules && agree);
+    EXPECT_TRUE(driver.savePNG(outputPath("register-agreement.png")));
+
+    const Ref<UILabel>& caption = agree->textLabel();
+    EXPECT_EQ(caption->text(), "Agree To The Rules");
+    EXPECT_EQ(caption->font()->pointSize(), rules->textLabel()->font()->pointSize());
+    EXPECT_EQ(caption->font()->isBold(), rules->textLabel()->font()->isBold());
+
+    const Ref<UISwitch>& toggle = form->agreeSwitch();
+    CGRect text = caption->convertRectToView(caption->textRectForBounds(caption->bounds(), 1), nullptr);
+    CGRect knob = toggle->convertRectToView(toggle->bounds(), nullptr);
+    EXPECT_GE(CGRectGetMinX(knob) - CGRectGetMaxX(text), 8) << "caption " << CGRectGetMaxX(text) << ", switch from "
+                                                            << CGRectGetMinX(knob);
 }
 
 // The rules come from the forum's reply only: an address that carries its

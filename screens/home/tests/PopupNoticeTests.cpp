@@ -48,6 +48,30 @@ TEST_F(PopupNoticeTest, TheFirstRunNoticeTellsWhereTheSettingsAreAndMarksTheVers
     EXPECT_TRUE(driver.savePNG(outputPath("notice-first-run.png")));
 }
 
+// Scrolled to its end, the notice shows all of its OK button inside the
+// window, with the table's margin below it.
+TEST_F(PopupNoticeTest, TheOKButtonIsWhollyInTheWindowAtTheEnd) {
+    auto notice = make<PopupNoticeViewController>();
+    notice->setType(PopupNoticeViewController::FirstRun);
+    // Sliding up, as the home screen shows it.
+    top<StartScreen>()->presentModalViewController(notice, true);
+    ASSERT_TRUE(driver.runUntil([&] { return top<PopupNoticeViewController>() == notice; }));
+    driver.runUntilIdle();
+    const Ref<UITableView>& table = notice->tableView();
+    table->setContentOffset(CGPointMake(0, std::max<CGFloat>(0, table->contentSize().height - table->bounds().size.height)));
+    driver.runUntilIdle();
+    EXPECT_TRUE(driver.savePNG(outputPath("notice-first-run-end.png")));
+
+    Ref<UIView> ok = findButton(PopupNoticeViewController::OKTitle);
+    ASSERT_TRUE(ok);
+    CGRect button = ok->convertRectToView(ok->bounds(), nullptr);
+    CGRect window = notice->view()->window()->bounds();
+    EXPECT_LE(CGRectGetMaxY(button), CGRectGetMaxY(window)) << "the button ends below the window's edge";
+    EXPECT_GE(CGRectGetMinY(button), CGRectGetMinY(window) + 20) << "the button sits under the status bar";
+    EXPECT_TRUE(tapButton(PopupNoticeViewController::OKTitle));
+    EXPECT_FALSE(top<PopupNoticeViewController>());
+}
+
 TEST_F(PopupNoticeTest, WhatsNewListsEachNewerReleaseAndOKCloses) {
     data().userDefaults().setString("1.5.0", preference_keys::LastLaunchedVersion);
     showChangedNotice(top<StartScreen>());

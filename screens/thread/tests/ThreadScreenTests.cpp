@@ -423,6 +423,48 @@ TEST_F(ThreadScreenTest, ATappedThumbnailOpensThePhotoViewerOnThePagesPictures) 
     EXPECT_EQ(viewer->query["photos"], Value(screen->photoData()));
 }
 
+// A screen pushed over the thread and popped with the slide: the thread
+// comes back looking as it did, whether the screen covered it under a
+// translucent bar (the photo viewer) or sat below an opaque one.
+TEST_F(ThreadScreenTest, BackFromAScreenOpenedOverTheThreadShowsTheThreadAsItWas) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    Ref<UINavigationController> navigation = screen->navigationController();
+    ASSERT_TRUE(navigation);
+
+    // A grid over the part of the window the thread fills.
+    auto probes = [&] {
+        Ref<CGContext> shot = driver->renderScreen();
+        double scale = double(shot->pixelWidth()) / 320;
+        std::vector<RGBA8> pixels;
+        for (int y = 80; y < 440; y += 20)
+            for (int x = 10; x < 320; x += 30) pixels.push_back(shot->pixelAt(size_t(x * scale), size_t(y * scale)));
+        return pixels;
+    };
+    const std::vector<RGBA8> before = probes();
+    EXPECT_TRUE(driver->savePNG(::testing::TempDir() + "thread-before-push.png"));
+
+    for (bool fullScreen : {true, false}) {
+        auto cover = make<StandInScreen>("cover", Value());
+        cover->setWantsFullScreenLayout(fullScreen);
+        if (fullScreen) cover->setNavigationBarStyle(UIBarStyleBlackTranslucent);
+        navigation->pushViewController(cover, true);
+        ASSERT_TRUE(driver->runUntil([&] { return navigation->topViewController() == cover; }));
+        driver->runUntilIdle();
+        navigation->popViewControllerAnimated(true);
+        ASSERT_TRUE(driver->runUntil([&] { return navigation->topViewController() == screen; }));
+        driver->runUntilIdle();
+
+        EXPECT_TRUE(driver->savePNG(::testing::TempDir() + "thread-after-back.png"));
+        std::vector<RGBA8> after = probes();
+        size_t changed = 0;
+        for (size_t i = 0; i < before.size(); ++i) changed += before[i] == after[i] ? 0 : 1;
+        EXPECT_EQ(changed, 0u) << (fullScreen ? "after a full-screen viewer" : "after a plain screen") << ": "
+                               << changed << " of " << before.size() << " probes differ";
+    }
+}
+
 TEST_F(ThreadScreenTest, TheLastPageClearsTheNewMarkOfTheRowItWasOpenedFrom) {
     struct Case {
         int jumpTo;

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# With no session bus named but a display to launch one through, what the
+# program starts to have a bus (the bus, the keyring daemon the bus starts)
+# ends with the program: after SIGINT no process of the run is left.
+# Processes of the run are told by a mark in their environment, which every
+# helper inherits, however it was started and whoever it was handed to.
+set -u
+program=$1
+home=$(mktemp -d)
+mark="zd-helpers-$$-$RANDOM"
+
+of_this_run() { grep -lsz "^ZD_TEST_RUN=$mark\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
+cleanup() {
+    for pid in $(of_this_run); do kill -KILL "$pid" 2>/dev/null; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+mkdir -p "$home/run" "$home/data" "$home/config" "$home/cache"
+chmod 700 "$home/run"
+env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL HOME="$home" XDG_RUNTIME_DIR="$home/run" \
+    XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    ZENDREL_FRONTEND=headless ZENDREL_HOME="$home/zendrel" ZD_TEST_RUN="$mark" \
+    "$program" --no-demo-forum 2>"$home/log" &
+pid=$!
+
+# Launched, and some helper of the run is up besides the program.
+for _ in $(seq 400); do
+    grep -q launched "$home/log" && [ "$(of_this_run | grep -cvx "$pid")" -gt 0 ] && break
+    sleep 0.05
+done
+helpers=$(of_this_run | grep -vx "$pid")
+if [ -z "$helpers" ]; then
+    echo "the run started no helper, so this test shows nothing"
+    cat "$home/log"
+    exit 1
+fi
+echo "helpers of the run:"
+for helper in $helpers; do tr '\0' ' ' <"/proc/$helper/cmdline" 2>/dev/null; echo; done
+
+kill -s INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "exit status $status after SIGINT"; cat "$home/log"; exit 1; }
+
+# Helpers told to stop may take a moment to go.
+for _ in $(seq 60); do [ -z "$(of_this_run)" ] && break; sleep 0.05; done
+left=$(of_this_run)
+if [ -n "$left" ]; then
+    echo "left running after the program ended:"
+    for helper in $left; do tr '\0' ' ' <"/proc/$helper/cmdline" 2>/dev/null; echo; done
+    exit 1
+fi
