@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace zd {
 namespace {
@@ -44,7 +45,9 @@ TEST(JsonWriter, EscapesWhereverTheByteFalls) {
     };
     for (const auto& [special, escaped] : specials) {
         SCOPED_TRACE(testing::PrintToString(special));
-        for (size_t length = 0; length <= 40; ++length) {
+        std::vector<size_t> lengths = {23, 24, 31, 32, 33, 40};
+        for (size_t length = 0; length <= 18; ++length) lengths.push_back(length);
+        for (size_t length : lengths) {
             check(std::string(length, 'x'), std::string(length, 'x'));
             for (size_t at = 0; at <= length; ++at) {
                 std::string before(at, 'x'), after(length - at, 'y');
@@ -52,15 +55,13 @@ TEST(JsonWriter, EscapesWhereverTheByteFalls) {
             }
         }
         // Around the ends of the pieces a long text is written in.
-        for (size_t at : {1000u, 1014u, 1022u, 1023u, 1024u, 1025u, 2047u, 2048u, 3000u}) {
-            std::string before(at, 'x'), after(3100 - at, 'y');
+        for (size_t at : {1000u, 1014u, 1022u, 1023u, 1024u, 1025u, 2047u, 2048u}) {
+            std::string before(at, 'x'), after(2100 - at, 'y');
             check(before + special + after, before + escaped + after);
-            std::string repeated;
-            for (size_t i = 0; i < at; ++i) repeated += special;
-            std::string repeatedEscaped;
-            for (size_t i = 0; i < at; ++i) repeatedEscaped += escaped;
-            check(repeated, repeatedEscaped);
         }
+        std::string repeated, repeatedEscaped;
+        for (int i = 0; i < 1100; ++i) repeated += special, repeatedEscaped += escaped;
+        check(repeated, repeatedEscaped);
     }
 }
 

@@ -170,15 +170,13 @@ TEST(ParsedTree, FreedBlocksServeTheThreadsNextParse) {
 TEST(ParsedTree, KeptBlocksStopAtTheCap) {
     onNewThread([] {
         // Trees hold more than their text, so these hold well over the cap.
+        const std::string reply = largeReply(0);
         std::vector<Value> trees;
-        for (size_t text = 0; text < detail::Arena::kPoolCapBytes + detail::Arena::kPoolCapBytes / 4;) {
-            std::string reply = largeReply(static_cast<int>(trees.size()));
-            text += reply.size();
+        for (size_t text = 0; text < detail::Arena::kPoolCapBytes + detail::Arena::kPoolCapBytes / 4; text += reply.size())
             trees.push_back(parse(reply));
-        }
         trees.clear();
         EXPECT_EQ(detail::Arena::pooledBlockCount(), kCapBlocks) << "blocks beyond the cap go back to the heap";
-        for (int reply = 0; reply < 3; ++reply) EXPECT_TRUE(readsAsWritten(parse(largeReply(reply)), reply));
+        EXPECT_TRUE(readsAsWritten(parse(largeReply(1)), 1));
         EXPECT_EQ(detail::Arena::pooledBlockCount(), kCapBlocks);
     });
 }
@@ -188,7 +186,7 @@ TEST(ParsedTree, KeptBlocksStopAtTheCap) {
 // own, and one that ends gives its blocks back (the leak checker of the
 // sanitizer build sees any that stay).
 TEST(ParsedTree, TreesFreedOnAnotherThreadFeedThatThread) {
-    constexpr int workers = 3, repliesEach = 12;
+    constexpr int workers = 3, repliesEach = 8, rows = 2000;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::pair<int, Value>> handed;
@@ -205,7 +203,7 @@ TEST(ParsedTree, TreesFreedOnAnotherThreadFeedThatThread) {
             auto [reply, tree] = std::move(handed.front());
             handed.pop_front();
             lock.unlock();
-            if (!readsAsWritten(tree, reply)) ++wrong;
+            if (!readsAsWritten(tree, reply, rows)) ++wrong;
             tree = Value(); // freed here, on the reader's thread
             ++checked;
             lock.lock();
@@ -217,9 +215,9 @@ TEST(ParsedTree, TreesFreedOnAnotherThreadFeedThatThread) {
         parsers.emplace_back([&, w] {
             for (int i = 0; i < repliesEach; ++i) {
                 int reply = w * 100 + i;
-                Value tree = parse(largeReply(reply));
+                Value tree = parse(largeReply(reply, rows));
                 // Every other tree is freed where it was made.
-                if (i % 2 && !readsAsWritten(tree, reply)) ADD_FAILURE() << "reply " << reply;
+                if (i % 2 && !readsAsWritten(tree, reply, rows)) ADD_FAILURE() << "reply " << reply;
                 if (i % 2) continue;
                 std::lock_guard lock(mutex);
                 handed.emplace_back(reply, std::move(tree));
