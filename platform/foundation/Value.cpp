@@ -13,6 +13,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace zd {
 
 namespace detail {
@@ -105,6 +109,21 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Under the address sanitizer a kept block stays poisoned (but for its
+// link) until it is handed out again, so a read through a freed tree is
+// still caught.
+#if defined(__SANITIZE_ADDRESS__)
+void poisonKept(FreeBlock* block) {
+    ASAN_POISON_MEMORY_REGION(block + 1, kPooledBlockSize - sizeof(FreeBlock));
+}
+void unpoisonKept(FreeBlock* block) {
+    ASAN_UNPOISON_MEMORY_REGION(block + 1, kPooledBlockSize - sizeof(FreeBlock));
+}
+#else
+void poisonKept(FreeBlock*) {}
+void unpoisonKept(FreeBlock*) {}
+#endif
+
 // Trivially destructible, so it can still be read while the thread ends
 // and after its releaser has run.
 struct BlockPool {
@@ -123,6 +142,7 @@ struct BlockPoolReleaser {
         blockPool.closed = true;
         while (FreeBlock* block = blockPool.head) {
             blockPool.head = block->next;
+            unpoisonKept(block);
             ::operator delete(block);
         }
         blockPool.count = 0;
@@ -138,6 +158,7 @@ void* takePooledBlock() {
     if (!block) return ::operator new(kPooledBlockSize);
     blockPool.head = block->next;
     --blockPool.count;
+    unpoisonKept(block);
     return block;
 }
 
@@ -148,6 +169,7 @@ void givePooledBlock(void* memory) {
     }
     [[maybe_unused]] BlockPoolReleaser& releaser = blockPoolReleaser;
     auto* block = static_cast<FreeBlock*>(memory);
+    poisonKept(block);
     block->next = blockPool.head;
     blockPool.head = block;
     ++blockPool.count;
