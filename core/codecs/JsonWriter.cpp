@@ -60,6 +60,38 @@ std::optional<std::string> JsonWriter::stringWithObject(const Value& value) {
     return stringWithFragment(value);
 }
 
+namespace {
+
+// About the length of the compact text (escapes not counted), so the output
+// is allocated once rather than copied on every doubling; bounded by the
+// nesting limit like the writing itself. One block of the final size is
+// also what the heap can hand out again next time without faulting in
+// fresh pages: a text grown by doubling leaves a trail of large blocks
+// behind that the heap gives back to the kernel.
+size_t estimatedLength(const Value& value, std::uint32_t depth) {
+    switch (value.type()) {
+    case Value::Type::String: return value.string().size() + 2;
+    case Value::Type::Decimal: return value.decimalIf()->text.size();
+    case Value::Type::Integer: return 20;
+    case Value::Type::Array: {
+        size_t length = 2 + value.array().size();
+        if (depth < JsonBase::kDepthCeiling)
+            for (const Value& element : value.array()) length += estimatedLength(element, depth + 1);
+        return length;
+    }
+    case Value::Type::Dictionary: {
+        size_t length = 2;
+        if (depth < JsonBase::kDepthCeiling)
+            for (const auto& [key, element] : value.dictionary())
+                length += key.size() + 4 + estimatedLength(element, depth + 1);
+        return length;
+    }
+    default: return 5;
+    }
+}
+
+} // namespace
+
 // The text being written. Each piece first makes room for the most it can
 // take and is then written through a plain pointer, so a string or a number
 // costs one capacity check rather than one per byte or run; the text is cut
@@ -110,9 +142,10 @@ std::optional<std::string> JsonWriter::stringWithFragment(const Value& value) {
     depth_ = 0;
     std::string json;
     {
-        // Grown by doubling as it fills: copying the text a few times costs
-        // less than walking the whole tree first to size it.
-        Output output(json, 1024);
+        // Escapes aren't counted: a little room for them spares growing (and
+        // copying) the whole text near its end.
+        size_t estimate = humanReadable_ ? 128 : estimatedLength(value, 0);
+        Output output(json, estimate + estimate / 16 + 64);
         if (!appendValue(value, output)) return std::nullopt;
         output.finish();
     }
@@ -234,7 +267,7 @@ constexpr auto kSpecialBytes = [] {
 // bytes at a time may write up to fifteen more, and a character that
 // begins in a piece may end three bytes after it.
 constexpr size_t kPieceBytes = 1024;
-constexpr size_t kPieceRoom = 6 * (kPieceBytes + 16 + 3) + 2;
+constexpr size_t pieceRoom(size_t pieceBytes) { return 6 * (pieceBytes + 16 + 3) + 2; }
 
 // Whether none of the eight bytes is special (see kSpecialBytes).
 bool plainWord(std::uint64_t bytes) {
@@ -289,7 +322,7 @@ void JsonWriter::appendString(std::string_view string, Output& json) {
     const auto* end = p + string.size();
     while (p < end) {
         const auto* pieceEnd = end - p > static_cast<std::ptrdiff_t>(kPieceBytes) ? p + kPieceBytes : end;
-        char* out = json.room(kPieceRoom);
+        char* out = json.room(pieceRoom(static_cast<size_t>(pieceEnd - p)));
         while (p < pieceEnd) {
             unsigned char c = *p;
             if (!kSpecialBytes[c]) {
