@@ -14,7 +14,9 @@
 #include <unordered_map>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
+// The address sanitizer's own calls for memory a program keeps for reuse.
+extern "C" void __asan_poison_memory_region(void const volatile* address, size_t size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* address, size_t size);
 #endif
 
 namespace zd {
@@ -114,10 +116,10 @@ struct FreeBlock {
 // still caught.
 #if defined(__SANITIZE_ADDRESS__)
 void poisonKept(FreeBlock* block) {
-    ASAN_POISON_MEMORY_REGION(block + 1, kPooledBlockSize - sizeof(FreeBlock));
+    __asan_poison_memory_region(block + 1, kPooledBlockSize - sizeof(FreeBlock));
 }
 void unpoisonKept(FreeBlock* block) {
-    ASAN_UNPOISON_MEMORY_REGION(block + 1, kPooledBlockSize - sizeof(FreeBlock));
+    __asan_unpoison_memory_region(block + 1, kPooledBlockSize - sizeof(FreeBlock));
 }
 #else
 void poisonKept(FreeBlock*) {}
