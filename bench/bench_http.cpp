@@ -1,9 +1,11 @@
 // The request engine against plain libcurl on the same loopback server:
 // 1000 sequential keep-alive GETs and 200 url-encoded form POSTs per
-// iteration, each way. The two ways take turns in runs of 50 requests, so
-// that both meet the same load from the rest of the machine; the counters
-// give each way's time per request and their ratio, over all runs and over
-// the fastest run of each (the least disturbed).
+// iteration, each way. The two ways take turns in runs of 50 requests (which
+// goes first alternating), so that both meet the same load from the rest of
+// the machine; the counters give each way's time per request and their
+// ratio, over all runs, over the fastest run of each (the least disturbed)
+// and the median of the runs' own ratios (`ratio_median`, the figure the
+// goal is held to).
 #include "net/NKDownloadCache.h"
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/FileManager.h"
@@ -19,6 +21,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace zd;
 using namespace zd::test;
@@ -55,20 +59,28 @@ struct Side {
     std::function<bool(int)> send;
     double total = 0;
     double fastestRun = 1e9;
+    double lastRun = 0;
 };
 
 // Sends `count` requests each way, taking turns in runs, and reports.
 void compare(benchmark::State& state, int count, Side& engine, Side& curl) {
+    std::vector<double> runRatios;
+    bool curlFirst = true;
     for (auto _ : state) {
         for (int start = 0; start < count; start += Run) {
-            for (Side* side : {&curl, &engine}) {
+            Side* order[] = {&curl, &engine};
+            if (!curlFirst) std::swap(order[0], order[1]);
+            curlFirst = !curlFirst;
+            for (Side* side : order) {
                 auto began = std::chrono::steady_clock::now();
                 for (int i = start; i < std::min(count, start + Run); ++i)
                     if (!side->send(i)) state.SkipWithError("a request failed");
                 double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
                 side->total += seconds;
+                side->lastRun = seconds;
                 side->fastestRun = std::min(side->fastestRun, seconds);
             }
+            runRatios.push_back(engine.lastRun / curl.lastRun);
         }
     }
     double requests = static_cast<double>(state.iterations()) * count;
@@ -76,6 +88,8 @@ void compare(benchmark::State& state, int count, Side& engine, Side& curl) {
     state.counters["curl_us"] = curl.total / requests * 1e6;
     state.counters["ratio"] = engine.total / curl.total;
     state.counters["ratio_fastest"] = engine.fastestRun / curl.fastestRun;
+    std::nth_element(runRatios.begin(), runRatios.begin() + static_cast<std::ptrdiff_t>(runRatios.size() / 2), runRatios.end());
+    state.counters["ratio_median"] = runRatios[runRatios.size() / 2];
 }
 
 void GETs1000(benchmark::State& state) {

@@ -5,7 +5,8 @@
 // list of a few thousand rows with varied keys and text, and a 500-post
 // thread. Bytes/s is the input size. The parse benchmarks also report
 // tree_bytes_per_input_byte: the heap the parsed tree holds (what malloc has
-// handed out while it lives) per byte of input.
+// handed out while it lives) per byte of input. The races run the codec and
+// RapidJSON in turns within one benchmark and report their ratio.
 #include "core/codecs/JsonParser.h"
 #include "core/codecs/JsonWriter.h"
 
@@ -18,10 +19,12 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,8 +223,11 @@ void setLabel(benchmark::State& state, int which) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.text.size()));
 }
 
-// Heap in use by this process, in bytes.
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Heap in use by this process, in bytes, leaving out the arena blocks the
+// thread keeps for its next parse (handed out, but held by no tree).
+size_t heapInUse() {
+    return mallinfo2().uordblks - zd::detail::Arena::pooledBlockCount() * zd::detail::Arena::kLargeChunkSize;
+}
 
 // Parses once more outside the timing, keeping the tree alive while the
 // heap is measured.
@@ -313,6 +319,82 @@ void BM_Write_nlohmann(benchmark::State& state) {
     setLabel(state, static_cast<int>(state.range(0)));
 }
 
+// The codec and RapidJSON on the same work in one run: each iteration is a
+// round of a few operations each way, the side that goes first alternating,
+// so both meet the same load from the rest of the machine. The counters are
+// each side's median time per operation and the median over rounds of
+// RapidJSON's time over the codec's (`speed_vs_rapidjson`: 1.0 or more is
+// at least as fast).
+template <typename Ours, typename Peer> void race(benchmark::State& state, Ours ours, Peer peer) {
+    constexpr int perRound = 4;
+    std::vector<double> oursTimes, peerTimes, ratios;
+    auto timed = [](auto& work) {
+        auto began = std::chrono::steady_clock::now();
+        for (int i = 0; i < perRound; ++i) work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / perRound;
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double oursTime, peerTime;
+        if (oursFirst) {
+            oursTime = timed(ours);
+            peerTime = timed(peer);
+        } else {
+            peerTime = timed(peer);
+            oursTime = timed(ours);
+        }
+        oursFirst = !oursFirst;
+        oursTimes.push_back(oursTime);
+        peerTimes.push_back(peerTime);
+        ratios.push_back(peerTime / oursTime);
+    }
+    auto median = [](std::vector<double> values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["zendrel_us"] = median(oursTimes) * 1e6;
+    state.counters["rapidjson_us"] = median(peerTimes) * 1e6;
+    state.counters["speed_vs_rapidjson"] = median(ratios);
+    state.SetLabel(std::string(input(static_cast<int>(state.range(0))).name));
+}
+
+void BM_Race_Parse(benchmark::State& state) {
+    const std::string& text = input(static_cast<int>(state.range(0))).text;
+    race(
+        state,
+        [&] {
+            zd::JsonParser parser;
+            auto value = parser.objectWithString(text);
+            benchmark::DoNotOptimize(value);
+        },
+        [&] {
+            rapidjson::Document document;
+            document.Parse(text.data(), text.size());
+            benchmark::DoNotOptimize(document);
+        });
+}
+
+void BM_Race_Write(benchmark::State& state) {
+    const std::string& text = input(static_cast<int>(state.range(0))).text;
+    zd::JsonParser parser;
+    const zd::Value value = *parser.objectWithString(text);
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    race(
+        state,
+        [&] {
+            zd::JsonWriter writer;
+            auto json = writer.stringWithObject(value);
+            benchmark::DoNotOptimize(json);
+        },
+        [&] {
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            document.Accept(writer);
+            benchmark::DoNotOptimize(buffer.GetString());
+        });
+}
+
 } // namespace
 
 // Every benchmark runs on each of the five inputs.
@@ -324,5 +406,7 @@ BENCHMARK(BM_Parse_nlohmann)->Apply(inputs);
 BENCHMARK(BM_Write_Zendrel)->Apply(inputs);
 BENCHMARK(BM_Write_RapidJSON)->Apply(inputs);
 BENCHMARK(BM_Write_nlohmann)->Apply(inputs);
+BENCHMARK(BM_Race_Parse)->Apply(inputs);
+BENCHMARK(BM_Race_Write)->Apply(inputs);
 
 BENCHMARK_MAIN();

@@ -65,7 +65,7 @@ std::optional<Value> JsonParser::fragmentWithString(std::optional<std::string_vi
 
     // Chunks of about half the text, up to 64 KB: few blocks for a large
     // reply, little left unused after a small one.
-    arena_ = std::make_unique<detail::Arena>(std::min<size_t>(text->size() / 2, 64 * 1024));
+    arena_ = std::make_unique<detail::Arena>(std::min<size_t>(text->size() / 2, detail::Arena::kLargeChunkSize));
     items_.clear();
     members_.clear();
     Bits value;

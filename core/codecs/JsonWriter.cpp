@@ -5,8 +5,10 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace zd {
@@ -62,7 +64,10 @@ namespace {
 
 // About the length of the compact text (escapes not counted), so the output
 // is allocated once rather than copied on every doubling; bounded by the
-// nesting limit like the writing itself.
+// nesting limit like the writing itself. One block of the final size is
+// also what the heap can hand out again next time without faulting in
+// fresh pages: a text grown by doubling leaves a trail of large blocks
+// behind that the heap gives back to the kernel.
 size_t estimatedLength(const Value& value, std::uint32_t depth) {
     switch (value.type()) {
     case Value::Type::String: return value.string().size() + 2;
@@ -87,27 +92,75 @@ size_t estimatedLength(const Value& value, std::uint32_t depth) {
 
 } // namespace
 
+// The text being written. Each piece first makes room for the most it can
+// take and is then written through a plain pointer, so a string or a number
+// costs one capacity check rather than one per byte or run; the text is cut
+// to its length at the end.
+class JsonWriter::Output {
+public:
+    Output(std::string& text, size_t expected) : text_(text) {
+        text_.resize(expected);
+        next_ = text_.data();
+        end_ = next_ + text_.size();
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // Where the next bytes go; there is room for `bytes` of them. Commit
+    // with advance().
+    char* room(size_t bytes) {
+        if (static_cast<size_t>(end_ - next_) < bytes) grow(bytes);
+        return next_;
+    }
+    void advance(char* to) { next_ = to; }
+
+    void put(char c) {
+        *room(1) = c;
+        ++next_;
+    }
+    void put(const char* bytes, size_t count) {
+        std::memcpy(room(count), bytes, count);
+        next_ += count;
+    }
+    void finish() { text_.resize(static_cast<size_t>(next_ - text_.data())); }
+
+private:
+    void grow(size_t bytes) {
+        size_t used = static_cast<size_t>(next_ - text_.data());
+        text_.resize(std::max(text_.size() * 2, used + bytes));
+        next_ = text_.data() + used;
+        end_ = text_.data() + text_.size();
+    }
+
+    std::string& text_;
+    char* next_;
+    char* end_;
+};
+
 std::optional<std::string> JsonWriter::stringWithFragment(const Value& value) {
     clearErrorTrace();
     depth_ = 0;
     std::string json;
-    // Escapes aren't counted: a little room for them spares growing (and
-    // copying) the whole text near its end.
-    size_t estimate = humanReadable_ ? 128 : estimatedLength(value, 0);
-    json.reserve(estimate + estimate / 16 + 16);
-    if (!appendValue(value, json)) return std::nullopt;
+    {
+        // Escapes aren't counted: a little room for them spares growing (and
+        // copying) the whole text near its end.
+        size_t estimate = humanReadable_ ? 128 : estimatedLength(value, 0);
+        Output output(json, estimate + estimate / 16 + 64);
+        if (!appendValue(value, output)) return std::nullopt;
+        output.finish();
+    }
     return json;
 }
 
-bool JsonWriter::appendValue(const Value& value, std::string& json) {
+bool JsonWriter::appendValue(const Value& value, Output& json) {
     switch (value.type()) {
     case Value::Type::Dictionary: return appendDictionary(value.dictionary(), json);
     case Value::Type::Array: return appendArray(value.array(), json);
     case Value::Type::String: appendString(value.string(), json); return true;
-    case Value::Type::Bool: value.boolValue() ? json.append("true", 4) : json.append("false", 5); return true;
+    case Value::Type::Bool: value.boolValue() ? json.put("true", 4) : json.put("false", 5); return true;
     case Value::Type::Integer:
     case Value::Type::Decimal: return appendNumber(value, json);
-    case Value::Type::Null: json.append("null", 4); return true;
+    case Value::Type::Null: json.put("null", 4); return true;
     case Value::Type::Data:
     case Value::Type::Date: break;
     }
@@ -116,16 +169,16 @@ bool JsonWriter::appendValue(const Value& value, std::string& json) {
     return false;
 }
 
-bool JsonWriter::appendNumber(const Value& value, std::string& json) {
-    char buffer[32];
+bool JsonWriter::appendNumber(const Value& value, Output& json) {
+    constexpr size_t longest = 32;
     if (value.isInteger()) {
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.integerValue());
-        json.append(buffer, static_cast<size_t>(end - buffer));
+        char* out = json.room(longest);
+        json.advance(std::to_chars(out, out + longest, value.integerValue()).ptr);
         return true;
     }
     std::string_view text = value.decimalIf()->text;
     if (isJSONNumber(text)) {
-        json += text;
+        json.put(text.data(), text.size());
         return true;
     }
     // A decimal whose text JSON can't carry is written by its value; NaN and
@@ -135,45 +188,48 @@ bool JsonWriter::appendNumber(const Value& value, std::string& json) {
         addErrorWithCode(JSONErrorCode::Unsupported, format("JSON serialisation not supported for %.*s", static_cast<int>(text.size()), text.data()));
         return false;
     }
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-    json.append(buffer, static_cast<size_t>(end - buffer));
+    char* out = json.room(longest);
+    json.advance(std::to_chars(out, out + longest, d).ptr);
     return true;
 }
 
-void JsonWriter::indent(std::string& json) const {
-    json += '\n';
-    json.append(2 * static_cast<size_t>(depth_), ' ');
+void JsonWriter::indent(Output& json) const {
+    size_t width = 2 * static_cast<size_t>(depth_);
+    char* out = json.room(width + 1);
+    *out++ = '\n';
+    std::memset(out, ' ', width);
+    json.advance(out + width);
 }
 
-bool JsonWriter::appendArray(const Array& array, std::string& json) {
+bool JsonWriter::appendArray(const Array& array, Output& json) {
     if (!enterContainer()) return false;
-    json += '[';
+    json.put('[');
     bool first = true;
     for (const Value& element : array) {
-        if (!first) json += ',';
+        if (!first) json.put(',');
         first = false;
         if (humanReadable_) indent(json);
         if (!appendValue(element, json)) return false;
     }
     leaveContainer();
     if (humanReadable_ && !array.empty()) indent(json);
-    json += ']';
+    json.put(']');
     return true;
 }
 
-bool JsonWriter::appendDictionary(const Dictionary& dictionary, std::string& json) {
+bool JsonWriter::appendDictionary(const Dictionary& dictionary, Output& json) {
     if (!enterContainer()) return false;
-    json += '{';
+    json.put('{');
     bool first = true;
     auto appendMember = [&](const Dictionary::Entry& entry) {
-        if (!first) json += ',';
+        if (!first) json.put(',');
         first = false;
         if (humanReadable_) indent(json);
         appendString(entry.first, json);
         if (humanReadable_)
-            json.append(" : ", 3);
+            json.put(" : ", 3);
         else
-            json += ':';
+            json.put(':');
         if (appendValue(entry.second, json)) return true;
         addErrorWithCode(JSONErrorCode::Unsupported,
                          format("Unsupported value for key %s in object", entry.first.str().c_str()));
@@ -193,55 +249,145 @@ bool JsonWriter::appendDictionary(const Dictionary& dictionary, std::string& jso
     }
     leaveContainer();
     if (humanReadable_ && !dictionary.empty()) indent(json);
-    json += '}';
+    json.put('}');
     return true;
 }
 
+namespace {
+
+// Bytes that end a plain run: the double quote, the backslash, the control
+// bytes and every byte of 0x80 and above (checked for well-formed UTF-8).
+constexpr auto kSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (int b = 0; b < 256; ++b) special[static_cast<size_t>(b)] = b < 0x20 || b == '"' || b == '\\' || b >= 0x80;
+    return special;
+}();
+
+// The longest escape (\u00XX) is six bytes for one; a run copied sixteen
+// bytes at a time may write up to fifteen more, and a character that
+// begins in a piece may end three bytes after it.
+constexpr size_t kPieceBytes = 1024;
+constexpr size_t pieceRoom(size_t pieceBytes) { return 6 * (pieceBytes + 16 + 3) + 2; }
+
+// Whether none of the eight bytes is special (see kSpecialBytes).
+bool plainWord(std::uint64_t bytes) {
+    constexpr std::uint64_t ones = ~std::uint64_t{0} / 255, highs = ones * 0x80;
+    auto hasZero = [](std::uint64_t x) { return (x - ones) & ~x; };
+    std::uint64_t special = bytes | ((bytes - ones * 0x20) & ~bytes) | hasZero(bytes ^ (ones * '"')) |
+                            hasZero(bytes ^ (ones * '\\'));
+    return (special & highs) == 0;
+}
+
+// Copies a short text of 4 to 16 bytes to out when none of its bytes is
+// special: two overlapping loads cover it, with no loop.
+bool copyPlainShort(const char* text, size_t length, char* out) {
+    if (length >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, text, 8);
+        std::memcpy(&tail, text + length - 8, 8);
+        if (!plainWord(head) || !plainWord(tail)) return false;
+        if (length > 16) return false;
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + length - 8, &tail, 8);
+        return true;
+    }
+    std::uint32_t head, tail;
+    std::memcpy(&head, text, 4);
+    std::memcpy(&tail, text + length - 4, 4);
+    if (!plainWord(head | (std::uint64_t{tail} << 32))) return false;
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + length - 4, &tail, 4);
+    return true;
+}
+
+} // namespace
+
 // Plain runs, well-formed multi-byte sequences included, are copied whole;
 // a byte that starts no well-formed sequence is written as U+FFFD, so the
-// output is valid JSON whatever the string holds.
-void JsonWriter::appendString(std::string_view string, std::string& json) {
-    json += '"';
-    const char* p = string.data();
-    const char* end = p + string.size();
-    for (;;) {
-        const char* special = detail::findStringSpecial(p, end);
-        while (special != end && static_cast<unsigned char>(*special) >= 0x80) {
-            // Text in other scripts is mostly multi-byte characters in a row.
-            size_t length;
-            do {
-                length = detail::validSequenceLength(reinterpret_cast<const unsigned char*>(special),
-                                                     reinterpret_cast<const unsigned char*>(end));
-                special += length;
-            } while (length > 0 && special != end && static_cast<unsigned char>(*special) >= 0x80);
-            if (length == 0) break;
-            special = detail::findStringSpecial(special, end);
-        }
-        json.append(p, static_cast<size_t>(special - p)); // the pointer pair form goes through replace()
-        if (special == end) break;
-        auto c = static_cast<unsigned char>(*special);
-        p = special + 1;
-        switch (c) {
-        case '"': json += "\\\""; break;
-        case '\\': json += "\\\\"; break;
-        case '\b': json += "\\b"; break;
-        case '\t': json += "\\t"; break;
-        case '\n': json += "\\n"; break;
-        case '\f': json += "\\f"; break;
-        case '\r': json += "\\r"; break;
-        default:
-            if (c >= 0x80) {
-                detail::appendUTF8(json, detail::kReplacementCharacter);
-                p = special + detail::invalidSequenceLength(reinterpret_cast<const unsigned char*>(special),
-                                                            reinterpret_cast<const unsigned char*>(end));
-            } else {
-                static const char hex[] = "0123456789abcdef";
-                char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                json.append(escape, 6);
-            }
+// output is valid JSON whatever the string holds. The text goes in pieces,
+// so a long string never needs room for six times its length at once.
+void JsonWriter::appendString(std::string_view string, Output& json) {
+    // Most keys and many values are short plain text.
+    if (string.size() >= 4 && string.size() <= 16) {
+        char* out = json.room(string.size() + 2);
+        if (copyPlainShort(string.data(), string.size(), out + 1)) {
+            out[0] = '"';
+            out[string.size() + 1] = '"';
+            json.advance(out + string.size() + 2);
+            return;
         }
     }
-    json += '"';
+    json.put('"');
+    const auto* p = reinterpret_cast<const unsigned char*>(string.data());
+    const auto* end = p + string.size();
+    while (p < end) {
+        const auto* pieceEnd = end - p > static_cast<std::ptrdiff_t>(kPieceBytes) ? p + kPieceBytes : end;
+        char* out = json.room(pieceRoom(static_cast<size_t>(pieceEnd - p)));
+        while (p < pieceEnd) {
+            unsigned char c = *p;
+            if (!kSpecialBytes[c]) {
+#if defined(__SSE2__)
+                if (end - p >= 16) {
+                    // Copied whole first, kept up to the first byte that needs a look.
+                    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+                    int mask = detail::stringSpecialMask(chunk);
+                    if (mask == 0) {
+                        p += 16;
+                        out += 16;
+                        continue;
+                    }
+                    int plain = __builtin_ctz(static_cast<unsigned>(mask));
+                    p += plain;
+                    out += plain;
+                    c = *p;
+                } else {
+                    *out++ = static_cast<char>(c);
+                    ++p;
+                    continue;
+                }
+#else
+                *out++ = static_cast<char>(c);
+                ++p;
+                continue;
+#endif
+            }
+            if (c >= 0x80) {
+                size_t length = detail::validSequenceLength(p, end);
+                if (length > 0) {
+                    std::memcpy(out, p, length);
+                } else {
+                    std::memcpy(out, "\xEF\xBF\xBD", 3); // U+FFFD
+                    out += 3;
+                    length = detail::invalidSequenceLength(p, end);
+                    p += length;
+                    continue;
+                }
+                out += length;
+                p += length;
+                continue;
+            }
+            ++p;
+            *out++ = '\\';
+            switch (c) {
+            case '"': *out++ = '"'; break;
+            case '\\': *out++ = '\\'; break;
+            case '\b': *out++ = 'b'; break;
+            case '\t': *out++ = 't'; break;
+            case '\n': *out++ = 'n'; break;
+            case '\f': *out++ = 'f'; break;
+            case '\r': *out++ = 'r'; break;
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                const char escape[5] = {'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                std::memcpy(out, escape, 5);
+                out += 5;
+            }
+            }
+        }
+        json.advance(out);
+    }
+    json.put('"');
 }
 
 } // namespace zd

@@ -29,12 +29,13 @@ public:
     void setSortKeys(bool sortKeys) { sortKeys_ = sortKeys; }
 
 private:
-    bool appendValue(const Value& value, std::string& json);
-    bool appendArray(const Array& array, std::string& json);
-    bool appendDictionary(const Dictionary& dictionary, std::string& json);
-    void appendString(std::string_view string, std::string& json);
-    bool appendNumber(const Value& value, std::string& json);
-    void indent(std::string& json) const;
+    class Output;
+    bool appendValue(const Value& value, Output& json);
+    bool appendArray(const Array& array, Output& json);
+    bool appendDictionary(const Dictionary& dictionary, Output& json);
+    void appendString(std::string_view string, Output& json);
+    bool appendNumber(const Value& value, Output& json);
+    void indent(Output& json) const;
 
     bool sortKeys_ = false;
     bool humanReadable_ = false;

@@ -4,6 +4,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/detail/RunLoopImpl.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -24,6 +26,39 @@ namespace zd {
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The thread's id and the process's are each a system call, and a loop asks
+// on every timer, source and run; so they are asked once. A forked child
+// has new ones (its one thread a copy of the forking thread): the handler
+// makes it ask again.
+thread_local constinit pid_t cachedThreadId = 0;
+std::atomic<pid_t> cachedProcessId{0};
+
+void forgetIds() {
+    cachedThreadId = 0;
+    cachedProcessId.store(0, std::memory_order_relaxed);
+}
+
+pid_t currentThreadId() {
+    if (cachedThreadId == 0) {
+        static const bool forgetsInForkedChild = [] { return ::pthread_atfork(nullptr, nullptr, &forgetIds) == 0; }();
+        pid_t id = gettid();
+        // Without the handler a forked child could read its parent's ids.
+        if (!forgetsInForkedChild) return id;
+        cachedThreadId = id;
+    }
+    return cachedThreadId;
+}
+
+pid_t processId() {
+    pid_t id = cachedProcessId.load(std::memory_order_relaxed);
+    if (id == 0) {
+        currentThreadId(); // registers the fork handler first
+        id = getpid();
+        cachedProcessId.store(id, std::memory_order_relaxed);
+    }
+    return id;
+}
 
 bool modeMatches(std::string_view itemMode, std::string_view runMode) {
     if (itemMode == runMode) return true;
@@ -61,7 +96,7 @@ void RunLoop::Impl::drainWake() const {
     [[maybe_unused]] ssize_t got = ::read(wakeFd, &count, sizeof count);
 }
 
-bool RunLoop::Impl::onOwnerThread() const { return gettid() == ownerThread; }
+bool RunLoop::Impl::onOwnerThread() const { return currentThreadId() == ownerThread; }
 
 bool RunLoop::Impl::hasPerformIn(std::string_view mode) const {
     for (const Perform& p : performs)
@@ -240,7 +275,7 @@ std::shared_ptr<RunLoop> RunLoop::currentShared() {
             RunLoop& mainLoop = main();
             loop = std::shared_ptr<RunLoop>(std::shared_ptr<RunLoop>{}, &mainLoop);
         } else {
-            loop = std::shared_ptr<RunLoop>(new RunLoop(std::make_shared<Impl>(gettid(), false)));
+            loop = std::shared_ptr<RunLoop>(new RunLoop(std::make_shared<Impl>(currentThreadId(), false)));
         }
     }
     return loop;
@@ -251,7 +286,7 @@ RunLoop& RunLoop::current() { return *currentShared(); }
 RunLoop& RunLoop::main() {
     // Never destroyed: timers and performs may still reference it while the
     // process exits.
-    static RunLoop* mainLoop = new RunLoop(std::make_shared<Impl>(getpid(), true));
+    static RunLoop* mainLoop = new RunLoop(std::make_shared<Impl>(processId(), true));
     return *mainLoop;
 }
 
@@ -263,7 +298,9 @@ void RunLoop::perform(std::function<void()> fn, std::string_view mode) {
         std::lock_guard lock(impl_->mutex);
         impl_->performs.push_back({std::move(fn), std::string(mode)});
     }
-    impl_->wake();
+    // The loop's own thread is in one of its callbacks or not running it;
+    // either way the loop looks at its performs before it waits again.
+    if (!impl_->onOwnerThread()) impl_->wake();
 }
 
 void RunLoop::addTimer(const Ref<Timer>& timer, std::string_view mode) {
@@ -358,7 +395,9 @@ void RunLoop::run() {
 
 void RunLoop::stop() {
     impl_->stopRequested = true;
-    impl_->wake();
+    // A run checks for a stop after every callback, so only another
+    // thread has to wake it.
+    if (!impl_->onOwnerThread()) impl_->wake();
 }
 
 void RunLoop::wakeUp() { impl_->wake(); }
@@ -375,7 +414,7 @@ std::string_view RunLoop::currentMode() const {
     return impl_->modeStack.back();
 }
 
-bool isMainThread() { return gettid() == getpid(); }
+bool isMainThread() { return currentThreadId() == processId(); }
 
 void performOnMainThread(std::function<void()> fn) { RunLoop::main().perform(std::move(fn)); }
 

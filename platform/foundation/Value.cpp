@@ -13,6 +13,12 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own calls for memory a program keeps for reuse.
+extern "C" void __asan_poison_memory_region(void const volatile* address, size_t size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* address, size_t size);
+#endif
+
 namespace zd {
 
 namespace detail {
@@ -87,15 +93,103 @@ void ownText(unsigned char* raw) {
 
 struct Arena::Chunk {
     Chunk* next;
-    void* padding; // keeps the blocks after it 16-aligned
+    size_t size; // also keeps the blocks after it 16-aligned
 };
+
+namespace {
+
+// Blocks of the common size a tree let go of stay with the thread that let
+// go of them, up to a cap, for its next parse. Handed back to the heap, a
+// large tree's blocks are returned to the kernel and the next large reply
+// faults every page in again, which costs more than the parse itself. One
+// pool per thread needs no lock; a tree freed on another thread than the
+// one that parsed it feeds that thread's pool.
+constexpr size_t kPooledBlockSize = Arena::kLargeChunkSize;
+constexpr size_t kPoolCapBlocks = Arena::kPoolCapBytes / kPooledBlockSize;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Under the address sanitizer a kept block stays poisoned (but for its
+// link) until it is handed out again, so a read through a freed tree is
+// still caught.
+#if defined(__SANITIZE_ADDRESS__)
+void poisonKept(FreeBlock* block) {
+    __asan_poison_memory_region(block + 1, kPooledBlockSize - sizeof(FreeBlock));
+}
+void unpoisonKept(FreeBlock* block) {
+    __asan_unpoison_memory_region(block + 1, kPooledBlockSize - sizeof(FreeBlock));
+}
+#else
+void poisonKept(FreeBlock*) {}
+void unpoisonKept(FreeBlock*) {}
+#endif
+
+// Trivially destructible, so it can still be read while the thread ends
+// and after its releaser has run.
+struct BlockPool {
+    FreeBlock* head = nullptr;
+    size_t count = 0;
+    bool closed = false; // the thread is ending: blocks go straight back to the heap
+};
+
+thread_local constinit BlockPool blockPool;
+
+struct BlockPoolReleaser {
+    BlockPoolReleaser() = default;
+    BlockPoolReleaser(const BlockPoolReleaser&) = delete;
+    BlockPoolReleaser& operator=(const BlockPoolReleaser&) = delete;
+    ~BlockPoolReleaser() {
+        blockPool.closed = true;
+        while (FreeBlock* block = blockPool.head) {
+            blockPool.head = block->next;
+            unpoisonKept(block);
+            ::operator delete(block);
+        }
+        blockPool.count = 0;
+    }
+};
+
+// Made on a thread's first pooled block, so its destructor empties the pool
+// when the thread ends.
+thread_local BlockPoolReleaser blockPoolReleaser;
+
+void* takePooledBlock() {
+    FreeBlock* block = blockPool.head;
+    if (!block) return ::operator new(kPooledBlockSize);
+    blockPool.head = block->next;
+    --blockPool.count;
+    unpoisonKept(block);
+    return block;
+}
+
+void givePooledBlock(void* memory) {
+    if (blockPool.closed || blockPool.count >= kPoolCapBlocks) {
+        ::operator delete(memory);
+        return;
+    }
+    [[maybe_unused]] BlockPoolReleaser& releaser = blockPoolReleaser;
+    auto* block = static_cast<FreeBlock*>(memory);
+    poisonKept(block);
+    block->next = blockPool.head;
+    blockPool.head = block;
+    ++blockPool.count;
+}
+
+} // namespace
+
+size_t Arena::pooledBlockCount() { return blockPool.count; }
 
 Arena::Arena(size_t chunkSize) : chunkSize_(std::max<size_t>(chunkSize, 1024)) {}
 
 Arena::~Arena() {
     while (chunks_) {
         Chunk* next = chunks_->next;
-        ::operator delete(chunks_);
+        if (chunks_->size == kPooledBlockSize)
+            givePooledBlock(chunks_);
+        else
+            ::operator delete(chunks_);
         chunks_ = next;
     }
 }
@@ -103,7 +197,8 @@ Arena::~Arena() {
 void* Arena::allocateSlow(size_t bytes) {
     bool alone = bytes > chunkSize_ / 4 && chunks_;
     size_t size = alone ? bytes + sizeof(Chunk) : std::max(chunkSize_, bytes + sizeof(Chunk));
-    auto* chunk = static_cast<Chunk*>(::operator new(size));
+    auto* chunk = static_cast<Chunk*>(size == kPooledBlockSize ? takePooledBlock() : ::operator new(size));
+    chunk->size = size;
     if (alone) {
         // A large block gets a chunk of its own; the current one stays open.
         chunk->next = chunks_->next;

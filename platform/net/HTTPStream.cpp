@@ -196,6 +196,46 @@ int HTTPStream::Impl::onSeek(void* userp, curl_off_t offset, int origin) {
     return CURL_SEEKFUNC_OK;
 }
 
+// Up to this size curl puts a body it holds in memory into the same write
+// as the request's head.
+constexpr std::uint64_t kWholeBodyLimit = 64 * 1024;
+
+bool HTTPStream::Impl::readWholeBody() {
+    // Read as curl asks, a body leaves in writes of its own after the head,
+    // and the server reads the head, waits, then reads the body: a form
+    // post costs a round of wake-ups more than it needs. A small body is
+    // read here and handed to curl whole. Curl may then send it again on a
+    // connection that died before answering without asking onSeek, so a
+    // body that must not reach the server twice stays with the callbacks.
+    sendsWholeBody = false;
+    if (!mayResend || bodySize == 0 || bodySize > kWholeBodyLimit) return true;
+    wholeBody.resize(static_cast<size_t>(bodySize));
+    size_t got = 0;
+    while (got < wholeBody.size()) {
+        long n = 0;
+        try {
+            n = body->read(reinterpret_cast<std::uint8_t*>(wholeBody.data()) + got, wholeBody.size() - got);
+        } catch (...) {
+            n = -1;
+        }
+        if (n <= 0) {
+            std::optional<Error> cause = body->streamError();
+            error = streamError(HTTPStreamErrorKind::BodyUnreadable,
+                                cause ? cause->localizedDescription() : std::string("The request body could not be read"));
+            return false;
+        }
+        got += std::min(static_cast<size_t>(n), wholeBody.size() - got);
+    }
+    sendsWholeBody = true;
+    return true;
+}
+
+std::uint64_t HTTPStream::Impl::wholeBodyBytesSent() const {
+    curl_off_t sent = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent) != CURLE_OK || sent < 0) return 0;
+    return std::min(static_cast<std::uint64_t>(sent), bodySize);
+}
+
 bool HTTPStream::Impl::configure() {
     // The method goes into the request line as it stands: anything but a
     // token could end that line and start one of its own.
@@ -213,6 +253,7 @@ bool HTTPStream::Impl::configure() {
             return false;
         }
         bodySize = *length;
+        if (!readWholeBody()) return false;
     }
 
     {
@@ -271,6 +312,7 @@ bool HTTPStream::Impl::configure() {
     if (hasBody()) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodySize));
+        if (sendsWholeBody) curl_easy_setopt(easy, CURLOPT_POSTFIELDS, wholeBody.data());
         if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -330,6 +372,7 @@ bool HTTPStream::Impl::configure() {
 
 void HTTPStream::Impl::detachFromCurl() {
     if (easy) {
+        if (sendsWholeBody) bytesWritten = wholeBodyBytesSent();
         multi->remove(easy);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
         // A transfer cut short may leave state behind; only finished ones are kept.
@@ -531,7 +574,9 @@ size_t HTTPStream::read(std::uint8_t* buffer, size_t capacity) {
 
 bool HTTPStream::hasBytesAvailable() const { return impl_->available() > 0; }
 const HTTPMessage* HTTPStream::responseHead() const { return impl_->head ? &*impl_->head : nullptr; }
-std::uint64_t HTTPStream::bodyBytesWritten() const { return impl_->bytesWritten; }
+std::uint64_t HTTPStream::bodyBytesWritten() const {
+    return impl_->sendsWholeBody && impl_->easy ? impl_->wholeBodyBytesSent() : impl_->bytesWritten;
+}
 bool HTTPStream::connectionWasReused() const { return impl_->connectionReused; }
 
 bool HTTPStream::receivedReplyBytes() const { return impl_->replyBytesArrived; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace zd {
 namespace {
@@ -28,6 +29,40 @@ TEST(JsonWriter, EscapesOnlyQuotesBackslashesAndControls) {
     EXPECT_EQ(*json, "\"\\u0001\\b\\t\\n\\f\\r\\\\/\x7F\xC3\xA9\\u001f\"");
     std::string nul("a\0b", 3);
     EXPECT_EQ(*JSONFragment(Value(nul)), "\"a\\u0000b\"");
+}
+
+// Short texts, long ones and the bytes around sixteen-byte blocks and long
+// texts' pieces go different ways through the writer: each byte that needs
+// a look is placed at every position of texts of many lengths.
+TEST(JsonWriter, EscapesWhereverTheByteFalls) {
+    const std::pair<std::string, std::string> specials[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {"\x01", "\\u0001"}, {"\x7F", "\x7F"},
+        {"\xC3\xA9", "\xC3\xA9"}, {"\xE2\x82\xAC", "\xE2\x82\xAC"}, {"\xFF", "\xEF\xBF\xBD"},
+    };
+    auto check = [](const std::string& text, const std::string& written) {
+        EXPECT_EQ(JSONFragment(Value(text)), "\"" + written + "\"");
+        EXPECT_EQ(JSONRepresentation(Value(Dictionary{{text, Value(true)}})), "{\"" + written + "\":true}");
+    };
+    for (const auto& [special, escaped] : specials) {
+        SCOPED_TRACE(testing::PrintToString(special));
+        std::vector<size_t> lengths = {23, 24, 31, 32, 33, 40};
+        for (size_t length = 0; length <= 18; ++length) lengths.push_back(length);
+        for (size_t length : lengths) {
+            check(std::string(length, 'x'), std::string(length, 'x'));
+            for (size_t at = 0; at <= length; ++at) {
+                std::string before(at, 'x'), after(length - at, 'y');
+                check(before + special + after, before + escaped + after);
+            }
+        }
+        // Around the ends of the pieces a long text is written in.
+        for (size_t at : {1000u, 1014u, 1022u, 1023u, 1024u, 1025u, 2047u, 2048u}) {
+            std::string before(at, 'x'), after(2100 - at, 'y');
+            check(before + special + after, before + escaped + after);
+        }
+        std::string repeated, repeatedEscaped;
+        for (int i = 0; i < 1100; ++i) repeated += special, repeatedEscaped += escaped;
+        check(repeated, repeatedEscaped);
+    }
 }
 
 // Text built by code may hold bytes that are no UTF-8; the output must still

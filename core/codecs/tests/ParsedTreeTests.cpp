@@ -1,11 +1,15 @@
 // A parsed reply lives in one arena owned by its root. These tests hold the
 // promises that make that invisible: copies and moves out of the tree
 // outlive it, a parsed tree can be changed like any other Value, and many
-// threads may read one tree at once.
+// threads may read one tree at once. A large tree's blocks are kept by the
+// thread that frees it, up to a cap, and reused by its next parse.
 #include "core/codecs/JsonParser.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +117,127 @@ TEST(ParsedTree, ManyThreadsReadOneTree) {
         });
     for (std::thread& reader : readers) reader.join();
     for (int sum : sums) EXPECT_EQ(sum, 200 * (780 - 3));
+}
+
+// A reply large enough to be built of the arena's large chunks (its text
+// is over twice a chunk), its texts telling which reply and row they are.
+std::string largeReply(int reply, int rows = 4000) {
+    std::string json = R"({"rows":[)";
+    for (int i = 0; i < rows; ++i)
+        json += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"title":"row )" + std::to_string(i) +
+                " of reply " + std::to_string(reply) + R"(, longer than the inline limit","tags":["alpha","beta"]})";
+    return json + "]}";
+}
+
+// Whether every row of a parsed largeReply() reads as written: blocks
+// reused from an earlier tree must hold nothing of it.
+bool readsAsWritten(const Value& tree, int reply, int rows = 4000) {
+    const Value& list = tree["rows"];
+    if (list.array().size() != static_cast<size_t>(rows)) return false;
+    for (int i = 0; i < rows; ++i) {
+        const Value& row = list.at(static_cast<size_t>(i));
+        if (row["id"].intValue() != i || row["tags"].at(1).string() != "beta" ||
+            row["title"].string() != "row " + std::to_string(i) + " of reply " + std::to_string(reply) + ", longer than the inline limit")
+            return false;
+    }
+    return true;
+}
+
+constexpr size_t kCapBlocks = detail::Arena::kPoolCapBytes / detail::Arena::kLargeChunkSize;
+
+// Each case runs on a thread of its own, whose pool starts empty.
+template <typename Body> void onNewThread(Body body) { std::thread(body).join(); }
+
+TEST(ParsedTree, FreedBlocksServeTheThreadsNextParse) {
+    onNewThread([] {
+        EXPECT_EQ(detail::Arena::pooledBlockCount(), 0u);
+        { EXPECT_TRUE(readsAsWritten(parse(largeReply(1)), 1)); }
+        size_t kept = detail::Arena::pooledBlockCount();
+        EXPECT_GT(kept, 4u) << "a large tree's blocks stay with the thread";
+        EXPECT_LE(kept, kCapBlocks);
+        {
+            Value second = parse(largeReply(2));
+            EXPECT_EQ(detail::Arena::pooledBlockCount(), 0u) << "the next parse takes the kept blocks first";
+            EXPECT_TRUE(readsAsWritten(second, 2));
+        }
+        EXPECT_EQ(detail::Arena::pooledBlockCount(), kept);
+        // A small reply's arena is made of smaller chunks and leaves the pool alone.
+        { EXPECT_TRUE(readsAsWritten(parse(largeReply(3, 20)), 3, 20)); }
+        EXPECT_EQ(detail::Arena::pooledBlockCount(), kept);
+    });
+}
+
+TEST(ParsedTree, KeptBlocksStopAtTheCap) {
+    onNewThread([] {
+        // Trees hold more than their text, so these hold well over the cap.
+        const std::string reply = largeReply(0);
+        std::vector<Value> trees;
+        for (size_t text = 0; text < detail::Arena::kPoolCapBytes + detail::Arena::kPoolCapBytes / 4; text += reply.size())
+            trees.push_back(parse(reply));
+        trees.clear();
+        EXPECT_EQ(detail::Arena::pooledBlockCount(), kCapBlocks) << "blocks beyond the cap go back to the heap";
+        EXPECT_TRUE(readsAsWritten(parse(largeReply(1)), 1));
+        EXPECT_EQ(detail::Arena::pooledBlockCount(), kCapBlocks);
+    });
+}
+
+// Workers parse and hand their trees to a reader that checks and frees
+// them, so blocks cross threads all the time: each thread's pool is its
+// own, and one that ends gives its blocks back (the leak checker of the
+// sanitizer build sees any that stay).
+TEST(ParsedTree, TreesFreedOnAnotherThreadFeedThatThread) {
+    constexpr int workers = 3, repliesEach = 8, rows = 2000;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::pair<int, Value>> handed;
+    int finishedWorkers = 0;
+    std::vector<size_t> workerPools(workers);
+    size_t readerPool = 0;
+    int checked = 0, wrong = 0;
+
+    std::thread reader([&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return !handed.empty() || finishedWorkers == workers; });
+            if (handed.empty()) break;
+            auto [reply, tree] = std::move(handed.front());
+            handed.pop_front();
+            lock.unlock();
+            if (!readsAsWritten(tree, reply, rows)) ++wrong;
+            tree = Value(); // freed here, on the reader's thread
+            ++checked;
+            lock.lock();
+        }
+        readerPool = detail::Arena::pooledBlockCount();
+    });
+    std::vector<std::thread> parsers;
+    for (int w = 0; w < workers; ++w)
+        parsers.emplace_back([&, w] {
+            for (int i = 0; i < repliesEach; ++i) {
+                int reply = w * 100 + i;
+                Value tree = parse(largeReply(reply, rows));
+                // Every other tree is freed where it was made.
+                if (i % 2 && !readsAsWritten(tree, reply, rows)) ADD_FAILURE() << "reply " << reply;
+                if (i % 2) continue;
+                std::lock_guard lock(mutex);
+                handed.emplace_back(reply, std::move(tree));
+                changed.notify_all();
+            }
+            workerPools[static_cast<size_t>(w)] = detail::Arena::pooledBlockCount();
+            std::lock_guard lock(mutex);
+            ++finishedWorkers;
+            changed.notify_all();
+        });
+    for (std::thread& parser : parsers) parser.join();
+    reader.join();
+    EXPECT_EQ(checked, workers * repliesEach / 2);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(readerPool, 0u) << "the reader keeps what it freed";
+    EXPECT_LE(readerPool, kCapBlocks);
+    for (size_t pool : workerPools) {
+        EXPECT_GT(pool, 0u);
+        EXPECT_LE(pool, kCapBlocks);
+    }
 }
 
 } // namespace

@@ -16,9 +16,15 @@
 
 namespace zd::detail {
 
-// Memory handed out in chunks and given back all at once.
+// Memory handed out in chunks and given back all at once. Chunks of
+// kLargeChunkSize, what a large reply's tree is built of, are kept by the
+// thread that frees them (up to kPoolCapBytes each) and reused by its next
+// arena, so a large parse writes into pages that are already mapped.
 class Arena {
 public:
+    static constexpr size_t kLargeChunkSize = 64 * 1024;
+    static constexpr size_t kPoolCapBytes = 8 * 1024 * 1024;
+
     explicit Arena(size_t chunkSize);
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
@@ -32,6 +38,9 @@ public:
         next_ += bytes;
         return block;
     }
+
+    // Blocks the calling thread keeps for its next arenas.
+    static size_t pooledBlockCount();
 
 private:
     struct Chunk;

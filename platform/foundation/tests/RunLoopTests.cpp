@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,67 @@ TEST(RunLoop, MainLoopIsTheProcessFirstThreads) {
     }).join();
     EXPECT_FALSE(workerIsMain);
     EXPECT_NE(workerLoop, &RunLoop::main());
+}
+
+// Thread ids are asked once per thread; a forked child is another process
+// whose one thread is its main thread, whichever thread forked it.
+TEST(RunLoop, AForkedChildKnowsItsOwnMainThread) {
+    ASSERT_TRUE(isMainThread());
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread([&] {
+        ASSERT_FALSE(isMainThread()); // known to this thread from now on
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char answer = isMainThread() ? 'y' : 'n';
+            [[maybe_unused]] ssize_t written = ::write(fds[1], &answer, 1);
+            ::_exit(0);
+        }
+        char answer = 0;
+        EXPECT_EQ(::read(fds[0], &answer, 1), 1);
+        EXPECT_EQ(answer, 'y');
+        EXPECT_FALSE(isMainThread()) << "the parent's thread is still a worker";
+    }).join();
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_TRUE(isMainThread());
+}
+
+// Performs and stops made by the loop's own callbacks write nothing to wake
+// it: the loop must still serve them at once rather than wait out its run.
+TEST(RunLoop, PerformsAndStopsFromItsOwnCallbacksAreServedWithoutWaiting) {
+    RunLoop& loop = RunLoop::current();
+    std::vector<std::string> trace;
+    loop.perform([&] {
+        trace.push_back("first");
+        loop.perform([&] {
+            trace.push_back("second");
+            loop.stop();
+        });
+    });
+    // A loop that slept through them would end its run timed out.
+    EXPECT_EQ(loop.runMode(DefaultRunLoopMode, 30), RunLoop::RunResult::Stopped);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first", "second"}));
+
+    // From an fd source's callback too, which runs between two waits.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    bool performed = false;
+    RunLoop::SourceId id = loop.addFdSource(fds[0], RunLoop::Readable, [&](unsigned) {
+        char byte;
+        [[maybe_unused]] ssize_t got = ::read(fds[0], &byte, 1);
+        loop.perform([&] {
+            performed = true;
+            loop.stop();
+        });
+    });
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    EXPECT_EQ(loop.runMode(DefaultRunLoopMode, 30), RunLoop::RunResult::Stopped);
+    EXPECT_TRUE(performed);
+    loop.removeFdSource(id);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST(RunLoop, TimersFireInOrderOfFireDate) {

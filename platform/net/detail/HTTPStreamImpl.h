@@ -23,6 +23,10 @@ struct HTTPStream::Impl {
     std::uint64_t bodyOffset = 0;
     std::uint64_t bodySize = 0;
     std::uint64_t bytesWritten = 0;
+    // A small body curl sends from memory, whole, in the same write as the
+    // head (see configure()).
+    std::string wholeBody;
+    bool sendsWholeBody = false;
 
     std::optional<Proxy> proxy;
     TLSSettings tls;
@@ -66,6 +70,11 @@ struct HTTPStream::Impl {
     size_t available() const { return received.size() - receivedOffset; }
 
     bool configure();
+    // Reads a small body that may be sent again into wholeBody; false (with
+    // the error) when it cannot be read.
+    bool readWholeBody();
+    // How much of wholeBody curl has sent so far.
+    std::uint64_t wholeBodyBytesSent() const;
     void detachFromCurl();
     void transferFinished(CURLcode code);
     // Tells the client what has happened since it last heard.
