@@ -9,7 +9,10 @@
 //             cost next to curl's).
 // The counters are the median over the rounds of each way's time and of
 // the in-round ratios (`cold_ratio` = cold / curl, `warm_ratio` = warm /
-// curl, `raw_ratio` = cold_raw / curl_raw).
+// curl, `raw_ratio` = cold_raw / curl_raw), and of the main thread's own
+// CPU time in the decoding ways (`*_main_cpu_ms`, `cold_main_cpu_ratio`):
+// what the user interface's thread pays, which a busy machine's
+// preemptions do not inflate.
 #include "lattice/network/LTURLCache.h"
 #include "lattice/network/LTURLRequest.h"
 #include "lattice/network/LTURLRequestQueue.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +78,18 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A way's wall-clock time and the main thread's CPU time in it.
+struct Pass {
+    double ms = 0;
+    double cpuMs = 0;
+};
+
 // Sends every request (decoding images, or keeping the bytes) and runs the
 // loop until all have ended; false when one failed.
 bool loadAll(bool decode) {
@@ -98,21 +114,23 @@ void reopenCache() {
     LTURLCache::setSharedCache(make<LTURLCache>(CacheName));
 }
 
-double loaderCold(bool decode, bool* ok) {
+Pass loaderCold(bool decode, bool* ok) {
     reopenCache();
     LTURLCache::sharedCache()->removeAll(true);
     LTURLRequestQueue::setMainQueue(make<LTURLRequestQueue>());
     const auto start = Clock::now();
+    const double cpuStart = threadCpuMs();
     *ok = loadAll(decode) && *ok;
-    return millisecondsSince(start);
+    return {millisecondsSince(start), threadCpuMs() - cpuStart};
 }
 
-double loaderWarm(bool* ok) {
+Pass loaderWarm(bool* ok) {
     reopenCache();
     LTURLRequestQueue::setMainQueue(make<LTURLRequestQueue>());
     const auto start = Clock::now();
+    const double cpuStart = threadCpuMs();
     *ok = loadAll(true) && *ok;
-    return millisecondsSince(start);
+    return {millisecondsSince(start), threadCpuMs() - cpuStart};
 }
 
 size_t collect(char* bytes, size_t size, size_t count, void* buffer) {
@@ -122,10 +140,11 @@ size_t collect(char* bytes, size_t size, size_t count, void* buffer) {
 
 // Plain libcurl: five transfers at once on one multi handle, each image
 // decoded as its transfer ends.
-double plainCurl(CURLM* multi, bool decode, bool* ok) {
+Pass plainCurl(CURLM* multi, bool decode, bool* ok) {
     // The loader's disk writes of the pass before have landed.
     reopenCache();
     const auto start = Clock::now();
+    const double cpuStart = threadCpuMs();
     std::map<CURL*, std::string> bodies;
     size_t next = 0;
     int running = 0, done = 0;
@@ -160,7 +179,7 @@ double plainCurl(CURLM* multi, bool decode, bool* ok) {
         }
         if (done < ImageCount) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }
-    return millisecondsSince(start);
+    return {millisecondsSince(start), threadCpuMs() - cpuStart};
 }
 
 double median(std::vector<double> values) {
@@ -178,19 +197,23 @@ void LoaderAgainstCurl(benchmark::State& state) {
     loaderWarm(&ok);
     std::map<std::string, std::vector<double>> times;
     for (auto _ : state) {
-        const double curl = plainCurl(multi, true, &ok);
-        const double cold = loaderCold(true, &ok);
-        const double warm = loaderWarm(&ok);
-        const double curlRaw = plainCurl(multi, false, &ok);
-        const double coldRaw = loaderCold(false, &ok);
-        times["curl_ms"].push_back(curl);
-        times["cold_ms"].push_back(cold);
-        times["warm_ms"].push_back(warm);
-        times["curl_raw_ms"].push_back(curlRaw);
-        times["cold_raw_ms"].push_back(coldRaw);
-        times["cold_ratio"].push_back(cold / curl);
-        times["warm_ratio"].push_back(warm / curl);
-        times["raw_ratio"].push_back(coldRaw / curlRaw);
+        const Pass curl = plainCurl(multi, true, &ok);
+        const Pass cold = loaderCold(true, &ok);
+        const Pass warm = loaderWarm(&ok);
+        const Pass curlRaw = plainCurl(multi, false, &ok);
+        const Pass coldRaw = loaderCold(false, &ok);
+        times["curl_ms"].push_back(curl.ms);
+        times["cold_ms"].push_back(cold.ms);
+        times["warm_ms"].push_back(warm.ms);
+        times["curl_raw_ms"].push_back(curlRaw.ms);
+        times["cold_raw_ms"].push_back(coldRaw.ms);
+        times["cold_ratio"].push_back(cold.ms / curl.ms);
+        times["warm_ratio"].push_back(warm.ms / curl.ms);
+        times["raw_ratio"].push_back(coldRaw.ms / curlRaw.ms);
+        times["curl_main_cpu_ms"].push_back(curl.cpuMs);
+        times["cold_main_cpu_ms"].push_back(cold.cpuMs);
+        times["warm_main_cpu_ms"].push_back(warm.cpuMs);
+        times["cold_main_cpu_ratio"].push_back(cold.cpuMs / curl.cpuMs);
     }
     curl_multi_cleanup(multi);
     reopenCache();
