@@ -3,7 +3,8 @@
 // (already in the image cache) and wrapping text rows, and shown by a
 // variable-height list controller in the headless front end. Reports the
 // time from reply to the first drawn frame, then scrolls the list top to
-// bottom at 60 Hz and reports the mean and worst frame.
+// bottom at 60 Hz and reports the mean and worst frame, the worst also in
+// the main thread's own CPU time (which preemptions do not inflate).
 #include "core/codecs/JSONCodec.h"
 #include "lattice/network/LTURLCache.h"
 #include "lattice/style/tests/Canvas.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 
 using namespace zd;
@@ -31,6 +33,12 @@ constexpr int kThreads = 500;
 constexpr int kAvatars = 20;
 // A brisk flick: 1200 points a second, 20 points a frame.
 constexpr CGFloat kPointsPerFrame = 20;
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 std::string avatarURL(int user) { return "http://forum.test/avatars/" + std::to_string(user) + ".png"; }
 
@@ -97,7 +105,7 @@ void BM_ListScreen(benchmark::State& state) {
     Ref<CGContext> context = CGContext::createImageContext(screen.size, true, UIScreen::mainScreen()->scale());
 
     using Clock = std::chrono::steady_clock;
-    double firstFrameMs = 0, rowsMs = 0, totalMs = 0, worstMs = 0;
+    double firstFrameMs = 0, rowsMs = 0, totalMs = 0, worstMs = 0, worstCpuMs = 0;
     long frames = 0;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -112,10 +120,12 @@ void BM_ListScreen(benchmark::State& state) {
         CGFloat bottom = table.maximumContentOffset().y;
         for (CGFloat y = 0; y <= bottom; y += kPointsPerFrame) {
             auto frameStart = Clock::now();
+            const double cpuStart = threadCpuMs();
             table.setContentOffset(CGPointMake(0, std::min(y, bottom)));
             app->window->layoutIfNeeded();
             detail::Renderer::renderScreen(context);
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+            worstCpuMs = std::max(worstCpuMs, threadCpuMs() - cpuStart);
             totalMs += ms;
             worstMs = std::max(worstMs, ms);
             ++frames;
@@ -130,6 +140,7 @@ void BM_ListScreen(benchmark::State& state) {
     state.counters["frames"] = double(frames) / runs;
     state.counters["ms_per_frame"] = frames ? totalMs / double(frames) : 0;
     state.counters["worst_frame_ms"] = worstMs;
+    state.counters["worst_frame_cpu_ms"] = worstCpuMs;
 }
 BENCHMARK(BM_ListScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

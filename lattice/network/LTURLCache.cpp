@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cmath>
+#include <condition_variable>
+#include <fcntl.h>
 #include <limits>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace zd {
 
@@ -45,6 +48,12 @@ std::uint32_t pixelsOf(const UIImage& image) {
     if (!(pixels > 0)) return 0;
     return pixels >= double(std::numeric_limits<std::uint32_t>::max()) ? std::numeric_limits<std::uint32_t>::max()
                                                                          : static_cast<std::uint32_t>(pixels);
+}
+
+// What an image holds in memory: its pixels, four bytes each.
+std::uint64_t bytesOf(const UIImage& image) {
+    const Ref<CGImage>& pixels = image.CGImage();
+    return pixels ? std::uint64_t(pixels->height()) * std::uint64_t(pixels->width()) * 4 : 0;
 }
 
 bool fileExists(const std::string& path) {
@@ -93,6 +102,123 @@ bool writeEntry(const std::string& path, const Data& data, Date date) {
 
 } // namespace
 
+// Writes reply bodies to disk behind the loads, in the order stored, on a
+// thread started with the first write. A body stays readable from here
+// until its file is in place (or its write failed, which reads as never
+// stored, as a synchronous failed write would). A newer store for a file
+// replaces the older one not yet written.
+class LTURLCache::Writer {
+public:
+    struct Entry {
+        std::shared_ptr<const Data> data;
+        Date date;
+    };
+
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void store(const std::string& path, std::shared_ptr<const Data> data, Date date) {
+        {
+            std::lock_guard lock(mutex_);
+            pending_[path] = Job{{std::move(data), date}, ++serial_};
+            order_.emplace_back(path, serial_);
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            // A busy writer finds the entry when it looks again: waking
+            // it costs the storing thread a system call.
+            if (!sleeping_) return;
+        }
+        wake_.notify_one();
+    }
+
+    std::optional<Entry> find(const std::string& path) const {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty()) return std::nullopt;
+        auto found = pending_.find(path);
+        if (found == pending_.end()) return std::nullopt;
+        return found->second.entry;
+    }
+
+    // The file's pending write done now, on the caller's thread, or waited
+    // for when the writer has it in hand; the file is then as a synchronous
+    // store would have left it.
+    void settle(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        landed_.wait(lock, [&] { return writing_ != path; });
+        auto found = pending_.find(path);
+        if (found == pending_.end()) return;
+        const Entry entry = std::move(found->second.entry);
+        pending_.erase(found);
+        lock.unlock();
+        writeEntry(path, *entry.data, entry.date);
+    }
+
+    // The file's pending write given up (the file is about to be removed).
+    void drop(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        landed_.wait(lock, [&] { return writing_ != path; });
+        pending_.erase(path);
+    }
+
+    void dropAll() {
+        std::unique_lock lock(mutex_);
+        landed_.wait(lock, [&] { return writing_.empty(); });
+        pending_.clear();
+        order_.clear();
+    }
+
+    void waitUntilDone() {
+        std::unique_lock lock(mutex_);
+        landed_.wait(lock, [&] { return pending_.empty() && writing_.empty(); });
+    }
+
+private:
+    struct Job {
+        Entry entry;
+        std::uint64_t serial = 0;
+    };
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            sleeping_ = true;
+            wake_.wait(lock, [&] { return stopping_ || !order_.empty(); });
+            sleeping_ = false;
+            if (order_.empty()) return;
+            auto [path, serial] = std::move(order_.front());
+            order_.pop_front();
+            auto found = pending_.find(path);
+            // Replaced by a newer store, settled or dropped meanwhile.
+            if (found == pending_.end() || found->second.serial != serial) continue;
+            const Entry entry = found->second.entry;
+            writing_ = path;
+            lock.unlock();
+            writeEntry(path, *entry.data, entry.date);
+            lock.lock();
+            writing_.clear();
+            found = pending_.find(path);
+            if (found != pending_.end() && found->second.serial == serial) pending_.erase(found);
+            landed_.notify_all();
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable landed_;
+    std::unordered_map<std::string, Job> pending_;
+    std::deque<std::pair<std::string, std::uint64_t>> order_;
+    std::string writing_;
+    std::uint64_t serial_ = 0;
+    bool sleeping_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 std::string LTPathForLocalURL(std::string_view url) {
     if (url.starts_with(BundlePrefix)) return LTPathForBundleResource(url.substr(BundlePrefix.size()));
     if (url.starts_with(DocumentsPrefix)) return LTPathForDocumentsResource(url.substr(DocumentsPrefix.size()));
@@ -101,11 +227,16 @@ std::string LTPathForLocalURL(std::string_view url) {
 
 LTURLCache::LTURLCache() : LTURLCache("Lattice") {}
 
-LTURLCache::LTURLCache(std::string name) : name_(std::move(name)), cachePath_(cachePathWithName(name_)) {
+LTURLCache::LTURLCache(std::string name)
+    : name_(std::move(name)), cachePath_(cachePathWithName(name_)), writer_(std::make_unique<Writer>()) {
     memoryWarning_ = NotificationCenter::defaultCenter().observe(MemoryWarningNotification, [this](const Notification&) {
         removeAll(false);
     });
 }
+
+LTURLCache::~LTURLCache() { writer_->waitUntilDone(); }
+
+LTURLCache::Writer& LTURLCache::writer() { return *writer_; }
 
 const Ref<LTURLCache>& LTURLCache::sharedCache() {
     Ref<LTURLCache>& shared = sharedSlot();
@@ -151,10 +282,16 @@ std::string LTURLCache::cachePathForURL(std::string_view url) const { return cac
 std::string LTURLCache::cachePathForKey(std::string_view key) const { return Paths::join(cachePath_, key); }
 std::string LTURLCache::etagCachePathForKey(std::string_view key) const { return Paths::join(etagCachePath(), key); }
 
-bool LTURLCache::hasDataForURL(std::string_view url) const { return fileExists(cachePathForURL(url)); }
+bool LTURLCache::hasDataForURL(std::string_view url) const {
+    const std::string path = cachePathForURL(url);
+    return writer_->find(path) || fileExists(path);
+}
 
 bool LTURLCache::hasDataForKey(std::string_view key, double expires) const {
-    const auto date = FileManager::modificationDate(cachePathForKey(key));
+    const std::string path = cachePathForKey(key);
+    std::optional<Date> date;
+    if (auto pending = writer_->find(path)) date = pending->date;
+    else date = FileManager::modificationDate(path);
     return date && Clock::now().seconds - date->seconds <= expires;
 }
 
@@ -168,6 +305,11 @@ std::optional<Data> LTURLCache::dataForURL(std::string_view url, double expires,
 
 std::optional<Data> LTURLCache::dataForKey(std::string_view key, double expires, Date* timestamp) const {
     const std::string path = cachePathForKey(key);
+    if (auto pending = writer_->find(path)) {
+        if (Clock::now().seconds - pending->date.seconds > expires) return std::nullopt;
+        if (timestamp) *timestamp = pending->date;
+        return *pending->data;
+    }
     const auto date = FileManager::modificationDate(path);
     if (!date || Clock::now().seconds - date->seconds > expires) return std::nullopt;
     auto data = FileManager::contentsOfFile(path);
@@ -177,9 +319,15 @@ std::optional<Data> LTURLCache::dataForKey(std::string_view key, double expires,
 
 void LTURLCache::storeDataForKey(const Data& data, std::string_view key) {
     if (disableDiskCache_) return;
-    const std::string path = cachePathForKey(key);
-    writeEntry(path, data, Clock::now());
+    storeDataForKey(std::make_shared<const Data>(data), key);
 }
+
+void LTURLCache::storeDataForKey(std::shared_ptr<const Data> data, std::string_view key) {
+    if (disableDiskCache_ || !data) return;
+    writer().store(cachePathForKey(key), std::move(data), Clock::now());
+}
+
+void LTURLCache::waitForPendingWrites() { writer().waitUntilDone(); }
 
 void LTURLCache::storeEtag(std::string_view etag, std::string_view key) {
     if (!FileManager::fileExists(etagCachePath())) return;
@@ -212,40 +360,67 @@ bool LTURLCache::hasImageForURL(std::string_view url, bool fromDisk) const {
     return !path.empty() && (fileExists(path) || fileExists(doubleImageURLPath(path)));
 }
 
+void LTURLCache::setMaxByteCount(std::uint64_t bytes) {
+    maxByteCount_ = bytes;
+    if (overBudget()) expireImagesFromMemory();
+}
+
+bool LTURLCache::overBudget() const {
+    return (maxPixelCount_ && totalPixelCount_ > maxPixelCount_) || (maxByteCount_ && totalByteCount_ > maxByteCount_);
+}
+
 void LTURLCache::storeImage(const Ref<UIImage>& image, std::string_view url, bool force) {
     if (!image) return;
     if (!force && disableImageCache_) return;
+    const std::uint64_t bytes = bytesOf(*image);
+    // One image may not take the place of most others.
+    if (!force && maxByteCount_ && bytes > maxByteCount_ / 2) return;
+    // An image stored again replaces the one kept, in the totals too.
+    forgetImage(url);
     const std::uint32_t pixels = pixelsOf(*image);
-    if (!force && pixels >= LargeImageSize) return;
     totalPixelCount_ = totalPixelCount_ > std::numeric_limits<std::uint32_t>::max() - pixels
                            ? std::numeric_limits<std::uint32_t>::max()
                            : totalPixelCount_ + pixels;
-    if (maxPixelCount_ && totalPixelCount_ > maxPixelCount_) expireImagesFromMemory();
+    totalByteCount_ += bytes;
+    if (overBudget()) expireImagesFromMemory();
     imageSortedList_.emplace_back(url);
     imageCache_[std::string(url)] = image;
 }
 
+void LTURLCache::forgetImage(std::string_view url) {
+    auto found = imageCache_.find(std::string(url));
+    if (found == imageCache_.end()) return;
+    const std::uint32_t pixels = pixelsOf(*found->second);
+    const std::uint64_t bytes = bytesOf(*found->second);
+    totalPixelCount_ = pixels > totalPixelCount_ ? 0 : totalPixelCount_ - pixels;
+    totalByteCount_ = bytes > totalByteCount_ ? 0 : totalByteCount_ - bytes;
+    imageCache_.erase(found);
+    std::erase(imageSortedList_, url);
+}
+
 void LTURLCache::expireImagesFromMemory() {
     while (!imageSortedList_.empty()) {
-        const std::string url = imageSortedList_.front();
+        const std::string url = std::move(imageSortedList_.front());
+        imageSortedList_.pop_front();
         if (auto found = imageCache_.find(url); found != imageCache_.end()) {
             const std::uint32_t pixels = pixelsOf(*found->second);
+            const std::uint64_t bytes = bytesOf(*found->second);
             totalPixelCount_ = pixels > totalPixelCount_ ? 0 : totalPixelCount_ - pixels;
+            totalByteCount_ = bytes > totalByteCount_ ? 0 : totalByteCount_ - bytes;
             imageCache_.erase(found);
         }
-        imageSortedList_.erase(imageSortedList_.begin());
-        if (totalPixelCount_ <= maxPixelCount_) break;
+        if (!overBudget()) break;
     }
 }
 
 void LTURLCache::removeURL(std::string_view url, bool fromDisk) {
-    imageCache_.erase(std::string(url));
-    std::erase(imageSortedList_, url);
+    forgetImage(url);
     if (fromDisk) removeKey(keyForURL(url));
 }
 
 void LTURLCache::removeKey(std::string_view key) {
     const std::string path = cachePathForKey(key);
+    writer().drop(path);
     if (fileExists(path)) FileManager::removeItem(path);
 }
 
@@ -253,7 +428,9 @@ void LTURLCache::removeAll(bool fromDisk) {
     imageCache_.clear();
     imageSortedList_.clear();
     totalPixelCount_ = 0;
+    totalByteCount_ = 0;
     if (fromDisk) {
+        writer().dropAll();
         FileManager::removeItem(cachePath_);
         createPathIfNecessary(cachePath_);
         createPathIfNecessary(etagCachePath());
@@ -262,10 +439,14 @@ void LTURLCache::removeAll(bool fromDisk) {
 
 void LTURLCache::invalidateKey(std::string_view key) {
     const std::string path = cachePathForKey(key);
+    writer().settle(path);
     if (fileExists(path)) FileManager::setModificationDate(path, Date{Clock::now().seconds - invalidationAge_});
 }
 
-void LTURLCache::invalidateAll() { touchTree(cachePath_, Date{Clock::now().seconds - invalidationAge_}); }
+void LTURLCache::invalidateAll() {
+    writer().waitUntilDone();
+    touchTree(cachePath_, Date{Clock::now().seconds - invalidationAge_});
+}
 
 std::string LTURLCache::createTemporaryURL() { return "temp:" + std::to_string(temporaryCounter()++); }
 
@@ -294,12 +475,17 @@ std::optional<std::string> LTURLCache::storeTemporaryFile(std::string_view fileU
     const std::string path(fileURL.substr(FileScheme.size()));
     if (!fileExists(path)) return std::nullopt;
     std::string url = createUniqueTemporaryURL();
-    if (!FileManager::moveItem(path, cachePathForURL(url))) return std::nullopt;
+    const std::string destination = cachePathForURL(url);
+    writer().settle(destination);
+    if (!FileManager::moveItem(path, destination)) return std::nullopt;
     return url;
 }
 
 void LTURLCache::moveDataFromPath(const std::string& path, std::string_view url) {
-    if (fileExists(path)) FileManager::moveItem(path, cachePathForURL(url));
+    if (!fileExists(path)) return;
+    const std::string destination = cachePathForURL(url);
+    writer().settle(destination);
+    FileManager::moveItem(path, destination);
 }
 
 std::string LTURLCache::moveDataFromPathToTemporaryURL(const std::string& path) {
@@ -310,13 +496,20 @@ std::string LTURLCache::moveDataFromPathToTemporaryURL(const std::string& path) 
 
 void LTURLCache::moveDataForURL(std::string_view oldURL, std::string_view newURL) {
     if (Ref<UIImage> image = imageForURL(oldURL, true)) {
-        imageCache_.erase(std::string(oldURL));
-        std::erase(imageSortedList_, oldURL);
+        forgetImage(oldURL);
+        forgetImage(newURL);
+        totalPixelCount_ += std::min(pixelsOf(*image), std::numeric_limits<std::uint32_t>::max() - totalPixelCount_);
+        totalByteCount_ += bytesOf(*image);
         imageSortedList_.emplace_back(newURL);
         imageCache_[std::string(newURL)] = image;
     }
     const std::string oldPath = cachePathForURL(oldURL);
-    if (fileExists(oldPath)) FileManager::moveItem(oldPath, cachePathForURL(newURL));
+    writer().settle(oldPath);
+    if (fileExists(oldPath)) {
+        const std::string newPath = cachePathForURL(newURL);
+        writer().settle(newPath);
+        FileManager::moveItem(oldPath, newPath);
+    }
 }
 
 } // namespace zd

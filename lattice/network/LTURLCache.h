@@ -1,12 +1,18 @@
 // LTURLCache: what the cached loader fetched, kept for the next time.
 //
-// Decoded images stay in memory, keyed by URL, oldest evicted first under an
-// optional pixel budget; reply bodies go to disk, one file per cache key
-// (the MD5 of the URL, never the URL's own text), the file's date being the
-// entry's age, with an optional ETag per key in the "etag" subfolder. It
-// also resolves "bundle://" and "documents://" URLs to images, confined to
-// their folders. One shared cache, "Lattice" under the caches folder, serves
-// the application; main thread only.
+// Decoded images stay in memory, keyed by URL, oldest evicted first under a
+// budget of bytes (their pixels' size, 32 MiB unless changed) and an
+// optional pixel budget; an image taking more than half the byte budget
+// stays out unless a store is forced. Reply bodies go to disk, one file per
+// cache key (the MD5 of the URL, never the URL's own text), the file's date
+// being the entry's age, with an optional ETag per key in the "etag"
+// subfolder. Bodies are written behind the load by a thread of the cache's
+// own: until a write lands its bytes are answered from memory, so a read
+// never misses what was stored, and every other disk operation on a key
+// waits for (or takes over) that key's write. It also resolves "bundle://"
+// and "documents://" URLs to images, confined to their folders. One shared
+// cache, "Lattice" under the caches folder, serves the application; main
+// thread only, apart from the writer.
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
@@ -14,11 +20,12 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace zd {
 
@@ -26,13 +33,14 @@ class UIImage;
 
 class LTURLCache : public Object {
 public:
-    // Images this large (width times height, in points) stay out of memory
-    // unless a store is forced.
-    static constexpr std::uint32_t LargeImageSize = 240000;
+    // Bytes of decoded pixels kept in memory unless changed.
+    static constexpr std::uint64_t DefaultMaxByteCount = 32 * 1024 * 1024;
 
     // The shared cache is named "Lattice".
     LTURLCache();
     explicit LTURLCache(std::string name);
+    // Lets the writes still pending land first.
+    ~LTURLCache() override;
 
     static const Ref<LTURLCache>& sharedCache();
     static void setSharedCache(Ref<LTURLCache> cache);
@@ -50,6 +58,9 @@ public:
     std::string etagCachePath() const;
     std::uint32_t maxPixelCount() const { return maxPixelCount_; }
     void setMaxPixelCount(std::uint32_t count) { maxPixelCount_ = count; }
+    // 0: no byte budget (and no image too large to keep).
+    std::uint64_t maxByteCount() const { return maxByteCount_; }
+    void setMaxByteCount(std::uint64_t bytes);
     double invalidationAge() const { return invalidationAge_; }
     void setInvalidationAge(double seconds) { invalidationAge_ = seconds; }
 
@@ -66,6 +77,10 @@ public:
     std::optional<Data> dataForKey(std::string_view key, double expires, Date* timestamp) const;
     void storeData(const Data& data, std::string_view url) { storeDataForKey(data, keyForURL(url)); }
     void storeDataForKey(const Data& data, std::string_view key);
+    // The same without copying the bytes; the writer shares them.
+    void storeDataForKey(std::shared_ptr<const Data> data, std::string_view key);
+    // Blocks until every write stored so far has landed on disk or failed.
+    void waitForPendingWrites();
     void storeEtag(std::string_view etag, std::string_view key);
     std::optional<std::string> etagForKey(std::string_view key) const;
 
@@ -95,16 +110,25 @@ public:
     void moveDataForURL(std::string_view oldURL, std::string_view newURL);
 
     std::uint32_t totalPixelCount() const { return totalPixelCount_; }
+    std::uint64_t totalByteCount() const { return totalByteCount_; }
 
 private:
+    class Writer;
+
+    bool overBudget() const;
     void expireImagesFromMemory();
+    void forgetImage(std::string_view url);
+    Writer& writer();
 
     std::string name_;
     std::string cachePath_;
     std::unordered_map<std::string, Ref<UIImage>> imageCache_;
-    std::vector<std::string> imageSortedList_;
+    std::deque<std::string> imageSortedList_;
     std::uint32_t totalPixelCount_ = 0;
     std::uint32_t maxPixelCount_ = 0;
+    std::uint64_t totalByteCount_ = 0;
+    std::uint64_t maxByteCount_ = DefaultMaxByteCount;
+    std::unique_ptr<Writer> writer_;
     double invalidationAge_ = 86400;
     bool disableDiskCache_ = false;
     bool disableImageCache_ = false;

@@ -11,8 +11,13 @@
 #include "platform/ui/UIApplication.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
+#include <span>
+#include <thread>
 
 namespace zd {
 
@@ -38,6 +43,70 @@ Ref<LTURLRequestQueue>& mainSlot() {
 }
 
 bool hasBits(std::int32_t policy, std::int32_t bits) { return (policy & bits) == bits; }
+
+// Decodes images on a few threads of its own and hands each result back to
+// the main run loop. Loads end in bursts of small images, where waking a
+// thread and the main loop per image would cost more than the decode: a
+// thread is woken only when none is awake, and the main loop once per batch
+// of results.
+class ImageDecoder {
+public:
+    // Runs on a decoding thread; answers what the main thread then runs.
+    using Work = std::function<std::function<void()>()>;
+
+    // Never destroyed: its threads may be decoding while the process exits.
+    static ImageDecoder& shared() {
+        static ImageDecoder* decoder = new ImageDecoder;
+        return *decoder;
+    }
+
+    void submit(Work work) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(work));
+        if (waiting_ > 0) wake_.notify_one();
+        else if (threads_ < MaxThreads) {
+            ++threads_;
+            std::thread([this] { run(); }).detach();
+        }
+    }
+
+private:
+    static constexpr int MaxThreads = 2;
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++waiting_;
+            wake_.wait(lock, [&] { return !jobs_.empty(); });
+            --waiting_;
+            Work work = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            std::function<void()> result = work();
+            work = nullptr;
+            lock.lock();
+            const bool first = results_.empty();
+            results_.push_back(std::move(result));
+            if (first) RunLoop::main().perform([this] { deliver(); });
+        }
+    }
+
+    void deliver() {
+        std::vector<std::function<void()>> results;
+        {
+            std::lock_guard lock(mutex_);
+            results.swap(results_);
+        }
+        for (std::function<void()>& result : results) result();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Work> jobs_;
+    std::vector<std::function<void()>> results_;
+    int threads_ = 0;
+    int waiting_ = 0;
+};
 
 bool isLocalURL(std::string_view url) { return url.starts_with("bundle://") || url.starts_with("documents://"); }
 
@@ -74,6 +143,7 @@ int LTNetworkRequestCount() {
 
 LTURLRequestQueue::~LTURLRequestQueue() {
     if (loaderQueueTimer_) loaderQueueTimer_->invalidate();
+    for (const auto& [key, loader] : loaders_) loader->abandonDecoding();
 }
 
 const Ref<LTURLRequestQueue>& LTURLRequestQueue::mainQueue() {
@@ -309,22 +379,41 @@ void LTURLRequestQueue::loaderDidLoadResponse(LTRequestLoader& loader, const Ref
     const Ref<LTRequestLoader> held = loader.self<LTRequestLoader>();
     const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
     removeLoader(loader);
-    if (std::optional<Error> error = loader.processResponse(response.get(), data)) {
-        loader.dispatchError(*error);
-    } else {
-        const std::int32_t policy = loader.cachePolicy();
-        if (!(policy & LTURLRequestCachePolicyNoCache)) {
-            const Ref<LTURLCache>& cache = LTURLCache::sharedCache();
-            if (!cache->disableDiskCache() && hasBits(policy, LTURLRequestCachePolicyEtag | LTURLRequestCachePolicyDisk)) {
-                std::optional<std::string> field = response->valueForHTTPHeaderField("ETag");
-                if (field)
-                    if (std::optional<std::string> tag = quotedTag(*field)) cache->storeEtag(*tag, loader.cacheKey());
-            }
-            cache->storeDataForKey(*data, loader.cacheKey());
-        }
-        loader.dispatchLoaded(Clock::now());
-    }
+    finishLoad(loader, response, data, data);
     loadNextInQueue();
+}
+
+void LTURLRequestQueue::loaderWillDecode(LTRequestLoader&) {
+    const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
+    totalLoading_ = std::max(0, totalLoading_ - 1);
+    loadNextInQueue();
+}
+
+void LTURLRequestQueue::loaderDidDecode(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response,
+                                        const LTURLDecodedBytes& decoded) {
+    const Ref<LTRequestLoader> held = loader.self<LTRequestLoader>();
+    const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
+    dropLoaderEntry(loader);
+    finishLoad(loader, response, decoded.bytes, decoded);
+}
+
+void LTURLRequestQueue::finishLoad(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response,
+                                   const std::shared_ptr<const Data>& data, const LTURLResponseData& delivered) {
+    if (std::optional<Error> error = loader.processResponse(response.get(), delivered)) {
+        loader.dispatchError(*error);
+        return;
+    }
+    const std::int32_t policy = loader.cachePolicy();
+    if (!(policy & LTURLRequestCachePolicyNoCache)) {
+        const Ref<LTURLCache>& cache = LTURLCache::sharedCache();
+        if (!cache->disableDiskCache() && hasBits(policy, LTURLRequestCachePolicyEtag | LTURLRequestCachePolicyDisk)) {
+            std::optional<std::string> field = response->valueForHTTPHeaderField("ETag");
+            if (field)
+                if (std::optional<std::string> tag = quotedTag(*field)) cache->storeEtag(*tag, loader.cacheKey());
+        }
+        cache->storeDataForKey(data, loader.cacheKey());
+    }
+    loader.dispatchLoaded(Clock::now());
 }
 
 void LTURLRequestQueue::loaderDidLoadUnmodifiedResponse(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response) {
@@ -433,6 +522,7 @@ bool LTRequestLoader::cancel(const Ref<LTURLRequest>& request) {
     if (!requests_.empty()) return true;
     const bool wasLoading = connection_ != nullptr;
     queue_->loaderDidCancel(*this, wasLoading);
+    abandonDecoding();
     if (wasLoading) {
         LTNetworkRequestStopped();
         releaseConnection();
@@ -516,15 +606,59 @@ void LTRequestLoader::connectionDidSendBodyData(URLConnection&, std::int64_t, st
 
 void LTRequestLoader::connectionDidFinishLoading(URLConnection&) {
     const Ref<LTRequestLoader> keepAlive = self<LTRequestLoader>();
-    LTNetworkRequestStopped();
     const Ref<HTTPURLResponse> response = response_;
     std::shared_ptr<const Data> data = responseData_ ? std::move(responseData_) : std::make_shared<Data>();
     releaseConnection();
     synchronousDone_ = true;
     const int status = response ? response->statusCode() : 0;
+    if (status >= 200 && status <= 299 && wantsBackgroundDecode()) {
+        // Still busy for the activity count until the image is delivered.
+        decodeInBackground(response, std::move(data));
+        queue_->loaderWillDecode(*this);
+        return;
+    }
+    LTNetworkRequestStopped();
     if (status >= 200 && status <= 299) queue_->loaderDidLoadResponse(*this, response, data);
     else if (status == 304) queue_->loaderDidLoadUnmodifiedResponse(*this, response);
     else queue_->loaderDidFailLoadWithError(*this, Error(NSURLErrorDomain, status));
+}
+
+bool LTRequestLoader::wantsBackgroundDecode() const {
+    // A synchronous load ends inside its own run of the loop.
+    if (mode_ != DefaultRunLoopMode) return false;
+    const bool decodesImage = std::ranges::any_of(requests_, [](const Ref<LTURLRequest>& request) {
+        return dynamic_cast<const LTURLImageResponse*>(request->response().get()) != nullptr;
+    });
+    // An image already in memory is delivered from there, not decoded.
+    return decodesImage && !LTURLCache::sharedCache()->hasImageForURL(urlPath_, false);
+}
+
+void LTRequestLoader::decodeInBackground(Ref<HTTPURLResponse> response, std::shared_ptr<const Data> data) {
+    decoding_ = true;
+    ImageDecoder::shared().submit(
+        [loader = self<LTRequestLoader>(), response = std::move(response), data = std::move(data)]() mutable {
+            std::optional<Error> ignored;
+            Ref<UIImage> image = UIImage::decode(std::span<const std::uint8_t>(data->data(), data->size()), 1, &ignored);
+            // Everything of the loader goes back to the main thread with the
+            // result, so none of it is released on this one.
+            return std::function<void()>([loader = std::move(loader), response = std::move(response),
+                                          decoded = LTURLDecodedBytes{std::move(data), std::move(image)}]() mutable {
+                loader->didDecode(response, std::move(decoded));
+            });
+        });
+}
+
+void LTRequestLoader::didDecode(const Ref<HTTPURLResponse>& response, LTURLDecodedBytes decoded) {
+    if (!decoding_) return; // cancelled meanwhile
+    decoding_ = false;
+    LTNetworkRequestStopped();
+    queue_->loaderDidDecode(*this, response, decoded);
+}
+
+void LTRequestLoader::abandonDecoding() {
+    if (!decoding_) return;
+    decoding_ = false;
+    LTNetworkRequestStopped();
 }
 
 void LTRequestLoader::connectionDidFailWithError(URLConnection&, const Error& error) {

@@ -8,7 +8,11 @@
 // each request's delegates how it ended. A loader performs one load through
 // a URLConnection on the main run loop and serves every request attached to
 // it. Bodies are collected without trusting the announced length: a reply
-// whose body passes the content-length limit in force fails.
+// whose body passes the content-length limit in force fails. An image
+// reply is decoded on a worker thread while the next loads run; the loader
+// stays the one a request for its URL joins, and the decoded image reaches
+// the requests on the main run loop (a synchronous load decodes in place).
+// Reply bodies go to the disk cache behind the load (LTURLCache's writer).
 #pragma once
 
 #include "lattice/network/LTURLResponse.h"
@@ -76,6 +80,9 @@ public:
     // From the loaders.
     void loaderDidLoadResponse(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response,
                                const std::shared_ptr<const Data>& data);
+    // The load is over and its image decodes: its slot goes to a waiting load.
+    void loaderWillDecode(LTRequestLoader& loader);
+    void loaderDidDecode(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response, const LTURLDecodedBytes& decoded);
     void loaderDidLoadUnmodifiedResponse(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response);
     void loaderDidFailLoadWithError(LTRequestLoader& loader, const Error& error);
     void loaderDidCancel(LTRequestLoader& loader, bool wasLoading);
@@ -91,6 +98,8 @@ private:
     };
 
     bool loadRequestFromCache(const Ref<LTURLRequest>& request);
+    void finishLoad(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response,
+                    const std::shared_ptr<const Data>& data, const LTURLResponseData& delivered);
     CacheLookup loadFromCache(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
     bool cacheDataExists(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
     void executeLoader(const Ref<LTRequestLoader>& loader);
@@ -122,6 +131,10 @@ public:
     double cacheExpirationAge() const { return cacheExpirationAge_; }
     const std::vector<Ref<LTURLRequest>>& requests() const { return requests_; }
     bool isLoading() const { return connection_ != nullptr; }
+    // Loaded, its image being decoded off the main thread.
+    bool isDecoding() const { return decoding_; }
+    // The decoded image will not be delivered (its queue is going).
+    void abandonDecoding();
 
     void addRequest(const Ref<LTURLRequest>& request);
     void removeRequest(const Ref<LTURLRequest>& request);
@@ -148,6 +161,9 @@ public:
 private:
     void connectToURL(const std::string& url, std::string_view mode);
     void releaseConnection();
+    bool wantsBackgroundDecode() const;
+    void decodeInBackground(Ref<HTTPURLResponse> response, std::shared_ptr<const Data> data);
+    void didDecode(const Ref<HTTPURLResponse>& response, LTURLDecodedBytes decoded);
 
     std::string urlPath_;
     LTURLRequestQueue* queue_;
@@ -161,6 +177,7 @@ private:
     std::shared_ptr<Data> responseData_;
     int retriesLeft_ = 2;
     bool synchronousDone_ = false;
+    bool decoding_ = false;
     std::string mode_;
 };
 

@@ -10,6 +10,7 @@ namespace zd {
 
 std::optional<Error> LTURLDataResponse::request(LTURLRequest&, const HTTPURLResponse*, const LTURLResponseData& data) {
     if (const auto* bytes = std::get_if<std::shared_ptr<const Data>>(&data); bytes && *bytes) data_ = *bytes;
+    else if (const auto* decoded = std::get_if<LTURLDecodedBytes>(&data); decoded && decoded->bytes) data_ = decoded->bytes;
     return std::nullopt;
 }
 
@@ -20,10 +21,12 @@ std::optional<Error> LTURLImageResponse::request(LTURLRequest& request, const HT
         return std::nullopt;
     }
     const auto* bytes = std::get_if<std::shared_ptr<const Data>>(&data);
-    if (!bytes || !*bytes) return std::nullopt;
+    const auto* decoded = std::get_if<LTURLDecodedBytes>(&data);
+    if ((!bytes || !*bytes) && (!decoded || !decoded->bytes)) return std::nullopt;
     const Ref<LTURLCache>& cache = LTURLCache::sharedCache();
     Ref<UIImage> image = cache->imageForURL(request.urlPath(), false);
-    if (!image) {
+    if (!image && decoded) image = decoded->image;
+    if (!image && bytes) {
         // The decoder refuses images over the platform's pixel limit, so a
         // hostile size never allocates its bitmap.
         std::optional<Error> ignored;

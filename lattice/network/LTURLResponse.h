@@ -3,7 +3,8 @@
 //
 // A processor is set as a request's response(); the loader calls it once per
 // request it serves, with the HTTP response (none when the cache answered)
-// and the data: bytes, or an image when the memory image cache answered.
+// and the data: bytes, or an image when the memory image cache answered,
+// or bytes with their image when the loader decoded them in the background.
 // LTURLDataResponse keeps the bytes; LTURLImageResponse decodes an image
 // (within the graphics platform's pixel limit) and feeds the memory cache.
 #pragma once
@@ -22,7 +23,15 @@ class HTTPURLResponse;
 class LTURLRequest;
 class UIImage;
 
-using LTURLResponseData = std::variant<std::monostate, std::shared_ptr<const Data>, Ref<UIImage>>;
+// Bytes a load delivered together with the image decoded from them off the
+// main thread (none when they are no image): the image processor uses it
+// instead of decoding again.
+struct LTURLDecodedBytes {
+    std::shared_ptr<const Data> bytes;
+    Ref<UIImage> image;
+};
+
+using LTURLResponseData = std::variant<std::monostate, std::shared_ptr<const Data>, Ref<UIImage>, LTURLDecodedBytes>;
 
 class LTURLResponse {
 public:

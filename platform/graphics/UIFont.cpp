@@ -6,6 +6,7 @@
 #include <cctype>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace zd {
 
@@ -71,8 +72,8 @@ bool familyInstalled(const std::string& family) {
     return families.count(lower(family)) > 0;
 }
 
-Ref<UIFont> makeFont(std::string family, std::string familyName, std::string fontName, CGFloat size, bool bold,
-                     bool italic) {
+Ref<UIFont> createFont(std::string family, std::string familyName, std::string fontName, CGFloat size, bool bold,
+                       bool italic) {
     auto impl = std::make_unique<UIFont::Impl>();
     impl->pointSize = size > 0 ? size : UIFont::systemFontSize();
     impl->bold = bold;
@@ -102,6 +103,24 @@ Ref<UIFont> makeFont(std::string family, std::string familyName, std::string fon
     impl->xHeight = pango_units_to_double(ink.height);
     g_object_unref(layout);
     return make<UIFont>(std::move(impl));
+}
+
+// Fonts are immutable and their metrics cost a fontset load and two
+// layouts, more than a whole table row's drawing: each thread keeps the
+// ones it made, so a view that asks for its font on every draw (the status
+// bar) or every new cell pays for it once.
+constexpr size_t MaxKeptFonts = 256;
+
+Ref<UIFont> makeFont(std::string family, std::string familyName, std::string fontName, CGFloat size, bool bold,
+                     bool italic) {
+    thread_local std::unordered_map<std::string, Ref<UIFont>> kept;
+    std::string key = family + '\0' + familyName + '\0' + fontName + '\0' + std::to_string(size) + (bold ? "b" : "") +
+                      (italic ? "i" : "");
+    if (auto found = kept.find(key); found != kept.end()) return found->second;
+    Ref<UIFont> font = createFont(std::move(family), std::move(familyName), std::move(fontName), size, bold, italic);
+    if (kept.size() >= MaxKeptFonts) kept.clear();
+    kept.emplace(std::move(key), font);
+    return font;
 }
 
 } // namespace

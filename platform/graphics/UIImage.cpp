@@ -103,8 +103,26 @@ bool cutBeforeEndMarker(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
+bool looksLikeGif(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 3, "GIF") && bytes[3] == '8' &&
+           (bytes[4] == '7' || bytes[4] == '9') && bytes[5] == 'a';
+}
+
+// A loader for the format the first bytes name. Left to itself the loader
+// asks the desktop's content-type guesser, which costs more than decoding a
+// small image; the formats the forums send are told by their signatures.
+GdkPixbufLoader* loaderFor(std::span<const std::uint8_t> bytes) {
+    const char* type = looksLikePng(bytes) ? "png" : looksLikeJpeg(bytes) ? "jpeg" : looksLikeGif(bytes) ? "gif" : nullptr;
+    if (type)
+        if (GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr)) return loader;
+    return gdk_pixbuf_loader_new();
+}
+
 struct LoaderGuard {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    explicit LoaderGuard(std::span<const std::uint8_t> bytes) : loader(loaderFor(bytes)) {}
+    LoaderGuard(const LoaderGuard&) = delete;
+    LoaderGuard& operator=(const LoaderGuard&) = delete;
+    GdkPixbufLoader* loader;
     bool closed = false;
     ~LoaderGuard() {
         if (!closed) gdk_pixbuf_loader_close(loader, nullptr);
@@ -125,7 +143,7 @@ struct Header {
 Header readHeader(std::span<const std::uint8_t> head) {
     Header header;
     if (head.empty()) return header;
-    LoaderGuard guard;
+    LoaderGuard guard(head);
     // Only the header is wanted: asking for a zero size stops the loader
     // before it allocates the picture.
     g_signal_connect(guard.loader, "size-prepared",
@@ -231,7 +249,7 @@ Ref<UIImage> UIImage::decode(std::span<const std::uint8_t> bytes, CGFloat scale,
         fail(error, Undecodable, "The image data is empty.");
         return nullptr;
     }
-    LoaderGuard guard;
+    LoaderGuard guard(bytes);
     struct Check {
         std::uint64_t limit;
         bool tooLarge = false;

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIKeyboard.h"
@@ -200,9 +203,34 @@ void UIApplication::receiveRemoteNotification(const Value& userInfo) {
 
 // --- Lifecycle ------------------------------------------------------------------------------
 
+namespace {
+
+// The first frame that shows text would otherwise load the system fonts and
+// rasterise their glyphs itself: a few milliseconds, several times a later
+// frame's work. Made once, with the sizes the status bar, bars and table
+// cells draw with, at the screen's scale.
+void prefillText() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    constexpr std::string_view Sample = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                        "abcdefghijklmnopqrstuvwxyz{|}~";
+    const Ref<UIFont> fonts[] = {UIFont::boldSystemFontOfSize(14), UIFont::boldSystemFontOfSize(18),
+                                 UIFont::boldSystemFontOfSize(20), UIFont::systemFontOfSize(UIFont::systemFontSize()),
+                                 UIFont::systemFontOfSize(UIFont::labelFontSize())};
+    Ref<CGContext> scratch = CGContext::createImageContext(CGSizeMake(1200, 30), false, UIScreen::mainScreen()->scale());
+    UIGraphicsPushContext(scratch);
+    for (const Ref<UIFont>& font : fonts) drawAtPoint(Sample, CGPointMake(0, 0), font);
+    UIGraphicsPopContext();
+}
+
+} // namespace
+
 void UIApplication::launch(const Value& options) {
     if (launched_) return;
     launched_ = true;
+    // Once the first screen is up, while the loop has nothing else to do.
+    RunLoop::main().perform(prefillText, DefaultRunLoopMode);
     if (delegate_) delegate_->applicationDidFinishLaunchingWithOptions(*this, options);
     detail::postNotification(UIApplicationDidFinishLaunchingNotification, self(), options);
     state_ = UIApplicationStateActive;

@@ -355,9 +355,10 @@ TEST_F(RequestQueue, SynchronousSendRunsToItsEnd) {
     EXPECT_EQ(queue->totalLoading(), 0);
 }
 
-TEST_F(RequestQueue, ALargeImageIsDeliveredButReadFromDiskNextTime) {
+TEST_F(RequestQueue, AnImageOverHalfTheBudgetIsDeliveredButReadFromDiskNextTime) {
     const std::string png = pngOf(500, 500);
     server.route("/big.png", [&](const RecordedRequest&) { return Reply::text(png, "image/png"); });
+    cache->setMaxByteCount(1'000'000);
     queue->setMaxContentLength(0);
     auto delegate = make<RecordingDelegate>();
     auto request = LTURLRequest::requestWithURL(server.url("/big.png"), delegate);
@@ -374,4 +375,107 @@ TEST_F(RequestQueue, ALargeImageIsDeliveredButReadFromDiskNextTime) {
     EXPECT_TRUE(again->send());
     EXPECT_TRUE(fromDisk->image());
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+namespace {
+
+// Notes on which thread, and whether inside the loop's own dispatch of a
+// perform, each image arrived.
+struct ImageDelegate : RecordingDelegate {
+    bool allOnMainThread = true;
+    void requestDidFinishLoad(LTURLRequest& r) override {
+        allOnMainThread = allOnMainThread && isMainThread();
+        RecordingDelegate::requestDidFinishLoad(r);
+    }
+};
+
+} // namespace
+
+TEST_F(RequestQueue, ImagesDecodedOffTheMainThreadArriveOnTheMainLoop) {
+    server.setFallback([](const RecordedRequest& r) {
+        const size_t side = 20 + std::stoul(r.path.substr(std::string("/img/").size()));
+        return Reply::text(pngOf(side, side), "image/png");
+    });
+    struct Load {
+        Ref<LTURLRequest> request;
+        Ref<ImageDelegate> delegate;
+        Ref<LTURLImageResponse> image;
+    };
+    std::vector<Load> loads;
+    for (int i = 0; i < 24; ++i) {
+        Load load{nullptr, make<ImageDelegate>(), make<LTURLImageResponse>()};
+        load.request = LTURLRequest::requestWithURL(server.url("/img/" + std::to_string(i)), load.delegate);
+        load.request->setResponse(load.image);
+        load.request->send();
+        loads.push_back(load);
+    }
+    // Some are given up while they load or decode; every other one ends.
+    for (size_t i = 0; i < loads.size(); i += 3) loads[i].request->cancel();
+    ASSERT_TRUE(runUntil([&] { return std::ranges::all_of(loads, [](const Load& l) { return l.delegate->ended(); }); }));
+    for (size_t i = 0; i < loads.size(); ++i) {
+        const Load& load = loads[i];
+        if (i % 3 == 0) {
+            EXPECT_EQ(load.delegate->events, (std::vector<std::string>{"start", "cancel"})) << i;
+            continue;
+        }
+        EXPECT_EQ(load.delegate->events.back(), "finish") << i;
+        EXPECT_TRUE(load.delegate->allOnMainThread) << i;
+        ASSERT_TRUE(load.image->image()) << i;
+        EXPECT_EQ(load.image->image()->size().width, CGFloat(20 + i)) << i;
+        EXPECT_EQ(cache->imageForURL(load.request->urlPath(), false), load.image->image()) << i;
+    }
+    EXPECT_EQ(LTNetworkRequestCount(), 0);
+    EXPECT_EQ(queue->totalLoading(), 0);
+
+    // Cancelled while its (large) image decodes: the activity count falls
+    // back at once, the image never reaches it, and a new request for the
+    // URL loads afresh.
+    const std::string url = server.url("/img/1200");
+    auto late = make<ImageDelegate>();
+    auto request = LTURLRequest::requestWithURL(url, late);
+    request->setResponse(make<LTURLImageResponse>());
+    request->send();
+    ASSERT_TRUE(runUntil([&] { return queue->totalLoading() == 0 || late->ended(); }));
+    if (!late->ended()) {
+        request->cancel();
+        EXPECT_EQ(late->events, (std::vector<std::string>{"start", "cancel"}));
+        EXPECT_EQ(LTNetworkRequestCount(), 0);
+        auto next = make<ImageDelegate>();
+        auto again = LTURLRequest::requestWithURL(url, next);
+        auto image = make<LTURLImageResponse>();
+        again->setResponse(image);
+        again->send();
+        ASSERT_TRUE(runUntil([&] { return next->ended(); }));
+        EXPECT_EQ(next->events.back(), "finish");
+        EXPECT_TRUE(image->image());
+        EXPECT_EQ(late->events, (std::vector<std::string>{"start", "cancel"}));
+    }
+    EXPECT_EQ(LTNetworkRequestCount(), 0);
+}
+
+TEST_F(RequestQueue, AFailedDiskWriteKeepsTheImageInMemory) {
+    const std::string png = pngOf(30, 20);
+    server.route("/pic.png", [&](const RecordedRequest&) { return Reply::text(png, "image/png"); });
+    // No folder can be made under a file: the disk cache cannot take it.
+    const std::string folder = cache->cachePath();
+    cache->setCachePath("/dev/null/cache");
+    auto delegate = make<RecordingDelegate>();
+    auto request = LTURLRequest::requestWithURL(server.url("/pic.png"), delegate);
+    auto image = make<LTURLImageResponse>();
+    request->setResponse(image);
+    request->send();
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    cache->waitForPendingWrites();
+    EXPECT_EQ(delegate->events.back(), "finish");
+    ASSERT_TRUE(image->image());
+    EXPECT_FALSE(cache->hasDataForURL(server.url("/pic.png")));
+
+    // The next request is answered from memory, without the network.
+    auto again = LTURLRequest::requestWithURL(server.url("/pic.png"));
+    auto fromMemory = make<LTURLImageResponse>();
+    again->setResponse(fromMemory);
+    EXPECT_TRUE(again->send());
+    EXPECT_EQ(fromMemory->image(), image->image());
+    EXPECT_EQ(server.requestCount(), 1u);
+    cache->setCachePath(folder);
 }

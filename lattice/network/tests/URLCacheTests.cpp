@@ -10,21 +10,54 @@ using namespace zd::test;
 
 using URLCache = LoaderTest;
 
-TEST_F(URLCache, KeepsImagesBelowTheLargeSizeUnlessForced) {
-    cache->storeImage(solidImage(489, 490), "http://x/small");
-    cache->storeImage(solidImage(490, 490), "http://x/large");
-    EXPECT_TRUE(cache->hasImageForURL("http://x/small", false));
-    EXPECT_FALSE(cache->hasImageForURL("http://x/large", false));
-    EXPECT_EQ(cache->totalPixelCount(), 239610u);
+TEST_F(URLCache, KeepsImagesWithinHalfTheByteBudgetUnlessForced) {
+    // A photo of a few megapixels stays under the default budget, so it is
+    // not decoded again each time it shows.
+    cache->storeImage(solidImage(1024, 768), "http://x/photo");
+    EXPECT_TRUE(cache->hasImageForURL("http://x/photo", false));
+    EXPECT_EQ(cache->totalByteCount(), 1024u * 768 * 4);
+    cache->removeAll(false);
 
-    cache->storeImage(solidImage(490, 490), "http://x/large", true);
-    EXPECT_TRUE(cache->hasImageForURL("http://x/large", false));
+    cache->setMaxByteCount(1'048'576);
+    cache->storeImage(solidImage(512, 256), "http://x/half");   // 524288 bytes: half the budget
+    cache->storeImage(solidImage(513, 256), "http://x/larger"); // 525312
+    EXPECT_TRUE(cache->hasImageForURL("http://x/half", false));
+    EXPECT_FALSE(cache->hasImageForURL("http://x/larger", false));
+    EXPECT_EQ(cache->totalByteCount(), 524288u);
+    EXPECT_EQ(cache->totalPixelCount(), 512u * 256);
+
+    cache->storeImage(solidImage(513, 256), "http://x/larger", true);
+    EXPECT_TRUE(cache->hasImageForURL("http://x/larger", false));
 
     cache->setDisableImageCache(true);
     cache->storeImage(solidImage(10, 10), "http://x/off");
     cache->storeImage(solidImage(10, 10), "http://x/forced", true);
     EXPECT_FALSE(cache->hasImageForURL("http://x/off", false));
     EXPECT_TRUE(cache->hasImageForURL("http://x/forced", false));
+}
+
+TEST_F(URLCache, AByteBudgetEvictsTheOldestFirst) {
+    cache->setMaxByteCount(3 * 40000); // three images of 100 × 100
+    for (const char* url : {"http://x/1", "http://x/2", "http://x/3"}) cache->storeImage(solidImage(100, 100), url);
+    EXPECT_EQ(cache->totalByteCount(), 120000u);
+    EXPECT_TRUE(cache->hasImageForURL("http://x/1", false));
+
+    // Stored again, an image replaces itself rather than counting twice.
+    cache->storeImage(solidImage(100, 100), "http://x/2");
+    EXPECT_EQ(cache->totalByteCount(), 120000u);
+    EXPECT_TRUE(cache->hasImageForURL("http://x/1", false));
+
+    cache->storeImage(solidImage(100, 100), "http://x/4");
+    EXPECT_FALSE(cache->hasImageForURL("http://x/1", false));
+    for (const char* url : {"http://x/2", "http://x/3", "http://x/4"}) EXPECT_TRUE(cache->hasImageForURL(url, false)) << url;
+    EXPECT_EQ(cache->totalByteCount(), 120000u);
+
+    // A smaller budget evicts at once; a removed image leaves the totals.
+    cache->setMaxByteCount(2 * 40000);
+    EXPECT_FALSE(cache->hasImageForURL("http://x/3", false));
+    cache->removeURL("http://x/4", false);
+    EXPECT_EQ(cache->totalByteCount(), 40000u);
+    EXPECT_EQ(cache->totalPixelCount(), 10000u);
 }
 
 TEST_F(URLCache, APixelBudgetEvictsTheOldestFirst) {
@@ -34,6 +67,54 @@ TEST_F(URLCache, APixelBudgetEvictsTheOldestFirst) {
     EXPECT_FALSE(cache->hasImageForURL("http://x/1", false));
     EXPECT_TRUE(cache->hasImageForURL("http://x/2", false));
     EXPECT_EQ(cache->totalPixelCount(), 60000u);
+}
+
+TEST_F(URLCache, WritesLandBehindAndLaterOperationsWinOverThem) {
+    // Readable at once, before the writer has put the file in place.
+    const Data body = {'a', 'b', 'c'};
+    cache->storeData(body, "http://x/a");
+    EXPECT_TRUE(cache->hasDataForURL("http://x/a"));
+    EXPECT_EQ(cache->dataForURL("http://x/a"), body);
+    cache->waitForPendingWrites();
+    EXPECT_EQ(FileManager::contentsOfFile(cache->cachePathForURL("http://x/a")), body);
+
+    // A newer store replaces an older one; a removal or move made right
+    // after a store leaves the disk as it would with every write done at
+    // once (a move onto an existing entry is refused).
+    auto file = [&](const char* url) { return FileManager::contentsOfFile(cache->cachePathForURL(url)); };
+    for (int round = 0; round < 20; ++round) {
+        cache->storeData({'1'}, "http://x/b");
+        cache->storeData({'r'}, "http://x/removed");
+        cache->removeURL("http://x/removed", true);
+        cache->storeData({'g'}, "http://x/gone");
+        cache->removeAll(true);
+        cache->storeData({'1'}, "http://x/b");
+        cache->storeData({'2'}, "http://x/b");
+        cache->storeData({'m'}, "http://x/from");
+        cache->moveDataForURL("http://x/from", "http://x/to");
+        cache->storeData({'n'}, "http://x/next");
+        cache->storeData({'o'}, "http://x/occupied");
+        cache->moveDataForURL("http://x/next", "http://x/occupied");
+        cache->waitForPendingWrites();
+        EXPECT_EQ(file("http://x/b"), Data{'2'});
+        EXPECT_FALSE(file("http://x/removed"));
+        EXPECT_FALSE(file("http://x/gone"));
+        EXPECT_FALSE(file("http://x/from"));
+        EXPECT_EQ(file("http://x/to"), Data{'m'});
+        EXPECT_EQ(file("http://x/next"), Data{'n'});
+        EXPECT_EQ(file("http://x/occupied"), Data{'o'});
+    }
+}
+
+TEST_F(URLCache, AFailedWriteReadsAsNeverStored) {
+    // No folder can be made under a file: every write fails.
+    const std::string folder = cache->cachePath();
+    cache->setCachePath("/dev/null/cache");
+    cache->storeData({'x'}, "http://x/a");
+    cache->waitForPendingWrites();
+    EXPECT_FALSE(cache->hasDataForURL("http://x/a"));
+    EXPECT_FALSE(cache->dataForURL("http://x/a"));
+    cache->setCachePath(folder);
 }
 
 TEST_F(URLCache, DiskEntriesAgeByTheirFileDate) {
