@@ -51,6 +51,12 @@ set(ZD_TEST_PCH_DEFINITIONS _REENTRANT GTEST_HAS_PTHREAD=1)
 if(ZD_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND ZD_TEST_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
 endif()
+# Clang also records whether -pthread was on, and refuses the header to a
+# target that differs: all test code compiles with it (it only adds the
+# _REENTRANT that is defined anyway).
+if(ZD_TEST_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND ZD_TEST_PCH_OPTIONS -pthread)
+endif()
 if(ZD_TEST_PCH)
   target_compile_definitions(zd_test_pch PRIVATE ${ZD_TEST_PCH_DEFINITIONS})
   target_compile_options(zd_test_pch PRIVATE ${ZD_TEST_PCH_OPTIONS})
