@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     using enum zd::UIImageOrientation;
     const zd::UIImageOrientation turn = image->imageOrientation();
     const bool sideways = turn == Left || turn == Right || turn == LeftMirrored || turn == RightMirrored;
-    const zd::CGSize size = image->size();
+    const zd::CGSize shown = image->size();
     const double across = double(sideways ? pixels->height() : pixels->width());
     const double down = double(sideways ? pixels->width() : pixels->height());
-    if (size.width != across || size.height != down) std::abort();
+    if (shown.width != across || shown.height != down) std::abort();
 
     std::optional<zd::Data> png = zd::UIImagePNGRepresentation(image);
     if (!png) std::abort();
