@@ -1,7 +1,7 @@
 // Any bytes as URL patterns a screen registers and a link from a post (one
 // a line, the link last). The map answers the most specific registered
-// pattern that matches the link by itself, else the catch-all; a link
-// written as a pattern with no wildcard matches that pattern.
+// pattern that matches the link by itself, else the catch-all; a link in
+// its parsed form, written as a pattern with no wildcard, matches it.
 #include "lattice/navigator/LTParsedURL.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTURLNavigatorPattern.h"
@@ -54,9 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             std::abort();
     }
 
+    // Only a link in its parsed form: parsing lowers the scheme's case,
+    // which a pattern keeps as registered.
+    if (parsed->absoluteString() != link || link.find('(') != std::string_view::npos) return 0;
     for (const auto& pattern : patterns)
-        if (pattern->URL() == link && !pattern->isUniversal() && link.find('(') == std::string_view::npos &&
-            !pattern->matchURL(*parsed))
-            std::abort();
+        if (pattern->URL() == link && !pattern->isUniversal() && !pattern->matchURL(*parsed)) std::abort();
     return 0;
 }
