@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,9 @@ struct Cache {
     ~Cache() { cache->clearCachedResponsesForStoragePolicy(zd::NKCacheForSessionDurationCacheStoragePolicy); }
 
     std::optional<zd::HTTPHeaders> read(std::string_view file) {
-        if (!zd::FileManager::writeAtomically(headersPath, file)) std::abort();
+        // Written plainly: the atomic write's flush to disk would make this
+        // target a hundred times slower.
+        std::ofstream(headersPath, std::ios::binary | std::ios::trunc).write(file.data(), std::streamsize(file.size()));
         return cache->cachedHeadersForRequest(*request);
     }
 };

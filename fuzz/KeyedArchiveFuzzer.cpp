@@ -1,7 +1,7 @@
 // Any bytes as a stored archive in JSON (a saved chart, the composer's
-// saved recipients). An archive is read whole or refused with a reason;
-// what is read archives and reads back, and archiving that again gives the
-// same archive.
+// saved recipients). An archive is read whole or refused; what is read
+// archives and reads back, and archiving that again gives the same
+// archive.
 #include "charts/CHPlot.h"
 #include "charts/CHTheme.h"
 #include "charts/CHXYGraph.h"
@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (!archive) return 0;
     std::string error;
     zd::Ref<zd::Object> object = zd::NSKeyedUnarchiver::unarchiveObjectWithValue(*archive, &error);
-    if ((object == nullptr) != !error.empty()) std::abort();  // a reason exactly when refused
+    // A reason only when refused (an archive of no object reads as null
+    // without one).
+    if (object && !error.empty()) std::abort();
     if (!object) return 0;
 
     const zd::Value first = zd::NSKeyedArchiver::archivedValueWithRootObject(object);

@@ -56,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
     // Only a link in its parsed form: parsing lowers the scheme's case,
     // which a pattern keeps as registered.
-    if (parsed->absoluteString() != link || link.find('(') != std::string_view::npos) return 0;
+    // Patterns name a host ("zd://home"); a link without one is not compared.
+    if (parsed->absoluteString() != link || link.find('(') != std::string_view::npos ||
+        link.find("://") == std::string_view::npos)
+        return 0;
     for (const auto& pattern : patterns)
         if (pattern->URL() == link && !pattern->isUniversal() && !pattern->matchURL(*parsed)) std::abort();
     return 0;
