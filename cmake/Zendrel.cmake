@@ -123,8 +123,12 @@ function(zd_tests target)
   endif()
   # Tests never touch the user's own settings, documents or caches.
   list(APPEND props ENVIRONMENT_MODIFICATION "ZENDREL_HOME=set:${CMAKE_BINARY_DIR}/test-home")
+  # Listing a program's tests starts its display wrapper where it has one,
+  # which takes more than the default five seconds under the sanitizers on
+  # a busy machine, and a timed-out listing stops the whole ctest run.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     TEST_LIST ${target}_TESTS
     PROPERTIES ${props})
