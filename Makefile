@@ -3,6 +3,13 @@ BUILD    ?= build
 SANITIZE ?= OFF
 WERROR   ?= OFF
 JOBS     ?= $(shell nproc)
+# The system's compiler (gcc) unless COMPILER=clang; clang with SANITIZE=ON
+# also builds the fuzz targets and runs them over their corpora.
+COMPILER ?=
+
+ifeq ($(COMPILER),clang)
+  COMPILERS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+endif
 
 .PHONY: test run deps configure build bench clean
 
@@ -16,7 +23,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DZD_SANITIZE=$(SANITIZE) -DZD_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(COMPILERS) -DZD_SANITIZE=$(SANITIZE) -DZD_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

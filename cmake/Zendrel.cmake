@@ -51,6 +51,12 @@ set(ZD_TEST_PCH_DEFINITIONS _REENTRANT GTEST_HAS_PTHREAD=1)
 if(ZD_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND ZD_TEST_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
 endif()
+# Clang also records whether -pthread was on, and refuses the header to a
+# target that differs: all test code compiles with it (it only adds the
+# _REENTRANT that is defined anyway).
+if(ZD_TEST_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND ZD_TEST_PCH_OPTIONS -pthread)
+endif()
 if(ZD_TEST_PCH)
   target_compile_definitions(zd_test_pch PRIVATE ${ZD_TEST_PCH_DEFINITIONS})
   target_compile_options(zd_test_pch PRIVATE ${ZD_TEST_PCH_OPTIONS})
@@ -117,8 +123,12 @@ function(zd_tests target)
   endif()
   # Tests never touch the user's own settings, documents or caches.
   list(APPEND props ENVIRONMENT_MODIFICATION "ZENDREL_HOME=set:${CMAKE_BINARY_DIR}/test-home")
+  # Listing a program's tests starts its display wrapper where it has one,
+  # which takes more than the default five seconds under the sanitizers on
+  # a busy machine, and a timed-out listing stops the whole ctest run.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     TEST_LIST ${target}_TESTS
     PROPERTIES ${props})

@@ -18,7 +18,7 @@
 
 namespace zd {
 
-class Notification;
+struct Notification;
 class TextAlertOverlayWindow;
 class TextAlertView;
 class UIButton;

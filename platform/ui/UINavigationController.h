@@ -96,7 +96,6 @@ private:
     Ref<UIToolbar> toolbar_;
     bool navigationBarHidden_ = false;
     bool toolbarHidden_ = true;
-    bool poppingFromBar_ = false;
     std::function<void()> pendingEnd_;
 };
 

@@ -109,7 +109,7 @@ public:
     void updateTableWithData();
     // Inserts at the saved caret and moves it past the text.
     void insertTextInBody(const std::string& text);
-    void showLoading(bool show);
+    void showLoading(bool show) override;
 
     // The rows' actions.
     void doAttachCamera(CGRect rowRect);

@@ -71,7 +71,9 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 // Where the markup construct that starts with the "<" at i ends, read as
 // the reader's well-formed pass reads it; i itself when the "<" is text.
-size_t constructEnd(std::string_view markup, size_t i) {
+// *unclosed tells of a start tag whose quotes never close: such a tag ends
+// at the first ">" only because no quote later in the text closes them.
+size_t constructEnd(std::string_view markup, size_t i, bool* unclosed = nullptr) {
     std::string_view rest = markup.substr(i);
     auto past = [&](size_t from, std::string_view end) {
         size_t found = markup.find(end, from);
@@ -94,6 +96,7 @@ size_t constructEnd(std::string_view markup, size_t i) {
                 return p + 1;
             }
         }
+        if (unclosed) *unclosed = true;
         return past(i + 1, ">");
     }
     return i;
@@ -192,7 +195,15 @@ std::string highlightSearch(std::string_view markup, std::string_view search) {
             continue;
         }
         if (markup[i] == '<') {
-            size_t end = constructEnd(markup, i);
+            bool unclosed = false;
+            size_t end = constructEnd(markup, i, &unclosed);
+            if (unclosed) {
+                // The quote a highlight's markup brings later would close
+                // this tag's quotes and change where it ends, and with it
+                // the text after it: what follows is left as written.
+                out.append(markup.substr(i));
+                break;
+            }
             if (end > i) {
                 out.append(markup.substr(i, end - i));
                 i = end;

@@ -15,7 +15,9 @@ namespace {
 
 class TokenRecorder : public Object, public LTPickerTextFieldDelegate {
 public:
-    void textFieldDidAddCellAtIndex(LTPickerTextField&, long index) { events.push_back("add " + std::to_string(index)); }
+    void textFieldDidAddCellAtIndex(LTPickerTextField&, long index) override {
+        events.push_back("add " + std::to_string(index));
+    }
     void textFieldDidRemoveCellAtIndex(LTPickerTextField&, long index) override {
         events.push_back("remove " + std::to_string(index));
     }

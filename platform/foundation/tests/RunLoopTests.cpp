@@ -120,7 +120,7 @@ TEST(RunLoop, TimersFireInOrderOfFireDate) {
     std::vector<Ref<Timer>> timers;
     // Added out of order; 2 and 3 share a date and keep the order they were added in.
     for (auto [id, ms] : std::vector<std::pair<int, int>>{{4, 40}, {2, 20}, {3, 20}, {1, 5}}) {
-        auto timer = make<Timer>(1, false, [&order, id](Timer&) { order.push_back(id); });
+        auto timer = make<Timer>(1, false, [&order, id = id](Timer&) { order.push_back(id); });
         timer->setFireDate(now + std::chrono::milliseconds(ms));
         RunLoop::current().addTimer(timer);
         timers.push_back(timer);

@@ -20,7 +20,8 @@ using detail::LayoutShape;
 TEST(LayoutCache, ForgetsTheLeastRecentlyUsedBeyondItsBounds) {
     auto font = UIFont::systemFontOfSize(14);
     LayoutCache cache(3, 20);
-    PangoLayout* a = cache.layout("alpha", *font).get();
+    auto alpha = cache.layout("alpha", *font);
+    PangoLayout* a = alpha.get();
     cache.layout("beta", *font);
     cache.layout("gamma", *font);
     EXPECT_EQ(cache.find("alpha", *font).get(), a);  // used again: now the newest

@@ -37,6 +37,9 @@ TEST(SearchHighlight, MarksTextOnlyAndKeepsTheMarkupWhole) {
         // A ">" inside a quoted attribute does not end the tag.
         {R"(<a href="http://x/?a>foo">foo</a>)", "foo", R"(<a href="http://x/?a>foo"><span class="searched">foo</span></a>)"},
         {"<!-- foo > bar -->foo", "foo", R"(<!-- foo > bar --><span class="searched">foo</span>)"},
+        // A tag whose quote never closes ends at its first ">" only while no
+        // later quote closes it, so nothing after it is marked.
+        {R"(foo <a href="x>foo b"c foo)", "foo", R"(<span class="searched">foo</span> <a href="x>foo b"c foo)"},
         // CDATA text is read as written; the section closes around a match.
         {"<![CDATA[a Foo & b]]>", "foo", R"(<![CDATA[a ]]><span class="searched">foo</span><![CDATA[ & b]]>)"},
         // Numeric references above the first plane are one character.
