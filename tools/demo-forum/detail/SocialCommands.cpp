@@ -131,7 +131,32 @@ void SocialStandIn::install(httplib::Server& server, Recorder record) {
         r.set_content("{\"error_code\": 3, \"error_msg\": \"Unknown method\"}", "text/javascript; charset=utf-8");
     };
     server.Get(R"(/social/method/([A-Za-z0-9_.]{1,60}))", method);
-    server.Post(R"(/social/method/([A-Za-z0-9_.]{1,60}))", method);
+    // The network's client ends a multipart body without the closing "--",
+    // which httplib calls malformed: the parts read until then are kept
+    // and named in "(parts)", and the request is answered all the same.
+    server.Post(R"(/social/method/([A-Za-z0-9_.]{1,60}))",
+                [method](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& content) {
+                    httplib::Request withParts = q;
+                    std::string parts;
+                    if (q.is_multipart_form_data()) {
+                        content(
+                            [&](const httplib::MultipartFormData& part) {
+                                // httplib reads no file name from a part
+                                // without a name: such a part shows its type.
+                                std::string label = !part.filename.empty() ? "file:" + part.filename
+                                                    : !part.name.empty()   ? part.name
+                                                                           : "(unnamed) " + part.content_type;
+                                parts += (parts.empty() ? "" : ",") + label;
+                                return true;
+                            },
+                            [](const char*, size_t) { return true; });
+                    } else {
+                        content([](const char*, size_t) { return true; });
+                    }
+                    r.status = 200;
+                    if (!parts.empty()) withParts.params.emplace("(parts)", parts);
+                    method(withParts, r);
+                });
 
     server.Get("/social/login", [recorded](const httplib::Request& q, httplib::Response& r) {
         recorded(q, "login");

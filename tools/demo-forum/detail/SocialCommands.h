@@ -8,7 +8,9 @@
 //       records the post (path "dialog/feed") and its page goes on to the
 //       redirect with "?post_id=N", "Cancel" to "snconnect://cancel".
 //   /social/method/NAME    the REST API: "auth.expireSession" forgets the
-//       token and answers "true"; another name answers an error.
+//       token and answers "true"; another name answers an error. A POST's
+//       multipart parts are named in "(parts)" ("file:" before a file's
+//       name; a part without a name attribute as "(unnamed) <its type>").
 //   /social/login          the login host's page: sets the cookie "sn_login".
 // Every request is recorded with the add-on's requests ("(site)" "social",
 // "(path)" the path after "/social/", the token "(removed)" as every token
