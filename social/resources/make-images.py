@@ -79,5 +79,5 @@ folder = Path("SNDialog.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
 layered_png(folder / "snicon.png", 16, 16, [(rounded_square(16, 2.5), (255, 255, 255)),
                                             (people, (59, 89, 152))])
-layered_png(folder / "close.png", 29, 29, [(close_disc(29), (70, 90, 130)),
-                                           (close_cross(29), (255, 255, 255))])
+layered_png(folder / "close.png", 20, 20, [(close_disc(20), (70, 90, 130)),
+                                           (close_cross(20), (255, 255, 255))])
