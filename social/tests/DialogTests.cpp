@@ -106,8 +106,8 @@ protected:
     // Taps the page's element where the page lays it out, as a person would.
     void tap(const Ref<SNDialog>& dialog, const char* id) {
         const std::string centre = dialog->webView()->stringByEvaluatingJavaScriptFromString(
-            std::string("(function(){var r=document.getElementById('") + id +
-            "').getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
+            std::string("(function(){var e=document.getElementById('") + id +
+            "');e.scrollIntoView();var r=e.getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
         double x = 0, y = 0;
         if (std::sscanf(centre.c_str(), "%lf %lf", &x, &y) != 2) {
             ADD_FAILURE() << "no element " << id << ": " << centre;
