@@ -391,7 +391,10 @@ void SNDialog::dialogDidCancel(const std::optional<std::string>& url) {
     dismissWithSuccess(false, true);
 }
 
-void SNDialog::cancel() { dialogDidCancel(std::nullopt); }
+void SNDialog::cancel() {
+    Ref<SNDialog> keep = self<SNDialog>();
+    dialogDidCancel(std::nullopt);
+}
 
 void SNDialog::dismissWithSuccess(bool success, bool animated) {
     if (Ref<SNDialogDelegate> listener = delegate()) {
