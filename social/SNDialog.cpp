@@ -2,6 +2,7 @@
 
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -261,8 +262,13 @@ void SNDialog::keyboardWillHide() {
 void SNDialog::addObservers() {
     NotificationCenter& centre = NotificationCenter::defaultCenter();
     Weak<SNDialog> weak = weakSelf<SNDialog>();
+    // The device turns before the interface does: the panel follows the
+    // status bar once it has turned too, on the next turn of the loop.
+    UIDevice::currentDevice()->beginGeneratingDeviceOrientationNotifications();
     orientationObservation_ = centre.observe("UIDeviceOrientationDidChangeNotification", [weak](const Notification&) {
-        if (Ref<SNDialog> dialog = weak.lock()) dialog->deviceOrientationDidChange();
+        performOnMainThread([weak] {
+            if (Ref<SNDialog> dialog = weak.lock()) dialog->deviceOrientationDidChange();
+        });
     });
     keyboardShowObservation_ = centre.observe(UIKeyboardWillShowNotification, [weak](const Notification&) {
         if (Ref<SNDialog> dialog = weak.lock()) dialog->keyboardWillShow();
@@ -273,6 +279,7 @@ void SNDialog::addObservers() {
 }
 
 void SNDialog::removeObservers() {
+    if (orientationObservation_) UIDevice::currentDevice()->endGeneratingDeviceOrientationNotifications();
     orientationObservation_.reset();
     keyboardShowObservation_.reset();
     keyboardHideObservation_.reset();

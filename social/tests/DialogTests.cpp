@@ -9,6 +9,8 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIDevice.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
@@ -25,6 +27,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <numbers>
 
 namespace zd::test {
 namespace {
@@ -208,6 +211,23 @@ TEST_F(DialogTest, OnATabletThePanelTakesSixTenthsAndAPageThatCannotLoadEndsTheS
     EXPECT_EQ(dialog->titleLabel()->font()->pointSize(), 18);
     ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
     savePNG("social-dialog-tablet.png");
+
+    // Turning the device lays the panel out for the new orientation, unless
+    // the keyboard is up.
+    driver->rotate(UIInterfaceOrientationLandscapeRight);
+    // 60 % of the 748 x 1024 frame beside the status bar, less 20, swapped.
+    EXPECT_EQ(dialog->bounds(), CGRectMake(0, 0, 594, 428));
+    EXPECT_EQ(dialog->transform(), CGAffineTransformMakeRotation(std::numbers::pi / 2));
+    NotificationCenter::defaultCenter().post(UIKeyboardWillShowNotification);
+    driver->rotate(UIInterfaceOrientationPortrait);
+    EXPECT_EQ(dialog->bounds(), CGRectMake(0, 0, 594, 428)) << "not while the keyboard is up";
+    NotificationCenter::defaultCenter().post(UIKeyboardWillHideNotification);
+    // The next movement of the device finds the interface upright.
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationFaceUp);
+    driver->runUntilIdle();
+    EXPECT_EQ(dialog->bounds(), CGRectMake(0, 0, 440, 582));
+    EXPECT_TRUE(CGAffineTransformIsIdentity(dialog->transform()));
+
     ASSERT_TRUE(driver->tap(dialog->closeButton()));
     ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 20));
 
