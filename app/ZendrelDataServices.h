@@ -3,7 +3,9 @@
 //
 // The data manager holds a single DataManagerServices, so the subsystems
 // above the core share it: the tracker calls go to ANTrackerServices, the
-// style sheet calls install the app sheet or a branded one.
+// style sheet calls install the app sheet or a branded one, and the
+// social-network session is the sharing folder's, made only where a dialog
+// site is set (without one, sharing has nowhere to go).
 #pragma once
 
 #include "analytics/ANTrackerServices.h"
@@ -16,6 +18,7 @@ public:
 
     void installDefaultStyleSheet() override;
     void installStyleSheet(const Ref<Object>& styleSheet) override;
+    Ref<SocialNetSession> makeSocialNetSession(const std::string& applicationID) override;
 };
 
 } // namespace zd

@@ -30,6 +30,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplicationMain.h"
 #include "screens/home/HomeViewController.h"
+#include "social/SNSettings.h"
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
@@ -157,6 +158,10 @@ int main(int argc, char** argv) {
             zd::ZDFormDataRequest::setCentralServiceBaseURL(demoForum->centralURL());
             zd::AKSettings::shared().scriptServerURL = demoForum->baseURL();
             zd::AKSettings::shared().adServerURL = demoForum->baseURL();
+            // The social network's stand-in shares the forum's port.
+            zd::SNSettings& social = zd::SNSettings::shared();
+            social.dialogBaseURL = social.restBaseURL = social.graphBaseURL = demoForum->baseURL() + "/social";
+            social.loginHostURL = demoForum->baseURL() + "/social/login";
         }
     }
     std::optional<zd::ANCollectorAddress> collector = zd::ANCollectorAddress::fromEnvironment();

@@ -20,14 +20,15 @@
 
 namespace zd {
 
-// Hears how a login that a screen asked the session for ended. Every
-// message is optional.
+// Hears how a login that a screen asked the session for ended, and of the
+// end of the session. Every message is optional.
 class SocialNetSessionDelegate {
 public:
     virtual ~SocialNetSessionDelegate() = default;
     virtual void snDidLogin() {}
     // The login dialog failed or the person cancelled it.
     virtual void snDidNotLogin(bool cancelled) { (void)cancelled; }
+    virtual void snDidLogout() {}
 };
 
 // The session with the social network that shares posts. The sharing

@@ -12,6 +12,7 @@
 #include "tools/demo-forum/detail/JsonText.h"
 #include "tools/demo-forum/detail/MultipartForm.h"
 #include "tools/demo-forum/detail/Seed.h"
+#include "tools/demo-forum/detail/SocialCommands.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -166,6 +167,7 @@ struct DemoForum::Impl {
     std::unique_ptr<HttpServer> server;
     Collector collector;
     AdServer adServer;
+    SocialStandIn social;
     std::thread listener;
     int port = 0;
 
@@ -435,6 +437,7 @@ void DemoForum::Impl::installRoutes() {
         else r.status = 404;
     });
     adServer.install(*server);
+    social.install(*server, [this](const Form& fields) { logRequest("social", fields); });
     server->Get("/collector", [this](const httplib::Request&, httplib::Response& r) {
         r.set_header("Cache-Control", "no-store");
         r.set_content(collector.page(), "text/html; charset=utf-8");

@@ -1,0 +1,10 @@
+#include "social/SNSettings.h"
+
+namespace zd {
+
+SNSettings& SNSettings::shared() {
+    static SNSettings settings;
+    return settings;
+}
+
+} // namespace zd

@@ -1,0 +1,371 @@
+// The dialogs in the real web engine against the demo forum's stand-in,
+// under the Xvfb that with-display.sh starts: signing in (Allow, Deny, the
+// close button, a page that cannot load), the panel on a phone and a
+// tablet, sign-in returns through opened addresses, and the feed dialog as
+// the thread screen opens it, with a link tapped in it.
+#include "lattice/views/LTContentLinks.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/Clock.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIDevice.h"
+#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+#include "social/SNDialog.h"
+#include "social/SocialNet.h"
+#include "social/tests/support/SocialStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <numbers>
+
+namespace zd::test {
+namespace {
+
+// A loopback port nobody listens on (the engine refuses the lowest ports
+// outright, so a failed connection needs an ordinary one).
+int unusedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class Recorder : public SocialNetSessionDelegate {
+public:
+    void snDidLogin() override { events.push_back("login"); }
+    void snDidNotLogin(bool cancelled) override { events.push_back(cancelled ? "cancelled" : "failed"); }
+    void snDidLogout() override { events.push_back("logout"); }
+    std::vector<std::string> events;
+};
+
+// A screen that shares through the feed dialog, as the thread screen is:
+// an object the class registry hands on, that listens as a dialog delegate.
+class FeedListener : public Object, public SNDialogDelegate {
+public:
+    void dialogCompleteWithUrl(SNDialog&, const std::string& url) override { events.push_back("complete " + url); }
+    void dialogDidComplete(SNDialog&) override { events.push_back("done"); }
+    void dialogDidNotCompleteWithUrl(SNDialog&, const std::optional<std::string>& url) override {
+        events.push_back("not complete " + url.value_or("(close)"));
+    }
+    void dialogDidNotComplete(SNDialog&) override { events.push_back("not done"); }
+    std::vector<std::string> events;
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        forum = new ProcessDemoForum("social-dialogs");
+        ASSERT_FALSE(forum->start(0));
+    }
+    static void TearDownTestSuite() {
+        delete forum;
+        forum = nullptr;
+    }
+
+    void start(UITestDriver::Options options = {}) {
+        pointSettingsAt(*forum);
+        driver.emplace(std::move(options));
+        driver->start(make<UIApplicationDelegate>());
+        // A window to lay the panel over, as the navigator's would be.
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        window->makeKeyAndVisible();
+        driver->runUntilIdle();
+        LTSetContentLinkHandler([this](const std::string& url) { links.push_back(url); });
+    }
+    void TearDown() override {
+        LTSetContentLinkHandler({});
+        if (window) window->setHidden(true);
+        window = nullptr;
+        if (driver) driver->runUntilIdle();
+        driver.reset();
+        SNSettings::shared() = {};
+    }
+
+    bool shown(const Ref<SNDialog>& dialog) { return dialog && dialog->window() != nullptr; }
+
+    // The page has loaded and said its title.
+    bool loaded(const Ref<SNDialog>& dialog, const std::string& title) {
+        return driver->runUntil(
+            [&] { return !dialog->webView()->isLoading() && dialog->title() == title && dialog->spinner()->isHidden(); },
+            20);
+    }
+
+    // Taps the page's element where the page lays it out, as a person would.
+    void tap(const Ref<SNDialog>& dialog, const char* id) {
+        const std::string centre = dialog->webView()->stringByEvaluatingJavaScriptFromString(
+            std::string("(function(){var e=document.getElementById('") + id +
+            "');e.scrollIntoView();var r=e.getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
+        double x = 0, y = 0;
+        if (std::sscanf(centre.c_str(), "%lf %lf", &x, &y) != 2) {
+            ADD_FAILURE() << "no element " << id << ": " << centre;
+            return;
+        }
+        driver->tapAt(dialog->webView()->convertPointToView(CGPointMake(x, y), nullptr));
+    }
+
+    void savePNG(const std::string& name) {
+        driver->runFor(0.6); // the page's picture is renewed twice a second
+        const std::string path = ::testing::TempDir() + name;
+        EXPECT_TRUE(driver->savePNG(path));
+        std::printf("saved %s\n", path.c_str());
+    }
+
+    static inline ProcessDemoForum* forum = nullptr;
+    std::optional<UITestDriver> driver;
+    Ref<UIWindow> window;
+    std::vector<std::string> links;
+};
+
+TEST_F(DialogTest, SigningInOnAPhoneAllowDenyAndTheCloseButton) {
+    start();
+    auto session = make<SocialNet>("4242");
+    auto listener = std::make_shared<Recorder>();
+
+    session->authorize({"publish_stream", "offline_access"}, listener);
+    Ref<SNDialog> dialog = session->loginDialog();
+    ASSERT_TRUE(shown(dialog));
+    EXPECT_TRUE(session->isWaitingForLogin());
+    EXPECT_EQ(dialog->title(), "Connect to SocialNet") << "until the page says its own";
+    // A phone's panel fills the application frame less 10 on each side.
+    EXPECT_EQ(dialog->bounds(), CGRectMake(0, 0, 300, 440));
+    EXPECT_EQ(dialog->center(), CGPointMake(160, 250));
+    EXPECT_EQ(dialog->modalBackgroundView()->frame(), window->frame());
+    ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
+    savePNG("social-dialog-phone.png");
+
+    const std::vector<Value> asked = socialRequests(*forum, "dialog/oauth");
+    ASSERT_FALSE(asked.empty());
+    const Value& fields = asked.back();
+    EXPECT_EQ(fields["client_id"].stringValue(), "4242");
+    EXPECT_EQ(fields["scope"].stringValue(), "publish_stream,offline_access");
+    EXPECT_EQ(fields["type"].stringValue(), "user_agent");
+    EXPECT_EQ(fields["redirect_uri"].stringValue(), "snconnect://success");
+    EXPECT_EQ(fields["display"].stringValue(), "touch");
+    EXPECT_EQ(fields["sdk"].stringValue(), "2");
+    EXPECT_FALSE(fields.contains("app_id"));
+    EXPECT_FALSE(fields.contains("access_token"));
+
+    tap(dialog, "allow");
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 20));
+    EXPECT_EQ(listener->events, std::vector<std::string>{"login"});
+    EXPECT_TRUE(session->isSessionValid());
+    ASSERT_TRUE(session->accessToken());
+    EXPECT_TRUE(session->accessToken()->starts_with("sn-"));
+    ASSERT_TRUE(session->expirationDate());
+    EXPECT_NEAR(session->expirationDate()->seconds, Clock::now().seconds + 3600, 60);
+    EXPECT_FALSE(session->isWaitingForLogin());
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); })) << "the panel closes";
+    EXPECT_FALSE(dialog->modalBackgroundView()->superview());
+    const std::optional<std::string> token = session->accessToken();
+
+    // Deny: the page returns an error instead of a token.
+    session->authorize({}, listener);
+    dialog = session->loginDialog();
+    ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
+    EXPECT_FALSE(socialRequests(*forum, "dialog/oauth").back().contains("scope")) << "no permissions asked";
+    tap(dialog, "deny");
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 2; }, 20));
+    EXPECT_EQ(listener->events.back(), "cancelled");
+    EXPECT_EQ(session->accessToken(), token) << "the session stays as it was";
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+
+    // The close button.
+    session->authorize({}, listener);
+    dialog = session->loginDialog();
+    ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
+    ASSERT_TRUE(driver->tap(dialog->closeButton()));
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 3; }, 20));
+    EXPECT_EQ(listener->events.back(), "cancelled");
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+    EXPECT_FALSE(session->isWaitingForLogin());
+}
+
+TEST_F(DialogTest, OnATabletThePanelTakesSixTenthsAndAPageThatCannotLoadEndsTheSignIn) {
+    UITestDriver::Options options;
+    options.profile = UIDeviceProfile::tablet();
+    start(options);
+    auto session = make<SocialNet>("4242");
+    auto listener = std::make_shared<Recorder>();
+    session->authorize({}, listener);
+    Ref<SNDialog> dialog = session->loginDialog();
+    ASSERT_TRUE(shown(dialog));
+    // 60 % of the 768 x 1004 application frame, less 20 each way.
+    EXPECT_EQ(dialog->bounds(), CGRectMake(0, 0, 440, 582));
+    EXPECT_EQ(dialog->center(), CGPointMake(384, 522));
+    EXPECT_EQ(dialog->titleLabel()->font()->pointSize(), 18);
+    ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
+    savePNG("social-dialog-tablet.png");
+
+    // Turning the device lays the panel out for the new orientation, unless
+    // the keyboard is up.
+    driver->rotate(UIInterfaceOrientationLandscapeRight);
+    // 60 % of the 748 x 1024 frame beside the status bar, less 20, swapped.
+    EXPECT_EQ(dialog->bounds(), CGRectMake(0, 0, 594, 428));
+    EXPECT_EQ(dialog->transform(), CGAffineTransformMakeRotation(std::numbers::pi / 2));
+    NotificationCenter::defaultCenter().post(UIKeyboardWillShowNotification);
+    driver->rotate(UIInterfaceOrientationPortrait);
+    EXPECT_EQ(dialog->bounds(), CGRectMake(0, 0, 594, 428)) << "not while the keyboard is up";
+    NotificationCenter::defaultCenter().post(UIKeyboardWillHideNotification);
+    // The next movement of the device finds the interface upright.
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationFaceUp);
+    driver->runUntilIdle();
+    EXPECT_EQ(dialog->bounds(), CGRectMake(0, 0, 440, 582));
+    EXPECT_TRUE(CGAffineTransformIsIdentity(dialog->transform()));
+
+    ASSERT_TRUE(driver->tap(dialog->closeButton()));
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 20));
+
+    // Nothing listens where the dialog site is said to be.
+    SNSettings::shared().dialogBaseURL = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/social";
+    session->authorize({}, listener);
+    dialog = session->loginDialog();
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 2; }, 30));
+    EXPECT_EQ(listener->events.back(), "failed") << "a failure, not a cancel";
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+    EXPECT_FALSE(session->accessToken());
+}
+
+TEST_F(DialogTest, ASignInReturnIsTakenOnlyWhileASignInWaits) {
+    start();
+    Clock::setFixedNow(Date{1000});
+    constexpr double Forever = SNLoginDialog::DistantFuture.seconds;
+    struct Case {
+        const char* what;
+        bool signingIn;
+        std::string url;
+        bool taken;
+        std::vector<std::string> events;
+        std::optional<std::string> token;
+        std::optional<double> expiry;
+    };
+    const Case cases[] = {
+        {"the fragment before the query", true, "sn4242://authorize?access_token=q&expires_in=9#access_token=f&expires_in=60",
+         true, {"login"}, "f", 1060},
+        {"the query without a fragment", true, "sn4242://authorize?access_token=q%2Bq&expires_in=5", true, {"login"},
+         "q+q", 1005},
+        {"expires_in 0 never expires", true, "sn4242://authorize#access_token=t&expires_in=0", true, {"login"}, "t", Forever},
+        {"no expires_in never expires", true, "sn4242://authorize#access_token=t", true, {"login"}, "t", Forever},
+        {"a parameter without =", true, "sn4242://authorize#access_token=t&stray&expires_in=5", true, {"login"}, "t", 1005},
+        {"access denied is a cancel", true, "sn4242://authorize#error=access_denied", true, {"cancelled"}, {}, {}},
+        {"nothing at all is a cancel", true, "sn4242://authorize", true, {"cancelled"}, {}, {}},
+        {"an error code is a failure", true, "sn4242://authorize#error=access_denied&error_code=200", true, {"failed"}, {}, {}},
+        {"another error is a failure", true, "sn4242://authorize#error=server_error", true, {"failed"}, {}, {}},
+        {"a disabled service signs in again here", true, "sn4242://authorize#error=service_disabled_use_browser", true, {},
+         {}, {}},
+        {"another scheme", true, "https://example.org/authorize#access_token=t", false, {}, {}, {}},
+        {"another application", true, "sn999://authorize#access_token=t", false, {}, {}, {}},
+        {"no sign-in waiting", false, "sn4242://authorize#access_token=t&expires_in=0", false, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto session = make<SocialNet>("4242");
+        auto listener = std::make_shared<Recorder>();
+        session->setSessionDelegate(listener);
+        if (c.signingIn) session->authorize({}, listener);
+        Ref<SNDialog> first = session->loginDialog();
+
+        EXPECT_EQ(session->handleOpenURL(c.url), c.taken);
+        EXPECT_EQ(listener->events, c.events);
+        EXPECT_EQ(session->accessToken(), c.token);
+        if (c.expiry) {
+            ASSERT_TRUE(session->expirationDate());
+            EXPECT_EQ(session->expirationDate()->seconds, *c.expiry);
+        } else {
+            EXPECT_FALSE(session->expirationDate());
+        }
+        if (c.taken && !c.events.empty()) {
+            EXPECT_FALSE(session->isWaitingForLogin());
+            EXPECT_FALSE(shown(first)) << "the waiting dialog closes";
+        }
+        if (std::string(c.what).starts_with("a disabled")) {
+            EXPECT_TRUE(session->isWaitingForLogin());
+            EXPECT_NE(session->loginDialog(), first) << "a new sign-in dialog";
+            EXPECT_TRUE(shown(session->loginDialog()));
+        }
+        for (const Ref<SNDialog>& dialog : {Ref<SNDialog>(session->loginDialog()), first})
+            if (shown(dialog)) dialog->dismiss(false);
+        driver->runUntilIdle();
+    }
+    Clock::setFixedNow(std::nullopt);
+}
+
+TEST_F(DialogTest, TheFeedDialogSharesThePostWithTheTokenAndItsLinksLeaveThroughTheNavigator) {
+    start();
+    SocialNet::registerClass();
+    auto session = make<SocialNet>("4242");
+    session->setAccessToken(issuedToken(*forum));
+    session->setExpirationDate(Date{Clock::now().seconds + 3600});
+    auto listener = make<FeedListener>();
+
+    // The thread screen's way in: the registry, with the screen as delegate.
+    Dictionary params{{"client_id", "4242"},
+                      {"link", "http://forum.example/showthread.php?p=5#post5"},
+                      {"name", "Steam <bending>"},
+                      {"caption", "Posted by juniper"},
+                      {"description", "Soak the strips<br/>overnight"},
+                      {"picture", "http://forum.example/images/photo/3.png"}};
+    Error error("", 0);
+    ClassRegistry::shared().perform(session, "SocialNet", "dialog:andParams:andDelegate:",
+                                    {Value("feed"), Value(params), Ref<Object>(listener)}, &error);
+    ASSERT_EQ(error.code(), 0) << error.description();
+    Ref<SNDialog> dialog = session->lastDialog();
+    ASSERT_TRUE(shown(dialog));
+    ASSERT_TRUE(loaded(dialog, "Publish to your wall"));
+    EXPECT_EQ(dialog->webView()->stringByEvaluatingJavaScriptFromString("document.getElementById('name').textContent"),
+              "Steam <bending>");
+    EXPECT_EQ(dialog->webView()->stringByEvaluatingJavaScriptFromString("document.getElementById('who').textContent"),
+              "Posting as Demo Member");
+
+    tap(dialog, "terms");
+    ASSERT_TRUE(driver->runUntil([&] { return !links.empty(); }, 20));
+    EXPECT_EQ(links, std::vector<std::string>{forum->baseURL() + "/pages/rules.html"});
+    driver->runFor(0.3);
+    EXPECT_EQ(dialog->title(), "Publish to your wall") << "the link left the panel";
+
+    tap(dialog, "share");
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 2; }, 20));
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"complete snconnect://success?post_id=1", "done"}));
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+
+    const std::vector<Value> posts = socialRequests(*forum, "dialog/feed");
+    ASSERT_EQ(posts.size(), 1u);
+    const Value& post = posts[0];
+    for (const char* key : {"client_id", "link", "name", "caption", "description", "picture"})
+        EXPECT_EQ(post[key].stringValue(), params[key].stringValue()) << key;
+    EXPECT_EQ(post["app_id"].stringValue(), "4242");
+    EXPECT_EQ(post["display"].stringValue(), "touch");
+    EXPECT_EQ(post["sdk"].stringValue(), "2");
+    EXPECT_EQ(post["redirect_uri"].stringValue(), "snconnect://success");
+    EXPECT_EQ(post["access_token"].stringValue(), "(removed)");
+    EXPECT_EQ(post["(signed in)"].stringValue(), "yes");
+
+    // Cancel, from a second feed dialog.
+    ClassRegistry::shared().perform(session, "SocialNet", "dialog:andParams:andDelegate:",
+                                    {Value("feed"), Value(params), Ref<Object>(listener)}, &error);
+    dialog = session->lastDialog();
+    ASSERT_TRUE(loaded(dialog, "Publish to your wall"));
+    tap(dialog, "cancel");
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 4; }, 20));
+    EXPECT_EQ(listener->events[2], "not complete snconnect://cancel");
+    EXPECT_EQ(listener->events[3], "not done");
+    EXPECT_EQ(socialRequests(*forum, "dialog/feed").size(), 1u);
+}
+
+} // namespace
+} // namespace zd::test
