@@ -321,8 +321,10 @@ void NKHTTPRequest::failWithException(const char* name, const std::string& reaso
     info.set(Error::LocalizedFailureReasonKey, kind);
     Error error(NetworkRequestErrorDomain, NKUnhandledExceptionError, std::move(info));
     error.setUnderlyingError(Error(NetworkRequestErrorDomain, NKUnhandledExceptionError, Dictionary{}));
-    zlog("NKHTTPRequest: %s while running %s: %s", kind.c_str(), d_->description.url.wireString().c_str(),
-         reason.c_str());
+    // Scheme, host and path only: a query may carry a token.
+    const URL& url = d_->description.url;
+    zlog("NKHTTPRequest: %s while running %s://%s%s: %s", kind.c_str(), url.scheme().c_str(), url.host().c_str(),
+         url.path().c_str(), reason.c_str());
     failWithError(error);
 }
 
