@@ -3,7 +3,8 @@
 // logs that it has launched (the home screen made, the launch's pause
 // over), and then stopped. The pause the launch takes on purpose
 // (ZendrelApplication::LaunchPauseSeconds) is taken off: what is left is
-// the program's own work, the dynamic loader's included. Also reports what
+// the program's own work, the dynamic loader's included (and the processor
+// time it took, which a busy machine does not stretch). Also reports what
 // the launched program holds: its resident memory and how many shared
 // objects it maps. A first run, not timed, makes the forum store.
 #include "bench/DemoForumProcess.h"
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ namespace fs = std::filesystem;
 struct Launch {
     bool launched = false;
     double seconds = 0;
+    double cpuSeconds = 0;
     double residentMegabytes = 0;
     size_t sharedObjects = 0;
 };
@@ -52,6 +55,21 @@ double residentMegabytesOf(pid_t pid) {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
+}
+
+// User and system time so far: what the program did, however busy the
+// machine (the pause is a sleep and costs none).
+double cpuSecondsOf(pid_t pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t afterName = stat.rfind(')');
+    if (afterName == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(afterName + 2));
+    std::string field;
+    double ticks = 0;
+    // Fields 3 to 15 of the line; utime and stime are 14 and 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index >= 14) ticks += std::atof(field.c_str());
+    return ticks / double(::sysconf(_SC_CLK_TCK));
 }
 
 size_t sharedObjectsOf(pid_t pid) {
@@ -109,6 +127,7 @@ Launch launchOnce(const fs::path& folder, const bench::DemoForumProcess& forum) 
         ::usleep(500);
     }
     if (launch.launched) {
+        launch.cpuSeconds = cpuSecondsOf(pid);
         launch.residentMegabytes = residentMegabytesOf(pid);
         launch.sharedObjects = sharedObjectsOf(pid);
     }
@@ -138,7 +157,7 @@ void BM_StartUp(benchmark::State& state) {
         state.SkipWithError("the program did not launch");
         return;
     }
-    std::vector<double> ownWork;
+    std::vector<double> ownWork, cpu;
     Launch last;
     for (auto _ : state) {
         last = launchOnce(root / "home", forum);
@@ -147,10 +166,12 @@ void BM_StartUp(benchmark::State& state) {
             break;
         }
         ownWork.push_back(last.seconds - ZendrelApplication::LaunchPauseSeconds);
+        cpu.push_back(last.cpuSeconds);
         state.SetIterationTime(last.seconds);
     }
     state.counters["own_work_median_s"] = median(ownWork);
     state.counters["own_work_worst_s"] = ownWork.empty() ? 0 : *std::max_element(ownWork.begin(), ownWork.end());
+    state.counters["own_cpu_median_s"] = median(cpu);
     state.counters["resident_mb_launched"] = last.residentMegabytes;
     state.counters["shared_objects_mapped"] = double(last.sharedObjects);
     forum.stop();

@@ -26,6 +26,13 @@ using namespace zd;
 
 namespace {
 
+// Sanitizer builds link the engine's libraries (see CMakeLists.txt).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kEngineLinked = true;
+#else
+constexpr bool kEngineLinked = false;
+#endif
+
 // What the engine brings: the module, the engine and its script engine,
 // the toolkit, media and speech.
 const std::vector<std::string> kEngineLibraries = {"zendrel-web.so", "libwebkit2gtk",  "libjavascriptcoregtk",
@@ -128,7 +135,7 @@ void missingModuleFailsLoads() {
     CHILD_CHECK(!web->isLoading() && !web->pageImage(), "a page appeared");
     driver.tapAt(CGPointMake(160, 200));
     driver.runUntilIdle();
-    CHILD_CHECK(mappedEngineLibraries().empty(), "mapped: " << joined(mappedEngineLibraries()));
+    CHILD_CHECK(kEngineLinked || mappedEngineLibraries().empty(), "mapped: " << joined(mappedEngineLibraries()));
     std::_Exit(0);
 }
 
@@ -138,6 +145,7 @@ protected:
 };
 
 TEST_F(WebModuleTest, NoEngineLibraryIsMappedUntilAWebViewShowsAPage) {
+    if (kEngineLinked) GTEST_SKIP() << "this build links the engine's libraries";
     EXPECT_EXIT(engineWaitsForTheFirstWebView(), ::testing::ExitedWithCode(0), "");
 }
 
