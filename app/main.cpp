@@ -86,8 +86,10 @@ void keepForumInStore(const std::string& forumURL) {
     data.cacheForumInfo(forumID, zd::demo_seed::ForumName, forumURL, favorites, record["iconData"]);
 }
 
-// The web engine's libraries start a thread of their own while they are
-// loaded, before main. Blocking the stop signals before any library's
+// A library may start a thread of its own while it is loaded, before
+// main, as the web engine's do where they are linked (sanitizer builds; the
+// program otherwise loads them with the first web view, after main has
+// blocked the signals). Blocking the stop signals before any library's
 // initialiser runs gives that thread the mask too, so a signal can only
 // reach the descriptor StopSignals opens, never end the process by default.
 void blockStopSignalsBeforeLibraries(int, char**, char**) {

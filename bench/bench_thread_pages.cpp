@@ -1,11 +1,13 @@
-// Paging through a long thread, headless, against the demo forum started
-// in-process: the thread screen opens the 500-post thread at 15 posts a
+// Paging through a long thread, headless, against the demo forum in a
+// process of its own (so that the memory figures are the client's alone,
+// as in the program, which shows no web page here): the thread screen opens the 500-post thread at 15 posts a
 // page and asks for every page in turn through its page strip. For each
 // page it times the reply's handling from the moment it is read (the
 // "setCounts" the screen posts for every reply) to the drawn frame: rows
 // built, styled text laid out, screen rendered. Parsing the reply is timed
-// on its own over the same pages. Reports median and worst per page, and
-// the resident memory once all 500 posts have been shown.
+// on its own over the same pages. Reports median and worst per page, the
+// resident memory once all 500 posts have been shown, and the part of it
+// that was there before the thread opened.
 #include "core/addon/AddonReply.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/DataManager.h"
@@ -24,8 +26,9 @@
 #include "screens/forum/ForumScreens.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/thread/ThreadTableViewController.h"
-#include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
+
+#include "bench/DemoForumProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,11 +98,9 @@ void BM_ThreadPages(benchmark::State& state) {
     fs::path root = fs::temp_directory_path() / ("zd-bench-thread-" + std::to_string(::getpid()));
     fs::create_directories(root);
     ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-    DemoForum::Options forumOptions;
-    forumOptions.databasePath = (root / "forum.sqlite").string();
-    forumOptions.reseed = true;
-    DemoForum forum(forumOptions);
-    if (forum.start(0)) {
+    bench::DemoForumProcess forum;
+    if (!forum.start(ZD_DEMO_FORUM_PROGRAM, {"--reseed", "--db", (root / "forum.sqlite").string()},
+                     (root / "forum.log").string())) {
         state.SkipWithError("the demo forum did not start");
         return;
     }
@@ -173,8 +174,8 @@ void BM_ThreadPages(benchmark::State& state) {
     state.counters["parse_median_ms"] = median(parsing);
     state.counters["parse_worst_ms"] = parsing.empty() ? 0 : *std::max_element(parsing.begin(), parsing.end());
     state.counters["resident_mb_after_500_posts"] = residentAfter;
-    // The process before the screen opened: the demo forum, fonts, the
-    // application.
+    // The process before the screen opened: the libraries, fonts, the
+    // application's window.
     state.counters["resident_mb_before"] = residentBefore;
     state.counters["anonymous_mb_after_500_posts"] = anonymousAfter;
     state.counters["anonymous_mb_before"] = anonymousBefore;

@@ -37,10 +37,16 @@ Bundle::Bundle() {
     info_.set("CFBundleVersion", ZD_VERSION);
     info_.set("CFBundleIdentifier", "net.zendrel.Zendrel");
 
+    const std::string prefix = Paths::deletingLastComponent(programFolder());
     if (const char* overridden = std::getenv("ZENDREL_BUNDLE_DIR"); overridden && *overridden) {
         resourcePath_ = overridden;
     } else {
-        resourcePath_ = Paths::join(Paths::deletingLastComponent(programFolder()), "share/zendrel");
+        resourcePath_ = Paths::join(prefix, "share/zendrel");
+    }
+    if (const char* overridden = std::getenv("ZENDREL_LIBRARY_DIR"); overridden && *overridden) {
+        libraryPath_ = overridden;
+    } else {
+        libraryPath_ = Paths::join(prefix, "lib/zendrel");
     }
 }
 

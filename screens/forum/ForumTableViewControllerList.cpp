@@ -116,9 +116,6 @@ void ForumTableViewController::updateTableWithData() {
         setDataSource(make<ForumTableViewDataSource>(std::move(lists), std::move(titles)));
     };
     const Value& options = dataManager().options();
-    // Each fill brings its own ad; the last one's page no longer asks here.
-    if (wv1_) wv1_->setDelegate(nullptr);
-    wv1_ = nullptr;
 
     // An error notice replaces the whole list.
     if (!threadData_.empty() && threadData_.front().dictionary().find("error")) {
@@ -267,7 +264,9 @@ void ForumTableViewController::appendAd(std::vector<Ref<Object>>& rows) {
             rows.push_back(banner);
         return;
     }
-    wv1_ = HouseAd::makeView("fb", 0, self<ForumTableViewController>());
+    // One ad for the screen's life: each fill moves it down with the list
+    // rather than making and fetching it again.
+    if (!wv1_) wv1_ = HouseAd::makeView("fb", 0, self<ForumTableViewController>());
     rows.push_back(wv1_);
 }
 

@@ -47,7 +47,6 @@ bool hasKey(const Value& dictionary, std::string_view key) {
 void ThreadTableViewController::updateTableWithData() {
     std::vector<Ref<Object>> rows;
     photoData_ = Array();
-    wv1_ = wv2_ = nullptr;
     if (!threadData_.isArray() || threadData_.array().empty()) {
         threadDataSource_ = make<ThreadTableDataSource>(std::vector<LTSectionedDataSource::Rows>{},
                                                         std::vector<std::string>{});
@@ -108,8 +107,10 @@ void ThreadTableViewController::updateTableWithData() {
         // an ad server is configured), else its own house ads.
         if (!dm.adPublisherID().empty())
             return AdTableItemCell::bannerForList(dm.adPublisherID(), self<ThreadTableViewController>());
-        Ref<UIWebView> ad = HouseAd::makeView(top ? "tt" : "tb", top ? 0 : 1, self<ThreadTableViewController>());
-        (top ? wv1_ : wv2_) = ad;
+        // Each place's ad is made once for the screen's life and shown again
+        // on every page, not fetched again with each.
+        Ref<UIWebView>& ad = top ? wv1_ : wv2_;
+        if (!ad) ad = HouseAd::makeView(top ? "tt" : "tb", top ? 0 : 1, self<ThreadTableViewController>());
         return ad;
     };
 

@@ -1,7 +1,5 @@
 #include "platform/ui/detail/WebEngine.h"
 
-#include "platform/foundation/Log.h"
-
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -27,6 +25,7 @@ struct EngineState {
     std::string failure;
     bool sandboxed = false;
     pid_t privateServer = 0;
+    web::Host host;
 };
 
 EngineState& state() {
@@ -133,7 +132,7 @@ void start(EngineState& engine) {
     g_object_unref(data);
     engine.sandboxed = machineAllowsSandbox();
     webkit_web_context_set_sandbox_enabled(engine.context, engine.sandboxed);
-    if (!engine.sandboxed) zlog("Web pages run without the engine's sandbox: this machine cannot make one");
+    if (!engine.sandboxed) WebEngine::log("Web pages run without the engine's sandbox: this machine cannot make one");
     webkit_web_context_set_cache_model(engine.context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 }
 
@@ -144,7 +143,7 @@ WebKitWebContext* WebEngine::context() {
     if (!engine.tried) {
         engine.tried = true;
         start(engine);
-        if (!engine.context) zlog("The web engine is off: %s", engine.failure.c_str());
+        if (!engine.context) log("The web engine is off: " + engine.failure);
     }
     return engine.context;
 }
@@ -152,5 +151,11 @@ WebKitWebContext* WebEngine::context() {
 const std::string& WebEngine::startFailure() { return state().failure; }
 
 bool WebEngine::isSandboxed() { return state().sandboxed; }
+
+void WebEngine::setHost(const web::Host& host) { state().host = host; }
+
+void WebEngine::log(const std::string& line) {
+    if (state().host.log) state().host.log(line);
+}
 
 } // namespace zd::detail

@@ -1,4 +1,6 @@
 // The web engine behind UIWebView: GTK and WebKitGTK, started on first use.
+// Part of the web engine module (see WebEngineModule.h), never of the
+// program itself.
 //
 // Starting needs a display. With none in the environment (a headless run
 // without Xvfb around it) the engine starts a private Xvfb that ends with
@@ -9,6 +11,8 @@
 // namespaces); otherwise they run without and a line is logged once. TLS
 // certificate errors fail the load. Main thread only.
 #pragma once
+
+#include "platform/ui/detail/WebEngineModule.h"
 
 #include <string>
 
@@ -25,6 +29,9 @@ public:
     static const std::string& startFailure();
     // Whether the page processes are sandboxed.
     static bool isSandboxed();
+    // Lines go to the program's log through what it lent the module.
+    static void setHost(const web::Host& host);
+    static void log(const std::string& line);
 };
 
 } // namespace zd::detail

@@ -30,10 +30,13 @@ protected:
         ForumScreenFixture::SetUp();
     }
 
-    // Serves the loop until the ad's page has loaded.
+    // Serves the loop until the ad's page has loaded. Its scripts are asked
+    // only once it has drawn: one asked while the page's process still
+    // starts could wait out the script time limit on a busy machine.
     bool adLoaded(UIWebView& ad) {
-        return driver->runUntil(
-            [&] { return ad.stringByEvaluatingJavaScriptFromString("document.links.length") == "2"; }, 20);
+        return driver->runUntil([&] { return ad.pageImage() && !ad.isLoading(); }, 60) &&
+               driver->runUntil(
+                   [&] { return ad.stringByEvaluatingJavaScriptFromString("document.links.length") == "2"; }, 20);
     }
 };
 
@@ -87,14 +90,19 @@ TEST_F(ForumAdRowTest, TheAdSitsBetweenTheThreadsAndTheFooterWhenTheForumAsks) {
         EXPECT_EQ(ad->delegate().get(), static_cast<UIWebViewDelegate*>(screen.get()));
         EXPECT_EQ(ad->frame().size.width, LTScreenBounds().size.width);
 
-        // Another page of threads brings the ad down with it.
+        // Another page of threads brings the same ad down with it, its page
+        // kept as it was rather than fetched again.
+        ASSERT_TRUE(adLoaded(*ad));
+        ad->stringByEvaluatingJavaScriptFromString("window.keptMark = 'kept'");
         screen->loadMoreThreads();
         settle(screen);
         const std::vector<Ref<Object>> more = sections(screen).back().rows;
         ASSERT_GE(more.size(), 2u);
-        EXPECT_EQ(more[more.size() - 2], screen->adView());
-        EXPECT_NE(screen->adView(), ad);
-        EXPECT_FALSE(ad->delegate()) << "the ad the list dropped asks this screen nothing more";
+        EXPECT_EQ(more[more.size() - 2], ad);
+        EXPECT_EQ(screen->adView(), ad);
+        EXPECT_EQ(ad->delegate().get(), static_cast<UIWebViewDelegate*>(screen.get()));
+        EXPECT_FALSE(ad->isLoading());
+        EXPECT_EQ(ad->stringByEvaluatingJavaScriptFromString("window.keptMark"), "kept");
     }
 }
 

@@ -89,6 +89,45 @@ TEST_F(ThreadPageViewTest, HouseAdsFollowThePostsTheForumsBitsAllow) {
     }
 }
 
+TEST_F(ThreadPageViewTest, TheHouseAdsAreKeptFromPageToPageNotFetchedAgain) {
+    setUpWith(UIDeviceProfile::phone(), 5);
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    setPreference("ZD_POSTS_PER_PAGE", 5);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    Ref<UIWebView> top = screen->topAdView();
+    Ref<UIWebView> bottom = screen->bottomAdView();
+    ASSERT_TRUE(top && bottom);
+    // A mark in each page shows whether the page is still the one fetched.
+    for (const Ref<UIWebView>& ad : {top, bottom}) {
+        // Scripts are asked only of a page that has drawn: one asked while
+        // the page's process still starts could wait out the script time
+        // limit on a busy machine.
+        ASSERT_TRUE(driver->runUntil(
+            [&] {
+                return ad->pageImage() && !ad->isLoading() &&
+                       ad->stringByEvaluatingJavaScriptFromString(
+                           "document.readyState == 'complete' && location.pathname.endsWith('/ad.php')") == "true";
+            },
+            60))
+            << ad->request().url.absoluteString();
+        ad->stringByEvaluatingJavaScriptFromString("window.keptMark = 'kept'");
+    }
+
+    screen->pageChanged(*screen->headerBar(), screen->currentPage() + 1);
+    ASSERT_TRUE(settle(*screen));
+    auto list = rows(*screen);
+    auto firstPost = std::find_if(list.begin(), list.end(), [](auto& row) { return cast<PostTableItem>(row); });
+    ASSERT_NE(firstPost, list.end());
+    EXPECT_EQ(*std::next(firstPost), top);
+    EXPECT_EQ(list[list.size() - 2], bottom);
+    for (const Ref<UIWebView>& ad : {top, bottom}) {
+        EXPECT_EQ(ad->delegate().get(), static_cast<UIWebViewDelegate*>(screen.get()));
+        EXPECT_FALSE(ad->isLoading());
+        EXPECT_EQ(ad->stringByEvaluatingJavaScriptFromString("window.keptMark"), "kept");
+    }
+}
+
 TEST_F(ThreadPageViewTest, AHouseAdsLinkOpensAsContentAndNotInsideTheAd) {
     setUpWith(UIDeviceProfile::phone(), 1);
     setPreference("ZD_JUMP_TO_WHERE", 2);

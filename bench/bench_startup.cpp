@@ -1,0 +1,184 @@
+// Starting the program: build/app/zendrel is run headless against the demo
+// forum in a process of its own, from the moment it is spawned until it
+// logs that it has launched (the home screen made, the launch's pause
+// over), and then stopped. The pause the launch takes on purpose
+// (ZendrelApplication::LaunchPauseSeconds) is taken off: what is left is
+// the program's own work, the dynamic loader's included (and the processor
+// time it took, which a busy machine does not stretch). Also reports what
+// the launched program holds: its resident memory and how many shared
+// objects it maps. A first run, not timed, makes the forum store.
+#include "bench/DemoForumProcess.h"
+#include "core/addon/ZendrelApplication.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zd;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+struct Launch {
+    bool launched = false;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double residentMegabytes = 0;
+    size_t sharedObjects = 0;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+double residentMegabytesOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// User and system time so far: what the program did, however busy the
+// machine (the pause is a sleep and costs none).
+double cpuSecondsOf(pid_t pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t afterName = stat.rfind(')');
+    if (afterName == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(afterName + 2));
+    std::string field;
+    double ticks = 0;
+    // Fields 3 to 15 of the line; utime and stime are 14 and 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index >= 14) ticks += std::atof(field.c_str());
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+size_t sharedObjectsOf(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> files;
+    std::string line;
+    while (std::getline(maps, line)) {
+        size_t slash = line.find('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) files.insert(line.substr(slash));
+    }
+    return files.size();
+}
+
+// One run of the program in the folder, whose home, settings and caches
+// are its own; the environment names the forum.
+Launch launchOnce(const fs::path& folder, const bench::DemoForumProcess& forum) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        std::string entry = *variable;
+        // A headless run that reaches no desktop service, as on a server.
+        for (const char* dropped : {"DISPLAY=", "WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS=", "HOME=", "XDG_"})
+            if (entry.rfind(dropped, 0) == 0) entry.clear();
+        if (!entry.empty()) environment.push_back(entry);
+    }
+    for (std::string entry : {"HOME=" + folder.string(), "XDG_CONFIG_HOME=" + (folder / "config").string(),
+                              "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_CACHE_HOME=" + (folder / "cache").string(),
+                              "XDG_RUNTIME_DIR=" + folder.string(), std::string("ZENDREL_FRONTEND=headless"),
+                              "ZENDREL_DEMO_FORUM_URL=" + forum.baseURL(), "ZENDREL_CENTRAL_URL=" + forum.centralURL(),
+                              "ZENDREL_SUPPORT_FORUM_URL=" + forum.baseURL()})
+        environment.push_back(entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = ZD_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+
+    const std::string logPath = (folder / "zendrel.log").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Launch launch;
+    pid_t pid = 0;
+    const Clock::time_point spawned = Clock::now();
+    int status = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (status != 0) return launch;
+    const Clock::time_point limit = spawned + std::chrono::seconds(30);
+    while (Clock::now() < limit) {
+        if (readFile(logPath).find(" launched;") != std::string::npos) {
+            launch.seconds = std::chrono::duration<double>(Clock::now() - spawned).count();
+            launch.launched = true;
+            break;
+        }
+        ::usleep(500);
+    }
+    if (launch.launched) {
+        launch.cpuSeconds = cpuSecondsOf(pid);
+        launch.residentMegabytes = residentMegabytesOf(pid);
+        launch.sharedObjects = sharedObjectsOf(pid);
+    }
+    ::kill(pid, SIGTERM);
+    int ignored = 0;
+    ::waitpid(pid, &ignored, 0);
+    return launch;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void BM_StartUp(benchmark::State& state) {
+    const fs::path root = fs::temp_directory_path() / ("zd-bench-startup-" + std::to_string(::getpid()));
+    fs::create_directories(root / "home");
+    bench::DemoForumProcess forum;
+    if (!forum.start(ZD_DEMO_FORUM_PROGRAM, {"--reseed", "--db", (root / "forum.sqlite").string()},
+                     (root / "forum.log").string())) {
+        state.SkipWithError("the demo forum did not start");
+        return;
+    }
+    if (!launchOnce(root / "home", forum).launched) {
+        state.SkipWithError("the program did not launch");
+        return;
+    }
+    std::vector<double> ownWork, cpu;
+    Launch last;
+    for (auto _ : state) {
+        last = launchOnce(root / "home", forum);
+        if (!last.launched) {
+            state.SkipWithError("the program did not launch");
+            break;
+        }
+        ownWork.push_back(last.seconds - ZendrelApplication::LaunchPauseSeconds);
+        cpu.push_back(last.cpuSeconds);
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["own_work_median_s"] = median(ownWork);
+    state.counters["own_work_worst_s"] = ownWork.empty() ? 0 : *std::max_element(ownWork.begin(), ownWork.end());
+    state.counters["own_cpu_median_s"] = median(cpu);
+    state.counters["resident_mb_launched"] = last.residentMegabytes;
+    state.counters["shared_objects_mapped"] = double(last.sharedObjects);
+    forum.stop();
+    fs::remove_all(root);
+}
+BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+} // namespace
+
+BENCHMARK_MAIN();
