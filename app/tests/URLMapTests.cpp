@@ -8,6 +8,7 @@
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTParsedURL.h"
+#include "lattice/navigator/LTURLAction.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
@@ -143,6 +144,26 @@ TEST_F(URLMapTest, StartUpMapsEveryAddressAsBeforeAndMarksTheSameForContentLinks
                           "zd://search",
                           "zd://threadTableView/(initWithThreadID:)",
                       }));
+}
+
+// Declared before its screen is built, an address is mapped (a link to it
+// opens nothing rather than the web page) and named once in the log.
+TEST_F(URLMapTest, AnAddressWithoutItsScreenIsMappedAndLoggedOnce) {
+    ZendrelApplication::addURLMapRegistration({.pattern = "zd://planned", .className = "PlannedViewController"});
+    ::testing::internal::CaptureStderr();
+    driver = std::make_unique<UITestDriver>();
+    driver->start(make<ZendrelDelegate>());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(std::find(services->mapped.begin(), services->mapped.end(),
+                        "zd://planned -> PlannedViewController pushed"),
+              services->mapped.end());
+    const std::string line = "No screen yet for zd://planned (PlannedViewController)";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "once";
+    EXPECT_EQ(log.find("No screen yet for zd://home"), std::string::npos) << "a built screen is not named";
+    EXPECT_EQ(LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://planned")), nullptr);
 }
 
 } // namespace
