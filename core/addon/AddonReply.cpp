@@ -1,11 +1,11 @@
 #include "core/addon/AddonReply.h"
 
-#include "core/addon/ReportAlertView.h"
 #include "core/codecs/JSONAdditions.h"
 #include "core/state/DataManager.h"
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIAlertView.h"
 
 namespace zd {
 
@@ -24,25 +24,6 @@ Value AddonReply::counts() const {
     for (const char* key : {"pm_notices", "sub_notices"})
         if (const Value* count = envelope_.dictionary().find(key)) counts.set(key, *count);
     return counts;
-}
-
-AddonReply AddonReply::handle(const NKHTTPRequest& request, const Handlers& handlers) {
-    AddonReply reply = parse(request);
-    if (!reply.isParsed()) {
-        make<ReportAlertView>(request, handlers.reportDelegate)->show();
-        return reply;
-    }
-    if (!reply.succeeded()) {
-        if (handlers.logout)
-            handlers.logout();
-        else if (reply.code() == ForumPasswordCode && handlers.passwordRequired)
-            handlers.passwordRequired();
-        else
-            showErrorAlert(reply.message());
-        return reply;
-    }
-    reply.passOnSharedKeys();
-    return reply;
 }
 
 void AddonReply::passOnSharedKeys() const {

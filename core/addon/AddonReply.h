@@ -3,54 +3,34 @@
 // Every reply is one JSON object: "success", then either the command's
 // "data" or a "message" with an optional "code" (54: the forum wants a
 // password; 55: private messages are off), plus the shared keys "ads",
-// "pm_notices" and "sub_notices". parse() only reads; handle() is the
-// convention every screen's requestFinished follows: a reply that is not
-// JSON shows the Parse Error alert, a failure logs out, asks for the forum
-// password or shows its message, and a success passes on "ads" and the
-// unread counts ("setCounts") before the screen reads data().
+// "pm_notices" and "sub_notices". parse() only reads; what a screen does
+// with a reply (the Parse Error report, the refusal's alert, passing the
+// shared keys on) is ZDAddonRequests' convention.
 //
-//   AddonReply reply = AddonReply::handle(request, {.passwordRequired = [this] { askForPassword(); }});
+//   AddonReply reply = AddonReply::parse(request);
 //   if (reply.succeeded()) showThreads(reply.data());
 #pragma once
 
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace zd {
 
 class NKHTTPRequest;
-class UIAlertViewDelegate;
 
 inline constexpr const char* SetCountsNotification = "setCounts";
-
-// What a screen does beyond the common steps; all optional.
-struct AddonReplyHandlers {
-    // Set for a command that logs out: its failure ends with this
-    // instead of an alert.
-    std::function<void()> logout = {};
-    // Code 54: ask for the forum's password. Without it the message shows.
-    std::function<void()> passwordRequired = {};
-    // Told when the Parse Error alert is dismissed.
-    std::weak_ptr<UIAlertViewDelegate> reportDelegate = {};
-};
 
 class AddonReply {
 public:
     static constexpr std::int64_t ForumPasswordCode = 54;
     static constexpr std::int64_t PrivateMessagesOffCode = 55;
 
-    using Handlers = AddonReplyHandlers;
-
     // Reads the reply text; nothing else happens.
     static AddonReply parse(const NKHTTPRequest& request);
     static AddonReply parse(std::string_view text);
-    // Reads the reply and follows the convention above.
-    static AddonReply handle(const NKHTTPRequest& request, const Handlers& handlers = {});
 
     // The reply was a JSON object.
     bool isParsed() const { return envelope_.isDictionary(); }

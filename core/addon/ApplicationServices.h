@@ -18,18 +18,22 @@ namespace zd {
 // One entry of the URL map: a zd:// pattern and the screen class the
 // navigator makes for it. Classes are named as the class registry knows
 // them; an initialiser in the pattern ("(initWithForumID:)") or in
-// `selector` is a registered initialiser of that class.
+// `selector` is a registered initialiser of that class. Each folder of
+// screens declares its own beside them (its register…Screens()); the texts
+// are literals, living as long as the program.
 struct URLMapRegistration {
     enum class Kind {
         ViewController, // a new screen for every opening
         Shared,         // one screen per path, kept
         Modal,          // presented modally
     };
-    std::string_view pattern;
-    std::string_view className;
+    std::string_view pattern = {};
+    std::string_view className = {};
     Kind kind = Kind::ViewController;
-    std::string_view selector;
+    std::string_view selector = {};
     int transition = 0;
+    // Links in content (posts, styled rows) may open it.
+    bool contentLinks = false;
 
     friend bool operator==(const URLMapRegistration&, const URLMapRegistration&) = default;
 };

@@ -25,6 +25,16 @@ Ref<ZDFormDataRequest> ZDAddonRequests::makeRequest(int mode, std::string_view c
     return request;
 }
 
+Ref<ZDFormDataRequest> ZDAddonRequests::makeCentralRequest(int mode, std::string_view cmd,
+                                                           std::initializer_list<NKFormValuePart> fields) {
+    Ref<ZDFormDataRequest> request =
+        ZDFormDataRequest::requestWithURL(URL::parse(ZDFormDataRequest::centralServiceURL()).value_or(URL()));
+    request->setMode(mode);
+    request->setPostValue(std::string(cmd), "cmd");
+    for (const NKFormValuePart& field : fields) request->setPostValue(field.value, field.key);
+    return request;
+}
+
 Ref<ZDFormDataRequest> ZDAddonRequests::send(int mode, std::string_view cmd,
                                              std::initializer_list<NKFormValuePart> fields, Options options) {
     Ref<ZDFormDataRequest> request = makeRequest(mode, cmd, fields);
@@ -34,14 +44,19 @@ Ref<ZDFormDataRequest> ZDAddonRequests::send(int mode, std::string_view cmd,
 
 void ZDAddonRequests::start(const Ref<ZDFormDataRequest>& request, Options options) {
     if (!request) return;
+    add(request, options);
+    request->startAsynchronous();
+}
+
+void ZDAddonRequests::add(const Ref<ZDFormDataRequest>& request, Options options) {
+    if (!request) return;
     if (options.showLoading) owner_.addonShowLoading(true);
     request->setDelegate(weakSelf<ZDAddonRequests>());
     if (!options.resendOnConnectionFailure) {
         request->setNumberOfTimesToRetryOnTimeout(0);
         request->setShouldResendOnConnectionLoss(false);
     }
-    entries_.push_back({request, options.resendOnConnectionFailure});
-    request->startAsynchronous();
+    entries_.push_back({request, options});
 }
 
 void ZDAddonRequests::cancel(int mode) {
@@ -110,6 +125,7 @@ void ZDAddonRequests::requestFinished(NKHTTPRequest& finished) {
     owner_.addonShowLoading(false);
     AddonReply reply = AddonReply::parse(request);
     if (!reply.isParsed()) {
+        if (owner_.addonReplyUnreadable(request)) return;
         make<ReportAlertView>(request)->show();
         owner_.addonRequestEndedWithAlert(request);
         return;
@@ -121,7 +137,7 @@ void ZDAddonRequests::requestFinished(NKHTTPRequest& finished) {
         }
         return;
     }
-    reply.passOnSharedKeys();
+    if (entry.options.passOnSharedKeys) reply.passOnSharedKeys();
     owner_.addonReplySucceeded(request, reply);
 }
 
@@ -134,11 +150,12 @@ void ZDAddonRequests::requestFailed(NKHTTPRequest& failedRequest) {
 
     std::optional<Error> error = failed.error();
     bool connectionLost = error && error->code() == NKConnectionFailureErrorType;
-    if (connectionLost && entry.resend && failed.errorCount() == 0) {
+    if (connectionLost && entry.options.resendOnConnectionFailure && failed.errorCount() == 0) {
         Ref<ZDFormDataRequest> again = cast<ZDFormDataRequest>(failed.copy());
         again->setErrorCount(1);
         again->setDelegate(weakSelf<ZDAddonRequests>());
-        entries_.push_back({again, true});
+        entry.options.showLoading = false;
+        entries_.push_back({again, entry.options});
         again->startAsynchronous();
         return;
     }

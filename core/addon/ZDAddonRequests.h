@@ -11,7 +11,12 @@
 // alert, and a success passes "ads" and the unread counts ("setCounts") on
 // before the screen reads it in addonReplySucceeded. A connection failure is
 // sent again once, silently, unless the command must never be repeated;
-// every other failure shows "Connection error: ...".
+// every other failure shows "Connection error: ...". At each of these steps
+// the screen may take over (its own alert, one that offers "Retry").
+//
+// A screen that keeps two things apart (a list that one new request
+// replaces, a post that must not be cancelled with it) keeps one of these
+// for each: each cancels only its own requests.
 //
 // Only the owner keeps this object (the requests hold it weakly). When the
 // owner goes, so does this object, and its requests lose their delegate:
@@ -53,6 +58,13 @@ public:
         (void)reply;
         return false;
     }
+    // A reply that is not JSON. Answer true when the screen shows the Parse
+    // Error report itself (with a delegate that hears its dismissal); false
+    // shows it here.
+    virtual bool addonReplyUnreadable(ZDFormDataRequest& request) {
+        (void)request;
+        return false;
+    }
     // After the convention showed an alert for the request: Parse Error,
     // the refusal's message or "Connection error: ...". A screen with an
     // open composer lets the user send again here.
@@ -76,6 +88,10 @@ struct ZDAddonSendOptions {
     // command whose repetition would do it twice (a post): then a time-out
     // does not send it again either.
     bool resendOnConnectionFailure = true;
+    // Pass "ads" and the unread counts of a successful reply on. Off for a
+    // reply that speaks for no open forum (the directory, another forum
+    // polled for its counts): its counts would wipe the open forum's.
+    bool passOnSharedKeys = true;
 };
 
 class ZDAddonRequests : public Object, public NKHTTPRequestDelegate {
@@ -92,6 +108,10 @@ public:
     // fields in that order, not started; null when no forum is current.
     static Ref<ZDFormDataRequest> makeRequest(int mode, std::string_view cmd,
                                               std::initializer_list<NKFormValuePart> fields = {});
+    // The same for the central service (the forum directory, push
+    // accounts); never null.
+    static Ref<ZDFormDataRequest> makeCentralRequest(int mode, std::string_view cmd,
+                                                     std::initializer_list<NKFormValuePart> fields = {});
 
     // makeRequest() and start(); null when no forum is current.
     Ref<ZDFormDataRequest> send(int mode, std::string_view cmd, std::initializer_list<NKFormValuePart> fields = {},
@@ -99,6 +119,10 @@ public:
     // Keeps the request in flight with this object as its delegate and
     // starts it (an upload with a file field, a longer time-out...).
     void start(const Ref<ZDFormDataRequest>& request, Options options = {});
+    // Keeps the request in flight as start() does but leaves starting it to
+    // the caller: a queue that runs a group of requests and tells when all
+    // have ended. A resend then runs outside that queue.
+    void add(const Ref<ZDFormDataRequest>& request, Options options = {});
 
     // Cancels the requests in flight of that mode; they are heard no more.
     void cancel(int mode);
@@ -119,7 +143,7 @@ public:
 private:
     struct Entry {
         Ref<ZDFormDataRequest> request;
-        bool resend = true;
+        Options options;
     };
 
     // Takes the request out of the list; false when it was not in it.

@@ -176,18 +176,6 @@ void ZDFormDataRequest::setCentralWebSiteURL(std::string address) {
 
 // ---- The screens' failure convention
 
-Ref<ZDFormDataRequest> ZDFormDataRequest::retryOrReportFailure(ZDFormDataRequest& failed) {
-    std::optional<Error> error = failed.error();
-    if (error && error->code() == NKConnectionFailureErrorType && failed.errorCount() == 0) {
-        Ref<ZDFormDataRequest> retry = cast<ZDFormDataRequest>(failed.copy());
-        retry->setErrorCount(failed.errorCount() + 1);
-        retry->startAsynchronous();
-        return retry;
-    }
-    reportFailure(failed);
-    return nullptr;
-}
-
 void ZDFormDataRequest::reportFailure(const ZDFormDataRequest& failed) {
     std::optional<Error> error = failed.error();
     std::string reason;

@@ -8,8 +8,8 @@
 // redirects and the authentication dialog. While it runs the
 // network-activity indicator shows; when it finishes or fails the session
 // cookies are saved, on the main thread and before the delegate hears of it.
-// The reply is read with AddonReply; a failed request goes through
-// retryOrReportFailure(), the screens' single retry.
+// Screens send these through ZDAddonRequests, which reads each reply with
+// AddonReply and resends a lost connection once.
 #pragma once
 
 #include "net/NKFormDataRequest.h"
@@ -79,11 +79,6 @@ public:
 
     // ---- The screens' failure convention
 
-    // A request that failed for want of a connection (code 1) and has not
-    // been retried is sent again once: a new request to the same address
-    // with the same fields, mode and delegate, started and answered. Any
-    // other failure shows "Connection error: ..." and answers null.
-    static Ref<ZDFormDataRequest> retryOrReportFailure(ZDFormDataRequest& failed);
     // The alert "Connection error: ..." for a failed request: the error's
     // own text, or for a repeated connection failure its underlying one.
     static void reportFailure(const ZDFormDataRequest& failed);

@@ -4,11 +4,14 @@
 #include "core/addon/LaunchHistory.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
+#include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -16,37 +19,19 @@
 namespace zd {
 namespace {
 
-using Kind = URLMapRegistration::Kind;
+// ---- Addresses that have no screen yet
+//
+// The screens declare their own addresses (each folder's register…Screens()).
+// An address planned before its screen exists waits here, mapped to the
+// class that will answer it, so that opening it opens nothing rather than
+// the web page; start-up logs each one. Move a line to its folder's table
+// when the screen lands.
+constexpr std::array<URLMapRegistration, 0> kAddressesWithoutScreen{};
 
-constexpr URLMapRegistration kURLMap[] = {
-    {"*", "LTWebController", Kind::ViewController, {}, 0},
-    {"zd://home", "HomeViewController", Kind::Shared, {}, 0},
-    {"zd://categoryBrowser", "CategoryTabController", Kind::Shared, {}, 0},
-    {"zd://categoryTableView/(initWithCategoryID:)", "CategoryTableViewController", Kind::Shared, {}, 0},
-    {"zd://forumTabBar/(initWithForumID:)", "ForumTabBarController", Kind::ViewController, {}, 0},
-    {"zd://forumTableView/(initWithForumID:)", "ForumTableViewController", Kind::ViewController, {}, 0},
-    {"zd://forumTableViewJump/(initWithForumIDJump:)", "ForumTableViewController", Kind::ViewController, {}, 0},
-    {"zd://newsSection/(initWithSectionID:)", "NewsSectionTableViewController", Kind::ViewController, {}, 0},
-    {"zd://threadTableView/(initWithThreadID:)", "ThreadTableViewController", Kind::ViewController, {}, 0},
-    {"zd://postView/(initWithPostID:)", "PostViewController", Kind::ViewController, {}, 0},
-    {"zd://settings", "SettingsViewController", Kind::ViewController, {}, 0},
-    {"zd://loginView", "LoginViewController", Kind::ViewController, {}, 0},
-    {"zd://loginView/modal", "LoginViewController", Kind::Modal, "initModalLogin:", 0},
-    {"zd://registerTableView", "RegisterTableViewController", Kind::ViewController, {}, 0},
-    {"zd://registerRulesView", "RegisterRulesViewController", Kind::ViewController, {}, 0},
-    {"zd://photoView", "PhotoViewController", Kind::ViewController, "initWithQuery:", 0},
-    {"zd://online", "OnlineTableViewController", Kind::ViewController, {}, 0},
-    {"zd://PMs", "PMTableViewController", Kind::ViewController, {}, 0},
-    {"zd://PMs/(initWithPMID:)", "PMDetailTableViewController", Kind::ViewController, {}, 0},
-    {"zd://profile", "ProfileViewController", Kind::ViewController, {}, 0},
-    {"zd://profileNormal/(initWithUserID:)", "ProfileViewController", Kind::ViewController, {}, 0},
-    {"zd://profile/(initWithUserID:)", "ProfileViewController", Kind::ViewController, {}, 1},
-    {"zd://subscriptions", "SubscriptionViewController", Kind::ViewController, {}, 0},
-    {"zd://conversations", "ConversationViewController", Kind::ViewController, {}, 0},
-    {"zd://help", "HelpViewController", Kind::ViewController, {}, 0},
-    {"zd://search", "SearchViewController", Kind::ViewController, {}, 0},
-    {"zd://notificationSettings", "NotificationSettingsViewController", Kind::Shared, {}, 0},
-};
+std::vector<URLMapRegistration>& declaredAddresses() {
+    static std::vector<URLMapRegistration> addresses;
+    return addresses;
+}
 
 constexpr UIRemoteNotificationType kPushTypes =
     UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound | UIRemoteNotificationTypeAlert;
@@ -87,7 +72,19 @@ void ZendrelApplication::setServices(std::shared_ptr<ApplicationServices> servic
 
 ApplicationServices& ZendrelApplication::services() { return *servicesSlot(); }
 
-std::span<const URLMapRegistration> ZendrelApplication::urlMapRegistrations() { return kURLMap; }
+std::vector<URLMapRegistration> ZendrelApplication::urlMapRegistrations() {
+    std::vector<URLMapRegistration> all = declaredAddresses();
+    all.insert(all.end(), kAddressesWithoutScreen.begin(), kAddressesWithoutScreen.end());
+    return all;
+}
+
+void ZendrelApplication::addURLMapRegistration(const URLMapRegistration& registration) {
+    std::vector<URLMapRegistration>& addresses = declaredAddresses();
+    auto same = std::find_if(addresses.begin(), addresses.end(),
+                             [&](const URLMapRegistration& held) { return held.pattern == registration.pattern; });
+    if (same != addresses.end()) *same = registration;
+    else addresses.push_back(registration);
+}
 
 std::string ZendrelApplication::option(std::string_view key) const {
     return std::string(dataManager().options()[key].string());
@@ -156,7 +153,14 @@ void ZendrelApplication::launchApplication(const std::optional<std::string>& pus
 
 void ZendrelApplication::registerURLMap() {
     ApplicationServices& hooks = services();
-    for (const URLMapRegistration& registration : kURLMap) hooks.registerURLMapping(registration);
+    ClassRegistry& classes = ClassRegistry::shared();
+    for (const URLMapRegistration& registration : urlMapRegistrations()) {
+        hooks.registerURLMapping(registration);
+        if (!classes.hasClass(registration.className))
+            zlog("No screen yet for %.*s (%.*s)", static_cast<int>(registration.pattern.size()),
+                 registration.pattern.data(), static_cast<int>(registration.className.size()),
+                 registration.className.data());
+    }
 }
 
 void ZendrelApplication::rewriteSavedHistory(const std::optional<std::string>& pushForumID, bool restoreSession) {

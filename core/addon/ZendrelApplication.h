@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
+#include <vector>
 
 namespace zd {
 
@@ -52,8 +52,12 @@ public:
     static void setServices(std::shared_ptr<ApplicationServices> services);
     static ApplicationServices& services();
 
-    // Every screen of the URL map, in the order they are registered.
-    static std::span<const URLMapRegistration> urlMapRegistrations();
+    // Every address of the URL map: those the screens declared, in the
+    // order declared, then those that have no screen yet.
+    static std::vector<URLMapRegistration> urlMapRegistrations();
+    // Declares an address; each folder's register…Screens() declares its
+    // own. Declared again, a pattern keeps its place and takes the new entry.
+    static void addURLMapRegistration(const URLMapRegistration& registration);
 
     // Keeps the build's options in the data manager (creating it); the
     // options' preference override replaces entries of the default table.

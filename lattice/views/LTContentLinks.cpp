@@ -40,6 +40,8 @@ void LTAllowContentLinksTo(std::string_view patternURL) { safeTargets().emplace(
 
 void LTClearContentLinkTargets() { safeTargets().clear(); }
 
+std::vector<std::string> LTContentLinkTargets() { return {safeTargets().begin(), safeTargets().end()}; }
+
 bool LTCanOpenContentURL(std::string_view URL) {
     auto parsed = LTParsedURL::parse(URL);
     if (!parsed || parsed->scheme().empty()) return false;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zd {
 
@@ -21,6 +22,8 @@ namespace zd {
 // as one content may open.
 void LTAllowContentLinksTo(std::string_view patternURL);
 void LTClearContentLinkTargets();
+// The patterns marked so far, in order (tests compare them).
+std::vector<std::string> LTContentLinkTargets();
 
 bool LTCanOpenContentURL(std::string_view URL);
 // Opens the URL through the global navigator when content may open it.

@@ -6,6 +6,7 @@
 #include "screens/account/NotificationSettingsViewController.h"
 #include "screens/account/RegisterRulesViewController.h"
 #include "screens/account/RegisterTableViewController.h"
+#include "screens/common/ScreenAddresses.h"
 
 namespace zd {
 
@@ -21,6 +22,7 @@ template <typename Screen> void registerScreen(ClassRegistry& registry, const ch
 } // namespace
 
 void registerAccountScreens() {
+    registerScreenAddresses(AccountScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registerScreen<HelpViewController>(registry, "HelpViewController");
     registerScreen<NotificationSettingsViewController>(registry, "NotificationSettingsViewController");

@@ -1,6 +1,7 @@
 #include "screens/compose/ZDAttachmentItem.h"
 
 #include "core/addon/AddonReply.h"
+#include "core/addon/ReportAlertView.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/DataManager.h"
 #include "lattice/views/LTActivityLabel.h"
@@ -16,16 +17,7 @@ namespace zd {
 
 namespace {
 
-constexpr const char* ParseErrorMessage =
-    "The remote server sent an unknown response.  This could be a result of the forum software plugin being "
-    "outdated.  Please contact the forum administrator and notify them that there is an issue with the Zendrel "
-    "plug-in.";
-
-void showAlert(const std::string& title, const std::string& message, Weak<UIAlertViewDelegate> delegate, long tag) {
-    auto alert = make<UIAlertView>(localizedString(title), message, std::move(delegate), localizedString("OK"));
-    alert->setTag(tag);
-    alert->show();
-}
+enum RequestMode { UploadRequest = 0, DeleteRequest = 1 };
 
 std::string connectionErrorMessage(const std::optional<Error>& error) {
     std::string reason;
@@ -40,7 +32,7 @@ std::string connectionErrorMessage(const std::optional<Error>& error) {
 
 } // namespace
 
-ZDAttachmentItem::ZDAttachmentItem() {
+ZDAttachmentItem::ZDAttachmentItem() : requests_(make<ZDAddonRequests>(*this)) {
     activity_ = make<LTActivityLabel>(CGRectZero, LTActivityLabelStyleWhiteBox, localizedString("Uploading..."));
     activity_->setBackgroundColor(UIColor::clearColor());
     doneLabel_ = make<UILabel>();
@@ -61,23 +53,20 @@ Ref<ZDAttachmentItem> ZDAttachmentItem::itemWithImage(Ref<UIImage> image, std::s
     return item;
 }
 
-bool ZDAttachmentItem::isUploading() const { return mode_ == Mode::Uploading && request_ && !request_->complete(); }
+Ref<ZDFormDataRequest> ZDAttachmentItem::request() const {
+    std::vector<Ref<ZDFormDataRequest>> inFlight = requests_->inFlight();
+    return inFlight.empty() ? nullptr : inFlight.front();
+}
 
-Ref<ZDFormDataRequest> ZDAttachmentItem::makeRequest(const std::string& command) {
-    std::optional<std::string> endpoint = ZDFormDataRequest::forumEndpointURL();
-    std::optional<zd::URL> url = endpoint ? zd::URL::parse(*endpoint) : std::nullopt;
-    if (!url) return nullptr;
-    auto request = ZDFormDataRequest::requestWithURL(*url);
-    request->setPostValue(command, "cmd");
-    return request;
+bool ZDAttachmentItem::isUploading() const {
+    Ref<ZDFormDataRequest> running = request();
+    return mode_ == Mode::Uploading && running && !running->complete();
 }
 
 void ZDAttachmentItem::dropRequest() {
-    if (!request_) return;
-    Ref<ZDFormDataRequest> request = std::move(request_);
-    request->setDelegate(Weak<NKHTTPRequestDelegate>());
-    request->setUploadProgressDelegate(Weak<NKProgressDelegate>());
-    request->cancel();
+    for (const Ref<ZDFormDataRequest>& running : requests_->inFlight())
+        running->setUploadProgressDelegate(Weak<NKProgressDelegate>());
+    requests_->cancelAll();
 }
 
 // ---- Upload
@@ -86,7 +75,7 @@ void ZDAttachmentItem::startUpload() {
     Ref<ZDAttachmentItem> keep = self<ZDAttachmentItem>();
     if (auto delegate = delegate_.lock()) delegate->attachmentItemDidStartUpload(*this);
     dropRequest();
-    Ref<ZDFormDataRequest> request = makeRequest("upload_attachment");
+    Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(UploadRequest, "upload_attachment");
     if (!request) return;
     request->setFile(imagePath_, "attachment");
     request->setPostValue(Value(forumID_), "forumid");
@@ -102,54 +91,66 @@ void ZDAttachmentItem::startUpload() {
         request->setPostValue(ids, "attachmentids");
     }
     request->setPostValue(Value(postStartTime_), "poststarttime");
-    request->setErrorCount(0);
-    request->setMode(0);
     request->setTimeOutSeconds(UploadTimeOutSeconds);
-    request->setNumberOfTimesToRetryOnTimeout(0);
-    request->setShouldResendOnConnectionLoss(false);
-    request->setDelegate(Weak<NKHTTPRequestDelegate>(keep));
     request->setShowAccurateProgress(true);
     request->setUploadProgressDelegate(Weak<NKProgressDelegate>(keep));
     mode_ = Mode::Uploading;
-    request_ = request;
-    request->startAsynchronous();
+    // A second try could attach the picture twice; the counts of the open
+    // forum are not this reply's to change.
+    requests_->start(request, {.resendOnConnectionFailure = false, .passOnSharedKeys = false});
 }
 
 void ZDAttachmentItem::setProgress(float progress) {
     if (mode_ == Mode::Uploading) activity_->setProgress(progress);
 }
 
-void ZDAttachmentItem::requestFinished(NKHTTPRequest& request) {
-    if (request_.get() != &request) return;
+void ZDAttachmentItem::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
     Ref<ZDAttachmentItem> keep = self<ZDAttachmentItem>();
-    if (mode_ == Mode::Deleting) finishDeletion(request, false);
-    else finishUpload(request);
+    if (request.mode() == DeleteRequest) {
+        if (auto delegate = delegate_.lock()) delegate->attachmentItemDidDelete(*this, false);
+        finishDeletion(true);
+        return;
+    }
+    finishUpload(reply);
 }
 
-void ZDAttachmentItem::requestFailed(NKHTTPRequest& request) {
-    if (request_.get() != &request) return;
-    Ref<ZDAttachmentItem> keep = self<ZDAttachmentItem>();
-    if (mode_ == Mode::Deleting) {
-        finishDeletion(request, true);
-        return;
-    }
-    std::string message = connectionErrorMessage(request.error());
-    dropRequest();
-    showAlert("Error", message, Weak<UIAlertViewDelegate>(keep), ErrorAlertTag);
+bool ZDAttachmentItem::addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) {
+    if (request.mode() == DeleteRequest) return false;
+    showUploadAlert("Error", reply.message());
+    return true;
 }
 
-void ZDAttachmentItem::finishUpload(NKHTTPRequest& request) {
-    AddonReply reply = AddonReply::parse(request);
-    dropRequest();
-    Ref<ZDAttachmentItem> keep = self<ZDAttachmentItem>();
-    if (!reply.isParsed()) {
-        showAlert("Parse Error", localizedString(ParseErrorMessage), Weak<UIAlertViewDelegate>(keep), ErrorAlertTag);
-        return;
-    }
-    if (!reply.succeeded()) {
-        showAlert("Error", reply.message(), Weak<UIAlertViewDelegate>(keep), ErrorAlertTag);
-        return;
-    }
+bool ZDAttachmentItem::addonReplyUnreadable(ZDFormDataRequest& request) {
+    if (request.mode() == DeleteRequest) return false;
+    // The report tells this item when it closes, as the other alerts of a
+    // failed upload do.
+    Ref<ReportAlertView> report = make<ReportAlertView>(request, Weak<UIAlertViewDelegate>(self<ZDAttachmentItem>()));
+    report->setTag(ErrorAlertTag);
+    report->show();
+    return true;
+}
+
+bool ZDAttachmentItem::addonRequestFailed(ZDFormDataRequest& request) {
+    if (request.mode() == DeleteRequest) return false;
+    request.setUploadProgressDelegate(Weak<NKProgressDelegate>());
+    showUploadAlert("Error", connectionErrorMessage(request.error()));
+    return true;
+}
+
+void ZDAttachmentItem::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
+    // The attachment is still on the forum: the item stays so that it can
+    // be deleted again.
+    if (request.mode() == DeleteRequest) finishDeletion(false);
+}
+
+void ZDAttachmentItem::showUploadAlert(const std::string& title, const std::string& message) {
+    auto alert = make<UIAlertView>(localizedString(title), message, Weak<UIAlertViewDelegate>(self<ZDAttachmentItem>()),
+                                   localizedString("OK"));
+    alert->setTag(ErrorAlertTag);
+    alert->show();
+}
+
+void ZDAttachmentItem::finishUpload(const AddonReply& reply) {
     attachmentID_ = reply.data()["attachmentid"];
     if (auto delegate = delegate_.lock()) delegate->attachmentItemDidFinishUpload(*this);
     doneLabel_->setFont(LTSheet().activityLabelFont());
@@ -167,6 +168,11 @@ void ZDAttachmentItem::alertViewClickedButtonAtIndex(UIAlertView& alert, long) {
     if (auto delegate = delegate_.lock()) delegate->attachmentItemDidError(*this);
 }
 
+void ZDAttachmentItem::alertViewDidDismissWithButtonIndex(UIAlertView& alert, long buttonIndex) {
+    // The report answers only when it has closed.
+    if (dynamic_cast<ReportAlertView*>(&alert)) alertViewClickedButtonAtIndex(alert, buttonIndex);
+}
+
 // ---- Deletion
 
 std::optional<bool> ZDAttachmentItem::doDelete() {
@@ -178,19 +184,15 @@ std::optional<bool> ZDAttachmentItem::doDelete() {
         return true;
     }
     if (isDeleting()) return std::nullopt;
-    Ref<ZDFormDataRequest> request = makeRequest("delete_attachment");
+    Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(DeleteRequest, "delete_attachment");
     if (!request) return false;
     request->setPostValue(attachmentID_, "attachmentid");
     request->setPostValue(Value(forumID_), "forumid");
     if (threadID_) request->setPostValue(Value(*threadID_), "threadid");
     request->setPostValue(Value(postStartTime_), "poststarttime");
-    request->setErrorCount(0);
-    request->setMode(1);
-    request->setDelegate(Weak<NKHTTPRequestDelegate>(keep));
     mode_ = Mode::Deleting;
-    request_ = request;
     showDeleting(true);
-    request->startAsynchronous();
+    requests_->start(request, {.passOnSharedKeys = false});
     return std::nullopt;
 }
 
@@ -205,25 +207,9 @@ void ZDAttachmentItem::showDeleting(bool deleting) {
         }
 }
 
-void ZDAttachmentItem::finishDeletion(NKHTTPRequest& request, bool transportFailed) {
+void ZDAttachmentItem::finishDeletion(bool removed) {
     Ref<ZDAttachmentItem> keep = self<ZDAttachmentItem>();
-    std::optional<Error> error = request.error();
-    std::optional<AddonReply> reply;
-    if (!transportFailed) reply = AddonReply::parse(request);
-    dropRequest();
     showDeleting(false);
-    bool removed = false;
-    if (!reply) {
-        showAlert("Error", connectionErrorMessage(error), Weak<UIAlertViewDelegate>(), 0);
-    } else if (reply->succeeded()) {
-        removed = true;
-        if (auto delegate = delegate_.lock()) delegate->attachmentItemDidDelete(*this, false);
-    } else {
-        // The attachment is still on the forum: the item stays so that it
-        // can be deleted again.
-        std::string message = reply->isParsed() ? reply->message() : localizedString(ParseErrorMessage);
-        showAlert(reply->isParsed() ? "Error" : "Parse Error", message, Weak<UIAlertViewDelegate>(), 0);
-    }
     mode_ = Mode::Uploading;
     if (auto delegate = delegate_.lock()) delegate->attachmentItemDidFinishDeletion(*this, removed);
 }

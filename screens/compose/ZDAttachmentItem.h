@@ -13,6 +13,7 @@
 // ZDAttachmentItemCell shows an item as a row: the thumbnail and the state.
 #pragma once
 
+#include "core/addon/ZDAddonRequests.h"
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableItemCells.h"
 #include "net/NKHTTPRequestDelegate.h"
@@ -31,7 +32,6 @@ class LTImageView;
 class UIImage;
 class UILabel;
 class ZDAttachmentItem;
-class ZDFormDataRequest;
 
 // All optional.
 class ZDAttachmentItemDelegate {
@@ -49,7 +49,7 @@ public:
 };
 
 class ZDAttachmentItem : public LTTableTextItem,
-                         public NKHTTPRequestDelegate,
+                         public ZDAddonRequestsDelegate,
                          public NKProgressDelegate,
                          public UIAlertViewDelegate {
 public:
@@ -65,7 +65,8 @@ public:
     void setDelegate(Weak<ZDAttachmentItemDelegate> delegate) { delegate_ = std::move(delegate); }
     const Ref<UIImage>& aImage() const { return image_; }
     const std::string& aImagePath() const { return imagePath_; }
-    const Ref<ZDFormDataRequest>& request() const { return request_; }
+    // The upload or deletion under way; null when none.
+    Ref<ZDFormDataRequest> request() const;
     const Ref<LTActivityLabel>& aActivity() const { return activity_; }
     const Ref<UILabel>& aDoneLabel() const { return doneLabel_; }
     std::int64_t forumID() const { return forumID_; }
@@ -78,29 +79,35 @@ public:
 
     void startUpload();
     bool isUploading() const;
-    bool isDeleting() const { return mode_ == Mode::Deleting && request_ != nullptr; }
+    bool isDeleting() const { return mode_ == Mode::Deleting && requests_->isLoading(); }
     // A running upload is dropped at once (answer true). Otherwise the
     // deletion runs in the background (nullopt) and its answer arrives
     // through attachmentItemDidFinishDeletion.
     std::optional<bool> doDelete();
 
-    void requestFinished(NKHTTPRequest& request) override;
-    void requestFailed(NKHTTPRequest& request) override;
+    // ZDAddonRequestsDelegate: the alerts of a failed upload tell the
+    // delegate when they close; those of a deletion only say why.
+    void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
+    bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override;
+    bool addonReplyUnreadable(ZDFormDataRequest& request) override;
+    bool addonRequestFailed(ZDFormDataRequest& request) override;
+    void addonRequestEndedWithAlert(ZDFormDataRequest& request) override;
     void setProgress(float progress) override;
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
+    void alertViewDidDismissWithButtonIndex(UIAlertView& alert, long buttonIndex) override;
 
 private:
     enum class Mode { Uploading, Deleting };
-    Ref<ZDFormDataRequest> makeRequest(const std::string& command);
     void dropRequest();
-    void finishUpload(NKHTTPRequest& request);
-    void finishDeletion(NKHTTPRequest& request, bool transportFailed);
+    void finishUpload(const AddonReply& reply);
+    void finishDeletion(bool removed);
+    void showUploadAlert(const std::string& title, const std::string& message);
     void showDeleting(bool deleting);
 
     Weak<ZDAttachmentItemDelegate> delegate_;
     Ref<UIImage> image_;
     std::string imagePath_;
-    Ref<ZDFormDataRequest> request_;
+    Ref<ZDAddonRequests> requests_;
     Ref<LTActivityLabel> activity_;
     Ref<UILabel> doneLabel_;
     std::int64_t forumID_ = 0;

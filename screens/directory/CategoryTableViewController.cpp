@@ -1,7 +1,6 @@
 #include "screens/directory/CategoryTableViewController.h"
 
 #include "core/addon/AddonReply.h"
-#include "core/addon/ReportAlertView.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
@@ -51,7 +50,8 @@ Ref<UIImage> tabImage(const char* name) { return UIImage::imageNamed(name); }
 
 } // namespace
 
-CategoryTableViewController::CategoryTableViewController(const std::string& argument, const Value& query) {
+CategoryTableViewController::CategoryTableViewController(const std::string& argument, const Value& query)
+    : requests_(make<ZDAddonRequests>(*this)) {
     setVariableHeightRows(true);
     setShowTableShadows(true);
     std::string title, navigationTitle;
@@ -86,11 +86,11 @@ CategoryTableViewController::CategoryTableViewController(const std::string& argu
     if (image) tabBarItem()->setImage(tabImage(image));
 }
 
-CategoryTableViewController::~CategoryTableViewController() {
-    if (request_) {
-        request_->setDelegate({});
-        request_->cancel();
-    }
+CategoryTableViewController::~CategoryTableViewController() { requests_->cancelAll(); }
+
+Ref<ZDFormDataRequest> CategoryTableViewController::request() const {
+    std::vector<Ref<ZDFormDataRequest>> inFlight = requests_->inFlight();
+    return inFlight.empty() ? nullptr : inFlight.back();
 }
 
 // ---- View
@@ -180,28 +180,22 @@ void CategoryTableViewController::showLoading(bool show) {
 // ---- Requests
 
 void CategoryTableViewController::send(RequestMode mode, int page, int perPage, bool fromSearchBar) {
-    if (request_) {
-        request_->setDelegate({});
-        request_->cancel();
-    }
-    request_ = ZDFormDataRequest::requestWithURL(URL::parse(ZDFormDataRequest::centralServiceURL()).value_or(URL()));
-    ZDFormDataRequest& request = *request_;
+    requests_->cancelAll();
+    Ref<ZDFormDataRequest> request;
     if (catMode_ == Mode::Search) {
-        request.setPostValue(Value("search_forums"), "cmd");
-        request.setPostValue(Value(searchBar_ ? searchBar_->text() : std::string()), "search");
+        request = ZDAddonRequests::makeCentralRequest(mode, "search_forums",
+                                                      {{"search", searchBar_ ? searchBar_->text() : std::string()}});
     } else {
-        request.setPostValue(Value("get_forums"), "cmd");
-        if (catMode_ == Mode::New) request.setPostValue(Value("new"), "type");
-        if (catMode_ == Mode::Popular) request.setPostValue(Value("popular"), "type");
-        if (catMode_ == Mode::Category) request.setPostValue(Value(sortMode_), "sort");
-        request.setPostValue(Value(categoryID_), "id");
+        request = ZDAddonRequests::makeCentralRequest(mode, "get_forums");
+        if (catMode_ == Mode::New) request->setPostValue(Value("new"), "type");
+        if (catMode_ == Mode::Popular) request->setPostValue(Value("popular"), "type");
+        if (catMode_ == Mode::Category) request->setPostValue(Value(sortMode_), "sort");
+        request->setPostValue(Value(categoryID_), "id");
     }
-    request.setPostValue(Value(std::int64_t{page}), "page");
-    request.setPostValue(Value(std::int64_t{perPage}), "perpage");
-    if (zdIsDebug && !fromSearchBar) request.setPostValue(Value(std::int64_t{1}), "debug");
-    request.setMode(mode);
-    request.setDelegate(self<CategoryTableViewController>());
-    request.startAsynchronous();
+    request->setPostValue(Value(std::int64_t{page}), "page");
+    request->setPostValue(Value(std::int64_t{perPage}), "perpage");
+    if (zdIsDebug && !fromSearchBar) request->setPostValue(Value(std::int64_t{1}), "debug");
+    requests_->start(request, {.passOnSharedKeys = false});
 }
 
 void CategoryTableViewController::reloadPressed() {
@@ -227,26 +221,9 @@ void CategoryTableViewController::sortChanged(UISegmentedControl* control) {
     reloadPressed();
 }
 
-void CategoryTableViewController::requestFinished(NKHTTPRequest& finished) {
-    auto* request = dynamic_cast<ZDFormDataRequest*>(&finished);
-    if (!request || request != request_.get()) return;
-    Ref<ZDFormDataRequest> held = std::exchange(request_, nullptr);
-    held->setDelegate({});
-    showLoading(false);
-
-    AddonReply reply = AddonReply::parse(*held);
-    if (!reply.isParsed() || !reply.succeeded()) {
-        if (!reply.isParsed())
-            make<ReportAlertView>(*held)->show();
-        else
-            showErrorAlert(reply.message());
-        // Nothing came: the page asked for is still to load.
-        if (held->mode() == MoreRequest) --currentPage_;
-        updateTableWithData();
-        return;
-    }
+void CategoryTableViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
     const Value& data = reply.data();
-    if (held->mode() == MoreRequest) {
+    if (request.mode() == MoreRequest) {
         for (const Value& forum : data["forums"].array()) forumData_.push_back(forum);
     } else {
         catData_ = data["cats"].isArray() ? data["cats"].array() : Array();
@@ -257,16 +234,9 @@ void CategoryTableViewController::requestFinished(NKHTTPRequest& finished) {
     updateTableWithData();
 }
 
-void CategoryTableViewController::requestFailed(NKHTTPRequest& failed) {
-    auto* request = dynamic_cast<ZDFormDataRequest*>(&failed);
-    if (!request || request != request_.get()) return;
-    Ref<ZDFormDataRequest> held = std::exchange(request_, nullptr);
-    // The retry is a copy of the failed request, delegate included.
-    request_ = ZDFormDataRequest::retryOrReportFailure(*held);
-    held->setDelegate({});
-    if (request_) return;
-    showLoading(false);
-    if (held->mode() == MoreRequest) --currentPage_;
+void CategoryTableViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
+    // Nothing came: the page asked for is still to load.
+    if (request.mode() == MoreRequest) --currentPage_;
     updateTableWithData();
 }
 

@@ -11,20 +11,19 @@
 // here.
 #pragma once
 
+#include "core/addon/ZDAddonRequests.h"
 #include "lattice/tables/LTTableViewController.h"
-#include "net/NKHTTPRequestDelegate.h"
 #include "platform/ui/UISearchBar.h"
 
 #include <string>
 
 namespace zd {
 
-class ZDFormDataRequest;
 class UISegmentedControl;
 
 class CategoryTableViewController : public LTTableViewController,
                                     public UISearchBarDelegate,
-                                    public NKHTTPRequestDelegate {
+                                    public ZDAddonRequestsDelegate {
 public:
     enum class Mode { New = 0, Popular = 1, Category = 2, Search = 3 };
     // What a request was sent for.
@@ -45,7 +44,7 @@ public:
     std::int64_t totalForums() const { return totalForums_; }
     const Ref<UISearchBar>& searchBar() const { return searchBar_; }
     // The request on its way, if any.
-    const Ref<ZDFormDataRequest>& request() const { return request_; }
+    Ref<ZDFormDataRequest> request() const;
 
     // Asks again for every forum shown so far.
     void reloadPressed();
@@ -73,9 +72,10 @@ public:
     void searchBarSearchButtonClicked(UISearchBar& searchBar) override;
     void searchBarCancelButtonClicked(UISearchBar& searchBar) override;
 
-    // NKHTTPRequestDelegate.
-    void requestFinished(NKHTTPRequest& request) override;
-    void requestFailed(NKHTTPRequest& request) override;
+    // ZDAddonRequestsDelegate.
+    void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
+    void addonRequestEndedWithAlert(ZDFormDataRequest& request) override;
+    void addonShowLoading(bool show) override { showLoading(show); }
 
     // The rows, rebuilt from what has been loaded.
     void updateTableWithData();
@@ -102,7 +102,8 @@ private:
     Ref<UISearchBar> searchBar_;
     std::string sortMode_ = "popular";
     int currentPage_ = 1;
-    Ref<ZDFormDataRequest> request_;
+    // One request at a time: a new one cancels the one in flight.
+    Ref<ZDAddonRequests> requests_;
     bool hasSortHeader_ = false;
 };
 

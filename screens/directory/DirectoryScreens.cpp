@@ -2,12 +2,14 @@
 
 #include "lattice/navigator/LTURLExports.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/common/ScreenAddresses.h"
 #include "screens/directory/CategoryTabController.h"
 #include "screens/directory/CategoryTableViewController.h"
 
 namespace zd {
 
 void registerDirectoryScreens() {
+    registerScreenAddresses(DirectoryScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registry.registerInitializer("CategoryTabController", "init", [] { return make<CategoryTabController>(); });
     registry.registerInitializer("CategoryTableViewController", "initWithCategoryID:query:",

@@ -1,7 +1,7 @@
 #include "screens/forum/ForumScreens.h"
 
-#include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/common/ScreenAddresses.h"
 #include "screens/forum/ForumTabBarController.h"
 #include "screens/forum/ForumTableViewController.h"
 #include "screens/forum/LoginPopupViewController.h"
@@ -9,6 +9,7 @@
 namespace zd {
 
 void registerForumScreens() {
+    registerScreenAddresses(ForumScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registry.registerInitializer("ForumTableViewController", "initWithForumID:query:",
                                  [](std::string forumID, Dictionary query) {
@@ -26,8 +27,6 @@ void registerForumScreens() {
                                  [](std::string argument, Value query) {
                                      return ForumTabBarController::withForumID(argument, query);
                                  });
-    LTAllowContentLinksTo("zd://forumTableView/(initWithForumID:)");
-    LTAllowContentLinksTo("zd://forumTableViewJump/(initWithForumIDJump:)");
 }
 
 } // namespace zd

@@ -75,7 +75,8 @@ std::vector<const char*> countScreenClasses(const std::string& key) {
 
 // ---- Creation
 
-ForumTabBarController::ForumTabBarController(const std::string& argument, const Value& query) : query_(query) {
+ForumTabBarController::ForumTabBarController(const std::string& argument, const Value& query)
+    : query_(query), requests_(make<ZDAddonRequests>(*this)) {
     setHidesBottomBarWhenPushed(true);
     DataManager& data = *DataManager::sharedDataManager();
     const size_t dash = argument.find('-');
@@ -93,10 +94,7 @@ ForumTabBarController::ForumTabBarController(const std::string& argument, const 
 }
 
 ForumTabBarController::~ForumTabBarController() {
-    for (const Ref<ZDFormDataRequest>& request : requests_) {
-        request->setDelegate({});
-        request->cancel();
-    }
+    requests_->cancelAll();
     if (hud_) hud_->setDelegate(nullptr);
     if (retryAlert_) retryAlert_->setDelegate({});
     NotificationCenter::defaultCenter().removeObserver(this);
@@ -139,14 +137,9 @@ void ForumTabBarController::send(RequestMode mode, const std::string& URL,
     auto request = ZDFormDataRequest::requestWithURL(URL::parse(URL).value_or(zd::URL()));
     for (auto& [key, value] : fields) request->setPostValue(value, key);
     request->setMode(mode);
-    request->setDelegate(self<ForumTabBarController>());
-    requests_.push_back(request);
-    request->startAsynchronous();
-}
-
-void ForumTabBarController::forget(ZDFormDataRequest& request) {
-    request.setDelegate({});
-    std::erase_if(requests_, [&](const Ref<ZDFormDataRequest>& held) { return held.get() == &request; });
+    // Neither the central service nor the login speaks for the tabs'
+    // counts: the tabs are built after the login, and ask for their own.
+    requests_->start(request, {.passOnSharedKeys = false});
 }
 
 void ForumTabBarController::initialLoad() {
@@ -178,37 +171,34 @@ void ForumTabBarController::initialLoad() {
     send(CredentialLogin, *endpoint, std::move(fields));
 }
 
-void ForumTabBarController::requestFinished(NKHTTPRequest& finished) {
-    auto* request = dynamic_cast<ZDFormDataRequest*>(&finished);
-    if (!request) return;
-    Ref<ZDFormDataRequest> held = std::static_pointer_cast<ZDFormDataRequest>(request->shared_from_this());
-    if (std::find(requests_.begin(), requests_.end(), held) == requests_.end()) return;
-    forget(*held);
-    const int mode = held->mode();
-    const bool central = mode == PushReport || mode == ForumOpened;
-    AddonReply reply = AddonReply::parse(*held);
+namespace {
 
-    if (!reply.isParsed()) {
-        if (central) {
-            make<ReportAlertView>(*held)->show();
-            return;
-        }
-        hud_->hide(true);
-        // Told as unreadable first; then the forum may be asked again.
-        make<ReportAlertView>(*held, Weak<UIAlertViewDelegate>(self<ForumTabBarController>()))->show();
-        return;
-    }
-    if (!reply.succeeded()) {
-        if (central) {
-            showErrorAlert(reply.message());
-            return;
-        }
-        // Only the forum's refusal of the login it was sent drops it.
-        if (mode == CredentialLogin) DataManager::sharedDataManager()->clearCredentialsForCurrentForum();
-        hud_->hide(true);
-        showAlert(localizedString("Error"), reply.message(), true);
-        return;
-    }
+bool isCentral(int mode) {
+    return mode == ForumTabBarController::PushReport || mode == ForumTabBarController::ForumOpened;
+}
+
+} // namespace
+
+bool ForumTabBarController::addonReplyUnreadable(ZDFormDataRequest& request) {
+    if (isCentral(request.mode())) return false;
+    hud_->hide(true);
+    // Told as unreadable first; then the forum may be asked again.
+    make<ReportAlertView>(request, Weak<UIAlertViewDelegate>(self<ForumTabBarController>()))->show();
+    return true;
+}
+
+bool ForumTabBarController::addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) {
+    const int mode = request.mode();
+    if (isCentral(mode)) return false;
+    // Only the forum's refusal of the login it was sent drops it.
+    if (mode == CredentialLogin) DataManager::sharedDataManager()->clearCredentialsForCurrentForum();
+    hud_->hide(true);
+    showAlert(localizedString("Error"), reply.message(), true);
+    return true;
+}
+
+void ForumTabBarController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
+    const int mode = request.mode();
     if (mode != ForumOpened) hud_->hide(true);
 
     const Value& data = reply.data();
@@ -337,32 +327,19 @@ void ForumTabBarController::sendPushReport(std::int64_t notices, bool plainReque
     request->startAsynchronous();
 }
 
-void ForumTabBarController::requestFailed(NKHTTPRequest& failed) {
-    auto* request = dynamic_cast<ZDFormDataRequest*>(&failed);
-    if (!request) return;
-    Ref<ZDFormDataRequest> held = std::static_pointer_cast<ZDFormDataRequest>(request->shared_from_this());
-    if (std::find(requests_.begin(), requests_.end(), held) == requests_.end()) return;
-    const int mode = held->mode();
-    std::optional<Error> error = held->error();
-    const bool connection = error && error->code() == NKConnectionFailureErrorType;
-
-    if (mode == PushReport || mode == ForumOpened || (connection && held->errorCount() == 0)) {
-        // The retry copies the request, delegate included; a central
-        // failure past it is only told.
-        if (Ref<ZDFormDataRequest> retry = ZDFormDataRequest::retryOrReportFailure(*held)) requests_.push_back(retry);
-        forget(*held);
-        return;
-    }
-    forget(*held);
+bool ForumTabBarController::addonRequestFailed(ZDFormDataRequest& request) {
+    if (isCentral(request.mode())) return false;
     hud_->hide(true);
+    std::optional<Error> error = request.error();
     std::string reason;
     if (error) {
-        const Error* cause = connection ? error->underlyingError() : nullptr;
+        const Error* cause = error->code() == NKConnectionFailureErrorType ? error->underlyingError() : nullptr;
         reason = (cause ? *cause : *error).localizedDescription();
     }
     std::string message = localizedString("Connection error: %@");
     if (size_t slot = message.find("%@"); slot != std::string::npos) message.replace(slot, 2, reason);
     offerRetry(message);
+    return true;
 }
 
 // ---- Alerts

@@ -19,7 +19,7 @@
 // keeps the login and offers "Retry".
 #pragma once
 
-#include "net/NKHTTPRequestDelegate.h"
+#include "core/addon/ZDAddonRequests.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITabBarController.h"
 
@@ -32,12 +32,11 @@ namespace zd {
 
 class ProgressHUD;
 class UIColor;
-class ZDFormDataRequest;
 struct Notification;
 
 class ForumTabBarController : public UITabBarController,
                              public UITabBarControllerDelegate,
-                             public NKHTTPRequestDelegate,
+                             public ZDAddonRequestsDelegate,
                              public UIAlertViewDelegate {
 public:
     // What a request is for.
@@ -80,7 +79,7 @@ public:
     // The key each tab was built from, in the tabs' order.
     std::vector<std::string> tabKeys() const;
     // The requests on their way.
-    const std::vector<Ref<ZDFormDataRequest>>& requests() const { return requests_; }
+    std::vector<Ref<ZDFormDataRequest>> requests() const { return requests_->inFlight(); }
 
     // UIViewController.
     void viewWillAppear(bool animated) override;
@@ -92,9 +91,12 @@ public:
     void tabBarControllerDidEndCustomizingViewControllersChanged(UITabBarController& tabBarController,
                                                                  const std::vector<Ref<UIViewController>>& controllers,
                                                                  bool changed) override;
-    // NKHTTPRequestDelegate.
-    void requestFinished(NKHTTPRequest& request) override;
-    void requestFailed(NKHTTPRequest& request) override;
+    // ZDAddonRequestsDelegate: the central service's troubles are only
+    // told; the forum's own login handles its own.
+    void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
+    bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override;
+    bool addonReplyUnreadable(ZDFormDataRequest& request) override;
+    bool addonRequestFailed(ZDFormDataRequest& request) override;
     // UIAlertViewDelegate: dismissing an alert of this screen leaves the
     // forum, unless it offered to try again and that was chosen.
     void alertViewDidDismissWithButtonIndex(UIAlertView& alertView, long buttonIndex) override;
@@ -102,7 +104,6 @@ public:
 private:
     void start();
     void send(RequestMode mode, const std::string& URL, std::vector<std::pair<std::string, Value>> fields);
-    void forget(ZDFormDataRequest& request);
     void handleLoginReply(int mode, const Value& data, const Value& envelope);
     void applyForumSettings(const Value& data);
     void sendPushReport(std::int64_t notices, bool plainRequest);
@@ -123,7 +124,7 @@ private:
     bool reloggingIn_ = false;
     Value query_;
     std::string forumIDText_;
-    std::vector<Ref<ZDFormDataRequest>> requests_;
+    Ref<ZDAddonRequests> requests_;
     // The key of each tab's root screen.
     std::map<const UIViewController*, std::string> keys_;
     Ref<UIAlertView> retryAlert_;

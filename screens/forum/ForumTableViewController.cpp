@@ -52,7 +52,8 @@ std::string failureDescription(const NKHTTPRequest& request) {
 
 // ---- Creation -------------------------------------------------------------------
 
-ForumTableViewController::ForumTableViewController() {
+ForumTableViewController::ForumTableViewController()
+    : listRequests_(make<ZDAddonRequests>(*this)), postRequests_(make<ZDAddonRequests>(*this)) {
     setVariableHeightRows(true);
 }
 
@@ -109,11 +110,8 @@ Ref<ForumTableViewController> ForumTableViewController::jump(const std::string& 
 }
 
 ForumTableViewController::~ForumTableViewController() {
-    for (Ref<ZDFormDataRequest>* request : {&request_, &postRequest_})
-        if (*request) {
-            (*request)->setDelegate({});
-            (*request)->cancel();
-        }
+    listRequests_->cancelAll();
+    postRequests_->cancelAll();
     if (searchBar_) searchBar_->setDelegate({});
     if (wv1_) wv1_->setDelegate(nullptr);
 }
@@ -170,23 +168,21 @@ void ForumTableViewController::send(const Ref<ZDFormDataRequest>& request) {
         showErrorAlert(DataManager::noForumAddressError().localizedDescription());
         return;
     }
-    request->setDelegate(self<ForumTableViewController>());
     if (request->mode() == ModePost) {
-        postRequest_ = request;
-    } else {
-        // The list shows one thing at a time: what was asked before is moot.
-        if (request_) {
-            request_->setDelegate({});
-            request_->cancel();
-        }
-        request_ = request;
+        // A post that timed out may have reached the forum all the same;
+        // sent again by itself it would be posted twice.
+        postRequests_->start(request, {.resendOnConnectionFailure = false});
+        return;
     }
-    request->startAsynchronous();
+    // The list shows one thing at a time: what was asked before is moot.
+    listRequests_->cancelAll();
+    listRequests_->start(request);
 }
 
-void ForumTableViewController::forget(NKHTTPRequest& request) {
-    if (request_.get() == &request) request_.reset();
-    if (postRequest_.get() == &request) postRequest_.reset();
+void ForumTableViewController::addonShowLoading(bool show) {
+    // A post that ends leaves the loading view of a list still under way.
+    if (!show && isLoading()) return;
+    showLoading(show);
 }
 
 void ForumTableViewController::addListFields(ZDFormDataRequest& request, int perPage, int page) const {
@@ -244,7 +240,6 @@ void ForumTableViewController::reloadPressed() {
         return;
     }
     showLoading(true);
-    requestErrorCount_ = 0;
     Ref<ZDFormDataRequest> request;
     if (isCurrentThreads()) {
         mode_ = ModeCurrent;
@@ -279,7 +274,6 @@ void ForumTableViewController::loadMoreThreads() {
     }
     showLoading(true);
     ++currentThreadPage_;
-    requestErrorCount_ = 0;
     DataManager& data = dataManager();
     const bool resendCriteria = data.isPHPBB() || data.isIPB();
     Ref<ZDFormDataRequest> request;
@@ -308,55 +302,49 @@ void ForumTableViewController::loadMoreThreads() {
 
 // ---- Replies --------------------------------------------------------------------
 
-void ForumTableViewController::requestFinished(NKHTTPRequest& finished) {
-    Ref<ZDFormDataRequest> request = std::dynamic_pointer_cast<ZDFormDataRequest>(finished.shared_from_this());
-    if (!request) return;
-    const int mode = request->mode();
+bool ForumTableViewController::addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) {
+    const int mode = request.mode();
     loaded_ = true;
-    AddonReply reply = AddonReply::parse(*request);
-    if (mode != ModePost || !request_) showLoading(false);
-    forget(*request);
-    request->setDelegate({});
-
-    if (!reply.isParsed()) {
-        make<ReportAlertView>(*request)->show();
-        undoUnanswered(mode);
-        updateButtons();
-        return;
+    if (mode == ModeLogout) {
+        doLogout(false);
+        return true;
     }
-    if (!reply.succeeded()) {
-        if (mode == ModeLogout) {
-            doLogout(false);
-            return;
-        }
-        undoUnanswered(mode);
-        // A post that asks for the forum password is refused like any other:
-        // the prompt, and leaving the screen after a wrong password, would
-        // take the draft in the composer with them.
-        if (mode == ModePost || reply.code() != AddonReply::ForumPasswordCode) {
-            make<UIAlertView>(localizedString("Error"), reply.message(), self<ForumTableViewController>(),
-                              localizedString("OK"))
-                ->show();
-        } else if (hasPromptedForPassword_) {
-            Ref<UIAlertView> alert = make<UIAlertView>(localizedString("Error"),
-                                                       localizedString("Incorrect password specified."),
-                                                       self<ForumTableViewController>(), localizedString("OK"));
-            alert->setTag(AlertLeave);
-            alert->show();
-        } else {
-            askForPassword();
-        }
-        return;
+    undoUnanswered(mode);
+    // A post that asks for the forum password is refused like any other:
+    // the prompt, and leaving the screen after a wrong password, would
+    // take the draft in the composer with them.
+    if (mode == ModePost || reply.code() != AddonReply::ForumPasswordCode) {
+        make<UIAlertView>(localizedString("Error"), reply.message(), self<ForumTableViewController>(),
+                          localizedString("OK"))
+            ->show();
+    } else if (hasPromptedForPassword_) {
+        Ref<UIAlertView> alert = make<UIAlertView>(localizedString("Error"),
+                                                   localizedString("Incorrect password specified."),
+                                                   self<ForumTableViewController>(), localizedString("OK"));
+        alert->setTag(AlertLeave);
+        alert->show();
+    } else {
+        askForPassword();
     }
+    return true;
+}
 
+void ForumTableViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
+    // A failure was put right before its alert, in addonRequestFailed.
+    if (request.error()) return;
+    loaded_ = true;
+    undoUnanswered(request.mode());
+    updateButtons();
+}
+
+void ForumTableViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
+    const int mode = request.mode();
+    loaded_ = true;
     DataManager& data = dataManager();
-    if (const Value* ads = reply.envelope().dictionary().find("ads")) data.setShowAds(ads->integerValue());
-    NotificationCenter::defaultCenter().post(SetCountsNotification, nullptr, reply.counts());
-
     const Value& payload = reply.data();
     switch (mode) {
     case ModeForum:
-    case ModeCurrent: handleForumReply(mode, payload, *request); break;
+    case ModeCurrent: handleForumReply(mode, payload, request); break;
     case ModeForumMore:
         for (const Value& thread : payload["threads"].array()) threadData_.push_back(thread);
         updateTableWithData();
@@ -416,40 +404,19 @@ void ForumTableViewController::handleForumReply(int mode, const Value& data, con
     rebuildHeader();
 }
 
-void ForumTableViewController::requestFailed(NKHTTPRequest& failed) {
-    Ref<ZDFormDataRequest> request = std::dynamic_pointer_cast<ZDFormDataRequest>(failed.shared_from_this());
-    if (!request) return;
-    forget(*request);
-    request->setDelegate({});
-    if (request->mode() == ModePost) {
+bool ForumTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
+    if (request.mode() == ModePost) {
         // A post is never sent again by itself: the person decides.
-        if (!request_) showLoading(false);
-        postFailed(failureDescription(*request));
-        return;
+        postFailed(failureDescription(request));
+        return true;
     }
-    showLoading(false);
-    std::optional<Error> error = request->error();
-    const bool connection = error && error->code() == NKConnectionFailureErrorType;
-    if (connection && requestErrorCount_++ == 0) {
-        Ref<ZDFormDataRequest> retry = cast<ZDFormDataRequest>(request->copy());
-        retry->setErrorCount(1);
-        send(retry);
-        return;
-    }
-    if (!connection) ++requestErrorCount_;
-    undoUnanswered(request->mode());
+    undoUnanswered(request.mode());
     if (!zdIsBranded)
         navigationItem()->setLeftBarButtonItem(make<UIBarButtonItem>(
             localizedString("Exit"), UIBarButtonItemStyleBordered,
             UIAction(self<ForumTableViewController>(), &ForumTableViewController::exitPressed)));
     reloadOnAppear_ = true;
-    showConnectionError(failureDescription(*request));
-}
-
-void ForumTableViewController::showConnectionError(const std::string& message) {
-    make<UIAlertView>(localizedString("Error"), replacePlaceholder(localizedString("Connection error: %@"), message),
-                      Weak<UIAlertViewDelegate>(), localizedString("OK"))
-        ->show();
+    return false;
 }
 
 void ForumTableViewController::undoUnanswered(int mode) {
@@ -529,7 +496,7 @@ void ForumTableViewController::composeControllerDidSendFields(LTMessageControlle
     // The composer holds Send back while its post runs, but one cancelled
     // mid-post leaves that post running; the next composer must not start
     // a second one beside it.
-    if (postRequest_) return;
+    if (isPosting()) return;
     auto composer = dynamic_cast<ZDMessageController*>(&sender);
     if (!composer) return;
     auto text = [&](size_t index) -> std::string {
@@ -566,11 +533,7 @@ void ForumTableViewController::sendPost(const std::vector<NKFormValuePart>& fiel
         return;
     }
     for (const NKFormValuePart& field : fields) request->setPostValue(Value(field.value), field.key);
-    // A post that timed out may have reached the forum all the same; sent
-    // again by itself it would be posted twice. Like an upload, it may take
-    // its time.
-    request->setNumberOfTimesToRetryOnTimeout(0);
-    request->setShouldResendOnConnectionLoss(false);
+    // Like an upload, a post may take its time.
     request->setTimeOutSeconds(NKFormDataRequest::UploadTimeOutSeconds);
     send(request);
 }

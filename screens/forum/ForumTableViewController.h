@@ -18,11 +18,11 @@
 // buttons, menu and search field in ForumTableViewControllerActions.cpp.
 #pragma once
 
+#include "core/addon/ZDAddonRequests.h"
 #include "lattice/controls/LTTab.h"
 #include "lattice/controls/LTTabBar.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "net/NKFormDataRequest.h"
-#include "net/NKHTTPRequestDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/UIActionSheet.h"
@@ -41,10 +41,9 @@ namespace zd {
 
 class ThreadSummaryTableItem;
 class UIBarButtonItem;
-class ZDFormDataRequest;
 
 class ForumTableViewController : public LTTableViewController,
-                                 public NKHTTPRequestDelegate,
+                                 public ZDAddonRequestsDelegate,
                                  public LTTabDelegate,
                                  public ZDMessageControllerDelegate,
                                  public UIActionSheetDelegate,
@@ -109,9 +108,9 @@ public:
     // ---- Requests and replies
     void reloadPressed();
     // A list request is under way.
-    bool isLoading() const { return request_ != nullptr; }
+    bool isLoading() const { return listRequests_->isLoading(); }
     // A new thread's post is under way.
-    bool isPosting() const { return postRequest_ != nullptr; }
+    bool isPosting() const { return postRequests_->isLoading(); }
     void loadMoreThreads();
     // NO asks first; YES sends.
     void markAsRead(bool confirmed);
@@ -119,8 +118,12 @@ public:
     void doLogout(bool requiresAuthentication);
     void showLoading(bool show) override;
 
-    void requestFinished(NKHTTPRequest& request) override;
-    void requestFailed(NKHTTPRequest& request) override;
+    // ZDAddonRequestsDelegate.
+    void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
+    bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override;
+    void addonRequestEndedWithAlert(ZDFormDataRequest& request) override;
+    bool addonRequestFailed(ZDFormDataRequest& request) override;
+    void addonShowLoading(bool show) override;
     void composeControllerDidSendFields(LTMessageController& controller,
                                         const std::vector<Ref<LTMessageField>>& fields) override;
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
@@ -185,7 +188,6 @@ private:
     void observeRefreshes();
     Ref<ZDFormDataRequest> newRequest(int mode);
     void send(const Ref<ZDFormDataRequest>& request);
-    void forget(NKHTTPRequest& request);
     void addListFields(ZDFormDataRequest& request, int perPage, int page) const;
     void addForumFields(ZDFormDataRequest& request) const;
     Dictionary currentCriteria(int tab) const;
@@ -198,7 +200,6 @@ private:
     // the mode before mark read, the composer ready to send again).
     void undoUnanswered(int mode);
     void postFailed(const std::string& message);
-    void showConnectionError(const std::string& message);
     void leave();
     bool isRealForum() const { return forumID_ > 0; }
     bool isCurrentThreads() const { return forumID_ == kCurrentThreads; }
@@ -215,11 +216,11 @@ private:
     CGFloat screenWidth() const;
     void setBarButtonsEnabled(bool enabled);
 
-    // The running list request, and a new thread's post while it runs.
-    Ref<ZDFormDataRequest> request_;
-    Ref<ZDFormDataRequest> postRequest_;
+    // The running list request, and a new thread's post while it runs:
+    // kept apart, so that a new list request cancels no post.
+    Ref<ZDAddonRequests> listRequests_;
+    Ref<ZDAddonRequests> postRequests_;
     std::vector<NKFormValuePart> pendingPost_;
-    int requestErrorCount_ = 0;
     std::int32_t forumID_ = 0;
     std::int32_t otherForumID_ = 0;
     int mode_ = ModeNone;

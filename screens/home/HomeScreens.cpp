@@ -2,12 +2,14 @@
 
 #include "lattice/navigator/LTURLExports.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/common/ScreenAddresses.h"
 #include "screens/home/HomeViewController.h"
 #include "screens/home/PopupNoticeViewController.h"
 
 namespace zd {
 
 void registerHomeScreens() {
+    registerScreenAddresses(HomeScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registry.registerInitializer("HomeViewController", "init", [] { return make<HomeViewController>(); });
     registry.registerInitializer("HomeViewController", "initWithNavigatorURL:query:", [](std::string URL, Value query) {

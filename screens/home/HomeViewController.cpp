@@ -1,7 +1,6 @@
 #include "screens/home/HomeViewController.h"
 
 #include "core/addon/AddonReply.h"
-#include "core/addon/ReportAlertView.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
@@ -133,7 +132,7 @@ std::int64_t formNumber(const NKHTTPRequest& request, std::string_view key) {
 
 } // namespace
 
-HomeViewController::HomeViewController(const std::string&, const Value&) {
+HomeViewController::HomeViewController(const std::string&, const Value&) : requests_(make<ZDAddonRequests>(*this)) {
     setTitle(tr(zdF ? "Zendrel FREE" : "Zendrel"));
     queue_ = NKNetworkQueue::queue();
     queue_->setRequestDidFinishSelector(&HomeViewController::queueRequestFinished);
@@ -150,15 +149,8 @@ HomeViewController::~HomeViewController() {
     cancelPreviousPerformRequestsWithTarget(this);
     if (launcherView_) launcherView_->setDelegate({});
     queue_->setDelegate({});
+    requests_->cancelAll();
     queue_->cancelAllOperations();
-    dropPushRequest();
-}
-
-void HomeViewController::dropPushRequest() {
-    if (!pushRequest_) return;
-    pushRequest_->setDelegate({});
-    pushRequest_->cancel();
-    pushRequest_ = nullptr;
 }
 
 std::string HomeViewController::supportForumURL() {
@@ -451,10 +443,10 @@ void HomeViewController::updateBadges(bool withIcons) {
         for (const LTLauncherView::Page& page : launcherView_->pages())
             for (const Ref<LTLauncherItem>& item : page) item->setBadgeNumber(0);
     queue_->setDelegate(self<Object>());
-    queue_->cancelAllOperations();
     // The last cycle's "push" speaks of the last total; its reply must not
     // end this cycle early.
-    dropPushRequest();
+    requests_->cancelAll();
+    queue_->cancelAllOperations();
     totalNotifications_ = 0;
     showActivity();
     pushedForums_.clear();
@@ -489,7 +481,7 @@ void HomeViewController::updateBadges(bool withIcons) {
         }
         pushedForums_.insert(forumID);
         Ref<ZDFormDataRequest> request = ZDFormDataRequest::requestWithURL(*endpoint);
-        request->setNumberOfTimesToRetryOnTimeout(0);
+        request->setMode(PollUpdates);
         request->setPostValue("get_new_updates", "cmd");
         request->setPostValue(stored.username, "username");
         request->setPostValue(stored.password, "password");
@@ -498,6 +490,9 @@ void HomeViewController::updateBadges(bool withIcons) {
             if (zdIsBranded) request->setPostValue(true, "zd_b");
         }
         request->setPostValue(favorite["forumID"], "fid");
+        // Another forum's counts are not the open forum's; a poll that
+        // fails waits for the next cycle rather than outliving this one.
+        requests_->add(request, {.resendOnConnectionFailure = false, .passOnSharedKeys = false});
         queue_->addOperation(request);
         queued = true;
     }
@@ -505,21 +500,12 @@ void HomeViewController::updateBadges(bool withIcons) {
     else doneWithQueue();
 }
 
+// A poll's reply reaches the request helper first, then the queue.
 void HomeViewController::queueRequestFinished(NKHTTPRequest& request) {
     if (isIconRequest(request)) iconReplyFinished(request);
-    else updateReplyFinished(request);
 }
 
-void HomeViewController::updateReplyFinished(NKHTTPRequest& request) {
-    AddonReply reply = AddonReply::parse(request);
-    if (!reply.isParsed()) {
-        make<ReportAlertView>(request)->show();
-        return;
-    }
-    if (!reply.succeeded()) {
-        showErrorAlert(reply.message());
-        return;
-    }
+void HomeViewController::updateReplyFinished(ZDFormDataRequest& request, const AddonReply& reply) {
     DataManager& manager = data();
     const Value& counts = reply.data();
     std::int64_t count = manager.pIncludePMs() ? counts["pm_notices"].integerValue() : 0;
@@ -571,20 +557,15 @@ void HomeViewController::queueFinished(NKNetworkQueue&) { doneWithQueue(); }
 void HomeViewController::doneWithQueue() {
     DataManager& manager = data();
     if (manager.usingPush()) {
-        dropPushRequest();
-        if (std::optional<URL> central = URL::parse(ZDFormDataRequest::centralServiceURL())) {
-            pushRequest_ = ZDFormDataRequest::requestWithURL(*central);
-            pushRequest_->setDelegate(std::static_pointer_cast<NKHTTPRequestDelegate>(self<HomeViewController>()));
-            pushRequest_->setPostValue("push", "cmd");
-            pushRequest_->setPostValue(manager.pushUserName(), "username");
-            pushRequest_->setPostValue(manager.pushPassword(), "password");
-            pushRequest_->setPostValue(DataManager::deviceTokenDescription(manager.deviceToken()), "token");
-            pushRequest_->setPostValue(totalNotifications_, "notices");
-            pushRequest_->setPostValue(1, "active");
-            pushRequest_->startAsynchronous();
-        } else {
-            restoreButtons();
-        }
+        requests_->cancel(PushReport);
+        Ref<ZDFormDataRequest> request = ZDAddonRequests::makeCentralRequest(
+            PushReport, "push",
+            {{"username", manager.pushUserName()},
+             {"password", manager.pushPassword()},
+             {"token", DataManager::deviceTokenDescription(manager.deviceToken())},
+             {"notices", std::to_string(totalNotifications_)},
+             {"active", "1"}});
+        requests_->start(request, {.passOnSharedKeys = false});
     } else {
         restoreButtons();
     }
@@ -592,14 +573,12 @@ void HomeViewController::doneWithQueue() {
         application->setApplicationIconBadgeNumber(totalNotifications_);
 }
 
-void HomeViewController::requestFinished(NKHTTPRequest& request) {
-    if (&request == pushRequest_.get()) pushRequest_ = nullptr;
-    AddonReply reply = AddonReply::parse(request);
-    if (!reply.isParsed()) {
-        make<ReportAlertView>(request)->show();
-    } else if (!reply.succeeded()) {
-        showErrorAlert(reply.message());
-    } else if (!reply.data()["verified"].boolValue()) {
+void HomeViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
+    if (request.mode() == PollUpdates) {
+        updateReplyFinished(request, reply);
+        return;
+    }
+    if (!reply.data()["verified"].boolValue()) {
         data().setPushVerified(false);
         make<UIAlertView>("",
                           tr("You have not yet verified your Zendrel push notification account.  Please check your "
@@ -612,9 +591,13 @@ void HomeViewController::requestFinished(NKHTTPRequest& request) {
     restoreButtons();
 }
 
-void HomeViewController::requestFailed(NKHTTPRequest& request) {
-    if (&request == pushRequest_.get()) pushRequest_ = nullptr;
-    if (queue_->requestsCount() == 0) restoreButtons();
+void HomeViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
+    if (request.mode() == PushReport) restoreButtons();
+}
+
+bool HomeViewController::addonRequestFailed(ZDFormDataRequest& request) {
+    if (request.mode() == PushReport && queue_->requestsCount() == 0) restoreButtons();
+    return true;
 }
 
 // ---- Foreground

@@ -13,9 +13,9 @@
 // backPressed().
 #pragma once
 
+#include "core/addon/ZDAddonRequests.h"
 #include "lattice/launcher/LTLauncherView.h"
 #include "lattice/navigator/LTViewController.h"
-#include "net/NKHTTPRequestDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <cstdint>
@@ -27,12 +27,14 @@ namespace zd {
 class LTLauncherItem;
 class NKHTTPRequest;
 class NKNetworkQueue;
-class ZDFormDataRequest;
 
 class HomeViewController : public LTViewController,
                            public LTLauncherViewDelegate,
-                           public NKHTTPRequestDelegate {
+                           public ZDAddonRequestsDelegate {
 public:
+    // What an add-on request is for.
+    enum RequestMode { PollUpdates = 0, PushReport = 1 };
+
     static constexpr const char* FavoritesKey = "ZD_FAVORITES";
     static constexpr const char* ShownPushNoticeKey = "ZD_SHOWN_PUSH_NOTICE";
     // Where the support forum lives unless a setting says otherwise.
@@ -87,10 +89,13 @@ public:
     void launcherViewDidEndEditing(LTLauncherView& launcher) override;
     void launcherViewPreRemoveItem(LTLauncherView& launcher, LTLauncherItem& item) override;
 
-    // ---- NKHTTPRequestDelegate: the central service's "push"
+    // ---- ZDAddonRequestsDelegate: each favourite's counts, and the
+    // central service's "push"
 
-    void requestFinished(NKHTTPRequest& request) override;
-    void requestFailed(NKHTTPRequest& request) override;
+    void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
+    void addonRequestEndedWithAlert(ZDFormDataRequest& request) override;
+    // Polling goes on quietly: a failure is not told.
+    bool addonRequestFailed(ZDFormDataRequest& request) override;
 
 private:
     void initialLoad();
@@ -102,10 +107,9 @@ private:
     void queueRequestFailed(NKHTTPRequest& request);
     void queueFinished(NKNetworkQueue& queue);
     void doneWithQueue();
-    void updateReplyFinished(NKHTTPRequest& request);
+    void updateReplyFinished(ZDFormDataRequest& request, const AddonReply& reply);
     void iconReplyFinished(NKHTTPRequest& request);
     void showActivity();
-    void dropPushRequest();
     void endEditingPressed();
 
     Ref<LTLauncherView> launcherView_;
@@ -114,8 +118,9 @@ private:
     std::set<std::int64_t> pushedForums_;
     int totalNotifications_ = 0;
     bool waitingForRefresh_ = false;
-    // The "push" of the cycle that ended, while it runs.
-    Ref<ZDFormDataRequest> pushRequest_;
+    // The polls of this cycle, and the "push" of the cycle that ended while
+    // it runs.
+    Ref<ZDAddonRequests> requests_;
     ObservationToken favoriteObserver_;
     ObservationToken foregroundObserver_;
 };

@@ -1,6 +1,7 @@
 #include "screens/messages/MessageScreens.h"
 
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/common/ScreenAddresses.h"
 #include "screens/messages/ConversationViewController.h"
 #include "screens/messages/PMDetailTableViewController.h"
 #include "screens/messages/PMTableViewController.h"
@@ -8,6 +9,7 @@
 namespace zd {
 
 void registerMessageScreens() {
+    registerScreenAddresses(MessageScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registry.registerInitializer("PMTableViewController", "init", [] { return make<PMTableViewController>(); });
     registry.registerInitializer("PMTableViewController", "initWithNavigatorURL:query:",

@@ -4,7 +4,16 @@
 // link in a post.
 #pragma once
 
+#include "core/addon/ApplicationServices.h"
+
 namespace zd {
+
+// Its zd:// addresses, mapped at start-up once registerMessageScreens() has run.
+inline constexpr URLMapRegistration MessageScreenAddresses[] = {
+    {.pattern = "zd://PMs", .className = "PMTableViewController"},
+    {.pattern = "zd://PMs/(initWithPMID:)", .className = "PMDetailTableViewController"},
+    {.pattern = "zd://conversations", .className = "ConversationViewController"},
+};
 
 void registerMessageScreens();
 

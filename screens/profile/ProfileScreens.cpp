@@ -1,13 +1,14 @@
 #include "screens/profile/ProfileScreens.h"
 
-#include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/common/ScreenAddresses.h"
 #include "screens/profile/OnlineTableViewController.h"
 #include "screens/profile/ProfileViewController.h"
 
 namespace zd {
 
 void registerProfileScreens() {
+    registerScreenAddresses(ProfileScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registry.registerInitializer("ProfileViewController", "init", [] { return make<ProfileViewController>(); });
     registry.registerInitializer("ProfileViewController", "initWithNavigatorURL:query:",
@@ -17,9 +18,6 @@ void registerProfileScreens() {
     registry.registerInitializer("OnlineTableViewController", "init", [] { return make<OnlineTableViewController>(); });
     registry.registerInitializer("OnlineTableViewController", "initWithNavigatorURL:query:",
                                  [](Value, Value) { return make<OnlineTableViewController>(); });
-    LTAllowContentLinksTo("zd://profile");
-    LTAllowContentLinksTo("zd://profile/(initWithUserID:)");
-    LTAllowContentLinksTo("zd://profileNormal/(initWithUserID:)");
 }
 
 } // namespace zd

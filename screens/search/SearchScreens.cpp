@@ -2,8 +2,8 @@
 
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
-#include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/common/ScreenAddresses.h"
 #include "screens/search/SearchDetailTableTextItem.h"
 #include "screens/search/SearchDetailViewController.h"
 #include "screens/search/SearchViewController.h"
@@ -11,6 +11,7 @@
 namespace zd {
 
 void registerSearchScreens() {
+    registerScreenAddresses(SearchScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registry.registerInitializer("SearchViewController", "init", [] { return make<SearchViewController>(); });
     registry.registerInitializer("SearchViewController", "initWithNavigatorURL:query:",
@@ -24,7 +25,6 @@ void registerSearchScreens() {
                     action->queryObject(SearchDetailTableTextItem::FieldKey));
         return make<SearchDetailViewController>(query.isDictionary() ? query.dictionary() : Dictionary(), field);
     });
-    LTAllowContentLinksTo("zd://search");
 }
 
 } // namespace zd

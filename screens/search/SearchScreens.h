@@ -4,7 +4,14 @@
 // and is not one content may link to.
 #pragma once
 
+#include "core/addon/ApplicationServices.h"
+
 namespace zd {
+
+// Its zd:// addresses, mapped at start-up once registerSearchScreens() has run.
+inline constexpr URLMapRegistration SearchScreenAddresses[] = {
+    {.pattern = "zd://search", .className = "SearchViewController", .contentLinks = true},
+};
 
 void registerSearchScreens();
 

@@ -5,11 +5,13 @@
 #include "lattice/settings/SKSettingsReader.h"
 #include "lattice/settings/SKSettingsRegistry.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/common/ScreenAddresses.h"
 #include "screens/settings/SettingsViewController.h"
 
 namespace zd {
 
 void registerSettingsScreens() {
+    registerScreenAddresses(SettingsScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registry.registerInitializer("SettingsViewController", "init", [] { return SettingsViewController::makeRoot(); });
     registry.registerInitializer("SettingsViewController", "initWithNavigatorURL:query:",

@@ -1,11 +1,13 @@
 #include "screens/subscriptions/SubscriptionScreens.h"
 
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/common/ScreenAddresses.h"
 #include "screens/subscriptions/SubscriptionViewController.h"
 
 namespace zd {
 
 void registerSubscriptionScreens() {
+    registerScreenAddresses(SubscriptionScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registry.registerInitializer("SubscriptionViewController", "init",
                                  [] { return make<SubscriptionViewController>(); });

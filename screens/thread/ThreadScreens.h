@@ -3,7 +3,16 @@
 // path as one that links in posts may open.
 #pragma once
 
+#include "core/addon/ApplicationServices.h"
+
 namespace zd {
+
+// Its zd:// addresses, mapped at start-up once registerThreadScreens() has run.
+inline constexpr URLMapRegistration ThreadScreenAddresses[] = {
+    {.pattern = "zd://threadTableView/(initWithThreadID:)",
+     .className = "ThreadTableViewController", .contentLinks = true},
+    {.pattern = "zd://postView/(initWithPostID:)", .className = "PostViewController", .contentLinks = true},
+};
 
 void registerThreadScreens();
 

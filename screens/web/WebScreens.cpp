@@ -1,12 +1,13 @@
 #include "screens/web/WebScreens.h"
 
-#include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "screens/common/ScreenAddresses.h"
 #include "screens/web/GenericWebViewController.h"
 
 namespace zd {
 
 void registerWebScreens() {
+    registerScreenAddresses(WebScreenAddresses);
     ClassRegistry& registry = ClassRegistry::shared();
     registry.registerInitializer("LTWebController", "initWithNavigatorURL:query:",
                                  [](std::string URL, Value query) {
@@ -16,7 +17,6 @@ void registerWebScreens() {
                                  [](std::string URL, Value query) {
                                      return make<GenericWebViewController>(URL, query);
                                  });
-    LTAllowContentLinksTo("*");
 }
 
 } // namespace zd

@@ -4,7 +4,14 @@
 // the screens content links may open ("*").
 #pragma once
 
+#include "core/addon/ApplicationServices.h"
+
 namespace zd {
+
+// Its zd:// addresses, mapped at start-up once registerWebScreens() has run.
+inline constexpr URLMapRegistration WebScreenAddresses[] = {
+    {.pattern = "*", .className = "LTWebController", .contentLinks = true},
+};
 
 void registerWebScreens();
 

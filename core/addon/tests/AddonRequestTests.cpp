@@ -1,6 +1,7 @@
 // The add-on request and its reply envelope against the demo forum started
-// in-process: the client fields, logins, the envelope convention (failures,
-// code 54, the unread counts), the Parse Error report and the single retry.
+// in-process: the client fields, logins, the envelope (failures, code 54,
+// the unread counts) and the Parse Error report. The screens' convention
+// built on them is ZDAddonRequests' (AddonRequestsTests.cpp).
 #include "core/addon/AddonReply.h"
 #include "core/addon/ReportAlertView.h"
 #include "core/addon/tests/support/AddonTestSupport.h"
@@ -57,8 +58,9 @@ TEST_F(AddonRequestTest, ALoginWithoutCredentialsIsAGuestSessionWithEmptyCounts)
     auto request = command("login");
     run(request);
     ASSERT_EQ(requestDelegate->finished, 1);
-    AddonReply reply = AddonReply::handle(*request);
+    AddonReply reply = AddonReply::parse(*request);
     ASSERT_TRUE(reply.succeeded()) << reply.message();
+    reply.passOnSharedKeys();
     EXPECT_FALSE(reply.data()["authenticated"].boolValue());
     EXPECT_EQ(reply.envelope()["p"].string(), "vb41");
     EXPECT_EQ(counts, Value(Dictionary())) << "a reply without counts still posts setCounts";
@@ -82,8 +84,9 @@ TEST_F(AddonRequestTest, ALoginWithCredentialsKeepsItsSessionCookieBeforeTheScre
 
     EXPECT_TRUE(cookieSavedFirst);
     EXPECT_TRUE(indicatorHiddenFirst);
-    AddonReply reply = AddonReply::handle(*request);
+    AddonReply reply = AddonReply::parse(*request);
     ASSERT_TRUE(reply.succeeded()) << reply.message();
+    reply.passOnSharedKeys();
     EXPECT_EQ(reply.data()["username"].string(), demo_seed::MemberName);
     EXPECT_EQ(counts["pm_notices"].integerValue(), 2);
     EXPECT_TRUE(counts.contains("sub_notices"));
@@ -117,29 +120,23 @@ TEST_F(AddonRequestTest, StartedThroughTheEngineItStillShowsTheIndicator) {
     }
 }
 
-TEST_F(AddonRequestTest, AFailureShowsTheAddonsMessageAndAForumPasswordIsAskedFor) {
+TEST_F(AddonRequestTest, AFailureCarriesTheAddonsMessageAndAForumPasswordItsCode) {
     auto login = command("login", {{"username", demo_seed::MemberName}, {"password", "wrong"}});
     run(login);
-    EXPECT_FALSE(AddonReply::handle(*login).succeeded());
-    EXPECT_EQ(alertMessages(), "Error: Invalid user name or password.\n");
-    ASSERT_TRUE(press("OK"));
+    AddonReply refused = AddonReply::parse(*login);
+    EXPECT_TRUE(refused.isParsed());
+    EXPECT_FALSE(refused.succeeded());
+    EXPECT_EQ(refused.message(), "Invalid user name or password.");
+    EXPECT_EQ(refused.code(), 0);
 
-    // Code 54 goes to the password prompt, and to no alert.
-    int asked = 0;
     auto protectedForum = command("get_forum", {{"forumid", demo_seed::ProtectedForumID}});
     requestDelegate = make<RecordingRequestDelegate>();
     protectedForum->setDelegate(requestDelegate);
     run(protectedForum);
-    AddonReply reply = AddonReply::handle(*protectedForum, {.passwordRequired = [&] { asked++; }});
+    AddonReply reply = AddonReply::parse(*protectedForum);
+    EXPECT_FALSE(reply.succeeded());
     EXPECT_EQ(reply.code(), AddonReply::ForumPasswordCode);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(alertMessages(), "");
-
-    // A command that logs out ends with the logout instead.
-    int loggedOut = 0;
-    AddonReply::handle(*protectedForum, {.logout = [&] { loggedOut++; }});
-    EXPECT_EQ(loggedOut, 1);
-    EXPECT_EQ(alertMessages(), "");
+    EXPECT_EQ(alertMessages(), "") << "reading a reply shows nothing";
 }
 
 TEST_F(AddonRequestTest, AReplyThatIsNotJSONIsReportedWithoutThePassword) {
@@ -149,8 +146,8 @@ TEST_F(AddonRequestTest, AReplyThatIsNotJSONIsReportedWithoutThePassword) {
     auto login = command("login", {{"username", demo_seed::MemberName}, {"password", MemberPassword}});
     login->setPostValue("0F3A", "md5password");
     run(login);
-    AddonReply reply = AddonReply::handle(*login, {.reportDelegate = recorder});
-    EXPECT_FALSE(reply.isParsed());
+    EXPECT_FALSE(AddonReply::parse(*login).isParsed());
+    make<ReportAlertView>(*login, recorder)->show();
     auto alerts = UIAlertView::visibleAlertViews();
     ASSERT_EQ(alerts.size(), 1u);
     auto report = cast<ReportAlertView>(alerts.front());
@@ -180,46 +177,11 @@ TEST_F(AddonRequestTest, AReplyThatIsNotJSONIsReportedWithoutThePassword) {
     requestDelegate = make<RecordingRequestDelegate>();
     auto again = command("login");
     run(again);
-    EXPECT_FALSE(AddonReply::handle(*again).isParsed()) << again->responseString().value_or("");
+    EXPECT_FALSE(AddonReply::parse(*again).isParsed()) << again->responseString().value_or("");
+    make<ReportAlertView>(*again)->show();
     ASSERT_TRUE(press("OK"));
     driver.runUntilIdle();
     EXPECT_EQ(forum->reports().size(), 1u);
-}
-
-// A new connection that drops after the request went out fails the request
-// (the forum may have had it); the add-on's own retry sends it once more.
-TEST_F(AddonRequestTest, ADroppedConnectionIsRetriedOnceWithTheSameFields) {
-    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 1, 0});
-    Ref<ZDFormDataRequest> retry;
-    requestDelegate->onEnd = [&](NKHTTPRequest& request, bool succeeded) {
-        if (!succeeded) retry = ZDFormDataRequest::retryOrReportFailure(static_cast<ZDFormDataRequest&>(request));
-    };
-    auto login = command("login", {{"username", demo_seed::MemberName}, {"password", MemberPassword}});
-    login->setMode(7);
-    run(login);
-    ASSERT_EQ(requestDelegate->failed, 1);
-    EXPECT_EQ(login->error()->code(), NKConnectionFailureErrorType);
-    ASSERT_NE(retry, nullptr);
-    EXPECT_EQ(retry->errorCount(), 1);
-    EXPECT_EQ(retry->mode(), 7);
-    EXPECT_EQ(retry->postData(), login->postData());
-
-    ASSERT_TRUE(driver.runUntil([&] { return requestDelegate->finished == 1; }, 20));
-    EXPECT_TRUE(AddonReply::handle(*retry).succeeded());
-    EXPECT_EQ(alertMessages(), "");
-}
-
-TEST_F(AddonRequestTest, ASecondDroppedConnectionShowsTheConnectionError) {
-    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 4, 0});
-    Ref<ZDFormDataRequest> retry;
-    requestDelegate->onEnd = [&](NKHTTPRequest& request, bool) {
-        retry = ZDFormDataRequest::retryOrReportFailure(static_cast<ZDFormDataRequest&>(request));
-    };
-    run(command("login"));
-    ASSERT_NE(retry, nullptr);
-    ASSERT_TRUE(driver.runUntil([&] { return requestDelegate->failed == 2; }, 20));
-    EXPECT_EQ(retry, nullptr);
-    EXPECT_EQ(alertMessages().rfind("Error: Connection error: ", 0), 0u) << alertMessages();
 }
 
 TEST(SecretFormFields, PasswordsAndTokensAreRemovedAndNothingElse) {

@@ -4,6 +4,7 @@
 #include "core/addon/AddonReply.h"
 #include "core/addon/ZDAddonRequests.h"
 #include "core/addon/tests/support/AddonTestSupport.h"
+#include "net/NKNetworkQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,10 @@ public:
         log += "refused " + std::to_string(request.mode()) + " code " + std::to_string(reply.code()) + ";";
         return handlesCode && reply.code() == *handlesCode;
     }
+    bool addonReplyUnreadable(ZDFormDataRequest& request) override {
+        log += "unreadable " + std::to_string(request.mode()) + ";";
+        return takesUnreadable;
+    }
     void addonRequestEndedWithAlert(ZDFormDataRequest& request) override {
         log += "alert " + std::to_string(request.mode()) + ";";
     }
@@ -34,6 +39,7 @@ public:
     std::string log;
     Value lastData;
     std::optional<std::int64_t> handlesCode;
+    bool takesUnreadable = false;
     std::function<void()> onSuccess;
 };
 
@@ -75,6 +81,44 @@ TEST_F(AddonRequestsTest, ARequestCarriesItsModeAndCommandAndItsReplyIsHeardInTh
     EXPECT_FALSE(screen->requests->isLoading());
 }
 
+// The directory, a push report and another forum's poll answer for no open
+// forum: their replies must not wipe its counts.
+TEST_F(AddonRequestsTest, ARequestMarkedSoLeavesTheOpenForumsCountsAlone) {
+    int posted = 0;
+    ObservationToken token = NotificationCenter::defaultCenter().observe(
+        SetCountsNotification, [&](const Notification&) { posted++; });
+
+    auto central = ZDAddonRequests::makeCentralRequest(3, "get_forums", {{"type", "new"}});
+    EXPECT_EQ(central->url().absoluteString(), forum->centralURL() + "/zendrel/request.php");
+    EXPECT_EQ(central->getPostValueForKey("cmd"), "get_forums");
+    screen->requests->start(central, {.passOnSharedKeys = false});
+    screen->requests->send(4, "get_forum", {{"forumid", std::to_string(demo_seed::HandToolsForumID)}},
+                           {.passOnSharedKeys = false});
+    ASSERT_TRUE(settle([&] { return !screen->requests->isLoading(); }));
+    EXPECT_NE(screen->log.find("ok 3;"), std::string::npos) << screen->log;
+    EXPECT_NE(screen->log.find("ok 4;"), std::string::npos) << screen->log;
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(alerts(), "");
+}
+
+// The home screen runs its polls in a queue that tells when all have ended;
+// each reply must have been read by then.
+TEST_F(AddonRequestsTest, ARequestAQueueRunsIsReadBeforeTheQueueHearsOfIt) {
+    Ref<NKNetworkQueue> queue = NKNetworkQueue::queue();
+    queue->setDelegate(screen);
+    queue->setRequestDidFinishSelector([](Object& owner, NKHTTPRequest&) {
+        static_cast<RecordingScreen&>(owner).log += "queue;";
+    });
+    auto request = ZDAddonRequests::makeRequest(5, "get_forum", {{"forumid", "6"}});
+    screen->requests->add(request, {.resendOnConnectionFailure = false});
+    EXPECT_TRUE(screen->requests->isLoading(5));
+    EXPECT_FALSE(request->inProgress()) << "added, not started";
+    queue->addOperation(request);
+    queue->go();
+    ASSERT_TRUE(settle([&] { return queue->requestsCount() == 0 && !screen->requests->isLoading(); }));
+    EXPECT_EQ(screen->log, "loaded;ok 5;queue;");
+}
+
 TEST_F(AddonRequestsTest, RefusalsAndUnreadableRepliesShowTheirAlertUnlessTheScreenTakesThem) {
     struct Case {
         const char* name;
@@ -84,6 +128,7 @@ TEST_F(AddonRequestsTest, RefusalsAndUnreadableRepliesShowTheirAlertUnlessTheScr
         bool notJSON;
         std::string log;
         std::string alert;
+        bool screenTakesUnreadable = false;
     };
     const Case cases[] = {
         {"refusal", "login", {{"username", demo_seed::MemberName}, {"password", "wrong"}}, std::nullopt, false,
@@ -92,12 +137,14 @@ TEST_F(AddonRequestsTest, RefusalsAndUnreadableRepliesShowTheirAlertUnlessTheScr
          "refused 2 code 54;", ""},
         {"forum password on a screen without the prompt", "get_forum", {{"forumid", demo_seed::ProtectedForumID}},
          std::nullopt, false, "refused 2 code 54;alert 2;", "Error: "},
-        {"not JSON", "login", {}, std::nullopt, true, "alert 2;", "Parse Error: "},
+        {"not JSON", "login", {}, std::nullopt, true, "unreadable 2;alert 2;", "Parse Error: "},
+        {"not JSON told by the screen", "login", {}, std::nullopt, true, "unreadable 2;", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         screen = make<RecordingScreen>();
         screen->handlesCode = c.screenHandles;
+        screen->takesUnreadable = c.screenTakesUnreadable;
         forum->setFailure({c.notJSON ? DemoForum::FailureKind::NotJSON : DemoForum::FailureKind::None,
                            DemoForum::FailureScope::Forum, 1, 0});
         auto request = ZDAddonRequests::makeRequest(2, c.cmd);

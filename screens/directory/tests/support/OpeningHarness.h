@@ -17,6 +17,19 @@
 #include "lattice/style/LTStyleSheet.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/account/AccountScreens.h"
+#include "screens/directory/DirectoryScreens.h"
+#include "screens/forum/ForumScreens.h"
+#include "screens/home/HomeScreens.h"
+#include "screens/messages/MessageScreens.h"
+#include "screens/news/NewsScreens.h"
+#include "screens/photos/PhotoScreens.h"
+#include "screens/profile/ProfileScreens.h"
+#include "screens/search/SearchScreens.h"
+#include "screens/settings/SettingsScreens.h"
+#include "screens/subscriptions/SubscriptionScreens.h"
+#include "screens/thread/ThreadScreens.h"
+#include "screens/web/WebScreens.h"
 #include "lattice/network/LTURLCache.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UINavigationController.h"
@@ -28,8 +41,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace zd::test {
@@ -105,8 +120,18 @@ protected:
         testFolder.reset();
     }
 
-    // The program's URL map, as start-up registers it.
+    // The program's URL map, as start-up registers it: every folder's
+    // addresses, whether the test registered that folder's screens or
+    // stand-ins under their class names.
     static void mapProgramURLs(LTURLMap& map) {
+        using Table = std::span<const URLMapRegistration>;
+        const std::initializer_list<Table> tables = {
+            AccountScreenAddresses, DirectoryScreenAddresses,   ForumScreenAddresses,        HomeScreenAddresses,
+            MessageScreenAddresses, NewsScreenAddresses,        PhotoScreenAddresses,        ProfileScreenAddresses,
+            SearchScreenAddresses,  SettingsScreenAddresses,    SubscriptionScreenAddresses, ThreadScreenAddresses,
+            WebScreenAddresses};
+        for (Table table : tables)
+            for (const URLMapRegistration& address : table) ZendrelApplication::addURLMapRegistration(address);
         for (const URLMapRegistration& r : ZendrelApplication::urlMapRegistrations()) {
             switch (r.kind) {
             case URLMapRegistration::Kind::Shared: map.from(r.pattern, {}, r.className, r.selector); break;
