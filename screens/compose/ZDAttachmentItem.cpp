@@ -61,6 +61,15 @@ Ref<ZDAttachmentItem> ZDAttachmentItem::itemWithImage(Ref<UIImage> image, std::s
     return item;
 }
 
+Ref<ZDAttachmentItem> ZDAttachmentItem::itemWithAttachmentID(Value attachmentID, std::int64_t forumID,
+                                                             std::optional<std::int64_t> threadID,
+                                                             std::int64_t postStartTime) {
+    auto item = itemWithImage(nullptr, std::string(), forumID, threadID, postStartTime);
+    item->attachmentID_ = std::move(attachmentID);
+    item->showDone();
+    return item;
+}
+
 bool ZDAttachmentItem::isUploading() const { return mode_ == Mode::Uploading && request_ && !request_->complete(); }
 
 Ref<ZDFormDataRequest> ZDAttachmentItem::makeRequest(const std::string& command) {
@@ -152,6 +161,10 @@ void ZDAttachmentItem::finishUpload(NKHTTPRequest& request) {
     }
     attachmentID_ = reply.data()["attachmentid"];
     if (auto delegate = delegate_.lock()) delegate->attachmentItemDidFinishUpload(*this);
+    showDone();
+}
+
+void ZDAttachmentItem::showDone() {
     doneLabel_->setFont(LTSheet().activityLabelFont());
     doneLabel_->setTextColor(LTSheet().tableActivityTextColor());
     doneLabel_->setBackgroundColor(UIColor::clearColor());

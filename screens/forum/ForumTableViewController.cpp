@@ -379,6 +379,7 @@ void ForumTableViewController::requestFinished(NKHTTPRequest& finished) {
         reloadOnAppear_ = true;
         pendingPost_.clear();
         if (composer_) {
+            composer_->discardDraft();
             composer_->showActivityView(false);
             composer_->dismissModalViewControllerAnimated(true);
             composer_.reset();
