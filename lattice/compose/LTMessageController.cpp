@@ -65,6 +65,7 @@ LTMessageController::LTMessageController(std::vector<Ref<Object>> recipients)
 
 LTMessageController::~LTMessageController() {
     if (textEditor_) textEditor_->setDelegate(nullptr);
+    if (draft_) draft_->detach();
 }
 
 void LTMessageController::setFields(std::vector<Ref<LTMessageField>> fields) {
@@ -349,6 +350,8 @@ bool LTMessageController::messageShouldCancel() { return !hasEnteredText() || !i
 void LTMessageController::cancel(bool confirmIfNeeded) {
     if (!confirmIfNeeded || messageShouldCancel()) {
         Ref<LTMessageController> keep = self<LTMessageController>();
+        // Given up on purpose: nothing is offered again.
+        discardDraft();
         if (auto delegate = delegate_.lock()) delegate->composeControllerWillCancel(*this);
         lt::dismissModalViewController(*this);
     } else {
@@ -384,6 +387,7 @@ void LTMessageController::viewWillAppear(bool animated) {
     view();
     for (const Ref<Object>& recipient : initialRecipients_) addRecipientForFieldAtIndex(recipient, 0);
     initialRecipients_.clear();
+    if (!draftOpened_) openDraft();
 
     if (frozenState().isNull() && !ignoreResponder_) {
         bool focused = false;
@@ -410,7 +414,7 @@ void LTMessageController::didRotateFromInterfaceOrientation(UIInterfaceOrientati
     layoutViews();
 }
 
-bool LTMessageController::persistView(Dictionary& state) {
+void LTMessageController::persistFields(Dictionary& state) {
     view();
     Array fields;
     for (size_t i = 0; i < fields_.size(); ++i) {
@@ -420,6 +424,21 @@ bool LTMessageController::persistView(Dictionary& state) {
     state.set("fields", std::move(fields));
     std::string body = textEditor_->text();
     if (!body.empty()) state.set("body", body);
+}
+
+void LTMessageController::restoreFields(const Dictionary& state) {
+    view();
+    if (const Value* fields = state.find("fields")) {
+        const Array& entries = fields->array();
+        for (size_t i = 0; i < entries.size() && i < fields_.size() && i < fieldViews_.size(); ++i)
+            if (!entries[i].isNull()) fields_[i]->restoreField(*fieldViews_[i], entries[i]);
+    }
+    if (const Value* body = state.find("body")) textEditor_->setText(std::string(body->string()));
+    layoutViews();
+}
+
+bool LTMessageController::persistView(Dictionary& state) {
+    persistFields(state);
     state.set("scrollOffsetY", double(scrollView_->contentOffset().y));
     state.set("firstResponder", std::int64_t(fieldIndexOfFirstResponder()));
     state.set(LTBaseNavigator::ImportantKey, true);
@@ -429,13 +448,7 @@ bool LTMessageController::persistView(Dictionary& state) {
 void LTMessageController::restoreView(const Dictionary& state) {
     view();
     initialRecipients_.clear();
-    if (const Value* fields = state.find("fields")) {
-        const Array& entries = fields->array();
-        for (size_t i = 0; i < entries.size() && i < fields_.size() && i < fieldViews_.size(); ++i)
-            if (!entries[i].isNull()) fields_[i]->restoreField(*fieldViews_[i], entries[i]);
-    }
-    if (const Value* body = state.find("body")) textEditor_->setText(std::string(body->string()));
-    layoutViews();
+    restoreFields(state);
     if (const Value* offset = state.find("scrollOffsetY")) scrollView_->setContentOffset(CGPointMake(0, offset->doubleValue()));
     if (const Value* responder = state.find("firstResponder")) {
         if (view()->window()) setFieldIndexOfFirstResponder(responder->integerValue());
@@ -448,10 +461,60 @@ void LTMessageController::viewDidAppear(bool animated) {
     if (pendingFocus_) setFieldIndexOfFirstResponder(*std::exchange(pendingFocus_, std::nullopt));
 }
 
+void LTMessageController::viewWillDisappear(bool animated) {
+    LTViewController::viewWillDisappear(animated);
+    // Closed by its owner, or covered by a page of its own: what was typed
+    // last is written now rather than after the pause.
+    if (draft_) draft_->saveIfChanged();
+}
+
+// ---- Draft
+
+void LTMessageController::openDraft() {
+    draftOpened_ = true;
+    std::string key = draftKey();
+    if (key.empty()) return;
+    Weak<LTMessageController> weak = self<LTMessageController>();
+    draft_ = make<LTDraftKeeper>(key, [weak]() -> std::optional<Dictionary> {
+        auto controller = weak.lock();
+        return controller ? controller->draftState() : std::nullopt;
+    });
+    // A screen the navigator put back has its own saved state.
+    if (!frozenState().isNull()) return;
+    std::optional<Dictionary> saved = draft_->load();
+    if (!saved) return;
+    restoreDraft(*saved);
+    didRestoreDraft_ = true;
+    // The person's own unsent words: Cancel asks before dropping them.
+    isModified_ = true;
+}
+
+std::optional<Dictionary> LTMessageController::draftState() {
+    view();
+    bool written = false;
+    for (long i = 0; i <= long(fieldViews_.size()) && !written; ++i) written = fieldHasValueAtIndex(i);
+    if (!written) return std::nullopt;
+    Dictionary state;
+    persistFields(state);
+    return state;
+}
+
+void LTMessageController::restoreDraft(const Dictionary& draft) { restoreFields(draft); }
+
+void LTMessageController::draftChanged() {
+    if (draft_) draft_->changed();
+}
+
+void LTMessageController::discardDraft() {
+    if (draft_) draft_->discard();
+    else if (std::string key = draftKey(); !key.empty()) LTDraftStore::remove(key);
+}
+
 // ---- Field and body events
 
 bool LTMessageController::textFieldShouldChangeCharactersInRangeReplacementString(UITextField& textField, NSRange,
                                                                                  const std::string&) {
+    draftChanged();
     if (Ref<UIView> subject = subjectView(); subject && subject.get() == &textField) {
         isModified_ = true;
         // The edit reaches the text after this answer; read it on the next pass.
@@ -472,15 +535,22 @@ bool LTMessageController::textFieldShouldReturn(UITextField& textField) {
     return false;
 }
 
-void LTMessageController::textFieldDidAddCellAtIndex(LTPickerTextField&, long) { updateSendCommand(); }
+void LTMessageController::textFieldDidAddCellAtIndex(LTPickerTextField&, long) {
+    updateSendCommand();
+    draftChanged();
+}
 
-void LTMessageController::textFieldDidRemoveCellAtIndex(LTPickerTextField&, long) { updateSendCommand(); }
+void LTMessageController::textFieldDidRemoveCellAtIndex(LTPickerTextField&, long) {
+    updateSendCommand();
+    draftChanged();
+}
 
 void LTMessageController::textFieldDidResize(LTPickerTextField&) { layoutViews(); }
 
 void LTMessageController::textEditorDidChange(LTTextEditor&) {
     updateSendCommand();
     isModified_ = true;
+    draftChanged();
 }
 
 bool LTMessageController::textEditorShouldResizeBy(LTTextEditor& editor, CGFloat change) {

@@ -8,13 +8,17 @@
 // "Sending..." overlay until the delegate closes the screen or calls
 // showActivityView(false); Send stays disabled as long as the overlay
 // shows, so one press sends one message. It sends nothing itself. The whole unsent
-// message is kept in the navigator's saved state and put back from it.
+// message is kept in the navigator's saved state and put back from it, and,
+// for a composer given a draft key, on disk as it is typed: the same
+// composer opened again later (after a kill too) shows it, until it is
+// sent (the owner calls discardDraft) or cancelled.
 // Field indexes run over the field views; the index one past them names
 // the body.
 #pragma once
 
 #include "lattice/compose/LTMessageField.h"
 #include "lattice/compose/LTPickerTextField.h"
+#include "lattice/core/LTDraftStore.h"
 #include "lattice/navigator/LTViewController.h"
 #include "lattice/views/LTTextEditor.h"
 #include "platform/ui/UIAlertView.h"
@@ -103,6 +107,18 @@ public:
     void setTitleToSubject();
     void layoutViews();
 
+    // ---- Draft
+    // The key the unsent message is kept under on disk; empty (the default)
+    // keeps none. Read when the screen first shows.
+    virtual std::string draftKey() { return draftKey_; }
+    void setDraftKey(std::string key) { draftKey_ = std::move(key); }
+    // Null until the screen has shown with a key.
+    const Ref<LTDraftKeeper>& draftKeeper() const { return draft_; }
+    // Whether a saved draft was put in when the screen first showed.
+    bool didRestoreDraft() const { return didRestoreDraft_; }
+    // The message went out: its draft goes.
+    void discardDraft();
+
     // ---- Hooks for subclasses
     virtual void messageWillShowRecipientPicker() {}
     virtual void messageWillSend(std::vector<Ref<LTMessageField>>& /*fields*/) {}
@@ -114,6 +130,7 @@ public:
     void viewDidUnload() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
     bool persistView(Dictionary& state) override;
@@ -131,6 +148,13 @@ public:
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
 
 protected:
+    // The draft as it stands (the fields' values and the body); nothing
+    // when nothing is written.
+    virtual std::optional<Dictionary> draftState();
+    virtual void restoreDraft(const Dictionary& draft);
+    // Something of the message changed: the draft is written soon.
+    void draftChanged();
+
     // Leave the keyboard focus alone on the next appearance.
     bool ignoresResponder() const { return ignoreResponder_; }
     void setIgnoresResponder(bool ignore) { ignoreResponder_ = ignore; }
@@ -138,6 +162,10 @@ protected:
 private:
     void createFieldViews();
     Ref<UIView> subjectView();
+    // The saved state's "fields" and "body", as persistView writes them.
+    void persistFields(Dictionary& state);
+    void restoreFields(const Dictionary& state);
+    void openDraft();
 
     std::vector<Ref<LTMessageField>> fields_;
     std::vector<Ref<UIView>> fieldViews_;
@@ -154,6 +182,10 @@ private:
     bool showsRecipientPicker_ = false;
     bool isModified_ = false;
     bool sending_ = false;
+    std::string draftKey_;
+    Ref<LTDraftKeeper> draft_;
+    bool draftOpened_ = false;
+    bool didRestoreDraft_ = false;
     // Bar items act only while this lives (they are made before any Ref to it).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -36,7 +36,9 @@ LTTextBarController::LTTextBarController(const Value& query) {
                 delegate_ = delegate;
 }
 
-LTTextBarController::~LTTextBarController() = default;
+LTTextBarController::~LTTextBarController() {
+    if (draft_) draft_->detach();
+}
 
 const Ref<LTTextEditor>& LTTextBarController::textEditor() {
     if (!textEditor_) {
@@ -133,6 +135,18 @@ void LTTextBarController::showInView(const Ref<UIView>& inView, bool) {
         presetText_.clear();
     }
     defaultText_ = textEditor_->text();
+    if (!draftKey_.empty() && !draft_) {
+        Weak<LTTextBarController> weak = self<LTTextBarController>();
+        draft_ = make<LTDraftKeeper>(draftKey_, [weak]() -> std::optional<Dictionary> {
+            auto bar = weak.lock();
+            if (!bar || !bar->textEditor_ || isEmptyOrWhitespace(bar->textEditor_->text())) return std::nullopt;
+            return Dictionary{{"text", bar->textEditor_->text()}};
+        });
+        // Unsent words differ from the preset, so Cancel asks before dropping them.
+        if (std::optional<Dictionary> saved = draft_->load())
+            if (const Value* text = saved->find("text"); text && text->isString())
+                textEditor_->setText(std::string{text->string()});
+    }
     postButton_->setEnabled(!textEditor_->text().empty());
     // Just below the bottom edge, until the keyboard brings it up.
     if (inView) lt::setTop(root, inView->frame().size.height);
@@ -193,9 +207,11 @@ bool LTTextBarController::textEditorShouldResizeBy(LTTextEditor&, CGFloat change
 
 void LTTextBarController::textEditorDidChange(LTTextEditor& editor) {
     postButton()->setEnabled(!editor.text().empty());
+    if (draft_) draft_->changed();
 }
 
 void LTTextBarController::dismissPopupViewControllerAnimated(bool animated) {
+    if (draft_) draft_->saveIfChanged();
     if (animated) {
         // Ending the editing slides the bar away.
         textEditor()->resignFirstResponder();
@@ -219,6 +235,7 @@ void LTTextBarController::post() {
         if (std::optional<bool> answer = delegate->textBarWillPostText(*this, text)) close = *answer;
     postButton()->setEnabled(false);
     if (close) {
+        if (draft_) draft_->discard();
         textEditor_->setText("");
         dismissWithResult(nullptr, true);
     } else {
@@ -230,6 +247,7 @@ void LTTextBarController::post() {
 
 void LTTextBarController::dismissWithResult(Ref<Object> result, bool) {
     result_ = std::move(result);
+    if (draft_) draft_->discard();
     textEditor()->setText("");
     postButton()->setEnabled(false);
     dismissPopupViewControllerAnimated(true);
@@ -263,6 +281,7 @@ void LTTextBarController::alertViewClickedButtonAtIndex(UIAlertView&, long butto
 
 void LTTextBarController::dismissWithCancel() {
     Ref<LTTextBarController> keep = self<LTTextBarController>();
+    if (draft_) draft_->discard();
     if (Ref<LTTextBarDelegate> delegate = delegate_.lock()) delegate->textBarDidCancel(*this);
     dismissPopupViewControllerAnimated(true);
 }

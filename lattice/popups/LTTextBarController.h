@@ -7,9 +7,12 @@
 // from the preset and is not blank. Post hands the text to the delegate or
 // the willPostText hook: YES closes at once; NO keeps the text while a
 // subclass posts it, until dismissWithResult (sent) or failWithError (kept
-// for another try).
+// for another try). Given a draft key, the text is kept on disk as it is
+// typed and put back when a bar with the same key comes up again, until it
+// is posted or cancelled.
 #pragma once
 
+#include "lattice/core/LTDraftStore.h"
 #include "lattice/popups/LTPopupViewController.h"
 #include "lattice/views/LTTextEditor.h"
 #include "platform/ui/UIAlertView.h"
@@ -53,6 +56,11 @@ public:
     void setDelegate(Weak<LTTextBarDelegate> delegate) { delegate_ = std::move(delegate); }
     const Ref<Object>& result() const { return result_; }
     const Ref<LTView>& textBar() const { return textBar_; }
+    // Empty (the default) keeps no draft; read when the bar comes up.
+    const std::string& draftKey() const { return draftKey_; }
+    void setDraftKey(std::string key) { draftKey_ = std::move(key); }
+    // Null until the bar came up with a key.
+    const Ref<LTDraftKeeper>& draftKeeper() const { return draft_; }
 
     void showInView(const Ref<UIView>& view, bool animated) override;
     void dismissPopupViewControllerAnimated(bool animated) override;
@@ -102,6 +110,8 @@ private:
     Ref<UIBarButtonItem> previousRightBarButtonItem_;
     Ref<LTTextBarController> shownSelf_; // held while the bar is up
     Weak<LTTextBarDelegate> delegate_;
+    std::string draftKey_;
+    Ref<LTDraftKeeper> draft_;
 };
 
 } // namespace zd

@@ -7,6 +7,8 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIGeometry.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/detail/DeviceToken.h"
 #include "platform/ui/detail/DisplayPass.h"
 #include "platform/ui/detail/InputViewWindow.h"
+#include "platform/ui/detail/KeyboardLayout.h"
 #include "platform/ui/detail/Notify.h"
 
 #include <algorithm>
@@ -290,6 +293,15 @@ void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
         if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled) statusBarTouch_ = false;
         return;
     }
+    if (keyTouch_) {
+        // A key types when the finger lifts on the key it landed on.
+        if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled) {
+            keyTouch_ = false;
+            std::string key = std::exchange(keyDown_, std::string());
+            if (phase == UITouchPhaseEnded && !key.empty() && keyboardKeyAt(screenPoint) == key) pressKeyboardKey(key);
+        }
+        return;
+    }
     if (phase == UITouchPhaseBegan) {
         if (touch_) handleTouch(UITouchPhaseCancelled, touch_->windowLocation());
         // The status bar lies over the windows and takes its own touches.
@@ -300,7 +312,11 @@ void UIApplication::handleTouch(UITouchPhase phase, CGPoint screenPoint) {
         // The keys cover what lies under them, but not alerts over them;
         // input views take touches in a window of their own.
         Ref<UIWindow> window = windowAtPoint(screenPoint);
-        if (coveredByKeys(window, screenPoint)) return;
+        if (coveredByKeys(window, screenPoint)) {
+            keyTouch_ = true;
+            keyDown_ = keyboardKeyAt(screenPoint);
+            return;
+        }
         if (!window) return;
         touch_ = make<UITouch>();
         touchWindow_ = window;
@@ -442,6 +458,65 @@ void UIApplication::handleBackspace() {
     if (auto* input = dynamic_cast<UIKeyInput*>(window->firstResponder().get())) input->deleteBackward();
 }
 
+void UIApplication::handleKey(UIKey key) {
+    switch (key) {
+    case UIKey::Escape: cancelTopPopup(); return;
+    case UIKey::Tab:
+    case UIKey::BackTab: focusNextField(key == UIKey::Tab); return;
+    default: break;
+    }
+    Ref<UIWindow> window = keyWindow();
+    auto* input = window ? dynamic_cast<UIKeyInput*>(window->firstResponder().get()) : nullptr;
+    if (!input) return;
+    switch (key) {
+    case UIKey::Left: input->moveCaret(UITextCaretMovement::Left); break;
+    case UIKey::Right: input->moveCaret(UITextCaretMovement::Right); break;
+    case UIKey::Up: input->moveCaret(UITextCaretMovement::Up); break;
+    case UIKey::Down: input->moveCaret(UITextCaretMovement::Down); break;
+    case UIKey::Home: input->moveCaret(UITextCaretMovement::LineStart); break;
+    case UIKey::End: input->moveCaret(UITextCaretMovement::LineEnd); break;
+    default: break;
+    }
+}
+
+// The fields in drawing order: what a person reads top to bottom.
+void UIApplication::focusNextField(bool forward) {
+    Ref<UIWindow> window = keyWindow();
+    if (!window) return;
+    std::vector<Ref<UIView>> fields;
+    std::function<void(const Ref<UIView>&)> collect = [&](const Ref<UIView>& view) {
+        if (view->isHidden() || view->alpha() <= 0) return;
+        if (dynamic_cast<UIKeyInput*>(view.get()) && view->canBecomeFirstResponder()) fields.push_back(view);
+        for (const Ref<UIView>& subview : view->subviews()) collect(subview);
+    };
+    collect(window);
+    if (fields.empty()) return;
+    Ref<UIResponder> current = window->firstResponder();
+    auto at = std::find_if(fields.begin(), fields.end(), [&](const Ref<UIView>& v) { return v == current; });
+    size_t start = at == fields.end() ? (forward ? fields.size() - 1 : 0) : size_t(at - fields.begin());
+    // A field whose delegate refuses is passed over.
+    for (size_t step = 1; step <= fields.size(); ++step) {
+        size_t next = forward ? (start + step) % fields.size() : (start + fields.size() - step % fields.size()) % fields.size();
+        if (fields[next] == current) return;
+        if (fields[next]->becomeFirstResponder()) return;
+    }
+}
+
+void UIApplication::cancelTopPopup() {
+    // Alerts lie over sheets.
+    if (auto alerts = UIAlertView::visibleAlertViews(); !alerts.empty()) {
+        const Ref<UIAlertView>& alert = alerts.back();
+        long index = alert->cancelButtonIndex();
+        if (index < 0 && alert->numberOfButtons() == 1) index = 0;
+        if (index >= 0) alert->clickButtonAtIndex(index);
+        return;
+    }
+    if (auto sheets = UIActionSheet::visibleActionSheets(); !sheets.empty()) {
+        const Ref<UIActionSheet>& sheet = sheets.back();
+        if (sheet->cancelButtonIndex() >= 0) sheet->clickButtonAtIndex(sheet->cancelButtonIndex());
+    }
+}
+
 void UIApplication::handleShake() {
     auto event = make<UIEvent>(UIEventTypeMotion, UIEventSubtypeMotionShake, detail::Animator::shared().now());
     sendEvent(event.get());
@@ -497,6 +572,48 @@ bool UIApplication::coveredByKeys(const Ref<UIWindow>& window, CGPoint screenPoi
 CGRect UIApplication::keyboardKeysFrame() const {
     if (!keyboardVisible_ || inputView_) return CGRectZero;
     return keyboardRect(statusBarOrientation_, true, keyboardHeight(statusBarOrientation_));
+}
+
+std::vector<std::pair<std::string, CGRect>> UIApplication::keyboardKeyFrames() const {
+    std::vector<std::pair<std::string, CGRect>> frames;
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    for (const detail::KeyboardKey& key :
+         detail::keyboardKeys(keyboardKeysFrame(), statusBarOrientation_, screen, keyboardShifted_)) {
+        CGPoint a = detail::screenPointFromInterface(key.frame.origin, statusBarOrientation_, screen);
+        CGPoint b = detail::screenPointFromInterface(
+            CGPointMake(CGRectGetMaxX(key.frame), CGRectGetMaxY(key.frame)), statusBarOrientation_, screen);
+        frames.emplace_back(key.label, CGRectMake(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                                                  std::abs(b.y - a.y)));
+    }
+    return frames;
+}
+
+std::string UIApplication::keyboardKeyAt(CGPoint screenPoint) const {
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    std::vector<detail::KeyboardKey> keys =
+        detail::keyboardKeys(keyboardKeysFrame(), statusBarOrientation_, screen, keyboardShifted_);
+    std::optional<detail::KeyboardKey> key = detail::keyAtScreenPoint(keys, screenPoint, statusBarOrientation_, screen);
+    return key ? key->label : std::string();
+}
+
+void UIApplication::pressKeyboardKey(const std::string& name) {
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    for (const detail::KeyboardKey& key :
+         detail::keyboardKeys(keyboardKeysFrame(), statusBarOrientation_, screen, keyboardShifted_)) {
+        if (key.label != name) continue;
+        switch (key.kind) {
+        case detail::KeyboardKey::Kind::Shift: keyboardShifted_ = !keyboardShifted_; break;
+        case detail::KeyboardKey::Kind::Backspace: handleBackspace(); break;
+        case detail::KeyboardKey::Kind::Character:
+            // Shift holds for one letter.
+            keyboardShifted_ = false;
+            handleText(key.text);
+            break;
+        default: handleText(key.text); break;
+        }
+        setNeedsDisplay();
+        return;
+    }
 }
 
 void UIApplication::firstResponderDidChange(const Ref<UIResponder>&, const Ref<UIResponder>& current) {

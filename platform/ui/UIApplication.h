@@ -47,6 +47,9 @@ inline constexpr const char* UIApplicationWillChangeStatusBarOrientationNotifica
 inline constexpr const char* UIApplicationDidChangeStatusBarOrientationNotification =
     "UIApplicationDidChangeStatusBarOrientationNotification";
 
+// The keys other than text that the front end passes on.
+enum class UIKey { Tab, BackTab, Escape, Left, Right, Up, Down, Home, End };
+
 // Every message is optional.
 class UIApplicationDelegate {
 public:
@@ -152,6 +155,11 @@ public:
     // Text for the key window's first responder, when it takes text.
     void handleText(const std::string& text);
     void handleBackspace();
+    // Tab and Shift-Tab move to the next or previous field of the key
+    // window that takes text; Escape presses the Cancel button of the top
+    // alert (or its only button), else of the top action sheet; the arrows,
+    // Home and End move the first responder's caret.
+    void handleKey(UIKey key);
     void handleShake();
     virtual void sendEvent(UIEvent* event);
     // Interface rotation: the status bar turns and the controllers placed
@@ -168,6 +176,11 @@ public:
     CGRect keyboardFrame() const;
     // The drawn keys' part of it (zero when an input view takes their place).
     CGRect keyboardKeysFrame() const;
+    // The drawn keys by name ("a", "7", "Shift", "Backspace", "Space",
+    // "Return") with their rectangles on screen; a tap on one types it.
+    std::vector<std::pair<std::string, CGRect>> keyboardKeyFrames() const;
+    // Shift was pressed: the next letter is a capital.
+    bool isKeyboardShifted() const { return keyboardShifted_; }
     void firstResponderDidChange(const Ref<UIResponder>& previous, const Ref<UIResponder>& current);
 
     // The mode the main run loop runs in: tracking while a finger is down or
@@ -187,6 +200,11 @@ private:
     // A touch there lands on the keys rather than the window (alerts lie
     // over the keys).
     bool coveredByKeys(const Ref<UIWindow>& window, CGPoint screenPoint) const;
+    // The name of the drawn key at the point, or empty.
+    std::string keyboardKeyAt(CGPoint screenPoint) const;
+    void pressKeyboardKey(const std::string& name);
+    void focusNextField(bool forward);
+    void cancelTopPopup();
     void placeInputViews();
     Ref<UIWindow> windowAtPoint(CGPoint screenPoint) const;
     void statusBarTapped();
@@ -220,6 +238,10 @@ private:
     Ref<UIWindow> fingersWindow_;
     Ref<UIWindow> touchWindow_;
     bool statusBarTouch_ = false;
+    // A finger on the drawn keys, and the key it landed on.
+    bool keyTouch_ = false;
+    std::string keyDown_;
+    bool keyboardShifted_ = false;
 };
 
 } // namespace zd

@@ -89,6 +89,9 @@ private:
     bool secure_ = false;
 };
 
+// Where an arrow key, Home or End moves the caret.
+enum class UITextCaretMovement { Left, Right, Up, Down, LineStart, LineEnd };
+
 // A responder that takes typed text; the keyboard shows while one is first
 // responder, as its traits ask.
 class UIKeyInput : public UITextInputTraits {
@@ -96,6 +99,8 @@ public:
     virtual bool hasText() const = 0;
     virtual void insertText(const std::string& text) = 0;
     virtual void deleteBackward() = 0;
+    // False when the responder has no caret to move.
+    virtual bool moveCaret(UITextCaretMovement) { return false; }
 };
 
 } // namespace zd

@@ -342,6 +342,20 @@ void UITestDriver::pressBackspace() {
     runUntilIdle();
 }
 
+void UITestDriver::pressKey(UIKey key) {
+    application_->handleKey(key);
+    runUntilIdle();
+}
+
+bool UITestDriver::tapKeyboardKey(const std::string& name) {
+    for (const auto& [label, frame] : application_->keyboardKeyFrames()) {
+        if (label != name) continue;
+        tapAt(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
+        return true;
+    }
+    return false;
+}
+
 bool UITestDriver::pressAlertButton(const std::string& title) {
     auto alerts = UIAlertView::visibleAlertViews();
     for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {

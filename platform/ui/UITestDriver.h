@@ -101,6 +101,11 @@ public:
     void pinch(CGPoint centre, CGFloat fromDistance, CGFloat toDistance, int steps = 10, double seconds = 0.3);
     void typeText(const std::string& text);
     void pressBackspace();
+    // A key of the hardware keyboard other than text (Tab, Escape, arrows).
+    void pressKey(UIKey key);
+    // Taps the drawn keyboard's key of that name ("7", "q", "Shift",
+    // "Backspace", "Return", "Space"); false when no such key shows.
+    bool tapKeyboardKey(const std::string& name);
     bool pressAlertButton(const std::string& title);
     bool pressSheetButton(const std::string& title);
     void shake();

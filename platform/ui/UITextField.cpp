@@ -31,7 +31,30 @@ UITextField::UITextField(CGRect frame)
 
 void UITextField::setText(const std::string& text) {
     text_ = text;
+    caret_ = codePointCount(text_);
     setNeedsDisplay();
+}
+
+// The text may have changed under a delegate's hands.
+size_t UITextField::caretPosition() const { return std::min(caret_, codePointCount(text_)); }
+
+void UITextField::setCaretPosition(size_t position) {
+    caret_ = std::min(position, codePointCount(text_));
+    setNeedsDisplay();
+}
+
+bool UITextField::moveCaret(UITextCaretMovement movement) {
+    size_t at = caretPosition();
+    switch (movement) {
+    case UITextCaretMovement::Left: at = at > 0 ? at - 1 : 0; break;
+    case UITextCaretMovement::Right: ++at; break;
+    case UITextCaretMovement::Up:
+    case UITextCaretMovement::LineStart: at = 0; break;
+    case UITextCaretMovement::Down:
+    case UITextCaretMovement::LineEnd: at = codePointCount(text_); break;
+    }
+    setCaretPosition(at);
+    return true;
 }
 
 void UITextField::setPlaceholder(const std::string& placeholder) {
@@ -111,6 +134,7 @@ bool UITextField::replace(NSRange range, const std::string& replacement) {
     size_t from = byteOffset(text_, range.location);
     size_t to = byteOffset(text_, range.location + range.length);
     text_.replace(from, to - from, replacement);
+    caret_ = std::min(range.location + codePointCount(replacement), codePointCount(text_));
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);
     detail::postNotification(UITextFieldTextDidChangeNotification, keep);
@@ -124,7 +148,7 @@ void UITextField::insertText(const std::string& text) {
         if (!delegate || delegate->textFieldShouldReturn(*this)) sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
         return;
     }
-    replace(NSMakeRange(codePointCount(text_), 0), text);
+    replace(NSMakeRange(caretPosition(), 0), text);
 }
 
 void UITextField::deleteBackward() {
@@ -136,7 +160,9 @@ void UITextField::deleteBackward() {
             delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, NSMakeRange(0, 0), {});
         return;
     }
-    replace(NSMakeRange(count - 1, 1), {});
+    size_t at = caretPosition();
+    if (at == 0) return;
+    replace(NSMakeRange(at - 1, 1), {});
 }
 
 void UITextField::clear() {
@@ -282,10 +308,14 @@ void UITextField::drawRect(CGRect) {
         drawInRect(shown, line, font_, UILineBreakMode::HeadTruncation, textAlignment_);
     }
     if (editing_) {
-        CGFloat width = std::min(shown.empty() ? 0 : sizeWithFont(shown, font_).width, area.size.width);
-        CGFloat x = textAlignment_ == UITextAlignment::Center ? CGRectGetMidX(area) + width / 2
-                    : textAlignment_ == UITextAlignment::Right ? CGRectGetMaxX(area)
-                                                               : area.origin.x + width;
+        CGFloat full = shown.empty() ? 0 : sizeWithFont(shown, font_).width;
+        CGFloat width = std::min(full, area.size.width);
+        CGFloat end = textAlignment_ == UITextAlignment::Center ? CGRectGetMidX(area) + width / 2
+                      : textAlignment_ == UITextAlignment::Right ? CGRectGetMaxX(area)
+                                                                 : area.origin.x + width;
+        // The text after the caret stands between it and the text's end.
+        std::string_view after = std::string_view(shown).substr(byteOffset(shown, caretPosition()));
+        CGFloat x = std::max(area.origin.x, end - (after.empty() ? 0 : sizeWithFont(after, font_).width));
         c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
         c->fillRect(CGRectMake(std::floor(x) + 1, line.origin.y, 2, lineHeight));
     }

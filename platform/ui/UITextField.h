@@ -1,7 +1,8 @@
 // UITextField: a one-line field the user types into.
 //
 // Tapping the field makes it first responder (the keyboard shows) when its
-// delegate agrees; typed characters go in at the end, each offered to the
+// delegate agrees; typed characters go in at the caret (at the end after
+// setText; the arrow keys, Home and End move it), each offered to the
 // delegate first as a replacement of a range counted in characters (code
 // points); return asks the delegate and sends EditingDidEndOnExit. The
 // field draws its border style, its text (bullets when secure) or its
@@ -104,10 +105,16 @@ public:
     // Empties the field when the delegate agrees (the clear button).
     void clear();
 
+    // In characters, at most the text's length.
+    size_t caretPosition() const;
+    void setCaretPosition(size_t position);
+
     // UIKeyInput.
     bool hasText() const override { return !text_.empty(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    // Left, Right, LineStart (also Up) and LineEnd (also Down).
+    bool moveCaret(UITextCaretMovement movement) override;
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     // Asks the delegate first.
@@ -140,6 +147,7 @@ private:
 
     Weak<UITextFieldDelegate> delegate_;
     std::string text_;
+    size_t caret_ = 0;
     std::string placeholder_;
     Ref<UIFont> font_;
     Ref<UIColor> textColor_;

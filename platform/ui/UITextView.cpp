@@ -135,6 +135,67 @@ CGRect UITextView::caretRectForByte(size_t byte) const {
     return CGRectMake(std::floor(x), kInset + lineHeight * CGFloat(index), 2, lineHeight);
 }
 
+size_t UITextView::lineIndexForByte(size_t byte) const {
+    size_t index = 0;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].begin <= byte) index = i;
+    return index;
+}
+
+size_t UITextView::lastCaretByte(size_t lineIndex) const {
+    const Line& line = lines_[lineIndex];
+    // A wrapped line's end is where the next line begins.
+    bool wrapped = lineIndex + 1 < lines_.size() && lines_[lineIndex + 1].begin == line.end;
+    if (!wrapped || line.end == line.begin) return line.end;
+    size_t last = line.end - 1;
+    while (last > line.begin && detail::isUtf8Continuation(static_cast<unsigned char>(text_[last]))) --last;
+    return last;
+}
+
+bool UITextView::moveCaret(UITextCaretMovement movement) {
+    if (lines_.empty()) relayout();
+    if (lines_.empty()) return false;
+    const size_t count = detail::codePointCount(text_);
+    const size_t start = selection_.location, end = selection_.location + selection_.length;
+    auto indexOfByte = [&](size_t byte) { return detail::codePointCount(text_.substr(0, byte)); };
+    size_t at = end;
+    switch (movement) {
+    case UITextCaretMovement::Left: at = selection_.length > 0 ? start : (start > 0 ? start - 1 : 0); break;
+    case UITextCaretMovement::Right: at = selection_.length > 0 ? end : std::min(count, end + 1); break;
+    case UITextCaretMovement::LineStart:
+        at = indexOfByte(lines_[lineIndexForByte(detail::byteOffset(text_, start))].begin);
+        break;
+    case UITextCaretMovement::LineEnd:
+        at = indexOfByte(lastCaretByte(lineIndexForByte(detail::byteOffset(text_, end))));
+        break;
+    case UITextCaretMovement::Up:
+    case UITextCaretMovement::Down: {
+        const bool up = movement == UITextCaretMovement::Up;
+        const size_t byte = detail::byteOffset(text_, up ? start : end);
+        const size_t line = lineIndexForByte(byte);
+        if (up ? line == 0 : line + 1 >= lines_.size()) {
+            at = up ? 0 : count;
+            break;
+        }
+        const size_t target = up ? line - 1 : line + 1;
+        const CGFloat x = caretRectForByte(byte).origin.x;
+        size_t best = lines_[target].begin;
+        CGFloat bestDistance = -1;
+        const size_t last = lastCaretByte(target);
+        for (size_t b = lines_[target].begin; b <= last; ++b) {
+            if (b < text_.size() && detail::isUtf8Continuation(static_cast<unsigned char>(text_[b]))) continue;
+            CGFloat distance = std::abs(caretRectForByte(b).origin.x - x);
+            if (bestDistance < 0 || distance < bestDistance) best = b, bestDistance = distance;
+        }
+        at = indexOfByte(best);
+        break;
+    }
+    }
+    setSelectedRange(NSMakeRange(at, 0));
+    scrollRangeToVisible(selection_);
+    return true;
+}
+
 CGRect UITextView::caretRectForPosition(size_t index) const {
     return caretRectForByte(detail::byteOffset(text_, index));
 }

@@ -71,6 +71,9 @@ public:
     bool hasText() const override { return !text_.empty(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    // By a character, to the line above or below at the same place, or to
+    // the start or end of the shown line; a selection collapses.
+    bool moveCaret(UITextCaretMovement movement) override;
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
@@ -96,6 +99,9 @@ private:
     void relayout();
     CGFloat wrapWidth() const;
     CGRect caretRectForByte(size_t byte) const;
+    size_t lineIndexForByte(size_t byte) const;
+    // The last byte a caret can stand at on the line and still show on it.
+    size_t lastCaretByte(size_t lineIndex) const;
 
     Weak<UITextViewDelegate> textDelegate_;
     std::string text_;

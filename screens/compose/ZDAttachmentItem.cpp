@@ -58,6 +58,15 @@ Ref<ZDFormDataRequest> ZDAttachmentItem::request() const {
     return inFlight.empty() ? nullptr : inFlight.front();
 }
 
+Ref<ZDAttachmentItem> ZDAttachmentItem::itemWithAttachmentID(Value attachmentID, std::int64_t forumID,
+                                                             std::optional<std::int64_t> threadID,
+                                                             std::int64_t postStartTime) {
+    auto item = itemWithImage(nullptr, std::string(), forumID, threadID, postStartTime);
+    item->attachmentID_ = std::move(attachmentID);
+    item->showDone();
+    return item;
+}
+
 bool ZDAttachmentItem::isUploading() const {
     Ref<ZDFormDataRequest> running = request();
     return mode_ == Mode::Uploading && running && !running->complete();
@@ -153,6 +162,10 @@ void ZDAttachmentItem::showUploadAlert(const std::string& title, const std::stri
 void ZDAttachmentItem::finishUpload(const AddonReply& reply) {
     attachmentID_ = reply.data()["attachmentid"];
     if (auto delegate = delegate_.lock()) delegate->attachmentItemDidFinishUpload(*this);
+    showDone();
+}
+
+void ZDAttachmentItem::showDone() {
     doneLabel_->setFont(LTSheet().activityLabelFont());
     doneLabel_->setTextColor(LTSheet().tableActivityTextColor());
     doneLabel_->setBackgroundColor(UIColor::clearColor());

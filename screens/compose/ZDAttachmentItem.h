@@ -60,6 +60,9 @@ public:
     ~ZDAttachmentItem() override;
     static Ref<ZDAttachmentItem> itemWithImage(Ref<UIImage> image, std::string imagePath, std::int64_t forumID,
                                                std::optional<std::int64_t> threadID, std::int64_t postStartTime);
+    // One uploaded earlier, of which only the id is kept.
+    static Ref<ZDAttachmentItem> itemWithAttachmentID(Value attachmentID, std::int64_t forumID,
+                                                      std::optional<std::int64_t> threadID, std::int64_t postStartTime);
 
     Weak<ZDAttachmentItemDelegate> delegate() const { return delegate_; }
     void setDelegate(Weak<ZDAttachmentItemDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -103,6 +106,7 @@ private:
     void finishDeletion(bool removed);
     void showUploadAlert(const std::string& title, const std::string& message);
     void showDeleting(bool deleting);
+    void showDone();
 
     Weak<ZDAttachmentItemDelegate> delegate_;
     Ref<UIImage> image_;

@@ -316,6 +316,18 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     return item;
 }
 
+Ref<ZDAttachmentItem> ZDMessageAdvancedController::addUploadedAttachment(const Value& attachmentID) {
+    if (attachmentID.isNull()) return nullptr;
+    auto item = ZDAttachmentItem::itemWithAttachmentID(attachmentID, forumID_, threadID_, postStartTime_);
+    item->setDelegate(Weak<ZDAttachmentItemDelegate>(self<ZDMessageAdvancedController>()));
+    attachments_.push_back(item);
+    std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());
+    for (const Ref<ZDAttachmentItem>& each : attachments_) each->setAttachments(all);
+    ++finishedUploads_;
+    if (isViewLoaded()) updateTableWithData();
+    return item;
+}
+
 // ---- Attachment rows
 
 void ZDMessageAdvancedController::doAttachmentTapped(const Ref<ZDAttachmentItem>& item, NSIndexPath indexPath) {
@@ -380,6 +392,7 @@ void ZDMessageAdvancedController::removeItem(ZDAttachmentItem& item) {
     std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());
     for (const Ref<ZDAttachmentItem>& each : attachments_) each->setAttachments(all);
     updateTableWithData();
+    if (auto delegate = delegate_.lock()) delegate->attachmentsDidChange(*this);
 }
 
 void ZDMessageAdvancedController::updateUploadActivityIndicator() {
@@ -406,6 +419,8 @@ void ZDMessageAdvancedController::attachmentItemDidFinishUpload(ZDAttachmentItem
     // The forum has its copy now.
     removePictureFile(item);
     updateUploadActivityIndicator();
+    Ref<ZDMessageAdvancedController> keep = self<ZDMessageAdvancedController>();
+    if (auto delegate = delegate_.lock()) delegate->attachmentsDidChange(*this);
 }
 
 void ZDMessageAdvancedController::attachmentItemDidDelete(ZDAttachmentItem& item, bool duringUpload) {

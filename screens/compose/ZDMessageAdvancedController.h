@@ -42,6 +42,8 @@ class ZDMessageAdvancedControllerDelegate {
 public:
     virtual ~ZDMessageAdvancedControllerDelegate() = default;
     virtual void deletePostMessage(ZDMessageAdvancedController&, const std::string& /*message*/) {}
+    // An upload finished or an attachment left the list.
+    virtual void attachmentsDidChange(ZDMessageAdvancedController&) {}
 };
 
 // Types the text into a responder that takes typed text, as if pasted at
@@ -122,6 +124,8 @@ public:
     // The picture as picked: scaled and written as the preferences say,
     // then uploaded. Null when attaching is off or the file cannot be written.
     Ref<ZDAttachmentItem> addPicture(const Ref<UIImage>& picture);
+    // An attachment the forum already holds for this post (from a draft).
+    Ref<ZDAttachmentItem> addUploadedAttachment(const Value& attachmentID);
     // Asks the item to delete itself; it leaves the list once that is done.
     void deleteAttachment(const Ref<ZDAttachmentItem>& item);
     // Passes the request on to the delegate.

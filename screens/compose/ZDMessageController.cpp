@@ -1,5 +1,6 @@
 #include "screens/compose/ZDMessageController.h"
 
+#include "core/addon/ZDFormDataRequest.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/views/LTTextView.h"
@@ -86,8 +87,19 @@ void ZDMessageController::updateSendCommand() {
 
 // ---- Advanced page
 
-void ZDMessageController::doPlus() {
+const Ref<ZDMessageAdvancedController>& ZDMessageController::advancedPage() {
     if (!ac_) ac_ = make<ZDMessageAdvancedController>();
+    ac_->setForumID(forumID_.integerValue());
+    ac_->setThreadID(threadID_.isNull() ? std::nullopt : std::optional<std::int64_t>(threadID_.integerValue()));
+    ac_->setPostStartTime(postStartTime_.integerValue());
+    ac_->setCanAttach(canAttach_);
+    ac_->setCanDelete(canDelete_);
+    ac_->setDelegate(Weak<ZDMessageAdvancedControllerDelegate>(self<ZDMessageController>()));
+    return ac_;
+}
+
+void ZDMessageController::doPlus() {
+    advancedPage();
     const Ref<LTTextEditor>& editor = textEditor();
     if (editor->isMultiline() && editor->textView()) {
         NSRange selection = editor->textView()->selectedRange();
@@ -95,15 +107,9 @@ void ZDMessageController::doPlus() {
         savedSelectionLength_ = long(selection.length);
     }
     setIgnoresResponder(true);
-    ac_->setForumID(forumID_.integerValue());
-    ac_->setThreadID(threadID_.isNull() ? std::nullopt : std::optional<std::int64_t>(threadID_.integerValue()));
-    ac_->setPostStartTime(postStartTime_.integerValue());
     ac_->setBody(body());
     ac_->setSavedSelectionLocation(savedSelectionLocation_);
     ac_->setSavedSelectionLength(savedSelectionLength_);
-    ac_->setCanAttach(canAttach_);
-    ac_->setCanDelete(canDelete_);
-    ac_->setDelegate(Weak<ZDMessageAdvancedControllerDelegate>(self<ZDMessageController>()));
     if (Ref<UINavigationController> navigation = navigationController()) navigation->pushViewController(ac_, true);
 }
 
@@ -137,6 +143,53 @@ void ZDMessageController::viewDidAppear(bool animated) {
 void ZDMessageController::deletePostMessage(ZDMessageAdvancedController&, const std::string& message) {
     Ref<ZDMessageController> keep = self<ZDMessageController>();
     if (auto delegate = ZDdelegate_.lock()) delegate->deletePostMessage(*this, message);
+}
+
+void ZDMessageController::attachmentsDidChange(ZDMessageAdvancedController&) { draftChanged(); }
+
+// ---- Draft
+
+// The forum site (its entry in the forum store, else its address), the
+// sub-forum, the thread and the kind of post; an edit or a report also
+// names its post, so one post's text never lands in another's.
+std::string ZDMessageController::draftKey() {
+    if (std::string key = LTMessageController::draftKey(); !key.empty()) return key;
+    if ((postType_ == Edit || postType_ == Report) && !draftTarget_) return {};
+    DataManager& data = *DataManager::sharedDataManager();
+    std::string site;
+    if (data.currentForumID()) site = std::to_string(*data.currentForumID());
+    else if (std::optional<std::string> endpoint = ZDFormDataRequest::forumEndpointURL()) site = *endpoint;
+    if (site.empty()) return {};
+    std::string key = "post site=" + site + " forum=" + forumID_.stringValue() +
+                      " thread=" + (threadID_.isNull() ? std::string() : threadID_.stringValue()) +
+                      " type=" + std::to_string(postType_);
+    if (draftTarget_) key += " post=" + std::to_string(*draftTarget_);
+    return key;
+}
+
+std::optional<Dictionary> ZDMessageController::draftState() {
+    std::optional<Dictionary> state = LTMessageController::draftState();
+    std::vector<Value> ids = attachmentIDs();
+    if (ids.empty()) return state;
+    if (!state) {
+        state.emplace();
+        state->set("fields", Array());
+    }
+    // The forum ties the uploads to the post by its start time.
+    state->set("attachments", Array(ids.begin(), ids.end()));
+    state->set("postStartTime", postStartTime_);
+    return state;
+}
+
+void ZDMessageController::restoreDraft(const Dictionary& draft) {
+    LTMessageController::restoreDraft(draft);
+    const Value* ids = draft.find("attachments");
+    if (!ids || !ids->isArray() || ids->array().empty() || !canAttach_) return;
+    if (const Value* start = draft.find("postStartTime"); start && start->integerValue() > 0)
+        postStartTime_ = Value(start->integerValue());
+    const Ref<ZDMessageAdvancedController>& page = advancedPage();
+    page->setBody(body());
+    for (const Value& id : ids->array()) page->addUploadedAttachment(id);
 }
 
 // ---- Prefixes

@@ -9,7 +9,11 @@
 // and back, the relay of a delete request from that page, and rotation
 // rules. It sends nothing: its delegate builds the command from the fields
 // and from postType, postStartTime, selectedPrefix with prefixes and
-// prefixRequired, and attachmentIDs.
+// prefixRequired, and attachmentIDs, and calls discardDraft once the post
+// went through. What is typed (subject, body, the uploaded attachments with
+// the post start time they belong to) is kept as a draft of the forum, the
+// thread and the kind of post, and of the post itself for an edit or a
+// report (which keep none without it).
 #pragma once
 
 #include "lattice/compose/LTMessageController.h"
@@ -82,6 +86,10 @@ public:
     const Ref<UIPopoverController>& popover() const { return popover_; }
     long savedSelectionLocation() const { return savedSelectionLocation_; }
     long savedSelectionLength() const { return savedSelectionLength_; }
+    // The post an edit or a report is about.
+    const std::optional<std::int64_t>& draftTarget() const { return draftTarget_; }
+    void setDraftTarget(std::optional<std::int64_t> postID) { draftTarget_ = postID; }
+    std::string draftKey() override;
 
     void updateSendCommand() override;
     void doSend() { send(); }
@@ -99,6 +107,7 @@ public:
     // The advanced page's request, passed on; the owner closes the
     // composer when the deletion went through.
     void deletePostMessage(ZDMessageAdvancedController& page, const std::string& message) override;
+    void attachmentsDidChange(ZDMessageAdvancedController& page) override;
 
     long numberOfComponentsInPickerView(UIPickerView&) override { return 1; }
     long pickerViewNumberOfRowsInComponent(UIPickerView&, long component) override;
@@ -107,8 +116,14 @@ public:
     bool popoverControllerShouldDismissPopover(UIPopoverController&) override { return false; }
     void prefixDone(bool cancelled) override;
 
+protected:
+    std::optional<Dictionary> draftState() override;
+    void restoreDraft(const Dictionary& draft) override;
+
 private:
     void buildToolbar();
+    // The advanced page, made on first use and told of this post.
+    const Ref<ZDMessageAdvancedController>& advancedPage();
     void closePrefixSheet();
     void showPrefixPopover();
     bool landscape() const;
@@ -132,6 +147,7 @@ private:
     long savedSelectionLength_ = -1;
     std::string savedBody_;
     std::string savedSubject_;
+    std::optional<std::int64_t> draftTarget_;
     Weak<ZDMessageControllerDelegate> ZDdelegate_;
     Ref<UIToolbar> toolbar_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

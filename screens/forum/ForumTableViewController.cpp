@@ -367,6 +367,7 @@ void ForumTableViewController::addonReplySucceeded(ZDFormDataRequest& request, c
         reloadOnAppear_ = true;
         pendingPost_.clear();
         if (composer_) {
+            composer_->discardDraft();
             composer_->showActivityView(false);
             composer_->dismissModalViewControllerAnimated(true);
             composer_.reset();

@@ -229,7 +229,10 @@ void ConversationViewController::addonReplySucceeded(ZDFormDataRequest& request,
         break;
     case StartConversation:
         savedFields_.clear();
-        if (mc_) dismissModalViewControllerAnimated(true);
+        if (mc_) {
+            mc_->discardDraft();
+            dismissModalViewControllerAnimated(true);
+        }
         mc_ = nullptr;
         reloadPressed();
         break;
@@ -327,7 +330,8 @@ void ConversationViewController::exitPressed() { messages::leaveForum(); }
 void ConversationViewController::newConversation() {
     failedSend_ = nullptr;
     savedFields_.clear();
-    mc_ = messages::presentComposer(*this, weakSelf<ConversationViewController>());
+    mc_ = messages::presentComposer(*this, weakSelf<ConversationViewController>(),
+                                    messages::draftKey("conversation new"));
 }
 
 void ConversationViewController::composeControllerDidSendFields(LTMessageController&,

@@ -110,19 +110,28 @@ Ref<UIView> loadingLabel() {
     return make<LTActivityLabel>(CGRectZero, LTActivityLabelStyleBlackBezel, localizedString("Loading..."));
 }
 
-Ref<LTMessageController> presentComposer(UIViewController& screen, Weak<LTMessageControllerDelegate> delegate) {
+Ref<LTMessageController> presentComposer(UIViewController& screen, Weak<LTMessageControllerDelegate> delegate,
+                                         std::string draftKey,
+                                         const std::function<void(LTMessageController&)>& prepare) {
     auto composer = make<LTMessageController>();
     composer->setDelegate(std::move(delegate));
+    composer->setDraftKey(std::move(draftKey));
     composer->setFields({make<LTMessageTextField>(localizedString("To"), true),
                          make<LTMessageSubjectField>(localizedString("Subject"), true)});
     if (auto to = std::dynamic_pointer_cast<UITextField>(composer->viewForFieldAtIndex(0))) {
         to->setPlaceholder(localizedString("Separate recipients with ;"));
         to->setText("");
     }
+    if (prepare) prepare(*composer);
     auto navigation = make<LTBaseNavigationController>();
     navigation->pushViewController(composer, false);
     screen.presentModalViewController(navigation, true);
     return composer;
+}
+
+std::string draftKey(std::string_view what) {
+    const std::optional<std::int64_t>& forum = DataManager::sharedDataManager()->currentForumID();
+    return forum ? "message site=" + std::to_string(*forum) + " " + std::string(what) : std::string();
 }
 
 std::string fieldText(const std::vector<Ref<LTMessageField>>& fields, size_t index) {

@@ -9,6 +9,7 @@
 #include "lattice/compose/LTMessageController.h"
 #include "platform/ui/UIAction.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,8 +60,15 @@ void placeNotice(UIView& view, long tag);
 Ref<UIView> loadingLabel();
 
 // A new message's composer ("To" and "Subject", both required; "To" asks
-// for names separated with ";"), presented modally over the screen.
-Ref<LTMessageController> presentComposer(UIViewController& screen, Weak<LTMessageControllerDelegate> delegate);
+// for names separated with ";"), prepared, then presented modally over the
+// screen, where it puts back the draft kept under the key, if any.
+Ref<LTMessageController> presentComposer(UIViewController& screen, Weak<LTMessageControllerDelegate> delegate,
+                                         std::string draftKey,
+                                         const std::function<void(LTMessageController&)>& prepare = {});
+// The draft key of a message composer of the current forum: "what" names
+// the message it writes ("message new", "reply pm=5"). Empty when no forum
+// is open.
+std::string draftKey(std::string_view what);
 // The text of a sent field (the body is the last one); empty when absent.
 std::string fieldText(const std::vector<Ref<LTMessageField>>& fields, size_t index);
 

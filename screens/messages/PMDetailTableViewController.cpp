@@ -73,6 +73,7 @@ void PMDetailTableViewController::addonReplySucceeded(ZDFormDataRequest& request
         break;
     case SendReply:
         if (mc_) {
+            mc_->discardDraft();
             mc_->showActivityView(false);
             dismissModalViewControllerAnimated(true);
         }
@@ -145,14 +146,20 @@ void PMDetailTableViewController::imageThumbnailClicked(const Notification& noti
 
 void PMDetailTableViewController::replyPressed() {
     failedSend_ = nullptr;
-    mc_ = messages::presentComposer(*this, weakSelf<PMDetailTableViewController>());
     // A reply goes to the sender, also from the sent folder; the title is
     // prefixed as it stands, "Re: " or not.
     const std::string sender(pmData_["username"].stringValue());
-    mc_->setTextForFieldAtIndex(sender, 0);
-    mc_->setTextForFieldAtIndex("Re: " + std::string(pmData_["title"].stringValue()), 1);
-    mc_->setBody("[QUOTE=" + sender + "]" + std::string(pmData_["quotable"].stringValue()) + "[/QUOTE]\n\n");
-    mc_->setFirstResponderIndex(2);
+    mc_ = messages::presentComposer(*this, weakSelf<PMDetailTableViewController>(),
+                                    messages::draftKey("reply pm=" + pmID_),
+                                    [&](LTMessageController& composer) {
+                                        composer.setTextForFieldAtIndex(sender, 0);
+                                        composer.setTextForFieldAtIndex(
+                                            "Re: " + std::string(pmData_["title"].stringValue()), 1);
+                                        composer.setBody("[QUOTE=" + sender + "]" +
+                                                         std::string(pmData_["quotable"].stringValue()) +
+                                                         "[/QUOTE]\n\n");
+                                        composer.setFirstResponderIndex(2);
+                                    });
 }
 
 void PMDetailTableViewController::composeControllerDidSendFields(LTMessageController&,

@@ -166,7 +166,10 @@ void PMTableViewController::addonReplySucceeded(ZDFormDataRequest& request, cons
     case LoadMessages: readMessages(reply.data()); break;
     case SendMessage:
         // The list is not fetched again: a sent message is not in the inbox.
-        if (mc_) dismissModalViewControllerAnimated(true);
+        if (mc_) {
+            mc_->discardDraft();
+            dismissModalViewControllerAnimated(true);
+        }
         mc_ = nullptr;
         break;
     case DeleteMessage: reloadPressed(); break;
@@ -341,7 +344,7 @@ void PMTableViewController::exitPressed() { messages::leaveForum(); }
 
 void PMTableViewController::newMessage() {
     failedSend_ = nullptr;
-    mc_ = messages::presentComposer(*this, weakSelf<PMTableViewController>());
+    mc_ = messages::presentComposer(*this, weakSelf<PMTableViewController>(), messages::draftKey("message new"));
 }
 
 void PMTableViewController::composeControllerDidSendFields(LTMessageController&,

@@ -84,7 +84,10 @@ void PostViewController::addonReplySucceeded(ZDFormDataRequest& request, const A
     switch (request.mode()) {
     case SendReply:
         pendingReply_.clear();
-        if (mc_) mc_->showActivityView(false);
+        if (mc_) {
+            mc_->discardDraft();
+            mc_->showActivityView(false);
+        }
         if (modalViewController()) dismissModalViewControllerAnimated(true);
         reloadOnAppear_ = true;
         break;

@@ -286,6 +286,8 @@ void ThreadTableViewController::showMessageController(const std::string& body, i
     mc_->setCanAttach(canAttach_);
     mc_->setPostType(postType);
     mc_->setCanDelete(canDelete);
+    if (postType == ZDMessageController::Edit) mc_->setDraftTarget(editID_);
+    else if (postType == ZDMessageController::Report) mc_->setDraftTarget(reportID_);
     auto navigation = make<LTBaseNavigationController>();
     navigation->pushViewController(mc_, false);
     presentModalViewController(navigation, true);
@@ -366,6 +368,7 @@ void ThreadTableViewController::postSent() {
     selectedPosts_ = Dictionary();
     reloadOnAppear_ = true;
     if (mc_) {
+        mc_->discardDraft();
         mc_->showActivityView(false);
         if (Ref<UIViewController> shown = modalViewController()) dismissModalViewControllerAnimated(true);
     }
@@ -379,6 +382,8 @@ void ThreadTableViewController::deletePostMessage(ZDMessageController&, const st
 // The composer closes first, so that the screen under it pops or reloads
 // in view.
 void ThreadTableViewController::deleteReplied() {
+    // The post being edited is gone, and its draft with it.
+    if (mc_) mc_->discardDraft();
     if (mc_ && modalViewController()) dismissModalViewControllerAnimated(false);
     const Value* first = threadData_.isArray() && !threadData_.array().empty() ? &threadData_.array().front() : nullptr;
     if (first && (*first)["post_id"].integerValue() == editID_) {

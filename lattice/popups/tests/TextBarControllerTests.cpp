@@ -10,6 +10,8 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,7 @@ protected:
                                                         Ref<LTTextBarController> bar =
                                                             posting ? make<PostingBar>(query)
                                                                     : make<LTTextBarController>(query);
+                                                        bar->setDraftKey(draftKey);
                                                         return bar;
                                                     });
         navigator->URLMap()->fromToViewController("zd://textBar", "LTTextBarController");
@@ -74,6 +77,7 @@ protected:
     }
 
     bool posting = false;
+    std::string draftKey;
     Ref<RecordingDelegate> delegate = make<RecordingDelegate>();
     Ref<UIViewController> home;
     Ref<UIBarButtonItem> done;
@@ -207,6 +211,35 @@ TEST_F(TextBarTest, SavedStateKeepsTheTextForTheNextShowing) {
     driver->runUntilIdle();
     EXPECT_EQ(restored->textEditor()->text(), "half a thought");
     restored->dismissPopupViewControllerAnimated(false);
+}
+
+TEST_F(TextBarTest, ADraftKeyKeepsTheTextOnDiskUntilItIsPosted) {
+    test::TestFolder folder("textbar");
+    draftKey = "comment photo=7";
+    const std::string file = LTDraftStore::pathForKey(draftKey);
+    Ref<LTTextBarController> bar = show("");
+    driver->typeText("half a comment");
+    driver->enterBackground();
+    driver->enterForeground();
+    EXPECT_TRUE(FileManager::fileExists(file));
+    // Gone without Cancel or Post, as a killed program leaves it.
+    bar->dismissPopupViewControllerAnimated(false);
+    driver->runUntilIdle();
+    bar.reset();
+
+    draftKey = "comment photo=8";
+    bar = show("");
+    EXPECT_EQ(bar->textEditor()->text(), "") << "another key has no draft";
+    bar->dismissPopupViewControllerAnimated(false);
+    driver->runUntilIdle();
+
+    draftKey = "comment photo=7";
+    bar = show("");
+    EXPECT_EQ(bar->textEditor()->text(), "half a comment");
+    delegate->answer = true;
+    ASSERT_TRUE(driver->tap(bar->postButton()));
+    driver->runUntilIdle();
+    EXPECT_FALSE(FileManager::fileExists(file)) << "a posted text leaves no draft";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ui/detail/Renderer.h"
 
+#include "platform/ui/detail/KeyboardLayout.h"
+
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIColor.h"
@@ -85,31 +87,31 @@ void drawKeyboard(CGContext& c, UIApplication& app, CGSize screen) {
     CGRect frame = app.keyboardKeysFrame();
     if (CGRectIsEmpty(frame)) return;
     UIInterfaceOrientation orientation = app.statusBarOrientation();
-    bool landscape = UIInterfaceOrientationIsLandscape(orientation);
-    CGFloat width = landscape ? screen.height : screen.width;
-    CGFloat height = landscape ? frame.size.width : frame.size.height;
-    CGFloat interfaceHeight = landscape ? screen.width : screen.height;
     c.saveGState();
     rotateForInterface(c, orientation, screen);
-    CGRect panel = CGRectMake(0, interfaceHeight - height, width, height);
+    CGRect panel = keyboardPanel(frame, orientation, screen);
     fillVerticalGradient(c, panel, CGColor::rgb(0.62, 0.65, 0.70), CGColor::rgb(0.45, 0.48, 0.54));
-    const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    CGFloat keyWidth = width / 10, keyHeight = height / 4;
-    Ref<UIFont> font = UIFont::systemFontOfSize(std::floor(keyHeight * 0.45));
-    for (int r = 0; r < 3; ++r) {
-        std::string row = rows[r];
-        CGFloat x0 = (width - keyWidth * CGFloat(row.size())) / 2;
-        for (size_t i = 0; i < row.size(); ++i) {
-            CGRect key = CGRectInset(CGRectMake(x0 + keyWidth * CGFloat(i), panel.origin.y + keyHeight * r, keyWidth, keyHeight), 3, 5);
-            fillRoundedRect(c, key, 5, CGColor::gray(0.98));
-            c.setFillColorWithColor(CGColor::gray(0.1));
-            drawInRect(std::string(1, row[i]), CGRectMake(key.origin.x, CGRectGetMidY(key) - font->lineHeight() / 2,
-                                                          key.size.width, font->lineHeight()),
-                       font, UILineBreakMode::Clip, UITextAlignment::Center);
-        }
+    std::vector<KeyboardKey> keys = keyboardKeys(frame, orientation, screen, app.isKeyboardShifted());
+    CGFloat rowHeight = panel.size.height / 5;
+    Ref<UIFont> letters = UIFont::systemFontOfSize(std::floor(rowHeight * 0.5));
+    Ref<UIFont> words = UIFont::systemFontOfSize(std::floor(rowHeight * 0.34));
+    for (const KeyboardKey& key : keys) {
+        CGRect face = CGRectInset(key.frame, 2, 3);
+        bool command = key.kind != KeyboardKey::Kind::Character && key.kind != KeyboardKey::Kind::Space;
+        bool lit = key.kind == KeyboardKey::Kind::Shift && app.isKeyboardShifted();
+        // Command keys are darker, as the letters' frame around them.
+        fillRoundedRect(c, face, 5, lit ? CGColor::gray(0.98) : command ? CGColor::rgb(0.68, 0.71, 0.76) : CGColor::gray(0.98));
+        if (key.kind == KeyboardKey::Kind::Space) continue;
+        std::string shown = key.kind == KeyboardKey::Kind::Shift       ? "shift"
+                            : key.kind == KeyboardKey::Kind::Backspace ? "delete"
+                            : key.kind == KeyboardKey::Kind::Return    ? "return"
+                                                                       : key.label;
+        const Ref<UIFont>& font = command ? words : letters;
+        c.setFillColorWithColor(CGColor::gray(0.1));
+        drawInRect(shown, CGRectMake(face.origin.x, CGRectGetMidY(face) - font->lineHeight() / 2, face.size.width,
+                                     font->lineHeight()),
+                   font, UILineBreakMode::Clip, UITextAlignment::Center);
     }
-    CGRect space = CGRectInset(CGRectMake(width * 0.25, panel.origin.y + keyHeight * 3, width * 0.5, keyHeight), 3, 5);
-    fillRoundedRect(c, space, 5, CGColor::gray(0.98));
     c.restoreGState();
 }
 

@@ -270,11 +270,20 @@ private:
             case SDL_KEYDOWN: {
                 SDL_Keycode key = event.key.keysym.sym;
                 bool control = event.key.keysym.mod & KMOD_CTRL;
+                bool shift = event.key.keysym.mod & KMOD_SHIFT;
                 if (key == SDLK_BACKSPACE) app_.handleBackspace();
                 else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) app_.handleText("\n");
                 else if (control && key == SDLK_z) app_.handleShake();
                 else if (control && key == SDLK_LEFT) rotate(-1);
                 else if (control && key == SDLK_RIGHT) rotate(1);
+                else if (key == SDLK_TAB) app_.handleKey(shift ? UIKey::BackTab : UIKey::Tab);
+                else if (key == SDLK_ESCAPE) app_.handleKey(UIKey::Escape);
+                else if (key == SDLK_LEFT) app_.handleKey(UIKey::Left);
+                else if (key == SDLK_RIGHT) app_.handleKey(UIKey::Right);
+                else if (key == SDLK_UP) app_.handleKey(UIKey::Up);
+                else if (key == SDLK_DOWN) app_.handleKey(UIKey::Down);
+                else if (key == SDLK_HOME) app_.handleKey(UIKey::Home);
+                else if (key == SDLK_END) app_.handleKey(UIKey::End);
                 break;
             }
             case SDL_WINDOWEVENT:

@@ -297,5 +297,37 @@ TEST_F(PMComposeTest, ADroppedConnectionSendsOnceAndOffersRetry) {
     EXPECT_FALSE(screen->composer());
 }
 
+TEST_F(PMComposeTest, AnUnsentMessageComesBackUntilItIsSent) {
+    auto screen = openList("vb41", demo_seed::MemberName);
+    ASSERT_TRUE(screen);
+    screen->newMessage();
+    driver->runUntilIdle();
+    // Return moves on to the next field, as a person types it.
+    driver->typeText("reeve\nChisel swap\nStill interested?");
+    driver->enterBackground();
+    driver->enterForeground();
+    // Closed without Cancel or Send, as a killed program leaves it.
+    screen->dismissModalViewControllerAnimated(false);
+    driver->runUntilIdle();
+
+    screen->newMessage();
+    driver->runUntilIdle();
+    Ref<LTMessageController> composer = screen->composer();
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->textForFieldAtIndex(0), "reeve");
+    EXPECT_EQ(composer->subject(), "Chisel swap");
+    EXPECT_EQ(composer->body(), "Still interested?");
+    composer->send();
+    settle(*screen);
+    ASSERT_EQ(requestsFor("send_pm").size(), 1u) << alertMessages();
+    EXPECT_FALSE(screen->composer());
+
+    screen->newMessage();
+    driver->runUntilIdle();
+    ASSERT_TRUE(screen->composer());
+    EXPECT_EQ(screen->composer()->body(), "") << "a sent message leaves no draft";
+    EXPECT_EQ(screen->composer()->subject(), "");
+}
+
 } // namespace
 } // namespace zd::test

@@ -232,6 +232,40 @@ TEST_F(ThreadActionTest, APhpbbReplyNamesItsUploadedAttachments) {
     EXPECT_EQ(field(sent("post_reply").back(), "attachmentids"), ids);
 }
 
+TEST_F(ThreadActionTest, AReplyTypedBeforeAKillComesBackAndGoesOnceSent) {
+    useSite({"", "vb41", "1.7.0"});
+    logIn();
+    auto screen = openLongThread();
+    ASSERT_TRUE(screen);
+    auto openReply = [&] {
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        pressSheet("Reply to Thread");
+        return screen->messageController();
+    };
+    Ref<ZDMessageController> composer = openReply();
+    ASSERT_TRUE(composer);
+    driver->typeText("Steam is back");
+    driver->enterBackground();
+    driver->enterForeground();
+    // Closed without Cancel or Send, as a killed program leaves it.
+    screen->dismissModalViewControllerAnimated(false);
+    driver->runUntilIdle();
+
+    composer = openReply();
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->body(), "Steam is back");
+    composer->doSend();
+    settle(*screen);
+    ASSERT_EQ(sent("post_reply").size(), 1u) << alertMessages();
+    EXPECT_EQ(field(sent("post_reply").back(), "message"), "Steam is back");
+    EXPECT_FALSE(screen->modalViewController());
+
+    composer = openReply();
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->body(), "") << "a sent reply leaves no draft";
+}
+
 TEST_F(ThreadActionTest, AMultiQuoteSkipsDeletedPostsAndEmptiesTheSelection) {
     useSite({seed::NewestAddonSiteKey, "vb40", "1.6.2"});
     logIn();

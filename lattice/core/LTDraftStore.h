@@ -1,0 +1,75 @@
+// LTDraftStore, LTDraftKeeper: what a person types into a composer, kept
+// on disk until it is sent or given up.
+//
+// A draft is a dictionary kept under a key that names the composer it
+// belongs to (the forum, the thread or message it answers, the kind of
+// post), so that the same composer finds it when it opens again and no
+// other does. Each draft is one file of the documents folder's "Drafts"
+// folder (0700), named by a digest of its key, written whole under a
+// temporary name and renamed (0600), so a kill or a full disk leaves the
+// previous draft rather than half of one. Drafts hold what was typed, never
+// a password or a token.
+//
+// A keeper saves one composer's draft: a moment after the person stops
+// typing, when the program goes to the background or ends, and when asked;
+// it writes only after a change, so opening a composer writes nothing.
+#pragma once
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zd {
+
+class Timer;
+
+class LTDraftStore {
+public:
+    static std::string directory();
+    // The file a key's draft lives in.
+    static std::string pathForKey(const std::string& key);
+    // Nothing for a key with no draft, or a file that is not one.
+    static std::optional<Dictionary> load(const std::string& key);
+    static bool save(const std::string& key, const Dictionary& draft);
+    static void remove(const std::string& key);
+};
+
+class LTDraftKeeper : public Object {
+public:
+    // The draft as it stands; nothing when there is nothing worth keeping
+    // (the saved draft is then removed).
+    using Snapshot = std::function<std::optional<Dictionary>()>;
+    // The pause in typing after which the draft is written.
+    static constexpr double SaveDelay = 1.0;
+
+    LTDraftKeeper(std::string key, Snapshot snapshot);
+    ~LTDraftKeeper() override;
+
+    const std::string& key() const { return key_; }
+    std::optional<Dictionary> load() const { return LTDraftStore::load(key_); }
+    // Something changed: the draft is written once typing pauses.
+    void changed();
+    bool hasUnsavedChanges() const { return dirty_; }
+    // Writes a change not yet written.
+    void saveIfChanged();
+    // The text went out, or the person gave it up: the draft goes.
+    void discard();
+    // The owner is going: no further snapshot is taken.
+    void detach();
+
+private:
+    void cancelTimer();
+
+    std::string key_;
+    Snapshot snapshot_;
+    Ref<Timer> timer_;
+    bool dirty_ = false;
+    ObservationToken background_;
+    ObservationToken termination_;
+};
+
+} // namespace zd

@@ -1,0 +1,44 @@
+// The keys of the drawn keyboard: one layout for drawing them and for
+// finding the key under a finger, so the two never disagree.
+//
+// Five rows: the digits, three rows of letters (the last between Shift and
+// Backspace), then Space and Return. Letters show and type in lower case
+// until Shift is pressed, which holds for one letter.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/UITypes.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zd::detail {
+
+struct KeyboardKey {
+    enum class Kind { Character, Shift, Backspace, Return, Space };
+    Kind kind = Kind::Character;
+    // What the key shows, and its name to find it by ("Shift", "Backspace",
+    // "Return", "Space", or the character).
+    std::string label;
+    // What a tap types (characters only).
+    std::string text;
+    // In interface coordinates.
+    CGRect frame{};
+};
+
+// The keys of a keyboard whose drawn part covers keysOnScreen.
+std::vector<KeyboardKey> keyboardKeys(CGRect keysOnScreen, UIInterfaceOrientation orientation, CGSize screen,
+                                      bool shifted);
+// The panel the keys lie in, in interface coordinates.
+CGRect keyboardPanel(CGRect keysOnScreen, UIInterfaceOrientation orientation, CGSize screen);
+
+// Between screen coordinates and those of the interface, which turns with
+// the status bar.
+CGPoint interfacePointFromScreen(CGPoint point, UIInterfaceOrientation orientation, CGSize screen);
+CGPoint screenPointFromInterface(CGPoint point, UIInterfaceOrientation orientation, CGSize screen);
+
+std::optional<KeyboardKey> keyAtScreenPoint(const std::vector<KeyboardKey>& keys, CGPoint point,
+                                            UIInterfaceOrientation orientation, CGSize screen);
+
+} // namespace zd::detail

@@ -1,0 +1,176 @@
+// What a person types into the post composer survives: going to the
+// background, a composer dropped without a word (as a kill leaves it), and
+// the same composer opening again; a cancelled or sent post leaves nothing,
+// and another thread, kind of post or edited post never gets the text.
+#include "lattice/core/LTDraftStore.h"
+#include "platform/foundation/FileManager.h"
+#include "screens/compose/ZDMessageController.h"
+#include "screens/compose/tests/ComposeScreenFixtures.h"
+#include "platform/ui/UINavigationController.h"
+
+#include <sys/stat.h>
+
+namespace zd {
+namespace {
+
+class Owner : public Object, public ZDMessageControllerDelegate {
+public:
+    void composeControllerDidSendFields(LTMessageController&, const std::vector<Ref<LTMessageField>>&) override {
+        ++sends;
+    }
+    int sends = 0;
+};
+
+struct Opening {
+    Value thread;
+    int postType = ZDMessageController::NewReply;
+    std::optional<std::int64_t> target;
+    bool newThread = false;
+};
+
+class DraftTest : public test::ComposeScreenTest {
+protected:
+    void SetUp() override {
+        ComposeScreenTest::SetUp();
+        root = make<UIViewController>();
+        app->window->addSubview(root->view());
+    }
+
+    Ref<ZDMessageController> open(const Opening& how) {
+        auto composer = make<ZDMessageController>(Value(std::int64_t(demo_seed::WoodworkingForumID)), how.thread);
+        composer->setZDdelegate(owner);
+        if (how.newThread) composer->setFields({make<LTMessageSubjectField>("Subject", true)});
+        else composer->setFields({});
+        composer->setPostType(how.postType);
+        composer->setDraftTarget(how.target);
+        composer->setCanAttach(true);
+        root->presentModalViewController(make<UINavigationController>(composer), false);
+        driver->runUntilIdle();
+        return composer;
+    }
+    // Gone without Cancel or Send, as a killed program leaves its screen.
+    void drop(Ref<ZDMessageController>& composer) {
+        root->dismissModalViewControllerAnimated(false);
+        driver->runUntilIdle();
+        composer.reset();
+    }
+    static bool draftOnDisk(ZDMessageController& composer) {
+        return FileManager::fileExists(LTDraftStore::pathForKey(composer.draftKey()));
+    }
+
+    Ref<UIViewController> root;
+    Ref<Owner> owner = make<Owner>();
+    const Opening reply{Value(std::int64_t(demo_seed::LongThreadID)), ZDMessageController::NewReply, std::nullopt, false};
+};
+
+TEST_F(DraftTest, TextTypedBeforeTheBackgroundComesBackInTheSameComposer) {
+    Ref<ZDMessageController> composer = open(reply);
+    driver->typeText("Half a reply about steam");
+    EXPECT_FALSE(draftOnDisk(*composer)) << "written once typing pauses, not at every key";
+    driver->enterBackground();
+    ASSERT_TRUE(draftOnDisk(*composer)) << "the background writes at once";
+
+    struct stat file{}, folder{};
+    ASSERT_EQ(::stat(LTDraftStore::pathForKey(composer->draftKey()).c_str(), &file), 0);
+    ASSERT_EQ(::stat(LTDraftStore::directory().c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    driver->enterForeground();
+    drop(composer);
+
+    composer = open(reply);
+    EXPECT_EQ(composer->body(), "Half a reply about steam");
+    EXPECT_TRUE(composer->didRestoreDraft());
+    composer->cancel(true);
+    driver->runUntilIdle();
+    EXPECT_TRUE(driver->pressAlertButton("Yes")) << "Cancel asks before dropping restored words";
+    driver->runUntilIdle();
+    EXPECT_FALSE(FileManager::fileExists(LTDraftStore::pathForKey(composer->draftKey())))
+        << "a cancelled post is given up";
+}
+
+TEST_F(DraftTest, ADroppedComposerKeepsWhatWasTypedAfterThePause) {
+    Ref<ZDMessageController> composer = open(reply);
+    driver->typeText("Typed just before the kill");
+    ASSERT_TRUE(driver->runUntil([&] { return draftOnDisk(*composer); }));
+    drop(composer);
+    composer = open(reply);
+    EXPECT_EQ(composer->body(), "Typed just before the kill");
+}
+
+TEST_F(DraftTest, OnlyTheSameComposerGetsTheDraft) {
+    Ref<ZDMessageController> composer = open({reply.thread, ZDMessageController::Edit, 42, false});
+    driver->typeText("The edited post 42");
+    driver->enterBackground();
+    driver->enterForeground();
+    drop(composer);
+
+    struct Case {
+        const char* what;
+        Opening how;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"another post's edit", {reply.thread, ZDMessageController::Edit, 43, false}, ""},
+        {"an edit that names no post", {reply.thread, ZDMessageController::Edit, std::nullopt, false}, ""},
+        {"a reply to the thread", reply, ""},
+        {"a report of the post", {reply.thread, ZDMessageController::Report, 42, false}, ""},
+        {"an edit of post 42 in another thread", {Value(std::int64_t(demo_seed::LongThreadID + 1)), ZDMessageController::Edit, 42, false}, ""},
+        {"the same edit", {reply.thread, ZDMessageController::Edit, 42, false}, "The edited post 42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        composer = open(c.how);
+        EXPECT_EQ(composer->body(), c.body);
+        drop(composer);
+    }
+}
+
+TEST_F(DraftTest, ANewThreadKeepsItsSubjectBodyAndUploadedAttachments) {
+    logIn();
+    const Opening newThread{Value(), ZDMessageController::NewReply, std::nullopt, true};
+    Ref<ZDMessageController> composer = open(newThread);
+    driver->typeText("Workbench plans");
+    composer->textFieldShouldReturn(*cast<UITextField>(composer->viewForFieldAtIndex(0)));
+    driver->typeText("Oak or beech?");
+    composer->doPlus();
+    driver->runUntilIdle();
+    Ref<ZDAttachmentItem> item = composer->ac()->addPicture(picture());
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 20));
+    driver->runUntilIdle();
+    ASSERT_FALSE(item->attachmentID().isNull()) << alertMessages();
+    const Value startTime = composer->postStartTime();
+    driver->enterBackground();
+    driver->enterForeground();
+    drop(composer);
+
+    composer = open(newThread);
+    EXPECT_EQ(composer->subject(), "Workbench plans");
+    EXPECT_EQ(composer->body(), "Oak or beech?");
+    ASSERT_EQ(composer->attachmentIDs().size(), 1u);
+    EXPECT_EQ(composer->attachmentIDs()[0].stringValue(), item->attachmentID().stringValue());
+    EXPECT_EQ(composer->postStartTime().integerValue(), startTime.integerValue())
+        << "the forum ties the upload to the post by its start time";
+    composer->doPlus();
+    driver->runUntilIdle();
+    EXPECT_TRUE(driver->findView("Done Uploading")) << "the restored attachment shows as uploaded";
+}
+
+TEST_F(DraftTest, ASentPostLeavesNoDraft) {
+    Ref<ZDMessageController> composer = open(reply);
+    driver->typeText("Sent at last");
+    driver->enterBackground();
+    driver->enterForeground();
+    ASSERT_TRUE(draftOnDisk(*composer));
+    composer->doSend();
+    EXPECT_EQ(owner->sends, 1);
+    EXPECT_TRUE(draftOnDisk(*composer)) << "kept until the forum has the post";
+    composer->discardDraft();
+    drop(composer);
+    composer = open(reply);
+    EXPECT_EQ(composer->body(), "");
+}
+
+} // namespace
+} // namespace zd
