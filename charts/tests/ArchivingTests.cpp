@@ -42,10 +42,10 @@ bool roundTrip(std::function<void(NSCoder&)> write, std::function<void(NSCoder&)
         return make<Probe>();
     });
     std::string reason;
-    bool read = NSKeyedUnarchiver::unarchiveObjectWithValue(*parsed, &reason) != nullptr;
+    bool decoded = NSKeyedUnarchiver::unarchiveObjectWithValue(*parsed, &reason) != nullptr;
     if (error) *error = reason;
     else EXPECT_EQ(reason, "");
-    return read;
+    return decoded;
 }
 
 Ref<Object> throughJSON(const Ref<Object>& object, bool keyed = true) {

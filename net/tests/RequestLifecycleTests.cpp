@@ -138,7 +138,8 @@ TEST(RequestLifecycle, ACopyResendsTheBuiltBodyAndRebuildsItsHeaders) {
 }
 
 // An exception in a step of the request fails it with code 10, described by
-// the exception's message, the kind of exception as the reason.
+// the exception's message, the kind of exception as the reason; the log line
+// leaves out the query, which may carry a token.
 TEST(RequestLifecycle, AnExceptionWhileStartingFailsWithItsMessage) {
     struct ThrowingRequest : NKHTTPRequest {
         std::function<void()> raise;
@@ -156,9 +157,13 @@ TEST(RequestLifecycle, AnExceptionWhileStartingFailsWithItsMessage) {
         {[] { throw 42; }, "An unknown exception was raised while starting the request", "UnknownException"},
     };
     for (const Case& c : cases) {
-        auto request = make<ThrowingRequest>(*URL::parse("http://127.0.0.1:9/"));
+        auto request = make<ThrowingRequest>(*URL::parse("http://127.0.0.1:9/method?access_token=s3cret"));
         request->raise = c.raise;
+        ::testing::internal::CaptureStderr();
         request->startSynchronous();
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("http://127.0.0.1/method"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("s3cret"), std::string::npos) << logged;
         ASSERT_TRUE(request->error());
         EXPECT_EQ(request->error()->code(), NKUnhandledExceptionError);
         EXPECT_EQ(request->error()->localizedDescription(), c.description);
