@@ -23,7 +23,7 @@ namespace seed = demo_seed;
 // Stands in for the social network's session: keeps the dialogs it opened.
 class RecordingSession : public SocialNetSession {
 public:
-    void dialog(std::string action, Value params, Ref<Object>) { dialogs.push_back({std::move(action), std::move(params)}); }
+    void openDialog(std::string action, Value params, Ref<Object>) { dialogs.push_back({std::move(action), std::move(params)}); }
     std::vector<std::pair<std::string, Value>> dialogs;
 };
 
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         ThreadScreenFixture::SetUp();
         DataManager::setServices(std::make_shared<SessionServices>());
-        ClassRegistry::shared().registerMethod("SocialNet", "dialog:andParams:andDelegate:", &RecordingSession::dialog);
+        ClassRegistry::shared().registerMethod("SocialNet", "dialog:andParams:andDelegate:", &RecordingSession::openDialog);
         registerModerationScreens();
         setPreference("ZD_JUMP_TO_WHERE", 2);
     }
