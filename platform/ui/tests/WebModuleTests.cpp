@@ -26,8 +26,16 @@ using namespace zd;
 
 namespace {
 
-// Sanitizer builds link the engine's libraries (see CMakeLists.txt).
+// Sanitizer builds link the engine's libraries (see CMakeLists.txt); one
+// compiler says so with a macro, the other through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZD_ENGINE_LINKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZD_ENGINE_LINKED 1
+#endif
+#endif
+#ifdef ZD_ENGINE_LINKED
 constexpr bool kEngineLinked = true;
 #else
 constexpr bool kEngineLinked = false;
