@@ -15,7 +15,8 @@ namespace zd {
 
 namespace {
 
-constexpr int kMaxDimension = 16384;
+// cairo's limit, as for images: any picture that decodes can be drawn into one.
+constexpr int kMaxDimension = 32767;
 
 cairo_matrix_t toCairo(const CGAffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
 CGAffineTransform fromCairo(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }

@@ -235,6 +235,18 @@ TEST(UIImage, ExifOrientationStandsThePictureUpright) {
     EXPECT_EQ(upright->size(), CGSizeMake(4, 8));
 }
 
+TEST(UIImage, ATallTurnedPictureStillWritesUpright) {
+    // Any side a picture may decode with, a drawing context can hold too.
+    std::vector<std::uint8_t> rgba(2 * 20000 * 4, 255);
+    auto tall = UIImage::imageWithCGImage(CGImage::createWithRGBA(2, 20000, rgba.data(), 8));
+    ASSERT_TRUE(tall);
+    auto turned = UIImage::imageWithData(withExifOrientation(*UIImageJPEGRepresentation(tall, 0.5), 6));
+    ASSERT_TRUE(turned);
+    auto png = UIImagePNGRepresentation(turned);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(UIImage::imageWithData(*png)->size(), CGSizeMake(20000, 2));
+}
+
 TEST(UIImage, StretchableCapsKeepTheCornersAndStretchTheMiddle) {
     // 5 × 5: a red border one pixel wide around blue.
     std::vector<std::uint8_t> rgba;
