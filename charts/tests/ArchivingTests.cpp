@@ -190,6 +190,8 @@ TEST(Archiving, CraftedArchivesAreRefused) {
         {"top level not a dictionary", [](NSCoder&) {}, [](NSCoder&) {}, [](Value& a) { a = Array{}; }},
         {"objects not a list", [](NSCoder&) {}, [](NSCoder&) {},
          [](Value& a) { a.dictionary().set("$objects", Dictionary{}); }},
+        {"no root object", [](NSCoder&) {}, [](NSCoder&) {},
+         [](Value& a) { a.dictionary()["$top"].dictionary().erase("root"); }},
         {"reference out of range", [](NSCoder&) {}, [](NSCoder&) {},
          [](Value& a) { a.dictionary()["$top"].dictionary().set("root", Dictionary{{"$ref", 99}}); }},
     };

@@ -34,6 +34,9 @@ Ref<Object> NSKeyedUnarchiver::decodeRootObject(std::string* error) {
         if (archive_["$archiver"].string() != "NSKeyedArchiver" || !archive_["$objects"].isArray() ||
             !archive_["$top"].isDictionary())
             failDecoding("not a keyed archive");
+        // An archive of nothing still names its root (as "$null"); one
+        // without a root is cut or made by hand.
+        if (!archive_["$top"].contains("root")) failDecoding("no root object");
         size_t count = archive_["$objects"].size();
         decoded_.assign(count, nullptr);
         state_.assign(count, 0);
