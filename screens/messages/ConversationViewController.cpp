@@ -240,14 +240,15 @@ void ConversationViewController::addonReplySucceeded(ZDFormDataRequest& request,
     }
 }
 
+bool ConversationViewController::addonReplyRefused(ZDFormDataRequest&, const AddonReply& reply) {
+    // A refusal still tells of the unread counts; its message shows as usual.
+    Value counts = reply.counts();
+    if (counts.isDictionary() && !counts.dictionary().empty())
+        NotificationCenter::defaultCenter().post("setCounts", nullptr, std::move(counts));
+    return false;
+}
+
 void ConversationViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
-    // A refusal still tells of the unread counts.
-    AddonReply reply = AddonReply::parse(request);
-    if (reply.isParsed() && !reply.succeeded()) {
-        Value counts = reply.counts();
-        if (counts.isDictionary() && !counts.dictionary().empty())
-            NotificationCenter::defaultCenter().post("setCounts", nullptr, std::move(counts));
-    }
     if (request.mode() == StartConversation && mc_) mc_->showActivityView(false);
 }
 

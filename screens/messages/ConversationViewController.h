@@ -80,6 +80,7 @@ public:
 
     // ZDAddonRequestsDelegate
     void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
+    bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override;
     void addonRequestEndedWithAlert(ZDFormDataRequest& request) override;
     bool addonRequestFailed(ZDFormDataRequest& request) override;
     void addonShowLoading(bool show) override;
