@@ -18,11 +18,7 @@ namespace zd {
 bool AKBrowserWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView,
                                                                                const URLRequest& request,
                                                                                UIWebViewNavigationType type) {
-    if (type == UIWebViewNavigationTypeLinkClicked || type == UIWebViewNavigationTypeFormSubmitted) {
-        AKStatistics& statistics = AKStatistics::sharedStatistics();
-        if (request.url.scheme() == "http") statistics.incrementPageNavigationCount();
-        else if (request.url.scheme() == "https") statistics.incrementSSLPageNavigationCount();
-    }
+    countPersonsNavigation(request, type);
     return AKWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(webView, request, type);
 }
 
@@ -33,11 +29,7 @@ void AKBrowserWebViewDelegate::webViewDidStartLoad(UIWebView&) {
 }
 
 void AKBrowserWebViewDelegate::webViewDidFinishLoad(UIWebView& webView) {
-    AKStatistics& statistics = AKStatistics::sharedStatistics();
-    if (!statistics.timingNamed("plpd")) {
-        statistics.endTimingNamed("plpl");
-        statistics.startTimingNamed("plpd");
-    }
+    notePageShown();
     AKWebViewDelegate::webViewDidFinishLoad(webView);
     refresh();
 }

@@ -22,11 +22,7 @@ AKWebAppWebViewDelegate::~AKWebAppWebViewDelegate() = default;
 bool AKWebAppWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView,
                                                                               const URLRequest& request,
                                                                               UIWebViewNavigationType type) {
-    if (type == UIWebViewNavigationTypeLinkClicked || type == UIWebViewNavigationTypeFormSubmitted) {
-        AKStatistics& statistics = AKStatistics::sharedStatistics();
-        if (request.url.scheme() == "http") statistics.incrementPageNavigationCount();
-        else if (request.url.scheme() == "https") statistics.incrementSSLPageNavigationCount();
-    }
+    countPersonsNavigation(request, type);
     return AKWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(webView, request, type);
 }
 
@@ -36,11 +32,7 @@ void AKWebAppWebViewDelegate::loadedFirstPage(UIWebView&) {
 
 void AKWebAppWebViewDelegate::webViewDidFinishLoad(UIWebView& webView) {
     webView_ = cast<AKWebView>(webView.self<UIWebView>());
-    AKStatistics& statistics = AKStatistics::sharedStatistics();
-    if (!statistics.timingNamed("plpd")) {
-        statistics.endTimingNamed("plpl");
-        statistics.startTimingNamed("plpd");
-    }
+    notePageShown();
     AKWebViewDelegate::webViewDidFinishLoad(webView);
     postOnShowEvent();
 }

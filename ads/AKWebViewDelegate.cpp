@@ -6,6 +6,7 @@
 #include "ads/AKNotification.h"
 #include "ads/AKNotificationCenter.h"
 #include "ads/AKOpener.h"
+#include "ads/AKStatistics.h"
 #include "ads/AKViewController.h"
 #include "ads/AKWebView.h"
 #include "platform/foundation/DelayedPerform.h"
@@ -116,6 +117,20 @@ bool AKWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(UIWebVie
     if (scheme == "about" || scheme == "http" || scheme == "https") return true;
     if (wasTouched(webView)) opener_->openApp(url);
     return false;
+}
+
+void AKWebViewDelegate::countPersonsNavigation(const URLRequest& request, UIWebViewNavigationType type) {
+    if (type != UIWebViewNavigationTypeLinkClicked && type != UIWebViewNavigationTypeFormSubmitted) return;
+    AKStatistics& statistics = AKStatistics::sharedStatistics();
+    if (request.url.scheme() == "http") statistics.incrementPageNavigationCount();
+    else if (request.url.scheme() == "https") statistics.incrementSSLPageNavigationCount();
+}
+
+void AKWebViewDelegate::notePageShown() {
+    AKStatistics& statistics = AKStatistics::sharedStatistics();
+    if (statistics.timingNamed("plpd")) return;
+    statistics.endTimingNamed("plpl");
+    statistics.startTimingNamed("plpd");
 }
 
 void AKWebViewDelegate::webViewDidFinishLoad(UIWebView& webView) {

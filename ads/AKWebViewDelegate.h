@@ -54,6 +54,13 @@ public:
     // application and vibrating need.
     static bool wasTouched(const UIWebView& webView);
 
+protected:
+    // For the in-ad browser and the web ad: a navigation the person made
+    // counts by its scheme, and the first page shown ends the page's
+    // loading time and starts its display time.
+    static void countPersonsNavigation(const URLRequest& request, UIWebViewNavigationType type);
+    static void notePageShown();
+
 private:
     bool hasLoadedAtLeastOnce_ = false;
     Ref<AKOpener> opener_;
