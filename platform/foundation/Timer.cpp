@@ -86,7 +86,11 @@ void Timer::setFireDate(std::chrono::steady_clock::time_point date) {
             onLoopClock_ = false;
         }
     }
-    loop->wake();
+    // As when a timer is added: the loop's own thread is not waiting, and
+    // looks at its timers again before it does. A network transfer moves
+    // its deadlines several times a request, and a wake-up each time is a
+    // write, a read and an extra turn of the loop.
+    if (!loop->onOwnerThread()) loop->wake();
 }
 
 } // namespace zd

@@ -6,8 +6,11 @@
 #include <geoclue.h>
 #include <gio/gio.h>
 
+#include <dlfcn.h>
+
 #include <ctime>
 #include <optional>
+#include <type_traits>
 
 namespace zd::detail {
 
@@ -41,20 +44,58 @@ Error unavailable() {
     return Error::withDescription(kCLErrorDomain, kCLErrorLocationUnknown, "location unavailable");
 }
 
+// GeoClue's client library, loaded on the first location request rather
+// than mapped at every start: few runs ever ask where they are. Its
+// headers give the types only; it is called through these alone.
+struct GeoClue {
+    decltype(&::gclue_simple_new) simpleNew = nullptr;
+    decltype(&::gclue_simple_new_finish) simpleNewFinish = nullptr;
+    decltype(&::gclue_simple_get_location) simpleGetLocation = nullptr;
+    decltype(&::gclue_location_get_latitude) latitude = nullptr;
+    decltype(&::gclue_location_get_longitude) longitude = nullptr;
+    decltype(&::gclue_location_get_accuracy) accuracy = nullptr;
+
+    // Null when the library cannot be loaded; only the first call tries,
+    // and the library then stays (its types stay registered with GLib).
+    static const GeoClue* load() {
+        static const std::optional<GeoClue> library = []() -> std::optional<GeoClue> {
+            void* handle = ::dlopen("libgeoclue-2.so.0", RTLD_NOW | RTLD_LOCAL);
+            if (!handle) return std::nullopt;
+            GeoClue bound;
+            bool complete = true;
+            auto find = [&](auto& function, const char* symbol) {
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, symbol));
+                complete = complete && function;
+            };
+            find(bound.simpleNew, "gclue_simple_new");
+            find(bound.simpleNewFinish, "gclue_simple_new_finish");
+            find(bound.simpleGetLocation, "gclue_simple_get_location");
+            find(bound.latitude, "gclue_location_get_latitude");
+            find(bound.longitude, "gclue_location_get_longitude");
+            find(bound.accuracy, "gclue_location_get_accuracy");
+            if (!complete) return std::nullopt;
+            return bound;
+        }();
+        return library ? &*library : nullptr;
+    }
+};
+
 } // namespace
 
 struct LocationSource::State {
     CLLocationManager* manager;
+    const GeoClue* geoclue = GeoClue::load();
     GCancellable* cancellable = g_cancellable_new();
     GClueSimple* client = nullptr;
     gulong notifyHandler = 0;
+    guint failureReport = 0;
     std::optional<GLibPump::Hold> pump{std::in_place};
 
     void report() {
-        GClueLocation* location = client ? gclue_simple_get_location(client) : nullptr;
+        GClueLocation* location = client ? geoclue->simpleGetLocation(client) : nullptr;
         if (!location) return;
-        CLLocationCoordinate2D coordinate{gclue_location_get_latitude(location), gclue_location_get_longitude(location)};
-        manager->deliver(make<CLLocation>(coordinate, gclue_location_get_accuracy(location),
+        CLLocationCoordinate2D coordinate{geoclue->latitude(location), geoclue->longitude(location)};
+        manager->deliver(make<CLLocation>(coordinate, geoclue->accuracy(location),
                                           static_cast<double>(std::time(nullptr))));
     }
 };
@@ -75,11 +116,24 @@ bool LocationSource::serviceAvailable() {
 }
 
 LocationSource::LocationSource(CLLocationManager& manager) : state_(new State{&manager}) {
-    gclue_simple_new(
+    if (!state_->geoclue) {
+        // Reported from the loop, as the service's own failures are; a
+        // source gone by then has removed it.
+        state_->failureReport = g_idle_add(
+            [](gpointer data) -> gboolean {
+                auto* state = static_cast<State*>(data);
+                state->failureReport = 0;
+                state->manager->fail(unavailable());
+                return G_SOURCE_REMOVE;
+            },
+            state_);
+        return;
+    }
+    state_->geoclue->simpleNew(
         kDesktopId, GCLUE_ACCURACY_LEVEL_EXACT, state_->cancellable,
         [](GObject*, GAsyncResult* result, gpointer data) {
             GError* error = nullptr;
-            GClueSimple* client = gclue_simple_new_finish(result, &error);
+            GClueSimple* client = GeoClue::load()->simpleNewFinish(result, &error);
             if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
                 // The source is gone; so is its state.
                 g_error_free(error);
@@ -102,6 +156,7 @@ LocationSource::LocationSource(CLLocationManager& manager) : state_(new State{&m
 LocationSource::~LocationSource() {
     // A start still under way completes with "cancelled" and touches nothing.
     g_cancellable_cancel(state_->cancellable);
+    if (state_->failureReport) g_source_remove(state_->failureReport);
     g_object_unref(state_->cancellable);
     if (state_->client) {
         g_signal_handler_disconnect(state_->client, state_->notifyHandler);

@@ -13,7 +13,7 @@
 #include "platform/ui/detail/FrontEnd.h"
 #include "platform/ui/detail/Renderer.h"
 
-#include <SDL.h>
+#include "platform/ui/detail/SDLLibrary.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -51,41 +51,46 @@ public:
         if (pollTimer_) pollTimer_->invalidate();
         setRenderHandler(nullptr);
         Animator::shared().setFrameRequestHandler(nullptr);
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        if (texture_) sdl_->DestroyTexture(texture_);
+        if (renderer_) sdl_->DestroyRenderer(renderer_);
+        if (window_) sdl_->DestroyWindow(window_);
+        if (sdl_) sdl_->Quit();
     }
 
     bool open() {
         // Without a display SDL would fail slowly or pick a driver nobody
         // sees; an explicit SDL_VIDEODRIVER is taken as meant.
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) return false;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            zlog("Cannot open a window: %s", SDL_GetError());
+        sdl_ = SDLLibrary::load();
+        if (!sdl_) {
+            zlog("Cannot open a window: %s", SDLLibrary::failure().c_str());
+            return false;
+        }
+        if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
+            zlog("Cannot open a window: %s", sdl_->GetError());
             return false;
         }
         CGSize screen = UIScreen::mainScreen()->bounds().size;
         scale_ = UIScreen::mainScreen()->scale();
         pixelWidth_ = int(screen.width * scale_);
         pixelHeight_ = int(screen.height * scale_);
-        window_ = SDL_CreateWindow("Zendrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth_, pixelHeight_,
+        window_ = sdl_->CreateWindow("Zendrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth_, pixelHeight_,
                                    SDL_WINDOW_SHOWN);
         if (!window_) {
-            zlog("Cannot open a window: %s", SDL_GetError());
+            zlog("Cannot open a window: %s", sdl_->GetError());
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
-            zlog("Cannot draw in the window: %s", SDL_GetError());
+            zlog("Cannot draw in the window: %s", sdl_->GetError());
             return false;
         }
         // Cairo's native 32-bit words are what SDL calls ARGB8888.
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth_,
+        texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth_,
                                      pixelHeight_);
         if (!texture_) {
-            zlog("Cannot draw in the window: %s", SDL_GetError());
+            zlog("Cannot draw in the window: %s", sdl_->GetError());
             return false;
         }
         context_ = CGContext::createImageContext(screen, true, scale_);
@@ -99,16 +104,16 @@ public:
         Animator::shared().setFrameRequestHandler([] { setNeedsDisplayPass(); });
         pollTimer_ = make<Timer>(kEventPollInterval, true, [this](Timer&) { pollEvents(); });
         RunLoop::main().addTimer(pollTimer_, CommonModes);
-        SDL_StartTextInput();
-        UIPasteboard::setSystemClipboard({[]() -> std::optional<std::string> {
-                                              if (!SDL_HasClipboardText()) return std::nullopt;
-                                              char* text = SDL_GetClipboardText();
+        sdl_->StartTextInput();
+        UIPasteboard::setSystemClipboard({[sdl = sdl_]() -> std::optional<std::string> {
+                                              if (!sdl->HasClipboardText()) return std::nullopt;
+                                              char* text = sdl->GetClipboardText();
                                               if (!text) return std::nullopt;
                                               std::string copy = text;
-                                              SDL_free(text);
+                                              sdl->free(text);
                                               return copy;
                                           },
-                                          [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
+                                          [sdl = sdl_](const std::string& text) { sdl->SetClipboardText(text.c_str()); }});
 
         app_.launch(options_.launchOptions);
         if (options_.orientation != UIInterfaceOrientationPortrait)
@@ -118,7 +123,7 @@ public:
         // mode while a finger is down or content scrolls, and back.
         while (RunLoop::main().runMode(app_.runLoopMode(), kModeCheckInterval) != RunLoop::RunResult::Stopped) {
         }
-        SDL_StopTextInput();
+        sdl_->StopTextInput();
         return 0;
     }
 
@@ -128,7 +133,7 @@ private:
         if (app_.applicationIconBadgeNumber() > 0) title += " (" + std::to_string(app_.applicationIconBadgeNumber()) + ")";
         if (title != title_) {
             title_ = title;
-            SDL_SetWindowTitle(window_, title.c_str());
+            sdl_->SetWindowTitle(window_, title.c_str());
         }
     }
 
@@ -137,24 +142,24 @@ private:
         if (orientation != shownOrientation_) {
             shownOrientation_ = orientation;
             bool landscape = UIInterfaceOrientationIsLandscape(orientation);
-            SDL_SetWindowSize(window_, landscape ? pixelHeight_ : pixelWidth_, landscape ? pixelWidth_ : pixelHeight_);
+            sdl_->SetWindowSize(window_, landscape ? pixelHeight_ : pixelWidth_, landscape ? pixelWidth_ : pixelHeight_);
         }
         Renderer::renderScreen(context_);
         auto pixels = context_->pixelData();
-        SDL_UpdateTexture(texture_, nullptr, pixels.data(), int(context_->bytesPerRow()));
+        sdl_->UpdateTexture(texture_, nullptr, pixels.data(), int(context_->bytesPerRow()));
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        sdl_->GetRendererOutputSize(renderer_, &w, &h);
         SDL_Rect target{(w - pixelWidth_) / 2, (h - pixelHeight_) / 2, pixelWidth_, pixelHeight_};
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopyEx(renderer_, texture_, nullptr, &target, turnFor(orientation), nullptr, SDL_FLIP_NONE);
-        SDL_RenderPresent(renderer_);
+        sdl_->RenderClear(renderer_);
+        sdl_->RenderCopyEx(renderer_, texture_, nullptr, &target, turnFor(orientation), nullptr, SDL_FLIP_NONE);
+        sdl_->RenderPresent(renderer_);
         updateTitle();
     }
 
     // A point in the window to a point on the portrait screen.
     CGPoint toScreen(int x, int y) const {
         int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
+        sdl_->GetWindowSize(window_, &w, &h);
         double angle = -turnFor(app_.statusBarOrientation()) * std::numbers::pi / 180;
         double dx = x - w / 2.0, dy = y - h / 2.0;
         double sx = dx * std::cos(angle) - dy * std::sin(angle) + pixelWidth_ / 2.0;
@@ -204,7 +209,7 @@ private:
         constexpr CGFloat kStartRadius = 40, kPointsPerUnit = 300;
         if (!touchpadPinch_) {
             int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
+            sdl_->GetMouseState(&x, &y);
             pinchCentre_ = toScreen(x, y);
             pinchRadius_ = kStartRadius;
             touchpadPinch_ = true;
@@ -216,7 +221,7 @@ private:
 
     void pollEvents() {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (sdl_->PollEvent(&event)) {
             switch (event.type) {
             case SDL_QUIT: app_.terminate(); return;
             case SDL_MOUSEBUTTONDOWN:
@@ -226,7 +231,7 @@ private:
                     CGPoint p = toScreen(event.button.x, event.button.y);
                     // Ctrl + drag pinches: a second finger mirrors the
                     // pointer about where the drag began.
-                    mousePinch_ = SDL_GetModState() & KMOD_CTRL;
+                    mousePinch_ = sdl_->GetModState() & KMOD_CTRL;
                     if (mousePinch_) {
                         pinchCentre_ = p;
                         app_.handleTouches(UITouchPhaseBegan, {p, p});
@@ -255,14 +260,14 @@ private:
                 if (event.mgesture.numFingers == 2) touchpadPinchBy(event.mgesture.dDist);
                 break;
             case SDL_FINGERUP:
-                if (touchpadPinch_ && SDL_GetNumTouchFingers(event.tfinger.touchId) <= 1) {
+                if (touchpadPinch_ && sdl_->GetNumTouchFingers(event.tfinger.touchId) <= 1) {
                     touchpadPinch_ = false;
                     app_.handleTouches(UITouchPhaseEnded, pinchPoints());
                 }
                 break;
             case SDL_MOUSEWHEEL: {
                 int x = 0, y = 0;
-                SDL_GetMouseState(&x, &y);
+                sdl_->GetMouseState(&x, &y);
                 wheel(x, y, event.wheel.y);
                 break;
             }
@@ -301,6 +306,7 @@ private:
 
     UIApplication& app_;
     const UIApplicationOptions& options_;
+    const SDLLibrary* sdl_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

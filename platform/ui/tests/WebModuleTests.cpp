@@ -1,7 +1,8 @@
 // The web engine as a module of its own: a process maps none of the
 // engine's libraries until its first web view needs them, and a web view
 // whose module cannot be loaded reports an error instead of failing the
-// program. Each case runs in a fresh process of its own (the module, once
+// program. Nor does a headless run map SDL or GeoClue, loaded only for a
+// window or a location request. Each case runs in a fresh process of its own (the module, once
 // loaded, stays for the life of the process), under the Xvfb that
 // with-display.sh starts.
 #include "platform/foundation/Error.h"
@@ -46,16 +47,25 @@ constexpr bool kEngineLinked = false;
 const std::vector<std::string> kEngineLibraries = {"zendrel-web.so", "libwebkit2gtk",  "libjavascriptcoregtk",
                                                    "libgtk-3",       "libgstreamer-1", "libflite"};
 
-std::vector<std::string> mappedEngineLibraries() {
+// What only a window or a location request needs: SDL (and through it
+// the audio and display libraries) and GeoClue's client.
+const std::vector<std::string> kOnDemandLibraries = {"libSDL2", "libgeoclue"};
+
+// Which of the libraries the process maps.
+std::vector<std::string> mapped(const std::vector<std::string>& libraries) {
     std::ifstream maps("/proc/self/maps");
     std::vector<std::string> found;
     std::string line;
     while (std::getline(maps, line))
-        for (const std::string& library : kEngineLibraries)
+        for (const std::string& library : libraries)
             if (line.find("/" + library) != std::string::npos && std::find(found.begin(), found.end(), library) == found.end())
                 found.push_back(library);
     return found;
 }
+
+std::vector<std::string> mappedEngineLibraries() { return mapped(kEngineLibraries); }
+
+std::vector<std::string> mappedOnDemandLibraries() { return mapped(kOnDemandLibraries); }
 
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
@@ -117,6 +127,16 @@ void engineWaitsForTheFirstWebView() {
     std::_Exit(0);
 }
 
+void headlessRunMapsNoWindowOrLocationLibrary() {
+    CHILD_CHECK(mappedOnDemandLibraries().empty(), "mapped before start-up: " << joined(mappedOnDemandLibraries()));
+    UITestDriver driver;
+    auto app = make<PlainApp>();
+    driver.start(app);
+    driver.runUntilIdle();
+    CHILD_CHECK(mappedOnDemandLibraries().empty(), "mapped by a headless screen: " << joined(mappedOnDemandLibraries()));
+    std::_Exit(0);
+}
+
 void missingModuleFailsLoads() {
     // Before anything reads where the modules are.
     ::setenv("ZENDREL_LIBRARY_DIR", "/nonexistent/zendrel-modules", 1);
@@ -155,6 +175,11 @@ protected:
 TEST_F(WebModuleTest, NoEngineLibraryIsMappedUntilAWebViewShowsAPage) {
     if (kEngineLinked) GTEST_SKIP() << "this build links the engine's libraries";
     EXPECT_EXIT(engineWaitsForTheFirstWebView(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WebModuleTest, AHeadlessRunMapsNeitherSDLNorGeoClue) {
+    if (kEngineLinked) GTEST_SKIP() << "this build links them";
+    EXPECT_EXIT(headlessRunMapsNoWindowOrLocationLibrary(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WebModuleTest, WithoutItsModuleAWebViewFailsItsLoadsWithAnError) {
