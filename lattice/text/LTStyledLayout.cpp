@@ -496,6 +496,7 @@ void LTStyledLayout::layoutElement(const Ref<LTStyledElement>& element) {
             height_ += margin.top;
         }
         Ref<LTStyledInlineFrame> frame;
+        const Ref<LTStyledInlineFrame> enclosing = inlineFrame_;
         if (style) {
             frame = addInlineFrame(style, element);
             inlineFrame_ = frame;
@@ -523,7 +524,11 @@ void LTStyledLayout::layoutElement(const Ref<LTStyledElement>& element) {
                 }
                 own = false;
             }
-            inlineFrame_ = inlineFrame_->inlineParentFrame();
+            // Opened inside a block that sits in another inline, the piece
+            // has no inline parent: the inline around the block is the one
+            // still open.
+            Ref<LTStyledInlineFrame> parent = inlineFrame_ ? inlineFrame_->inlineParentFrame() : nullptr;
+            inlineFrame_ = parent ? std::move(parent) : enclosing;
             popFrame();
         }
     }

@@ -35,6 +35,21 @@ std::string LTStyledNode::outerHTML() const {
     return out;
 }
 
+void LTStyledTextNode::appendOwnHTML(std::string& out) const {
+    // Escaped, so the markup reads back as the same text: a "<" or "&" the
+    // post showed literally (or from CDATA) would otherwise turn into a tag
+    // or an entity, and a carriage return into a line feed.
+    for (char c : text_) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+}
+
 Ref<LTStyledNode> LTStyledNode::findLastSibling(Ref<LTStyledNode> node) {
     while (node && node->next_) node = node->next_;
     return node;

@@ -76,7 +76,7 @@ public:
     std::string description() const override { return text_; }
 
 protected:
-    void appendOwnHTML(std::string& out) const override { out += text_; }
+    void appendOwnHTML(std::string& out) const override;
 
 private:
     std::string text_;

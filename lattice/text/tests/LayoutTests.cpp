@@ -322,3 +322,26 @@ TEST_F(LayoutTest, RunsInTwoFacesShareTheLinesBaseline) {
         EXPECT_LE(f->y() + f->height(), text->height() + 0.01) << f->text();
     }
 }
+
+TEST_F(LayoutTest, ALinkAroundAQuoteAroundALinkLaysOutEveryWord) {
+    // A block inside an inline ends the inline's chain of pieces: the inner
+    // inline's piece has no inline parent, yet the outer one is still open.
+    const char* markups[] = {
+        "<a href=\"zd://t/1\"><p class=\"quoted0\"><a href=\"zd://t/2\"></a></p></a>",
+        "<a href=\"zd://t/1\">see <div class=\"quoted0\">quoted words <a href=\"zd://t/2\">inner link words</a> "
+        "tail</div> after</a> end",
+        "<b>bold <a href=\"zd://t/1\">link <div class=\"quoted0\"><i>it <a href=\"zd://t/2\">in</a></i> "
+        "more</div> out</a></b> done",
+    };
+    for (const char* markup : markups) {
+        for (CGFloat width : {300.0, 60.0}) {
+            Ref<LTStyledText> text = laidOut(markup, width);
+            ASSERT_TRUE(text->rootFrame()) << markup;
+            EXPECT_GT(text->height(), 0) << markup;
+            std::string expected;
+            for (LTStyledNode* node = text->rootNode().get(); node; node = node->nextSibling().get())
+                expected += node->outerText();
+            EXPECT_EQ(joined(textFrames(text->rootFrame())), expected) << markup << " at " << width;
+        }
+    }
+}

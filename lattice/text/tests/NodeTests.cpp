@@ -11,6 +11,13 @@ std::vector<std::string> childTexts(const LTStyledElement& element) {
     return out;
 }
 
+std::string chainText(const Ref<LTStyledText>& text) {
+    std::string out;
+    for (LTStyledNode* node = text ? text->rootNode().get() : nullptr; node; node = node->nextSibling().get())
+        out += node->outerText();
+    return out;
+}
+
 } // namespace
 
 TEST(StyledNode, ChildrenKeepTheirChainLastChildAndParent) {
@@ -76,6 +83,28 @@ TEST(StyledNode, TextsMarkupDescriptionsAndSearches) {
     auto text = make<LTStyledText>(outer);
     EXPECT_EQ(text->getElementByClassName("searched"), inner); // depth first
     EXPECT_FALSE(text->getElementByClassName("missing"));
+}
+
+TEST(StyledNode, MarkupWrittenFromTextReadsBackAsTheSameText) {
+    // Text whose characters mean something in markup; the second column is
+    // what the post reads as, before and after the round trip.
+    const std::pair<const char*, const char*> cases[] = {
+        {"a &lt; b &amp;&amp; c &gt; d", "a < b && c > d"},
+        {"<<o>o", "<o"},
+        {"<![CDATA[<i>x</i>]]> after", "<i>x</i> after"},
+        {"&amp;lt; stays a word", "&lt; stays a word"},
+        {"tail &#24e &#1; &bogus;", "tail &#24e &#1; &bogus;"},
+        {"line&#13;feed", "line\rfeed"},
+        {"<b>Tom &amp; <i>Jerry</i></b> <img src=\"p.png\">http://x.example/?a&amp;b &lt;end&gt;",
+         "Tom & Jerry http://x.example/?a&b <end>"},
+    };
+    for (const auto& [markup, words] : cases) {
+        Ref<LTStyledText> text = LTStyledText::textFromXHTML(markup);
+        ASSERT_TRUE(text) << markup;
+        EXPECT_EQ(chainText(text), words) << markup;
+        const std::string kept = text->rootNode()->outerHTML();
+        EXPECT_EQ(chainText(LTStyledText::textFromXHTML(kept)), words) << markup << " kept as " << kept;
+    }
 }
 
 TEST(StyledNode, TheTopLevelChainGrowsAndLaysOutAgain) {
