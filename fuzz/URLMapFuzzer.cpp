@@ -56,9 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
     // Only a link in its parsed form: parsing lowers the scheme's case,
     // which a pattern keeps as registered.
-    // Patterns name a host ("zd://home"); a link without one is not compared.
-    if (parsed->absoluteString() != link || link.find('(') != std::string_view::npos ||
-        link.find("://") == std::string_view::npos)
+    // Patterns name a host ("zd://home"); a link without one is not compared:
+    // matching wants a host by design, and "zd:///a" or "zd://#top" have "://"
+    // yet none.
+    if (parsed->absoluteString() != link || link.find('(') != std::string_view::npos || !parsed->hasHost())
         return 0;
     for (const auto& pattern : patterns)
         if (pattern->URL() == link && !pattern->isUniversal() && !pattern->matchURL(*parsed)) std::abort();
