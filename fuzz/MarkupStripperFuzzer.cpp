@@ -16,6 +16,9 @@ std::string escaped(std::string_view text) {
         if (c == '&') out += "&amp;";
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
+        // The reader reads a line end written out as "\n", as HTML does, so
+        // a carriage return the text holds goes back as the reference it was.
+        else if (c == '\r') out += "&#13;";
         else out += c;
     }
     return out;

@@ -1,7 +1,8 @@
 #include "screens/thread/ThreadPostMarkup.h"
 
-#include "core/codecs/TextCodecs.h"
+#include "core/codecs/detail/UTF8.h"
 #include "core/state/DataManager.h"
+#include "lattice/core/LTEntityTables.h"
 #include "platform/foundation/Locale.h"
 
 #include <algorithm>
@@ -14,60 +15,103 @@ namespace {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-// Length of the entity at the start of text ("&amp;", "&#38;"), 0 when
-// the "&" starts none.
-size_t entityLength(std::string_view text) {
-    constexpr size_t Longest = 12;
-    for (size_t i = 1; i < std::min(text.size(), Longest); ++i) {
-        char c = text[i];
-        if (c == ';') return i > 1 ? i + 1 : 0;
-        if (!std::isalnum(static_cast<unsigned char>(c)) && !(c == '#' && i == 1)) return 0;
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Characters a reference may stand for in the reader's document.
+bool isXMLChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The reference at the start of text ("&amp;", "&#38;", "&#x26;") and what
+// it shows, read exactly as the post reader reads one
+// (lattice/core/detail/XMLReadyMarkup.cpp): a match that took anything
+// else for a reference would put a character in place of text the reader
+// shows as written. Answers 0 when the "&" starts none and stays as text.
+size_t referenceAt(std::string_view text, std::string& shown) {
+    size_t p = 1;
+    if (p < text.size() && text[p] == '#') {
+        bool hex = p + 1 < text.size() && (text[p + 1] == 'x' || text[p + 1] == 'X');
+        size_t start = p + (hex ? 2 : 1), q = start;
+        char32_t value = 0;
+        while (q < text.size() && q - start < 8 && (hex ? isHexDigit(text[q]) : isDigit(text[q]))) {
+            char d = text[q++];
+            int digit = isDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10;
+            value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+        }
+        if (q > start && q < text.size() && text[q] == ';' && isXMLChar(value)) {
+            shown.clear();
+            detail::appendUTF8(shown, value);
+            return q + 1;
+        }
+    } else if (p < text.size() && isAsciiLetter(text[p])) {
+        size_t q = p;
+        while (q < text.size() && q - p < 32 && (isAsciiLetter(text[q]) || isDigit(text[q]))) ++q;
+        if (q < text.size() && text[q] == ';') {
+            Ref<LTEntityTables> entities = LTEntityTables::sharedInstance();
+            if (const std::string* replacement = entities->replacementFor(text.substr(p, q - p))) {
+                shown = *replacement;
+                return q + 1;
+            }
+        }
     }
     return 0;
 }
 
-void appendUTF8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+// Text as the reader shows it, lower-cased, read in whole units: a
+// reference (where references are read) or one character, a well-formed
+// UTF-8 sequence or a byte that starts none. A match must begin and end on
+// whole units, so it never cuts a character in two: what the reader makes
+// of bytes depends on the bytes around them.
+struct ShownText {
+    std::string text;
+    std::vector<size_t> from;    // offset of the unit each shown byte belongs to
+    std::vector<bool> unitStart; // the shown byte begins its unit
 
-// What an entity shows. Numeric references cover all of Unicode, as the
-// reader decodes them (an emoji's "&#128512;" is one character).
-std::string entityText(std::string_view entity) {
-    if (entity.size() > 3 && entity[1] == '#') {
-        bool hex = entity[2] == 'x' || entity[2] == 'X';
-        std::uint32_t value = 0;
-        bool digits = false;
-        for (size_t i = hex ? 3 : 2; i + 1 < entity.size(); ++i) {
-            char c = lower(entity[i]);
-            int digit = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (digit < 0 || value > 0x10FFFF) return std::string(entity);
-            value = value * (hex ? 16 : 10) + std::uint32_t(digit);
-            digits = true;
+    ShownText(std::string_view run, bool references) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(run.data());
+        std::string unit;
+        for (size_t i = 0; i < run.size();) {
+            size_t length = references && run[i] == '&' ? referenceAt(run.substr(i), unit) : 0;
+            if (!length) {
+                length = std::max<size_t>(1, detail::validSequenceLength(bytes + i, bytes + run.size()));
+                unit = run.substr(i, length);
+            }
+            for (size_t k = 0; k < unit.size(); ++k) {
+                text += lower(unit[k]);
+                from.push_back(i);
+                unitStart.push_back(k == 0);
+            }
+            i += length;
         }
-        if (!digits || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::string(entity);
-        std::string out;
-        appendUTF8(out, value);
-        return out;
+        from.push_back(run.size());
+        unitStart.push_back(true);
     }
-    return zd_stringByUnescapingFromHTML(entity);
+};
+
+// Calls found(from, to) for each match of needle in text, in turn, none
+// overlapping. A match stays within a line: the reader reads a written
+// line end by what comes next ("\r\n" and a lone "\r" both as "\n", even
+// across a dropped comment), so one next to a highlight could read anew.
+template <typename Found>
+void eachMatch(std::string_view text, bool references, const std::string& needle, Found found) {
+    for (size_t line = 0; line < text.size();) {
+        size_t stop = std::min(text.find_first_of("\r\n", line), text.size());
+        ShownText shown(text.substr(line, stop - line), references);
+        for (size_t at = shown.text.find(needle); at != std::string::npos;) {
+            size_t end = at + needle.size();
+            if (shown.unitStart[at] && shown.unitStart[end]) {
+                found(line + shown.from[at], line + shown.from[end]);
+                at = shown.text.find(needle, end);
+            } else {
+                at = shown.text.find(needle, at + 1);
+            }
+        }
+        line = stop + 1;
+    }
 }
-
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Where the markup construct that starts with the "<" at i ends, read as
 // the reader's well-formed pass reads it; i itself when the "<" is text.
@@ -102,39 +146,15 @@ size_t constructEnd(std::string_view markup, size_t i, bool* unclosed = nullptr)
     return i;
 }
 
-// One run of text between tags, its matches wrapped. The run is read as
-// the characters it shows: an entity is one unit, matched as what it
-// stands for, and a match must begin and end on whole units.
-void highlightRun(std::string_view run, std::string_view needle, const std::string& replacement, std::string& out) {
-    std::string shown;           // lower-cased text as shown
-    std::vector<size_t> from;    // markup offset of the unit each shown byte belongs to
-    std::vector<bool> unitStart; // the shown byte begins its unit
-    for (size_t i = 0; i < run.size();) {
-        size_t length = run[i] == '&' ? entityLength(run.substr(i)) : 0;
-        std::string unit = length ? entityText(run.substr(i, length)) : std::string(1, run[i]);
-        if (!length) length = 1;
-        for (size_t k = 0; k < unit.size(); ++k) {
-            shown += lower(unit[k]);
-            from.push_back(i);
-            unitStart.push_back(k == 0);
-        }
-        i += length;
-    }
-    from.push_back(run.size());
-    unitStart.push_back(true);
-
+// One run of text between tags, its matches wrapped. An entity is matched
+// as what it stands for.
+void highlightRun(std::string_view run, const std::string& needle, const std::string& replacement, std::string& out) {
     size_t copied = 0;
-    for (size_t at = shown.find(needle); at != std::string::npos;) {
-        size_t end = at + needle.size();
-        if (unitStart[at] && unitStart[end]) {
-            out.append(run.substr(copied, from[at] - copied));
-            out += replacement;
-            copied = from[end];
-            at = shown.find(needle, end);
-        } else {
-            at = shown.find(needle, at + 1);
-        }
-    }
+    eachMatch(run, true, needle, [&](size_t from, size_t to) {
+        out.append(run.substr(copied, from - copied));
+        out += replacement;
+        copied = to;
+    });
     out.append(run.substr(copied));
 }
 
@@ -170,7 +190,12 @@ std::string highlightSearch(std::string_view markup, std::string_view search) {
     if (search.empty()) return std::string(markup);
     std::string needle(search);
     std::transform(needle.begin(), needle.end(), needle.begin(), lower);
-    const std::string replacement = "<span class=\"searched\">" + escapeMarkupCharacters(search) + "</span>";
+    // A carriage return in the search can only have matched one the post
+    // wrote as a reference (matches stay within a line); written out as
+    // itself it would read as a line feed.
+    std::string typed;
+    for (char c : escapeMarkupCharacters(search)) typed += c == '\r' ? std::string("&#13;") : std::string(1, c);
+    const std::string replacement = "<span class=\"searched\">" + typed + "</span>";
 
     std::string out;
     out.reserve(markup.size() + 64);
@@ -180,16 +205,15 @@ std::string highlightSearch(std::string_view markup, std::string_view search) {
             // would show as text: each match closes the section around it.
             size_t from = i + 9, close = markup.find("]]>", from);
             size_t stop = close == std::string_view::npos ? markup.size() : close;
-            std::string shown(markup.substr(from, stop - from));
-            std::transform(shown.begin(), shown.end(), shown.begin(), lower);
+            std::string_view section = markup.substr(from, stop - from);
             out += "<![CDATA[";
             size_t copied = 0;
-            for (size_t at = shown.find(needle); at != std::string::npos; at = shown.find(needle, copied)) {
-                out.append(markup.substr(from + copied, at - copied));
+            eachMatch(section, false, needle, [&](size_t at, size_t end) {
+                out.append(section.substr(copied, at - copied));
                 out += "]]>" + replacement + "<![CDATA[";
-                copied = at + needle.size();
-            }
-            out.append(markup.substr(from + copied, stop - from - copied));
+                copied = end;
+            });
+            out.append(section.substr(copied));
             if (close != std::string_view::npos) out += "]]>";
             i = close == std::string_view::npos ? markup.size() : close + 3;
             continue;

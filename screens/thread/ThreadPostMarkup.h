@@ -22,8 +22,10 @@ std::string fillPlaceholders(std::string format, std::initializer_list<std::stri
 
 // Wraps every match of `search` in the markup's text, compared without
 // regard to case, in <span class="searched">, showing the search as typed
-// (escaped). Only text is searched: tags and entities are never split or
-// matched into, so "<", "&" or "class" leave the markup whole.
+// (escaped). Only text is searched, as the post reader reads it: tags,
+// entities and characters are never split or matched into, so "<", "&",
+// "class" or part of a character leave the markup whole, and a match stays
+// within a line.
 std::string highlightSearch(std::string_view markup, std::string_view search);
 
 // The post's text, highlighted when there is a search, its smilies turned

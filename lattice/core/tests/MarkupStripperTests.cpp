@@ -47,6 +47,8 @@ TEST(MarkupStripper, ResolvesEntitiesAndKeepsWhatIsNotOne) {
         {"a&nbsp;b", "a b"},
         {"&lt;b&gt; &amp; &quot;q&quot; &apos;", "<b> & \"q\" '"},
         {"&#233;&#xE9;&#XE9;", "ééé"},
+        // Only a line end written out is read as "\n"; a reference keeps it.
+        {"a&#13;b&#xD;&#10;c", "a\rb\r\nc"},
         {"&copy; &yuml; &iexcl;", "© ÿ ¡"},
         // A bare ampersand or an unknown entity stays as text, and nothing
         // after it is lost.

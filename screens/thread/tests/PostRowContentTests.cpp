@@ -45,6 +45,21 @@ TEST(SearchHighlight, MarksTextOnlyAndKeepsTheMarkupWhole) {
         // Numeric references above the first plane are one character.
         {"hi &#128512; &#x1F600;", "😀", R"(hi <span class="searched">😀</span> <span class="searched">😀</span>)"},
         {"1 < 2", "2", R"(1 < <span class="searched">2</span>)"},
+        // A search that is part of a character finds nothing: cut, the
+        // character would read as replacement marks.
+        {"O’Brien", "\xE2", "O’Brien"},
+        {"O’Brien", "\x80\x99" "b", "O’Brien"},
+        {"<![CDATA[O’Brien]]>", "\x99", "<![CDATA[O’Brien]]>"},
+        {"bad \x80 byte", "\x80", "bad <span class=\"searched\">\x80</span> byte"},
+        // References are read as the reader reads them: an entity it does not
+        // know, or one too long for it, shows as written.
+        {"wait&hellip;", "…", "wait&hellip;"},
+        {"wait&hellip;", "&hellip;", R"(wait<span class="searched">&amp;hellip;</span>)"},
+        {"&#000000065;", "a", "&#000000065;"},
+        // A written line end reads by what follows it; a match never takes
+        // one, and a carriage return it shows goes back as a reference.
+        {"a\r\nb", "\r", "a\r\nb"},
+        {"a&#13;b", "\r", R"(a<span class="searched">&#13;</span>b)"},
         // Nothing to find, nothing changes.
         {"plain text", "zzz", "plain text"},
         {"plain text", "", "plain text"},
