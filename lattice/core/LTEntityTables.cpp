@@ -55,4 +55,29 @@ const std::string* LTEntityTables::replacementFor(std::string_view name) const {
     return found == table.end() ? nullptr : &found->second;
 }
 
+LTEntityTables::Reference LTEntityTables::referenceAt(std::string_view text) const {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto isHexDigit = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (text.empty() || text[0] != '&') return {};
+    size_t p = 1;
+    if (p < text.size() && text[p] == '#') {
+        bool hex = p + 1 < text.size() && (text[p + 1] == 'x' || text[p + 1] == 'X');
+        size_t start = p + (hex ? 2 : 1), q = start;
+        char32_t value = 0;
+        while (q < text.size() && q - start < 8 && (hex ? isHexDigit(text[q]) : isDigit(text[q]))) {
+            char d = text[q++];
+            int digit = isDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10;
+            value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+        }
+        if (q > start && q < text.size() && text[q] == ';' && isDocumentCharacter(value)) return {q + 1, value, nullptr};
+    } else if (p < text.size() && isLetter(text[p])) {
+        size_t q = p;
+        while (q < text.size() && q - p < 32 && (isLetter(text[q]) || isDigit(text[q]))) ++q;
+        if (q < text.size() && text[q] == ';')
+            if (const std::string* replacement = replacementFor(text.substr(p, q - p))) return {q + 1, 0, replacement};
+    }
+    return {};
+}
+
 } // namespace zd

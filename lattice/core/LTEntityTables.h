@@ -42,6 +42,23 @@ public:
     // The replacement for a name, or nullptr when the table lacks it.
     const std::string* replacementFor(std::string_view name) const;
 
+    // A reference at the start of text, read as the post reader reads one:
+    // "&#38;" or "&#x26;" (at most eight digits, a character a document
+    // may hold) or "&name;" with a name in this table. `length` is 0 when
+    // the "&" starts none and stays as text.
+    struct Reference {
+        size_t length = 0;
+        char32_t code = 0;                   // a numeric reference's character
+        const std::string* named = nullptr;  // a named one's text
+    };
+    Reference referenceAt(std::string_view text) const;
+
+    // Whether a document may hold the character.
+    static bool isDocumentCharacter(char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+               (c >= 0x10000 && c <= 0x10FFFF);
+    }
+
 private:
     mutable std::once_flag built_;
     mutable Table table_;

@@ -14,50 +14,20 @@ namespace zd {
 namespace {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Characters a reference may stand for in the reader's document.
-bool isXMLChar(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 // The reference at the start of text ("&amp;", "&#38;", "&#x26;") and what
-// it shows, read exactly as the post reader reads one
-// (lattice/core/detail/XMLReadyMarkup.cpp): a match that took anything
-// else for a reference would put a character in place of text the reader
-// shows as written. Answers 0 when the "&" starts none and stays as text.
+// it shows, read exactly as the post reader reads one: a match that took
+// anything else for a reference would put a character in place of text the
+// reader shows as written. Answers 0 when the "&" starts none.
 size_t referenceAt(std::string_view text, std::string& shown) {
-    size_t p = 1;
-    if (p < text.size() && text[p] == '#') {
-        bool hex = p + 1 < text.size() && (text[p + 1] == 'x' || text[p + 1] == 'X');
-        size_t start = p + (hex ? 2 : 1), q = start;
-        char32_t value = 0;
-        while (q < text.size() && q - start < 8 && (hex ? isHexDigit(text[q]) : isDigit(text[q]))) {
-            char d = text[q++];
-            int digit = isDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10;
-            value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-        }
-        if (q > start && q < text.size() && text[q] == ';' && isXMLChar(value)) {
-            shown.clear();
-            detail::appendUTF8(shown, value);
-            return q + 1;
-        }
-    } else if (p < text.size() && isAsciiLetter(text[p])) {
-        size_t q = p;
-        while (q < text.size() && q - p < 32 && (isAsciiLetter(text[q]) || isDigit(text[q]))) ++q;
-        if (q < text.size() && text[q] == ';') {
-            Ref<LTEntityTables> entities = LTEntityTables::sharedInstance();
-            if (const std::string* replacement = entities->replacementFor(text.substr(p, q - p))) {
-                shown = *replacement;
-                return q + 1;
-            }
-        }
+    const LTEntityTables::Reference found = LTEntityTables::sharedInstance()->referenceAt(text);
+    if (found.length) {
+        shown.clear();
+        if (found.named) shown = *found.named;
+        else detail::appendUTF8(shown, found.code);
     }
-    return 0;
+    return found.length;
 }
 
 // Text as the reader shows it, lower-cased, read in whole units: a

@@ -21,15 +21,10 @@ constexpr std::array<std::string_view, 14> kEmptyElements = {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool isNameChar(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':'; }
 
-// Characters an XML document may hold.
-bool isXMLChar(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
+bool isXMLChar(char32_t c) { return LTEntityTables::isDocumentCharacter(c); }
 
 class Converter {
 public:
@@ -87,42 +82,26 @@ private:
 
     // "&name;", "&#123;" or "&#x7B;" at i; anything else leaves the "&" as text.
     size_t reference(size_t i) {
-        size_t p = i + 1;
-        if (p < in_.size() && in_[p] == '#') {
-            bool hex = p + 1 < in_.size() && (in_[p + 1] == 'x' || in_[p + 1] == 'X');
-            size_t start = p + (hex ? 2 : 1), q = start;
-            char32_t value = 0;
-            while (q < in_.size() && q - start < 8 && (hex ? isHexDigit(in_[q]) : isAsciiDigit(in_[q]))) {
-                char d = in_[q++];
-                int digit = isAsciiDigit(d) ? d - '0' : (d | 0x20) - 'a' + 10;
-                value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-            }
-            if (q > start && q < in_.size() && in_[q] == ';' && isXMLChar(value)) {
-                // Written anew in decimal: XML knows no "&#X".
-                out_ += "&#" + std::to_string(value) + ";";
-                return q + 1;
-            }
-        } else if (p < in_.size() && isAsciiLetter(in_[p])) {
-            size_t q = p;
-            while (q < in_.size() && q - p < 32 && (isAsciiLetter(in_[q]) || isAsciiDigit(in_[q]))) ++q;
-            if (q < in_.size() && in_[q] == ';') {
-                if (const std::string* replacement = entities_.replacementFor(in_.substr(p, q - p))) {
-                    if (*replacement == "&")
-                        out_ += "&#38;";
-                    else if (*replacement == "<")
-                        out_ += "&#60;";
-                    else if (*replacement == ">")
-                        out_ += "&#62;";
-                    else if (*replacement == "\"")
-                        out_ += "&#34;"; // may stand inside an attribute value
-                    else
-                        out_ += *replacement;
-                    return q + 1;
-                }
-            }
+        const LTEntityTables::Reference found = entities_.referenceAt(in_.substr(i));
+        if (!found.length) {
+            out_ += "&#38;";
+            return i + 1;
         }
-        out_ += "&#38;";
-        return i + 1;
+        if (!found.named) {
+            // Written anew in decimal: XML knows no "&#X".
+            out_ += "&#" + std::to_string(found.code) + ";";
+        } else if (*found.named == "&") {
+            out_ += "&#38;";
+        } else if (*found.named == "<") {
+            out_ += "&#60;";
+        } else if (*found.named == ">") {
+            out_ += "&#62;";
+        } else if (*found.named == "\"") {
+            out_ += "&#34;"; // may stand inside an attribute value
+        } else {
+            out_ += *found.named;
+        }
+        return i + found.length;
     }
 
     // Whatever starts with "<" at i.
