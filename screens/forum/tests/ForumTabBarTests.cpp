@@ -13,6 +13,7 @@
 #include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
@@ -294,6 +295,13 @@ TEST_F(ForumTabBarTest, AStoredLoginLogsInAndTheTabsFollow) {
     EXPECT_EQ(lastLogin()["password"].stringValue(), "(removed)") << "sent, and kept from the log";
     EXPECT_EQ(tabs->tabKeys(), (std::vector<std::string>{"forums", "current", "pms", "subs", "online"}));
     EXPECT_EQ(tabs->viewControllers().front()->tabBarItem()->title(), "Forums");
+    // The forum screen's tabs carry icons of their own, not the stand-in square.
+    for (size_t tab : {0, 1}) {
+        const Ref<UIImage>& image = tabs->viewControllers()[tab]->tabBarItem()->image();
+        ASSERT_TRUE(image) << tabs->tabKeys()[tab];
+        EXPECT_EQ(image->size().width, 30);
+        EXPECT_EQ(image->size().height, 30);
+    }
     EXPECT_TRUE(storedLogin(demo_seed::DirectoryForumID).isComplete());
     driver->runFor(0.5);
     EXPECT_LT(tabs->hud()->alpha(), 0.05) << "the overlay went";
