@@ -60,6 +60,20 @@ void KeychainCredentials::storeForumCredentialsInBackground(std::string_view for
         std::move(done));
 }
 
+void KeychainCredentials::forumLoginsInBackground(std::vector<std::string> forumIDs,
+                                                  std::function<void(ForumLogins)> done) const {
+    Keychain::runInBackground([self = *this, forumIDs = std::move(forumIDs), done = std::move(done)] {
+        ForumLogins logins;
+        for (const std::string& forumID : forumIDs) {
+            if (logins.contains(forumID)) continue;
+            std::optional<Error> error;
+            Credentials stored = self.forumCredentials(forumID, &error);
+            if (!error && stored.isComplete()) logins.emplace(forumID, std::move(stored));
+        }
+        if (done) performOnMainThread([done, logins = std::move(logins)]() mutable { done(std::move(logins)); });
+    });
+}
+
 void KeychainCredentials::clearForumCredentials(std::string_view forumID) const {
     KeychainUtils::deleteItemForUsername(forumUserAccount(forumID), serviceName_, nullptr);
     KeychainUtils::deleteItemForUsername(forumPasswordAccount(forumID), serviceName_, nullptr);

@@ -11,9 +11,11 @@
 #include "platform/foundation/Error.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zd {
 
@@ -34,6 +36,9 @@ struct Credentials {
     // Both parts are there; a pair with either missing is never sent.
     bool isComplete() const { return !username.empty() && !password.empty(); }
 };
+
+// Forum id to its login, for the forums whose pair was read whole.
+using ForumLogins = std::map<std::string, Credentials>;
 
 class KeychainCredentials {
 public:
@@ -56,6 +61,10 @@ public:
     // main thread afterwards.
     void storeForumCredentialsInBackground(std::string_view forumID, const Credentials& credentials,
                                            KeychainStoreDone done) const;
+    // The complete pairs stored for these forums, read on the keychain's own
+    // thread; done runs on the main thread with them. A pair that could not
+    // be read, or has a part missing, is left out.
+    void forumLoginsInBackground(std::vector<std::string> forumIDs, std::function<void(ForumLogins)> done) const;
     // Deletes both items; an absent item is no error worth reporting.
     void clearForumCredentials(std::string_view forumID) const;
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/security/detail/KeychainBackend.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -22,8 +23,11 @@ public:
             started_ = true;
         }
         queue_.push_back(std::move(work));
+        ++unfinished_;
         ready_.notify_one();
     }
+
+    bool busy() const { return unfinished_.load() > 0; }
 
 private:
     [[noreturn]] void serve() {
@@ -36,6 +40,9 @@ private:
                 queue_.pop_front();
             }
             work();
+            // Only now: what the work handed back to another loop is queued
+            // there before the queue counts as drained.
+            --unfinished_;
         }
     }
 
@@ -43,7 +50,13 @@ private:
     std::condition_variable ready_;
     std::deque<std::function<void()>> queue_;
     bool started_ = false;
+    std::atomic<int> unfinished_ = 0;
 };
+
+BackgroundQueue& backgroundQueue() {
+    static BackgroundQueue* queue = new BackgroundQueue;
+    return *queue;
+}
 
 } // namespace
 
@@ -56,10 +69,9 @@ Keychain& Keychain::shared() {
     return *keychain;
 }
 
-void Keychain::runInBackground(std::function<void()> work) {
-    static BackgroundQueue* queue = new BackgroundQueue;
-    queue->add(std::move(work));
-}
+void Keychain::runInBackground(std::function<void()> work) { backgroundQueue().add(std::move(work)); }
+
+bool Keychain::backgroundWorkPending() { return backgroundQueue().busy(); }
 
 detail::KeychainBackend& Keychain::backend() {
     if (backend_) return *backend_;

@@ -67,6 +67,9 @@ public:
     // Runs work on the keychain's own thread, one piece at a time in the
     // order given. Work still waiting when the program ends is dropped.
     static void runInBackground(std::function<void()> work);
+    // True from the moment work is handed over until it has run (and queued
+    // whatever it hands back to the main loop): a test's idle loop waits.
+    static bool backgroundWorkPending();
 
     // The item for service and account. With withSecret the secret is read
     // too (which may need the collection unlocked).

@@ -57,6 +57,12 @@ public:
                 c->fillRect(r);
             }
             c->restoreGState();
+        } else if (item_->isSystemItem() && item_->systemItem() == UITabBarSystemItemMore) {
+            // More: three dots in a row, as the platform draws it.
+            for (int dot = -1; dot <= 1; ++dot) {
+                CGRect r = CGRectMake(CGRectGetMidX(imageRect) + dot * 9 - 3, CGRectGetMidY(imageRect) - 3, 6, 6);
+                detail::fillRoundedRect(*c, r, 3, ink);
+            }
         } else {
             detail::fillRoundedRect(*c, CGRectInset(imageRect, 6, 6), 3, ink);
         }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/LoopClock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/security/Keychain.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIGeometry.h"
@@ -115,7 +116,9 @@ bool UITestDriver::runUntilIdle(double timeoutSeconds) {
             detail::runDisplayPass();
             handled = true;
         }
-        bool busy = application_ && application_->isNetworkActivityIndicatorVisible();
+        // A keychain that has not answered yet is work in flight, as a request is.
+        bool busy = (application_ && application_->isNetworkActivityIndicatorVisible()) ||
+                    Keychain::backgroundWorkPending();
         // Two quiet passes in a row: a timer that fired in the first has had
         // its queued consequences served in the second.
         if (!handled && !busy && ++quietPasses >= 2) return true;

@@ -3,11 +3,11 @@
 // A driver makes the application object with a device profile and
 // orientation, launches it with a delegate and serves the main run loop
 // until the application is idle (nothing queued, no display pass pending,
-// the network-activity indicator off). It finds views by their text or
-// accessibility label, taps and drags them through real touches, types into
-// the first responder, presses alert and action-sheet buttons by title, and
-// reads back the controller stack, the view tree, the screen as a PNG and
-// the URLs the application handed out. Animations end on the next turn of
+// the network-activity indicator off, no keychain work in flight). It finds
+// views by their text or accessibility label, taps and drags them through
+// real touches, types into the first responder, presses alert and
+// action-sheet buttons by title, and reads back the controller stack, the
+// view tree, the screen as a PNG and the URLs the application handed out. Animations end on the next turn of
 // the loop unless the driver runs a manual clock, which advanceClock moves.
 // One driver (one application) exists at a time; its destructor tears the
 // application down.

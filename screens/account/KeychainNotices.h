@@ -7,8 +7,10 @@
 
 namespace zd {
 
-// Shows an alert for each thing the person should know; nothing when the
-// login was stored for good.
+// Shows an alert for each thing the person should know about a forum's
+// login; nothing when it was stored for good.
 void tellWhatTheKeychainDid(const KeychainStoreResult& result);
+// The same for the push account, in its own words.
+void tellWhatTheKeychainDidWithThePushAccount(const KeychainStoreResult& result);
 
 } // namespace zd

@@ -13,6 +13,7 @@
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITabBarItem.h"
 #include "screens/account/FormFields.h"
+#include "screens/account/KeychainNotices.h"
 #include "screens/account/NotificationTableDataSource.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ScreenRotation.h"
@@ -275,14 +276,9 @@ void NotificationSettingsViewController::addonReplySucceeded(ZDFormDataRequest& 
         break;
     }
     case LoginOrCreate: {
-        data.setPushVerified(result["verified"].boolValue());
-        std::optional<Error> error;
-        data.credentials().storePushAccount({std::string(result["username"].stringValue()), password_->text()}, &error);
-        data.initPushWithToken(data.deviceToken());
-        if (createOn()) {
-            // A new account is unverified until its e-mail is answered,
-            // whatever the reply says.
-            data.setPushVerified(false);
+        const bool verified = result["verified"].boolValue();
+        const bool created = createOn();
+        if (created)
             make<UIAlertView>("",
                               tr("Your account was created successfully.  An e-mail has been sent to the address you "
                                  "specified.  To active your account, please follow the link in the e-mail.  You "
@@ -290,9 +286,26 @@ void NotificationSettingsViewController::addonReplySucceeded(ZDFormDataRequest& 
                                  "e-mail address."),
                               Weak<UIAlertViewDelegate>(), tr("OK"))
                 ->show();
-        }
-        updateTable();
-        if (!error) tellForumOfLogin();
+        // The keyring may wait on an unlock prompt or a daemon that does not
+        // answer: the account is stored off the main loop, and the push
+        // state follows from what the keyring kept.
+        setLoadingView(make<LTActivityLabel>(rectForOverlayView(), LTActivityLabelStyleBlackBezel, tr("Saving...")));
+        Weak<NotificationSettingsViewController> weak = weakSelf<NotificationSettingsViewController>();
+        data.credentials().storePushAccountInBackground(
+            {std::string(result["username"].stringValue()), password_->text()},
+            [weak, verified, created](const KeychainStoreResult& stored) {
+                DataManager& data = *DataManager::sharedDataManager();
+                data.initPushWithToken(data.deviceToken());
+                // A new account is unverified until its e-mail is answered,
+                // whatever the reply says.
+                data.setPushVerified(verified && !created);
+                tellWhatTheKeychainDidWithThePushAccount(stored);
+                if (!stored.error) tellForumOfLogin();
+                if (Ref<NotificationSettingsViewController> me = weak.lock()) {
+                    me->setLoadingView(nullptr);
+                    me->updateTable();
+                }
+            });
         break;
     }
     default: break;

@@ -6,7 +6,8 @@
 // whether the account is verified, names it and offers Logout. Each time
 // it appears while an account is stored it asks the service ("getpush")
 // whether the account still stands: an answer without data forgets it.
-// A login or creation stores the account in the keychain ("u-zd", "p-zd")
+// A login or creation stores the account in the keychain ("u-zd", "p-zd";
+// off the main loop, telling the person when the keyring did not keep it)
 // and registers this device; a refused login or logout forgets the
 // account. The branded edition also tells the forum of the push account.
 #pragma once
@@ -72,7 +73,7 @@ private:
     bool createOn() const;
     // The branded edition's notes to the forum; nothing elsewhere.
     void tellForumOfLogout(const std::string& pushName);
-    void tellForumOfLogin();
+    static void tellForumOfLogin();
 
     Ref<ZDAddonRequests> requests_;
     Ref<UITextField> username_, password_, email_;

@@ -144,24 +144,39 @@ void ForumTabBarController::send(RequestMode mode, const std::string& URL,
 
 void ForumTabBarController::initialLoad() {
     DataManager& data = *DataManager::sharedDataManager();
-    const std::string forumID = text(data.getCurrentForumInfo()["forumID"]);
-    std::optional<Error> error;
-    Credentials stored = data.credentials().forumCredentials(forumID, &error);
-    if (error) stored = {};
-
-    std::optional<std::string> endpoint = ZDFormDataRequest::forumEndpointURL();
-    if (!endpoint) {
+    if (!ZDFormDataRequest::forumEndpointURL()) {
         showAlert(localizedString("Error"), DataManager::noForumAddressError().localizedDescription(), true);
         return;
     }
-    const bool withLogin = stored.isComplete();
-    hud_->setLabelText(localizedString(withLogin ? "Logging in..." : "Loading..."));
+    hud_->setLabelText(localizedString("Loading..."));
     view()->bringSubviewToFront(hud_);
     hud_->show(true);
-    if (!withLogin) {
+    // The keychain may wait on an unlock prompt or a daemon that does not
+    // answer: it is read off the main loop, and only the latest read counts.
+    const std::string forumID = text(data.getCurrentForumInfo()["forumID"]);
+    const int load = ++loginReads_;
+    Weak<ForumTabBarController> weak = self<ForumTabBarController>();
+    data.credentials().forumLoginsInBackground({forumID}, [weak, load, forumID](ForumLogins logins) {
+        Ref<ForumTabBarController> me = weak.lock();
+        if (!me || load != me->loginReads_) return;
+        auto stored = logins.find(forumID);
+        me->logIn(stored == logins.end() ? Credentials() : stored->second);
+    });
+}
+
+void ForumTabBarController::logIn(const Credentials& stored) {
+    DataManager& data = *DataManager::sharedDataManager();
+    std::optional<std::string> endpoint = ZDFormDataRequest::forumEndpointURL();
+    if (!endpoint) {
+        hud_->hide(true);
+        showAlert(localizedString("Error"), DataManager::noForumAddressError().localizedDescription(), true);
+        return;
+    }
+    if (!stored.isComplete()) {
         send(GuestLogin, *endpoint, {{"cmd", "login"}});
         return;
     }
+    hud_->setLabelText(localizedString("Logging in..."));
     std::vector<std::pair<std::string, Value>> fields = {
         {"cmd", "login"}, {"username", stored.username}, {"password", stored.password}};
     if (data.tryingToUsePush()) {

@@ -30,6 +30,7 @@
 
 namespace zd {
 
+struct Credentials;
 class ProgressHUD;
 class UIColor;
 struct Notification;
@@ -54,7 +55,8 @@ public:
     // What the URL map makes: a controller that has started opening.
     static Ref<ForumTabBarController> withForumID(const std::string& argument, const Value& query);
 
-    // Reads the stored login and logs in with it, or as a guest.
+    // Reads the stored login (on the keychain's thread) and logs in with it,
+    // or as a guest.
     void initialLoad();
     // Builds the tabs (the flag tells a login from a guest; it changes
     // nothing).
@@ -104,6 +106,7 @@ public:
 private:
     void start();
     void send(RequestMode mode, const std::string& URL, std::vector<std::pair<std::string, Value>> fields);
+    void logIn(const Credentials& stored);
     void handleLoginReply(int mode, const Value& data, const Value& envelope);
     void applyForumSettings(const Value& data);
     void sendPushReport(std::int64_t notices, bool plainRequest);
@@ -122,6 +125,9 @@ private:
     std::int32_t jumpToForum_ = 0;
     bool needsToUpdatePushServer_ = false;
     bool reloggingIn_ = false;
+    // Counts the stored-login reads begun; a read's answer is used only
+    // when no later one was begun.
+    int loginReads_ = 0;
     Value query_;
     std::string forumIDText_;
     Ref<ZDAddonRequests> requests_;

@@ -13,9 +13,11 @@
 #include "lattice/views/LTActivityLabel.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UITabBarItem.h"
 #include "screens/forum/ForumTableViewDataSource.h"
 #include "screens/forum/ForumTableViewDelegate.h"
 #include "screens/forum/LoginPopupViewController.h"
@@ -76,9 +78,11 @@ ForumTableViewController::ForumTableViewController(const std::string& forumID, c
     } else if (isIndex()) {
         const Value& menuTitle = options["ZD_FORUMS_MENU_TITLE"];
         setTitle(menuTitle.isString() ? std::string{menuTitle.string()} : localizedString("Forums"));
+        tabBarItem()->setImage(UIImage::imageNamed("tabForums.png"));
         navigationItem()->setTitle(std::string{dataManager().getCurrentForumInfo()["name"].string()});
     } else if (isCurrentThreads()) {
         setTitle(localizedString("Current"));
+        tabBarItem()->setImage(UIImage::imageNamed("tabCurrent.png"));
         navigationItem()->setTitle(localizedString("Current Threads"));
     } else if (query.find("custom")) {
         setTitle(localizedString(titleText));
@@ -101,6 +105,7 @@ Ref<ForumTableViewController> ForumTableViewController::withForumID(const std::s
 Ref<ForumTableViewController> ForumTableViewController::jump(const std::string& forumID, const Dictionary& query) {
     Ref<ForumTableViewController> screen = make<ForumTableViewController>();
     screen->setTitle(localizedString("Forums"));
+    screen->tabBarItem()->setImage(UIImage::imageNamed("tabForums.png"));
     if (const Value* title = query.find("title")) screen->navigationItem()->setTitle(std::string{title->string()});
     screen->fakeForum_ = true;
     screen->forumID_ = static_cast<std::int32_t>(Value(forumID).integerValue());

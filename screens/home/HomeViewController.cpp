@@ -451,8 +451,25 @@ void HomeViewController::updateBadges(bool withIcons) {
     showActivity();
     pushedForums_.clear();
 
+    // The stored logins come from the keychain, which may wait on an unlock
+    // prompt or a daemon that does not answer: they are read off the main
+    // loop, and the cycle goes on with them there. A later cycle's read
+    // makes this one's answer moot.
+    std::vector<std::string> forumIDs;
+    const Value favorites = DataManager::userDefaults().objectForKey(FavoritesKey);
+    for (const Value& favorite : favorites.isArray() ? favorites.array() : Array())
+        if (std::int64_t forumID = favorite["forumID"].integerValue(); forumID > 0)
+            forumIDs.push_back(std::to_string(forumID));
+    const int cycle = ++pollCycles_;
+    Weak<HomeViewController> weak = self<HomeViewController>();
+    data().credentials().forumLoginsInBackground(std::move(forumIDs), [weak, cycle, withIcons](ForumLogins logins) {
+        Ref<HomeViewController> me = weak.lock();
+        if (me && cycle == me->pollCycles_) me->pollFavorites(withIcons, logins);
+    });
+}
+
+void HomeViewController::pollFavorites(bool withIcons, const ForumLogins& logins) {
     DataManager& manager = data();
-    const KeychainCredentials keychain = manager.credentials();
     bool queued = false;
     const Value favorites = DataManager::userDefaults().objectForKey(FavoritesKey);
     for (const Value& favorite : favorites.isArray() ? favorites.array() : Array()) {
@@ -469,9 +486,9 @@ void HomeViewController::updateBadges(bool withIcons) {
             }
         }
         if (!manager.pPollFavorites() || pushedForums_.contains(forumID)) continue;
-        std::optional<Error> userError, passwordError;
-        const Credentials stored = keychain.forumCredentials(id, &userError);
-        if (userError || !stored.isComplete()) continue;
+        auto login = logins.find(id);
+        if (login == logins.end()) continue;
+        const Credentials& stored = login->second;
         const Value record = manager.getForumInfoForForumID(forumID);
         if (!record.isDictionary() || !record["forumURL"].isString() || record["forumURL"].string().empty()) continue;
         std::optional<URL> endpoint = URL::parse(ZDFormDataRequest::forumEndpointURL(record["forumURL"].string()));

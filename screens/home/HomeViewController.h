@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
+#include "core/state/KeychainCredentials.h"
 #include "lattice/launcher/LTLauncherView.h"
 #include "lattice/navigator/LTViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -73,7 +74,8 @@ public:
     // Leaves the open forum: logs out of it and comes back here. A forum
     // reaches it by name ("backPressed:") through its exit address.
     void backPressed(Ref<Object> sender = nullptr);
-    // Starts a poll cycle, cancelling what the last one still runs.
+    // Starts a poll cycle, cancelling what the last one still runs; the
+    // polls go out once the keychain has given the stored logins.
     void updateBadges(bool withIcons);
     // Done while editing, else Refresh.
     void restoreButtons();
@@ -106,6 +108,7 @@ private:
     void queueRequestFinished(NKHTTPRequest& request);
     void queueRequestFailed(NKHTTPRequest& request);
     void queueFinished(NKNetworkQueue& queue);
+    void pollFavorites(bool withIcons, const ForumLogins& logins);
     void doneWithQueue();
     void updateReplyFinished(ZDFormDataRequest& request, const AddonReply& reply);
     void iconReplyFinished(NKHTTPRequest& request);
@@ -117,6 +120,8 @@ private:
     Ref<NKNetworkQueue> queue_;
     std::set<std::int64_t> pushedForums_;
     int totalNotifications_ = 0;
+    // Counts the cycles begun; only the latest one's logins are polled with.
+    int pollCycles_ = 0;
     bool waitingForRefresh_ = false;
     // The polls of this cycle, and the "push" of the cycle that ended while
     // it runs.

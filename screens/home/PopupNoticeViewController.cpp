@@ -63,12 +63,22 @@ void PopupNoticeViewController::viewDidLoad() {
     auto ok = ButtonTableItem::itemCenterButtonText(
         UIAction(self<PopupNoticeViewController>(), &PopupNoticeViewController::okPressed), tr(OKTitle));
     ok->setGray(false);
-    if (rows.empty()) {
-        rows.emplace_back();
-        titles.emplace_back();
-    }
-    rows.back().push_back(ok);
     setDataSource(make<NotificationTableDataSource>(std::move(rows), std::move(titles)));
+
+    // OK sits below the notices rather than after them, so the way out is in
+    // the window however long they run (the first-run notice alone is taller
+    // than a phone's window).
+    okBar_ = make<ButtonTableItemCell>();
+    okBar_->setObject(ok);
+    const Ref<UITableView>& table = tableView();
+    const CGRect bounds = view()->bounds();
+    const CGFloat height = ButtonTableItemCell::tableViewRowHeightForObject(*table, ok);
+    okBar_->setFrame(CGRectMake(0, bounds.size.height - height, bounds.size.width, height));
+    okBar_->setAutoresizingMask(
+        static_cast<UIViewAutoresizing>(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin));
+    okBar_->setBackgroundColor(table->backgroundColor());
+    table->setFrame(CGRectMake(0, 0, bounds.size.width, bounds.size.height - height));
+    view()->addSubview(okBar_);
 }
 
 void PopupNoticeViewController::okPressed() { dismissModalViewControllerAnimated(true); }

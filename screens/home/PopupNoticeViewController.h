@@ -1,4 +1,5 @@
-// PopupNoticeViewController: a modal page of notices closed by one "OK" row.
+// PopupNoticeViewController: a modal page of notices closed by one "OK" row,
+// which stays below the scrolling notices so that it is always in the window.
 //
 // Two kinds: the first-run notice (type FirstRun), which tells where the
 // settings and the push account are and marks this version as launched so
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace zd {
+
+class ButtonTableItemCell;
 
 class PopupNoticeViewController : public LTTableViewController {
 public:
@@ -35,11 +38,14 @@ public:
 
     void viewDidLoad() override;
     void okPressed();
+    // The OK row under the notices.
+    const Ref<ButtonTableItemCell>& okBar() const { return okBar_; }
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
 
 private:
     int type_ = WhatsNew;
     std::vector<ReleaseNotes> changed_;
+    Ref<ButtonTableItemCell> okBar_;
 };
 
 // Presents the what's-new notice over the screen when releases newer than

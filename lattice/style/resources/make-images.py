@@ -440,6 +440,41 @@ png(rows / "forum-icon.png", 24, 24, bubble(True), (46, 110, 214))
 png(rows / "forum-icon-no.png", 24, 24, bubble(False), (140, 140, 140))
 png(rows / "link.png", 24, 24, globe, (46, 110, 214))
 
+
+# The forum screen's tab icons, 30 x 30 masks as tab bars draw them: two
+# speech bubbles, one behind the other (the forum's boards), and a clock
+# (current threads).
+def bubbles_icon(x, y):
+    def balloon(cx, cy, rx, ry, tail_x, tail_dir):
+        body = (x - cx) ** 2 / rx ** 2 + (y - cy) ** 2 / ry ** 2 <= 1
+        # The tail: a small wedge under the balloon, leaning outwards.
+        t = y - (cy + ry * 0.55)
+        tail = 0 <= t <= 6 and abs(x - (tail_x + tail_dir * t * 0.7)) <= 3 * (1 - t / 6)
+        return body or tail
+
+    front = balloon(17.5, 17, 10.5, 7.5, 22, 1)
+    # The front balloon's outline band keeps the two apart where they overlap.
+    front_edge = (x - 17.5) ** 2 / 12 ** 2 + (y - 17) ** 2 / 9 ** 2 <= 1
+    back = balloon(11, 10, 9, 6.5, 7, -1) and not front_edge
+    return front or back
+
+
+def clock_icon(x, y):
+    import math
+    distance = math.hypot(x - 15, y - 15)
+    rim = 10 <= distance <= 13
+    hour = near_segment(x, y, 15, 15, 15, 8, 1.4)
+    minute = near_segment(x, y, 15, 15, 21, 18, 1.2)
+    hub = distance <= 1.8
+    ticks = any(near_segment(x, y, 15 + 8.3 * math.cos(a), 15 + 8.3 * math.sin(a),
+                             15 + 9.6 * math.cos(a), 15 + 9.6 * math.sin(a), 0.8)
+                for a in (0, math.pi / 2, math.pi, 3 * math.pi / 2))
+    return rim or hour or minute or hub or ticks
+
+
+png(rows / "tabForums.png", 30, 30, bubbles_icon, (0, 0, 0))
+png(rows / "tabCurrent.png", 30, 30, clock_icon, (0, 0, 0))
+
 account_tab_images(Path("../../../screens/account/resources"))
 search_tab_images(Path("../../../screens/search/resources"))
 messages = Path("../../../screens/messages/resources")

@@ -128,6 +128,34 @@ TEST_F(ControllerTest, TabsBeyondFiveGoToTheMoreList) {
     EXPECT_EQ(controllers[5]->parentViewController(), app->tabs);
 }
 
+// The More tab draws its own icon, three dots in a row, where a tab without
+// an image shows a plain square.
+TEST_F(ControllerTest, TheMoreTabShowsThreeDots) {
+    std::vector<Ref<UIViewController>> controllers;
+    for (int i = 1; i <= 6; ++i) controllers.push_back(make<LoggingController>("Tab " + std::to_string(i), app->log));
+    app->tabs->setViewControllers(controllers);
+    driver.runUntilIdle();
+    Ref<UIView> more = driver.findView("More");
+    Ref<UIView> plain = driver.findView("Tab 2");
+    ASSERT_TRUE(more && plain);
+    Ref<CGContext> shot = driver.renderScreen();
+    ASSERT_TRUE(driver.savePNG(::testing::TempDir() + "/tab-bar-more.png"));
+    const CGFloat s = shot->scaleFactor();
+    // Samples along the icons' middle line, at the icon's centre (a dot, and
+    // the square's middle), between two dots, and at the outer dots' centres.
+    auto at = [&](const Ref<UIView>& tab, CGFloat dx) {
+        CGRect frame = tab->convertRectToView(tab->bounds(), nullptr);
+        return shot->pixelAt(size_t((CGRectGetMidX(frame) + dx) * s), size_t((frame.origin.y + 19) * s));
+    };
+    const RGBA8 background = at(more, -24);
+    EXPECT_NE(at(more, 0), background) << "the middle dot";
+    EXPECT_NE(at(more, -9), background) << "the left dot";
+    EXPECT_NE(at(more, 9), background) << "the right dot";
+    EXPECT_EQ(at(more, -4.5), background) << "a gap between dots";
+    EXPECT_EQ(at(more, 4.5), background) << "a gap between dots";
+    EXPECT_NE(at(plain, 4.5), background) << "the square of a tab without an image is whole";
+}
+
 namespace {
 class CustomizingLog : public UITabBarControllerDelegate {
 public:

@@ -4,8 +4,12 @@
 #include "screens/account/NotificationSettingsViewController.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
+#include "platform/foundation/DelayedPerform.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITableView.h"
+
+#include <csignal>
+#include <cstdlib>
 
 namespace zd::test {
 namespace {
@@ -145,6 +149,64 @@ TEST_F(NotificationSettingsTest, TheCreateSwitchBringsTheEmailRowAndLoginSendsNo
     EXPECT_TRUE(driver.findView("User Name:"));
     EXPECT_TRUE(findButton("Logout"));
     EXPECT_TRUE(data().pushVerified());
+}
+
+// A keyring that does not answer (stopped here; an unlock prompt waiting on
+// the person does the same) holds up neither the screen nor its loop: the
+// account is stored, and the screen shows it, once the keyring answers.
+TEST_F(NotificationSettingsTest, TheScreenGoesOnWhileTheKeyringDoesNotAnswer) {
+    const char* named = std::getenv("ZD_KEYRING_DAEMON");
+    const pid_t daemon = named ? static_cast<pid_t>(std::atoi(named)) : 0;
+    ASSERT_GT(daemon, 1) << "run through with-keyring-and-display.sh, which names its daemon";
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    fill(*screen, demo_seed::PushAccountName, MemberPassword);
+
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    struct Resume {
+        pid_t daemon;
+        ~Resume() { ::kill(daemon, SIGCONT); }
+    } resume{daemon};
+    ASSERT_TRUE(tapButton("Login"));
+    ASSERT_TRUE(driver.runUntil([&] { return !forum->pushDevices().empty() && screen->loadingView(); }, 20));
+    EXPECT_NE(screen->loadingView()->visibleText().find("Saving..."), std::string::npos);
+    bool served = false;
+    performAfterDelay(nullptr, 0.1, [&] { served = true; });
+    EXPECT_TRUE(driver.runUntil([&] { return served; }, 20)) << "the loop goes on";
+    EXPECT_FALSE(data().usingPush()) << "nothing is known of the keyring yet";
+
+    ::kill(daemon, SIGCONT);
+    ASSERT_TRUE(driver.runUntil([&] { return data().usingPush(); }, 60));
+    settle();
+    EXPECT_FALSE(screen->loadingView());
+    EXPECT_TRUE(driver.findView("User Name:"));
+    EXPECT_TRUE(findButton("Logout"));
+    std::optional<Credentials> stored = storedAccount();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->username, demo_seed::PushAccountName);
+    EXPECT_EQ(alerts(), "");
+}
+
+// A keyring that will not take the account (its collection locked, and no
+// one to answer the unlock prompt): the person is told, and the form stays.
+TEST_F(NotificationSettingsTest, AnAccountTheKeyringCouldNotKeepIsToldToThePerson) {
+    ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
+                          "org.freedesktop.Secret.Service.Lock "
+                          "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
+              0);
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    fill(*screen, demo_seed::PushAccountName, MemberPassword);
+    ASSERT_TRUE(tapButton("Login"));
+    settle();
+    EXPECT_EQ(alerts(), "Push Login Not Saved: The keyring did not keep your push user name and password, so this "
+                        "device is not logged in to the push notification service. Unlock the keyring and log in "
+                        "again.\n");
+    EXPECT_TRUE(driver.savePNG(outputPath("push-not-saved.png")));
+    EXPECT_TRUE(press("OK"));
+    EXPECT_FALSE(data().usingPush());
+    EXPECT_FALSE(screen->loadingView());
+    EXPECT_TRUE(findButton("Login"));
 }
 
 TEST_F(NotificationSettingsTest, ANewAccountIsShownUnverified) {

@@ -10,8 +10,10 @@
 #include "lattice/navigator/LTViewController.h"
 #include "lattice/views/ProgressHUD.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
@@ -25,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace zd {
@@ -291,10 +295,52 @@ TEST_F(ForumTabBarTest, AStoredLoginLogsInAndTheTabsFollow) {
     EXPECT_EQ(lastLogin()["password"].stringValue(), "(removed)") << "sent, and kept from the log";
     EXPECT_EQ(tabs->tabKeys(), (std::vector<std::string>{"forums", "current", "pms", "subs", "online"}));
     EXPECT_EQ(tabs->viewControllers().front()->tabBarItem()->title(), "Forums");
+    // The forum screen's tabs carry icons of their own, not the stand-in square.
+    for (size_t tab : {0, 1}) {
+        const Ref<UIImage>& image = tabs->viewControllers()[tab]->tabBarItem()->image();
+        ASSERT_TRUE(image) << tabs->tabKeys()[tab];
+        EXPECT_EQ(image->size().width, 30);
+        EXPECT_EQ(image->size().height, 30);
+    }
     EXPECT_TRUE(storedLogin(demo_seed::DirectoryForumID).isComplete());
     driver->runFor(0.5);
     EXPECT_LT(tabs->hud()->alpha(), 0.05) << "the overlay went";
     EXPECT_TRUE(driver->savePNG(outputPath("forum-tabs.png")));
+}
+
+// A keyring that does not answer (stopped here; an unlock prompt waiting on
+// the person does the same) holds up neither the screen nor its loop: the
+// overlay shows, and the login goes out once the keyring answers.
+TEST_F(ForumTabBarTest, TheScreenGoesOnWhileTheKeyringDoesNotAnswer) {
+    const char* named = std::getenv("ZD_KEYRING_DAEMON");
+    const pid_t daemon = named ? static_cast<pid_t>(std::atoi(named)) : 0;
+    ASSERT_GT(daemon, 1) << "run through with-keyring.sh, which names its daemon";
+    storeForum(demo_seed::DirectoryForumID);
+    storeLogin(demo_seed::DirectoryForumID, demo_seed::MemberName, "harbour-demo");
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    struct Resume {
+        pid_t daemon;
+        ~Resume() { ::kill(daemon, SIGCONT); }
+    } resume{daemon};
+
+    auto tabs = std::dynamic_pointer_cast<ForumTabBarController>(navigator->openURLAction(
+        LTURLAction::actionWithURLPath("zd://forumTabBar/" + std::to_string(demo_seed::DirectoryForumID))
+            ->applyAnimated(false)));
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(runUntil([&] { return driver->viewControllerStack().back() == tabs; }, 20));
+    EXPECT_TRUE(tabs->hud()->showStarted());
+    EXPECT_EQ(tabs->hud()->labelText(), "Loading...");
+    bool served = false;
+    performAfterDelay(nullptr, 0.1, [&] { served = true; });
+    EXPECT_TRUE(runUntil([&] { return served; }, 20)) << "the loop goes on";
+    EXPECT_TRUE(lastLogin().isNull()) << "nothing sent before the login is read";
+
+    ::kill(daemon, SIGCONT);
+    ASSERT_TRUE(runUntil([&] { return !lastLogin().isNull() && tabs->requests().empty(); }, 20));
+    ASSERT_TRUE(settled(tabs));
+    EXPECT_EQ(lastLogin()["username"].stringValue(), demo_seed::MemberName);
+    EXPECT_TRUE(DataManager::sharedDataManager()->loggedIn());
+    EXPECT_FALSE(tabs->tabKeys().empty());
 }
 
 TEST_F(ForumTabBarTest, WithoutACompleteLoginTheForumOpensForAGuest) {

@@ -18,6 +18,7 @@
 #include "net/NKNetworkQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/CGImage.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -400,6 +402,36 @@ TEST_F(HomeScreenTest, APollAsksEachForumWithALoginOnceAndReportsTheTotal) {
     EXPECT_EQ(devices[0].notices, home->totalNotifications());
     EXPECT_EQ(rightButton(*home), "Refresh");
     EXPECT_EQ(alerts(), "") << "the push account is verified";
+}
+
+// A keyring that does not answer (stopped here; an unlock prompt waiting on
+// the person does the same) holds up neither the screen nor its loop: the
+// cycle waits, and polls with the logins once the keyring answers.
+TEST_F(HomeScreenTest, TheScreenGoesOnWhileTheKeyringDoesNotAnswer) {
+    const char* named = std::getenv("ZD_KEYRING_DAEMON");
+    const pid_t daemon = named ? static_cast<pid_t>(std::atoi(named)) : 0;
+    ASSERT_GT(daemon, 1) << "run through with-keyring.sh, which names its daemon";
+    storeTwoSites();
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    struct Resume {
+        pid_t daemon;
+        ~Resume() { ::kill(daemon, SIGCONT); }
+    } resume{daemon};
+
+    navigator->openURLAction(LTURLAction::actionWithURLPath("zd://home"));
+    auto home = std::dynamic_pointer_cast<HomeViewController>(navigator->URLMap()->objectForURL("zd://home"));
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(driver->runUntil(
+        [&] { return driver->viewControllerStack().back() == home && rightButton(*home) == "activity"; }, 20));
+    bool served = false;
+    performAfterDelay(nullptr, 0.1, [&] { served = true; });
+    EXPECT_TRUE(driver->runUntil([&] { return served; }, 20)) << "the loop goes on";
+    EXPECT_TRUE(requests("get_new_updates").empty()) << "no login read yet";
+
+    ::kill(daemon, SIGCONT);
+    waitForPoll(*home);
+    EXPECT_EQ(requests("get_new_updates").size(), 2u) << "one per forum with a stored login";
+    EXPECT_EQ(rightButton(*home), "Refresh");
 }
 
 TEST_F(HomeScreenTest, ANewCycleIsNotEndedByTheLastCyclesPush) {

@@ -43,33 +43,52 @@ TEST_F(PopupNoticeTest, TheFirstRunNoticeTellsWhereTheSettingsAreAndMarksTheVers
     EXPECT_NE(push.find("tap the \"Settings\" icon on the Home Page."), std::string::npos) << push;
     EXPECT_NE(push.find("minute.\n\nOnce this account is created, the forums you add as favorites"), std::string::npos);
     EXPECT_EQ(std::count(push.begin(), push.end(), '\n'), 6) << "four paragraphs";
-    EXPECT_TRUE(std::dynamic_pointer_cast<ButtonTableItem>(rows.items()[1].back()));
+    EXPECT_EQ(rows.items()[1].size(), 1u) << "OK is not among the notices";
     EXPECT_EQ(data().userDefaults().stringForKey(preference_keys::LastLaunchedVersion), Bundle::main().shortVersion());
     EXPECT_TRUE(driver.savePNG(outputPath("notice-first-run.png")));
 }
 
-// Scrolled to its end, the notice shows all of its OK button inside the
-// window, with the table's margin below it.
-TEST_F(PopupNoticeTest, TheOKButtonIsWhollyInTheWindowAtTheEnd) {
-    auto notice = make<PopupNoticeViewController>();
-    notice->setType(PopupNoticeViewController::FirstRun);
-    // Sliding up, as the home screen shows it.
-    top<StartScreen>()->presentModalViewController(notice, true);
-    ASSERT_TRUE(driver.runUntil([&] { return top<PopupNoticeViewController>() == notice; }));
-    driver.runUntilIdle();
-    const Ref<UITableView>& table = notice->tableView();
-    table->setContentOffset(CGPointMake(0, std::max<CGFloat>(0, table->contentSize().height - table->bounds().size.height)));
-    driver.runUntilIdle();
-    EXPECT_TRUE(driver.savePNG(outputPath("notice-first-run-end.png")));
-
-    Ref<UIView> ok = findButton(PopupNoticeViewController::OKTitle);
-    ASSERT_TRUE(ok);
-    CGRect button = ok->convertRectToView(ok->bounds(), nullptr);
-    CGRect window = notice->view()->window()->bounds();
-    EXPECT_LE(CGRectGetMaxY(button), CGRectGetMaxY(window)) << "the button ends below the window's edge";
-    EXPECT_GE(CGRectGetMinY(button), CGRectGetMinY(window) + 20) << "the button sits under the status bar";
-    EXPECT_TRUE(tapButton(PopupNoticeViewController::OKTitle));
-    EXPECT_FALSE(top<PopupNoticeViewController>());
+// As it opens, unscrolled, and scrolled to its end, the notice shows all of
+// its OK button inside the window and clear of the scrolling notices; the
+// notices above it scroll on their own. The first-run notice is taller than
+// a phone's window; a long what's-new notice too.
+TEST_F(PopupNoticeTest, TheOKButtonIsWhollyInTheWindowWithoutScrolling) {
+    for (int type : {PopupNoticeViewController::FirstRun, PopupNoticeViewController::WhatsNew}) {
+        SCOPED_TRACE(type);
+        auto notice = make<PopupNoticeViewController>();
+        notice->setType(type);
+        if (type == PopupNoticeViewController::WhatsNew)
+            notice->setChanged({{"2.0", std::vector<std::string>(12, "A change that takes a line or two to tell.")}});
+        // Sliding up, as the home screen shows it.
+        top<StartScreen>()->presentModalViewController(notice, true);
+        ASSERT_TRUE(driver.runUntil([&] { return top<PopupNoticeViewController>() == notice; }));
+        driver.runUntilIdle();
+        const Ref<UITableView>& table = notice->tableView();
+        ASSERT_GT(table->contentSize().height, table->bounds().size.height) << "the notices need scrolling";
+        if (type == PopupNoticeViewController::FirstRun) {
+            EXPECT_TRUE(driver.savePNG(outputPath("notice-first-run-opened.png")));
+        }
+        const CGRect window = notice->view()->window()->bounds();
+        EXPECT_EQ(window.size.width, 320);
+        EXPECT_EQ(window.size.height, 480);
+        for (bool scrolled : {false, true}) {
+            SCOPED_TRACE(scrolled ? "scrolled to the end" : "as it opened");
+            if (scrolled) {
+                table->setContentOffset(
+                    CGPointMake(0, std::max<CGFloat>(0, table->contentSize().height - table->bounds().size.height)));
+                driver.runUntilIdle();
+            }
+            Ref<UIView> ok = findButton(PopupNoticeViewController::OKTitle);
+            ASSERT_TRUE(ok);
+            CGRect button = ok->convertRectToView(ok->bounds(), nullptr);
+            CGRect notices = table->convertRectToView(table->bounds(), nullptr);
+            EXPECT_LE(CGRectGetMaxY(button), CGRectGetMaxY(window) - 5) << "the button ends at the window's edge";
+            EXPECT_GE(CGRectGetMinY(button), CGRectGetMaxY(notices)) << "the notices run under the button";
+            EXPECT_GE(CGRectGetMinY(notices), CGRectGetMinY(window) + 20) << "the notices sit under the status bar";
+        }
+        EXPECT_TRUE(tapButton(PopupNoticeViewController::OKTitle));
+        EXPECT_TRUE(driver.runUntil([&] { return !top<PopupNoticeViewController>(); }));
+    }
 }
 
 TEST_F(PopupNoticeTest, WhatsNewListsEachNewerReleaseAndOKCloses) {
@@ -84,8 +103,10 @@ TEST_F(PopupNoticeTest, WhatsNewListsEachNewerReleaseAndOKCloses) {
     ASSERT_EQ(rows.items().size(), 3u);
     EXPECT_EQ(rows.items()[0].size(), 3u);
     EXPECT_EQ(textOf(rows.items()[2][0]), "Signatures can be shown under posts, and your own added to what you write.");
-    auto ok = std::dynamic_pointer_cast<ButtonTableItem>(rows.items()[2].back());
-    ASSERT_TRUE(ok) << "the OK row ends the third section";
+    EXPECT_EQ(rows.items()[2].size(), 1u) << "OK is not among the notices";
+    ASSERT_TRUE(notice->okBar());
+    auto ok = std::dynamic_pointer_cast<ButtonTableItem>(notice->okBar()->object());
+    ASSERT_TRUE(ok) << "the OK row is under the notices";
     EXPECT_EQ(ok->cButtonText(), PopupNoticeViewController::OKTitle);
     EXPECT_FALSE(ok->gray());
 
