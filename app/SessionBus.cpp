@@ -2,11 +2,11 @@
 
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SpawnProgram.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-
-extern char** environ;
 
 namespace zd {
 namespace {
@@ -75,33 +73,11 @@ std::unique_ptr<SessionBus> SessionBus::startIfNeeded() {
 
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return nullptr;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-    // The bus starts with no signal blocked and the stop signals at their
-    // default action, whatever the program keeps blocked for itself, and in
-    // a process group of its own: the services it starts join the group, so
-    // one signal to the group ends them all.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, stopSignals;
-    sigemptyset(&none);
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    char program[] = "dbus-daemon";
-    char session[] = "--session";
-    char noFork[] = "--nofork";
-    char printAddress[] = "--print-address=1";
-    char* argv[] = {program, session, noFork, printAddress, nullptr};
+    // In a process group of its own: the services the bus starts join the
+    // group, so one signal to the group ends them all.
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    int error = spawnProgram({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, &pid,
+                             {.ownProcessGroup = true, .standardOutput = pipe[1]});
     ::close(pipe[1]);
     if (error != 0) {
         ::close(pipe[0]);

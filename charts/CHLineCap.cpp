@@ -3,11 +3,14 @@
 #include "charts/CHCoderExtensions.h"
 #include "charts/CHFill.h"
 #include "charts/CHLineStyle.h"
+#include "charts/detail/CHShapes.h"
 #include "platform/graphics/CGContext.h"
 
 #include <cmath>
 
 namespace zd {
+
+using namespace detail;
 
 namespace {
 
@@ -16,31 +19,7 @@ const bool registered = (NSCoder::registerClass("CHLineCap", [](NSCoder& coder) 
                          }),
                          true);
 
-void polygon(CGPath& path, std::initializer_list<std::pair<float, float>> points) {
-    bool first = true;
-    for (auto [x, y] : points) {
-        if (first) path.moveToPoint(x, y);
-        else path.addLineToPoint(x, y);
-        first = false;
-    }
-}
-
-void segment(CGPath& path, float x1, float y1, float x2, float y2) {
-    path.moveToPoint(x1, y1);
-    path.addLineToPoint(x2, y2);
-}
-
 } // namespace
-
-CGPath CHScaledCustomPath(const CGPath& custom, float halfWidth, float halfHeight) {
-    CGPath path;
-    CGRect box = custom.boundingBox();
-    if (CGRectIsNull(box) || box.size.width == 0 || box.size.height == 0) return path;
-    float sx = 2 * halfWidth / float(box.size.width), sy = 2 * halfHeight / float(box.size.height);
-    CGAffineTransform m = CGAffineTransformMake(sx, 0, 0, sy, -halfWidth, -halfHeight);
-    path.addPath(custom, &m);
-    return path;
-}
 
 CHLineCap::CHLineCap() : lineStyle_(CHLineStyle::lineStyle()) { (void)registered; }
 
@@ -94,51 +73,26 @@ const CGPath& CHLineCap::cachedLineCapPath() const {
 
 CGPath CHLineCap::newLineCapPath() const {
     // Single precision, as the chart's geometry.
-    float width = float(size_.width), height = float(size_.height);
-    float hw = width / 2, hh = height / 2;
+    float hw = float(size_.width) / 2, hh = float(size_.height) / 2;
     CGPath path;
     switch (lineCapType_) {
-    case CHLineCapTypeOpenArrow: polygon(path, {{-hw, -hh}, {0, 0}, {hw, -hh}}); break;
+    case CHLineCapTypeOpenArrow: CHAddPolyline(path, {{-hw, -hh}, {0, 0}, {hw, -hh}}); break;
     case CHLineCapTypeSolidArrow:
-        polygon(path, {{-hw, -hh}, {0, 0}, {hw, -hh}});
+        CHAddPolyline(path, {{-hw, -hh}, {0, 0}, {hw, -hh}});
         path.closeSubpath();
         break;
     case CHLineCapTypeSweptArrow:
-        polygon(path, {{-hw, -hh}, {0, 0}, {hw, -hh}, {0, -0.375f * height}});
+        CHAddPolyline(path, {{-hw, -hh}, {0, 0}, {hw, -hh}, {0, -0.375f * float(size_.height)}});
         path.closeSubpath();
         break;
-    case CHLineCapTypeRectangle: path.addRect(CGRectMake(-hw, -hh, width, height)); break;
-    case CHLineCapTypeEllipse: path.addEllipseInRect(CGRectMake(-hw, -hh, width, height)); break;
-    case CHLineCapTypeDiamond:
-        polygon(path, {{0, hh}, {hw, 0}, {0, -hh}, {-hw, 0}});
-        path.closeSubpath();
-        break;
-    case CHLineCapTypePentagon:
-        polygon(path, {{0, hh},
-                       {0.95105654f * hw, 0.309017f * hh},
-                       {0.58778524f * hw, -0.809017f * hh},
-                       {-0.58778524f * hw, -0.809017f * hh},
-                       {-0.95105654f * hw, 0.309017f * hh}});
-        path.closeSubpath();
-        break;
-    case CHLineCapTypeHexagon: {
-        float e = 0.8660254f * hw;
-        polygon(path, {{0, hh}, {e, hh / 2}, {e, -hh / 2}, {0, -hh}, {-e, -hh / 2}, {-e, hh / 2}});
-        path.closeSubpath();
-        break;
-    }
-    case CHLineCapTypeBar: segment(path, hw, 0, -hw, 0); break;
-    case CHLineCapTypeCross:
-        segment(path, -hw, hh, hw, -hh);
-        segment(path, hw, hh, -hw, -hh);
-        break;
-    case CHLineCapTypeSnow: {
-        float e = 0.8660254f * hw;
-        segment(path, 0, hh, 0, -hh);
-        segment(path, e, -hh / 2, -e, hh / 2);
-        segment(path, -e, -hh / 2, e, hh / 2);
-        break;
-    }
+    case CHLineCapTypeRectangle: return CHShapePath(CHShape::Rectangle, size_);
+    case CHLineCapTypeEllipse: return CHShapePath(CHShape::Ellipse, size_);
+    case CHLineCapTypeDiamond: return CHShapePath(CHShape::Diamond, size_);
+    case CHLineCapTypePentagon: return CHShapePath(CHShape::Pentagon, size_);
+    case CHLineCapTypeHexagon: return CHShapePath(CHShape::Hexagon, size_);
+    case CHLineCapTypeBar: return CHShapePath(CHShape::Bar, size_);
+    case CHLineCapTypeCross: return CHShapePath(CHShape::Cross, size_);
+    case CHLineCapTypeSnow: return CHShapePath(CHShape::Snow, size_);
     case CHLineCapTypeCustom:
         if (customLineCapPath_) path = CHScaledCustomPath(*customLineCapPath_, hw, hh);
         break;
@@ -162,28 +116,11 @@ void CHLineCap::renderAsVectorInContext(CGContext& context, CGPoint point, CGPoi
     if (!fill && !style) return;
     // A custom outline that could not be scaled draws nothing at all.
     if (lineCapType_ == CHLineCapTypeCustom && path.isEmpty() && customLineCapPath_) return;
-    float hw = float(size_.width) / 2, hh = float(size_.height) / 2;
 
     context.saveGState();
     context.translateCTM(point.x, point.y);
     context.rotateCTM(std::atan2(float(direction.y), float(direction.x)) - 1.5707964f);
-    if (fill) {
-        context.saveGState();
-        if (!path.isEmpty()) {
-            context.beginPath();
-            context.addPath(path);
-            if (usesEvenOddClipRule_) context.eoClip();
-            else context.clip();
-        }
-        fill->fillRect(CGRectMake(-hw, -hh, size_.width, size_.height), context);
-        context.restoreGState();
-    }
-    if (style) {
-        style->setLineStyleInContext(context);
-        context.beginPath();
-        context.addPath(path);
-        context.strokePath();
-    }
+    CHPaintShape(context, path, size_, fill, style, usesEvenOddClipRule_);
     context.restoreGState();
 }
 

@@ -94,10 +94,4 @@ private:
     bool usesEvenOddClipRule_ = false;
 };
 
-// The custom outline scaled into a size and centred as caps and symbols
-// place it: scaled by size ÷ its bounding box, moved by half the size. An
-// outline whose bounding box has no width or no height cannot be scaled
-// into the size and gives an empty path.
-CGPath CHScaledCustomPath(const CGPath& custom, float halfWidth, float halfHeight);
-
 } // namespace zd

@@ -2,9 +2,9 @@
 
 #include "charts/CHCoderExtensions.h"
 #include "charts/CHFill.h"
-#include "charts/CHLineCap.h"
 #include "charts/CHLineStyle.h"
 #include "charts/CHShadow.h"
+#include "charts/detail/CHShapes.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGLayer.h"
 
@@ -12,27 +12,14 @@
 
 namespace zd {
 
+using namespace detail;
+
 namespace {
 
 const bool registered = (NSCoder::registerClass("CHPlotSymbol", [](NSCoder& coder) -> Ref<Object> {
                              return CHPlotSymbol::initWithCoder(coder);
                          }),
                          true);
-
-void closedPolygon(CGPath& path, std::initializer_list<std::pair<float, float>> points) {
-    bool first = true;
-    for (auto [x, y] : points) {
-        if (first) path.moveToPoint(x, y);
-        else path.addLineToPoint(x, y);
-        first = false;
-    }
-    path.closeSubpath();
-}
-
-void segment(CGPath& path, float x1, float y1, float x2, float y2) {
-    path.moveToPoint(x1, y1);
-    path.addLineToPoint(x2, y2);
-}
 
 enum class Paint { Nothing, StrokeOnly, FillAndStroke };
 
@@ -110,18 +97,18 @@ const CGPath& CHPlotSymbol::cachedSymbolPath() const {
 }
 
 CGPath CHPlotSymbol::newSymbolPath() const {
-    float width = float(size_.width), height = float(size_.height);
-    float hw = width / 2, hh = height / 2;
+    float hw = float(size_.width) / 2, hh = float(size_.height) / 2;
     CGPath path;
     switch (symbolType_) {
-    case CHPlotSymbolKindRectangle: path.addRect(CGRectMake(-hw, -hh, width, height)); break;
-    case CHPlotSymbolKindEllipse: path.addEllipseInRect(CGRectMake(-hw, -hh, width, height)); break;
-    case CHPlotSymbolKindDiamond: closedPolygon(path, {{0, hh}, {hw, 0}, {0, -hh}, {-hw, 0}}); break;
+    case CHPlotSymbolKindRectangle: return CHShapePath(CHShape::Rectangle, size_);
+    case CHPlotSymbolKindEllipse: return CHShapePath(CHShape::Ellipse, size_);
+    case CHPlotSymbolKindDiamond: return CHShapePath(CHShape::Diamond, size_);
     case CHPlotSymbolKindTriangle:
-        closedPolygon(path, {{0, hh}, {0.8660254f * hw, -0.5f * hh}, {-0.8660254f * hw, -0.5f * hh}});
+        CHAddPolyline(path, {{0, hh}, {0.8660254f * hw, -0.5f * hh}, {-0.8660254f * hw, -0.5f * hh}});
+        path.closeSubpath();
         break;
     case CHPlotSymbolKindStar:
-        closedPolygon(path, {{0, hh},
+        CHAddPolyline(path, {{0, hh},
                              {0.2245140f * hw, 0.3090170f * hh},
                              {0.9510565f * hw, 0.3090170f * hh},
                              {0.3632713f * hw, -0.1180340f * hh},
@@ -131,35 +118,19 @@ CGPath CHPlotSymbol::newSymbolPath() const {
                              {-0.3632713f * hw, -0.1180340f * hh},
                              {-0.9510565f * hw, 0.3090170f * hh},
                              {-0.2245140f * hw, 0.3090170f * hh}});
+        path.closeSubpath();
         break;
-    case CHPlotSymbolKindPentagon:
-        closedPolygon(path, {{0, hh},
-                             {0.9510565f * hw, 0.3090170f * hh},
-                             {0.5877852f * hw, -0.8090170f * hh},
-                             {-0.5877852f * hw, -0.8090170f * hh},
-                             {-0.9510565f * hw, 0.3090170f * hh}});
-        break;
-    case CHPlotSymbolKindHexagon: {
-        float e = static_cast<float>(double(hw) * 0.86602540378);
-        closedPolygon(path, {{0, hh}, {e, 0.5f * hh}, {e, -0.5f * hh}, {0, -hh}, {-e, -0.5f * hh}, {-e, 0.5f * hh}});
-        break;
-    }
-    case CHPlotSymbolKindCross:
-        segment(path, -hw, hh, hw, -hh);
-        segment(path, hw, hh, -hw, -hh);
-        break;
+    case CHPlotSymbolKindPentagon: return CHShapePath(CHShape::Pentagon, size_);
+    case CHPlotSymbolKindHexagon: return CHShapePath(CHShape::Hexagon, size_);
+    case CHPlotSymbolKindCross: return CHShapePath(CHShape::Cross, size_);
     case CHPlotSymbolKindPlus:
-        segment(path, 0, hh, 0, -hh);
-        segment(path, -hw, 0, hw, 0);
+        path.moveToPoint(0, hh);
+        path.addLineToPoint(0, -hh);
+        path.moveToPoint(-hw, 0);
+        path.addLineToPoint(hw, 0);
         break;
-    case CHPlotSymbolKindDash: segment(path, hw, 0, -hw, 0); break;
-    case CHPlotSymbolKindSnow: {
-        float e = 0.8660254f * hw;
-        segment(path, 0, hh, 0, -hh);
-        segment(path, e, -0.5f * hh, -e, 0.5f * hh);
-        segment(path, -e, -0.5f * hh, e, 0.5f * hh);
-        break;
-    }
+    case CHPlotSymbolKindDash: return CHShapePath(CHShape::Bar, size_);
+    case CHPlotSymbolKindSnow: return CHShapePath(CHShape::Snow, size_);
     case CHPlotSymbolKindCustom:
         if (customSymbolPath_) path = CHScaledCustomPath(*customSymbolPath_, hw, hh);
         break;
@@ -177,29 +148,12 @@ void CHPlotSymbol::renderAsVectorInContext(CGContext& context, CGPoint center, C
     const CHFill* fill = paint == Paint::FillAndStroke ? fill_.get() : nullptr;
     const CHLineStyle* style = lineStyle_.get();
     if (!fill && !style) return;
-    float hw = float(size_.width) / 2, hh = float(size_.height) / 2;
 
     context.saveGState();
     context.translateCTM(center.x, center.y);
     context.scaleCTM(scale, scale);
     if (shadow_) shadow_->setShadowInContext(context);
-    if (fill) {
-        context.saveGState();
-        if (!path.isEmpty()) {
-            context.beginPath();
-            context.addPath(path);
-            if (usesEvenOddClipRule_) context.eoClip();
-            else context.clip();
-        }
-        fill->fillRect(CGRectMake(-hw, -hh, size_.width, size_.height), context);
-        context.restoreGState();
-    }
-    if (style) {
-        style->setLineStyleInContext(context);
-        context.beginPath();
-        context.addPath(path);
-        context.strokePath();
-    }
+    CHPaintShape(context, path, size_, fill, style, usesEvenOddClipRule_);
     context.restoreGState();
 }
 

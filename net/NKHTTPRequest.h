@@ -523,6 +523,10 @@ private:
     // picks the fields.
     void resumeWithKnownAuthentication(bool proxy);
     bool applySessionEntry(bool proxy);
+    // The credentials and the delegate of the server's challenge, or of
+    // the proxy's.
+    bool applyChallengeCredentials(const Value& credentials, bool proxy);
+    bool askDelegate(bool proxy);
     void performOnRequestThread(std::function<void()> fn);
     void updateProgressIndicators();
     void updateUploadProgress();

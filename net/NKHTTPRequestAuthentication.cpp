@@ -76,6 +76,11 @@ std::string percentDecoded(const std::string& text) {
     return out;
 }
 
+// The session store of a server's credentials, or of a proxy's.
+std::vector<NKSessionCredentials>& sessionStore(bool proxy) {
+    return proxy ? globals().sessionProxyCredentials : globals().sessionCredentials;
+}
+
 void storeEntry(std::vector<NKSessionCredentials>& store, NKSessionCredentials entry) {
     std::lock_guard lock(globals().sessionCredentialsLock);
     std::erase_if(store, [&](const NKSessionCredentials& e) { return e.credentials == entry.credentials; });
@@ -236,49 +241,42 @@ Value NKHTTPRequest::findProxyCredentials() {
 
 // ---- Applying
 
-bool NKHTTPRequest::applyCredentials(const Value& credentials) {
-    RequestCredentials& c = d_->credentials;
-    ++c.authenticationRetryCount;
-    if (!hasUserAndPassword(credentials) || !c.requestAuthentication || !d_->description.message) return false;
-    if (!c.requestAuthentication->apply(*d_->description.message, std::string(credentials[NKCredentialUsernameKey].string()),
-                                        std::string(credentials[NKCredentialPasswordKey].string()))) {
-        removeAuthenticationCredentialsFromSessionStore(credentials);
-        return false;
-    }
-    if (c.useKeychainPersistence) saveCredentialsToKeychain(credentials);
-    if (c.useSessionPersistence) {
-        NKSessionCredentials entry;
-        entry.authentication = c.requestAuthentication;
-        entry.credentials = credentials;
-        entry.url = d_->description.url;
-        entry.authenticationScheme = c.authenticationScheme;
-        if (!c.authenticationRealm.empty()) entry.authenticationRealm = c.authenticationRealm;
-        storeAuthenticationCredentialsInSessionStore(std::move(entry));
-    }
-    c.requestCredentials = credentials;
-    return true;
-}
+bool NKHTTPRequest::applyCredentials(const Value& credentials) { return applyChallengeCredentials(credentials, false); }
 
 bool NKHTTPRequest::applyProxyCredentials(const Value& credentials) {
+    return applyChallengeCredentials(credentials, true);
+}
+
+bool NKHTTPRequest::applyChallengeCredentials(const Value& credentials, bool proxy) {
     RequestCredentials& c = d_->credentials;
-    ++c.proxyAuthenticationRetryCount;
-    if (!hasUserAndPassword(credentials) || !c.proxyAuthentication || !d_->description.message) return false;
-    if (!c.proxyAuthentication->apply(*d_->description.message, std::string(credentials[NKCredentialUsernameKey].string()),
-                                      std::string(credentials[NKCredentialPasswordKey].string()))) {
-        removeProxyAuthenticationCredentialsFromSessionStore(credentials);
+    ++(proxy ? c.proxyAuthenticationRetryCount : c.authenticationRetryCount);
+    const std::shared_ptr<HTTPAuthentication>& authentication = proxy ? c.proxyAuthentication : c.requestAuthentication;
+    if (!hasUserAndPassword(credentials) || !authentication || !d_->description.message) return false;
+    if (!authentication->apply(*d_->description.message, std::string(credentials[NKCredentialUsernameKey].string()),
+                               std::string(credentials[NKCredentialPasswordKey].string()))) {
+        removeEntry(sessionStore(proxy), credentials);
         return false;
     }
-    if (c.useKeychainPersistence) saveProxyCredentialsToKeychain(credentials);
+    if (c.useKeychainPersistence) {
+        if (proxy) saveProxyCredentialsToKeychain(credentials);
+        else saveCredentialsToKeychain(credentials);
+    }
     if (c.useSessionPersistence) {
         NKSessionCredentials entry;
-        entry.authentication = c.proxyAuthentication;
+        entry.authentication = authentication;
         entry.credentials = credentials;
-        entry.host = c.proxyHost;
-        entry.port = c.proxyPort;
-        entry.authenticationScheme = c.proxyAuthenticationScheme;
-        storeProxyAuthenticationCredentialsInSessionStore(std::move(entry));
+        if (proxy) {
+            entry.host = c.proxyHost;
+            entry.port = c.proxyPort;
+            entry.authenticationScheme = c.proxyAuthenticationScheme;
+        } else {
+            entry.url = d_->description.url;
+            entry.authenticationScheme = c.authenticationScheme;
+            if (!c.authenticationRealm.empty()) entry.authenticationRealm = c.authenticationRealm;
+        }
+        storeEntry(sessionStore(proxy), std::move(entry));
     }
-    c.proxyCredentials = credentials;
+    (proxy ? c.proxyCredentials : c.requestCredentials) = credentials;
     return true;
 }
 
@@ -298,31 +296,16 @@ bool NKHTTPRequest::applySessionEntry(bool proxy) {
     std::optional<NKSessionCredentials> entry =
         proxy ? findSessionProxyAuthenticationCredentials() : findSessionAuthenticationCredentials();
     if (!entry) return false;
-    return proxy ? applyProxyCredentials(entry->credentials) : applyCredentials(entry->credentials);
+    return applyChallengeCredentials(entry->credentials, proxy);
 }
 
 // ---- Asking
 
-bool NKHTTPRequest::askDelegateForCredentials() {
-    Ref<Object> target;
-    {
-        std::lock_guard lock(d_->run.lock);
-        target = std::dynamic_pointer_cast<Object>(d_->listeners.delegate.lock());
-        if (!target) target = d_->listeners.queue;
-    }
-    auto* asked = dynamic_cast<NKHTTPAuthenticationDelegate*>(target.get());
-    if (!asked || !asked->respondsToAuthenticationNeeded(false)) return false;
-    Ref<NKHTTPRequest> request = self<NKHTTPRequest>();
-    auto call = [target, asked, request] { asked->authenticationNeededForRequest(*request); };
-    if (isMainThread()) {
-        call();
-    } else {
-        performOnMainThread(call);
-    }
-    return true;
-}
+bool NKHTTPRequest::askDelegateForCredentials() { return askDelegate(false); }
 
-bool NKHTTPRequest::askDelegateForProxyCredentials() {
+bool NKHTTPRequest::askDelegateForProxyCredentials() { return askDelegate(true); }
+
+bool NKHTTPRequest::askDelegate(bool proxy) {
     Ref<Object> target;
     {
         std::lock_guard lock(d_->run.lock);
@@ -330,9 +313,12 @@ bool NKHTTPRequest::askDelegateForProxyCredentials() {
         if (!target) target = d_->listeners.queue;
     }
     auto* asked = dynamic_cast<NKHTTPAuthenticationDelegate*>(target.get());
-    if (!asked || !asked->respondsToAuthenticationNeeded(true)) return false;
+    if (!asked || !asked->respondsToAuthenticationNeeded(proxy)) return false;
     Ref<NKHTTPRequest> request = self<NKHTTPRequest>();
-    auto call = [target, asked, request] { asked->proxyAuthenticationNeededForRequest(*request); };
+    auto call = [target, asked, request, proxy] {
+        if (proxy) asked->proxyAuthenticationNeededForRequest(*request);
+        else asked->authenticationNeededForRequest(*request);
+    };
     if (isMainThread()) {
         call();
     } else {
@@ -425,12 +411,9 @@ void NKHTTPRequest::resumeWithKnownAuthentication(bool proxy) {
     std::string& scheme = proxy ? c.proxyAuthenticationScheme : c.authenticationScheme;
     std::string& realm = proxy ? c.proxyAuthenticationRealm : c.authenticationRealm;
     Value& applied = proxy ? c.proxyCredentials : c.requestCredentials;
-    auto apply = [&](const Value& credentials) {
-        return proxy ? applyProxyCredentials(credentials) : applyCredentials(credentials);
-    };
+    auto apply = [&](const Value& credentials) { return applyChallengeCredentials(credentials, proxy); };
     auto askSomeone = [&] {
-        return proxy ? askDelegateForProxyCredentials() || showProxyAuthenticationDialog()
-                     : askDelegateForCredentials() || showAuthenticationDialog();
+        return askDelegate(proxy) || (proxy ? showProxyAuthenticationDialog() : showAuthenticationDialog());
     };
     const char* applyFailure = proxy ? "Failed to apply proxy credentials to request"
                                      : "Failed to apply credentials to request";
@@ -466,11 +449,7 @@ void NKHTTPRequest::resumeWithKnownAuthentication(bool proxy) {
                                why == HTTPAuthentication::Failure::BadUsername)) {
             std::unique_lock delegateLock(globals().delegateAuthenticationLock);
             if (!applied.isNull()) {
-                if (proxy) {
-                    removeProxyAuthenticationCredentialsFromSessionStore(applied);
-                } else {
-                    removeAuthenticationCredentialsFromSessionStore(applied);
-                }
+                removeEntry(sessionStore(proxy), applied);
                 applied = Value();
             }
             if (d_->run.error || isCancelled()) return;

@@ -61,6 +61,35 @@ TEST(LineCap, ShapesAsPointLists) {
     EXPECT_FLOAT_EQ(float(pointsOf(hexagon->cachedLineCapPath())[1].x), 0.8660254f * 5);
 }
 
+// The kinds both draw come out the same, to the bit, at a size that is
+// not square, so that an axis's cap matches the plot's symbols.
+TEST(LineCap, SharedKindsMatchThePlotSymbols) {
+    struct Case {
+        Ref<CHLineCap> cap;
+        Ref<CHPlotSymbol> symbol;
+    } cases[] = {
+        {CHLineCap::rectanglePlotLineCap(), CHPlotSymbol::rectanglePlotSymbol()},
+        {CHLineCap::ellipsePlotLineCap(), CHPlotSymbol::ellipsePlotSymbol()},
+        {CHLineCap::diamondPlotLineCap(), CHPlotSymbol::diamondPlotSymbol()},
+        {CHLineCap::pentagonPlotLineCap(), CHPlotSymbol::pentagonPlotSymbol()},
+        {CHLineCap::hexagonPlotLineCap(), CHPlotSymbol::hexagonPlotSymbol()},
+        {CHLineCap::crossPlotLineCap(), CHPlotSymbol::crossPlotSymbol()},
+        {CHLineCap::barPlotLineCap(), CHPlotSymbol::dashPlotSymbol()},
+        {CHLineCap::snowPlotLineCap(), CHPlotSymbol::snowPlotSymbol()},
+    };
+    for (const Case& c : cases) {
+        c.cap->setSize(CGSizeMake(13, 7.5));
+        c.symbol->setSize(CGSizeMake(13, 7.5));
+        EXPECT_EQ(c.cap->cachedLineCapPath(), c.symbol->cachedSymbolPath()) << c.cap->lineCapType();
+    }
+    auto pentagon = CHPlotSymbol::pentagonPlotSymbol();
+    pentagon->setSize(CGSizeMake(10, 10));
+    Points points = pointsOf(pentagon->cachedSymbolPath());
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_EQ(float(points[1].x), 0.95105654f * 5);
+    EXPECT_EQ(float(points[2].y), -0.809017f * 5);
+}
+
 TEST(LineCap, CacheFollowsTheShapingProperties) {
     auto cap = CHLineCap::solidArrowPlotLineCap();
     cap->cachedLineCapPath();

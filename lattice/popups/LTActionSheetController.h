@@ -4,9 +4,7 @@
 // is on screen, so a caller may let go of the controller once it is shown.
 #pragma once
 
-#include "lattice/popups/LTButtonURLs.h"
-#include "lattice/popups/LTHeldController.h"
-#include "lattice/popups/LTPopupViewController.h"
+#include "lattice/popups/LTButtonPopupController.h"
 #include "platform/ui/UIActionSheet.h"
 
 #include <optional>
@@ -28,27 +26,20 @@ public:
     }
 };
 
-class LTActionSheetController : public LTPopupViewController, public UIActionSheetDelegate {
+class LTActionSheetController : public LTButtonPopupController<UIActionSheet, LTActionSheetControllerDelegate>,
+                                public UIActionSheetDelegate {
 public:
     explicit LTActionSheetController(std::optional<std::string> title = std::nullopt,
                                      Weak<LTActionSheetControllerDelegate> delegate = {});
     ~LTActionSheetController() override;
 
-    Ref<LTActionSheet> actionSheet();
-    const Ref<Object>& userInfo() const { return userInfo_; }
-    void setUserInfo(Ref<Object> info) { userInfo_ = std::move(info); }
-    Weak<LTActionSheetControllerDelegate> delegate() const { return delegate_; }
-    void setDelegate(Weak<LTActionSheetControllerDelegate> delegate) { delegate_ = std::move(delegate); }
-
-    long addButtonWithTitleURL(const std::string& title, std::optional<std::string> URL);
-    long addCancelButtonWithTitleURL(const std::string& title, std::optional<std::string> URL);
+    Ref<LTActionSheet> actionSheet() { return heldView(); }
     long addDestructiveButtonWithTitleURL(const std::string& title, std::optional<std::string> URL);
-    std::optional<std::string> buttonURLAtIndex(long index) const { return URLs_.URLAtIndex(index); }
 
+    // LTPopupViewController:
     void showInView(const Ref<UIView>& view, bool animated) override;
-    void dismissPopupViewControllerAnimated(bool animated) override;
-    bool persistView(Dictionary&) override { return false; }
 
+    // UIActionSheetDelegate:
     void actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long index) override;
     void actionSheetCancel(UIActionSheet& sheet) override;
     void willPresentActionSheet(UIActionSheet& sheet) override;
@@ -61,9 +52,6 @@ protected:
 
 private:
     std::optional<std::string> title_;
-    Ref<Object> userInfo_;
-    LTButtonURLs URLs_;
-    Weak<LTActionSheetControllerDelegate> delegate_;
 };
 
 } // namespace zd

@@ -4,9 +4,7 @@
 // screen, so a caller may let go of the controller once it is shown.
 #pragma once
 
-#include "lattice/popups/LTButtonURLs.h"
-#include "lattice/popups/LTHeldController.h"
-#include "lattice/popups/LTPopupViewController.h"
+#include "lattice/popups/LTButtonPopupController.h"
 #include "platform/ui/UIAlertView.h"
 
 #include <optional>
@@ -28,28 +26,21 @@ public:
     }
 };
 
-class LTAlertViewController : public LTPopupViewController, public UIAlertViewDelegate {
+class LTAlertViewController : public LTButtonPopupController<UIAlertView, LTAlertViewControllerDelegate>,
+                              public UIAlertViewDelegate {
 public:
     explicit LTAlertViewController(std::optional<std::string> title = std::nullopt,
                                    std::optional<std::string> message = std::nullopt,
                                    Weak<LTAlertViewControllerDelegate> delegate = {});
     ~LTAlertViewController() override;
 
-    Ref<LTAlertView> alertView();
-    const Ref<Object>& userInfo() const { return userInfo_; }
-    void setUserInfo(Ref<Object> info) { userInfo_ = std::move(info); }
-    Weak<LTAlertViewControllerDelegate> delegate() const { return delegate_; }
-    void setDelegate(Weak<LTAlertViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    Ref<LTAlertView> alertView() { return heldView(); }
 
-    long addButtonWithTitleURL(const std::string& title, std::optional<std::string> URL);
-    long addCancelButtonWithTitleURL(const std::string& title, std::optional<std::string> URL);
-    std::optional<std::string> buttonURLAtIndex(long index) const { return URLs_.URLAtIndex(index); }
-
+    // LTPopupViewController:
     // The alert shows in a window of its own; the view is not used.
     void showInView(const Ref<UIView>& view, bool animated) override;
-    void dismissPopupViewControllerAnimated(bool animated) override;
-    bool persistView(Dictionary&) override { return false; }
 
+    // UIAlertViewDelegate:
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long index) override;
     void alertViewCancel(UIAlertView& alert) override;
     void willPresentAlertView(UIAlertView& alert) override;
@@ -63,9 +54,6 @@ protected:
 private:
     std::optional<std::string> title_;
     std::optional<std::string> message_;
-    Ref<Object> userInfo_;
-    LTButtonURLs URLs_;
-    Weak<LTAlertViewControllerDelegate> delegate_;
 };
 
 } // namespace zd

@@ -11,12 +11,9 @@
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTNavigatorEntryPoints.h"
 #include "lattice/navigator/LTURLAction.h"
-#include "lattice/navigator/LTURLExports.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTUIMetrics.h"
-#include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Locale.h"
-#include "platform/foundation/Log.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -25,6 +22,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarController.h"
+#include "screens/common/LeaveForum.h"
 
 namespace zd {
 
@@ -167,18 +165,7 @@ void ForumTableViewController::fakeBackPressed() {
         navigation->setViewControllers({screen}, false);
 }
 
-void ForumTableViewController::exitPressed() {
-    const std::string& exitURL = dataManager().exitURL();
-    Ref<Object> screen = exitURL.empty() ? nullptr : LTNavigator::navigator()->URLMap()->objectForURL(exitURL);
-    if (!screen) {
-        zlog("Leaving the forum: no screen at \"%s\"", exitURL.c_str());
-        return;
-    }
-    std::string className = LTURLExports::shared().classNameOf(*screen);
-    Error error("", 0);
-    if (!ClassRegistry::shared().perform(screen, className, "backPressed:", {Value()}, &error) && error.code() != 0)
-        zlog("Leaving the forum: %s", error.localizedDescription().c_str());
-}
+void ForumTableViewController::exitPressed() { zd::leaveForum(); }
 
 void ForumTableViewController::doLogin() { LTOpenURL("zd://loginView"); }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITabBarItem.h"
 #include "screens/common/ButtonTableItem.h"
+#include "screens/common/LeaveForum.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/messages/MessageListDataSource.h"
 #include "screens/messages/MessageListDelegate.h"
@@ -124,15 +125,11 @@ void ConversationViewController::refreshConversations() {
 }
 
 void ConversationViewController::loadPreviousPage() {
-    if (currentPage_ <= 1) return;
-    --currentPage_;
-    loadPage();
+    if (messages::turnPage(currentPage_, -1, pageCount())) loadPage();
 }
 
 void ConversationViewController::loadNextPage() {
-    if (currentPage_ >= pageCount()) return;
-    ++currentPage_;
-    loadPage();
+    if (messages::turnPage(currentPage_, +1, pageCount())) loadPage();
 }
 
 void ConversationViewController::pageChanged(PageTabStrip&, long page) {
@@ -326,7 +323,7 @@ void ConversationViewController::actionSheetClickedButtonAtIndex(UIActionSheet& 
     else if (title == localizedString("Home")) exitPressed();
 }
 
-void ConversationViewController::exitPressed() { messages::leaveForum(); }
+void ConversationViewController::exitPressed() { leaveForum(); }
 
 void ConversationViewController::newConversation() {
     failedSend_ = nullptr;

@@ -5,14 +5,9 @@
 #include "core/state/DataManager.h"
 #include "lattice/compose/LTMessageField.h"
 #include "lattice/navigator/LTBaseNavigationController.h"
-#include "lattice/navigator/LTNavigator.h"
-#include "lattice/navigator/LTURLExports.h"
-#include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/views/LTActivityLabel.h"
-#include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Locale.h"
-#include "platform/foundation/Log.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
@@ -46,6 +41,12 @@ int pageSize(int preference, int fallback) { return preference < 1 ? fallback : 
 long pageCount(long total, int perPage) {
     if (perPage < 1) perPage = 1;
     return total <= 0 ? 0 : (total + perPage - 1) / perPage;
+}
+
+bool turnPage(int& page, int step, long pages) {
+    if (step < 0 ? page <= 1 : page >= pages) return false;
+    page += step < 0 ? -1 : 1;
+    return true;
 }
 
 std::string pageCaption(long currentPage, long pages, long total, std::string_view singular, std::string_view plural,
@@ -137,19 +138,6 @@ std::string draftKey(std::string_view what) {
 std::string fieldText(const std::vector<Ref<LTMessageField>>& fields, size_t index) {
     auto field = index < fields.size() ? cast<LTMessageTextField>(fields[index]) : nullptr;
     return field ? field->text() : std::string();
-}
-
-void leaveForum() {
-    const std::string& exitURL = DataManager::sharedDataManager()->exitURL();
-    Ref<Object> screen = exitURL.empty() ? nullptr : LTNavigator::navigator()->URLMap()->objectForURL(exitURL);
-    if (!screen) {
-        zlog("Leaving the forum: no screen at \"%s\"", exitURL.c_str());
-        return;
-    }
-    std::string className = LTURLExports::shared().classNameOf(*screen);
-    Error error("", 0);
-    if (!ClassRegistry::shared().perform(screen, className, "backPressed:", {Value()}, &error) && error.code() != 0)
-        zlog("Leaving the forum: %s", error.localizedDescription().c_str());
 }
 
 } // namespace zd::messages

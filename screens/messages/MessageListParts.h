@@ -1,9 +1,9 @@
 // What the message screens share: the sent folder's id, the English words
 // of the caption's grammar keys, the paging row under a list, the notice
 // that stands in for a list the person may not see, the loading label, the
-// message composer with its "To" and "Subject" fields, and leaving the
-// forum. Kept apart so the folder list, the message view and the
-// conversation list draw and word these alike.
+// message composer with its "To" and "Subject" fields. Kept apart so the
+// folder list, the message view and the conversation list draw and word
+// these alike.
 #pragma once
 
 #include "lattice/compose/LTMessageController.h"
@@ -35,6 +35,9 @@ std::string word(std::string_view key);
 int pageSize(int preference, int fallback);
 // ceil(total / perPage), perPage at least 1.
 long pageCount(long total, int perPage);
+// Moves the page one back (step -1) or on (+1); false, and the page
+// unchanged, at the first page or at the last of pages.
+bool turnPage(int& page, int step, long pages);
 
 // "You are on page 1 of 2.\nThere are 16 messages in this folder." The
 // ending is appended after the noun when not empty.
@@ -71,10 +74,6 @@ Ref<LTMessageController> presentComposer(UIViewController& screen, Weak<LTMessag
 std::string draftKey(std::string_view what);
 // The text of a sent field (the body is the last one); empty when absent.
 std::string fieldText(const std::vector<Ref<LTMessageField>>& fields, size_t index);
-
-// Sends "backPressed:" to the screen at the data manager's exit address
-// (the home screen), which leaves the forum.
-void leaveForum();
 
 } // namespace messages
 } // namespace zd

@@ -15,6 +15,7 @@
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITabBarItem.h"
 #include "screens/common/ButtonTableItem.h"
+#include "screens/common/LeaveForum.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/messages/MessageListParts.h"
 #include "screens/messages/PMTabItem.h"
@@ -123,15 +124,11 @@ void PMTableViewController::reloadPressed() {
 }
 
 void PMTableViewController::loadPreviousPage() {
-    if (currentPage_ <= 1) return;
-    --currentPage_;
-    loadMessages();
+    if (messages::turnPage(currentPage_, -1, pageCount())) loadMessages();
 }
 
 void PMTableViewController::loadNextPage() {
-    if (currentPage_ >= pageCount()) return;
-    ++currentPage_;
-    loadMessages();
+    if (messages::turnPage(currentPage_, +1, pageCount())) loadMessages();
 }
 
 void PMTableViewController::pageChanged(PageTabStrip&, long page) {
@@ -340,7 +337,7 @@ void PMTableViewController::actionSheetClickedButtonAtIndex(UIActionSheet& sheet
     else if (title == localizedString("Home")) exitPressed();
 }
 
-void PMTableViewController::exitPressed() { messages::leaveForum(); }
+void PMTableViewController::exitPressed() { leaveForum(); }
 
 void PMTableViewController::newMessage() {
     failedSend_ = nullptr;

@@ -6,7 +6,6 @@
 #include "lattice/navigator/LTBaseNavigationController.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
-#include "lattice/navigator/LTURLExports.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/tables/LTTableItem.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITextField.h"
+#include "screens/common/LeaveForum.h"
 #include "screens/common/ScreenRotation.h"
 #include "screens/profile/ProfileViewController.h"
 
@@ -281,18 +281,7 @@ void ProfileProfileViewController::loggedOut(bool requiresAuthentication) {
     data.clearCredentialsForCurrentForum();
     Ref<ProfileViewController> profile = profileViewController();
     if (requiresAuthentication) {
-        const std::string& exitURL = data.exitURL();
-        Ref<LTBaseNavigator> navigator = LTNavigator::navigator();
-        Ref<Object> home = exitURL.empty() || !navigator ? nullptr : navigator->URLMap()->objectForURL(exitURL);
-        if (!home) {
-            zlog("profile: no screen at \"%s\" to leave the forum to", exitURL.c_str());
-            return;
-        }
-        Error error("", 0);
-        if (!ClassRegistry::shared().perform(home, LTURLExports::shared().classNameOf(*home), "backPressed:", {Value()},
-                                             &error) &&
-            error.code() != 0)
-            zlog("profile: leaving the forum: %s", error.localizedDescription().c_str());
+        leaveForum();
         return;
     }
     // The tab bar is looked up first: "refreshProfile" rebuilds the profile

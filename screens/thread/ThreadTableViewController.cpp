@@ -90,41 +90,22 @@ void ThreadTableViewController::start(const Value& query) {
     }
 
     Ref<ZDFormDataRequest> request;
-    std::string id = decimal(threadID_);
-    switch (threadType_) {
-    case Conversation:
-        applyJumpToPreference();
-        request = ZDAddonRequests::makeRequest(LoadThread, "get_conversation",
-                                               {{"conversationid", id}, {"perpage", decimal(perPage_)},
-                                                {"page", decimal(currentPage_)}});
-        addonShowLoading(true);
-        break;
-    case Article:
-        request = ZDAddonRequests::makeRequest(LoadThread, "get_cms_article",
-                                               {{"articleid", id}, {"perpage", decimal(perPage_)},
-                                                {"page", decimal(currentPage_)}});
-        addonShowLoading(true);
-        break;
-    case ForumThread:
-        if (queryValue(query, "announcement").integerValue() != 0) {
-            isAnnouncement_ = true;
-            currentPage_ = 1;
-            // The path's id is the forum's, as it was given.
-            request = ZDAddonRequests::makeRequest(LoadThread, "get_announcement", {{"forumid", id}});
-            break;
-        }
-        request = ZDAddonRequests::makeRequest(LoadThread, "get_thread");
-        if (!request) break;
-        if (const Value& post = queryValue(query, "gotopost"); !post.isNull())
-            request->setPostValue(post.stringValue(), "postid");
-        else
-            applyJumpToPreference();
-        request->setPostValue(id, "threadid");
+    if (threadType_ == ForumThread && queryValue(query, "announcement").integerValue() != 0) {
+        isAnnouncement_ = true;
+        currentPage_ = 1;
+        request = makeAnnouncementRequest();
+    } else if (threadType_ == ForumThread) {
+        const Value& post = queryValue(query, "gotopost");
+        if (post.isNull()) applyJumpToPreference();
         if (queryHas(query, "firstpage")) currentPage_ = 1;
-        request->setPostValue(decimal(perPage_), "perpage");
-        request->setPostValue(decimal(currentPage_), "page");
-        addDisplayFields(*request, true);
-        break;
+        request = makePageRequest(LoadThread);
+        if (request && !post.isNull()) request->setPostValue(post.stringValue(), "postid");
+        if (request) addDisplayFields(*request, true);
+    } else {
+        // Articles open on the page asked for, whatever the preference.
+        if (threadType_ == Conversation) applyJumpToPreference();
+        request = makePageRequest(LoadThread);
+        addonShowLoading(true);
     }
     if (!isAnnouncement_) {
         headerBar_ = make<PageTabStrip>(self<UIViewController>());
@@ -165,6 +146,29 @@ void ThreadTableViewController::applyJumpToPreference() {
     }
 }
 
+Ref<ZDFormDataRequest> ThreadTableViewController::makePageRequest(int mode) const {
+    const char* command = "get_thread";
+    const char* idField = "threadid";
+    switch (threadType_) {
+    case ForumThread: break;
+    case Article:
+        command = "get_cms_article";
+        idField = "articleid";
+        break;
+    case Conversation:
+        command = "get_conversation";
+        idField = "conversationid";
+        break;
+    }
+    return ZDAddonRequests::makeRequest(
+        mode, command, {{idField, decimal(threadID_)}, {"perpage", decimal(perPage_)}, {"page", decimal(currentPage_)}});
+}
+
+// The path's id is the forum's, as it was given.
+Ref<ZDFormDataRequest> ThreadTableViewController::makeAnnouncementRequest() const {
+    return ZDAddonRequests::makeRequest(LoadThread, "get_announcement", {{"forumid", decimal(threadID_)}});
+}
+
 void ThreadTableViewController::addDisplayFields(ZDFormDataRequest& request, bool smilies) const {
     if (smilies && data().pShowSmilies()) request.setPostValue("1", "smilies");
     if (data().pShowSignatures()) request.setPostValue("YES", "signature");
@@ -173,22 +177,8 @@ void ThreadTableViewController::addDisplayFields(ZDFormDataRequest& request, boo
 // ---- Loading and paging
 
 void ThreadTableViewController::reloadPressed() {
-    std::string id = decimal(threadID_);
-    Ref<ZDFormDataRequest> request;
-    if (threadType_ == Conversation || threadType_ == Article) {
-        bool conversation = threadType_ == Conversation;
-        request = ZDAddonRequests::makeRequest(LoadThread, conversation ? "get_conversation" : "get_cms_article",
-                                               {{conversation ? "conversationid" : "articleid", id},
-                                                {"perpage", decimal(perPage_)},
-                                                {"page", decimal(currentPage_)}});
-    } else if (isAnnouncement_) {
-        request = ZDAddonRequests::makeRequest(LoadThread, "get_announcement", {{"forumid", id}});
-    } else {
-        request = ZDAddonRequests::makeRequest(LoadThread, "get_thread",
-                                               {{"threadid", id}, {"perpage", decimal(perPage_)},
-                                                {"page", decimal(currentPage_)}});
-        if (request) addDisplayFields(*request, true);
-    }
+    Ref<ZDFormDataRequest> request = isAnnouncement_ ? makeAnnouncementRequest() : makePageRequest(LoadThread);
+    if (request && threadType_ == ForumThread && !isAnnouncement_) addDisplayFields(*request, true);
     startPageLoad(request);
 }
 
@@ -219,22 +209,9 @@ void ThreadTableViewController::startPageLoad(const Ref<ZDFormDataRequest>& requ
 }
 
 void ThreadTableViewController::sendPageRequest() {
-    std::string id = decimal(threadID_);
-    Ref<ZDFormDataRequest> request;
-    switch (threadType_) {
-    case Conversation:
-        request = ZDAddonRequests::makeRequest(LoadPage, "get_conversation", {{"conversationid", id}});
-        break;
-    case Article: request = ZDAddonRequests::makeRequest(LoadPage, "get_cms_article", {{"articleid", id}}); break;
-    case ForumThread:
-        request = ZDAddonRequests::makeRequest(LoadPage, "get_thread", {{"threadid", id}});
-        if (request && data().pShowSmilies()) request->setPostValue("1", "smilies");
-        break;
-    }
+    Ref<ZDFormDataRequest> request = makePageRequest(LoadPage);
     if (!request) return;
-    addDisplayFields(*request, false);
-    request->setPostValue(decimal(perPage_), "perpage");
-    request->setPostValue(decimal(currentPage_), "page");
+    addDisplayFields(*request, threadType_ == ForumThread);
     startPageLoad(request);
 }
 

@@ -243,6 +243,10 @@ private:
     void applyJumpToPreference();
     // Fields every thread request shares: "smilies", "signature".
     void addDisplayFields(ZDFormDataRequest& request, bool smilies) const;
+    // The current page of this kind of thread: its command, its id, the
+    // page size and the page; null when no forum is current.
+    Ref<ZDFormDataRequest> makePageRequest(int mode) const;
+    Ref<ZDFormDataRequest> makeAnnouncementRequest() const;
     void sendPageRequest();
     void startPageLoad(const Ref<ZDFormDataRequest>& request);
     void askForForumPassword();

@@ -1,17 +1,14 @@
 #include "platform/ui/detail/ExternalProgram.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SpawnProgram.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace zd::detail {
 
@@ -28,28 +25,9 @@ bool starts = false;
 
 bool spawnDetached(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0].empty()) return false;
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    // The program starts with no signal blocked and SIGINT and SIGTERM at
-    // their default action, whatever the application keeps blocked for
-    // itself, so it (and what it opens) can still be stopped.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, stopSignals;
-    sigemptyset(&none);
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    int status = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (status != 0) {
-        zlog("Could not start %s (error %d)", argv[0], status);
+    if (int status = spawnProgram(arguments, &pid); status != 0) {
+        zlog("Could not start %s (error %d)", arguments[0].c_str(), status);
         return false;
     }
     // Reap the child without blocking the main thread.
