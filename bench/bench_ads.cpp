@@ -3,7 +3,7 @@
 // answer with a few hundred tracking URLs (about 40 KB), and web-safe
 // base-64 of an encrypted location and of a 16 KB button image. Bytes/s is
 // the input size.
-#include "ads/AK_BaseNStringEncoding.h"
+#include "ads/AKBaseNStringEncoding.h"
 #include "ads/AKJSONCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -72,7 +72,7 @@ BENCHMARK_CAPTURE(BM_AdsJSONRead, parameters, *AKJSONCodec().stringWithObject(re
 BENCHMARK_CAPTURE(BM_AdsJSONRead, script_answer, scriptAnswer());
 
 void BM_AdsBase64Websafe(benchmark::State& state) {
-    auto encoding = AK_BaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
+    auto encoding = AKBaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
     encoding->setDoPad(false);
     Data bytes(static_cast<size_t>(state.range(0)));
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131);
