@@ -52,7 +52,7 @@ public:
     int currentPage() const { return currentPage_; }
     bool canStart() const { return canStart_; }
     const Ref<PageTabStrip>& pageTabStrip() const { return pageTabStrip_; }
-    const Ref<LTMessageController>& composer() const { return mc_; }
+    const Ref<LTMessageController>& composer() const { return composer_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
     bool reloadOnAppear() const { return reloadOnAppear_; }
     void setReloadOnAppear(bool reload) { reloadOnAppear_ = reload; }
@@ -117,7 +117,7 @@ private:
     int currentPage_ = 1;
     Ref<PageTabStrip> pageTabStrip_;
     bool reloadOnAppear_ = false;
-    Ref<LTMessageController> mc_;
+    Ref<LTMessageController> composer_;
     bool canStart_ = false;
     std::int32_t conversationIDToDelete_ = 0;
     std::vector<Ref<LTMessageField>> savedFields_;

@@ -166,11 +166,11 @@ void PMTableViewController::addonReplySucceeded(ZDFormDataRequest& request, cons
     case LoadMessages: readMessages(reply.data()); break;
     case SendMessage:
         // The list is not fetched again: a sent message is not in the inbox.
-        if (mc_) {
-            mc_->discardDraft();
+        if (composer_) {
+            composer_->discardDraft();
             dismissModalViewControllerAnimated(true);
         }
-        mc_ = nullptr;
+        composer_ = nullptr;
         break;
     case DeleteMessage: reloadPressed(); break;
     default: break;
@@ -185,7 +185,7 @@ bool PMTableViewController::addonReplyRefused(ZDFormDataRequest&, const AddonRep
 }
 
 void PMTableViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
-    if (request.mode() == SendMessage && mc_) mc_->showActivityView(false);
+    if (request.mode() == SendMessage && composer_) composer_->showActivityView(false);
 }
 
 bool PMTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
@@ -193,7 +193,7 @@ bool PMTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
     // The message may have reached the forum: it is sent again only when
     // the person asks, and the draft stays until then.
     failedSend_ = std::static_pointer_cast<ZDFormDataRequest>(request.shared_from_this());
-    if (mc_) mc_->showActivityView(false);
+    if (composer_) composer_->showActivityView(false);
     std::optional<Error> error = request.error();
     std::string message = localizedString("Connection error: %@");
     if (size_t at = message.find("%@"); at != std::string::npos)
@@ -211,7 +211,7 @@ void PMTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, lo
     if (buttonIndex != 1 || !failed) return;
     auto again = std::static_pointer_cast<ZDFormDataRequest>(failed->copy());
     again->setErrorCount(0);
-    if (mc_) mc_->showActivityView(true);
+    if (composer_) composer_->showActivityView(true);
     requests_->start(again, {.resendOnConnectionFailure = false});
 }
 
@@ -344,7 +344,7 @@ void PMTableViewController::exitPressed() { messages::leaveForum(); }
 
 void PMTableViewController::newMessage() {
     failedSend_ = nullptr;
-    mc_ = messages::presentComposer(*this, weakSelf<PMTableViewController>(), messages::draftKey("message new"));
+    composer_ = messages::presentComposer(*this, weakSelf<PMTableViewController>(), messages::draftKey("message new"));
 }
 
 void PMTableViewController::composeControllerDidSendFields(LTMessageController&,

@@ -53,7 +53,7 @@ public:
     const Array& pmData() const { return pmData_; }
     const Ref<LTTabStrip>& folderBar() const { return folderBar_; }
     const Ref<PageTabStrip>& pageTabStrip() const { return pageTabStrip_; }
-    const Ref<LTMessageController>& composer() const { return mc_; }
+    const Ref<LTMessageController>& composer() const { return composer_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
     int folderID() const { return folderID_; }
     std::int64_t totalPMs() const { return totalPMs_; }
@@ -123,7 +123,7 @@ private:
     Array pmData_;
     Ref<LTTabStrip> folderBar_;
     Ref<PageTabStrip> pageTabStrip_;
-    Ref<LTMessageController> mc_;
+    Ref<LTMessageController> composer_;
     Ref<UIActionSheet> sheet_;
     Ref<ZDFormDataRequest> failedSend_;
     int folderID_ = 0;
