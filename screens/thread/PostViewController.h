@@ -51,7 +51,7 @@ public:
     bool canPost() const { return canPost_; }
     bool canAttach() const { return canAttach_; }
     bool reloadOnAppear() const { return reloadOnAppear_; }
-    const Ref<ZDMessageController>& messageController() const { return mc_; }
+    const Ref<ZDMessageController>& messageController() const { return messageController_; }
     // The base address the HTML was loaded with.
     const std::string& baseURL() const { return baseURL_; }
 
@@ -108,7 +108,7 @@ private:
     bool canPost_ = false, canAttach_ = false;
     bool reloadOnAppear_ = false;
     bool built_ = false;
-    Ref<ZDMessageController> mc_;
+    Ref<ZDMessageController> messageController_;
     std::string profileURL_;
     std::string baseURL_;
     std::vector<NKFormValuePart> pendingReply_;
