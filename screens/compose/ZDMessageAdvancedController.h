@@ -103,7 +103,7 @@ public:
     int finishedUploads() const { return finishedUploads_; }
     const Ref<UIImagePickerController>& picker() const { return picker_; }
     const Ref<UIPopoverController>& popover() const { return popover_; }
-    const Ref<CLLocationManager>& locationManager() const { return lm_; }
+    const Ref<CLLocationManager>& locationManager() const { return locationManager_; }
     const Ref<ProgressHUD>& hud() const { return hud_; }
     int locationAttempts() const { return attempts_; }
 
@@ -197,7 +197,7 @@ private:
     int finishedUploads_ = 0;
     Ref<UIImagePickerController> picker_;
     Ref<UIPopoverController> popover_;
-    Ref<CLLocationManager> lm_;
+    Ref<CLLocationManager> locationManager_;
     Ref<Timer> locationTimer_;
     Ref<ZDAttachmentItem> tappedAttachment_;
     long tappedIndex_ = -1;
