@@ -135,7 +135,7 @@ TEST_F(DraftTest, ANewThreadKeepsItsSubjectBodyAndUploadedAttachments) {
     driver->typeText("Oak or beech?");
     composer->doPlus();
     driver->runUntilIdle();
-    Ref<ZDAttachmentItem> item = composer->ac()->addPicture(picture());
+    Ref<ZDAttachmentItem> item = composer->advancedController()->addPicture(picture());
     ASSERT_TRUE(item);
     ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 20));
     driver->runUntilIdle();
