@@ -113,7 +113,7 @@ ForumTableViewController::~ForumTableViewController() {
     listRequests_->cancelAll();
     postRequests_->cancelAll();
     if (searchBar_) searchBar_->setDelegate({});
-    if (wv1_) wv1_->setDelegate(nullptr);
+    if (adView_) adView_->setDelegate(nullptr);
 }
 
 void ForumTableViewController::observeRefreshes() {

@@ -103,7 +103,7 @@ public:
     const Ref<LTTabBar>& headerBar() const { return headerBar_; }
     const Ref<ZDMessageController>& composer() const { return composer_; }
     // The house ad after the thread rows; null while the list has none.
-    const Ref<UIWebView>& adView() const { return wv1_; }
+    const Ref<UIWebView>& adView() const { return adView_; }
 
     // ---- Requests and replies
     void reloadPressed();
@@ -253,7 +253,7 @@ private:
     bool fakeForum_ = false;
     Ref<UIActionSheet> popup_;
     Ref<UIView> headerContainer_;
-    Ref<UIWebView> wv1_;
+    Ref<UIWebView> adView_;
     Weak<ThreadSummaryTableItem> tappedItem_;
     ObservationToken refreshForumListToken_, refreshTabsToken_, passwordToken_;
 };

@@ -266,8 +266,8 @@ void ForumTableViewController::appendAd(std::vector<Ref<Object>>& rows) {
     }
     // One ad for the screen's life: each fill moves it down with the list
     // rather than making and fetching it again.
-    if (!wv1_) wv1_ = HouseAd::makeView("fb", 0, self<ForumTableViewController>());
-    rows.push_back(wv1_);
+    if (!adView_) adView_ = HouseAd::makeView("fb", 0, self<ForumTableViewController>());
+    rows.push_back(adView_);
 }
 
 bool ForumTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
