@@ -136,7 +136,7 @@ void ThreadTableViewController::start(const Value& query) {
 
 ThreadTableViewController::~ThreadTableViewController() {
     requests_->dropAll();
-    for (const Ref<UIWebView>& ad : {wv1_, wv2_})
+    for (const Ref<UIWebView>& ad : {topAdView_, bottomAdView_})
         if (ad) ad->setDelegate(nullptr);
     if (pollMapped_)
         if (Ref<LTBaseNavigator> navigator = LTNavigator::navigator()) navigator->URLMap()->removeURL(pollURLPattern());

@@ -137,8 +137,8 @@ public:
     const Array& photoData() const { return photoData_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
     // The house-ad rows of the page shown, when it has them.
-    const Ref<UIWebView>& topAdView() const { return wv1_; }
-    const Ref<UIWebView>& bottomAdView() const { return wv2_; }
+    const Ref<UIWebView>& topAdView() const { return topAdView_; }
+    const Ref<UIWebView>& bottomAdView() const { return bottomAdView_; }
     // The per-screen poll path: "zd://poll-<seed>/(initWithThreadID:)".
     std::string pollURLPattern() const;
 
@@ -312,7 +312,7 @@ private:
     Ref<UIView> likeMaskView_;
     // The fields of the post last sent from the composer, for Retry.
     std::vector<NKFormValuePart> pendingPost_;
-    Ref<UIWebView> wv1_, wv2_;
+    Ref<UIWebView> topAdView_, bottomAdView_;
     Ref<ZDAddonRequests> requests_;
     Ref<ThreadTableDataSource> threadDataSource_;
     ObservationToken thumbnailObserver_, refreshObserver_, passwordObserver_;
