@@ -165,7 +165,7 @@ public:
     std::int64_t reportID() const { return reportID_; }
     // Ticked posts: post id as text -> the post.
     const Dictionary& selectedPosts() const { return selectedPosts_; }
-    const Ref<ZDMessageController>& messageController() const { return mc_; }
+    const Ref<ZDMessageController>& messageController() const { return messageController_; }
     const Ref<UIActionSheet>& popup() const { return popup_; }
     const Ref<UIView>& likeMaskView() const { return likeMaskView_; }
 
@@ -305,7 +305,7 @@ private:
     // Posts picked for moderation: post id as text -> the post.
     Dictionary selectedPosts_;
     std::int64_t replyID_ = 0, editID_ = 0, reportID_ = 0;
-    Ref<ZDMessageController> mc_;
+    Ref<ZDMessageController> messageController_;
     Ref<UIActionSheet> popup_;
     std::int64_t shareID_ = 0;
     Ref<UIViewController> mvc_;
