@@ -185,7 +185,7 @@ public:
     void doModeration(int operation);
     std::int64_t shareID() const { return shareID_; }
     // The moderation screen last opened.
-    const Ref<UIViewController>& moderationScreen() const { return mvc_; }
+    const Ref<UIViewController>& moderationScreen() const { return moderationScreen_; }
     // The "data" of a "get_post" reply, to the social network's feed dialog.
     void shareSocialNet(const Value& post);
     // The e-mail share's site link when the build is not branded; the
@@ -308,7 +308,7 @@ private:
     Ref<ZDMessageController> messageController_;
     Ref<UIActionSheet> popup_;
     std::int64_t shareID_ = 0;
-    Ref<UIViewController> mvc_;
+    Ref<UIViewController> moderationScreen_;
     Ref<UIView> likeMaskView_;
     // The fields of the post last sent from the composer, for Retry.
     std::vector<NKFormValuePart> pendingPost_;

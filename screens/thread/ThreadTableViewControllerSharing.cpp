@@ -141,7 +141,7 @@ void ThreadTableViewController::pushModerationScreen(int mode, std::optional<std
     registry.perform(screen, "ModerationViewController", "setModerationMode:", {Value(mode)});
     if (permissions) registry.perform(screen, "ModerationViewController", "setPermissions:", {Value(*permissions)});
     registry.perform(screen, "ModerationViewController", "setData:", {std::move(subject)});
-    mvc_ = controller;
+    moderationScreen_ = controller;
     if (Ref<UINavigationController> navigation = navigationController()) navigation->pushViewController(controller, true);
 }
 
