@@ -329,7 +329,7 @@ void ThreadTableViewController::readLoad(const Value& reply, bool fullLoad) {
     checkPage();
     const Dictionary& keys = reply.isDictionary() ? reply.dictionary() : Dictionary();
     scrollToPost_ = reply["gotopostid"].integerValue();
-    if (keys.contains("mod")) mod_ = reply["mod"].integerValue();
+    if (keys.contains("mod")) moderationRights_ = reply["mod"].integerValue();
     pollID_ = keys.contains("pollid") ? reply["pollid"].integerValue() : 0;
     if (keys.contains("thread_link")) threadLink_ = reply["thread_link"].stringValue();
     if (keys.contains("digg_count")) diggs_ = reply["digg_count"];

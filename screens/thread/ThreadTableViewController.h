@@ -117,7 +117,7 @@ public:
     bool canPost() const { return canPost_; }
     bool canAttach() const { return canAttach_; }
     bool isSubscribed() const { return isSubscribed_; }
-    std::int64_t mod() const { return mod_; }
+    std::int64_t moderationRights() const { return moderationRights_; }
     std::int64_t pollID() const { return pollID_; }
     const Value& forumID() const { return forumID_; }
     const Value& diggs() const { return diggs_; }
@@ -290,7 +290,7 @@ private:
     std::int64_t currentPage_ = 0;
     Ref<PageTabStrip> headerBar_;
     bool canPost_ = false, canAttach_ = false, isSubscribed_ = false;
-    std::int64_t mod_ = 0;
+    std::int64_t moderationRights_ = 0;
     std::int64_t pollID_ = 0;
     std::int64_t scrollToPost_ = 0;
     Value forumID_;

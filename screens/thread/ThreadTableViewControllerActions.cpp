@@ -153,7 +153,7 @@ void ThreadTableViewController::multiButtonPressed() {
             sheet->addButtonWithTitle(localizedString(isSubscribed_ ? "Unsubscribe from Thread" : "Subscribe to Thread"));
     }
     sheet->addButtonWithTitle(localizedString("Refresh Page"));
-    if (!zdF && mod_ != 0 && threadType_ == ForumThread) sheet->addButtonWithTitle(localizedString("Moderation Menu"));
+    if (!zdF && moderationRights_ != 0 && threadType_ == ForumThread) sheet->addButtonWithTitle(localizedString("Moderation Menu"));
     if (!zdIsBranded) sheet->addButtonWithTitle(localizedString("Home"));
     presentSheet(sheet);
 }

@@ -114,7 +114,7 @@ TEST_F(ThreadActionTest, TheThreadSheetOffersWhatTheReaderMayDo) {
         for (std::string& entry : expected)
             if (entry == "{subscription}") entry = screen->isSubscribed() ? "Unsubscribe from Thread" : "Subscribe to Thread";
         expected.push_back("Refresh Page");
-        if (screen->mod() != 0 && screen->threadType() == ThreadTableViewController::ForumThread)
+        if (screen->moderationRights() != 0 && screen->threadType() == ThreadTableViewController::ForumThread)
             expected.push_back("Moderation Menu");
         expected.insert(expected.end(), {"Home", "Cancel"});
         EXPECT_EQ(sheetButtons(), expected);
