@@ -23,6 +23,7 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "screens/compose/ZDAttachmentItem.h"
+#include "screens/compose/ZDMessageAdvancedControllerDelegate.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,14 +38,6 @@ class Timer;
 class UIImage;
 class UIPopoverController;
 class ZDMessageAdvancedController;
-
-class ZDMessageAdvancedControllerDelegate {
-public:
-    virtual ~ZDMessageAdvancedControllerDelegate() = default;
-    virtual void deletePostMessage(ZDMessageAdvancedController&, const std::string& /*message*/) {}
-    // An upload finished or an attachment left the list.
-    virtual void attachmentsDidChange(ZDMessageAdvancedController&) {}
-};
 
 // Types the text into a responder that takes typed text, as if pasted at
 // its caret; false for one that takes none. The clipboard is left alone.

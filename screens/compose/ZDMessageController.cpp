@@ -14,6 +14,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UIToolbar.h"
+#include "screens/compose/ZDMessageAdvancedController.h"
 
 #include <cmath>
 

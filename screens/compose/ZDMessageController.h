@@ -21,8 +21,9 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UIPopoverController.h"
-#include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/common/ZDPrefixPickerController.h"
+#include "screens/compose/ZDMessageAdvancedControllerDelegate.h"
+#include "screens/compose/ZDMessageControllerDelegate.h"
 
 #include <optional>
 #include <string>
@@ -31,12 +32,7 @@
 namespace zd {
 
 class UIToolbar;
-class ZDMessageController;
-
-class ZDMessageControllerDelegate : public LTMessageControllerDelegate {
-public:
-    virtual void deletePostMessage(ZDMessageController&, const std::string& /*message*/) {}
-};
+class ZDMessageAdvancedController;
 
 class ZDMessageController : public LTMessageController,
                             public UIActionSheetDelegate,

@@ -16,6 +16,7 @@
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
+#include "screens/compose/ZDMessageController.h"
 #include "screens/forum/ForumTableViewDataSource.h"
 #include "screens/forum/ForumTableViewDelegate.h"
 #include "screens/forum/LoginPopupViewController.h"

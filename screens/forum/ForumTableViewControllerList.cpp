@@ -1,5 +1,6 @@
 // How the forum screen turns its replies into rows and sections, the
 // switches in its table header, and where a link in its house ad goes.
+#include "lattice/controls/LTTab.h"
 #include "screens/forum/ForumTableViewController.h"
 
 #include "ads/AKBannerView.h"

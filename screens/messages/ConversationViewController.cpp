@@ -3,6 +3,7 @@
 #include "core/addon/AddonReply.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
+#include "lattice/compose/LTMessageController.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/tables/LTListDataSource.h"
 #include "platform/foundation/Locale.h"
@@ -17,6 +18,7 @@
 #include "screens/messages/MessageListDataSource.h"
 #include "screens/messages/MessageListDelegate.h"
 #include "screens/messages/MessageListParts.h"
+#include "screens/thread/PageTabStrip.h"
 
 namespace zd {
 namespace {

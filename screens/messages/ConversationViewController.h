@@ -13,13 +13,13 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
-#include "lattice/compose/LTMessageController.h"
+#include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
-#include "screens/thread/PageTabStrip.h"
+#include "screens/thread/PageTabStripDelegate.h"
 #include "screens/thread/ThreadNeighbours.h"
 
 #include <cstdint>
@@ -29,6 +29,7 @@
 
 namespace zd {
 
+class PageTabStrip;
 class ThreadSummaryTableItem;
 
 class ConversationViewController : public LTTableViewController,

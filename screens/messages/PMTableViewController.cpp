@@ -3,6 +3,7 @@
 #include "core/addon/AddonReply.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
+#include "lattice/compose/LTMessageController.h"
 #include "lattice/controls/LTTabStrip.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/style/LTStyleSheet.h"
@@ -20,6 +21,7 @@
 #include "screens/messages/PMTabItem.h"
 #include "screens/messages/MessageListDataSource.h"
 #include "screens/messages/MessageListDelegate.h"
+#include "screens/thread/PageTabStrip.h"
 
 namespace zd {
 namespace {

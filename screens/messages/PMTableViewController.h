@@ -15,14 +15,14 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
-#include "lattice/compose/LTMessageController.h"
+#include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/controls/LTTabBar.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
-#include "screens/thread/PageTabStrip.h"
+#include "screens/thread/PageTabStripDelegate.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +30,7 @@
 namespace zd {
 
 class LTTabStrip;
+class PageTabStrip;
 class PMTabItem;
 
 class PMTableViewController : public LTTableViewController,

@@ -2,6 +2,7 @@
 
 #include "core/addon/AddonReply.h"
 #include "core/state/DataManager.h"
+#include "lattice/compose/LTMessageController.h"
 #include "lattice/compose/LTMessageField.h"
 #include "lattice/navigator/LTBaseNavigationController.h"
 #include "lattice/navigator/LTNavigator.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
-#include "lattice/compose/LTMessageController.h"
+#include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/tables/LTSectionedDataSource.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "lattice/tables/LTTableViewDelegate.h"

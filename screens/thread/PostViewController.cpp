@@ -20,6 +20,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIScreen.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/compose/ZDMessageController.h"
 
 #include <algorithm>
 

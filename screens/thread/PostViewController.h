@@ -16,7 +16,7 @@
 #include "lattice/navigator/LTViewController.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWebView.h"
-#include "screens/compose/ZDMessageController.h"
+#include "screens/compose/ZDMessageControllerDelegate.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +25,7 @@ namespace zd {
 
 class LTThumbView;
 class UILabel;
+class ZDMessageController;
 
 class PostViewController : public LTViewController,
                            public ZDAddonRequestsDelegate,
@@ -89,6 +90,7 @@ public:
     // UIAlertViewDelegate
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
 
+    // LTViewController:
     void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;

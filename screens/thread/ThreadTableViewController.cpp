@@ -12,6 +12,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UINavigationController.h"
 #include "screens/common/HouseAd.h"
+#include "screens/thread/PageTabStrip.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/ThreadNeighbours.h"
 #include "screens/thread/ThreadTableDataSource.h"

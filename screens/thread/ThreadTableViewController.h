@@ -33,8 +33,8 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWebView.h"
-#include "screens/compose/ZDMessageController.h"
-#include "screens/thread/PageTabStrip.h"
+#include "screens/compose/ZDMessageControllerDelegate.h"
+#include "screens/thread/PageTabStripDelegate.h"
 #include "screens/thread/PostRowActions.h"
 
 #include <cstdint>
@@ -44,8 +44,10 @@
 namespace zd {
 
 class ButtonTableItem;
+class PageTabStrip;
 class PostTableItem;
 class ThreadTableDataSource;
+class ZDMessageController;
 
 class ThreadTableViewController : public LTTableViewController,
                                   public ZDAddonRequestsDelegate,
@@ -227,6 +229,7 @@ public:
 
     // ---- Screen
 
+    // LTTableViewController:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;

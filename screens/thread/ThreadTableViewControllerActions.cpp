@@ -1,6 +1,7 @@
 // The thread screen's post and thread actions: the post bar's buttons, the
 // ticked posts, the navigation bar's sheet, the composer's send and delete,
 // and who liked a post.
+#include "screens/compose/ZDMessageController.h"
 #include "screens/thread/ThreadTableViewController.h"
 
 #include "core/addon/AddonReply.h"
