@@ -1,12 +1,12 @@
 #include "ads/AKIntrinsicImages.h"
 
-#include "ads/AK_BaseNStringEncoding.h"
+#include "ads/AKBaseNStringEncoding.h"
 
 namespace zd {
 namespace {
 
 Ref<UIImage> decoded(const char* text) {
-    std::optional<Data> png = AK_BaseNStringEncoding::rfc4648Base64StringEncoding()->decode(text);
+    std::optional<Data> png = AKBaseNStringEncoding::rfc4648Base64StringEncoding()->decode(text);
     if (!png) return nullptr;
     return UIImage::decode(*png, 2, nullptr);
 }

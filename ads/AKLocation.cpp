@@ -1,7 +1,7 @@
 #include "ads/AKLocation.h"
 
 #include "ads/AKSettings.h"
-#include "ads/AK_BaseNStringEncoding.h"
+#include "ads/AKBaseNStringEncoding.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Log.h"
@@ -18,7 +18,7 @@ constexpr float kEpsilon = 1.1920929e-7f;
 constexpr const char* kHeader = "role: 6 producer: 24 historical_role: 1 historical_producer: 12 timestamp: %.0f ";
 
 std::string websafeBase64(std::span<const std::uint8_t> bytes) {
-    auto encoding = AK_BaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
+    auto encoding = AKBaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
     encoding->setDoPad(false);
     return encoding->encode(bytes);
 }

@@ -1,17 +1,17 @@
 #include "ads/AKMacros.h"
 
-#include "ads/AK_JSONCodec.h"
+#include "ads/AKJSONCodec.h"
 
 namespace zd {
 
 std::string AKMacros::jsonify(const Value& value) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     return codec.stringWithFragment(value).value_or(std::string());
 }
 
 std::optional<Dictionary> AKMacros::readJson(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     std::optional<Value> value = codec.objectWithString(*text);
     if (!value || !value->isDictionary()) return std::nullopt;
     return value->dictionary();

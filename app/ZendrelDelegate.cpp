@@ -1,7 +1,7 @@
 #include "app/ZendrelDelegate.h"
 
 #include "app/Branding.h"
-#include "app/UIFoundationServices.h"
+#include "app/ZendrelApplicationServices.h"
 #include "core/addon/ZendrelApplication.h"
 #include "net/NKAuthenticationDialog.h"
 #include "platform/ui/UIWindow.h"

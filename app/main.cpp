@@ -15,7 +15,7 @@
 #include "analytics/ANTrackerServices.h"
 #include "app/SessionBus.h"
 #include "app/ZendrelDataServices.h"
-#include "app/UIFoundationServices.h"
+#include "app/ZendrelApplicationServices.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/ZendrelApplication.h"
 #include "core/addon/ZDFormDataRequest.h"
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     std::optional<zd::ANCollectorAddress> collector = zd::ANCollectorAddress::fromEnvironment();
     if (!collector && demoForum) collector = zd::ANCollectorAddress{"127.0.0.1", demoForum->collectorPort()};
     zd::DataManager::setServices(std::make_shared<zd::ZendrelDataServices>(collector));
-    zd::ZendrelApplication::setServices(std::make_shared<zd::UIFoundationServices>());
+    zd::ZendrelApplication::setServices(std::make_shared<zd::ZendrelApplicationServices>());
     if (collector && demoForum)
         zd::zlog("Analytics collector %s:%d; what it received: %s/collector", collector->host.c_str(), collector->port,
                  demoForum->baseURL().c_str());

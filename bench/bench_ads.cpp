@@ -3,8 +3,8 @@
 // answer with a few hundred tracking URLs (about 40 KB), and web-safe
 // base-64 of an encrypted location and of a 16 KB button image. Bytes/s is
 // the input size.
-#include "ads/AK_BaseNStringEncoding.h"
-#include "ads/AK_JSONCodec.h"
+#include "ads/AKBaseNStringEncoding.h"
+#include "ads/AKJSONCodec.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +48,7 @@ std::string scriptAnswer() {
 }
 
 void BM_AdsJSONWriteParameters(benchmark::State& state) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     const Value parameters = requestParameters();
     size_t bytes = 0;
     for (auto _ : state) {
@@ -61,18 +61,18 @@ void BM_AdsJSONWriteParameters(benchmark::State& state) {
 BENCHMARK(BM_AdsJSONWriteParameters);
 
 void BM_AdsJSONRead(benchmark::State& state, std::string text) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     for (auto _ : state) {
         auto value = codec.objectWithString(text);
         benchmark::DoNotOptimize(value);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_AdsJSONRead, parameters, *AK_JSONCodec().stringWithObject(requestParameters()));
+BENCHMARK_CAPTURE(BM_AdsJSONRead, parameters, *AKJSONCodec().stringWithObject(requestParameters()));
 BENCHMARK_CAPTURE(BM_AdsJSONRead, script_answer, scriptAnswer());
 
 void BM_AdsBase64Websafe(benchmark::State& state) {
-    auto encoding = AK_BaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
+    auto encoding = AKBaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
     encoding->setDoPad(false);
     Data bytes(static_cast<size_t>(state.range(0)));
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131);

@@ -17,7 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/Renderer.h"
-#include "screens/photos/MockPhotoSource.h"
+#include "screens/photos/ListedPhotoSource.h"
 #include "tools/demo-forum/DemoForum.h"
 
 #include <benchmark/benchmark.h>
@@ -77,12 +77,12 @@ void BM_PhotoPaging(benchmark::State& state) {
             request->setResponse(make<LTURLImageResponse>());
             request->sendSynchronously();
         }
-        photos.push_back(make<MockPhoto>(large, small, CGSizeZero));
+        photos.push_back(make<ListedPhoto>(large, small, CGSizeZero));
     }
     // Warm on disk, cold in memory: every large image decodes as it comes.
     LTURLCache::sharedCache()->removeAll(false);
 
-    app->browser->setPhotoSource(MockPhotoSource::create(0, "Bench", photos));
+    app->browser->setPhotoSource(ListedPhotoSource::create(0, "Bench", photos));
     driver.runUntilIdle();
     const CGRect screen = UIScreen::mainScreen()->bounds();
     Ref<CGContext> context = CGContext::createImageContext(screen.size, true, UIScreen::mainScreen()->scale());

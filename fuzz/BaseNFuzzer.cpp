@@ -2,7 +2,7 @@
 // a padding choice and data for an encoding made up on the spot. Text that
 // decodes re-encodes to text that decodes the same; bytes encoded with any
 // alphabet the encoder accepts decode back as they were.
-#include "ads/AK_BaseNStringEncoding.h"
+#include "ads/AKBaseNStringEncoding.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,17 +13,17 @@
 #include <string>
 #include <string_view>
 
-using zd::AK_BaseNStringEncoding;
+using zd::AKBaseNStringEncoding;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (auto factory : {&AK_BaseNStringEncoding::binaryStringEncoding, &AK_BaseNStringEncoding::hexStringEncoding,
-                         &AK_BaseNStringEncoding::rfc4648Base32StringEncoding,
-                         &AK_BaseNStringEncoding::rfc4648Base32HexStringEncoding,
-                         &AK_BaseNStringEncoding::crockfordBase32StringEncoding,
-                         &AK_BaseNStringEncoding::rfc4648Base64StringEncoding,
-                         &AK_BaseNStringEncoding::rfc4648Base64WebsafeStringEncoding}) {
-        zd::Ref<AK_BaseNStringEncoding> encoding = factory();
+    for (auto factory : {&AKBaseNStringEncoding::binaryStringEncoding, &AKBaseNStringEncoding::hexStringEncoding,
+                         &AKBaseNStringEncoding::rfc4648Base32StringEncoding,
+                         &AKBaseNStringEncoding::rfc4648Base32HexStringEncoding,
+                         &AKBaseNStringEncoding::crockfordBase32StringEncoding,
+                         &AKBaseNStringEncoding::rfc4648Base64StringEncoding,
+                         &AKBaseNStringEncoding::rfc4648Base64WebsafeStringEncoding}) {
+        zd::Ref<AKBaseNStringEncoding> encoding = factory();
         std::optional<zd::Data> bytes = encoding->decode(text);
         if (!bytes) continue;
         std::optional<zd::Data> again = encoding->decode(encoding->encode(*bytes));
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const size_t length = size_t(2) << (data[0] % 7);
     if (size < 3 + length) return 0;
-    zd::Ref<AK_BaseNStringEncoding> custom = AK_BaseNStringEncoding::stringEncodingWithString(text.substr(3, length));
+    zd::Ref<AKBaseNStringEncoding> custom = AKBaseNStringEncoding::stringEncodingWithString(text.substr(3, length));
     if (!custom) return 0;
     try {
         custom->setPaddingChar(static_cast<char>(data[2]));

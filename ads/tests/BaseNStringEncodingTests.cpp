@@ -1,4 +1,4 @@
-#include "ads/AK_BaseNStringEncoding.h"
+#include "ads/AKBaseNStringEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +27,13 @@ const Vector kRFC4648[] = {
 };
 
 TEST(BaseNStringEncoding, RFC4648VectorsRoundTrip) {
-    auto base64 = AK_BaseNStringEncoding::rfc4648Base64StringEncoding();
-    auto base32 = AK_BaseNStringEncoding::rfc4648Base32StringEncoding();
-    auto base32hex = AK_BaseNStringEncoding::rfc4648Base32HexStringEncoding();
-    auto hex = AK_BaseNStringEncoding::hexStringEncoding();
+    auto base64 = AKBaseNStringEncoding::rfc4648Base64StringEncoding();
+    auto base32 = AKBaseNStringEncoding::rfc4648Base32StringEncoding();
+    auto base32hex = AKBaseNStringEncoding::rfc4648Base32HexStringEncoding();
+    auto hex = AKBaseNStringEncoding::hexStringEncoding();
     for (const Vector& v : kRFC4648) {
         SCOPED_TRACE(v.plain);
-        const std::pair<const Ref<AK_BaseNStringEncoding>&, const char*> cases[] = {
+        const std::pair<const Ref<AKBaseNStringEncoding>&, const char*> cases[] = {
             {base64, v.base64}, {base32, v.base32}, {base32hex, v.base32hex}, {hex, v.hex}};
         for (const auto& [encoding, text] : cases) {
             EXPECT_EQ(encoding->encodeString(v.plain), text);
@@ -43,7 +43,7 @@ TEST(BaseNStringEncoding, RFC4648VectorsRoundTrip) {
 }
 
 TEST(BaseNStringEncoding, PaddingIsOptionalWhenDecodingAndChosenWhenEncoding) {
-    auto base64 = AK_BaseNStringEncoding::rfc4648Base64StringEncoding();
+    auto base64 = AKBaseNStringEncoding::rfc4648Base64StringEncoding();
     EXPECT_EQ(base64->encodeString("abc"), "YWJj");
     EXPECT_EQ(base64->encodeString("ab"), "YWI=");
     base64->setDoPad(false);
@@ -51,14 +51,14 @@ TEST(BaseNStringEncoding, PaddingIsOptionalWhenDecodingAndChosenWhenEncoding) {
     EXPECT_EQ(base64->stringByDecoding("YWI"), "ab");
     EXPECT_EQ(base64->stringByDecoding("YWI="), "ab");
 
-    auto websafe = AK_BaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
+    auto websafe = AKBaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
     websafe->setDoPad(false);
     EXPECT_EQ(websafe->encode(Data{0xfb, 0xff}), "-_8");
     EXPECT_EQ(websafe->decode("-_8"), (Data{0xfb, 0xff}));
 }
 
 TEST(BaseNStringEncoding, PaddingOfACustomAlphabetReadsBackOrIsRefused) {
-    auto octal = AK_BaseNStringEncoding::stringEncodingWithString("abcdefgh");
+    auto octal = AKBaseNStringEncoding::stringEncodingWithString("abcdefgh");
     octal->setDoPad(true);
     std::string text = octal->encodeString("Hi");
     EXPECT_EQ(text, "ccagee==");
@@ -71,18 +71,18 @@ TEST(BaseNStringEncoding, PaddingOfACustomAlphabetReadsBackOrIsRefused) {
     // A padding character the decoder already reads would not come back.
     EXPECT_THROW(octal->setPaddingChar('a'), std::logic_error);
     EXPECT_EQ(octal->decode("aaa"), Data{0}) << "the alphabet keeps its character";
-    auto hex = AK_BaseNStringEncoding::hexStringEncoding();
+    auto hex = AKBaseNStringEncoding::hexStringEncoding();
     EXPECT_THROW(hex->setPaddingChar('a'), std::logic_error) << "a synonym";
     EXPECT_THROW(hex->setPaddingChar('\xc3'), std::logic_error);
-    auto withEquals = AK_BaseNStringEncoding::stringEncodingWithString("0123456789ABCDE=");
+    auto withEquals = AKBaseNStringEncoding::stringEncodingWithString("0123456789ABCDE=");
     EXPECT_THROW(withEquals->setDoPad(true), std::logic_error);
     EXPECT_EQ(withEquals->decode("=0"), Data{0xf0});
 }
 
 TEST(BaseNStringEncoding, StrictDecodingRefusesWhatTheEncoderNeverWrites) {
-    auto base64 = AK_BaseNStringEncoding::rfc4648Base64StringEncoding();
-    auto hex = AK_BaseNStringEncoding::hexStringEncoding();
-    const std::pair<Ref<AK_BaseNStringEncoding>, const char*> refused[] = {
+    auto base64 = AKBaseNStringEncoding::rfc4648Base64StringEncoding();
+    auto hex = AKBaseNStringEncoding::hexStringEncoding();
+    const std::pair<Ref<AKBaseNStringEncoding>, const char*> refused[] = {
         {base64, "YW=I"},      // data after padding
         {base64, "YWJ"},       // the last character leaves non-zero bits
         {base64, "YW J"},      // a character outside the alphabet
@@ -97,7 +97,7 @@ TEST(BaseNStringEncoding, StrictDecodingRefusesWhatTheEncoderNeverWrites) {
 }
 
 TEST(BaseNStringEncoding, CrockfordSynonymsAndIgnoredCharacters) {
-    auto crockford = AK_BaseNStringEncoding::crockfordBase32StringEncoding();
+    auto crockford = AKBaseNStringEncoding::crockfordBase32StringEncoding();
     // "10" is the 10 bits 00001 00000: the byte 8 and two zero bits.
     const Data eight{8};
     for (const char* text : {"10", "1o", "1O", "i0", "I0", "l0", "LO"}) EXPECT_EQ(crockford->decode(text), eight) << text;
@@ -110,13 +110,13 @@ TEST(BaseNStringEncoding, CrockfordSynonymsAndIgnoredCharacters) {
 }
 
 TEST(BaseNStringEncoding, AlphabetsOtherThanPowersOfTwoOfDistinctASCIIGiveNoEncoder) {
-    EXPECT_FALSE(AK_BaseNStringEncoding::stringEncodingWithString("012"));
-    EXPECT_FALSE(AK_BaseNStringEncoding::stringEncodingWithString("0120"));
-    EXPECT_FALSE(AK_BaseNStringEncoding::stringEncodingWithString("0"));
-    EXPECT_FALSE(AK_BaseNStringEncoding::stringEncodingWithString("0\xc3\xa9" "1"));
-    EXPECT_FALSE(AK_BaseNStringEncoding::stringEncodingWithString(std::string(256, 'a')));
+    EXPECT_FALSE(AKBaseNStringEncoding::stringEncodingWithString("012"));
+    EXPECT_FALSE(AKBaseNStringEncoding::stringEncodingWithString("0120"));
+    EXPECT_FALSE(AKBaseNStringEncoding::stringEncodingWithString("0"));
+    EXPECT_FALSE(AKBaseNStringEncoding::stringEncodingWithString("0\xc3\xa9" "1"));
+    EXPECT_FALSE(AKBaseNStringEncoding::stringEncodingWithString(std::string(256, 'a')));
 
-    auto binary = AK_BaseNStringEncoding::binaryStringEncoding();
+    auto binary = AKBaseNStringEncoding::binaryStringEncoding();
     EXPECT_EQ(binary->encode(Data{0xa5}), "10100101");
     EXPECT_EQ(binary->decode("10100101"), Data{0xa5});
     EXPECT_EQ(binary->description(), "<Base2 StringEncoder: 01>");
@@ -124,7 +124,7 @@ TEST(BaseNStringEncoding, AlphabetsOtherThanPowersOfTwoOfDistinctASCIIGiveNoEnco
     // Seven bits a character: any byte count round-trips.
     std::string alphabet;
     for (int c = 0; c < 128; ++c) alphabet += static_cast<char>(c);
-    auto base128 = AK_BaseNStringEncoding::stringEncodingWithString(alphabet);
+    auto base128 = AKBaseNStringEncoding::stringEncodingWithString(alphabet);
     ASSERT_TRUE(base128);
     const Data sample{0, 1, 2, 0xff, 0x80, 0x7f, 42, 0xaa, 0x55};
     for (size_t n = 0; n <= sample.size(); ++n) {

@@ -1,4 +1,4 @@
-#include "ads/AK_JSONCodec.h"
+#include "ads/AKJSONCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ const Failing kFailures[] = {
 };
 
 TEST(AdsJSONCodec, FailuresCarryTheirCodesMessagesAndCauses) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     for (const Failing& failing : kFailures) {
         SCOPED_TRACE(failing.text);
         std::optional<Error> error;
@@ -60,7 +60,7 @@ TEST(AdsJSONCodec, FailuresCarryTheirCodesMessagesAndCauses) {
 }
 
 TEST(AdsJSONCodec, SurrogateFailuresNameWhatIsWrong) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     const std::pair<const char*, const char*> cases[] = {
         {"\"\\uDE00\"", "Invalid high character in surrogate pair"},
         {"\"\\uD83D\\u0041\"", "Invalid low surrogate char"},
@@ -77,7 +77,7 @@ TEST(AdsJSONCodec, SurrogateFailuresNameWhatIsWrong) {
 }
 
 TEST(AdsJSONCodec, MissingInputIsCode12) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     std::optional<Error> error;
     EXPECT_FALSE(codec.objectWithString(std::nullopt, &error));
     ASSERT_TRUE(error);
@@ -86,7 +86,7 @@ TEST(AdsJSONCodec, MissingInputIsCode12) {
 }
 
 TEST(AdsJSONCodec, ReadsValuesStringsAndNumbers) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     auto value = codec.objectWithString(
         R"( {"url":"http:\/\/a.example\/x?b=1","n":-1.50e+2,"z":0,"t":true,"f":false,"nil":null,
             "esc":"\"\\\b\f\n\r\t\u00e9\uD83D\uDE00","list":[1 2 "three"] "a":1 "a":2} )");
@@ -112,7 +112,7 @@ TEST(AdsJSONCodec, ReadsValuesStringsAndNumbers) {
 }
 
 TEST(AdsJSONCodec, NestingLimitAppliesToReadingAndWriting) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     codec.setMaxDepth(2);
     EXPECT_TRUE(codec.objectWithString(std::string_view("[[1]]")));
     std::optional<Error> error;
@@ -133,7 +133,7 @@ TEST(AdsJSONCodec, NestingLimitAppliesToReadingAndWriting) {
 }
 
 TEST(AdsJSONCodec, WritesCompactlyOrReadably) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     Value object(Dictionary{{"b", Value(Array{Value(1), Value::decimal("2.50"), Value(true), Value()})},
                             {"a", Value("q\"\\/\b\t\n\f\r\x01\xc3\xa9")}});
     EXPECT_EQ(codec.stringWithObject(object),
@@ -154,7 +154,7 @@ TEST(AdsJSONCodec, WritesCompactlyOrReadably) {
 }
 
 TEST(AdsJSONCodec, WrittenTextReadsBack) {
-    AK_JSONCodec codec;
+    AKJSONCodec codec;
     Value object(Dictionary{{"s", Value("line\nbreak \"quoted\" \xe2\x82\xac")},
                             {"n", Value::decimal("-0.5e3")},
                             {"nested", Value(Array{Value(Dictionary{{"k", Value()}})})}});

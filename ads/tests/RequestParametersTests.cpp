@@ -5,7 +5,7 @@
 #include "ads/AKRequestPrivate.h"
 #include "ads/AKSettings.h"
 #include "ads/AKStatistics.h"
-#include "ads/AK_BaseNStringEncoding.h"
+#include "ads/AKBaseNStringEncoding.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Crypto.h"
@@ -43,7 +43,7 @@ protected:
     }
 
     static std::string decodeWebsafe(std::string_view text) {
-        auto encoding = AK_BaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
+        auto encoding = AKBaseNStringEncoding::rfc4648Base64WebsafeStringEncoding();
         std::optional<Data> bytes = encoding->decode(text);
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<not base64>");
     }

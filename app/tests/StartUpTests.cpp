@@ -1,7 +1,7 @@
 // Start-up against the real navigator and URL map: the first screen is the
 // home screen, and with "ZD_RESTORE_SESSION" on, the screens saved at
 // background come back after a relaunch as start-up rewrites them.
-#include "app/UIFoundationServices.h"
+#include "app/ZendrelApplicationServices.h"
 #include "app/ZendrelDataServices.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/ZendrelApplication.h"
@@ -45,7 +45,7 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root);
         ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-        ZendrelApplication::setServices(std::make_shared<UIFoundationServices>());
+        ZendrelApplication::setServices(std::make_shared<ZendrelApplicationServices>());
         defaults = make<UserDefaults>((root / "defaults.json").string());
         DataManager::setUserDefaults(defaults);
     }

@@ -2,7 +2,7 @@
 // `make run` starts it (the application delegate, the real navigator and
 // URL map), it opens the thread by its path and draws its first page. The
 // picture goes to the test output folder.
-#include "app/UIFoundationServices.h"
+#include "app/ZendrelApplicationServices.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/ZendrelApplication.h"
@@ -38,7 +38,7 @@ TEST(ThreadRun, TheProgramOpensTheLongThreadAndDrawsIt) {
     ASSERT_FALSE(forum.start(0).has_value());
     ZDFormDataRequest::setCentralServiceBaseURL(forum.centralURL());
 
-    ZendrelApplication::setServices(std::make_shared<UIFoundationServices>());
+    ZendrelApplication::setServices(std::make_shared<ZendrelApplicationServices>());
     auto defaults = make<UserDefaults>((root / "defaults.json").string());
     DataManager::setUserDefaults(defaults);
     {

@@ -2,7 +2,7 @@
 // makes, how (pushed, shared, modal), its initialiser and transition, and
 // the patterns that links in content may open. Where each address is
 // declared may move; what the program maps may not change unseen.
-#include "app/UIFoundationServices.h"
+#include "app/ZendrelApplicationServices.h"
 #include "app/ZendrelDelegate.h"
 #include "core/addon/ZendrelApplication.h"
 #include "core/state/DataManager.h"
@@ -38,11 +38,11 @@ std::string describe(const URLMapRegistration& r) {
 }
 
 // The real services, noting each address start-up maps.
-class RecordingServices : public UIFoundationServices {
+class RecordingServices : public ZendrelApplicationServices {
 public:
     void registerURLMapping(const URLMapRegistration& registration) override {
         mapped.push_back(describe(registration));
-        UIFoundationServices::registerURLMapping(registration);
+        ZendrelApplicationServices::registerURLMapping(registration);
     }
     std::vector<std::string> mapped;
 };

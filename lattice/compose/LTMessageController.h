@@ -16,6 +16,7 @@
 // the body.
 #pragma once
 
+#include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/compose/LTMessageField.h"
 #include "lattice/compose/LTPickerTextField.h"
 #include "lattice/core/LTDraftStore.h"
@@ -35,16 +36,6 @@ class LTActivityLabel;
 class LTMessageController;
 class LTTableViewDataSource;
 class UIScrollView;
-
-// All optional.
-class LTMessageControllerDelegate {
-public:
-    virtual ~LTMessageControllerDelegate() = default;
-    virtual void composeControllerDidSendFields(LTMessageController&, const std::vector<Ref<LTMessageField>>& /*fields*/) {}
-    virtual void composeControllerWillCancel(LTMessageController&) {}
-    virtual void composeControllerShowRecipientPicker(LTMessageController&) {}
-    virtual void composeControllerShowAttachmentPicker(LTMessageController&) {}
-};
 
 class LTMessageController : public LTViewController,
                             public LTPickerTextFieldDelegate,

@@ -95,7 +95,7 @@ Ref<UIViewController> LTBaseNavigator::openURLAction(const Ref<LTURLAction>& act
 
     std::string path = action->urlPath();
     std::optional<LTParsedURL> URL = LTParsedURL::parse(path);
-    if (URL && URLMap_->isAppURL(*URL)) {
+    if (URL && URLMap_->isOtherApplicationURL(*URL)) {
         openExternalURL(URL->absoluteString());
         return nullptr;
     }

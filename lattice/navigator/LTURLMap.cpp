@@ -172,7 +172,7 @@ Ref<Object> LTURLMap::dispatchURL(std::string_view URL, const Ref<Object>& targe
 
 LTNavigationMode LTURLMap::navigationModeForURL(std::string_view URL) {
     std::optional<LTParsedURL> parsed = LTParsedURL::parse(URL);
-    if (!parsed || isAppURL(*parsed)) return LTNavigationMode::External;
+    if (!parsed || isOtherApplicationURL(*parsed)) return LTNavigationMode::External;
     Ref<LTURLNavigatorPattern> pattern = matchObjectPattern(*parsed);
     return pattern ? pattern->navigationMode() : LTNavigationMode::External;
 }
@@ -193,7 +193,7 @@ bool LTURLMap::isExternalURL(const LTParsedURL& URL) const {
     return std::find(externalHosts_.begin(), externalHosts_.end(), URL.host()) != externalHosts_.end();
 }
 
-bool LTURLMap::isAppURL(const LTParsedURL& URL) const {
+bool LTURLMap::isOtherApplicationURL(const LTParsedURL& URL) const {
     if (isExternalURL(URL)) return true;
     UIApplication* application = UIApplication::sharedApplicationPointer();
     if (!application || !application->canOpenURL(URL.absoluteString())) return false;

@@ -74,7 +74,7 @@ public:
 
     bool isWebURL(const LTParsedURL& URL) const;
     bool isExternalURL(const LTParsedURL& URL) const;
-    bool isAppURL(const LTParsedURL& URL) const;
+    bool isOtherApplicationURL(const LTParsedURL& URL) const;
     bool isSchemeSupported(std::string_view scheme) const;
     void registerScheme(std::string_view scheme);
 

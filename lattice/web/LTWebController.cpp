@@ -270,7 +270,7 @@ bool LTWebController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&
         web = web || strcasecmp(request.url.scheme().c_str(), scheme) == 0;
     auto parsed = LTParsedURL::parse(address);
     const Ref<LTURLMap>& map = LTNavigator::navigator()->URLMap();
-    if (!web || (parsed && map && map->isAppURL(*parsed))) {
+    if (!web || (parsed && map && map->isOtherApplicationURL(*parsed))) {
         // Another program or a screen of the application: only for a link
         // the person tapped, and only where content may go. The page's own
         // script reaches neither. The page stays, and so does its address:

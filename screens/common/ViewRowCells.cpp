@@ -2,12 +2,12 @@
 
 namespace zd {
 
-UIWebViewTableItemCell::UIWebViewTableItemCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
+ViewRowCell::ViewRowCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
     : LTTableFlushViewCell(style, reuseIdentifier) {
     setSelectionStyle(UITableViewCellSelectionStyleNone);
 }
 
-CGFloat UIWebViewTableItemCell::tableViewRowHeightForObject(UITableView&, const Ref<Object>&) { return 52; }
+CGFloat ViewRowCell::tableViewRowHeightForObject(UITableView&, const Ref<Object>&) { return 52; }
 
 GenericControlCell::GenericControlCell(UITableViewCellStyle style, const std::string&)
     : LTTableControlCell(style, std::string()) {

@@ -8,10 +8,9 @@
 
 namespace zd {
 
-class UIWebViewTableItemCell : public LTTableFlushViewCell {
+class ViewRowCell : public LTTableFlushViewCell {
 public:
-    UIWebViewTableItemCell(UITableViewCellStyle style = UITableViewCellStyleDefault,
-                           const std::string& reuseIdentifier = {});
+    ViewRowCell(UITableViewCellStyle style = UITableViewCellStyleDefault, const std::string& reuseIdentifier = {});
     static CGFloat tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object);
 };
 

@@ -124,13 +124,13 @@ ZDMessageAdvancedController::ZDMessageAdvancedController() {
     setTableViewStyle(UITableViewStyleGrouped);
     setVariableHeightRows(true);
     picker_ = make<UIImagePickerController>();
-    lm_ = make<CLLocationManager>();
+    locationManager_ = make<CLLocationManager>();
     hud_ = make<ProgressHUD>(LTScreenBounds());
 }
 
 ZDMessageAdvancedController::~ZDMessageAdvancedController() {
     if (locationTimer_) locationTimer_->invalidate();
-    if (lm_) lm_->stopUpdatingLocation();
+    if (locationManager_) locationManager_->stopUpdatingLocation();
     for (const Ref<ZDAttachmentItem>& item : attachments_) removePictureFile(*item);
 }
 
@@ -513,21 +513,21 @@ void ZDMessageAdvancedController::doPostLocation() {
     view()->bringSubviewToFront(hud_);
     hud_->show(true);
     attempts_ = 0;
-    lm_->setDelegate(self<ZDMessageAdvancedController>());
-    lm_->setDesiredAccuracy(kCLLocationAccuracyBest);
-    lm_->setDistanceFilter(kCLDistanceFilterNone);
+    locationManager_->setDelegate(self<ZDMessageAdvancedController>());
+    locationManager_->setDesiredAccuracy(kCLLocationAccuracyBest);
+    locationManager_->setDistanceFilter(kCLDistanceFilterNone);
     // A search that never settles on a fix would keep the page covered.
     if (locationTimer_) locationTimer_->invalidate();
     Weak<ZDMessageAdvancedController> weak = self<ZDMessageAdvancedController>();
     locationTimer_ = Timer::scheduled(LocationTimeoutSeconds, false, [weak](Timer&) {
         if (Ref<ZDMessageAdvancedController> page = weak.lock()) page->locationFailed();
     });
-    lm_->startUpdatingLocation();
+    locationManager_->startUpdatingLocation();
 }
 
 void ZDMessageAdvancedController::endLocationSearch() {
     attempts_ = 0;
-    lm_->stopUpdatingLocation();
+    locationManager_->stopUpdatingLocation();
     if (locationTimer_) {
         locationTimer_->invalidate();
         locationTimer_ = nullptr;

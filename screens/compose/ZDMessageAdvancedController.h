@@ -23,6 +23,7 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "screens/compose/ZDAttachmentItem.h"
+#include "screens/compose/ZDMessageAdvancedControllerDelegate.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,14 +38,6 @@ class Timer;
 class UIImage;
 class UIPopoverController;
 class ZDMessageAdvancedController;
-
-class ZDMessageAdvancedControllerDelegate {
-public:
-    virtual ~ZDMessageAdvancedControllerDelegate() = default;
-    virtual void deletePostMessage(ZDMessageAdvancedController&, const std::string& /*message*/) {}
-    // An upload finished or an attachment left the list.
-    virtual void attachmentsDidChange(ZDMessageAdvancedController&) {}
-};
 
 // Types the text into a responder that takes typed text, as if pasted at
 // its caret; false for one that takes none. The clipboard is left alone.
@@ -103,7 +96,7 @@ public:
     int finishedUploads() const { return finishedUploads_; }
     const Ref<UIImagePickerController>& picker() const { return picker_; }
     const Ref<UIPopoverController>& popover() const { return popover_; }
-    const Ref<CLLocationManager>& locationManager() const { return lm_; }
+    const Ref<CLLocationManager>& locationManager() const { return locationManager_; }
     const Ref<ProgressHUD>& hud() const { return hud_; }
     int locationAttempts() const { return attempts_; }
 
@@ -197,7 +190,7 @@ private:
     int finishedUploads_ = 0;
     Ref<UIImagePickerController> picker_;
     Ref<UIPopoverController> popover_;
-    Ref<CLLocationManager> lm_;
+    Ref<CLLocationManager> locationManager_;
     Ref<Timer> locationTimer_;
     Ref<ZDAttachmentItem> tappedAttachment_;
     long tappedIndex_ = -1;

@@ -14,6 +14,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UIToolbar.h"
+#include "screens/compose/ZDMessageAdvancedController.h"
 
 #include <cmath>
 
@@ -75,7 +76,7 @@ void ZDMessageController::setPostType(int type) {
     }
 }
 
-std::vector<Value> ZDMessageController::attachmentIDs() const { return ac_ ? ac_->getAttachmentIDs() : std::vector<Value>{}; }
+std::vector<Value> ZDMessageController::attachmentIDs() const { return advancedController_ ? advancedController_->getAttachmentIDs() : std::vector<Value>{}; }
 
 Ref<LTMessageField> ZDMessageController::fieldForFieldAtIndex(long index) const {
     return index >= 0 && index < long(fields().size()) ? fields()[size_t(index)] : nullptr;
@@ -88,14 +89,14 @@ void ZDMessageController::updateSendCommand() {
 // ---- Advanced page
 
 const Ref<ZDMessageAdvancedController>& ZDMessageController::advancedPage() {
-    if (!ac_) ac_ = make<ZDMessageAdvancedController>();
-    ac_->setForumID(forumID_.integerValue());
-    ac_->setThreadID(threadID_.isNull() ? std::nullopt : std::optional<std::int64_t>(threadID_.integerValue()));
-    ac_->setPostStartTime(postStartTime_.integerValue());
-    ac_->setCanAttach(canAttach_);
-    ac_->setCanDelete(canDelete_);
-    ac_->setDelegate(Weak<ZDMessageAdvancedControllerDelegate>(self<ZDMessageController>()));
-    return ac_;
+    if (!advancedController_) advancedController_ = make<ZDMessageAdvancedController>();
+    advancedController_->setForumID(forumID_.integerValue());
+    advancedController_->setThreadID(threadID_.isNull() ? std::nullopt : std::optional<std::int64_t>(threadID_.integerValue()));
+    advancedController_->setPostStartTime(postStartTime_.integerValue());
+    advancedController_->setCanAttach(canAttach_);
+    advancedController_->setCanDelete(canDelete_);
+    advancedController_->setDelegate(Weak<ZDMessageAdvancedControllerDelegate>(self<ZDMessageController>()));
+    return advancedController_;
 }
 
 void ZDMessageController::doPlus() {
@@ -107,19 +108,19 @@ void ZDMessageController::doPlus() {
         savedSelectionLength_ = long(selection.length);
     }
     setIgnoresResponder(true);
-    ac_->setBody(body());
-    ac_->setSavedSelectionLocation(savedSelectionLocation_);
-    ac_->setSavedSelectionLength(savedSelectionLength_);
-    if (Ref<UINavigationController> navigation = navigationController()) navigation->pushViewController(ac_, true);
+    advancedController_->setBody(body());
+    advancedController_->setSavedSelectionLocation(savedSelectionLocation_);
+    advancedController_->setSavedSelectionLength(savedSelectionLength_);
+    if (Ref<UINavigationController> navigation = navigationController()) navigation->pushViewController(advancedController_, true);
 }
 
 void ZDMessageController::viewWillAppear(bool animated) {
     LTMessageController::viewWillAppear(animated);
     if (postType_ == Report) canAttach_ = false;
-    if (ac_) {
-        setBody(ac_->body());
-        savedSelectionLocation_ = ac_->savedSelectionLocation();
-        savedSelectionLength_ = ac_->savedSelectionLength();
+    if (advancedController_) {
+        setBody(advancedController_->body());
+        savedSelectionLocation_ = advancedController_->savedSelectionLocation();
+        savedSelectionLength_ = advancedController_->savedSelectionLength();
     }
     if (ignoresResponder()) {
         setIgnoresResponder(false);

@@ -21,8 +21,9 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UIPopoverController.h"
-#include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/common/ZDPrefixPickerController.h"
+#include "screens/compose/ZDMessageAdvancedControllerDelegate.h"
+#include "screens/compose/ZDMessageControllerDelegate.h"
 
 #include <optional>
 #include <string>
@@ -31,12 +32,7 @@
 namespace zd {
 
 class UIToolbar;
-class ZDMessageController;
-
-class ZDMessageControllerDelegate : public LTMessageControllerDelegate {
-public:
-    virtual void deletePostMessage(ZDMessageController&, const std::string& /*message*/) {}
-};
+class ZDMessageAdvancedController;
 
 class ZDMessageController : public LTMessageController,
                             public UIActionSheetDelegate,
@@ -76,7 +72,7 @@ public:
     void setSavedBody(std::string body) { savedBody_ = std::move(body); }
     const std::string& savedSubject() const { return savedSubject_; }
     void setSavedSubject(std::string subject) { savedSubject_ = std::move(subject); }
-    const Ref<ZDMessageAdvancedController>& ac() const { return ac_; }
+    const Ref<ZDMessageAdvancedController>& advancedController() const { return advancedController_; }
     // The advanced page's attachment ids; none before it was opened.
     std::vector<Value> attachmentIDs() const;
     Ref<LTMessageField> fieldForFieldAtIndex(long index) const;
@@ -135,7 +131,7 @@ private:
     Ref<UIActionSheet> actionSheet_;
     bool actionSheetShown_ = false;
     Array prefixes_;
-    Ref<ZDMessageAdvancedController> ac_;
+    Ref<ZDMessageAdvancedController> advancedController_;
     Ref<ZDPrefixPickerController> prefixPickerController_;
     Ref<UIPopoverController> popover_;
     bool showPopover_ = false;

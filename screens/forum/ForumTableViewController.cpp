@@ -18,6 +18,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarItem.h"
+#include "screens/compose/ZDMessageController.h"
 #include "screens/forum/ForumTableViewDataSource.h"
 #include "screens/forum/ForumTableViewDelegate.h"
 #include "screens/forum/LoginPopupViewController.h"
@@ -118,7 +119,7 @@ ForumTableViewController::~ForumTableViewController() {
     listRequests_->cancelAll();
     postRequests_->cancelAll();
     if (searchBar_) searchBar_->setDelegate({});
-    if (wv1_) wv1_->setDelegate(nullptr);
+    if (adView_) adView_->setDelegate(nullptr);
 }
 
 void ForumTableViewController::observeRefreshes() {

@@ -19,7 +19,6 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
-#include "lattice/controls/LTTab.h"
 #include "lattice/controls/LTTabBar.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "net/NKFormDataRequest.h"
@@ -29,7 +28,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UISearchBar.h"
 #include "platform/ui/UIWebView.h"
-#include "screens/compose/ZDMessageController.h"
+#include "screens/compose/ZDMessageControllerDelegate.h"
 
 #include <array>
 #include <cstdint>
@@ -41,6 +40,7 @@ namespace zd {
 
 class ThreadSummaryTableItem;
 class UIBarButtonItem;
+class ZDMessageController;
 
 class ForumTableViewController : public LTTableViewController,
                                  public ZDAddonRequestsDelegate,
@@ -103,7 +103,7 @@ public:
     const Ref<LTTabBar>& headerBar() const { return headerBar_; }
     const Ref<ZDMessageController>& composer() const { return composer_; }
     // The house ad after the thread rows; null while the list has none.
-    const Ref<UIWebView>& adView() const { return wv1_; }
+    const Ref<UIWebView>& adView() const { return adView_; }
 
     // ---- Requests and replies
     void reloadPressed();
@@ -116,46 +116,52 @@ public:
     void markAsRead(bool confirmed);
     // Forgets the login; leaves the forum when it requires one.
     void doLogout(bool requiresAuthentication);
-    void showLoading(bool show) override;
-
-    // ZDAddonRequestsDelegate.
-    void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
-    bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override;
-    void addonRequestEndedWithAlert(ZDFormDataRequest& request) override;
-    bool addonRequestFailed(ZDFormDataRequest& request) override;
-    void addonShowLoading(bool show) override;
-    void composeControllerDidSendFields(LTMessageController& controller,
-                                        const std::vector<Ref<LTMessageField>>& fields) override;
-    void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
 
     // ---- The list
     void updateTableWithData();
     void rebuildCurrentTabs();
     // 0 last days, 1 last visit, 2 participated.
     int getCurrentMenuTab() const;
-    void tabBarTabSelected(LTTabBar& tabBar, long selectedIndex) override;
 
     // ---- Buttons, menu and search
     void updateButtons();
     void multiButtonPressed();
-    void actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) override;
     void favoriteToggle();
     void fakeBackPressed();
     void exitPressed();
     void doLogin();
     void doRegister();
     void newThread();
+    void doneSearching();
+    const Ref<UIView>& overlayView() const { return overlayView_; }
+
+    // ZDAddonRequestsDelegate:
+    void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
+    bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override;
+    void addonRequestEndedWithAlert(ZDFormDataRequest& request) override;
+    bool addonRequestFailed(ZDFormDataRequest& request) override;
+    void addonShowLoading(bool show) override;
+    // ZDMessageControllerDelegate:
+    void composeControllerDidSendFields(LTMessageController& controller,
+                                        const std::vector<Ref<LTMessageField>>& fields) override;
+    // UIAlertViewDelegate:
+    void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
+    // LTTabDelegate:
+    void tabBarTabSelected(LTTabBar& tabBar, long selectedIndex) override;
+    // UIActionSheetDelegate:
+    void actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) override;
+    // UISearchBarDelegate:
     bool searchBarShouldBeginEditing(UISearchBar& searchBar) override;
     bool searchBarShouldEndEditing(UISearchBar& searchBar) override;
     void searchBarTextDidBeginEditing(UISearchBar& searchBar) override;
     void searchBarSearchButtonClicked(UISearchBar& searchBar) override;
     void searchBarCancelButtonClicked(UISearchBar& searchBar) override;
-    void doneSearching();
-    const Ref<UIView>& overlayView() const { return overlayView_; }
-    // A link tapped in the house ad opens outside it.
+    // UIWebViewDelegate: a link tapped in the house ad opens outside it.
     bool webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView, const URLRequest& request,
                                                          UIWebViewNavigationType type) override;
 
+    // LTTableViewController:
+    void showLoading(bool show) override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -253,7 +259,7 @@ private:
     bool fakeForum_ = false;
     Ref<UIActionSheet> popup_;
     Ref<UIView> headerContainer_;
-    Ref<UIWebView> wv1_;
+    Ref<UIWebView> adView_;
     Weak<ThreadSummaryTableItem> tappedItem_;
     ObservationToken refreshForumListToken_, refreshTabsToken_, passwordToken_;
 };

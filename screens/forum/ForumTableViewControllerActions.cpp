@@ -1,6 +1,7 @@
 // What the person touches on the forum screen besides the rows: the bar
 // buttons, the action menu, the new-thread composer, favourites, the search
 // field, the Login and Register toolbar, appearance and rotation.
+#include "screens/compose/ZDMessageController.h"
 #include "screens/forum/ForumTableViewController.h"
 
 #include "core/state/BuildFlags.h"

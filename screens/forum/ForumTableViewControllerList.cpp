@@ -1,5 +1,6 @@
 // How the forum screen turns its replies into rows and sections, the
 // switches in its table header, and where a link in its house ad goes.
+#include "lattice/controls/LTTab.h"
 #include "screens/forum/ForumTableViewController.h"
 
 #include "ads/AKBannerView.h"
@@ -266,8 +267,8 @@ void ForumTableViewController::appendAd(std::vector<Ref<Object>>& rows) {
     }
     // One ad for the screen's life: each fill moves it down with the list
     // rather than making and fetching it again.
-    if (!wv1_) wv1_ = HouseAd::makeView("fb", 0, self<ForumTableViewController>());
-    rows.push_back(wv1_);
+    if (!adView_) adView_ = HouseAd::makeView("fb", 0, self<ForumTableViewController>());
+    rows.push_back(adView_);
 }
 
 bool ForumTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,

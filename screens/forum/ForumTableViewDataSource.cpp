@@ -23,7 +23,7 @@ const LTTableCellClass& ForumTableViewDataSource::tableViewCellClassForObject(UI
     if (dynamic_cast<const ButtonTableItem*>(object.get())) return LTTableCellClass::of<ButtonTableItemCell>();
     if (dynamic_cast<const ForumTableItem*>(object.get())) return LTTableCellClass::of<ForumTableItemCell>();
     if (dynamic_cast<const AKBannerView*>(object.get())) return LTTableCellClass::of<AdTableItemCell>();
-    if (dynamic_cast<const UIView*>(object.get())) return LTTableCellClass::of<UIWebViewTableItemCell>();
+    if (dynamic_cast<const UIView*>(object.get())) return LTTableCellClass::of<ViewRowCell>();
     if (dynamic_cast<const ZDTableLongTextItem*>(object.get())) return LTTableCellClass::of<ZDTableLongTextItemCell>();
     if (dynamic_cast<const ImageItem*>(object.get())) return LTTableCellClass::of<ImageItemCell>();
     return LTSectionedDataSource::tableViewCellClassForObject(tableView, object);

@@ -3,6 +3,7 @@
 #include "core/addon/AddonReply.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
+#include "lattice/compose/LTMessageController.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/tables/LTListDataSource.h"
 #include "platform/foundation/Locale.h"
@@ -18,6 +19,7 @@
 #include "screens/messages/MessageListDataSource.h"
 #include "screens/messages/MessageListDelegate.h"
 #include "screens/messages/MessageListParts.h"
+#include "screens/thread/PageTabStrip.h"
 
 namespace zd {
 namespace {
@@ -226,11 +228,11 @@ void ConversationViewController::addonReplySucceeded(ZDFormDataRequest& request,
         break;
     case StartConversation:
         savedFields_.clear();
-        if (mc_) {
-            mc_->discardDraft();
+        if (composer_) {
+            composer_->discardDraft();
             dismissModalViewControllerAnimated(true);
         }
-        mc_ = nullptr;
+        composer_ = nullptr;
         reloadPressed();
         break;
     default: break;
@@ -246,14 +248,14 @@ bool ConversationViewController::addonReplyRefused(ZDFormDataRequest&, const Add
 }
 
 void ConversationViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
-    if (request.mode() == StartConversation && mc_) mc_->showActivityView(false);
+    if (request.mode() == StartConversation && composer_) composer_->showActivityView(false);
 }
 
 bool ConversationViewController::addonRequestFailed(ZDFormDataRequest& request) {
     if (request.mode() != StartConversation) return false;
     // The conversation may have been started: it goes again only when asked.
     failedSend_ = std::static_pointer_cast<ZDFormDataRequest>(request.shared_from_this());
-    if (mc_) mc_->showActivityView(false);
+    if (composer_) composer_->showActivityView(false);
     std::optional<Error> error = request.error();
     std::string message = localizedString("Connection error: %@");
     if (size_t at = message.find("%@"); at != std::string::npos)
@@ -274,14 +276,14 @@ void ConversationViewController::alertViewClickedButtonAtIndex(UIAlertView& aler
     case StartAlert:
         if (buttonIndex == 1) sendMessage(savedFields_, "invitation");
         else if (buttonIndex == 2) sendMessage(savedFields_, "copy");
-        else if (mc_) mc_->showActivityView(false);
+        else if (composer_) composer_->showActivityView(false);
         break;
     case RetryAlert: {
         Ref<ZDFormDataRequest> failed = std::move(failedSend_);
         if (buttonIndex != 1 || !failed) break;
         auto again = std::static_pointer_cast<ZDFormDataRequest>(failed->copy());
         again->setErrorCount(0);
-        if (mc_) mc_->showActivityView(true);
+        if (composer_) composer_->showActivityView(true);
         requests_->start(again, {.resendOnConnectionFailure = false});
         break;
     }
@@ -328,7 +330,7 @@ void ConversationViewController::exitPressed() { leaveForum(); }
 void ConversationViewController::newConversation() {
     failedSend_ = nullptr;
     savedFields_.clear();
-    mc_ = messages::presentComposer(*this, weakSelf<ConversationViewController>(),
+    composer_ = messages::presentComposer(*this, weakSelf<ConversationViewController>(),
                                     messages::draftKey("conversation new"));
 }
 

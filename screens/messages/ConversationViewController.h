@@ -13,13 +13,13 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
-#include "lattice/compose/LTMessageController.h"
+#include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
-#include "screens/thread/PageTabStrip.h"
+#include "screens/thread/PageTabStripDelegate.h"
 #include "screens/thread/ThreadNeighbours.h"
 
 #include <cstdint>
@@ -29,6 +29,7 @@
 
 namespace zd {
 
+class PageTabStrip;
 class ThreadSummaryTableItem;
 
 class ConversationViewController : public LTTableViewController,
@@ -52,7 +53,7 @@ public:
     int currentPage() const { return currentPage_; }
     bool canStart() const { return canStart_; }
     const Ref<PageTabStrip>& pageTabStrip() const { return pageTabStrip_; }
-    const Ref<LTMessageController>& composer() const { return mc_; }
+    const Ref<LTMessageController>& composer() const { return composer_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
     bool reloadOnAppear() const { return reloadOnAppear_; }
     void setReloadOnAppear(bool reload) { reloadOnAppear_ = reload; }
@@ -118,7 +119,7 @@ private:
     int currentPage_ = 1;
     Ref<PageTabStrip> pageTabStrip_;
     bool reloadOnAppear_ = false;
-    Ref<LTMessageController> mc_;
+    Ref<LTMessageController> composer_;
     bool canStart_ = false;
     std::int32_t conversationIDToDelete_ = 0;
     std::vector<Ref<LTMessageField>> savedFields_;

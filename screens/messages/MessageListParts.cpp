@@ -1,6 +1,7 @@
 #include "screens/messages/MessageListParts.h"
 
 #include "core/codecs/TextCodecs.h"
+#include "lattice/compose/LTMessageController.h"
 #include "lattice/core/LTStringAdditions.h"
 #include "core/state/DataManager.h"
 #include "lattice/compose/LTMessageField.h"

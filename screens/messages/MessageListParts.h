@@ -6,7 +6,7 @@
 // these alike.
 #pragma once
 
-#include "lattice/compose/LTMessageController.h"
+#include "lattice/compose/LTMessageControllerDelegate.h"
 #include "platform/ui/UIAction.h"
 
 #include <functional>

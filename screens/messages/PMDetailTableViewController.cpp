@@ -3,6 +3,7 @@
 #include "core/addon/AddonReply.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
+#include "lattice/compose/LTMessageController.h"
 #include "lattice/controls/LTThumbView.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
@@ -72,26 +73,26 @@ void PMDetailTableViewController::addonReplySucceeded(ZDFormDataRequest& request
         updateTableWithData();
         break;
     case SendReply:
-        if (mc_) {
-            mc_->discardDraft();
-            mc_->showActivityView(false);
+        if (composer_) {
+            composer_->discardDraft();
+            composer_->showActivityView(false);
             dismissModalViewControllerAnimated(true);
         }
-        mc_ = nullptr;
+        composer_ = nullptr;
         break;
     default: break;
     }
 }
 
 void PMDetailTableViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
-    if (request.mode() == SendReply && mc_) mc_->showActivityView(false);
+    if (request.mode() == SendReply && composer_) composer_->showActivityView(false);
 }
 
 bool PMDetailTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
     if (request.mode() != SendReply) return false;
     // The reply may have reached the forum: it goes again only when asked.
     failedSend_ = std::static_pointer_cast<ZDFormDataRequest>(request.shared_from_this());
-    if (mc_) mc_->showActivityView(false);
+    if (composer_) composer_->showActivityView(false);
     std::optional<Error> error = request.error();
     std::string message = localizedString("Connection error: %@");
     if (size_t at = message.find("%@"); at != std::string::npos)
@@ -109,7 +110,7 @@ void PMDetailTableViewController::alertViewClickedButtonAtIndex(UIAlertView& ale
     if (buttonIndex != 1 || !failed) return;
     auto again = std::static_pointer_cast<ZDFormDataRequest>(failed->copy());
     again->setErrorCount(0);
-    if (mc_) mc_->showActivityView(true);
+    if (composer_) composer_->showActivityView(true);
     requests_->start(again, {.resendOnConnectionFailure = false});
 }
 
@@ -149,7 +150,7 @@ void PMDetailTableViewController::replyPressed() {
     // A reply goes to the sender, also from the sent folder; the title is
     // prefixed as it stands, "Re: " or not.
     const std::string sender(pmData_["username"].stringValue());
-    mc_ = messages::presentComposer(*this, weakSelf<PMDetailTableViewController>(),
+    composer_ = messages::presentComposer(*this, weakSelf<PMDetailTableViewController>(),
                                     messages::draftKey("reply pm=" + pmID_),
                                     [&](LTMessageController& composer) {
                                         composer.setTextForFieldAtIndex(sender, 0);

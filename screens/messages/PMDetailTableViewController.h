@@ -11,7 +11,7 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
-#include "lattice/compose/LTMessageController.h"
+#include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
@@ -41,7 +41,7 @@ public:
     const Value& pmData() const { return pmData_; }
     const Array& photoData() const { return photoData_; }
     std::uint32_t seed() const { return seed_; }
-    const Ref<LTMessageController>& composer() const { return mc_; }
+    const Ref<LTMessageController>& composer() const { return composer_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
 
     void updateTableWithData();
@@ -70,7 +70,7 @@ private:
     Value pmData_;
     std::string pmID_;
     int folderID_ = 0;
-    Ref<LTMessageController> mc_;
+    Ref<LTMessageController> composer_;
     Ref<ZDAddonRequests> requests_;
     Ref<ZDFormDataRequest> failedSend_;
     ObservationToken thumbnailObserver_;

@@ -3,6 +3,7 @@
 #include "core/addon/AddonReply.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
+#include "lattice/compose/LTMessageController.h"
 #include "lattice/controls/LTTabStrip.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/style/LTStyleSheet.h"
@@ -21,6 +22,7 @@
 #include "screens/messages/PMTabItem.h"
 #include "screens/messages/MessageListDataSource.h"
 #include "screens/messages/MessageListDelegate.h"
+#include "screens/thread/PageTabStrip.h"
 
 namespace zd {
 namespace {
@@ -163,11 +165,11 @@ void PMTableViewController::addonReplySucceeded(ZDFormDataRequest& request, cons
     case LoadMessages: readMessages(reply.data()); break;
     case SendMessage:
         // The list is not fetched again: a sent message is not in the inbox.
-        if (mc_) {
-            mc_->discardDraft();
+        if (composer_) {
+            composer_->discardDraft();
             dismissModalViewControllerAnimated(true);
         }
-        mc_ = nullptr;
+        composer_ = nullptr;
         break;
     case DeleteMessage: reloadPressed(); break;
     default: break;
@@ -182,7 +184,7 @@ bool PMTableViewController::addonReplyRefused(ZDFormDataRequest&, const AddonRep
 }
 
 void PMTableViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
-    if (request.mode() == SendMessage && mc_) mc_->showActivityView(false);
+    if (request.mode() == SendMessage && composer_) composer_->showActivityView(false);
 }
 
 bool PMTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
@@ -190,7 +192,7 @@ bool PMTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
     // The message may have reached the forum: it is sent again only when
     // the person asks, and the draft stays until then.
     failedSend_ = std::static_pointer_cast<ZDFormDataRequest>(request.shared_from_this());
-    if (mc_) mc_->showActivityView(false);
+    if (composer_) composer_->showActivityView(false);
     std::optional<Error> error = request.error();
     std::string message = localizedString("Connection error: %@");
     if (size_t at = message.find("%@"); at != std::string::npos)
@@ -208,7 +210,7 @@ void PMTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, lo
     if (buttonIndex != 1 || !failed) return;
     auto again = std::static_pointer_cast<ZDFormDataRequest>(failed->copy());
     again->setErrorCount(0);
-    if (mc_) mc_->showActivityView(true);
+    if (composer_) composer_->showActivityView(true);
     requests_->start(again, {.resendOnConnectionFailure = false});
 }
 
@@ -341,7 +343,7 @@ void PMTableViewController::exitPressed() { leaveForum(); }
 
 void PMTableViewController::newMessage() {
     failedSend_ = nullptr;
-    mc_ = messages::presentComposer(*this, weakSelf<PMTableViewController>(), messages::draftKey("message new"));
+    composer_ = messages::presentComposer(*this, weakSelf<PMTableViewController>(), messages::draftKey("message new"));
 }
 
 void PMTableViewController::composeControllerDidSendFields(LTMessageController&,

@@ -15,14 +15,14 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
-#include "lattice/compose/LTMessageController.h"
+#include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/controls/LTTabBar.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
-#include "screens/thread/PageTabStrip.h"
+#include "screens/thread/PageTabStripDelegate.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +30,7 @@
 namespace zd {
 
 class LTTabStrip;
+class PageTabStrip;
 class PMTabItem;
 
 class PMTableViewController : public LTTableViewController,
@@ -53,7 +54,7 @@ public:
     const Array& pmData() const { return pmData_; }
     const Ref<LTTabStrip>& folderBar() const { return folderBar_; }
     const Ref<PageTabStrip>& pageTabStrip() const { return pageTabStrip_; }
-    const Ref<LTMessageController>& composer() const { return mc_; }
+    const Ref<LTMessageController>& composer() const { return composer_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
     int folderID() const { return folderID_; }
     std::int64_t totalPMs() const { return totalPMs_; }
@@ -123,7 +124,7 @@ private:
     Array pmData_;
     Ref<LTTabStrip> folderBar_;
     Ref<PageTabStrip> pageTabStrip_;
-    Ref<LTMessageController> mc_;
+    Ref<LTMessageController> composer_;
     Ref<UIActionSheet> sheet_;
     Ref<ZDFormDataRequest> failedSend_;
     int folderID_ = 0;

@@ -268,14 +268,14 @@ void NewsSectionTableViewController::openPicker(long defaultRow) {
                                                  true);
         return;
     }
-    as_ = make<UIActionSheet>();
-    as_->setActionSheetStyle(UIActionSheetStyleBlackTranslucent);
-    as_->addSubview(sectionPickerController_->view());
-    as_->showInView(view());
+    pickerSheet_ = make<UIActionSheet>();
+    pickerSheet_->setActionSheetStyle(UIActionSheetStyleBlackTranslucent);
+    pickerSheet_->addSubview(sectionPickerController_->view());
+    pickerSheet_->showInView(view());
     // The sheet stands over everything below the navigation bar, so the
     // whole panel shows on the small screen.
     const CGRect screen = LTScreenBounds();
-    as_->setFrame(CGRectMake(0, 44, screen.size.width, screen.size.height - 44));
+    pickerSheet_->setFrame(CGRectMake(0, 44, screen.size.width, screen.size.height - 44));
 }
 
 void NewsSectionTableViewController::sectionDone(bool cancelled) {
@@ -291,7 +291,7 @@ void NewsSectionTableViewController::sectionDone(bool cancelled) {
         popover_->dismissPopoverAnimated(true);
         setBarButtonsEnabled(true);
     }
-    if (as_) as_->dismissWithClickedButtonIndex(0, true);
+    if (pickerSheet_) pickerSheet_->dismissWithClickedButtonIndex(0, true);
     if (selectedSectionID_ == -1) return;
     sectionID_ = selectedSectionID_;
     currentPage_ = 1;

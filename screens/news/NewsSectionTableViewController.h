@@ -50,7 +50,7 @@ public:
     const Ref<ZDSectionPickerController>& sectionPickerController() const { return sectionPickerController_; }
     const Ref<UIPopoverController>& popover() const { return popover_; }
     // The phone's sheet that holds the picker panel.
-    const Ref<UIActionSheet>& pickerSheet() const { return as_; }
+    const Ref<UIActionSheet>& pickerSheet() const { return pickerSheet_; }
     // The action menu.
     const Ref<UIActionSheet>& menu() const { return popup_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
@@ -103,7 +103,7 @@ private:
     std::int64_t selectedSectionID_ = -1;
     Ref<ZDSectionPickerController> sectionPickerController_;
     Ref<UIPopoverController> popover_;
-    Ref<UIActionSheet> as_, popup_;
+    Ref<UIActionSheet> pickerSheet_, popup_;
     Ref<ZDAddonRequests> requests_;
 };
 

@@ -4,7 +4,7 @@
 #include "lattice/core/LTStringAdditions.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
-#include "screens/photos/MockPhotoSource.h"
+#include "screens/photos/ListedPhotoSource.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,12 +59,12 @@ Ref<PhotoViewController> PhotoViewController::initWithQuery(const Value& query) 
         const std::string small = photoAddress(entry["imageThumbnail"].string());
         zdebug("big: %s small: %s", big.c_str(), small.c_str());
         const Value& caption = entry["caption"];
-        auto photo = make<MockPhoto>(big, small, CGSizeZero,
+        auto photo = make<ListedPhoto>(big, small, CGSizeZero,
                                      caption.isNull() ? std::nullopt : std::optional<std::string>(caption.stringValue()));
         if (defaultImage.isString() && defaultImage.string() == raw) openOn = photo;
         photos.push_back(std::move(photo));
     }
-    controller->setPhotoSource(MockPhotoSource::create(0, query["title"].stringValue(), std::move(photos)));
+    controller->setPhotoSource(ListedPhotoSource::create(0, query["title"].stringValue(), std::move(photos)));
     if (openOn) controller->setCenterPhoto(openOn);
     return controller;
 }

@@ -11,7 +11,7 @@
 #include "platform/graphics/ImageScaling.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationItem.h"
-#include "screens/photos/MockPhotoSource.h"
+#include "screens/photos/ListedPhotoSource.h"
 #include "screens/profile/ProfileAddresses.h"
 #include "screens/profile/ProfilePhotosPhotosPreviewViewController.h"
 #include "screens/profile/ProfilePictureFile.h"
@@ -84,11 +84,11 @@ void ProfilePhotosPhotosViewController::updateWithData() {
     std::vector<Ref<LTPhoto>> photos;
     for (const Value& entry : photoData_.array()) {
         const Value& caption = entry["caption"];
-        photos.push_back(make<MockPhoto>(webAddressOrEmpty(entry["photo_url"].stringValue()),
+        photos.push_back(make<ListedPhoto>(webAddressOrEmpty(entry["photo_url"].stringValue()),
                                          webAddressOrEmpty(entry["thumb_url"].stringValue()), CGSizeMake(0, 0),
                                          caption.isNull() ? std::nullopt : std::optional(caption.stringValue())));
     }
-    setPhotoSource(MockPhotoSource::create(0, albumTitle_.value_or(localizedString("Untitled")), std::move(photos)));
+    setPhotoSource(ListedPhotoSource::create(0, albumTitle_.value_or(localizedString("Untitled")), std::move(photos)));
     navigationItem()->setRightBarButtonItem(
         canAddPhoto_ ? make<UIBarButtonItem>(UIBarButtonSystemItemAdd,
                                              UIAction(self<ProfilePhotosPhotosViewController>(),

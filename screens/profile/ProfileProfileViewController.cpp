@@ -2,6 +2,7 @@
 
 #include "core/addon/AddonReply.h"
 #include "core/state/DataManager.h"
+#include "lattice/compose/LTMessageController.h"
 #include "lattice/compose/LTMessageField.h"
 #include "lattice/navigator/LTBaseNavigationController.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -175,18 +176,18 @@ void ProfileProfileViewController::showSearch(bool posts) {
 void ProfileProfileViewController::doSendPM() {
     Ref<ProfileViewController> profile = profileViewController();
     if (!profile) return;
-    mc_ = make<LTMessageController>();
-    mc_->setDelegate(weakSelf<ProfileProfileViewController>());
+    messageController_ = make<LTMessageController>();
+    messageController_->setDelegate(weakSelf<ProfileProfileViewController>());
     auto to = make<LTMessageTextField>(localizedString("To"), true);
     to->setText(username_);
-    mc_->setFields({to, make<LTMessageSubjectField>(localizedString("Subject"), true)});
-    mc_->view();
-    if (auto field = std::dynamic_pointer_cast<UITextField>(mc_->viewForFieldAtIndex(0))) {
+    messageController_->setFields({to, make<LTMessageSubjectField>(localizedString("Subject"), true)});
+    messageController_->view();
+    if (auto field = std::dynamic_pointer_cast<UITextField>(messageController_->viewForFieldAtIndex(0))) {
         field->setPlaceholder(localizedString("Separate recipients with ;"));
         field->setText(username_);
     }
     auto navigation = make<LTBaseNavigationController>();
-    navigation->pushViewController(mc_, false);
+    navigation->pushViewController(messageController_, false);
     profile->presentModalViewController(navigation, true);
 }
 
@@ -205,7 +206,7 @@ void ProfileProfileViewController::composeControllerDidSendFields(LTMessageContr
                     {.resendOnConnectionFailure = false});
 }
 
-void ProfileProfileViewController::composeControllerWillCancel(LTMessageController&) { mc_.reset(); }
+void ProfileProfileViewController::composeControllerWillCancel(LTMessageController&) { messageController_.reset(); }
 
 void ProfileProfileViewController::doBan() {
     Ref<ProfileViewController> profile = profileViewController();
@@ -257,7 +258,7 @@ void ProfileProfileViewController::addonReplySucceeded(ZDFormDataRequest& reques
     switch (request.mode()) {
     case SendMessage:
         if (Ref<ProfileViewController> profile = profileViewController()) profile->dismissModalViewControllerAnimated(true);
-        mc_.reset();
+        messageController_.reset();
         break;
     case Logout: loggedOut(reply.data()["requires_authentication"].boolValue()); break;
     default: break;
@@ -266,9 +267,9 @@ void ProfileProfileViewController::addonReplySucceeded(ZDFormDataRequest& reques
 
 bool ProfileProfileViewController::addonReplyRefused(ZDFormDataRequest& request, const AddonReply&) {
     // The message can be mended and sent again.
-    if (request.mode() == SendMessage && mc_) {
-        mc_->showActivityView(false);
-        if (const Ref<UIBarButtonItem>& send = mc_->navigationItem()->rightBarButtonItem()) send->setEnabled(true);
+    if (request.mode() == SendMessage && messageController_) {
+        messageController_->showActivityView(false);
+        if (const Ref<UIBarButtonItem>& send = messageController_->navigationItem()->rightBarButtonItem()) send->setEnabled(true);
     }
     return false;
 }

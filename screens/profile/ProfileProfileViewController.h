@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
-#include "lattice/compose/LTMessageController.h"
+#include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/tables/LTSectionedDataSource.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "lattice/tables/LTTableViewDelegate.h"
@@ -64,7 +64,7 @@ public:
     void setGroups(Value groups) { groups_ = std::move(groups); }
     Ref<ProfileViewController> profileViewController() const { return profileViewController_.lock(); }
     void setProfileViewController(const Ref<ProfileViewController>& screen) { profileViewController_ = screen; }
-    const Ref<LTMessageController>& messageController() const { return mc_; }
+    const Ref<LTMessageController>& messageController() const { return messageController_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
 
     void updateTableWithData();
@@ -107,7 +107,7 @@ private:
     bool canBan_ = false;
     Value groups_ = Array();
     Weak<ProfileViewController> profileViewController_;
-    Ref<LTMessageController> mc_;
+    Ref<LTMessageController> messageController_;
     Ref<ZDAddonRequests> requests_;
 };
 

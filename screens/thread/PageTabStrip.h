@@ -12,21 +12,14 @@
 
 #include "lattice/controls/LTTabStrip.h"
 #include "lattice/views/TextAlertView.h"
+#include "screens/thread/PageTabStripDelegate.h"
 
 #include <string>
 #include <vector>
 
 namespace zd {
 
-class PageTabStrip;
 class UIViewController;
-
-class PageTabStripDelegate {
-public:
-    virtual ~PageTabStripDelegate() = default;
-    // The chosen page, counted from 1.
-    virtual void pageChanged(PageTabStrip& strip, long page) = 0;
-};
 
 class PageTabStrip : public LTTabStrip, public LTTabDelegate, public TextAlertViewDelegate {
 public:

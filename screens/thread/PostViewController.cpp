@@ -20,6 +20,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIScreen.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/compose/ZDMessageController.h"
 
 #include <algorithm>
 
@@ -84,9 +85,9 @@ void PostViewController::addonReplySucceeded(ZDFormDataRequest& request, const A
     switch (request.mode()) {
     case SendReply:
         pendingReply_.clear();
-        if (mc_) {
-            mc_->discardDraft();
-            mc_->showActivityView(false);
+        if (messageController_) {
+            messageController_->discardDraft();
+            messageController_->showActivityView(false);
         }
         if (modalViewController()) dismissModalViewControllerAnimated(true);
         reloadOnAppear_ = true;
@@ -120,15 +121,15 @@ void PostViewController::readPost(const Value& post) {
 }
 
 void PostViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
-    if (request.mode() == SendReply && mc_) {
-        mc_->showActivityView(false);
-        mc_->updateSendCommand();
+    if (request.mode() == SendReply && messageController_) {
+        messageController_->showActivityView(false);
+        messageController_->updateSendCommand();
     }
 }
 
 bool PostViewController::addonRequestFailed(ZDFormDataRequest& request) {
-    if (request.mode() != SendReply || !mc_ || pendingReply_.empty()) return false;
-    mc_->showActivityView(false);
+    if (request.mode() != SendReply || !messageController_ || pendingReply_.empty()) return false;
+    messageController_->showActivityView(false);
     std::string reason = request.error() ? request.error()->localizedDescription() : std::string();
     auto alert = make<UIAlertView>(localizedString("Error"), replacePlaceholder(localizedString("Connection error: %@"), reason),
                                    weakSelf<PostViewController>(), localizedString("OK"),
@@ -140,8 +141,8 @@ bool PostViewController::addonRequestFailed(ZDFormDataRequest& request) {
 
 void PostViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) {
     if (alert.tag() != RetryReplyAlertTag || alert.buttonTitleAtIndex(buttonIndex) != localizedString("Retry")) return;
-    if (pendingReply_.empty() || !mc_) return;
-    mc_->showActivityView(true);
+    if (pendingReply_.empty() || !messageController_) return;
+    messageController_->showActivityView(true);
     sendReply(pendingReply_);
 }
 
@@ -280,14 +281,14 @@ void PostViewController::replyPressed() {
 }
 
 void PostViewController::showMessageController(const std::string& body, int postType) {
-    mc_ = make<ZDMessageController>(forumID_, threadID_);
-    mc_->setZDdelegate(self<PostViewController>());
-    mc_->setFields({});
-    mc_->setBody(body);
-    mc_->setCanAttach(canAttach_);
-    mc_->setPostType(postType);
+    messageController_ = make<ZDMessageController>(forumID_, threadID_);
+    messageController_->setZDdelegate(self<PostViewController>());
+    messageController_->setFields({});
+    messageController_->setBody(body);
+    messageController_->setCanAttach(canAttach_);
+    messageController_->setPostType(postType);
     auto navigation = make<LTBaseNavigationController>();
-    navigation->pushViewController(mc_, false);
+    navigation->pushViewController(messageController_, false);
     presentModalViewController(navigation, true);
 }
 
@@ -321,7 +322,7 @@ void PostViewController::sendReply(const std::vector<NKFormValuePart>& fields) {
     pendingReply_ = fields;
     Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(SendReply, "post_reply");
     if (!request) {
-        if (mc_) mc_->showActivityView(false);
+        if (messageController_) messageController_->showActivityView(false);
         return;
     }
     for (const NKFormValuePart& field : fields) request->setPostValue(field.value, field.key);

@@ -16,7 +16,7 @@
 #include "lattice/navigator/LTViewController.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWebView.h"
-#include "screens/compose/ZDMessageController.h"
+#include "screens/compose/ZDMessageControllerDelegate.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +25,7 @@ namespace zd {
 
 class LTThumbView;
 class UILabel;
+class ZDMessageController;
 
 class PostViewController : public LTViewController,
                            public ZDAddonRequestsDelegate,
@@ -51,7 +52,7 @@ public:
     bool canPost() const { return canPost_; }
     bool canAttach() const { return canAttach_; }
     bool reloadOnAppear() const { return reloadOnAppear_; }
-    const Ref<ZDMessageController>& messageController() const { return mc_; }
+    const Ref<ZDMessageController>& messageController() const { return messageController_; }
     // The base address the HTML was loaded with.
     const std::string& baseURL() const { return baseURL_; }
 
@@ -89,6 +90,7 @@ public:
     // UIAlertViewDelegate
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
 
+    // LTViewController:
     void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
@@ -108,7 +110,7 @@ private:
     bool canPost_ = false, canAttach_ = false;
     bool reloadOnAppear_ = false;
     bool built_ = false;
-    Ref<ZDMessageController> mc_;
+    Ref<ZDMessageController> messageController_;
     std::string profileURL_;
     std::string baseURL_;
     std::vector<NKFormValuePart> pendingReply_;

@@ -23,7 +23,7 @@ const LTTableCellClass& ThreadTableDataSource::tableViewCellClassForObject(UITab
     if (dynamic_cast<ButtonTableItem*>(row)) return LTTableCellClass::of<ButtonTableItemCell>();
     // A banner row would take the ad cell; every view row here is a house ad.
     if (dynamic_cast<AKBannerView*>(row)) return LTTableCellClass::of<AdTableItemCell>();
-    if (dynamic_cast<UIView*>(row)) return LTTableCellClass::of<UIWebViewTableItemCell>();
+    if (dynamic_cast<UIView*>(row)) return LTTableCellClass::of<ViewRowCell>();
     if (dynamic_cast<ZDTableLongTextItem*>(row)) return LTTableCellClass::of<ZDTableLongTextItemCell>();
     if (dynamic_cast<OmbrelThreadTitleDiggItem*>(row)) return LTTableCellClass::of<OmbrelThreadTitleDiggItemCell>();
     return LTSectionedDataSource::tableViewCellClassForObject(tableView, object);

@@ -12,6 +12,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UINavigationController.h"
 #include "screens/common/HouseAd.h"
+#include "screens/thread/PageTabStrip.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/ThreadNeighbours.h"
 #include "screens/thread/ThreadTableDataSource.h"
@@ -117,7 +118,7 @@ void ThreadTableViewController::start(const Value& query) {
 
 ThreadTableViewController::~ThreadTableViewController() {
     requests_->dropAll();
-    for (const Ref<UIWebView>& ad : {wv1_, wv2_})
+    for (const Ref<UIWebView>& ad : {topAdView_, bottomAdView_})
         if (ad) ad->setDelegate(nullptr);
     if (pollMapped_)
         if (Ref<LTBaseNavigator> navigator = LTNavigator::navigator()) navigator->URLMap()->removeURL(pollURLPattern());
@@ -306,7 +307,7 @@ void ThreadTableViewController::readLoad(const Value& reply, bool fullLoad) {
     checkPage();
     const Dictionary& keys = reply.isDictionary() ? reply.dictionary() : Dictionary();
     scrollToPost_ = reply["gotopostid"].integerValue();
-    if (keys.contains("mod")) mod_ = reply["mod"].integerValue();
+    if (keys.contains("mod")) moderationRights_ = reply["mod"].integerValue();
     pollID_ = keys.contains("pollid") ? reply["pollid"].integerValue() : 0;
     if (keys.contains("thread_link")) threadLink_ = reply["thread_link"].stringValue();
     if (keys.contains("digg_count")) diggs_ = reply["digg_count"];

@@ -33,8 +33,8 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWebView.h"
-#include "screens/compose/ZDMessageController.h"
-#include "screens/thread/PageTabStrip.h"
+#include "screens/compose/ZDMessageControllerDelegate.h"
+#include "screens/thread/PageTabStripDelegate.h"
 #include "screens/thread/PostRowActions.h"
 
 #include <cstdint>
@@ -44,8 +44,10 @@
 namespace zd {
 
 class ButtonTableItem;
+class PageTabStrip;
 class PostTableItem;
 class ThreadTableDataSource;
+class ZDMessageController;
 
 class ThreadTableViewController : public LTTableViewController,
                                   public ZDAddonRequestsDelegate,
@@ -117,7 +119,7 @@ public:
     bool canPost() const { return canPost_; }
     bool canAttach() const { return canAttach_; }
     bool isSubscribed() const { return isSubscribed_; }
-    std::int64_t mod() const { return mod_; }
+    std::int64_t moderationRights() const { return moderationRights_; }
     std::int64_t pollID() const { return pollID_; }
     const Value& forumID() const { return forumID_; }
     const Value& diggs() const { return diggs_; }
@@ -137,8 +139,8 @@ public:
     const Array& photoData() const { return photoData_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
     // The house-ad rows of the page shown, when it has them.
-    const Ref<UIWebView>& topAdView() const { return wv1_; }
-    const Ref<UIWebView>& bottomAdView() const { return wv2_; }
+    const Ref<UIWebView>& topAdView() const { return topAdView_; }
+    const Ref<UIWebView>& bottomAdView() const { return bottomAdView_; }
     // The per-screen poll path: "zd://poll-<seed>/(initWithThreadID:)".
     std::string pollURLPattern() const;
 
@@ -165,7 +167,7 @@ public:
     std::int64_t reportID() const { return reportID_; }
     // Ticked posts: post id as text -> the post.
     const Dictionary& selectedPosts() const { return selectedPosts_; }
-    const Ref<ZDMessageController>& messageController() const { return mc_; }
+    const Ref<ZDMessageController>& messageController() const { return messageController_; }
     const Ref<UIActionSheet>& popup() const { return popup_; }
     const Ref<UIView>& likeMaskView() const { return likeMaskView_; }
 
@@ -185,7 +187,7 @@ public:
     void doModeration(int operation);
     std::int64_t shareID() const { return shareID_; }
     // The moderation screen last opened.
-    const Ref<UIViewController>& moderationScreen() const { return mvc_; }
+    const Ref<UIViewController>& moderationScreen() const { return moderationScreen_; }
     // The "data" of a "get_post" reply, to the social network's feed dialog.
     void shareSocialNet(const Value& post);
     // The e-mail share's site link when the build is not branded; the
@@ -227,6 +229,7 @@ public:
 
     // ---- Screen
 
+    // LTTableViewController:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
@@ -294,7 +297,7 @@ private:
     std::int64_t currentPage_ = 0;
     Ref<PageTabStrip> headerBar_;
     bool canPost_ = false, canAttach_ = false, isSubscribed_ = false;
-    std::int64_t mod_ = 0;
+    std::int64_t moderationRights_ = 0;
     std::int64_t pollID_ = 0;
     std::int64_t scrollToPost_ = 0;
     Value forumID_;
@@ -309,14 +312,14 @@ private:
     // Posts picked for moderation: post id as text -> the post.
     Dictionary selectedPosts_;
     std::int64_t replyID_ = 0, editID_ = 0, reportID_ = 0;
-    Ref<ZDMessageController> mc_;
+    Ref<ZDMessageController> messageController_;
     Ref<UIActionSheet> popup_;
     std::int64_t shareID_ = 0;
-    Ref<UIViewController> mvc_;
+    Ref<UIViewController> moderationScreen_;
     Ref<UIView> likeMaskView_;
     // The fields of the post last sent from the composer, for Retry.
     std::vector<NKFormValuePart> pendingPost_;
-    Ref<UIWebView> wv1_, wv2_;
+    Ref<UIWebView> topAdView_, bottomAdView_;
     Ref<ZDAddonRequests> requests_;
     Ref<ThreadTableDataSource> threadDataSource_;
     ObservationToken thumbnailObserver_, refreshObserver_, passwordObserver_;

@@ -1,6 +1,7 @@
 // The thread screen's post and thread actions: the post bar's buttons, the
 // ticked posts, the navigation bar's sheet, the composer's send and delete,
 // and who liked a post.
+#include "screens/compose/ZDMessageController.h"
 #include "screens/thread/ThreadTableViewController.h"
 
 #include "core/addon/AddonReply.h"
@@ -153,7 +154,7 @@ void ThreadTableViewController::multiButtonPressed() {
             sheet->addButtonWithTitle(localizedString(isSubscribed_ ? "Unsubscribe from Thread" : "Subscribe to Thread"));
     }
     sheet->addButtonWithTitle(localizedString("Refresh Page"));
-    if (!zdF && mod_ != 0 && threadType_ == ForumThread) sheet->addButtonWithTitle(localizedString("Moderation Menu"));
+    if (!zdF && moderationRights_ != 0 && threadType_ == ForumThread) sheet->addButtonWithTitle(localizedString("Moderation Menu"));
     if (!zdIsBranded) sheet->addButtonWithTitle(localizedString("Home"));
     presentSheet(sheet);
 }
@@ -267,8 +268,8 @@ void ThreadTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert
     case DeleteThreadAlert:
     case DeletePostsAlert: moderationAlertAnswer(alertView.tag(), buttonIndex); break;
     case RetryPostAlert:
-        if (alertView.buttonTitleAtIndex(buttonIndex) == localizedString("Retry") && !pendingPost_.empty() && mc_) {
-            mc_->showActivityView(true);
+        if (alertView.buttonTitleAtIndex(buttonIndex) == localizedString("Retry") && !pendingPost_.empty() && messageController_) {
+            messageController_->showActivityView(true);
             sendComposedPost(pendingPost_);
         }
         break;
@@ -279,17 +280,17 @@ void ThreadTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert
 // ---- The composer
 
 void ThreadTableViewController::showMessageController(const std::string& body, int postType, bool canDelete) {
-    mc_ = make<ZDMessageController>(forumID_, Value(threadID_));
-    mc_->setZDdelegate(self<ThreadTableViewController>());
-    mc_->setFields({});
-    mc_->setBody(body);
-    mc_->setCanAttach(canAttach_);
-    mc_->setPostType(postType);
-    mc_->setCanDelete(canDelete);
-    if (postType == ZDMessageController::Edit) mc_->setDraftTarget(editID_);
-    else if (postType == ZDMessageController::Report) mc_->setDraftTarget(reportID_);
+    messageController_ = make<ZDMessageController>(forumID_, Value(threadID_));
+    messageController_->setZDdelegate(self<ThreadTableViewController>());
+    messageController_->setFields({});
+    messageController_->setBody(body);
+    messageController_->setCanAttach(canAttach_);
+    messageController_->setPostType(postType);
+    messageController_->setCanDelete(canDelete);
+    if (postType == ZDMessageController::Edit) messageController_->setDraftTarget(editID_);
+    else if (postType == ZDMessageController::Report) messageController_->setDraftTarget(reportID_);
     auto navigation = make<LTBaseNavigationController>();
-    navigation->pushViewController(mc_, false);
+    navigation->pushViewController(messageController_, false);
     presentModalViewController(navigation, true);
 }
 
@@ -352,7 +353,7 @@ void ThreadTableViewController::sendComposedPost(const std::vector<NKFormValuePa
     if (command == fields.end()) return;
     Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(SendPost, command->value);
     if (!request) {
-        if (mc_) mc_->showActivityView(false);
+        if (messageController_) messageController_->showActivityView(false);
         return;
     }
     for (const NKFormValuePart& field : fields)
@@ -367,9 +368,9 @@ void ThreadTableViewController::postSent() {
     pendingPost_.clear();
     selectedPosts_ = Dictionary();
     reloadOnAppear_ = true;
-    if (mc_) {
-        mc_->discardDraft();
-        mc_->showActivityView(false);
+    if (messageController_) {
+        messageController_->discardDraft();
+        messageController_->showActivityView(false);
         if (Ref<UIViewController> shown = modalViewController()) dismissModalViewControllerAnimated(true);
     }
 }
@@ -383,8 +384,8 @@ void ThreadTableViewController::deletePostMessage(ZDMessageController&, const st
 // in view.
 void ThreadTableViewController::deleteReplied() {
     // The post being edited is gone, and its draft with it.
-    if (mc_) mc_->discardDraft();
-    if (mc_ && modalViewController()) dismissModalViewControllerAnimated(false);
+    if (messageController_) messageController_->discardDraft();
+    if (messageController_ && modalViewController()) dismissModalViewControllerAnimated(false);
     const Value* first = threadData_.isArray() && !threadData_.array().empty() ? &threadData_.array().front() : nullptr;
     if (first && (*first)["post_id"].integerValue() == editID_) {
         leave();
@@ -395,15 +396,15 @@ void ThreadTableViewController::deleteReplied() {
 }
 
 void ThreadTableViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
-    if (mc_ && (request.mode() == SendPost || request.mode() == DeletePost)) {
-        mc_->showActivityView(false);
-        mc_->updateSendCommand();
+    if (messageController_ && (request.mode() == SendPost || request.mode() == DeletePost)) {
+        messageController_->showActivityView(false);
+        messageController_->updateSendCommand();
     }
 }
 
 bool ThreadTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
-    if (request.mode() != SendPost || !mc_ || pendingPost_.empty()) return false;
-    mc_->showActivityView(false);
+    if (request.mode() != SendPost || !messageController_ || pendingPost_.empty()) return false;
+    messageController_->showActivityView(false);
     std::string reason = request.error() ? request.error()->localizedDescription() : std::string();
     auto alert = make<UIAlertView>(localizedString("Error"), replacePlaceholder(localizedString("Connection error: %@"), reason),
                                    weakSelf<ThreadTableViewController>(), localizedString("OK"),

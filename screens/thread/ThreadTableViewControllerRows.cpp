@@ -109,7 +109,7 @@ void ThreadTableViewController::updateTableWithData() {
             return AdTableItemCell::bannerForList(dm.adPublisherID(), self<ThreadTableViewController>());
         // Each place's ad is made once for the screen's life and shown again
         // on every page, not fetched again with each.
-        Ref<UIWebView>& ad = top ? wv1_ : wv2_;
+        Ref<UIWebView>& ad = top ? topAdView_ : bottomAdView_;
         if (!ad) ad = HouseAd::makeView(top ? "tt" : "tb", top ? 0 : 1, self<ThreadTableViewController>());
         return ad;
     };

@@ -67,8 +67,8 @@ void ThreadTableViewController::moderationButtonPressed() {
     sheet->setActionSheetStyle(UIActionSheetStyleDefault);
     sheet->setTag(ModerationSheet);
     for (const ModerationEntry& entry : kThreadEntries)
-        if (mod_ & entry.bit) sheet->addButtonWithTitle(localizedString(entry.title));
-    if ((mod_ & 1) && !selectedPosts_.empty()) {
+        if (moderationRights_ & entry.bit) sheet->addButtonWithTitle(localizedString(entry.title));
+    if ((moderationRights_ & 1) && !selectedPosts_.empty()) {
         sheet->addButtonWithTitle(localizedString("Delete Posts"));
         DataManager& dm = data();
         if (dm.isVB() || dm.isXEN() || dm.isIPB()) sheet->addButtonWithTitle(localizedString("Undelete Posts"));
@@ -90,7 +90,7 @@ void ThreadTableViewController::doModeration(int operation) {
     const std::string threadID = std::to_string(threadID_);
     switch (operation) {
     case 4:
-        if (formEngine) pushModerationScreen(0, mod_, Dictionary{{"threadid", threadID_}});
+        if (formEngine) pushModerationScreen(0, moderationRights_, Dictionary{{"threadid", threadID_}});
         else if (askingEngine)
             confirmModeration(DeleteThreadAlert,
                               localizedString("Are you sure you wish to delete this thread?  This operation cannot be undone."));
@@ -99,7 +99,7 @@ void ThreadTableViewController::doModeration(int operation) {
         if (formEngine) {
             Array ids;
             for (const std::string& key : selectedPosts_.keys()) ids.push_back(Value(key));
-            pushModerationScreen(1, mod_, Dictionary{{"postids", std::move(ids)}});
+            pushModerationScreen(1, moderationRights_, Dictionary{{"postids", std::move(ids)}});
         } else if (askingEngine) {
             std::string question = localizedString(
                 "Are you sure you wish to delete %d post(s) from this thread?  This operation cannot be undone.");
@@ -141,7 +141,7 @@ void ThreadTableViewController::pushModerationScreen(int mode, std::optional<std
     registry.perform(screen, "ModerationViewController", "setModerationMode:", {Value(mode)});
     if (permissions) registry.perform(screen, "ModerationViewController", "setPermissions:", {Value(*permissions)});
     registry.perform(screen, "ModerationViewController", "setData:", {std::move(subject)});
-    mvc_ = controller;
+    moderationScreen_ = controller;
     if (Ref<UINavigationController> navigation = navigationController()) navigation->pushViewController(controller, true);
 }
 

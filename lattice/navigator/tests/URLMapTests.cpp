@@ -278,7 +278,7 @@ TEST(URLMap, PathsMappedToALiveScreenCallItsActionWhileItLives) {
     EXPECT_EQ(map->objectForURL("zd://screen"), nullptr);
 }
 
-TEST(URLMap, TellsWebExternalAndAppURLsApart) {
+TEST(URLMap, TellsWebExternalAndOtherApplicationURLsApart) {
     TestApplication application;
     Ref<LTURLMap> map = startUpMap();
     struct Case {
@@ -304,7 +304,7 @@ TEST(URLMap, TellsWebExternalAndAppURLsApart) {
         ASSERT_TRUE(URL);
         EXPECT_EQ(map->isWebURL(*URL), c.web);
         EXPECT_EQ(map->isExternalURL(*URL), c.external);
-        EXPECT_EQ(map->isAppURL(*URL), c.app);
+        EXPECT_EQ(map->isOtherApplicationURL(*URL), c.app);
     }
     EXPECT_EQ(map->navigationModeForURL("mailto:someone@example.com"), LTNavigationMode::External);
 
@@ -312,9 +312,9 @@ TEST(URLMap, TellsWebExternalAndAppURLsApart) {
     // another application until a pattern (or registerScheme) claims it.
     auto bare = make<LTURLMap>();
     std::optional<LTParsedURL> mail = LTParsedURL::parse("mailto:a@b.c");
-    EXPECT_TRUE(bare->isAppURL(*mail));
+    EXPECT_TRUE(bare->isOtherApplicationURL(*mail));
     bare->registerScheme("mailto");
-    EXPECT_FALSE(bare->isAppURL(*mail));
+    EXPECT_FALSE(bare->isOtherApplicationURL(*mail));
 }
 
 namespace {

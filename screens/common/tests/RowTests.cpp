@@ -155,8 +155,8 @@ TEST_F(RowTest, ForumRowsPlaceIconAndName) {
 
 TEST_F(RowTest, ViewAndControlRowsNeverHighlight) {
     Ref<UIView> ad = make<UIView>(CGRectMake(0, 0, 300, 52));
-    EXPECT_EQ(UIWebViewTableItemCell::tableViewRowHeightForObject(*table, ad), 52);
-    Ref<UIWebViewTableItemCell> viewCell = make<UIWebViewTableItemCell>();
+    EXPECT_EQ(ViewRowCell::tableViewRowHeightForObject(*table, ad), 52);
+    Ref<ViewRowCell> viewCell = make<ViewRowCell>();
     EXPECT_EQ(viewCell->selectionStyle(), UITableViewCellSelectionStyleNone);
 
     Ref<GenericControlCell> controlCell = make<GenericControlCell>(UITableViewCellStyleDefault, "GenericControlCell");

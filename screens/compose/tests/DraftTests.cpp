@@ -4,6 +4,7 @@
 // and another thread, kind of post or edited post never gets the text.
 #include "lattice/core/LTDraftStore.h"
 #include "platform/foundation/FileManager.h"
+#include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "platform/ui/UINavigationController.h"
@@ -135,7 +136,7 @@ TEST_F(DraftTest, ANewThreadKeepsItsSubjectBodyAndUploadedAttachments) {
     driver->typeText("Oak or beech?");
     composer->doPlus();
     driver->runUntilIdle();
-    Ref<ZDAttachmentItem> item = composer->ac()->addPicture(picture());
+    Ref<ZDAttachmentItem> item = composer->advancedController()->addPicture(picture());
     ASSERT_TRUE(item);
     ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 20));
     driver->runUntilIdle();

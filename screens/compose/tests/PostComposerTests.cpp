@@ -7,6 +7,7 @@
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
+#include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "platform/foundation/Clock.h"
@@ -239,9 +240,9 @@ TEST_F(PostComposerTest, TitlesFollowThePostTypeAndAReportNeverAttaches) {
     EXPECT_FALSE(report->canAttach());
     report->doPlus();
     driver->runUntilIdle();
-    ASSERT_TRUE(report->ac());
-    EXPECT_FALSE(report->ac()->canAttach());
-    EXPECT_FALSE(report->ac()->addPicture(picture())) << "nothing can be attached to a report";
+    ASSERT_TRUE(report->advancedController());
+    EXPECT_FALSE(report->advancedController()->canAttach());
+    EXPECT_FALSE(report->advancedController()->addPicture(picture())) << "nothing can be attached to a report";
 }
 
 TEST_F(PostComposerTest, TheBodyAndCursorTravelToTheAdvancedPageAndBack) {
@@ -260,15 +261,15 @@ TEST_F(PostComposerTest, TheBodyAndCursorTravelToTheAdvancedPageAndBack) {
 
     composer->doPlus();
     driver->runUntilIdle();
-    ASSERT_EQ(navigation->topViewController(), composer->ac());
-    EXPECT_EQ(composer->ac()->body(), "first line\nsecond line of the reply");
-    EXPECT_EQ(composer->ac()->savedSelectionLocation(), 6);
-    EXPECT_EQ(composer->ac()->savedSelectionLength(), 4);
-    EXPECT_EQ(composer->ac()->threadID(), std::optional<std::int64_t>(105));
-    EXPECT_EQ(composer->ac()->postStartTime(), composer->postStartTime().integerValue());
-    EXPECT_TRUE(composer->ac()->canDelete());
+    ASSERT_EQ(navigation->topViewController(), composer->advancedController());
+    EXPECT_EQ(composer->advancedController()->body(), "first line\nsecond line of the reply");
+    EXPECT_EQ(composer->advancedController()->savedSelectionLocation(), 6);
+    EXPECT_EQ(composer->advancedController()->savedSelectionLength(), 4);
+    EXPECT_EQ(composer->advancedController()->threadID(), std::optional<std::int64_t>(105));
+    EXPECT_EQ(composer->advancedController()->postStartTime(), composer->postStartTime().integerValue());
+    EXPECT_TRUE(composer->advancedController()->canDelete());
 
-    composer->ac()->setBody("first line\nsecond line of the reply, edited");
+    composer->advancedController()->setBody("first line\nsecond line of the reply, edited");
     navigation->popViewControllerAnimated(false);
     driver->runUntilIdle();
     EXPECT_EQ(composer->body(), "first line\nsecond line of the reply, edited");
@@ -282,7 +283,7 @@ TEST_F(PostComposerTest, ADeleteRequestFromTheAdvancedPageReachesTheOwnerWhoClos
     Ref<ZDMessageController> composer = present([](ZDMessageController& c) { c.setFields({}); }, Value(std::int64_t(105)));
     composer->doPlus();
     driver->runUntilIdle();
-    composer->ac()->deletePost("Posted twice");
+    composer->advancedController()->deletePost("Posted twice");
     driver->runUntilIdle();
     EXPECT_EQ(owner->deleted, std::vector<std::string>{"Posted twice"});
     EXPECT_TRUE(root->modalViewController()) << "the composer stays until the forum has deleted the post";

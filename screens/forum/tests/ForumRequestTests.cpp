@@ -5,6 +5,7 @@
 // refused search commands, and new threads typed into the post composer
 // whose connection drops, that the forum refuses or cannot answer, and that
 // are never sent again by a time-out.
+#include "screens/compose/ZDMessageController.h"
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "core/addon/AddonReply.h"

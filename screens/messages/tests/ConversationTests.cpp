@@ -5,6 +5,7 @@
 #include "lattice/compose/LTMessageController.h"
 #include "lattice/tables/LTTableViewDelegate.h"
 #include "screens/messages/tests/support/MessageScreenFixture.h"
+#include "screens/thread/PageTabStrip.h"
 #include "screens/thread/ThreadTableViewController.h"
 
 namespace zd::test {

@@ -7,6 +7,7 @@
 #include "lattice/tables/LTTableViewDelegate.h"
 #include "screens/messages/PMTabItem.h"
 #include "screens/messages/tests/support/MessageScreenFixture.h"
+#include "screens/thread/PageTabStrip.h"
 
 namespace zd::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/UITestDriver.h"
-#include "screens/photos/MockPhotoSource.h"
+#include "screens/photos/ListedPhotoSource.h"
 #include "screens/photos/PhotoScreens.h"
 #include "screens/photos/PhotoViewController.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
@@ -139,7 +139,7 @@ TEST_F(PhotoViewerTest, TheCollectionsKindsTakeTheirPhotosOverAsTheySay) {
     auto photos = [](int count) {
         std::vector<Ref<LTPhoto>> list;
         for (int i = 0; i < count; ++i)
-            list.push_back(make<MockPhoto>("http://x.example/" + std::to_string(i), "", CGSizeZero));
+            list.push_back(make<ListedPhoto>("http://x.example/" + std::to_string(i), "", CGSizeZero));
         return list;
     };
     struct Case {
@@ -151,14 +151,14 @@ TEST_F(PhotoViewerTest, TheCollectionsKindsTakeTheirPhotosOverAsTheySay) {
     };
     const Case cases[] = {
         {"plain: taken over at once", 0, false, 3, 2, true},
-        {"delayed: declared, not yet taken", MockPhotoSource::DelayLoad, false, 3, -1, true},
-        {"delayed and partial counts only what it has", MockPhotoSource::DelayLoad | MockPhotoSource::LoadPartial,
+        {"delayed: declared, not yet taken", ListedPhotoSource::DelayLoad, false, 3, -1, true},
+        {"delayed and partial counts only what it has", ListedPhotoSource::DelayLoad | ListedPhotoSource::LoadPartial,
          false, 0, -1, true},
         {"a second list is still to come", 0, true, 5, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto source = MockPhotoSource::create(c.type, "t", photos(2 + (c.second ? 0 : 1)),
+        auto source = ListedPhotoSource::create(c.type, "t", photos(2 + (c.second ? 0 : 1)),
                                               c.second ? std::optional(photos(3)) : std::nullopt);
         EXPECT_EQ(source->numberOfPhotos(), c.count);
         EXPECT_EQ(source->maxPhotoIndex(), c.maxIndex);
@@ -172,7 +172,7 @@ TEST_F(PhotoViewerTest, TheCollectionsKindsTakeTheirPhotosOverAsTheySay) {
         EXPECT_EQ(source->maxPhotoIndex() + 1, source->numberOfPhotos()) << "all taken over";
     }
     // A source told to fail keeps what it had.
-    auto failing = MockPhotoSource::create(MockPhotoSource::DelayLoad | MockPhotoSource::LoadError, "t", photos(2));
+    auto failing = ListedPhotoSource::create(ListedPhotoSource::DelayLoad | ListedPhotoSource::LoadError, "t", photos(2));
     failing->fakeLoadReady();
     EXPECT_EQ(failing->maxPhotoIndex(), -1);
 }

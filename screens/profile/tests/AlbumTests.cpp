@@ -5,7 +5,7 @@
 #include "platform/ui/UITextField.h"
 #include "screens/profile/UISegmentsController.h"
 #include "platform/ui/UISegmentedControl.h"
-#include "screens/photos/MockPhotoSource.h"
+#include "screens/photos/ListedPhotoSource.h"
 #include "screens/profile/ProfilePhotosAlbumsTableAlbumItem.h"
 #include "screens/profile/ProfilePhotosAlbumsViewController.h"
 #include "screens/profile/ProfilePhotosPhotosPreviewViewController.h"

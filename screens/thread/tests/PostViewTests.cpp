@@ -12,6 +12,7 @@
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
+#include "screens/compose/ZDMessageController.h"
 #include "screens/thread/PostViewController.h"
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
 

@@ -114,7 +114,7 @@ TEST_F(ThreadActionTest, TheThreadSheetOffersWhatTheReaderMayDo) {
         for (std::string& entry : expected)
             if (entry == "{subscription}") entry = screen->isSubscribed() ? "Unsubscribe from Thread" : "Subscribe to Thread";
         expected.push_back("Refresh Page");
-        if (screen->mod() != 0 && screen->threadType() == ThreadTableViewController::ForumThread)
+        if (screen->moderationRights() != 0 && screen->threadType() == ThreadTableViewController::ForumThread)
             expected.push_back("Moderation Menu");
         expected.insert(expected.end(), {"Home", "Cancel"});
         EXPECT_EQ(sheetButtons(), expected);
@@ -220,7 +220,7 @@ TEST_F(ThreadActionTest, APhpbbReplyNamesItsUploadedAttachments) {
     std::vector<Ref<ZDAttachmentItem>> items;
     for (int i = 0; i < 2; ++i) {
         std::vector<std::uint8_t> rgba(16 * 16 * 4, 200);
-        items.push_back(composer->ac()->addPicture(
+        items.push_back(composer->advancedController()->addPicture(
             make<UIImage>(CGImage::createWithRGBA(16, 16, rgba.data(), 16 * 4), 1, UIImageOrientation::Up)));
         ASSERT_TRUE(items.back());
         ASSERT_TRUE(driver->runUntil([&] { return !items.back()->isUploading(); }, 20));
@@ -384,7 +384,7 @@ TEST_F(ThreadActionTest, DeletingTheFirstPostLeavesTheThreadAndAnotherReloadsIt)
         ASSERT_TRUE(composer && composer->canDelete());
         composer->doPlus();
         driver->runUntilIdle();
-        composer->ac()->doDeletePost();
+        composer->advancedController()->doDeletePost();
         driver->runUntilIdle();
         ASSERT_TRUE(driver->tap(driver->findView("Yes")));
         settle(on);

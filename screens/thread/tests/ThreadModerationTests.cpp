@@ -134,7 +134,7 @@ TEST_F(ThreadModerationTest, TheModeratorsSheetFollowsTheEngineAndTheSelection) 
         SCOPED_TRACE(std::string(c.engine) + (c.ticked ? " with ticked posts" : ""));
         auto screen = openAsModerator(c.engine);
         ASSERT_TRUE(screen);
-        ASSERT_EQ(screen->mod(), 127);
+        ASSERT_EQ(screen->moderationRights(), 127);
         if (c.ticked) tick(*screen, {0, 1});
         screen->multiButtonPressed();
         driver->runUntilIdle();

@@ -7,6 +7,7 @@
 #include "ads/AKSettings.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "screens/forum/LoginPopupViewController.h"
+#include "screens/thread/PageTabStrip.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
 

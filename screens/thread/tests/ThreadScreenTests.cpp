@@ -8,6 +8,7 @@
 #include "screens/forum/LoginPopupViewController.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/thread/OmbrelThreadTitleDiggItem.h"
+#include "screens/thread/PageTabStrip.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/PostTableButton.h"
 #include "screens/thread/PostTableTopicItem.h"

@@ -1,4 +1,4 @@
-#include "ads/AK_BaseNStringEncoding.h"
+#include "ads/AKBaseNStringEncoding.h"
 
 #include "core/codecs/detail/UTF8.h"
 #include "platform/foundation/Log.h"
@@ -18,7 +18,7 @@ bool isASCII(std::string_view text) {
     return true;
 }
 
-Ref<AK_BaseNStringEncoding> padded(Ref<AK_BaseNStringEncoding> encoding) {
+Ref<AKBaseNStringEncoding> padded(Ref<AKBaseNStringEncoding> encoding) {
     encoding->setDoPad(true);
     encoding->setPaddingChar('=');
     return encoding;
@@ -26,7 +26,7 @@ Ref<AK_BaseNStringEncoding> padded(Ref<AK_BaseNStringEncoding> encoding) {
 
 } // namespace
 
-Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::stringEncodingWithString(std::string_view alphabet) {
+Ref<AKBaseNStringEncoding> AKBaseNStringEncoding::stringEncodingWithString(std::string_view alphabet) {
     if (!isASCII(alphabet) || alphabet.size() < 2 || alphabet.size() > 128 || !isPowerOfTwo(alphabet.size()))
         return nullptr;
     std::array<bool, 128> seen{};
@@ -34,10 +34,10 @@ Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::stringEncodingWithString(std
         if (seen[static_cast<unsigned char>(c)]) return nullptr;
         seen[static_cast<unsigned char>(c)] = true;
     }
-    return make<AK_BaseNStringEncoding>(Token{}, alphabet);
+    return make<AKBaseNStringEncoding>(Token{}, alphabet);
 }
 
-AK_BaseNStringEncoding::AK_BaseNStringEncoding(Token, std::string_view alphabet) : charMap_(alphabet) {
+AKBaseNStringEncoding::AKBaseNStringEncoding(Token, std::string_view alphabet) : charMap_(alphabet) {
     reverseCharMap_.fill(kUnmapped);
     for (size_t i = 0; i < charMap_.size(); ++i) reverseCharMap_[static_cast<unsigned char>(charMap_[i])] = static_cast<int>(i);
     while ((size_t{1} << shift_) < charMap_.size()) ++shift_;
@@ -45,37 +45,37 @@ AK_BaseNStringEncoding::AK_BaseNStringEncoding(Token, std::string_view alphabet)
     padLen_ = std::lcm(8, shift_) / shift_;
 }
 
-Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::binaryStringEncoding() { return stringEncodingWithString("01"); }
+Ref<AKBaseNStringEncoding> AKBaseNStringEncoding::binaryStringEncoding() { return stringEncodingWithString("01"); }
 
-Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::hexStringEncoding() {
+Ref<AKBaseNStringEncoding> AKBaseNStringEncoding::hexStringEncoding() {
     auto encoding = stringEncodingWithString("0123456789ABCDEF");
     encoding->addDecodeSynonyms("AaBbCcDdEeFf");
     return encoding;
 }
 
-Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::rfc4648Base32StringEncoding() {
+Ref<AKBaseNStringEncoding> AKBaseNStringEncoding::rfc4648Base32StringEncoding() {
     return padded(stringEncodingWithString("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567"));
 }
 
-Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::rfc4648Base32HexStringEncoding() {
+Ref<AKBaseNStringEncoding> AKBaseNStringEncoding::rfc4648Base32HexStringEncoding() {
     return padded(stringEncodingWithString("0123456789ABCDEFGHIJKLMNOPQRSTUV"));
 }
 
-Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::crockfordBase32StringEncoding() {
+Ref<AKBaseNStringEncoding> AKBaseNStringEncoding::crockfordBase32StringEncoding() {
     auto encoding = stringEncodingWithString("0123456789ABCDEFGHJKMNPQRSTVWXYZ");
     encoding->addDecodeSynonyms("0oO1iIlLAaBbCcDdEeFfGgHhJjKkMmNnPpQqRrSsTtVvWwXxYyZz");
     return encoding;
 }
 
-Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::rfc4648Base64StringEncoding() {
+Ref<AKBaseNStringEncoding> AKBaseNStringEncoding::rfc4648Base64StringEncoding() {
     return padded(stringEncodingWithString("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"));
 }
 
-Ref<AK_BaseNStringEncoding> AK_BaseNStringEncoding::rfc4648Base64WebsafeStringEncoding() {
+Ref<AKBaseNStringEncoding> AKBaseNStringEncoding::rfc4648Base64WebsafeStringEncoding() {
     return padded(stringEncodingWithString("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"));
 }
 
-void AK_BaseNStringEncoding::setPaddingChar(char c) {
+void AKBaseNStringEncoding::setPaddingChar(char c) {
     // Padding must read back as padding: a character the decoder already
     // reads (or skips), or one it refuses, would not.
     const auto code = static_cast<unsigned char>(c);
@@ -88,7 +88,7 @@ void AK_BaseNStringEncoding::setPaddingChar(char c) {
     reverseCharMap_[code] = kPadding;
 }
 
-void AK_BaseNStringEncoding::setDoPad(bool doPad) {
+void AKBaseNStringEncoding::setDoPad(bool doPad) {
     if (doPad) {
         int& entry = reverseCharMap_[static_cast<unsigned char>(paddingChar_)];
         if (entry == kUnmapped) entry = kPadding;
@@ -97,7 +97,7 @@ void AK_BaseNStringEncoding::setDoPad(bool doPad) {
     doPad_ = doPad;
 }
 
-void AK_BaseNStringEncoding::addDecodeSynonyms(std::string_view synonyms) {
+void AKBaseNStringEncoding::addDecodeSynonyms(std::string_view synonyms) {
     int previous = kUnmapped;
     for (char c : synonyms) {
         const auto code = static_cast<unsigned char>(c);
@@ -108,7 +108,7 @@ void AK_BaseNStringEncoding::addDecodeSynonyms(std::string_view synonyms) {
     }
 }
 
-void AK_BaseNStringEncoding::ignoreCharacters(std::string_view characters) {
+void AKBaseNStringEncoding::ignoreCharacters(std::string_view characters) {
     for (char c : characters) {
         const auto code = static_cast<unsigned char>(c);
         if (code >= 128) continue;
@@ -117,7 +117,7 @@ void AK_BaseNStringEncoding::ignoreCharacters(std::string_view characters) {
     }
 }
 
-std::string AK_BaseNStringEncoding::encode(std::span<const std::uint8_t> bytes) const {
+std::string AKBaseNStringEncoding::encode(std::span<const std::uint8_t> bytes) const {
     if (bytes.empty()) return {};
     size_t length = (bytes.size() * 8 + static_cast<size_t>(shift_) - 1) / static_cast<size_t>(shift_);
     if (doPad_) length = (length + static_cast<size_t>(padLen_) - 1) / static_cast<size_t>(padLen_) * static_cast<size_t>(padLen_);
@@ -140,11 +140,11 @@ std::string AK_BaseNStringEncoding::encode(std::span<const std::uint8_t> bytes) 
     return out;
 }
 
-std::string AK_BaseNStringEncoding::encodeString(std::string_view text) const {
+std::string AKBaseNStringEncoding::encodeString(std::string_view text) const {
     return encode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::optional<Data> AK_BaseNStringEncoding::decode(std::string_view text) const {
+std::optional<Data> AKBaseNStringEncoding::decode(std::string_view text) const {
     if (!isASCII(text)) return std::nullopt;
     Data out;
     out.reserve(text.size() * static_cast<size_t>(shift_) / 8);
@@ -172,7 +172,7 @@ std::optional<Data> AK_BaseNStringEncoding::decode(std::string_view text) const 
     return out;
 }
 
-std::optional<std::string> AK_BaseNStringEncoding::stringByDecoding(std::string_view text) const {
+std::optional<std::string> AKBaseNStringEncoding::stringByDecoding(std::string_view text) const {
     std::optional<Data> bytes = decode(text);
     if (!bytes) return std::nullopt;
     std::string string(bytes->begin(), bytes->end());
@@ -180,7 +180,7 @@ std::optional<std::string> AK_BaseNStringEncoding::stringByDecoding(std::string_
     return string;
 }
 
-std::string AK_BaseNStringEncoding::description() const {
+std::string AKBaseNStringEncoding::description() const {
     return format("<Base%d StringEncoder: %s>", 1 << shift_, charMap_.c_str());
 }
 

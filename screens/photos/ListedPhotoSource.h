@@ -1,4 +1,4 @@
-// MockPhoto and MockPhotoSource: photos held in memory, from a list the
+// ListedPhoto and ListedPhotoSource: photos held in memory, from a list the
 // server sent with a post, a message or an album.
 //
 // The source takes its photos over as if it had loaded them: at once when
@@ -19,10 +19,10 @@ namespace zd {
 
 class Timer;
 
-class MockPhoto : public LTPhoto {
+class ListedPhoto : public LTPhoto {
 public:
     // The thumbnail is the small address.
-    MockPhoto(std::string URL, std::string smallURL, CGSize size, std::optional<std::string> caption = std::nullopt);
+    ListedPhoto(std::string URL, std::string smallURL, CGSize size, std::optional<std::string> caption = std::nullopt);
 
     Ref<LTPhotoSource> photoSource() const override { return photoSource_.lock(); }
     void setPhotoSource(const Ref<LTPhotoSource>& source) override { photoSource_ = source; }
@@ -45,7 +45,7 @@ private:
     std::optional<std::string> caption_;
 };
 
-class MockPhotoSource : public LTPhotoSource {
+class ListedPhotoSource : public LTPhotoSource {
 public:
     enum Type : int {
         // The photos are not taken over at creation.
@@ -59,9 +59,9 @@ public:
     // With a second list the source starts with the first and has the
     // second still to come; without, it has the first to come and, unless
     // DelayLoad, takes it over at once. A null photo marks a gap.
-    static Ref<MockPhotoSource> create(int type, std::string title, std::vector<Ref<LTPhoto>> photos,
+    static Ref<ListedPhotoSource> create(int type, std::string title, std::vector<Ref<LTPhoto>> photos,
                                        std::optional<std::vector<Ref<LTPhoto>>> photos2 = std::nullopt);
-    ~MockPhotoSource() override;
+    ~ListedPhotoSource() override;
 
     std::string title() const override { return title_; }
     void setTitle(std::string title) override { title_ = std::move(title); }

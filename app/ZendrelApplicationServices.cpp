@@ -1,4 +1,4 @@
-#include "app/UIFoundationServices.h"
+#include "app/ZendrelApplicationServices.h"
 
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -30,27 +30,31 @@
 
 namespace zd {
 
-Ref<LTBaseNavigator> UIFoundationServices::navigator() {
+Ref<LTBaseNavigator> ZendrelApplicationServices::navigator() {
     Ref<LTBaseNavigator> navigator = LTNavigator::navigator();
     UserDefaults& defaults = DataManager::userDefaults();
     navigator->setDefaults(std::static_pointer_cast<UserDefaults>(defaults.shared_from_this()));
     return navigator;
 }
 
-void UIFoundationServices::setLoaderMaxContentLength(std::uint64_t length) {
+void ZendrelApplicationServices::setLoaderMaxContentLength(std::uint64_t length) {
     constexpr std::uint64_t largest = std::numeric_limits<std::uint32_t>::max();
     LTURLRequestQueue::mainQueue()->setMaxContentLength(static_cast<std::uint32_t>(std::min(length, largest)));
 }
 
-void UIFoundationServices::removeAllCachedResponses(bool fromDisk) { LTURLCache::sharedCache()->removeAll(fromDisk); }
+void ZendrelApplicationServices::removeAllCachedResponses(bool fromDisk) {
+    LTURLCache::sharedCache()->removeAll(fromDisk);
+}
 
-void UIFoundationServices::setSupportsShakeToReload(bool supports) { navigator()->setSupportsShakeToReload(supports); }
+void ZendrelApplicationServices::setSupportsShakeToReload(bool supports) {
+    navigator()->setSupportsShakeToReload(supports);
+}
 
-void UIFoundationServices::setHideCopyLink(bool hide) { navigator()->setHideCopyLink(hide); }
+void ZendrelApplicationServices::setHideCopyLink(bool hide) { navigator()->setHideCopyLink(hide); }
 
-void UIFoundationServices::setPersistenceMode(int mode) { navigator()->setPersistenceMode(mode); }
+void ZendrelApplicationServices::setPersistenceMode(int mode) { navigator()->setPersistenceMode(mode); }
 
-void UIFoundationServices::registerURLMapping(const URLMapRegistration& r) {
+void ZendrelApplicationServices::registerURLMapping(const URLMapRegistration& r) {
     const Ref<LTURLMap>& map = navigator()->URLMap();
     switch (r.kind) {
     case URLMapRegistration::Kind::Shared: map->from(r.pattern, {}, r.className, r.selector); break;
@@ -63,18 +67,18 @@ void UIFoundationServices::registerURLMapping(const URLMapRegistration& r) {
     }
 }
 
-bool UIFoundationServices::restoreViewControllers() { return navigator()->restoreViewControllers() != nullptr; }
+bool ZendrelApplicationServices::restoreViewControllers() { return navigator()->restoreViewControllers() != nullptr; }
 
-void UIFoundationServices::openURLAction(const std::string& url, bool animated) {
+void ZendrelApplicationServices::openURLAction(const std::string& url, bool animated) {
     navigator()->openURLAction(LTURLAction::actionWithURLPath(url)->applyAnimated(animated));
 }
 
-void UIFoundationServices::ratingPromptAppLaunched(bool canPrompt, const std::string& forumName,
+void ZendrelApplicationServices::ratingPromptAppLaunched(bool canPrompt, const std::string& forumName,
                                                    const std::string& appID) {
     RatingPrompt::appLaunched(canPrompt, forumName, appID);
 }
 
-void UIFoundationServices::ratingPromptAppEnteredForeground(bool canPrompt, const std::string& forumName,
+void ZendrelApplicationServices::ratingPromptAppEnteredForeground(bool canPrompt, const std::string& forumName,
                                                             const std::string& appID) {
     RatingPrompt::appEnteredForeground(canPrompt, forumName, appID);
 }

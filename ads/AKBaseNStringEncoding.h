@@ -1,4 +1,4 @@
-// AK_BaseNStringEncoding: bytes to text and back over any alphabet whose
+// AKBaseNStringEncoding: bytes to text and back over any alphabet whose
 // size is a power of two from 2 to 128.
 //
 // The factories give binary, hexadecimal, the base-32 and base-64 alphabets
@@ -22,19 +22,19 @@
 
 namespace zd {
 
-class AK_BaseNStringEncoding : public Object {
+class AKBaseNStringEncoding : public Object {
 public:
     // Null unless the alphabet is ASCII, 2 to 128 characters long, a power
     // of two long and free of repeated characters.
-    static Ref<AK_BaseNStringEncoding> stringEncodingWithString(std::string_view alphabet);
+    static Ref<AKBaseNStringEncoding> stringEncodingWithString(std::string_view alphabet);
 
-    static Ref<AK_BaseNStringEncoding> binaryStringEncoding();
-    static Ref<AK_BaseNStringEncoding> hexStringEncoding();
-    static Ref<AK_BaseNStringEncoding> rfc4648Base32StringEncoding();
-    static Ref<AK_BaseNStringEncoding> rfc4648Base32HexStringEncoding();
-    static Ref<AK_BaseNStringEncoding> crockfordBase32StringEncoding();
-    static Ref<AK_BaseNStringEncoding> rfc4648Base64StringEncoding();
-    static Ref<AK_BaseNStringEncoding> rfc4648Base64WebsafeStringEncoding();
+    static Ref<AKBaseNStringEncoding> binaryStringEncoding();
+    static Ref<AKBaseNStringEncoding> hexStringEncoding();
+    static Ref<AKBaseNStringEncoding> rfc4648Base32StringEncoding();
+    static Ref<AKBaseNStringEncoding> rfc4648Base32HexStringEncoding();
+    static Ref<AKBaseNStringEncoding> crockfordBase32StringEncoding();
+    static Ref<AKBaseNStringEncoding> rfc4648Base64StringEncoding();
+    static Ref<AKBaseNStringEncoding> rfc4648Base64WebsafeStringEncoding();
 
     std::string encode(std::span<const std::uint8_t> bytes) const;
     std::string encode(const Data& bytes) const { return encode(std::span<const std::uint8_t>(bytes)); }
@@ -66,7 +66,7 @@ public:
     struct Token {
         explicit Token() = default;
     };
-    AK_BaseNStringEncoding(Token, std::string_view alphabet);
+    AKBaseNStringEncoding(Token, std::string_view alphabet);
 
 private:
     static constexpr int kUnmapped = -1, kPadding = -2, kIgnored = -3;
@@ -81,6 +81,6 @@ private:
 };
 
 // The same encoder under its other name.
-using BaseNStringEncoding = AK_BaseNStringEncoding;
+using BaseNStringEncoding = AKBaseNStringEncoding;
 
 } // namespace zd

@@ -1,4 +1,4 @@
-// UIFoundationServices: what start-up asks of the UI foundation, served by
+// ZendrelApplicationServices: what start-up asks of the UI foundation, served by
 // the real navigator, URL map and cached loader (ApplicationServices),
 // and the rating prompt.
 //
@@ -19,7 +19,7 @@ namespace zd {
 class LTBaseNavigator;
 class UIApplication;
 
-class UIFoundationServices : public ApplicationServices {
+class ZendrelApplicationServices : public ApplicationServices {
 public:
     void setLoaderMaxContentLength(std::uint64_t length) override;
     void removeAllCachedResponses(bool fromDisk) override;

@@ -1,4 +1,4 @@
-#include "screens/photos/MockPhotoSource.h"
+#include "screens/photos/ListedPhotoSource.h"
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Timer.h"
@@ -11,11 +11,11 @@ namespace {
 constexpr double kFakeLoadDelay = 2.0;
 }
 
-MockPhoto::MockPhoto(std::string URL, std::string smallURL, CGSize size, std::optional<std::string> caption)
+ListedPhoto::ListedPhoto(std::string URL, std::string smallURL, CGSize size, std::optional<std::string> caption)
     : thumbURL_(smallURL), smallURL_(std::move(smallURL)), URL_(std::move(URL)), size_(size),
       caption_(std::move(caption)) {}
 
-std::string MockPhoto::URLForVersion(int version) const {
+std::string ListedPhoto::URLForVersion(int version) const {
     switch (version) {
     case LTPhotoVersionLarge:
     case LTPhotoVersionMedium: return URL_;
@@ -25,9 +25,9 @@ std::string MockPhoto::URLForVersion(int version) const {
     }
 }
 
-Ref<MockPhotoSource> MockPhotoSource::create(int type, std::string title, std::vector<Ref<LTPhoto>> photos,
+Ref<ListedPhotoSource> ListedPhotoSource::create(int type, std::string title, std::vector<Ref<LTPhoto>> photos,
                                              std::optional<std::vector<Ref<LTPhoto>>> photos2) {
-    auto source = make<MockPhotoSource>();
+    auto source = make<ListedPhotoSource>();
     source->type_ = type;
     source->title_ = std::move(title);
     if (photos2) {
@@ -42,11 +42,11 @@ Ref<MockPhotoSource> MockPhotoSource::create(int type, std::string title, std::v
     return source;
 }
 
-MockPhotoSource::~MockPhotoSource() { stopTimer(); }
+ListedPhotoSource::~ListedPhotoSource() { stopTimer(); }
 
-void MockPhotoSource::adopt() {
+void ListedPhotoSource::adopt() {
     if (!photos_) return;
-    const Ref<LTPhotoSource> self = this->self<MockPhotoSource>();
+    const Ref<LTPhotoSource> self = this->self<ListedPhotoSource>();
     for (size_t i = 0; i < photos_->size(); ++i) {
         if (const Ref<LTPhoto>& photo = (*photos_)[i]) {
             photo->setPhotoSource(self);
@@ -55,15 +55,15 @@ void MockPhotoSource::adopt() {
     }
 }
 
-void MockPhotoSource::stopTimer() {
+void ListedPhotoSource::stopTimer() {
     if (fakeLoadTimer_) fakeLoadTimer_->invalidate();
     fakeLoadTimer_ = nullptr;
 }
 
-void MockPhotoSource::fakeLoadReady() {
+void ListedPhotoSource::fakeLoadReady() {
     stopTimer();
     if (type_ & LoadError) {
-        didFailLoadWithError(Error::withDescription("MockPhotoSourceErrorDomain", 1, "Unable to load this photo set."));
+        didFailLoadWithError(Error::withDescription("ListedPhotoSourceErrorDomain", 1, "Unable to load this photo set."));
         return;
     }
     std::vector<Ref<LTPhoto>> photos;
@@ -75,28 +75,28 @@ void MockPhotoSource::fakeLoadReady() {
     didFinishLoad();
 }
 
-void MockPhotoSource::load(std::int32_t cachePolicy, bool) {
+void ListedPhotoSource::load(std::int32_t cachePolicy, bool) {
     if (!(cachePolicy & LTURLRequestCachePolicyNetwork)) return;
     didStartLoad();
     photos_.reset();
     stopTimer();
-    Weak<MockPhotoSource> weak = self<MockPhotoSource>();
+    Weak<ListedPhotoSource> weak = self<ListedPhotoSource>();
     fakeLoadTimer_ = Timer::scheduled(kFakeLoadDelay, false, [weak](Timer&) {
         if (auto source = weak.lock()) source->fakeLoadReady();
     });
 }
 
-void MockPhotoSource::cancel() { stopTimer(); }
+void ListedPhotoSource::cancel() { stopTimer(); }
 
-int MockPhotoSource::numberOfPhotos() const {
+int ListedPhotoSource::numberOfPhotos() const {
     const int taken = photos_ ? static_cast<int>(photos_->size()) : 0;
     const int toCome = tempPhotos_ && !(type_ & LoadPartial) ? static_cast<int>(tempPhotos_->size()) : 0;
     return taken + toCome;
 }
 
-int MockPhotoSource::maxPhotoIndex() const { return (photos_ ? static_cast<int>(photos_->size()) : 0) - 1; }
+int ListedPhotoSource::maxPhotoIndex() const { return (photos_ ? static_cast<int>(photos_->size()) : 0) - 1; }
 
-Ref<LTPhoto> MockPhotoSource::photoAtIndex(int index) const {
+Ref<LTPhoto> ListedPhotoSource::photoAtIndex(int index) const {
     if (!photos_ || index < 0 || index >= static_cast<int>(photos_->size())) return nullptr;
     return (*photos_)[static_cast<size_t>(index)];
 }

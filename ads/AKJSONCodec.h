@@ -1,4 +1,4 @@
-// AK_JSONCodec: the ads' own JSON reader and writer.
+// AKJSONCodec: the ads' own JSON reader and writer.
 //
 // The ad script's parameters go out and its answers come back through this
 // codec, which keeps its own error codes and texts (1-12, in
@@ -24,7 +24,7 @@ namespace zd {
 
 inline constexpr const char* kAKJSONErrorDomain = "org.zendrel.ads.JSON.ErrorDomain";
 
-class AK_JSONCodec : public Object {
+class AKJSONCodec : public Object {
 public:
     // Nesting never goes beyond this, whatever maxDepth says (0 included):
     // reading and writing recurse once per level.

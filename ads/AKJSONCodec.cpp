@@ -1,4 +1,4 @@
-#include "ads/AK_JSONCodec.h"
+#include "ads/AKJSONCodec.h"
 
 #include "core/codecs/detail/JsonScan.h"
 #include "core/codecs/detail/UTF8.h"
@@ -11,7 +11,7 @@ namespace zd {
 namespace {
 
 std::uint32_t depthLimit(std::uint32_t maxDepth) {
-    return maxDepth == 0 || maxDepth > AK_JSONCodec::kDepthCeiling ? AK_JSONCodec::kDepthCeiling : maxDepth;
+    return maxDepth == 0 || maxDepth > AKJSONCodec::kDepthCeiling ? AKJSONCodec::kDepthCeiling : maxDepth;
 }
 
 // Keeps the one error a call hands out; a failure that an outer step
@@ -49,7 +49,7 @@ bool isDigit(const char* p, const char* end) { return p < end && *p >= '0' && *p
 
 } // namespace
 
-class AK_JSONCodec::Reader : public Failure {
+class AKJSONCodec::Reader : public Failure {
 public:
     Reader(std::string_view text, std::uint32_t maxDepth)
         : c_(text.data()), end_(text.data() + text.size()), limit_(depthLimit(maxDepth)) {}
@@ -269,9 +269,9 @@ private:
     std::uint32_t depth_ = 0;
 };
 
-class AK_JSONCodec::Writer : public Failure {
+class AKJSONCodec::Writer : public Failure {
 public:
-    Writer(const AK_JSONCodec& codec) : codec_(codec), limit_(depthLimit(codec.maxDepth())) { json_.reserve(128); }
+    Writer(const AKJSONCodec& codec) : codec_(codec), limit_(depthLimit(codec.maxDepth())) { json_.reserve(128); }
 
     bool write(const Value& value, bool allowScalar) {
         if (!allowScalar && !value.isArray() && !value.isDictionary()) return fail(4, "Not valid type for JSON");
@@ -375,13 +375,13 @@ private:
         json_ += '"';
     }
 
-    const AK_JSONCodec& codec_;
+    const AKJSONCodec& codec_;
     std::uint32_t limit_;
     std::uint32_t depth_ = 0;
     std::string json_;
 };
 
-std::optional<Value> AK_JSONCodec::objectWithString(std::optional<std::string_view> text, bool allowScalar,
+std::optional<Value> AKJSONCodec::objectWithString(std::optional<std::string_view> text, bool allowScalar,
                                                     std::optional<Error>* error) {
     if (!text) {
         if (error) *error = Error::withDescription(kAKJSONErrorDomain, 12, "Input was 'nil'");
@@ -394,16 +394,16 @@ std::optional<Value> AK_JSONCodec::objectWithString(std::optional<std::string_vi
     return std::nullopt;
 }
 
-std::optional<Value> AK_JSONCodec::objectWithString(std::optional<std::string_view> text, std::optional<Error>* error) {
+std::optional<Value> AKJSONCodec::objectWithString(std::optional<std::string_view> text, std::optional<Error>* error) {
     return objectWithString(text, false, error);
 }
 
-std::optional<Value> AK_JSONCodec::fragmentWithString(std::optional<std::string_view> text,
+std::optional<Value> AKJSONCodec::fragmentWithString(std::optional<std::string_view> text,
                                                       std::optional<Error>* error) {
     return objectWithString(text, true, error);
 }
 
-std::optional<std::string> AK_JSONCodec::stringWithObject(const Value& value, bool allowScalar,
+std::optional<std::string> AKJSONCodec::stringWithObject(const Value& value, bool allowScalar,
                                                           std::optional<Error>* error) {
     Writer writer(*this);
     if (writer.write(value, allowScalar)) return writer.take();
@@ -411,11 +411,11 @@ std::optional<std::string> AK_JSONCodec::stringWithObject(const Value& value, bo
     return std::nullopt;
 }
 
-std::optional<std::string> AK_JSONCodec::stringWithObject(const Value& value, std::optional<Error>* error) {
+std::optional<std::string> AKJSONCodec::stringWithObject(const Value& value, std::optional<Error>* error) {
     return stringWithObject(value, false, error);
 }
 
-std::optional<std::string> AK_JSONCodec::stringWithFragment(const Value& value, std::optional<Error>* error) {
+std::optional<std::string> AKJSONCodec::stringWithFragment(const Value& value, std::optional<Error>* error) {
     return stringWithObject(value, true, error);
 }
 

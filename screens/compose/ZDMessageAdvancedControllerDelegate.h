@@ -1,0 +1,20 @@
+// ZDMessageAdvancedControllerDelegate: what the composer's advanced page
+// tells the composer. Apart from ZDMessageAdvancedController.h so that the
+// composer's header need not pull in the page.
+#pragma once
+
+#include <string>
+
+namespace zd {
+
+class ZDMessageAdvancedController;
+
+class ZDMessageAdvancedControllerDelegate {
+public:
+    virtual ~ZDMessageAdvancedControllerDelegate() = default;
+    virtual void deletePostMessage(ZDMessageAdvancedController&, const std::string& /*message*/) {}
+    // An upload finished or an attachment left the list.
+    virtual void attachmentsDidChange(ZDMessageAdvancedController&) {}
+};
+
+} // namespace zd
