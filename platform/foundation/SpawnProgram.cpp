@@ -1,5 +1,6 @@
 #include "platform/foundation/SpawnProgram.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 
@@ -18,6 +19,10 @@ int spawnProgram(const std::vector<std::string>& argv, pid_t* pid, const SpawnOp
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (options.discardOutput) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     if (options.standardOutput != -1) posix_spawn_file_actions_adddup2(&actions, options.standardOutput, 1);
 
     posix_spawnattr_t attributes;

@@ -21,6 +21,8 @@ struct SpawnOptions {
     bool ownProcessGroup = false;
     // Becomes its standard output, unless -1.
     int standardOutput = -1;
+    // Its standard output and error go to /dev/null (before standardOutput).
+    bool discardOutput = false;
 };
 
 // Starts argv[0], looked up in PATH, with argv and this process's

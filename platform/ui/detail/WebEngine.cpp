@@ -1,19 +1,19 @@
 #include "platform/ui/detail/WebEngine.h"
 
+#include "platform/foundation/SpawnProgram.h"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-extern char** environ;
 
 namespace zd::detail {
 
@@ -52,29 +52,17 @@ void stopPrivateServer() {
 // server once its last client (this process and its page processes) has
 // gone, so it does not outlive a process that dies without running atexit.
 bool startPrivateServer(std::string& failure) {
+    // Only the writing end goes to the server.
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    if (pipe2(pipeFds, O_CLOEXEC) != 0 || fcntl(pipeFds[1], F_SETFD, 0) != 0) {
         failure = "no pipe for the private display";
         return false;
     }
-    std::string fdText = std::to_string(pipeFds[1]);
-    char program[] = "Xvfb";
-    char displayFd[] = "-displayfd";
-    char noListen[] = "-nolisten";
-    char tcp[] = "tcp";
-    char terminate[] = "-terminate";
-    char screen[] = "-screen";
-    char zero[] = "0";
-    char geometry[] = "1280x1024x24";
-    char* argv[] = {program, displayFd, fdText.data(), noListen, tcp, terminate, screen, zero, geometry, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Started with the stop signals unblocked, so that SIGTERM ends it.
     pid_t pid = 0;
-    int status = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int status = spawnProgram({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-nolisten", "tcp",
+                                     "-terminate", "-screen", "0", "1280x1024x24"},
+                                    &pid, {.discardOutput = true});
     close(pipeFds[1]);
     if (status != 0) {
         close(pipeFds[0]);
