@@ -64,7 +64,10 @@ TEST_F(RequestQueue, LoadsStoresAndThenAnswersFromTheDiskCache) {
     EXPECT_EQ(first.request->timestamp(), Clock::now());
     EXPECT_EQ(LTNetworkRequestCount(), 0);
 
-    // A restart: a new cache object on the same folder, a new queue.
+    // A restart: a new cache object on the same folder, a new queue. The
+    // old cache writes on its own thread; a program that ends lets its
+    // writes land first.
+    LTURLCache::sharedCache()->waitForPendingWrites();
     LTURLCache::setSharedCache(make<LTURLCache>(cacheName));
     LTURLRequestQueue::setMainQueue(make<LTURLRequestQueue>());
     Clock::advance(100);
