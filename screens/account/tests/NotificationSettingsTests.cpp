@@ -259,7 +259,9 @@ TEST_F(NotificationSettingsTest, AnAccountTheServiceCouldNotCheckStaysAndCanLogO
         forum->setFailure({c.kind, DemoForum::FailureScope::Central});
         auto screen = openScreen();
         ASSERT_TRUE(screen);
-        EXPECT_NE(alerts().find(c.alert), std::string::npos) << alerts();
+        // The check goes out after the screen shows; on a busy machine its
+        // answer can come after the loop was first idle.
+        EXPECT_TRUE(driver.runUntil([&] { return alerts().find(c.alert) != std::string::npos; }, 30)) << alerts();
         press("OK");
         forum->setFailure({});
         EXPECT_TRUE(storedAccount()) << "nothing said the account is gone";
