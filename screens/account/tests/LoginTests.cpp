@@ -277,10 +277,7 @@ TEST_F(LoginTest, TheScreenGoesOnWhileTheKeyringDoesNotAnswer) {
 // A keyring that will not take the pair (its collection locked, and no one
 // to answer the unlock prompt): the person is told, and the login stands.
 TEST_F(LoginTest, ALoginTheKeyringCouldNotKeepIsToldToThePerson) {
-    ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
-                          "org.freedesktop.Secret.Service.Lock "
-                          "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
-              0);
+    lockKeyring();
     auto login = openLogin();
     ASSERT_TRUE(login);
     fill(*login, demo_seed::MemberName, MemberPassword);

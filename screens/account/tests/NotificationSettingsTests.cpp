@@ -190,10 +190,7 @@ TEST_F(NotificationSettingsTest, TheScreenGoesOnWhileTheKeyringDoesNotAnswer) {
 // A keyring that will not take the account (its collection locked, and no
 // one to answer the unlock prompt): the person is told, and the form stays.
 TEST_F(NotificationSettingsTest, AnAccountTheKeyringCouldNotKeepIsToldToThePerson) {
-    ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
-                          "org.freedesktop.Secret.Service.Lock "
-                          "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
-              0);
+    lockKeyring();
     auto screen = openScreen();
     ASSERT_TRUE(screen);
     fill(*screen, demo_seed::PushAccountName, MemberPassword);

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -143,6 +144,15 @@ protected:
 
     // Serves the loop until no request of the screens is left.
     void settle() { ASSERT_TRUE(driver.runUntilIdle(20)); }
+
+    // Locks the keyring's login collection, with no one to answer the
+    // unlock prompt: what it is asked to keep, it does not.
+    static void lockKeyring() {
+        ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets "
+                              "/org/freedesktop/secrets org.freedesktop.Secret.Service.Lock "
+                              "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
+                  0);
+    }
 
     // Names of the app-wide notifications posted while the test runs.
     void recordNotifications(const std::vector<std::string>& names) {
