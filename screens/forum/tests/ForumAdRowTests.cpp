@@ -6,7 +6,7 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "ads/AKBannerView.h"
-#include "ads/AKSettings.h"
+#include "ads/tests/support/AdServersAt.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "platform/ui/UIWebView.h"
@@ -165,14 +165,7 @@ TEST_F(ForumAdRowTest, ALinkInTheAdOpensAsContentAndTheAdStays) {
 // A forum that names a banner publisher shows the ad service's banner where
 // its house ad would be, once an ad server is set (the demo forum is one).
 TEST_F(ForumAdRowTest, PictureOfAForumListWithABanner) {
-    AKSettings::shared().scriptServerURL = forum->baseURL();
-    AKSettings::shared().adServerURL = forum->baseURL();
-    struct Reset {
-        ~Reset() {
-            AKSettings::shared().scriptServerURL.clear();
-            AKSettings::shared().adServerURL.clear();
-        }
-    } reset;
+    AdServersAt adServers(forum->baseURL());
     data().setAdPublisherID("pub-4242");
     setPreference(keys::ThreadsPerFetch, 3);
     Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");

@@ -4,7 +4,7 @@
 // service's banner, an article with its video and the forum-password pop-up
 // (written to the test output folder).
 #include "ads/AKBannerView.h"
-#include "ads/AKSettings.h"
+#include "ads/tests/support/AdServersAt.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "screens/forum/LoginPopupViewController.h"
 #include "screens/thread/PageTabStrip.h"
@@ -165,14 +165,7 @@ TEST_F(ThreadPageViewTest, PictureOfAThreadOnATablet) {
 // the first post, once an ad server is set (the demo forum is one).
 TEST_F(ThreadPageViewTest, PictureOfAThreadWithABanner) {
     setUpWith(UIDeviceProfile::phone(), 1);
-    AKSettings::shared().scriptServerURL = forum->baseURL();
-    AKSettings::shared().adServerURL = forum->baseURL();
-    struct Reset {
-        ~Reset() {
-            AKSettings::shared().scriptServerURL.clear();
-            AKSettings::shared().adServerURL.clear();
-        }
-    } reset;
+    AdServersAt adServers(forum->baseURL());
     data().setAdPublisherID("pub-4242");
     setPreference("ZD_JUMP_TO_WHERE", 2);
     auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?title=Steam%20box");
