@@ -82,7 +82,7 @@ private:
     Ref<UIDatePicker> birthdayPicker_;
     Ref<UISwitch> agree_;
     Ref<ZDAddonRequests> requests_;
-    // The request whose connection failed, for "Retry".
+    // The registration whose connection failed, kept for "Retry".
     ZDFailedSendAlert failedRequest_{RetryAlertTag};
 };
 
