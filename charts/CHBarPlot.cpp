@@ -135,20 +135,11 @@ bool CHBarPlot::needsDisplayForKey(std::string_view key) {
     return key == "barCornerRadius" || key == "barOffsetScale" || key == "barWidthScale" || CHPlot::needsDisplayForKey(key);
 }
 
-Array CHBarPlot::barLocations() const {
-    Ref<CHMutableNumericData> data = cachedNumbersForField(Location);
-    return data ? data->sampleArray() : Array{};
-}
+Array CHBarPlot::barLocations() const { return cachedSampleArrayForField(Location); }
 void CHBarPlot::setBarLocations(const Array& locations) { cacheNumbers(Value(locations), Location); }
-Array CHBarPlot::barTips() const {
-    Ref<CHMutableNumericData> data = cachedNumbersForField(Tip);
-    return data ? data->sampleArray() : Array{};
-}
+Array CHBarPlot::barTips() const { return cachedSampleArrayForField(Tip); }
 void CHBarPlot::setBarTips(const Array& tips) { cacheNumbers(Value(tips), Tip); }
-Array CHBarPlot::barBases() const {
-    Ref<CHMutableNumericData> data = cachedNumbersForField(Base);
-    return data ? data->sampleArray() : Array{};
-}
+Array CHBarPlot::barBases() const { return cachedSampleArrayForField(Base); }
 void CHBarPlot::setBarBases(const Array& bases) { cacheNumbers(Value(bases), Base); }
 
 std::vector<std::size_t> CHBarPlot::fieldIdentifiersForCoordinate(CHPlotCoordinate coordinate) const {

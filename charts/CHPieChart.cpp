@@ -112,10 +112,7 @@ bool CHPieChart::needsDisplayForKey(std::string_view key) {
            CHPlot::needsDisplayForKey(key);
 }
 
-Array CHPieChart::sliceWidths() const {
-    Ref<CHMutableNumericData> widths = cachedNumbersForField(SliceWidthNormalized);
-    return widths ? widths->sampleArray() : Array{};
-}
+Array CHPieChart::sliceWidths() const { return cachedSampleArrayForField(SliceWidthNormalized); }
 
 void CHPieChart::setSliceWidths(const Array& widths) {
     cacheNumbers(Value(widths), SliceWidthNormalized);

@@ -17,6 +17,7 @@
 #include "charts/CHTextLayer.h"
 #include "charts/CHTextStyle.h"
 #include "charts/CHUtilities.h"
+#include "charts/CHXYPlotSpace.h"
 #include "charts/detail/CHCoding.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/CGContext.h"
@@ -252,6 +253,11 @@ void CHPlot::cacheNumbers(const CHPlotNumbers& numbers, std::size_t field, std::
 Ref<CHMutableNumericData> CHPlot::cachedNumbersForField(std::size_t field) const {
     auto it = cachedData_.find(field);
     return it == cachedData_.end() ? nullptr : it->second;
+}
+
+Array CHPlot::cachedSampleArrayForField(std::size_t field) const {
+    Ref<CHMutableNumericData> data = cachedNumbersForField(field);
+    return data ? data->sampleArray() : Array{};
 }
 
 Value CHPlot::cachedNumberForField(std::size_t field, std::size_t index) const {
@@ -605,6 +611,89 @@ void CHPlot::decodeProperties(NSCoder& coder) {
     cachedData_.clear();
     cachedDataCount_ = 0;
     dataNeedsReloading_ = true;
+}
+
+// --- Records in an XY plot space --------------------------------------------------------
+
+CHPlot::RecordPositions CHPlot::recordPositions(std::size_t xField, std::size_t yField, YComparison compareY) const {
+    const std::size_t n = cachedDataCount();
+    RecordPositions positions{std::vector<CHRangePosition>(n, CHRangePosition::Inside),
+                              std::vector<CHRangePosition>(n, CHRangePosition::Inside), std::vector<bool>(n, false)};
+    auto space = cast<CHXYPlotSpace>(plotSpace());
+    Ref<CHPlotRange> xRange = space ? space->xRange() : nullptr;
+    Ref<CHPlotRange> yRange = space ? space->yRange() : nullptr;
+    const bool doubles = doublePrecisionCache();
+    for (std::size_t i = 0; i < n; ++i) {
+        CHRangePosition& xpos = positions.x[i];
+        CHRangePosition& ypos = positions.y[i];
+        if (doubles) {
+            double x = cachedDoubleForField(xField, i), y = cachedDoubleForField(yField, i);
+            positions.missing[i] = std::isnan(x) || std::isnan(y);
+            if (xRange) xpos = xRange->compareToDouble(x);
+            if (yRange && (compareY == YComparison::Always || xpos == CHRangePosition::Inside))
+                ypos = yRange->compareToDouble(y);
+        } else {
+            NSDecimal x = cachedDecimalForField(xField, i), y = cachedDecimalForField(yField, i);
+            positions.missing[i] = NSDecimalIsNotANumber(x) || NSDecimalIsNotANumber(y);
+            if (xRange) xpos = xRange->compareToDecimal(x);
+            if (yRange && (compareY == YComparison::Always || xpos == CHRangePosition::Inside))
+                ypos = yRange->compareToDecimal(y);
+        }
+    }
+    return positions;
+}
+
+std::vector<bool> CHPlot::recordsToDraw(const RecordPositions& positions, bool visibleOnly, bool ySegments) {
+    const std::size_t n = positions.missing.size();
+    std::vector<bool> drawn(n, false);
+    if (n == 0) return drawn;
+    const auto& [xpos, ypos, missing] = positions;
+    auto inside = [&](std::size_t i) {
+        return xpos[i] == CHRangePosition::Inside && ypos[i] == CHRangePosition::Inside && !missing[i];
+    };
+    auto crosses = [&](std::size_t i) {
+        return xpos[i] != xpos[i + 1] || (ySegments && ypos[i] != ypos[i + 1]);
+    };
+    drawn[0] = inside(0);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (!visibleOnly && !missing[i] && !missing[i + 1] && crosses(i)) {
+            drawn[i] = true;
+            drawn[i + 1] = true;
+        } else if (inside(i + 1)) {
+            drawn[i + 1] = true;
+        }
+    }
+    return drawn;
+}
+
+CHPlot::ViewMapping CHPlot::viewMapping() const {
+    Ref<CHPlotArea> area = plotArea();
+    // The plot area's points are measured from its own corner.
+    CGPoint origin = area ? convertPointFromLayer(frame().origin, area.get()) : CGPointZero;
+    return {plotSpace(), origin, doublePrecisionCache()};
+}
+
+CGPoint CHPlot::ViewMapping::operator()(double x, double y) const {
+    if (!doubles) return (*this)(CHDecimalFromDouble(x), CHDecimalFromDouble(y));
+    CGPoint view = space ? space->plotAreaViewPointForDoublePrecisionPlotPoint({x, y}) : CGPointZero;
+    return CGPointMake(view.x + origin.x, view.y + origin.y);
+}
+
+CGPoint CHPlot::ViewMapping::operator()(const NSDecimal& x, const NSDecimal& y) const {
+    CGPoint view = space ? space->plotAreaViewPointForPlotPoint({x, y}) : CGPointZero;
+    return CGPointMake(view.x + origin.x, view.y + origin.y);
+}
+
+std::optional<CGPoint> CHPlot::viewPointOfRecord(const ViewMapping& mapping, std::size_t index, std::size_t xField,
+                                                 std::size_t yField) const {
+    if (mapping.doubles) {
+        double x = cachedDoubleForField(xField, index), y = cachedDoubleForField(yField, index);
+        if (std::isnan(x) || std::isnan(y)) return std::nullopt;
+        return mapping(x, y);
+    }
+    NSDecimal x = cachedDecimalForField(xField, index), y = cachedDecimalForField(yField, index);
+    if (NSDecimalIsNotANumber(x) || NSDecimalIsNotANumber(y)) return std::nullopt;
+    return mapping(x, y);
 }
 
 } // namespace zd

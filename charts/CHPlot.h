@@ -90,6 +90,9 @@ public:
     void cacheNumbers(const CHPlotNumbers& numbers, std::size_t field);
     void cacheNumbers(const CHPlotNumbers& numbers, std::size_t field, std::size_t recordIndex);
     Ref<CHMutableNumericData> cachedNumbersForField(std::size_t field) const;
+    // The field's cached values as the plot types' accessors return them:
+    // empty when the field has none.
+    Array cachedSampleArrayForField(std::size_t field) const;
     Value cachedNumberForField(std::size_t field, std::size_t index) const;
     // NaN (the decimal NaN) when the field has no buffer; a buffer of
     // another type than double or decimal raises.
@@ -168,6 +171,43 @@ public:
 
 protected:
     Ref<CHMutableNumericData> numericDataForNumbers(const CHPlotNumbers& numbers) const;
+
+    // ---- Records in an XY plot space, for the plots that draw points
+
+    // Where each record's (x, y) lies against the XY plot space's ranges
+    // (Inside for a coordinate the space does not limit), and which
+    // records miss a value.
+    struct RecordPositions {
+        std::vector<CHRangePosition> x, y;
+        std::vector<bool> missing;
+    };
+    // A scatter plot leaves y at Inside for a point already outside in x.
+    enum class YComparison { Always, OnlyWhenXInside };
+    RecordPositions recordPositions(std::size_t xField, std::size_t yField, YComparison compareY) const;
+    // The records to draw: those inside both ranges and, unless only the
+    // visible ones are asked for, both ends of a segment between two
+    // complete records whose x positions differ (or, with `ySegments`,
+    // whose x or y positions differ), so a line to a point out of view
+    // still leaves the view.
+    static std::vector<bool> recordsToDraw(const RecordPositions& positions, bool visibleOnly, bool ySegments);
+
+    // Maps plot points into this plot's layer, as the plot space places
+    // them in the plot area, in the cache's precision: taken once per
+    // drawing, since finding the plot area's origin walks the layers.
+    struct ViewMapping {
+        Ref<CHPlotSpace> space;
+        CGPoint origin;
+        bool doubles;
+        // In decimal precision the doubles become decimals first. Without
+        // a plot space every point maps to the origin.
+        CGPoint operator()(double x, double y) const;
+        CGPoint operator()(const NSDecimal& x, const NSDecimal& y) const;
+    };
+    ViewMapping viewMapping() const;
+    // Record `index`'s (xField, yField) point, read in the cache's
+    // precision; nothing when either value is missing.
+    std::optional<CGPoint> viewPointOfRecord(const ViewMapping& mapping, std::size_t index, std::size_t xField,
+                                             std::size_t yField) const;
     // The swatch outline the legend's corner radius gives the rectangle.
     static void addSwatchPath(CGContext& context, CGRect rect, CGFloat cornerRadius);
 

@@ -69,15 +69,9 @@ bool CHRangePlot::needsDisplayForKey(std::string_view key) {
     return key == "barWidth" || key == "gapHeight" || key == "gapWidth" || CHPlot::needsDisplayForKey(key);
 }
 
-Array CHRangePlot::xValues() const {
-    Ref<CHMutableNumericData> data = cachedNumbersForField(X);
-    return data ? data->sampleArray() : Array{};
-}
+Array CHRangePlot::xValues() const { return cachedSampleArrayForField(X); }
 void CHRangePlot::setXValues(const Array& values) { cacheNumbers(Value(values), X); }
-Array CHRangePlot::yValues() const {
-    Ref<CHMutableNumericData> data = cachedNumbersForField(Y);
-    return data ? data->sampleArray() : Array{};
-}
+Array CHRangePlot::yValues() const { return cachedSampleArrayForField(Y); }
 void CHRangePlot::setYValues(const Array& values) { cacheNumbers(Value(values), Y); }
 
 std::vector<std::size_t> CHRangePlot::fieldIdentifiersForCoordinate(CHPlotCoordinate coordinate) const {
@@ -101,66 +95,30 @@ void CHRangePlot::reloadDataInIndexRange(CHIndexRange range) {
 // --- Drawing pipeline ----------------------------------------------------------------
 
 std::vector<bool> CHRangePlot::calculatePointsToDraw(bool visibleOnly) const {
-    const std::size_t n = cachedDataCount();
-    std::vector<bool> drawn(n, false);
-    if (n == 0) return drawn;
-    auto space = cast<CHXYPlotSpace>(plotSpace());
-    std::vector<CHRangePosition> xpos(n, CHRangePosition::Inside), ypos(n, CHRangePosition::Inside);
-    std::vector<bool> missing(n, false);
-    const bool doubles = doublePrecisionCache();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (doubles) {
-            double x = cachedDoubleForField(X, i), y = cachedDoubleForField(Y, i);
-            missing[i] = std::isnan(x) || std::isnan(y);
-            if (space && space->xRange()) xpos[i] = space->xRange()->compareToDouble(x);
-            if (space && space->yRange()) ypos[i] = space->yRange()->compareToDouble(y);
-        } else {
-            NSDecimal x = cachedDecimalForField(X, i), y = cachedDecimalForField(Y, i);
-            missing[i] = NSDecimalIsNotANumber(x) || NSDecimalIsNotANumber(y);
-            if (space && space->xRange()) xpos[i] = space->xRange()->compareToDecimal(x);
-            if (space && space->yRange()) ypos[i] = space->yRange()->compareToDecimal(y);
-        }
-    }
-    auto inside = [&](std::size_t i) {
-        return xpos[i] == CHRangePosition::Inside && ypos[i] == CHRangePosition::Inside && !missing[i];
-    };
-    drawn[0] = inside(0);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (!visibleOnly && !missing[i] && !missing[i + 1] && xpos[i] != xpos[i + 1]) {
-            drawn[i] = true;
-            drawn[i + 1] = true;
-        } else if (inside(i + 1)) {
-            drawn[i + 1] = true;
-        }
-    }
-    return drawn;
+    // Unlike a scatter plot's line, only a step across a side of the view
+    // keeps the record beyond it.
+    return recordsToDraw(recordPositions(X, Y, YComparison::Always), visibleOnly, /*ySegments=*/false);
 }
 
 std::vector<CHRangePlot::ViewRecord> CHRangePlot::calculateViewPoints(const std::vector<bool>& drawn) const {
     std::vector<ViewRecord> records(drawn.size(), ViewRecord{NaN, NaN, NaN, NaN, NaN, NaN});
-    Ref<CHPlotSpace> space = plotSpace();
-    Ref<CHPlotArea> area = plotArea();
-    CGPoint origin = area ? convertPointFromLayer(frame().origin, area.get()) : CGPointZero;
-    const bool doubles = doublePrecisionCache();
+    // The ends are offsets from the centre, so the record is read in
+    // doubles whatever the cache's precision.
+    const ViewMapping view = viewMapping();
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         if (!drawn[i]) continue;
         double x = cachedDoubleForField(X, i), y = cachedDoubleForField(Y, i);
         if (std::isnan(x) || std::isnan(y)) continue;
-        auto view = [&](double a, double b) {
-            if (!space) return CGPointZero;
-            if (doubles) return space->plotAreaViewPointForDoublePrecisionPlotPoint({a, b});
-            return space->plotAreaViewPointForPlotPoint({CHDecimalFromDouble(a), CHDecimalFromDouble(b)});
-        };
         CGPoint centre = view(x, y);
         ViewRecord& record = records[i];
-        record.x = centre.x + origin.x;
-        record.y = centre.y + origin.y;
+        record.x = centre.x;
+        record.y = centre.y;
         double high = cachedDoubleForField(High, i), low = cachedDoubleForField(Low, i);
         double left = cachedDoubleForField(Left, i), right = cachedDoubleForField(Right, i);
-        record.high = std::isnan(high) ? NaN : view(x, y + high).y + origin.y;
-        record.low = std::isnan(low) ? NaN : view(x, y - low).y + origin.y;
-        record.left = std::isnan(left) ? NaN : view(x - left, y).x + origin.x;
-        record.right = std::isnan(right) ? NaN : view(x + right, y).x + origin.x;
+        record.high = std::isnan(high) ? NaN : view(x, y + high).y;
+        record.low = std::isnan(low) ? NaN : view(x, y - low).y;
+        record.left = std::isnan(left) ? NaN : view(x - left, y).x;
+        record.right = std::isnan(right) ? NaN : view(x + right, y).x;
     }
     return records;
 }

@@ -98,15 +98,9 @@ void CHScatterPlot::setPlotSymbols(std::optional<std::vector<Ref<CHPlotSymbol>>>
     setNeedsDisplay();
 }
 
-Array CHScatterPlot::xValues() const {
-    Ref<CHMutableNumericData> data = cachedNumbersForField(X);
-    return data ? data->sampleArray() : Array{};
-}
+Array CHScatterPlot::xValues() const { return cachedSampleArrayForField(X); }
 void CHScatterPlot::setXValues(const Array& values) { cacheNumbers(Value(values), X); }
-Array CHScatterPlot::yValues() const {
-    Ref<CHMutableNumericData> data = cachedNumbersForField(Y);
-    return data ? data->sampleArray() : Array{};
-}
+Array CHScatterPlot::yValues() const { return cachedSampleArrayForField(Y); }
 void CHScatterPlot::setYValues(const Array& values) { cacheNumbers(Value(values), Y); }
 
 std::vector<std::size_t> CHScatterPlot::fieldIdentifiersForCoordinate(CHPlotCoordinate coordinate) const {
@@ -182,59 +176,17 @@ std::vector<bool> CHScatterPlot::calculatePointsToDraw(bool visibleOnly) const {
         std::fill(drawn.begin(), drawn.end(), true);
         return drawn;
     }
-    auto space = cast<CHXYPlotSpace>(plotSpace());
-    std::vector<CHRangePosition> xpos(n, CHRangePosition::Inside), ypos(n, CHRangePosition::Inside);
-    std::vector<bool> missing(n, false);
-    const bool doubles = doublePrecisionCache();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (doubles) {
-            double x = cachedDoubleForField(X, i), y = cachedDoubleForField(Y, i);
-            missing[i] = std::isnan(x) || std::isnan(y);
-            if (space && space->xRange()) xpos[i] = space->xRange()->compareToDouble(x);
-            if (xpos[i] == CHRangePosition::Inside && space && space->yRange()) ypos[i] = space->yRange()->compareToDouble(y);
-        } else {
-            NSDecimal x = cachedDecimalForField(X, i), y = cachedDecimalForField(Y, i);
-            missing[i] = NSDecimalIsNotANumber(x) || NSDecimalIsNotANumber(y);
-            if (space && space->xRange()) xpos[i] = space->xRange()->compareToDecimal(x);
-            if (xpos[i] == CHRangePosition::Inside && space && space->yRange())
-                ypos[i] = space->yRange()->compareToDecimal(y);
-        }
-    }
-    auto inside = [&](std::size_t i) {
-        return xpos[i] == CHRangePosition::Inside && ypos[i] == CHRangePosition::Inside && !missing[i];
-    };
-    drawn[0] = inside(0);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (!visibleOnly && !missing[i] && !missing[i + 1] && (xpos[i] != xpos[i + 1] || ypos[i] != ypos[i + 1])) {
-            drawn[i] = true;
-            drawn[i + 1] = true;
-        } else if (inside(i + 1)) {
-            drawn[i + 1] = true;
-        }
-    }
-    return drawn;
+    // A line that crosses the top or bottom of the view is drawn as one
+    // that crosses a side is.
+    return recordsToDraw(recordPositions(X, Y, YComparison::OnlyWhenXInside), visibleOnly, /*ySegments=*/true);
 }
 
 std::vector<CGPoint> CHScatterPlot::calculateViewPoints(const std::vector<bool>& drawn) const {
     std::vector<CGPoint> points(drawn.size(), CGPointMake(NaN, NaN));
-    Ref<CHPlotSpace> space = plotSpace();
-    Ref<CHPlotArea> area = plotArea();
-    CGPoint origin = area ? convertPointFromLayer(frame().origin, area.get()) : CGPointZero;
-    const bool doubles = doublePrecisionCache();
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        if (!drawn[i]) continue;
-        CGPoint view = CGPointZero;
-        if (doubles) {
-            double x = cachedDoubleForField(X, i), y = cachedDoubleForField(Y, i);
-            if (std::isnan(x) || std::isnan(y)) continue;
-            if (space) view = space->plotAreaViewPointForDoublePrecisionPlotPoint({x, y});
-        } else {
-            NSDecimal x = cachedDecimalForField(X, i), y = cachedDecimalForField(Y, i);
-            if (NSDecimalIsNotANumber(x) || NSDecimalIsNotANumber(y)) continue;
-            if (space) view = space->plotAreaViewPointForPlotPoint({x, y});
-        }
-        points[i] = CGPointMake(view.x + origin.x, view.y + origin.y);
-    }
+    const ViewMapping mapping = viewMapping();
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        if (drawn[i])
+            if (std::optional<CGPoint> point = viewPointOfRecord(mapping, i, X, Y)) points[i] = *point;
     return points;
 }
 

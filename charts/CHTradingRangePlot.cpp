@@ -229,32 +229,25 @@ void CHTradingRangePlot::renderAsVectorInContext(CGContext& context) {
     CHPlot::renderAsVectorInContext(context);
     if (lineStyle_) lineStyle_->setLineStyleInContext(context);
 
-    Ref<CHPlotSpace> space = plotSpace();
-    Ref<CHPlotArea> area = plotArea();
-    CGPoint origin = area ? convertPointFromLayer(frame().origin, area.get()) : CGPointZero;
-    const bool doubles = doublePrecisionCache();
+    const ViewMapping mapping = viewMapping();
     for (std::size_t i = 0; i < n; ++i) {
         double x = cachedDoubleForField(X, i);
         if (std::isnan(x)) continue;
         auto view = [&](std::size_t field) {
             double value = cachedDoubleForField(field, i);
             if (std::isnan(value)) return CGPointMake(NaN, NaN);
-            if (!space) return CGPointZero;
-            if (doubles) return space->plotAreaViewPointForDoublePrecisionPlotPoint({x, value});
-            return space->plotAreaViewPointForPlotPoint({cachedDecimalForField(X, i), cachedDecimalForField(field, i)});
+            if (mapping.doubles) return mapping(x, value);
+            return mapping(cachedDecimalForField(X, i), cachedDecimalForField(field, i));
         };
         CGPoint open = view(Open), high = view(High), low = view(Low), close = view(Close);
         CGFloat viewX = std::isnan(open.x) ? high.x : open.x;
         if (std::isnan(viewX)) continue;
-        viewX += origin.x;
         switch (plotStyle_) {
         case int(CHTradingRangeStyle::OHLC):
-            drawOHLCInContext(context, viewX, open.y + origin.y, close.y + origin.y, high.y + origin.y, low.y + origin.y,
-                              alignsPointsToPixels());
+            drawOHLCInContext(context, viewX, open.y, close.y, high.y, low.y, alignsPointsToPixels());
             break;
         case int(CHTradingRangeStyle::CandleStick):
-            drawCandleStickInContext(context, viewX, open.y + origin.y, close.y + origin.y, high.y + origin.y,
-                                     low.y + origin.y, alignsPointsToPixels());
+            drawCandleStickInContext(context, viewX, open.y, close.y, high.y, low.y, alignsPointsToPixels());
             break;
         default: CHRaise(CHExceptionName, "Invalid plot style in renderAsVectorInContext");
         }

@@ -134,6 +134,10 @@ TEST(ScatterPlot, RecordsOffScreenAreDrawnForCrossingsDashesAndAreas) {
     dashed->setDashPattern({2, 2});
     g.plot->setDataLineStyle(dashed);
     EXPECT_EQ(g.plot->calculatePointsToDraw(true), (std::vector<bool>{true, true, true, true}));
+
+    ScatterGraph beside({20, 30}, {5, 20});
+    EXPECT_EQ(beside.plot->calculatePointsToDraw(false), (std::vector<bool>{false, false}))
+        << "beside the view in x, a change of y crosses nothing";
 }
 
 TEST(ScatterPlot, APressFindsTheNearestSymbolWithinItsMargin) {

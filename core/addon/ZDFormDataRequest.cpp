@@ -176,7 +176,7 @@ void ZDFormDataRequest::setCentralWebSiteURL(std::string address) {
 
 // ---- The screens' failure convention
 
-void ZDFormDataRequest::reportFailure(const ZDFormDataRequest& failed) {
+std::string ZDFormDataRequest::failureMessage(const ZDFormDataRequest& failed) {
     std::optional<Error> error = failed.error();
     std::string reason;
     if (error) {
@@ -186,8 +186,10 @@ void ZDFormDataRequest::reportFailure(const ZDFormDataRequest& failed) {
     }
     std::string message = localizedString("Connection error: %@");
     if (size_t slot = message.find("%@"); slot != std::string::npos) message.replace(slot, 2, reason);
-    showErrorAlert(message);
+    return message;
 }
+
+void ZDFormDataRequest::reportFailure(const ZDFormDataRequest& failed) { showErrorAlert(failureMessage(failed)); }
 
 // ---- Secrets in form fields
 

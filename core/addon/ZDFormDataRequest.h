@@ -79,8 +79,10 @@ public:
 
     // ---- The screens' failure convention
 
-    // The alert "Connection error: ..." for a failed request: the error's
-    // own text, or for a repeated connection failure its underlying one.
+    // "Connection error: ..." for a failed request: the error's own text,
+    // or for a repeated connection failure its underlying one.
+    static std::string failureMessage(const ZDFormDataRequest& failed);
+    // That message in an "Error" alert.
     static void reportFailure(const ZDFormDataRequest& failed);
 
     // ---- Secrets in form fields

@@ -235,25 +235,14 @@ void RegisterTableViewController::addonReplySucceeded(ZDFormDataRequest& request
 
 bool RegisterTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
     if (request.mode() != Register) return false;
-    failedRequest_ = std::static_pointer_cast<ZDFormDataRequest>(request.shared_from_this());
-    std::optional<Error> error = request.error();
-    auto alert = make<UIAlertView>(tr("Error"),
-                                   withArgument(tr("Connection error: %@"), error ? error->localizedDescription() : ""),
-                                   weakSelf<RegisterTableViewController>(), tr("OK"),
-                                   std::vector<std::string>{tr("Retry")});
-    alert->setTag(RetryAlertTag);
-    alert->show();
+    failedRequest_.show(request, weakSelf<RegisterTableViewController>());
     return true;
 }
 
 void RegisterTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) {
-    if (alert.tag() == RetryAlertTag) {
-        Ref<ZDFormDataRequest> failed = std::move(failedRequest_);
-        if (buttonIndex == 1 && failed) {
-            auto again = std::static_pointer_cast<ZDFormDataRequest>(failed->copy());
-            again->setErrorCount(0);
+    if (failedRequest_.isShownBy(alert)) {
+        if (Ref<ZDFormDataRequest> again = failedRequest_.answer(buttonIndex))
             requests_->start(again, {.showLoading = true, .resendOnConnectionFailure = false});
-        }
         return;
     }
     // Only the "Complete" alert has this screen as delegate with tag 0.

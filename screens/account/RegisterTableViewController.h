@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
+#include "core/addon/ZDFailedSendAlert.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITextField.h"
@@ -81,8 +82,8 @@ private:
     Ref<UIDatePicker> birthdayPicker_;
     Ref<UISwitch> agree_;
     Ref<ZDAddonRequests> requests_;
-    // The request whose connection failed, for "Retry".
-    Ref<ZDFormDataRequest> failedRequest_;
+    // The registration whose connection failed, kept for "Retry".
+    ZDFailedSendAlert failedRequest_{RetryAlertTag};
 };
 
 } // namespace zd

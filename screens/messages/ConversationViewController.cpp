@@ -254,16 +254,8 @@ void ConversationViewController::addonRequestEndedWithAlert(ZDFormDataRequest& r
 bool ConversationViewController::addonRequestFailed(ZDFormDataRequest& request) {
     if (request.mode() != StartConversation) return false;
     // The conversation may have been started: it goes again only when asked.
-    failedSend_ = std::static_pointer_cast<ZDFormDataRequest>(request.shared_from_this());
     if (composer_) composer_->showActivityView(false);
-    std::optional<Error> error = request.error();
-    std::string message = localizedString("Connection error: %@");
-    if (size_t at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, error ? error->localizedDescription() : "");
-    auto alert = make<UIAlertView>(localizedString("Error"), message, weakSelf<ConversationViewController>(),
-                                   localizedString("OK"), std::vector<std::string>{localizedString("Retry")});
-    alert->setTag(RetryAlert);
-    alert->show();
+    failedSend_.show(request, weakSelf<ConversationViewController>());
     return true;
 }
 
@@ -279,10 +271,8 @@ void ConversationViewController::alertViewClickedButtonAtIndex(UIAlertView& aler
         else if (composer_) composer_->showActivityView(false);
         break;
     case RetryAlert: {
-        Ref<ZDFormDataRequest> failed = std::move(failedSend_);
-        if (buttonIndex != 1 || !failed) break;
-        auto again = std::static_pointer_cast<ZDFormDataRequest>(failed->copy());
-        again->setErrorCount(0);
+        Ref<ZDFormDataRequest> again = failedSend_.answer(buttonIndex);
+        if (!again) break;
         if (composer_) composer_->showActivityView(true);
         requests_->start(again, {.resendOnConnectionFailure = false});
         break;
@@ -328,7 +318,7 @@ void ConversationViewController::actionSheetClickedButtonAtIndex(UIActionSheet& 
 void ConversationViewController::exitPressed() { leaveForum(); }
 
 void ConversationViewController::newConversation() {
-    failedSend_ = nullptr;
+    failedSend_.forget();
     savedFields_.clear();
     composer_ = messages::presentComposer(*this, weakSelf<ConversationViewController>(),
                                     messages::draftKey("conversation new"));

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
+#include "core/addon/ZDFailedSendAlert.h"
 #include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -125,7 +126,7 @@ private:
     std::vector<Ref<LTMessageField>> savedFields_;
     Weak<ThreadSummaryTableItem> tappedItem_;
     Ref<UIActionSheet> sheet_;
-    Ref<ZDFormDataRequest> failedSend_;
+    ZDFailedSendAlert failedSend_{RetryAlert};
     ObservationToken refreshObserver_, reloadObserver_;
 };
 

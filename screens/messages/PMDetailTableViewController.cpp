@@ -91,25 +91,15 @@ void PMDetailTableViewController::addonRequestEndedWithAlert(ZDFormDataRequest& 
 bool PMDetailTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
     if (request.mode() != SendReply) return false;
     // The reply may have reached the forum: it goes again only when asked.
-    failedSend_ = std::static_pointer_cast<ZDFormDataRequest>(request.shared_from_this());
     if (composer_) composer_->showActivityView(false);
-    std::optional<Error> error = request.error();
-    std::string message = localizedString("Connection error: %@");
-    if (size_t at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, error ? error->localizedDescription() : "");
-    auto alert = make<UIAlertView>(localizedString("Error"), message, weakSelf<PMDetailTableViewController>(),
-                                   localizedString("OK"), std::vector<std::string>{localizedString("Retry")});
-    alert->setTag(kRetryAlertTag);
-    alert->show();
+    failedSend_.show(request, weakSelf<PMDetailTableViewController>());
     return true;
 }
 
 void PMDetailTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) {
-    if (alert.tag() != kRetryAlertTag) return;
-    Ref<ZDFormDataRequest> failed = std::move(failedSend_);
-    if (buttonIndex != 1 || !failed) return;
-    auto again = std::static_pointer_cast<ZDFormDataRequest>(failed->copy());
-    again->setErrorCount(0);
+    if (!failedSend_.isShownBy(alert)) return;
+    Ref<ZDFormDataRequest> again = failedSend_.answer(buttonIndex);
+    if (!again) return;
     if (composer_) composer_->showActivityView(true);
     requests_->start(again, {.resendOnConnectionFailure = false});
 }
@@ -146,7 +136,7 @@ void PMDetailTableViewController::imageThumbnailClicked(const Notification& noti
 }
 
 void PMDetailTableViewController::replyPressed() {
-    failedSend_ = nullptr;
+    failedSend_.forget();
     // A reply goes to the sender, also from the sent folder; the title is
     // prefixed as it stands, "Re: " or not.
     const std::string sender(pmData_["username"].stringValue());

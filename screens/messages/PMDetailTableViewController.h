@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
+#include "core/addon/ZDFailedSendAlert.h"
 #include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -72,7 +73,7 @@ private:
     int folderID_ = 0;
     Ref<LTMessageController> composer_;
     Ref<ZDAddonRequests> requests_;
-    Ref<ZDFormDataRequest> failedSend_;
+    ZDFailedSendAlert failedSend_{kRetryAlertTag};
     ObservationToken thumbnailObserver_;
 };
 

@@ -191,25 +191,15 @@ bool PMTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
     if (request.mode() != SendMessage) return false;
     // The message may have reached the forum: it is sent again only when
     // the person asks, and the draft stays until then.
-    failedSend_ = std::static_pointer_cast<ZDFormDataRequest>(request.shared_from_this());
     if (composer_) composer_->showActivityView(false);
-    std::optional<Error> error = request.error();
-    std::string message = localizedString("Connection error: %@");
-    if (size_t at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, error ? error->localizedDescription() : "");
-    auto alert = make<UIAlertView>(localizedString("Error"), message, weakSelf<PMTableViewController>(),
-                                   localizedString("OK"), std::vector<std::string>{localizedString("Retry")});
-    alert->setTag(kRetryAlertTag);
-    alert->show();
+    failedSend_.show(request, weakSelf<PMTableViewController>());
     return true;
 }
 
 void PMTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) {
-    if (alert.tag() != kRetryAlertTag) return;
-    Ref<ZDFormDataRequest> failed = std::move(failedSend_);
-    if (buttonIndex != 1 || !failed) return;
-    auto again = std::static_pointer_cast<ZDFormDataRequest>(failed->copy());
-    again->setErrorCount(0);
+    if (!failedSend_.isShownBy(alert)) return;
+    Ref<ZDFormDataRequest> again = failedSend_.answer(buttonIndex);
+    if (!again) return;
     if (composer_) composer_->showActivityView(true);
     requests_->start(again, {.resendOnConnectionFailure = false});
 }
@@ -342,7 +332,7 @@ void PMTableViewController::actionSheetClickedButtonAtIndex(UIActionSheet& sheet
 void PMTableViewController::exitPressed() { leaveForum(); }
 
 void PMTableViewController::newMessage() {
-    failedSend_ = nullptr;
+    failedSend_.forget();
     composer_ = messages::presentComposer(*this, weakSelf<PMTableViewController>(), messages::draftKey("message new"));
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
+#include "core/addon/ZDFailedSendAlert.h"
 #include "lattice/compose/LTMessageControllerDelegate.h"
 #include "lattice/controls/LTTabBar.h"
 #include "lattice/tables/LTTableViewController.h"
@@ -126,7 +127,7 @@ private:
     Ref<PageTabStrip> pageTabStrip_;
     Ref<LTMessageController> composer_;
     Ref<UIActionSheet> sheet_;
-    Ref<ZDFormDataRequest> failedSend_;
+    ZDFailedSendAlert failedSend_{kRetryAlertTag};
     int folderID_ = 0;
     std::int64_t totalPMs_ = 0;
     int perPage_ = kDefaultPerPage;

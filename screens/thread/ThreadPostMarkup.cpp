@@ -20,8 +20,8 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 // it shows, read exactly as the post reader reads one: a match that took
 // anything else for a reference would put a character in place of text the
 // reader shows as written. Answers 0 when the "&" starts none.
-size_t referenceAt(std::string_view text, std::string& shown) {
-    const LTEntityTables::Reference found = LTEntityTables::sharedInstance()->referenceAt(text);
+size_t referenceAt(const LTEntityTables& entities, std::string_view text, std::string& shown) {
+    const LTEntityTables::Reference found = entities.referenceAt(text);
     if (found.length) {
         shown.clear();
         if (found.named) shown = *found.named;
@@ -34,17 +34,18 @@ size_t referenceAt(std::string_view text, std::string& shown) {
 // reference (where references are read) or one character, a well-formed
 // UTF-8 sequence or a byte that starts none. A match must begin and end on
 // whole units, so it never cuts a character in two: what the reader makes
-// of bytes depends on the bytes around them.
+// of bytes depends on the bytes around them. References are read where
+// `entities` is given (the shared table, taken once per highlight).
 struct ShownText {
     std::string text;
     std::vector<size_t> from;    // offset of the unit each shown byte belongs to
     std::vector<bool> unitStart; // the shown byte begins its unit
 
-    ShownText(std::string_view run, bool references) {
+    ShownText(std::string_view run, const LTEntityTables* entities) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(run.data());
         std::string unit;
         for (size_t i = 0; i < run.size();) {
-            size_t length = references && run[i] == '&' ? referenceAt(run.substr(i), unit) : 0;
+            size_t length = entities && run[i] == '&' ? referenceAt(*entities, run.substr(i), unit) : 0;
             if (!length) {
                 length = std::max<size_t>(1, detail::validSequenceLength(bytes + i, bytes + run.size()));
                 unit = run.substr(i, length);
@@ -66,10 +67,10 @@ struct ShownText {
 // line end by what comes next ("\r\n" and a lone "\r" both as "\n", even
 // across a dropped comment), so one next to a highlight could read anew.
 template <typename Found>
-void eachMatch(std::string_view text, bool references, const std::string& needle, Found found) {
+void eachMatch(std::string_view text, const LTEntityTables* entities, const std::string& needle, Found found) {
     for (size_t line = 0; line < text.size();) {
         size_t stop = std::min(text.find_first_of("\r\n", line), text.size());
-        ShownText shown(text.substr(line, stop - line), references);
+        ShownText shown(text.substr(line, stop - line), entities);
         for (size_t at = shown.text.find(needle); at != std::string::npos;) {
             size_t end = at + needle.size();
             if (shown.unitStart[at] && shown.unitStart[end]) {
@@ -118,9 +119,10 @@ size_t constructEnd(std::string_view markup, size_t i, bool* unclosed = nullptr)
 
 // One run of text between tags, its matches wrapped. An entity is matched
 // as what it stands for.
-void highlightRun(std::string_view run, const std::string& needle, const std::string& replacement, std::string& out) {
+void highlightRun(std::string_view run, const LTEntityTables& entities, const std::string& needle,
+                  const std::string& replacement, std::string& out) {
     size_t copied = 0;
-    eachMatch(run, true, needle, [&](size_t from, size_t to) {
+    eachMatch(run, &entities, needle, [&](size_t from, size_t to) {
         out.append(run.substr(copied, from - copied));
         out += replacement;
         copied = to;
@@ -167,6 +169,7 @@ std::string highlightSearch(std::string_view markup, std::string_view search) {
     for (char c : escapeMarkupCharacters(search)) typed += c == '\r' ? std::string("&#13;") : std::string(1, c);
     const std::string replacement = "<span class=\"searched\">" + typed + "</span>";
 
+    const Ref<LTEntityTables> entities = LTEntityTables::sharedInstance();
     std::string out;
     out.reserve(markup.size() + 64);
     for (size_t i = 0; i < markup.size();) {
@@ -178,7 +181,7 @@ std::string highlightSearch(std::string_view markup, std::string_view search) {
             std::string_view section = markup.substr(from, stop - from);
             out += "<![CDATA[";
             size_t copied = 0;
-            eachMatch(section, false, needle, [&](size_t at, size_t end) {
+            eachMatch(section, nullptr, needle, [&](size_t at, size_t end) {
                 out.append(section.substr(copied, at - copied));
                 out += "]]>" + replacement + "<![CDATA[";
                 copied = end;
@@ -211,7 +214,7 @@ std::string highlightSearch(std::string_view markup, std::string_view search) {
                !markup.substr(next).starts_with("<![CDATA["))
             ++next;
         if (next == std::string_view::npos) next = markup.size();
-        highlightRun(markup.substr(i, next - i), needle, replacement, out);
+        highlightRun(markup.substr(i, next - i), *entities, needle, replacement, out);
         i = next;
     }
     return out;

@@ -3,57 +3,15 @@
 SNDialog.bundle/images.
 
 Run it from this folder after changing a drawing; the PNGs are committed.
-Shapes are "inside(x, y)" tests sampled 4x4 per pixel, as the stock sheet's
-images are drawn (lattice/style/resources/make-images.py).
+Shapes are "inside(x, y)" tests painted by the stock sheet's painter,
+lattice/style/resources/pngpaint.py.
 """
-import struct
-import zlib
+import sys
 from pathlib import Path
 
-
-def write_png(path, width, height, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    raw = b"".join(b"\x00" + row for row in rows)
-    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-def layered_png(path, width, height, layers):
-    # layers: (inside, colour) from the bottom up; each covers what is below.
-    rows = []
-    for y in range(height):
-        row = bytearray()
-        for x in range(width):
-            r = g = b = a = 0.0
-            for inside, colour in layers:
-                cover = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4)) / 16
-                if cover == 0:
-                    continue
-                out = cover + a * (1 - cover)
-                r = (colour[0] * cover + r * a * (1 - cover)) / out
-                g = (colour[1] * cover + g * a * (1 - cover)) / out
-                b = (colour[2] * cover + b * a * (1 - cover)) / out
-                a = out
-            row += bytes([round(r), round(g), round(b), round(255 * a)])
-        rows.append(bytes(row))
-    write_png(path, width, height, rows)
-
-
-def near_segment(x, y, ax, ay, bx, by, reach):
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-    return (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= reach * reach
-
-
-def rounded_square(side, radius):
-    def inside(x, y):
-        cx = min(max(x, radius), side - radius)
-        cy = min(max(y, radius), side - radius)
-        return 0 <= x <= side and 0 <= y <= side and (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
-    return inside
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lattice" / "style" / "resources"))
+from pngpaint import layered_png, near_segment, rounded_rect
 
 
 def people(x, y):
@@ -77,7 +35,7 @@ def close_cross(side):
 
 folder = Path("SNDialog.bundle/images")
 folder.mkdir(parents=True, exist_ok=True)
-layered_png(folder / "snicon.png", 16, 16, [(rounded_square(16, 2.5), (255, 255, 255)),
+layered_png(folder / "snicon.png", 16, 16, [(rounded_rect(16, 16, 2.5), (255, 255, 255)),
                                             (people, (59, 89, 152))])
 layered_png(folder / "close.png", 20, 20, [(close_disc(20), (70, 90, 130)),
                                            (close_cross(20), (255, 255, 255))])

@@ -3,6 +3,7 @@
 // resend, cancelling, and a screen that goes before its replies arrive.
 #include "core/addon/AddonReply.h"
 #include "core/addon/ZDAddonRequests.h"
+#include "core/addon/ZDFailedSendAlert.h"
 #include "core/addon/tests/support/AddonTestSupport.h"
 #include "net/NKNetworkQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -202,6 +203,56 @@ TEST_F(AddonRequestsTest, ASecondLossOrACommandNeverRepeatedShowsTheConnectionEr
         EXPECT_EQ(shown.rfind("Error: Connection error: ", 0), 0u) << shown;
         EXPECT_GT(shown.size(), std::string("Error: Connection error: \n").size()) << "the error is named";
         EXPECT_TRUE(press("OK"));
+    }
+}
+
+// A screen that keeps a lost command for the person's answer, as the
+// message and registration screens do.
+class RetryingScreen : public RecordingScreen, public UIAlertViewDelegate {
+public:
+    bool addonRequestFailed(ZDFormDataRequest& request) override {
+        failedSend.show(request, weakSelf<RetryingScreen>());
+        return true;
+    }
+    void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override {
+        if (!failedSend.isShownBy(alert)) return;
+        again = failedSend.answer(buttonIndex);
+        if (again) requests->start(again, {.resendOnConnectionFailure = false});
+        answered++;
+    }
+
+    ZDFailedSendAlert failedSend{3};
+    Ref<ZDFormDataRequest> again;
+    int answered = 0;
+};
+
+TEST_F(AddonRequestsTest, ALostCommandGoesAgainOnlyOnRetryAsAFreshCopy) {
+    struct Case {
+        const char* button;
+        bool sentAgain;
+    };
+    for (const Case& c : {Case{"OK", false}, Case{"Retry", true}}) {
+        SCOPED_TRACE(c.button);
+        auto retrying = make<RetryingScreen>();
+        forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 0, 0});
+        auto first = retrying->requests->send(3, "get_forum", {{"forumid", std::to_string(demo_seed::HandToolsForumID)}},
+                                              {.resendOnConnectionFailure = false});
+        ASSERT_TRUE(first);
+        first->setErrorCount(1);
+        ASSERT_TRUE(settle([&] { return !retrying->requests->isLoading(); }));
+        forum->setFailure({});
+        EXPECT_EQ(alerts().rfind("Error: Connection error: ", 0), 0u);
+        ASSERT_TRUE(press(c.button));
+        EXPECT_EQ(retrying->answered, 1);
+        EXPECT_EQ(retrying->again != nullptr, c.sentAgain);
+        EXPECT_EQ(retrying->failedSend.answer(1), nullptr) << "an answered failure is let go";
+        if (!c.sentAgain) continue;
+        EXPECT_NE(retrying->again, first);
+        EXPECT_EQ(retrying->again->mode(), 3);
+        EXPECT_EQ(retrying->again->errorCount(), 0) << "the copy starts with no failures behind it";
+        EXPECT_EQ(retrying->again->postData(), first->postData());
+        ASSERT_TRUE(settle([&] { return !retrying->requests->isLoading(); }));
+        EXPECT_NE(retrying->log.find("ok 3;"), std::string::npos) << retrying->log;
     }
 }
 

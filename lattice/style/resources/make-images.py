@@ -1,35 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the stock sheet's images into Lattice.bundle/images.
+"""Draws the stock sheet's images into Lattice.bundle/images, and the
+screens' images into their folders' resources.
 
 Run it from this folder after changing a drawing; the PNGs are committed.
-Each image is a shape given as "inside(x, y)" at 4x4 supersampling, so edges
-come out smooth without any drawing library.
+Each image is a shape given as "inside(x, y)", painted by pngpaint.py.
 """
-import struct
-import zlib
+import sys
 from pathlib import Path
 
-
-def write_png(path, width, height, rows):
-    # rows: one bytes object of RGBA pixels per line.
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    raw = b"".join(b"\x00" + row for row in rows)
-    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-def png(path, width, height, inside, colour):
-    rows = []
-    for y in range(height):
-        row = bytearray()
-        for x in range(width):
-            hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
-            row += bytes(colour) + bytes([round(255 * hits / 16)])
-        rows.append(bytes(row))
-    write_png(path, width, height, rows)
+sys.dont_write_bytecode = True
+from pngpaint import disc, layered_png, near_segment, png, ring, rounded_frame, rounded_rect
 
 
 def arrow(x, y):
@@ -39,12 +19,6 @@ def arrow(x, y):
     head = 4 <= y <= 22 and abs(x - 11.5) <= (y - 4) * 0.6
     shaft = 8.5 <= x <= 14.5 and 22 <= y <= 56
     return shaft or head
-
-
-def near_segment(x, y, ax, ay, bx, by, reach):
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-    return (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= reach * reach
 
 
 def chevron(pointing_left):
@@ -76,10 +50,6 @@ def browser_arrow(pointing_left):
 # --- The forum lists' row images: status icons of the thread rows and the
 # forum row icons. They are written to screens/forum/resources and
 # installed at the top of the application's bundle ("bundle://unread.png").
-
-def ring(cx, cy, outer, inner):
-    return lambda x, y: inner * inner <= (x - cx) ** 2 + (y - cy) ** 2 <= outer * outer
-
 
 def replied_arrow(x, y):
     # A hooked arrow pointing back to the left.
@@ -145,20 +115,6 @@ def magnifier(x, y):
 # The text-input alert's pieces: a dark panel, its buttons and the inner
 # frame over a scrolling message. Each is small and stretched about its
 # caps, so the alert's default 284 x 358 holds.
-def rounded_rect(width, height, radius, inset=0.0):
-    def inside(x, y):
-        left, top, right, bottom = inset, inset, width - inset, height - inset
-        cx = min(max(x, left + radius), right - radius)
-        cy = min(max(y, top + radius), bottom - radius)
-        return left <= x <= right and top <= y <= bottom and (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
-    return inside
-
-
-def rounded_frame(width, height, radius, thickness):
-    outer, inner = rounded_rect(width, height, radius), rounded_rect(width, height, radius - thickness, thickness)
-    return lambda x, y: outer(x, y) and not inner(x, y)
-
-
 def alert_images(folder):
     folder.mkdir(parents=True, exist_ok=True)
     png(folder / "TextAlertViewBackground.png", 31, 61, rounded_rect(31, 61, 10, 1), (24, 40, 82))
@@ -183,10 +139,6 @@ def digg_images(folder):
 
 # The post cell's marks: the stand-in avatar, the menu arrow, the tick
 # boxes, the presence dots and the bar's button.
-def disc(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
 def silhouette(x, y):
     head = disc(27.5, 20, 10)(x, y)
     shoulders = y >= 36 and (x - 27.5) ** 2 / 20 ** 2 + (y - 54) ** 2 / 16 ** 2 <= 1
@@ -296,27 +248,6 @@ def photo_placeholder(x, y):
 # screens/home/resources and installed at the top of the application's
 # bundle ("bundle://cabinet.png"); "support.png" is also the support
 # forum's stored icon.
-
-def layered_png(path, size, layers):
-    # Each layer is (inside, colour), painted in order over transparency.
-    rows = []
-    for y in range(size):
-        row = bytearray()
-        for x in range(size):
-            red = green = blue = alpha = 0.0
-            for inside, colour in layers:
-                cover = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4)) / 16
-                if cover == 0:
-                    continue
-                out = cover + alpha * (1 - cover)
-                red = (colour[0] * cover + red * alpha * (1 - cover)) / out
-                green = (colour[1] * cover + green * alpha * (1 - cover)) / out
-                blue = (colour[2] * cover + blue * alpha * (1 - cover)) / out
-                alpha = out
-            row += bytes([round(red), round(green), round(blue), round(255 * alpha)])
-        rows.append(bytes(row))
-    write_png(path, size, size, rows)
-
 
 def icon_tile(x, y):
     radius, left, top, right, bottom = 10, 1, 1, 56, 56
@@ -483,11 +414,11 @@ png(messages / "tabEnvelope.png", 30, 30, envelope_icon, (0, 0, 0))
 news_tab_images(Path("../../../screens/subscriptions/resources"), Path("../../../screens/news/resources"))
 home = Path("../../../screens/home/resources")
 home.mkdir(parents=True, exist_ok=True)
-layered_png(home / "cabinet.png", 57, [(icon_tile, (138, 98, 62)), (cabinet, (255, 255, 255))])
-layered_png(home / "settings.png", 57, [(icon_tile, (96, 104, 116)), (gear, (255, 255, 255))])
-layered_png(home / "support.png", 57,
+layered_png(home / "cabinet.png", 57, 57, [(icon_tile, (138, 98, 62)), (cabinet, (255, 255, 255))])
+layered_png(home / "settings.png", 57, 57, [(icon_tile, (96, 104, 116)), (gear, (255, 255, 255))])
+layered_png(home / "support.png", 57, 57,
             [(icon_tile, (46, 110, 214)), (life_ring, (255, 255, 255)), (life_ring_bands, (222, 70, 60))])
-layered_png(home / "no-icon.png", 57, [(icon_tile, (70, 70, 70)), (speech_bubble, (200, 200, 200))])
+layered_png(home / "no-icon.png", 57, 57, [(icon_tile, (70, 70, 70)), (speech_bubble, (200, 200, 200))])
 
 
 # The profile screens: the Profile tab's bust and the Online tab's eye (30 x
