@@ -185,9 +185,15 @@ private:
 
     void run() {
         std::unique_lock lock(mutex_);
+        const auto due = [&] { return stopping_ || !order_.empty(); };
         for (;;) {
+            // Stores come in bursts as loads end. Staying awake a moment
+            // after the last one, unseen by store(), spares each storing
+            // thread a wake-up call; what comes meanwhile waits at most
+            // that long, readable from memory.
+            if (!due()) wake_.wait_for(lock, Linger, due);
             sleeping_ = true;
-            wake_.wait(lock, [&] { return stopping_ || !order_.empty(); });
+            wake_.wait(lock, due);
             sleeping_ = false;
             if (order_.empty()) return;
             auto [path, serial] = std::move(order_.front());
@@ -206,6 +212,8 @@ private:
             landed_.notify_all();
         }
     }
+
+    static constexpr std::chrono::milliseconds Linger{2};
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -315,6 +323,13 @@ std::optional<Data> LTURLCache::dataForKey(std::string_view key, double expires,
     auto data = FileManager::contentsOfFile(path);
     if (data && timestamp) *timestamp = *date;
     return data;
+}
+
+std::optional<Data> LTURLCache::unwrittenDataForKey(std::string_view key, double expires, Date* timestamp) const {
+    auto pending = writer_->find(cachePathForKey(key));
+    if (!pending || Clock::now().seconds - pending->date.seconds > expires) return std::nullopt;
+    if (timestamp) *timestamp = pending->date;
+    return *pending->data;
 }
 
 void LTURLCache::storeDataForKey(const Data& data, std::string_view key) {

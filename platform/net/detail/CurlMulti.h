@@ -79,6 +79,9 @@ private:
     bool dispatchScheduled_ = false;
     bool timerFiring_ = false;
     bool detached_ = false;
+    // curl asked to be called at once (a transfer was added): see socketAction.
+    bool dueNow_ = false;
+    int actionDepth_ = 0;
 };
 
 } // namespace detail
