@@ -172,14 +172,31 @@ int CurlMulti::onTimer(CURLM*, long timeoutMs, void* userp) {
     return 0;
 }
 
+namespace {
+
+struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(++d) {}
+    ~Depth() { --depth; }
+};
+
+} // namespace
+
+void CurlMulti::startDueTransfers() {
+    if (!dueNow_ || actionDepth_ > 0 || detached_ || !isLoopThread()) return;
+    auto keepAlive = shared_from_this();
+    const Depth depth(actionDepth_);
+    dueNow_ = false;
+    int running = 0;
+    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    readMessages();
+    if (!dirty_.empty()) scheduleDispatch();
+}
+
 void CurlMulti::socketAction(curl_socket_t socket, int events) {
     auto keepAlive = shared_from_this();
     int running = 0;
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(++d) {}
-        ~Depth() { --depth; }
-    } depth(actionDepth_);
+    const Depth depth(actionDepth_);
     curl_multi_socket_action(multi_, socket, events, &running);
     readMessages();
     dispatch();

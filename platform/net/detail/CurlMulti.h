@@ -47,6 +47,12 @@ public:
     bool add(CURL* easy);
     void remove(CURL* easy);
 
+    // Lets curl start the transfers it wants started at once (one just
+    // added) now rather than on the loop's next turn; their streams' events
+    // still go out from the loop. Does nothing while curl's news is being
+    // handed out: that pass starts them before it ends.
+    void startDueTransfers();
+
     // A stream has news for its client: it is told after curl returns.
     void markDirty(const Weak<HTTPStream>& stream);
     // Delivers marked streams' events soon, from the loop.
