@@ -62,13 +62,18 @@ Fixture& fixture() {
     return f;
 }
 
+// Stops the main loop as the last request ends, so a pass's time is the
+// loads' own, not rounded up to the end of a run of the loop.
 struct Counter : Object, LTURLRequestDelegate {
     int ended = 0;
     int failed = 0;
-    void requestDidFinishLoad(LTURLRequest&) override { ++ended; }
+    void requestDidFinishLoad(LTURLRequest&) override { end(); }
     void requestDidFailLoadWithError(LTURLRequest&, const Error&) override {
-        ++ended;
         ++failed;
+        end();
+    }
+    void end() {
+        if (++ended == ImageCount) RunLoop::main().stop();
     }
 };
 
@@ -103,7 +108,7 @@ bool loadAll(bool decode) {
         requests.push_back(request);
         request->send();
     }
-    while (counter->ended < ImageCount) RunLoop::main().runMode(DefaultRunLoopMode, 0.01);
+    while (counter->ended < ImageCount) RunLoop::main().runMode(DefaultRunLoopMode, 1);
     return counter->failed == 0;
 }
 

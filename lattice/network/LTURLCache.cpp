@@ -185,9 +185,15 @@ private:
 
     void run() {
         std::unique_lock lock(mutex_);
+        const auto due = [&] { return stopping_ || !order_.empty(); };
         for (;;) {
+            // Stores come in bursts as loads end. Staying awake a moment
+            // after the last one, unseen by store(), spares each storing
+            // thread a wake-up call; what comes meanwhile waits at most
+            // that long, readable from memory.
+            if (!due()) wake_.wait_for(lock, Linger, due);
             sleeping_ = true;
-            wake_.wait(lock, [&] { return stopping_ || !order_.empty(); });
+            wake_.wait(lock, due);
             sleeping_ = false;
             if (order_.empty()) return;
             auto [path, serial] = std::move(order_.front());
@@ -206,6 +212,8 @@ private:
             landed_.notify_all();
         }
     }
+
+    static constexpr std::chrono::milliseconds Linger{2};
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -282,16 +290,48 @@ std::string LTURLCache::cachePathForURL(std::string_view url) const { return cac
 std::string LTURLCache::cachePathForKey(std::string_view key) const { return Paths::join(cachePath_, key); }
 std::string LTURLCache::etagCachePathForKey(std::string_view key) const { return Paths::join(etagCachePath(), key); }
 
+void LTURLCache::setCachePath(std::string path) {
+    cachePath_ = std::move(path);
+    forgetFiles(false);
+}
+
+std::unordered_set<std::string>& LTURLCache::knownFiles() const {
+    if (!files_) {
+        files_.emplace();
+        if (auto names = FileManager::contentsOfDirectory(cachePath_))
+            for (std::string& name : *names) files_->insert(std::move(name));
+    }
+    return *files_;
+}
+
+bool LTURLCache::mayHaveFile(std::string_view key) const {
+    std::lock_guard lock(filesMutex_);
+    return knownFiles().contains(std::string(key));
+}
+
+void LTURLCache::noteFile(std::string_view key, bool present) {
+    std::lock_guard lock(filesMutex_);
+    if (present) knownFiles().emplace(key);
+    else knownFiles().erase(std::string(key));
+}
+
+void LTURLCache::forgetFiles(bool folderEmptied) {
+    std::lock_guard lock(filesMutex_);
+    if (folderEmptied) files_.emplace();
+    else files_.reset();
+}
+
 bool LTURLCache::hasDataForURL(std::string_view url) const {
-    const std::string path = cachePathForURL(url);
-    return writer_->find(path) || fileExists(path);
+    const std::string key = keyForURL(url);
+    const std::string path = cachePathForKey(key);
+    return writer_->find(path) || (mayHaveFile(key) && fileExists(path));
 }
 
 bool LTURLCache::hasDataForKey(std::string_view key, double expires) const {
     const std::string path = cachePathForKey(key);
     std::optional<Date> date;
     if (auto pending = writer_->find(path)) date = pending->date;
-    else date = FileManager::modificationDate(path);
+    else if (mayHaveFile(key)) date = FileManager::modificationDate(path);
     return date && Clock::now().seconds - date->seconds <= expires;
 }
 
@@ -310,11 +350,19 @@ std::optional<Data> LTURLCache::dataForKey(std::string_view key, double expires,
         if (timestamp) *timestamp = pending->date;
         return *pending->data;
     }
+    if (!mayHaveFile(key)) return std::nullopt;
     const auto date = FileManager::modificationDate(path);
     if (!date || Clock::now().seconds - date->seconds > expires) return std::nullopt;
     auto data = FileManager::contentsOfFile(path);
     if (data && timestamp) *timestamp = *date;
     return data;
+}
+
+std::optional<Data> LTURLCache::unwrittenDataForKey(std::string_view key, double expires, Date* timestamp) const {
+    auto pending = writer_->find(cachePathForKey(key));
+    if (!pending || Clock::now().seconds - pending->date.seconds > expires) return std::nullopt;
+    if (timestamp) *timestamp = pending->date;
+    return *pending->data;
 }
 
 void LTURLCache::storeDataForKey(const Data& data, std::string_view key) {
@@ -324,6 +372,7 @@ void LTURLCache::storeDataForKey(const Data& data, std::string_view key) {
 
 void LTURLCache::storeDataForKey(std::shared_ptr<const Data> data, std::string_view key) {
     if (disableDiskCache_ || !data) return;
+    noteFile(key, true);
     writer().store(cachePathForKey(key), std::move(data), Clock::now());
 }
 
@@ -422,6 +471,7 @@ void LTURLCache::removeKey(std::string_view key) {
     const std::string path = cachePathForKey(key);
     writer().drop(path);
     if (fileExists(path)) FileManager::removeItem(path);
+    noteFile(key, false);
 }
 
 void LTURLCache::removeAll(bool fromDisk) {
@@ -434,6 +484,7 @@ void LTURLCache::removeAll(bool fromDisk) {
         FileManager::removeItem(cachePath_);
         createPathIfNecessary(cachePath_);
         createPathIfNecessary(etagCachePath());
+        forgetFiles(true);
     }
 }
 
@@ -475,17 +526,20 @@ std::optional<std::string> LTURLCache::storeTemporaryFile(std::string_view fileU
     const std::string path(fileURL.substr(FileScheme.size()));
     if (!fileExists(path)) return std::nullopt;
     std::string url = createUniqueTemporaryURL();
-    const std::string destination = cachePathForURL(url);
+    const std::string key = keyForURL(url);
+    const std::string destination = cachePathForKey(key);
     writer().settle(destination);
     if (!FileManager::moveItem(path, destination)) return std::nullopt;
+    noteFile(key, true);
     return url;
 }
 
 void LTURLCache::moveDataFromPath(const std::string& path, std::string_view url) {
     if (!fileExists(path)) return;
-    const std::string destination = cachePathForURL(url);
+    const std::string key = keyForURL(url);
+    const std::string destination = cachePathForKey(key);
     writer().settle(destination);
-    FileManager::moveItem(path, destination);
+    if (FileManager::moveItem(path, destination)) noteFile(key, true);
 }
 
 std::string LTURLCache::moveDataFromPathToTemporaryURL(const std::string& path) {
@@ -503,12 +557,17 @@ void LTURLCache::moveDataForURL(std::string_view oldURL, std::string_view newURL
         imageSortedList_.emplace_back(newURL);
         imageCache_[std::string(newURL)] = image;
     }
-    const std::string oldPath = cachePathForURL(oldURL);
+    const std::string oldKey = keyForURL(oldURL);
+    const std::string oldPath = cachePathForKey(oldKey);
     writer().settle(oldPath);
     if (fileExists(oldPath)) {
-        const std::string newPath = cachePathForURL(newURL);
+        const std::string newKey = keyForURL(newURL);
+        const std::string newPath = cachePathForKey(newKey);
         writer().settle(newPath);
-        FileManager::moveItem(oldPath, newPath);
+        if (FileManager::moveItem(oldPath, newPath)) {
+            noteFile(oldKey, false);
+            noteFile(newKey, true);
+        }
     }
 }
 

@@ -22,10 +22,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zd {
 
@@ -54,7 +56,7 @@ public:
     bool disableImageCache() const { return disableImageCache_; }
     void setDisableImageCache(bool disable) { disableImageCache_ = disable; }
     const std::string& cachePath() const { return cachePath_; }
-    void setCachePath(std::string path) { cachePath_ = std::move(path); }
+    void setCachePath(std::string path);
     std::string etagCachePath() const;
     std::uint32_t maxPixelCount() const { return maxPixelCount_; }
     void setMaxPixelCount(std::uint32_t count) { maxPixelCount_ = count; }
@@ -75,6 +77,9 @@ public:
     std::optional<Data> dataForURL(std::string_view url) const;
     std::optional<Data> dataForURL(std::string_view url, double expires, Date* timestamp) const;
     std::optional<Data> dataForKey(std::string_view key, double expires, Date* timestamp) const;
+    // The same, only among stores whose file is not written yet: no file
+    // is looked at.
+    std::optional<Data> unwrittenDataForKey(std::string_view key, double expires, Date* timestamp) const;
     void storeData(const Data& data, std::string_view url) { storeDataForKey(data, keyForURL(url)); }
     void storeDataForKey(const Data& data, std::string_view key);
     // The same without copying the bytes; the writer shares them.
@@ -119,6 +124,16 @@ private:
     void expireImagesFromMemory();
     void forgetImage(std::string_view url);
     Writer& writer();
+    // Whether the folder may hold the key's file. Its names are read once,
+    // on first use, and then kept by this object's own stores, moves and
+    // removals, so a key it never saw costs no system call. A file another
+    // program put there since reads as missing: one download more, never a
+    // wrong answer.
+    bool mayHaveFile(std::string_view key) const;
+    void noteFile(std::string_view key, bool present);
+    // The names, read from the folder the first time; filesMutex_ held.
+    std::unordered_set<std::string>& knownFiles() const;
+    void forgetFiles(bool folderEmptied);
 
     std::string name_;
     std::string cachePath_;
@@ -129,6 +144,8 @@ private:
     std::uint64_t totalByteCount_ = 0;
     std::uint64_t maxByteCount_ = DefaultMaxByteCount;
     std::unique_ptr<Writer> writer_;
+    mutable std::mutex filesMutex_;
+    mutable std::optional<std::unordered_set<std::string>> files_;
     double invalidationAge_ = 86400;
     bool disableDiskCache_ = false;
     bool disableImageCache_ = false;

@@ -72,10 +72,15 @@ public:
 
 private:
     static constexpr int MaxThreads = 2;
+    static constexpr std::chrono::milliseconds Linger{1};
 
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
+            // A thread that has just finished stays awake a moment, unseen
+            // by submit(): the next image of the burst is found without the
+            // main thread paying a wake-up call for it.
+            if (jobs_.empty()) wake_.wait_for(lock, Linger, [&] { return !jobs_.empty(); });
             ++waiting_;
             wake_.wait(lock, [&] { return !jobs_.empty(); });
             --waiting_;
@@ -166,7 +171,8 @@ void LTURLRequestQueue::setSuspended(bool suspended) {
 
 bool LTURLRequestQueue::sendRequest(const Ref<LTURLRequest>& request) {
     const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
-    if (loadRequestFromCache(request)) return true;
+    bool searchedDisk = false;
+    if (loadRequestFromCache(request, &searchedDisk)) return true;
     request->tellDelegates(&LTURLRequestDelegate::requestDidStartLoad);
     if (request->urlPath().empty()) {
         request->tellDelegates(&LTURLRequestDelegate::requestDidFailLoadWithError, Error(NSURLErrorDomain, NSURLErrorBadURL));
@@ -183,6 +189,7 @@ bool LTURLRequestQueue::sendRequest(const Ref<LTURLRequest>& request) {
     // A POST or PUT load always runs on its own: it never takes the place
     // of a load already under the same key, whose requests would be lost.
     auto loader = make<LTRequestLoader>(request, *this);
+    loader->setMissedDiskCache(searchedDisk);
     loaders_.emplace(key, loader);
     if (suspended_ || totalLoading_ >= MaxConcurrentLoads) {
         loaderQueue_.push_back(loader);
@@ -207,14 +214,16 @@ bool LTURLRequestQueue::sendSynchronousRequest(const Ref<LTURLRequest>& request)
     return false;
 }
 
-bool LTURLRequestQueue::loadRequestFromCache(const Ref<LTURLRequest>& request) {
+bool LTURLRequestQueue::loadRequestFromCache(const Ref<LTURLRequest>& request, bool* searchedDisk) {
     if (!request->hasCacheKey()) request->setCacheKey(LTURLCache::sharedCache()->keyForURL(request->urlPath()));
     const std::int32_t policy = request->cachePolicy();
     if (hasBits(policy, LTURLRequestCachePolicyEtag | LTURLRequestCachePolicyDisk) ||
         !(policy & (LTURLRequestCachePolicyMemory | LTURLRequestCachePolicyDisk)))
         return false;
+    const bool fromDisk = !suspended_ && (policy & LTURLRequestCachePolicyDisk);
     const CacheLookup lookup = loadFromCache(request->urlPath(), request->cacheKey(), request->cacheExpirationAge(),
-                                             !suspended_ && (policy & LTURLRequestCachePolicyDisk));
+                                             fromDisk ? CacheReach::Disk : CacheReach::Memory);
+    if (searchedDisk) *searchedDisk = fromDisk;
     if (!lookup.found) return false;
     request->setIsLoading(false);
     std::optional<Error> error = lookup.error;
@@ -230,16 +239,18 @@ bool LTURLRequestQueue::loadRequestFromCache(const Ref<LTURLRequest>& request) {
 }
 
 LTURLRequestQueue::CacheLookup LTURLRequestQueue::loadFromCache(const std::string& url, const std::string& cacheKey,
-                                                                double expires, bool fromDisk) {
+                                                                double expires, CacheReach reach) {
     CacheLookup lookup;
     const Ref<LTURLCache>& cache = LTURLCache::sharedCache();
+    const bool fromDisk = reach == CacheReach::Disk;
     if (Ref<UIImage> image = cache->imageForURL(url, fromDisk)) {
         lookup.found = true;
         lookup.data = image;
         return lookup;
     }
-    if (!fromDisk) return lookup;
+    if (reach == CacheReach::Memory) return lookup;
     if (isLocalURL(url)) {
+        if (!fromDisk) return lookup;
         lookup.found = true;
         const std::string path = LTPathForLocalURL(url);
         std::optional<Data> bytes = path.empty() ? std::nullopt : FileManager::contentsOfFile(path);
@@ -248,7 +259,9 @@ LTURLRequestQueue::CacheLookup LTURLRequestQueue::loadFromCache(const std::strin
         return lookup;
     }
     Date timestamp;
-    if (std::optional<Data> bytes = cache->dataForKey(cacheKey, expires, &timestamp)) {
+    std::optional<Data> bytes = fromDisk ? cache->dataForKey(cacheKey, expires, &timestamp)
+                                         : cache->unwrittenDataForKey(cacheKey, expires, &timestamp);
+    if (bytes) {
         lookup.found = true;
         lookup.data = std::make_shared<const Data>(std::move(*bytes));
         lookup.timestamp = timestamp;
@@ -268,8 +281,16 @@ bool LTURLRequestQueue::cacheDataExists(const std::string& url, const std::strin
 void LTURLRequestQueue::executeLoader(const Ref<LTRequestLoader>& loader) {
     const std::int32_t policy = loader->cachePolicy();
     if (policy & (LTURLRequestCachePolicyMemory | LTURLRequestCachePolicyDisk)) {
-        const CacheLookup lookup = loadFromCache(loader->urlPath(), loader->cacheKey(), loader->cacheExpirationAge(),
-                                                 policy & LTURLRequestCachePolicyDisk);
+        // A file the send found missing is not looked for again as the load
+        // starts moments later (a system call per image in a burst): what
+        // was stored since is still among the unwritten stores or in
+        // memory, and a file that arrived some other way costs one
+        // download, never a wrong answer.
+        const CacheReach reach = !(policy & LTURLRequestCachePolicyDisk) ? CacheReach::Memory
+                                 : loader->missedDiskCache()           ? CacheReach::Unwritten
+                                                                        : CacheReach::Disk;
+        const CacheLookup lookup =
+            loadFromCache(loader->urlPath(), loader->cacheKey(), loader->cacheExpirationAge(), reach);
         if (lookup.found) {
             dropLoaderEntry(*loader);
             std::optional<Error> error = lookup.error;
@@ -421,8 +442,9 @@ void LTURLRequestQueue::loaderDidLoadUnmodifiedResponse(LTRequestLoader& loader,
     const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
     removeLoader(loader);
     const std::int32_t policy = loader.cachePolicy();
+    const bool fromDisk = !suspended_ && (policy & LTURLRequestCachePolicyDisk);
     const CacheLookup lookup = loadFromCache(loader.urlPath(), loader.cacheKey(), Unlimited,
-                                             !suspended_ && (policy & LTURLRequestCachePolicyDisk));
+                                             fromDisk ? CacheReach::Disk : CacheReach::Memory);
     if (lookup.error) {
         loader.dispatchError(*lookup.error);
     } else if (lookup.found) {

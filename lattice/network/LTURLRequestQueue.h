@@ -97,10 +97,14 @@ private:
         std::optional<Date> timestamp;
     };
 
-    bool loadRequestFromCache(const Ref<LTURLRequest>& request);
+    // Where a lookup may search: memory only, memory and the stores not yet
+    // written, or those and the disk.
+    enum class CacheReach { Memory, Unwritten, Disk };
+
+    bool loadRequestFromCache(const Ref<LTURLRequest>& request, bool* searchedDisk = nullptr);
     void finishLoad(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response,
                     const std::shared_ptr<const Data>& data, const LTURLResponseData& delivered);
-    CacheLookup loadFromCache(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
+    CacheLookup loadFromCache(const std::string& url, const std::string& cacheKey, double expires, CacheReach reach);
     bool cacheDataExists(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
     void executeLoader(const Ref<LTRequestLoader>& loader);
     void loadNextInQueueDelayed();
@@ -133,6 +137,9 @@ public:
     bool isLoading() const { return connection_ != nullptr; }
     // Loaded, its image being decoded off the main thread.
     bool isDecoding() const { return decoding_; }
+    // Its request found no file in the disk cache when it was sent.
+    bool missedDiskCache() const { return missedDiskCache_; }
+    void setMissedDiskCache(bool missed) { missedDiskCache_ = missed; }
     // The decoded image will not be delivered (its queue is going).
     void abandonDecoding();
 
@@ -178,6 +185,7 @@ private:
     int retriesLeft_ = 2;
     bool synchronousDone_ = false;
     bool decoding_ = false;
+    bool missedDiskCache_ = false;
     std::string mode_;
 };
 

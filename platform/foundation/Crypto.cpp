@@ -17,10 +17,22 @@ struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+// Cache keys hash every address a screen loads. The one-call digest looks
+// the algorithm up and makes a context each time, which costs more than
+// hashing a short address, so the algorithm is fetched once and each thread
+// keeps a context.
 Crypto::Digest digest(const void* bytes, size_t count) {
+    static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     Crypto::Digest out{};
     unsigned length = 0;
-    EVP_Digest(bytes, count, out.data(), &length, EVP_md5(), nullptr);
+    if (!md5 || !context || EVP_DigestInit_ex(context.get(), md5, nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), bytes, count) != 1 || EVP_DigestFinal_ex(context.get(), out.data(), &length) != 1)
+        EVP_Digest(bytes, count, out.data(), &length, EVP_md5(), nullptr);
     return out;
 }
 

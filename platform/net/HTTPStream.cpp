@@ -544,8 +544,9 @@ bool HTTPStream::open() {
         curl_easy_pause(d.easy, CURLPAUSE_ALL);
         d.paused = true;
     }
-    // curl wakes the loop to start the transfer; the open event goes with it.
+    // The open event goes out from the loop with the transfer's first news.
     d.markDirty();
+    if (d.scheduled) d.multi->startDueTransfers();
     return true;
 }
 

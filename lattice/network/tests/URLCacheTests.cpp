@@ -106,6 +106,43 @@ TEST_F(URLCache, WritesLandBehindAndLaterOperationsWinOverThem) {
     }
 }
 
+TEST_F(URLCache, LookupsAgreeWithTheFolder) {
+    // The cache answers a miss from the names it knows; after stores,
+    // moves, removals and files moved in, it must say what the folder
+    // holds, as must a cache opened afresh on it.
+    cache->storeData({'r'}, "http://x/removed");
+    cache->waitForPendingWrites();
+    cache->storeData({'1'}, "http://x/b");
+    cache->removeURL("http://x/removed", true);
+    cache->storeData({'m'}, "http://x/from");
+    cache->moveDataForURL("http://x/from", "http://x/to");
+    cache->storeData({'n'}, "http://x/next");
+    cache->storeData({'o'}, "http://x/occupied");
+    cache->moveDataForURL("http://x/next", "http://x/occupied");
+    const std::string outside = Paths::join(Paths::cachesDirectory(), cacheName + "-outside");
+    ASSERT_TRUE(FileManager::writeAtomically(outside, std::string("f")));
+    cache->moveDataFromPath(outside, "http://x/moved-in");
+    const std::optional<std::string> temporary = cache->storeTemporaryFile("file://" + outside + "-none");
+    EXPECT_FALSE(temporary);
+    cache->waitForPendingWrites();
+
+    const auto fresh = make<LTURLCache>(cacheName);
+    for (const char* url : {"http://x/b", "http://x/removed", "http://x/from", "http://x/to", "http://x/next",
+                            "http://x/occupied", "http://x/moved-in", "http://x/never"}) {
+        const bool onDisk = FileManager::contentsOfFile(cache->cachePathForURL(url)).has_value();
+        EXPECT_EQ(cache->hasDataForURL(url), onDisk) << url;
+        EXPECT_EQ(cache->dataForURL(url).has_value(), onDisk) << url;
+        EXPECT_EQ(fresh->hasDataForURL(url), onDisk) << url;
+    }
+    EXPECT_TRUE(cache->hasDataForURL("http://x/moved-in"));
+
+    cache->removeAll(true);
+    cache->storeData({'a'}, "http://x/after");
+    cache->waitForPendingWrites();
+    EXPECT_TRUE(cache->hasDataForURL("http://x/after"));
+    EXPECT_FALSE(cache->hasDataForURL("http://x/b"));
+}
+
 TEST_F(URLCache, AFailedWriteReadsAsNeverStored) {
     // No folder can be made under a file: every write fails.
     const std::string folder = cache->cachePath();

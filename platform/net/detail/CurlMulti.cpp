@@ -151,6 +151,7 @@ int CurlMulti::onTimer(CURLM*, long timeoutMs, void* userp) {
         self->timer_.reset();
         return 0;
     }
+    if (timeoutMs == 0) self->dueNow_ = true;
     auto fireDate = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     // curl moves its deadline often; a timer still waiting is moved, not
     // replaced. One that is firing right now is done once it returns.
@@ -171,12 +172,45 @@ int CurlMulti::onTimer(CURLM*, long timeoutMs, void* userp) {
     return 0;
 }
 
+namespace {
+
+struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(++d) {}
+    ~Depth() { --depth; }
+};
+
+} // namespace
+
+void CurlMulti::startDueTransfers() {
+    if (!dueNow_ || actionDepth_ > 0 || detached_ || !isLoopThread()) return;
+    auto keepAlive = shared_from_this();
+    const Depth depth(actionDepth_);
+    dueNow_ = false;
+    int running = 0;
+    curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    readMessages();
+    if (!dirty_.empty()) scheduleDispatch();
+}
+
 void CurlMulti::socketAction(curl_socket_t socket, int events) {
     auto keepAlive = shared_from_this();
     int running = 0;
+    const Depth depth(actionDepth_);
     curl_multi_socket_action(multi_, socket, events, &running);
     readMessages();
     dispatch();
+    // A client that opened a stream while its events were handed out (the
+    // next request of a queue, say) has it sent now rather than from the
+    // zero time-out on the loop's next turn: the request leaves sooner, and
+    // a turn of the loop (a poll, a timer) per request costs more than the
+    // request's own work in a burst of small loads.
+    for (int round = 0; dueNow_ && actionDepth_ == 1 && !detached_ && round < 4; ++round) {
+        dueNow_ = false;
+        curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+        readMessages();
+        dispatch();
+    }
 }
 
 void CurlMulti::readMessages() {

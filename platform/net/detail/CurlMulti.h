@@ -47,6 +47,12 @@ public:
     bool add(CURL* easy);
     void remove(CURL* easy);
 
+    // Lets curl start the transfers it wants started at once (one just
+    // added) now rather than on the loop's next turn; their streams' events
+    // still go out from the loop. Does nothing while curl's news is being
+    // handed out: that pass starts them before it ends.
+    void startDueTransfers();
+
     // A stream has news for its client: it is told after curl returns.
     void markDirty(const Weak<HTTPStream>& stream);
     // Delivers marked streams' events soon, from the loop.
@@ -79,6 +85,9 @@ private:
     bool dispatchScheduled_ = false;
     bool timerFiring_ = false;
     bool detached_ = false;
+    // curl asked to be called at once (a transfer was added): see socketAction.
+    bool dueNow_ = false;
+    int actionDepth_ = 0;
 };
 
 } // namespace detail
