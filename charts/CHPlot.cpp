@@ -647,7 +647,9 @@ std::vector<bool> CHPlot::recordsToDraw(const RecordPositions& positions, bool v
     const std::size_t n = positions.missing.size();
     std::vector<bool> drawn(n, false);
     if (n == 0) return drawn;
-    const auto& [xpos, ypos, missing] = positions;
+    const std::vector<CHRangePosition>& xpos = positions.x;
+    const std::vector<CHRangePosition>& ypos = positions.y;
+    const std::vector<bool>& missing = positions.missing;
     auto inside = [&](std::size_t i) {
         return xpos[i] == CHRangePosition::Inside && ypos[i] == CHRangePosition::Inside && !missing[i];
     };
