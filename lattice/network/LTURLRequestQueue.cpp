@@ -72,15 +72,17 @@ public:
 
 private:
     static constexpr int MaxThreads = 2;
-    static constexpr std::chrono::milliseconds Linger{1};
+    static constexpr std::chrono::microseconds LingerNap{100};
+    static constexpr int LingerNaps = 10;
 
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
             // A thread that has just finished stays awake a moment, unseen
-            // by submit(): the next image of the burst is found without the
-            // main thread paying a wake-up call for it.
-            if (jobs_.empty()) wake_.wait_for(lock, Linger, [&] { return !jobs_.empty(); });
+            // by submit(), looking for work in short naps: the next image of
+            // the burst is found soon without the main thread paying a
+            // wake-up call for it.
+            for (int nap = 0; nap < LingerNaps && jobs_.empty(); ++nap) wake_.wait_for(lock, LingerNap);
             ++waiting_;
             wake_.wait(lock, [&] { return !jobs_.empty(); });
             --waiting_;
