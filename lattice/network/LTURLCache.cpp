@@ -358,13 +358,6 @@ std::optional<Data> LTURLCache::dataForKey(std::string_view key, double expires,
     return data;
 }
 
-std::optional<Data> LTURLCache::unwrittenDataForKey(std::string_view key, double expires, Date* timestamp) const {
-    auto pending = writer_->find(cachePathForKey(key));
-    if (!pending || Clock::now().seconds - pending->date.seconds > expires) return std::nullopt;
-    if (timestamp) *timestamp = pending->date;
-    return *pending->data;
-}
-
 void LTURLCache::storeDataForKey(const Data& data, std::string_view key) {
     if (disableDiskCache_) return;
     storeDataForKey(std::make_shared<const Data>(data), key);

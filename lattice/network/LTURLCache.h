@@ -77,9 +77,6 @@ public:
     std::optional<Data> dataForURL(std::string_view url) const;
     std::optional<Data> dataForURL(std::string_view url, double expires, Date* timestamp) const;
     std::optional<Data> dataForKey(std::string_view key, double expires, Date* timestamp) const;
-    // The same, only among stores whose file is not written yet: no file
-    // is looked at.
-    std::optional<Data> unwrittenDataForKey(std::string_view key, double expires, Date* timestamp) const;
     void storeData(const Data& data, std::string_view url) { storeDataForKey(data, keyForURL(url)); }
     void storeDataForKey(const Data& data, std::string_view key);
     // The same without copying the bytes; the writer shares them.

@@ -173,8 +173,7 @@ void LTURLRequestQueue::setSuspended(bool suspended) {
 
 bool LTURLRequestQueue::sendRequest(const Ref<LTURLRequest>& request) {
     const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
-    bool searchedDisk = false;
-    if (loadRequestFromCache(request, &searchedDisk)) return true;
+    if (loadRequestFromCache(request)) return true;
     request->tellDelegates(&LTURLRequestDelegate::requestDidStartLoad);
     if (request->urlPath().empty()) {
         request->tellDelegates(&LTURLRequestDelegate::requestDidFailLoadWithError, Error(NSURLErrorDomain, NSURLErrorBadURL));
@@ -191,7 +190,6 @@ bool LTURLRequestQueue::sendRequest(const Ref<LTURLRequest>& request) {
     // A POST or PUT load always runs on its own: it never takes the place
     // of a load already under the same key, whose requests would be lost.
     auto loader = make<LTRequestLoader>(request, *this);
-    loader->setMissedDiskCache(searchedDisk);
     loaders_.emplace(key, loader);
     if (suspended_ || totalLoading_ >= MaxConcurrentLoads) {
         loaderQueue_.push_back(loader);
@@ -216,16 +214,14 @@ bool LTURLRequestQueue::sendSynchronousRequest(const Ref<LTURLRequest>& request)
     return false;
 }
 
-bool LTURLRequestQueue::loadRequestFromCache(const Ref<LTURLRequest>& request, bool* searchedDisk) {
+bool LTURLRequestQueue::loadRequestFromCache(const Ref<LTURLRequest>& request) {
     if (!request->hasCacheKey()) request->setCacheKey(LTURLCache::sharedCache()->keyForURL(request->urlPath()));
     const std::int32_t policy = request->cachePolicy();
     if (hasBits(policy, LTURLRequestCachePolicyEtag | LTURLRequestCachePolicyDisk) ||
         !(policy & (LTURLRequestCachePolicyMemory | LTURLRequestCachePolicyDisk)))
         return false;
-    const bool fromDisk = !suspended_ && (policy & LTURLRequestCachePolicyDisk);
     const CacheLookup lookup = loadFromCache(request->urlPath(), request->cacheKey(), request->cacheExpirationAge(),
-                                             fromDisk ? CacheReach::Disk : CacheReach::Memory);
-    if (searchedDisk) *searchedDisk = fromDisk;
+                                             !suspended_ && (policy & LTURLRequestCachePolicyDisk));
     if (!lookup.found) return false;
     request->setIsLoading(false);
     std::optional<Error> error = lookup.error;
@@ -241,18 +237,16 @@ bool LTURLRequestQueue::loadRequestFromCache(const Ref<LTURLRequest>& request, b
 }
 
 LTURLRequestQueue::CacheLookup LTURLRequestQueue::loadFromCache(const std::string& url, const std::string& cacheKey,
-                                                                double expires, CacheReach reach) {
+                                                                double expires, bool fromDisk) {
     CacheLookup lookup;
     const Ref<LTURLCache>& cache = LTURLCache::sharedCache();
-    const bool fromDisk = reach == CacheReach::Disk;
     if (Ref<UIImage> image = cache->imageForURL(url, fromDisk)) {
         lookup.found = true;
         lookup.data = image;
         return lookup;
     }
-    if (reach == CacheReach::Memory) return lookup;
+    if (!fromDisk) return lookup;
     if (isLocalURL(url)) {
-        if (!fromDisk) return lookup;
         lookup.found = true;
         const std::string path = LTPathForLocalURL(url);
         std::optional<Data> bytes = path.empty() ? std::nullopt : FileManager::contentsOfFile(path);
@@ -261,9 +255,7 @@ LTURLRequestQueue::CacheLookup LTURLRequestQueue::loadFromCache(const std::strin
         return lookup;
     }
     Date timestamp;
-    std::optional<Data> bytes = fromDisk ? cache->dataForKey(cacheKey, expires, &timestamp)
-                                         : cache->unwrittenDataForKey(cacheKey, expires, &timestamp);
-    if (bytes) {
+    if (std::optional<Data> bytes = cache->dataForKey(cacheKey, expires, &timestamp)) {
         lookup.found = true;
         lookup.data = std::make_shared<const Data>(std::move(*bytes));
         lookup.timestamp = timestamp;
@@ -283,16 +275,8 @@ bool LTURLRequestQueue::cacheDataExists(const std::string& url, const std::strin
 void LTURLRequestQueue::executeLoader(const Ref<LTRequestLoader>& loader) {
     const std::int32_t policy = loader->cachePolicy();
     if (policy & (LTURLRequestCachePolicyMemory | LTURLRequestCachePolicyDisk)) {
-        // A file the send found missing is not looked for again as the load
-        // starts moments later (a system call per image in a burst): what
-        // was stored since is still among the unwritten stores or in
-        // memory, and a file that arrived some other way costs one
-        // download, never a wrong answer.
-        const CacheReach reach = !(policy & LTURLRequestCachePolicyDisk) ? CacheReach::Memory
-                                 : loader->missedDiskCache()           ? CacheReach::Unwritten
-                                                                        : CacheReach::Disk;
-        const CacheLookup lookup =
-            loadFromCache(loader->urlPath(), loader->cacheKey(), loader->cacheExpirationAge(), reach);
+        const CacheLookup lookup = loadFromCache(loader->urlPath(), loader->cacheKey(), loader->cacheExpirationAge(),
+                                                 policy & LTURLRequestCachePolicyDisk);
         if (lookup.found) {
             dropLoaderEntry(*loader);
             std::optional<Error> error = lookup.error;
@@ -444,9 +428,8 @@ void LTURLRequestQueue::loaderDidLoadUnmodifiedResponse(LTRequestLoader& loader,
     const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
     removeLoader(loader);
     const std::int32_t policy = loader.cachePolicy();
-    const bool fromDisk = !suspended_ && (policy & LTURLRequestCachePolicyDisk);
     const CacheLookup lookup = loadFromCache(loader.urlPath(), loader.cacheKey(), Unlimited,
-                                             fromDisk ? CacheReach::Disk : CacheReach::Memory);
+                                             !suspended_ && (policy & LTURLRequestCachePolicyDisk));
     if (lookup.error) {
         loader.dispatchError(*lookup.error);
     } else if (lookup.found) {

@@ -97,14 +97,10 @@ private:
         std::optional<Date> timestamp;
     };
 
-    // Where a lookup may search: memory only, memory and the stores not yet
-    // written, or those and the disk.
-    enum class CacheReach { Memory, Unwritten, Disk };
-
-    bool loadRequestFromCache(const Ref<LTURLRequest>& request, bool* searchedDisk = nullptr);
+    bool loadRequestFromCache(const Ref<LTURLRequest>& request);
     void finishLoad(LTRequestLoader& loader, const Ref<HTTPURLResponse>& response,
                     const std::shared_ptr<const Data>& data, const LTURLResponseData& delivered);
-    CacheLookup loadFromCache(const std::string& url, const std::string& cacheKey, double expires, CacheReach reach);
+    CacheLookup loadFromCache(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
     bool cacheDataExists(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
     void executeLoader(const Ref<LTRequestLoader>& loader);
     void loadNextInQueueDelayed();
@@ -137,9 +133,6 @@ public:
     bool isLoading() const { return connection_ != nullptr; }
     // Loaded, its image being decoded off the main thread.
     bool isDecoding() const { return decoding_; }
-    // Its request found no file in the disk cache when it was sent.
-    bool missedDiskCache() const { return missedDiskCache_; }
-    void setMissedDiskCache(bool missed) { missedDiskCache_ = missed; }
     // The decoded image will not be delivered (its queue is going).
     void abandonDecoding();
 
@@ -185,7 +178,6 @@ private:
     int retriesLeft_ = 2;
     bool synchronousDone_ = false;
     bool decoding_ = false;
-    bool missedDiskCache_ = false;
     std::string mode_;
 };
 

@@ -182,15 +182,20 @@ struct Depth {
 
 } // namespace
 
-void CurlMulti::startDueTransfers() {
-    if (!dueNow_ || actionDepth_ > 0 || detached_ || !isLoopThread()) return;
-    auto keepAlive = shared_from_this();
-    const Depth depth(actionDepth_);
+bool CurlMulti::runDueTimeout() {
+    if (!dueNow_ || detached_) return false;
     dueNow_ = false;
     int running = 0;
     curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
     readMessages();
-    if (!dirty_.empty()) scheduleDispatch();
+    return true;
+}
+
+void CurlMulti::startDueTransfers() {
+    if (actionDepth_ > 0 || !isLoopThread()) return;
+    auto keepAlive = shared_from_this();
+    const Depth depth(actionDepth_);
+    if (runDueTimeout() && !dirty_.empty()) scheduleDispatch();
 }
 
 void CurlMulti::socketAction(curl_socket_t socket, int events) {
@@ -205,12 +210,7 @@ void CurlMulti::socketAction(curl_socket_t socket, int events) {
     // zero time-out on the loop's next turn: the request leaves sooner, and
     // a turn of the loop (a poll, a timer) per request costs more than the
     // request's own work in a burst of small loads.
-    for (int round = 0; dueNow_ && actionDepth_ == 1 && !detached_ && round < 4; ++round) {
-        dueNow_ = false;
-        curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
-        readMessages();
-        dispatch();
-    }
+    for (int round = 0; round < 4 && actionDepth_ == 1 && runDueTimeout(); ++round) dispatch();
 }
 
 void CurlMulti::readMessages() {

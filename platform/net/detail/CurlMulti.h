@@ -71,6 +71,8 @@ private:
     static int onTimer(CURLM* multi, long timeoutMs, void* userp);
 
     void socketAction(curl_socket_t socket, int events);
+    // curl's zero time-out run now, if it asked for one; false if not.
+    bool runDueTimeout();
     void readMessages();
     void dispatch();
 
