@@ -291,6 +291,7 @@ TEST_F(PMComposeTest, ADroppedConnectionSendsOnceAndOffersRetry) {
     EXPECT_FALSE(composer->isSending());
     EXPECT_EQ(composer->body(), "Still interested in the 19 mm one?");
     EXPECT_TRUE(requestsFor("send_pm").empty());
+    screenshot("pm-send-lost.png");
 
     ASSERT_TRUE(driver->pressAlertButton("Retry"));
     settle(*screen);
