@@ -44,13 +44,38 @@ constexpr int NoticeFirstRun = 1;
 
 std::string text(const Value& value) { return std::string{value.stringValue()}; }
 
+// Every tab a forum can have, declared once. The table's order is the order
+// a saved tab order is completed in; `defaultPosition` places the tab in a
+// fresh install's order; `inBuild` is false where a build flag leaves the tab
+// out. Engines that keep conversations rather than private messages open
+// `conversationsAddress` where one is given. Run-time conditions (news needs
+// the forum's CMS, the online list a recent add-on) stay in `setupTabs`.
+struct ForumTab {
+    const char* key;
+    const char* address;
+    const char* conversationsAddress;
+    int defaultPosition;
+    bool inBuild;
+};
+
+constexpr ForumTab forumTabs[] = {
+    {"current", "zd://forumTableView/newthreads", nullptr, 1, true},
+    {"forums", "zd://forumTableView/index", nullptr, 0, true},
+    {"pms", "zd://PMs", "zd://conversations", 2, true},
+    {"news", "zd://newsSection/-1", nullptr, 3, true},
+    {"profile", "zd://profile", nullptr, 4, true},
+    {"search", "zd://search", nullptr, 5, !zdF},
+    {"subs", "zd://subscriptions", nullptr, 6, true},
+    {"online", "zd://online", nullptr, 7, true},
+    {"push", "zd://settings", nullptr, 8, zdIsBranded},
+    {"help", "zd://help", nullptr, 9, true},
+};
+
 // The keys a saved order is completed with, in this order.
 std::vector<std::string> knownKeys(const Value& extraTabs) {
-    std::vector<std::string> keys = {"current", "forums", "pms", "news", "profile"};
-    if (!zdF) keys.push_back("search");
-    keys.insert(keys.end(), {"subs", "online"});
-    if (zdIsBranded) keys.push_back("push");
-    keys.push_back("help");
+    std::vector<std::string> keys;
+    for (const ForumTab& tab : forumTabs)
+        if (tab.inBuild) keys.emplace_back(tab.key);
     if (extraTabs.isDictionary())
         for (const auto& [key, path] : extraTabs.dictionary()) keys.emplace_back(key);
     return keys;
@@ -404,8 +429,17 @@ void ForumTabBarController::leaveForum() {
 // ---- Tabs
 
 const std::vector<std::string>& ForumTabBarController::defaultTabOrder() {
-    static const std::vector<std::string> order = {"forums", "current", "pms",  "news",   "profile",
-                                                   "search", "subs",    "online", "push", "help"};
+    // Every declared tab, those a build leaves out too: a key without a tab
+    // is skipped when the tabs are built, as a saved key is.
+    static const std::vector<std::string> order = [] {
+        std::vector<const ForumTab*> tabs;
+        for (const ForumTab& tab : forumTabs) tabs.push_back(&tab);
+        std::sort(tabs.begin(), tabs.end(),
+                  [](const ForumTab* a, const ForumTab* b) { return a->defaultPosition < b->defaultPosition; });
+        std::vector<std::string> keys;
+        for (const ForumTab* tab : tabs) keys.emplace_back(tab->key);
+        return keys;
+    }();
     return order;
 }
 
@@ -430,17 +464,11 @@ void ForumTabBarController::setupTabs(bool) {
     const std::vector<std::string> order =
         tabOrder(DataManager::userDefaults().objectForKey(TabOrderKey), buildOrder, extraTabs);
 
-    std::map<std::string, std::string, std::less<>> paths = {
-        {"forums", "zd://forumTableView/index"},
-        {"current", "zd://forumTableView/newthreads"},
-        {"pms", manager.isXEN() || manager.isIPB() ? "zd://conversations" : "zd://PMs"},
-        {"news", "zd://newsSection/-1"},
-        {"profile", "zd://profile"},
-        {"subs", "zd://subscriptions"},
-        {"online", "zd://online"},
-        {"help", "zd://help"}};
-    if (!zdF) paths["search"] = "zd://search";
-    if (zdIsBranded) paths["push"] = "zd://settings";
+    const bool conversations = manager.isXEN() || manager.isIPB();
+    std::map<std::string, std::string, std::less<>> paths;
+    for (const ForumTab& tab : forumTabs)
+        if (tab.inBuild)
+            paths[tab.key] = conversations && tab.conversationsAddress ? tab.conversationsAddress : tab.address;
     if (extraTabs.isDictionary())
         for (const auto& [key, path] : extraTabs.dictionary()) paths[std::string{key}] = text(path);
     if (jumpToForum_ != 0) {
