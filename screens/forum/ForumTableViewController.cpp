@@ -37,6 +37,12 @@ constexpr const char* kLoginPopupURL = "zd://loginPopup";
 
 DataManager& dataManager() { return *DataManager::sharedDataManager(); }
 
+// The command of a query kept as fields.
+std::string commandOf(const Dictionary& fields) {
+    const Value* cmd = fields.find("cmd");
+    return cmd ? std::string{cmd->stringValue()} : std::string{};
+}
+
 std::string replacePlaceholder(std::string format, const std::string& value) {
     if (size_t slot = format.find("%@"); slot != std::string::npos) format.replace(slot, 2, value);
     return format;
@@ -159,15 +165,6 @@ void ForumTableViewController::showLoading(bool show) {
                         : nullptr);
 }
 
-Ref<ZDFormDataRequest> ForumTableViewController::newRequest(int mode) {
-    std::optional<std::string> endpoint = ZDFormDataRequest::forumEndpointURL();
-    std::optional<URL> url = endpoint ? URL::parse(*endpoint) : std::nullopt;
-    if (!url) return nullptr;
-    Ref<ZDFormDataRequest> request = ZDFormDataRequest::requestWithURL(*url);
-    request->setMode(mode);
-    return request;
-}
-
 void ForumTableViewController::send(const Ref<ZDFormDataRequest>& request) {
     if (!request) {
         showLoading(false);
@@ -200,7 +197,6 @@ void ForumTableViewController::addListFields(ZDFormDataRequest& request, int per
 }
 
 void ForumTableViewController::addForumFields(ZDFormDataRequest& request) const {
-    request.setPostValue("get_forum", "cmd");
     if (isIndex()) request.setPostValue("1", "index");
     else request.setPostValue(Value(forumID_), "forumid");
     if (otherForumID_) {
@@ -249,19 +245,19 @@ void ForumTableViewController::reloadPressed() {
     Ref<ZDFormDataRequest> request;
     if (isCurrentThreads()) {
         mode_ = ModeCurrent;
-        request = newRequest(mode_);
         const int tab = getCurrentMenuTab();
-        saved_[static_cast<size_t>(tab)].criteria = currentCriteria(tab);
+        const Dictionary& criteria = saved_[static_cast<size_t>(tab)].criteria = currentCriteria(tab);
+        request = ZDAddonRequests::makeRequest(mode_, commandOf(criteria));
         if (request)
-            for (const auto& [key, value] : saved_[static_cast<size_t>(tab)].criteria) request->setPostValue(value, key.str());
+            for (const auto& [key, value] : criteria) request->setPostValue(value, key.str());
     } else if (isSearchResults()) {
         mode_ = ModeSearch;
-        request = newRequest(mode_);
+        request = ZDAddonRequests::makeRequest(mode_, commandOf(searchQuery_));
         if (request)
             for (const auto& [key, value] : searchQuery_) request->setPostValue(value, key.str());
     } else {
         mode_ = ModeForum;
-        request = newRequest(mode_);
+        request = ZDAddonRequests::makeRequest(mode_, "get_forum");
         if (request) addForumFields(*request);
     }
     if (request) addListFields(*request, dataManager().pThreadsPerFetch() * currentThreadPage_, 1);
@@ -283,24 +279,22 @@ void ForumTableViewController::loadMoreThreads() {
     DataManager& data = dataManager();
     const bool resendCriteria = data.isPHPBB() || data.isIPB();
     Ref<ZDFormDataRequest> request;
-    auto fields = [&](const Dictionary& dictionary) {
-        for (const auto& [key, value] : dictionary) request->setPostValue(value, key.str());
+    // The engines that keep no search id are sent the whole query again.
+    auto withFields = [&](const Dictionary& query) {
+        const Dictionary fields = resendCriteria ? query : Dictionary{{"cmd", "search_searchid"}, {"searchid", searchID_}};
+        request = ZDAddonRequests::makeRequest(mode_, commandOf(fields));
+        if (request)
+            for (const auto& [key, value] : fields) request->setPostValue(value, key.str());
     };
     if (isCurrentThreads()) {
         mode_ = ModeCurrentMore;
-        if ((request = newRequest(mode_))) {
-            if (resendCriteria) fields(saved_[static_cast<size_t>(getCurrentMenuTab())].criteria);
-            else fields(Dictionary{{"cmd", "search_searchid"}, {"searchid", searchID_}});
-        }
+        withFields(saved_[static_cast<size_t>(getCurrentMenuTab())].criteria);
     } else if (isSearchResults()) {
         mode_ = ModeSearchMore;
-        if ((request = newRequest(mode_))) {
-            if (resendCriteria) fields(searchQuery_);
-            else fields(Dictionary{{"cmd", "search_searchid"}, {"searchid", searchID_}});
-        }
+        withFields(searchQuery_);
     } else {
         mode_ = ModeForumMore;
-        if ((request = newRequest(mode_))) addForumFields(*request);
+        if ((request = ZDAddonRequests::makeRequest(mode_, "get_forum"))) addForumFields(*request);
     }
     if (request) addListFields(*request, data.pThreadsPerFetch(), currentThreadPage_);
     send(request);
@@ -482,9 +476,8 @@ void ForumTableViewController::passwordReceived(const Value& password) {
     showLoading(true);
     hasPromptedForPassword_ = true;
     mode_ = ModeForum;
-    Ref<ZDFormDataRequest> request = newRequest(mode_);
+    Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(mode_, "get_forum");
     if (request) {
-        request->setPostValue("get_forum", "cmd");
         request->setPostValue(Value(forumID_), "forumid");
         request->setPostValue(text, "password");
         addListFields(*request, dataManager().pThreadsPerFetch(), currentThreadPage_);
@@ -533,7 +526,7 @@ void ForumTableViewController::composeControllerDidSendFields(LTMessageControlle
 
 void ForumTableViewController::sendPost(const std::vector<NKFormValuePart>& fields) {
     pendingPost_ = fields;
-    Ref<ZDFormDataRequest> request = newRequest(ModePost);
+    Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(ModePost, "post_message");
     if (!request) {
         send(nullptr); // says that the forum has no address
         undoUnanswered(ModePost);
@@ -558,9 +551,8 @@ void ForumTableViewController::markAsRead(bool confirmed) {
     }
     preMarkRead_ = mode_;
     mode_ = ModeMarkRead;
-    Ref<ZDFormDataRequest> request = newRequest(mode_);
+    Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(mode_, "mark_read");
     if (request) {
-        request->setPostValue("mark_read", "cmd");
         if (isRealForum()) request->setPostValue(Value(forumID_), "forumid");
     }
     send(request);
@@ -572,9 +564,8 @@ void ForumTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert,
     case AlertLogout:
         if (buttonIndex == 0) {
             mode_ = ModeLogout;
-            Ref<ZDFormDataRequest> request = newRequest(mode_);
+            Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(mode_, "logout");
             if (request) {
-                request->setPostValue("logout", "cmd");
                 if (dataManager().tryingToUsePush()) request->setPostValue(dataManager().pushUserName(), "zd_username");
             }
             send(request);

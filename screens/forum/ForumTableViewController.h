@@ -192,9 +192,9 @@ private:
     };
 
     void observeRefreshes();
-    Ref<ZDFormDataRequest> newRequest(int mode);
     void send(const Ref<ZDFormDataRequest>& request);
     void addListFields(ZDFormDataRequest& request, int perPage, int page) const;
+    // The fields of a "get_forum" request besides its command.
     void addForumFields(ZDFormDataRequest& request) const;
     Dictionary currentCriteria(int tab) const;
     void askForPassword();
