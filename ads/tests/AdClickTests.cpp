@@ -18,6 +18,7 @@
 #include "ads/AKWebAppViewController.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "platform/foundation/LoopClock.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/MFMailComposeViewController.h"
 #include "platform/ui/UIButton.h"
 #include "platform/graphics/UIImage.h"
@@ -145,10 +146,8 @@ TEST_F(AdClickTest, ALinkLoadsInTheBannerUntilAPersonTapsIt) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Back", "Forward", "Reload", "Open in Browser", "Done"}));
     EXPECT_FALSE(browser->toolbar()->items()[0]->isEnabled()) << "nothing to go back to";
 
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "ads";
-    std::filesystem::create_directories(folder);
     driver->runFor(0.5);
-    EXPECT_TRUE(driver->savePNG((folder / "in-ad-browser.png").string()));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("in-ad-browser.png")));
 
     browser->relinquishScreen();
     driver->runUntilIdle();
@@ -300,9 +299,7 @@ TEST_F(AdClickTest, AWebAdFromPageTextHearsOnShowOnceAndClosesWithItsButton) {
     driver->runFor(0.3);
     EXPECT_EQ(received(*screen->webView()).find("onshow"), std::string::npos) << "not again after a reload";
 
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "ads";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(driver->savePNG((folder / "full-screen-web-ad.png").string()));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("full-screen-web-ad.png")));
     Ref<CGContext> picture = driver->renderScreen();
     ASSERT_TRUE(picture);
 

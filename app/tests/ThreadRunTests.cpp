@@ -10,6 +10,7 @@
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UITestDriver.h"
 #include "screens/thread/ThreadTableViewController.h"
@@ -59,9 +60,7 @@ TEST(ThreadRun, TheProgramOpensTheLongThreadAndDrawsIt) {
         EXPECT_FALSE(screen->threadData().array().empty());
         driver.runFor(1.0);
 
-        fs::path output = fs::path(::testing::TempDir()) / "screens-thread";
-        fs::create_directories(output);
-        EXPECT_TRUE(driver.savePNG((output / "long-thread-app.png").string()));
+        EXPECT_TRUE(driver.savePNG(test::picturePath("long-thread-app.png")));
 
         driver.application()->terminate();
         if (Ref<LTBaseNavigator> navigator = LTBaseNavigator::globalNavigator()) navigator->removeAllViewControllers();

@@ -4,6 +4,7 @@
 
 #include "charts/CHTextLayer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
 
@@ -33,12 +34,6 @@ public:
     ~FixedMeasure() { CHTextLayer::setMeasurer({}); }
 };
 
-inline std::filesystem::path outputDirectory() {
-    auto dir = std::filesystem::temp_directory_path() / "charts-tests";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 inline void writeFile(const std::filesystem::path& path, const Data& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -47,7 +42,7 @@ inline void writeFile(const std::filesystem::path& path, const Data& bytes) {
 // Keeps what a test drew as a PNG beside the test's other output.
 inline void keepPNG(const Ref<UIImage>& image, const std::string& name) {
     if (!image) return;
-    if (auto png = UIImagePNGRepresentation(image)) writeFile(outputDirectory() / (name + ".png"), *png);
+    if (auto png = UIImagePNGRepresentation(image)) writeFile(picturePath(name + ".png"), *png);
 }
 
 } // namespace zd::test

@@ -6,6 +6,7 @@
 #include "charts/CHLineStyle.h"
 #include "platform/foundation/NSKeyedArchiver.h"
 #include "platform/foundation/NSKeyedUnarchiver.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIGraphics.h"
@@ -22,10 +23,8 @@ namespace {
 // Keeps what a test drew as a PNG beside the test's other output, for a
 // person to look at when a probe fails.
 void keep(const CGContext& context, const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "charts-tests";
-    std::filesystem::create_directories(dir);
     if (auto png = UIImagePNGRepresentation(UIImage::imageWithCGImage(context.makeImage()))) {
-        std::ofstream out(dir / (name + ".png"), std::ios::binary);
+        std::ofstream out(test::picturePath(name + ".png"), std::ios::binary);
         out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }
 }

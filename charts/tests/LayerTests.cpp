@@ -3,6 +3,7 @@
 #include "charts/CHUtilities.h"
 #include "charts/CHXYGraph.h"
 #include "charts/tests/ChartTestSupport.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/CGImage.h"
@@ -196,8 +197,7 @@ TEST(Layer, PDFOfALayerIsOnePageOfItsSize) {
     std::shared_ptr<Data> pdf = layer->dataForPDFRepresentationOfLayer();
     ASSERT_TRUE(pdf);
     ASSERT_GT(pdf->size(), 100u);
-    // One file per process: another run of this test may be writing its own.
-    auto path = test::outputDirectory() / ("layer-" + std::to_string(::getpid()) + ".pdf");
+    auto path = std::filesystem::path(test::picturePath("layer.pdf"));
     test::writeFile(path, *pdf);
     struct Remove {
         std::filesystem::path path;

@@ -6,6 +6,7 @@
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIButton.h"
@@ -121,9 +122,7 @@ protected:
 
     void savePNG(const std::string& name) {
         driver->runFor(0.6); // the page's picture is renewed twice a second
-        const std::string path = ::testing::TempDir() + name;
-        EXPECT_TRUE(driver->savePNG(path));
-        std::printf("saved %s\n", path.c_str());
+        EXPECT_TRUE(driver->savePNG(test::picturePath(name)));
     }
 
     static inline ProcessDemoForum* forum = nullptr;

@@ -10,6 +10,7 @@
 #include "lattice/style/tests/Canvas.h"
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTTextEditor.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
@@ -264,7 +265,7 @@ TEST_F(MessageControllerTest, TokensDrawInTheirBoxes) {
     EXPECT_GT(plain.r, 150);
     EXPECT_GT(selected.b, 200) << "a deep blue box";
     EXPECT_LT(selected.r, 120);
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver.savePNG(std::string(dir) + "/composer-tokens.png");
+    EXPECT_TRUE(driver.savePNG(test::picturePath("composer-tokens.png")));
 }
 
 } // namespace

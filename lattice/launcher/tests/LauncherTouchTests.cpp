@@ -7,6 +7,7 @@
 #include "lattice/launcher/LTLauncherView.h"
 #include "lattice/style/LTDefaultStyleSheet.h"
 #include "lattice/style/tests/Canvas.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -45,12 +46,6 @@ public:
     Ref<UIWindow> window;
     Ref<LTLauncherView> launcher;
 };
-
-std::string outputPath(const std::string& name) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "lattice-launcher";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 class LauncherTouchTest : public ::testing::Test {
 protected:
@@ -217,14 +212,14 @@ TEST_F(LauncherTouchTest, PicturesOfTwoPagesAndOfEditing) {
     const CGFloat dots = kTop + 206 + 10;
     EXPECT_TRUE(test::pixelNear(screen->pixelAt(152, size_t(dots)), test::kWhite, 20));
     EXPECT_TRUE(test::pixelNear(screen->pixelAt(168, size_t(dots)), RGBA8{77, 77, 77, 255}, 20));
-    EXPECT_TRUE(driver.savePNG(outputPath("launcher-pages.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("launcher-pages.png")));
 
     hold(0);
     finger(UITouchPhaseMoved, CGPointMake(slot(4).x, slot(4).y));
     screen = driver.renderScreen();
     // A third dot for the spare page.
     EXPECT_TRUE(test::pixelNear(screen->pixelAt(160, size_t(dots)), RGBA8{77, 77, 77, 255}, 20));
-    EXPECT_TRUE(driver.savePNG(outputPath("launcher-editing.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("launcher-editing.png")));
     lift(slot(4));
 }
 
@@ -263,7 +258,7 @@ TEST_F(LauncherTouchTest, TheSpotlightPutsItsTextAwayFromTheHoleAndPassesTapsInI
         EXPECT_TRUE(test::pixelNear(veiled, RGBA8{15, 15, 15, 255}, 12));
         EXPECT_GT(inHole.r, veiled.r + 20);
         if (c.slot == 0) {
-            EXPECT_TRUE(driver.savePNG(outputPath("launcher-spotlight.png")));
+            EXPECT_TRUE(driver.savePNG(test::picturePath("launcher-spotlight.png")));
         }
 
         driver.tapAt(c.tapInside ? middle : CGPointMake(5, 470));

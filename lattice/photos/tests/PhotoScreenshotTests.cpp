@@ -9,6 +9,7 @@
 #include "lattice/photos/tests/support/TestPhotos.h"
 #include "lattice/style/LTDefaultStyleSheet.h"
 #include "lattice/style/tests/Canvas.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UITestDriver.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,6 @@ namespace zd {
 namespace {
 
 using test::TestPhotoSource;
-
-std::string outputPath(const std::string& name) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "lattice-photos";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 bool bright(RGBA8 pixel) { return pixel.r > 200 && pixel.g > 200 && pixel.b > 200; }
 
@@ -63,7 +58,7 @@ protected:
 TEST_F(PhotoScreenshotTest, APageShowsItsPhotoAndItsCaptionAboveTheToolbar) {
     auto browser = openRedPhotos();
     Ref<CGContext> screen = driver.renderScreen();
-    EXPECT_TRUE(driver.savePNG(outputPath("photo-page.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("photo-page.png")));
     EXPECT_TRUE(test::pixelNear(screen->pixelAt(160, 240), test::kRed, 8)) << "the photo, fitted to the width";
     EXPECT_TRUE(test::pixelNear(screen->pixelAt(160, 100), test::kBlack, 8)) << "black above the photo";
     EXPECT_GT(brightPixels(screen, 380, 436), 20) << "the caption's white text just above the toolbar";
@@ -82,7 +77,7 @@ TEST_F(PhotoScreenshotTest, ADoubleTappedPageFillsTheScreen) {
     driver.runFor(0.5);
     ASSERT_TRUE(browser->scrollView()->zoomed());
     Ref<CGContext> screen = driver.renderScreen();
-    EXPECT_TRUE(driver.savePNG(outputPath("photo-zoomed.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("photo-zoomed.png")));
     for (CGPoint p : {CGPointMake(5, 110), CGPointMake(315, 110), CGPointMake(160, 380)})
         EXPECT_TRUE(test::pixelNear(screen->pixelAt(size_t(p.x), size_t(p.y)), test::kRed, 8)) << p.x << "," << p.y;
 }
@@ -97,7 +92,7 @@ TEST_F(PhotoScreenshotTest, TheGridDrawsRowsOfFourThumbnails) {
     app->navigation->pushViewController(grid, false);
     driver.runUntilIdle();
     Ref<CGContext> screen = driver.renderScreen();
-    EXPECT_TRUE(driver.savePNG(outputPath("photo-grid.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("photo-grid.png")));
     // Rows start below the bars; thumbnails 75 wide, 4 apart.
     const size_t top = 64 + 4;
     for (size_t row = 0; row < 3; ++row) {

@@ -12,6 +12,7 @@
 #include "lattice/style/LTTextStyle.h"
 #include "lattice/style/tests/Canvas.h"
 
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -91,12 +92,9 @@ TEST(Gallery, RendersSampleStylesToPng) {
     EXPECT_TRUE(pixelNear(canvas.at(10, 10), kWhite));
     EXPECT_TRUE(pixelNear(canvas.at(16, 252), kRed, 40));
 
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "lattice-style";
-    std::filesystem::create_directories(folder);
-    const auto file = folder / "gallery.png";
+    const std::string file = test::picturePath("gallery.png");
     const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(canvas->makeImage()));
     ASSERT_TRUE(png);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
-    std::cout << "gallery: " << file.string() << "\n";
 }

@@ -9,6 +9,7 @@
 #include "lattice/style/tests/MarkupStyleSheet.h"
 
 #include "lattice/core/LTCoreFunctions.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UITypes.h"
@@ -394,12 +395,9 @@ TEST(StyleSheet, StockStylesGallery) {
     EXPECT_TRUE(pixelNear(canvas.at(int(tabBarFrame.origin.x + 20), int(CGRectGetMaxY(tabBarFrame) - 1)),
                           {118, 118, 118, 255}, 4));
 
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "lattice-style";
-    std::filesystem::create_directories(folder);
-    const auto file = folder / "stock-sheet.png";
+    const std::string file = test::picturePath("stock-sheet.png");
     const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(canvas->makeImage()));
     ASSERT_TRUE(png);
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    std::cout << "stock sheet: " << file.string() << "\n";
 }

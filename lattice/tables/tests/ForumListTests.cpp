@@ -13,6 +13,7 @@
 #include "lattice/tables/LTTableViewDragRefreshDelegate.h"
 #include "lattice/views/LTContentLinks.h"
 #include "lattice/views/LTImageView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
@@ -139,12 +140,6 @@ protected:
         LTURLCache::sharedCache()->removeAll(false);
         driver.runUntilIdle();
     }
-    static std::string outputPath(const std::string& name) {
-        const auto folder = std::filesystem::path(::testing::TempDir()) / "lattice-views";
-        std::filesystem::create_directories(folder);
-        return (folder / name).string();
-    }
-
     static inline test::ProcessDemoForum* forum = nullptr;
     UITestDriver driver;
     Ref<ListApp> app = make<ListApp>();
@@ -174,7 +169,7 @@ TEST_F(ForumListTest, ThreadsShowWithAvatarsRefreshOnAPullAndPageWithLoadMore) {
     EXPECT_FALSE(test::pixelNear(picture->pixelAt(size_t(avatar.x), size_t(avatar.y)), test::kWhite, 4))
         << "the avatar is drawn";
     EXPECT_TRUE(test::pixelNear(picture->pixelAt(size_t(right.x), size_t(right.y)), test::kWhite, 4));
-    EXPECT_TRUE(driver.savePNG(outputPath("forum-threads.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("forum-threads.png")));
 
     // A pull past the line asks the forum again.
     int before = screen->requests;

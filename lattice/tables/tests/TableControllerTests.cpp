@@ -17,6 +17,7 @@
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTErrorView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
@@ -88,12 +89,6 @@ public:
     Ref<UINavigationController> navigation;
 };
 
-std::string outputPath(const std::string& name) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "lattice-views";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
 std::vector<Ref<Object>> textRows(int count) {
     std::vector<Ref<Object>> rows;
     for (int i = 0; i < count; ++i) rows.push_back(LTTableTextItem::itemWithText("Thread " + std::to_string(i)));
@@ -128,7 +123,7 @@ TEST_F(TableControllerTest, OneSectionWithoutRowsShowsTheEmptyNoticeOverATableWi
     Ref<CGContext> screen = driver.renderScreen();
     CGPoint corner = controller->emptyView()->convertPointToView(CGPointMake(4, 4), nullptr);
     EXPECT_TRUE(test::pixelNear(screen->pixelAt(size_t(corner.x), size_t(corner.y)), test::kWhite, 8));
-    EXPECT_TRUE(driver.savePNG(outputPath("list-empty.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("list-empty.png")));
 
     // Rows arrive: the notice and the emptied overlay go.
     controller->setDataSource(make<Rows>(textRows(3)));
@@ -145,7 +140,7 @@ TEST_F(TableControllerTest, LoadingAndErrorNoticesOnlyWhenThereAreNoRowsToShow) 
     controller->setDataSource(rows);
     show(controller);
     ASSERT_TRUE(controller->isShowingModel());
-    EXPECT_TRUE(driver.savePNG(outputPath("list-rows.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("list-rows.png")));
 
     model->start();
     EXPECT_TRUE(controller->isShowingLoading());
@@ -462,7 +457,7 @@ TEST_F(DragRefreshTest, LoadHoldsTheHeaderInViewAndFinishingDatesIt) {
     Ref<CGContext> screen = driver.renderScreen();
     CGPoint strip = controller->tableView()->convertPointToView(CGPointMake(4, -70), nullptr);
     EXPECT_TRUE(test::pixelNear(screen->pixelAt(size_t(strip.x), size_t(strip.y)), RGBA8{226, 231, 237, 255}, 6));
-    EXPECT_TRUE(driver.savePNG(outputPath("list-release-to-update.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("list-release-to-update.png")));
     release();
     model->start();
     EXPECT_EQ(delegate->headerView()->status(), 2);

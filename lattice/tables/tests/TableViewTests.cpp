@@ -9,6 +9,7 @@
 #include "lattice/text/LTStyledFrame.h"
 #include "lattice/text/LTStyledLinkNode.h"
 #include "lattice/views/LTStyledTextLabel.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/CAGradientLayer.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
@@ -155,9 +156,7 @@ TEST(TableViewTest, ARowOfEachCellKindWithALitLink) {
         CGPointMake(inset.left + frame.origin.x - 2, inset.top + frame.origin.y - 5), nullptr);
     EXPECT_TRUE(test::pixelNear(screen->pixelAt(size_t(outside.x), size_t(outside.y)), test::kWhite));
 
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "lattice-views";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(driver.savePNG((folder / "table-rows.png").string()));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("table-rows.png")));
     driver.sendTouches(UITouchPhaseCancelled, {middle});
 }
 

@@ -7,6 +7,7 @@
 #include "lattice/style/tests/Canvas.h"
 #include "lattice/text/LTStyledFrame.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 
@@ -253,13 +254,10 @@ TEST_F(TextLoadingTest, DrawsASamplePostForReview) {
     for (size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(pixelNear(canvas.at(int(boxes[i]->x() + 10 + 4), int(boxes[i]->y() + 10 + 3)), fills[i], 6)) << i;
 
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "lattice-text";
-    std::filesystem::create_directories(folder);
-    const auto file = folder / "sample-post.png";
+    const std::string file = test::picturePath("sample-post.png");
     const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(canvas->makeImage()));
     ASSERT_TRUE(png);
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     EXPECT_GT(std::filesystem::file_size(file), 2000u);
-    std::cout << "sample post: " << file.string() << "\n";
 }

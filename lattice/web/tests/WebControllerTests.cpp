@@ -14,6 +14,7 @@
 #include "lattice/web/LTVideoView.h"
 #include "lattice/web/LTWebController.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -69,7 +70,7 @@ TEST_F(WebControllerTest, APageLoadsWithItsTitleAndTheBarsFollowTheLoad) {
     ASSERT_TRUE(loaded(*web));
     EXPECT_TRUE(web->forwardButton()->isEnabled());
     driver->runFor(0.6); // the picture of the page is renewed twice a second
-    EXPECT_TRUE(driver->savePNG(::testing::TempDir() + "web-controller.png"));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("web-controller.png")));
 }
 
 TEST_F(WebControllerTest, AnotherProgramsLinkGoesToTheSystemAndLeavesThePage) {

@@ -1,5 +1,6 @@
 #include "platform/ui/tests/TestApp.h"
 
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITestDriver.h"
 
@@ -139,7 +140,7 @@ TEST_F(ControllerTest, TheMoreTabShowsThreeDots) {
     Ref<UIView> plain = driver.findView("Tab 2");
     ASSERT_TRUE(more && plain);
     Ref<CGContext> shot = driver.renderScreen();
-    ASSERT_TRUE(driver.savePNG(::testing::TempDir() + "/tab-bar-more.png"));
+    ASSERT_TRUE(driver.savePNG(test::picturePath("tab-bar-more.png")));
     const CGFloat s = shot->scaleFactor();
     // Samples along the icons' middle line, at the icon's centre (a dot, and
     // the square's middle), between two dots, and at the outer dots' centres.

@@ -2,6 +2,7 @@
 // Shift-Tab walk the fields, Escape cancels the top alert or sheet, the
 // arrows, Home and End move the caret in a field and an editor, and the
 // drawn keyboard types digits, capitals, line ends and deletions by mouse.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
@@ -167,9 +168,9 @@ TEST_F(KeyboardTest, TheDrawnKeyboardTypesDigitsCapitalsDeletionsAndReturn) {
     driver.rotate(UIInterfaceOrientationLandscapeLeft);
     ASSERT_TRUE(driver.tapKeyboardKey("7")) << "the keys turn with the interface";
     EXPECT_EQ(fields[0]->text(), "42 Pge7");
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver.savePNG(std::string(dir) + "/keyboard-landscape.png");
+    EXPECT_TRUE(driver.savePNG(test::picturePath("keyboard-landscape.png")));
     driver.rotate(UIInterfaceOrientationPortrait);
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver.savePNG(std::string(dir) + "/keyboard.png");
+    EXPECT_TRUE(driver.savePNG(test::picturePath("keyboard.png")));
 }
 
 } // namespace

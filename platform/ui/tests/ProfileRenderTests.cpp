@@ -1,3 +1,4 @@
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/CAGradientLayer.h"
@@ -69,11 +70,10 @@ TEST(ProfileRendering, AGroupedTableAndALayerTreeAtPhoneAndTablet) {
         UITestDriver driver(options);
         auto app = make<Grouped>();
         driver.start(app);
-        auto path = std::filesystem::temp_directory_path() / ("zendrel-profile-" + profile.model + ".png");
-        ASSERT_TRUE(driver.savePNG(path.string())) << profile.model;
+        const std::string path = test::picturePath("profile-" + profile.model + ".png");
+        ASSERT_TRUE(driver.savePNG(path)) << profile.model;
         std::optional<Error> error;
-        Ref<UIImage> image = UIImage::decodeFile(path.string(), &error);
-        if (!std::getenv("ZD_KEEP_PNG")) std::filesystem::remove(path);
+        Ref<UIImage> image = UIImage::decodeFile(path, &error);
         ASSERT_NE(image, nullptr) << profile.model;
         CGFloat s = profile.scale;
         EXPECT_EQ(image->CGImage()->width(), size_t(profile.screenSize.width * s)) << profile.model;

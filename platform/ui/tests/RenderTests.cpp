@@ -1,5 +1,6 @@
 #include "platform/ui/tests/TestApp.h"
 
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UILabel.h"
@@ -95,11 +96,10 @@ TEST(Rendering, TheTabbedAppDrawsBarsAndContentAndSavesAPNG) {
     expectColour(content, 0, 0, 255, "the list screen's background");
     EXPECT_LT(tabBar.r + tabBar.g + tabBar.b, 3 * 80) << "the tab bar is dark";
 
-    auto path = std::filesystem::temp_directory_path() / "zendrel-ui-render-test.png";
-    ASSERT_TRUE(driver.savePNG(path.string()));
+    const std::string path = test::picturePath("render-test.png");
+    ASSERT_TRUE(driver.savePNG(path));
     std::optional<Error> error;
-    Ref<UIImage> image = UIImage::decodeFile(path.string(), &error);
-    if (!std::getenv("ZD_KEEP_PNG")) std::filesystem::remove(path);
+    Ref<UIImage> image = UIImage::decodeFile(path, &error);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), CGSizeMake(320, 480));
     EXPECT_EQ(image->CGImage()->pixelAt(300, 300).b, 255);

@@ -1,6 +1,7 @@
 // The Help tab: the address it loads (the central page with the program's
 // facts, or the build's own address as it stands), the page itself from
 // the demo forum, and the navigation bar it hides and gives back tinted.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/account/HelpViewController.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(HelpTest, ThePageShowsFullScreenAndTheBarComesBackTinted) {
     EXPECT_EQ(help->webView()->stringByEvaluatingJavaScriptFromString("document.getElementById('push').textContent"),
               "Push");
     EXPECT_TRUE(CGRectEqualToRect(help->webView()->frame(), help->view()->bounds()));
-    EXPECT_TRUE(driver.savePNG(outputPath("help.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("help.png")));
 
     // Whatever tint a forum's screens left on the bar, leaving help puts the
     // sheet's back.

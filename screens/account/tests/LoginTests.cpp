@@ -2,6 +2,7 @@
 // pushed face (stores, refreshes, goes), the modal face of a members-only
 // forum, a refusal, a member not yet authenticated, and the push account
 // named to the forum.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/account/LoginViewController.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
@@ -146,7 +147,7 @@ TEST_F(LoginTest, ThePushedFormStoresTheLoginTellsTheScreensAndGoes) {
     driver.tap(login->usernameField());
     EXPECT_TRUE(driver.findView("Cancel"));
     fill(*login, demo_seed::MemberName, MemberPassword);
-    EXPECT_TRUE(driver.savePNG(outputPath("login-pushed.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("login-pushed.png")));
     ASSERT_TRUE(tapBarButton("Login"));
     settle();
     EXPECT_EQ(alerts(), "");
@@ -177,7 +178,7 @@ TEST_F(MembersOnlyLoginTest, TheSheetClosesWithItsOwnNotificationOnly) {
     EXPECT_TRUE(data().loggedIn()) << "the sheet leaves the state alone";
     EXPECT_EQ(stack(), "LTNavigationController > StartScreen > LTNavigationController > LoginViewController");
     fill(*login, demo_seed::MemberName, MemberPassword);
-    EXPECT_TRUE(driver.savePNG(outputPath("login-modal.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("login-modal.png")));
     login->doLogin();
     settle();
     EXPECT_EQ(posted, std::vector<std::string>{ModalLoginDisappearedNotification});

@@ -1,6 +1,7 @@
 // The push account screen against the demo forum's central service: the
 // form's checks and Return key, the e-mail row, logging in, creating an
 // account, the service forgetting an account, a refused login, logging out.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/account/NotificationSettingsViewController.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
@@ -199,7 +200,7 @@ TEST_F(NotificationSettingsTest, AnAccountTheKeyringCouldNotKeepIsToldToThePerso
     EXPECT_EQ(alerts(), "Push Login Not Saved: The keyring did not keep your push user name and password, so this "
                         "device is not logged in to the push notification service. Unlock the keyring and log in "
                         "again.\n");
-    EXPECT_TRUE(driver.savePNG(outputPath("push-not-saved.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("push-not-saved.png")));
     EXPECT_TRUE(press("OK"));
     EXPECT_FALSE(data().usingPush());
     EXPECT_FALSE(screen->loadingView());
@@ -214,7 +215,7 @@ TEST_F(NotificationSettingsTest, ANewAccountIsShownUnverified) {
     ASSERT_TRUE(tapButton("Create Account"));
     settle();
     EXPECT_NE(alerts().find("Your account was created successfully."), std::string::npos) << alerts();
-    EXPECT_TRUE(driver.savePNG(outputPath("push-created.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("push-created.png")));
     press("OK");
     EXPECT_TRUE(data().usingPush());
     EXPECT_FALSE(data().pushVerified());
@@ -303,7 +304,7 @@ TEST_F(NotificationSettingsTest, LogoutStopsTheDeviceAndShowsTheForm) {
     settle();
     openScreen();
     EXPECT_TRUE(driver.findView(demo_seed::PushAccountName));
-    EXPECT_TRUE(driver.savePNG(outputPath("push-logged-in.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("push-logged-in.png")));
     ASSERT_TRUE(tapButton("Logout"));
     settle();
     EXPECT_FALSE(storedAccount());

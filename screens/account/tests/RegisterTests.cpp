@@ -2,6 +2,7 @@
 // the form's checks, the time zone sent, vBulletin's password digest and
 // the new member's first login, both "Complete" texts, and a dropped
 // connection that is not sent again by itself.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/account/RegisterRulesViewController.h"
 #include "screens/account/RegisterTableViewController.h"
 #include "screens/account/LoginViewController.h"
@@ -161,7 +162,7 @@ TEST_F(RegisterTest, TheRulesOpenFromTheForm) {
     EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.querySelector('h2').textContent"),
               "Rules of " + std::string(demo_seed::ForumName));
     EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.baseURI"), forum->baseURL() + "/");
-    EXPECT_TRUE(driver.savePNG(outputPath("register-rules.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("register-rules.png")));
 }
 
 // The agreement row reads like the rows above it, and its caption keeps
@@ -176,7 +177,7 @@ TEST_F(RegisterTest, TheAgreementCaptionMatchesTheOtherRowsAndKeepsClearOfItsSwi
     Ref<UITableViewCell> rules = table->cellForRowAtIndexPath(rulesRow);
     Ref<UITableViewCell> agree = table->cellForRowAtIndexPath(agreeRow);
     ASSERT_TRUE(rules && agree);
-    EXPECT_TRUE(driver.savePNG(outputPath("register-agreement.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("register-agreement.png")));
 
     const Ref<UILabel>& caption = agree->textLabel();
     EXPECT_EQ(caption->text(), "Agree To The Rules");
@@ -253,7 +254,7 @@ TEST_F(VBulletinRegisterTest, TheBirthdayComesFromThePickerAndTheDigestLetsTheMe
     form->birthdayPicker()->setDate(Date{static_cast<double>(std::mktime(&day))});
     form->birthdayPicker()->sendActionsForControlEvents(UIControlEventValueChanged);
     EXPECT_EQ(form->birthdayField()->text(), "07/09/1984");
-    EXPECT_TRUE(driver.savePNG(outputPath("register-birthday.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("register-birthday.png")));
     ASSERT_TRUE(tapBarButton("Done"));
     EXPECT_FALSE(form->birthdayField()->isFirstResponder());
 

@@ -7,6 +7,7 @@
 #include "core/state/DataManager.h"
 #include "lattice/views/ProgressHUD.h"
 #include "lattice/views/TextAlertView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "platform/foundation/Clock.h"
@@ -312,7 +313,7 @@ TEST_F(AdvancedPageTest, TheUploadIndicatorStaysUntilTheLastUploadEnds) {
     driver->runUntilIdle();
     EXPECT_EQ(page->tableView()->numberOfSections(), 2);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 2);
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/advanced-page.png");
+    EXPECT_TRUE(driver->savePNG(test::picturePath("advanced-page.png")));
 }
 
 class LocationTest : public AdvancedPageTest {

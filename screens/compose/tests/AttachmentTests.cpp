@@ -8,6 +8,7 @@
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTImageView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/compose/ZDAttachmentItem.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
@@ -126,7 +127,7 @@ TEST_P(AttachmentTest, RowsShowTheThumbnailAndTheState) {
     EXPECT_LT(pixel.g, 110);
     RGBA8 band = screen->pixelAt(size_t(thumb.origin.x + 55), size_t(thumb.origin.y + 8));
     EXPECT_FALSE(band.r > 180 && band.g < 110) << "aspect fit leaves the top of the square empty";
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/attachment-rows.png");
+    EXPECT_TRUE(driver->savePNG(test::picturePath("attachment-rows.png")));
 }
 
 TEST_P(AttachmentTest, ThePicturesCopyIsTheOwnersAloneAndGoesOnceUploaded) {

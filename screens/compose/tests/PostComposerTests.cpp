@@ -7,6 +7,7 @@
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
@@ -144,7 +145,7 @@ TEST_F(PostComposerTest, ThePickerNamesThePrefixesAndTakesTheChosenRow) {
     CGRect wheel = lt::screenFrame(*picker);
     RGBA8 row = screen->pixelAt(size_t(wheel.origin.x + 30), size_t(CGRectGetMidY(wheel)));
     EXPECT_GT(int(row.r) + row.g + row.b, 3 * 150) << "the picker's rows are light";
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/prefix-sheet.png");
+    EXPECT_TRUE(driver->savePNG(test::picturePath("prefix-sheet.png")));
 }
 
 TEST_F(PostComposerTest, TheToolbarSendsAndFollowsRotation) {

@@ -11,6 +11,7 @@
 #include "lattice/navigator/LTViewController.h"
 #include "lattice/tables/LTListDataSource.h"
 #include "lattice/views/LTImageView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/ui/UIAlertView.h"
@@ -144,7 +145,7 @@ TEST_F(DirectoryTest, FourTabsOpenOnTheCategoryTreeWhoseCategoriesOpenWithTheirN
     EXPECT_FALSE(rows[0]->isForum());
     EXPECT_FALSE(root->tableView()->tableHeaderView()) << "no forums, no sort bar";
     EXPECT_TRUE(driver->findView("Back"));
-    EXPECT_TRUE(driver->savePNG(outputPath("directory.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("directory.png")));
 
     const long making = 1; // "Making and Crafts", by name
     ASSERT_EQ(rows[making]->catName(), "Making and Crafts");

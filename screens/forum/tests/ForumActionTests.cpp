@@ -4,6 +4,7 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "lattice/controls/LTTab.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
@@ -17,12 +18,6 @@ namespace zd {
 namespace {
 
 namespace keys = preference_keys;
-
-std::string outputPath(const std::string& name) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-forum";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 class ForumActionTest : public test::ForumScreenFixture {
 protected:
@@ -63,7 +58,7 @@ TEST_F(ForumActionTest, MenuOffersWhatTheListAndTheLoginAllow) {
         // The bar buttons wait while the menu is up.
         EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
         if (std::string(c.what) == "logged in") {
-            EXPECT_TRUE(driver->savePNG(outputPath("menu.png")));
+            EXPECT_TRUE(driver->savePNG(test::picturePath("menu.png")));
         }
         ASSERT_TRUE(driver->pressSheetButton("Cancel"));
         driver->runUntilIdle();
@@ -213,7 +208,7 @@ TEST_F(ForumActionTest, CurrentThreadsSwitchKeepsEachTabsList) {
     std::vector<std::string> tabs;
     for (const Ref<LTTabItem>& item : screen->headerBar()->tabItems()) tabs.push_back(item->title());
     EXPECT_EQ(tabs, (std::vector<std::string>{"Last 30 Days", "Last Visit", "Participated"}));
-    EXPECT_TRUE(driver->savePNG(outputPath("current-threads.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("current-threads.png")));
     const size_t lastDays = requestCount();
 
     screen->headerBar()->setSelectedTabIndex(2);

@@ -9,6 +9,7 @@
 #include "ads/tests/support/AdServersAt.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/LTViewAdditions.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIWebView.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
@@ -119,9 +120,7 @@ TEST_F(ForumAdRowTest, ALinkInTheAdOpensAsContentAndTheAdStays) {
     driver->runUntilIdle();
     ASSERT_TRUE(adLoaded(*ad));
     driver->runFor(0.5);
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-forum";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(driver->savePNG((folder / "forum-ad.png").string()));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("forum-ad.png")));
 
     std::vector<std::string> opened;
     LTSetContentLinkHandler([&](const std::string& URL) { opened.push_back(URL); });
@@ -188,9 +187,7 @@ TEST_F(ForumAdRowTest, PictureOfAForumListWithABanner) {
         return pixel.r < 60 && pixel.g > 60 && pixel.g < 110 && pixel.b > 75 && pixel.b < 125;
     };
     EXPECT_TRUE(driver->runUntil(bannerShows, 30));
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-forum";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(driver->savePNG((folder / "forum-banner.png").string()));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("forum-banner.png")));
 }
 
 } // namespace

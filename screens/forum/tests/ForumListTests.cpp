@@ -5,6 +5,7 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "lattice/controls/LTTab.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UINavigationController.h"
 #include "screens/common/ButtonTableItem.h"
@@ -21,12 +22,6 @@ namespace {
 
 namespace keys = preference_keys;
 using Fixture = test::ForumScreenFixture;
-
-std::string outputPath(const std::string& name) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-forum";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 class ForumListTest : public Fixture {};
 
@@ -66,7 +61,7 @@ TEST_F(ForumListTest, IndexGroupsForumsBySectionTitle) {
         EXPECT_EQ(item->URL(), c.URL);
         EXPECT_EQ(item->imageURL(), c.image);
     }
-    EXPECT_TRUE(driver->savePNG(outputPath("index.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("index.png")));
 
     // A forum row opens that forum; the link row only through content links.
     std::vector<std::string> opened;
@@ -112,7 +107,7 @@ TEST_F(ForumListTest, ForumThreadsPageWithAFooterAndSwitchToStickies) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->URL().substr(0, 21), "zd://threadTableView/");
     EXPECT_NE(first->URL().find("&search=&announcement=0"), std::string::npos);
-    EXPECT_TRUE(driver->savePNG(outputPath("forum.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("forum.png")));
 
     // The header switch shows the sticky thread, then the announcement.
     ASSERT_TRUE(screen->headerBar());
@@ -170,7 +165,7 @@ TEST_F(ForumListTest, SearchResultsAreGroupedByForumAndCarryTheSearch) {
     auto first = std::dynamic_pointer_cast<ThreadSummaryTableItem>(list[0].rows.front());
     ASSERT_TRUE(first);
     EXPECT_NE(first->URL().find("&search=the&"), std::string::npos);
-    EXPECT_TRUE(driver->savePNG(outputPath("search-results.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("search-results.png")));
 
     // A search that finds nothing shows the notice row alone.
     Ref<ForumTableViewController> nothing =

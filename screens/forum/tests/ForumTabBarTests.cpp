@@ -12,6 +12,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIAlertView.h"
@@ -305,7 +306,7 @@ TEST_F(ForumTabBarTest, AStoredLoginLogsInAndTheTabsFollow) {
     EXPECT_TRUE(storedLogin(demo_seed::DirectoryForumID).isComplete());
     driver->runFor(0.5);
     EXPECT_LT(tabs->hud()->alpha(), 0.05) << "the overlay went";
-    EXPECT_TRUE(driver->savePNG(outputPath("forum-tabs.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("forum-tabs.png")));
 }
 
 // A keyring that does not answer (stopped here; an unlock prompt waiting on

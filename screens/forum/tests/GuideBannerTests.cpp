@@ -3,6 +3,7 @@
 // tablet, and the banner's picture by device and orientation.
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/tables/LTSectionedDataSource.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -21,12 +22,6 @@
 
 namespace zd {
 namespace {
-
-std::string outputPath(const std::string& name) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-forum";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 class GuideBannerTest : public test::ForumScreenFixture {
 protected:
@@ -79,7 +74,7 @@ TEST_F(GuideBannerTest, GuideThreadsDrawAsCardsBoldUntilRead) {
         ASSERT_TRUE(banner);
         EXPECT_EQ(banner->linkURL(), "https://example.org/banner");
         if (c.member) {
-            EXPECT_TRUE(driver->savePNG(outputPath("guide-rows.png")));
+            EXPECT_TRUE(driver->savePNG(test::picturePath("guide-rows.png")));
             // The phone's upright banner (red) shows in the last row.
             auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen->dataSource());
             auto path = source->tableViewIndexPathForObject(*screen->tableView(), banner);

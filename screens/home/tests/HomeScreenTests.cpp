@@ -21,6 +21,7 @@
 #include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPCookieStorage.h"
@@ -206,12 +207,6 @@ protected:
         return text;
     }
 
-    static std::string outputPath(const std::string& name) {
-        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-home";
-        std::filesystem::create_directories(folder);
-        return (folder / name).string();
-    }
-
     std::optional<TestFolder> testFolder;
     std::unique_ptr<DemoForum> forum;
     Ref<UserDefaults> defaults;
@@ -270,7 +265,7 @@ TEST_F(HomeScreenTest, TheFirstLaunchBringsTheDefaultIconsAndKeepsTheOtherForums
     settle();
     EXPECT_FALSE(home->modalViewController());
     EXPECT_EQ(rightButton(*home), "Refresh");
-    EXPECT_TRUE(driver->savePNG(outputPath("home-phone.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("home-phone.png")));
 }
 
 TEST_F(HomeScreenTest, ADamagedListPutsMisplacedIconsLastAndBadIconsShowTheStandIn) {
@@ -571,7 +566,7 @@ TEST_F(HomeScreenTest, RefreshFetchesTheIconsIntoItemFavouriteAndStore) {
     EXPECT_EQ(data().getForumInfoForForumID(1)["favs"].stringValue(), "-1,5");
     EXPECT_TRUE(data().getForumInfoForForumID(NoLoginForumID)["iconData"].isData()) << "icons need no login";
     EXPECT_EQ(rightButton(*home), "Refresh");
-    EXPECT_TRUE(driver->savePNG(outputPath("home-icons.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("home-icons.png")));
 }
 
 // ---- Removing and adding favourites
@@ -647,7 +642,7 @@ TEST_F(EditingHomeScreenTest, EditingSwapsTheButtonAndEndingItSavesTheOrder) {
     driver->advanceClock(0.2);
     EXPECT_TRUE(home->isEditing());
     EXPECT_EQ(rightButton(*home), "Done");
-    EXPECT_TRUE(driver->savePNG(outputPath("home-editing.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("home-editing.png")));
 
     launcher->removeItem(items(*home)[2], false);
     home->navigationItem()->rightBarButtonItem()->action()(nullptr);
@@ -674,7 +669,7 @@ TEST_F(HomeScreenTest, ThePhoneLauncherHasThreeColumnsUprightAndSixLying) {
     EXPECT_EQ(launcher->columnCount(), 6);
     EXPECT_EQ(launcher->frame().size.width, 480);
     EXPECT_EQ(launcher->scrollView()->frame().size.height, launcher->frame().size.height - 20);
-    EXPECT_TRUE(driver->savePNG(outputPath("home-landscape.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("home-landscape.png")));
 
     data().userDefaults().setBool(true, "ZD_LOCK_PORTRAIT");
     data().readPreferences();
@@ -693,7 +688,7 @@ TEST_F(TabletHomeScreenTest, TheTabletLauncherHasFourColumnsUprightAndFiveLying)
     ASSERT_TRUE(home);
     EXPECT_EQ(home->launcherView()->columnCount(), 4);
     EXPECT_TRUE(home->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientationPortraitUpsideDown));
-    EXPECT_TRUE(driver->savePNG(outputPath("home-tablet.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("home-tablet.png")));
     driver->rotate(UIInterfaceOrientationLandscapeRight);
     settle();
     EXPECT_EQ(home->launcherView()->columnCount(), 5);

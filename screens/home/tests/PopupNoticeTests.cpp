@@ -1,6 +1,7 @@
 // The pop-up notice: the first-run page and its stored version, the
 // what's-new page with a section per release, OK closing it, and both
 // made through the class registry as screens outside the home folder do.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/home/PopupNoticeViewController.h"
 #include "screens/home/HomeScreens.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
@@ -45,7 +46,7 @@ TEST_F(PopupNoticeTest, TheFirstRunNoticeTellsWhereTheSettingsAreAndMarksTheVers
     EXPECT_EQ(std::count(push.begin(), push.end(), '\n'), 6) << "four paragraphs";
     EXPECT_EQ(rows.items()[1].size(), 1u) << "OK is not among the notices";
     EXPECT_EQ(data().userDefaults().stringForKey(preference_keys::LastLaunchedVersion), Bundle::main().shortVersion());
-    EXPECT_TRUE(driver.savePNG(outputPath("notice-first-run.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("notice-first-run.png")));
 }
 
 // As it opens, unscrolled, and scrolled to its end, the notice shows all of
@@ -66,7 +67,7 @@ TEST_F(PopupNoticeTest, TheOKButtonIsWhollyInTheWindowWithoutScrolling) {
         const Ref<UITableView>& table = notice->tableView();
         ASSERT_GT(table->contentSize().height, table->bounds().size.height) << "the notices need scrolling";
         if (type == PopupNoticeViewController::FirstRun) {
-            EXPECT_TRUE(driver.savePNG(outputPath("notice-first-run-opened.png")));
+            EXPECT_TRUE(driver.savePNG(test::picturePath("notice-first-run-opened.png")));
         }
         const CGRect window = notice->view()->window()->bounds();
         EXPECT_EQ(window.size.width, 320);

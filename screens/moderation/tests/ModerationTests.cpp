@@ -3,6 +3,7 @@
 // in: the delete form with and without the spam right, the spam and ban
 // switches, XenForo's refusal and its ban switch, the fields of each
 // command, a move without forums, a refusal, and where the screen returns.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/moderation/ModerationScreens.h"
 #include "screens/moderation/ModerationViewController.h"
 #include "screens/search/SearchDetailPath.h"
@@ -175,7 +176,7 @@ TEST_F(ModerationTest, ASpamDeletionWithBansSendsTheUsersGroupPeriodAndReason) {
     screen->banReasonField()->setText("spam run");
     ASSERT_TRUE(tapRow("Suspended Members"));
     back();
-    EXPECT_TRUE(driver.savePNG(outputPath("screens-moderation", "spam-form-with-bans.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("spam-form-with-bans.png")));
     {
         Ref<CGContext> picture = driver.renderScreen();
         CGRect ban = lt::screenFrame(*screen->banUsersSwitch());
@@ -243,7 +244,7 @@ TEST_F(ModerationTest, AMoveSendsTheDestinationTheRedirectAndOnVBulletinTheTitle
         if (screen->threadTitleField() && std::string(engine) == "vb41") {
             EXPECT_EQ(screen->threadTitleField()->text(), "Old title");
             screen->threadTitleField()->setText("New title");
-            EXPECT_TRUE(driver.savePNG(outputPath("screens-moderation", "move-form.png")));
+            EXPECT_TRUE(driver.savePNG(test::picturePath("move-form.png")));
             Ref<CGContext> picture = driver.renderScreen();
             CGRect field = lt::screenFrame(*screen->threadTitleField());
             RGBA8 inside = picture->pixelAt(size_t(field.origin.x + field.size.width - 4), size_t(field.origin.y + 4));

@@ -4,6 +4,7 @@
 #include "core/state/Preferences.h"
 #include "lattice/tables/LTListDataSource.h"
 #include "lattice/views/LTImageView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
@@ -23,12 +24,6 @@ namespace {
 
 namespace keys = preference_keys;
 namespace seed = demo_seed;
-
-std::string outputPath(const std::string& name) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-news";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 class NewsTest : public test::ForumScreenFixture {
 protected:
@@ -107,7 +102,7 @@ TEST_F(NewsTest, LoadMoreAppendsAndARefreshAsksForEverythingLoaded) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->URL(), "zd://threadTableView/1?cms=1");
     EXPECT_FALSE(first->newsImage().empty()) << "the first article has a picture";
-    EXPECT_TRUE(driver->savePNG(outputPath("news.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("news.png")));
 
     for (int page = 2; page <= 3; ++page) {
         screen->loadMoreArticles();
@@ -142,7 +137,7 @@ TEST_F(NewsTest, ThePickerCancelsOrTakesTheRowShownOrChosen) {
     EXPECT_TRUE(screen->pickerSheet()->isVisible());
     Ref<UIPickerView> wheel = screen->sectionPickerController()->pickerView();
     EXPECT_EQ(wheel->selectedRowInComponent(0), 1) << "the wheel starts at the section shown";
-    EXPECT_TRUE(driver->savePNG(outputPath("picker-phone.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("picker-phone.png")));
     size_t mark = requestCount();
     ASSERT_TRUE(driver->tap("Cancel"));
     driver->runUntilIdle();
@@ -182,7 +177,7 @@ TEST_F(NewsTest, OnATabletThePickerStaysInAPopoverUntilDone) {
     EXPECT_EQ(screen->popover()->popoverContentSize().height, 270);
     EXPECT_FALSE(screen->popoverControllerShouldDismissPopover(*screen->popover()));
     EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
-    EXPECT_TRUE(driver->savePNG(outputPath("picker-tablet.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("picker-tablet.png")));
     screen->sectionDone(false);
     wait(screen);
     EXPECT_FALSE(screen->popover()->isPopoverVisible());

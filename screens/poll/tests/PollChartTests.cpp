@@ -8,6 +8,7 @@
 #include "charts/CHPieChart.h"
 #include "charts/CHPlotAreaFrame.h"
 #include "charts/CHXYGraph.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "screens/poll/PollTableItem.h"
@@ -129,9 +130,7 @@ void checkDrawnChart(UITestDriver& driver, PollTableViewController& screen, cons
     Ref<PollTableItemCell> cell = chartCell(screen);
     ASSERT_TRUE(cell);
     CGRect frame = cell->graphView()->convertRectToView(cell->graphView()->bounds(), nullptr);
-    auto dir = std::filesystem::temp_directory_path() / "poll-tests";
-    std::filesystem::create_directories(dir);
-    driver.savePNG((dir / (name + ".png")).string());
+    EXPECT_TRUE(driver.savePNG(test::picturePath(name + ".png")));
     Ref<CGContext> shot = driver.renderScreen();
     CGFloat scale = shot->scaleFactor();
     auto pixel = [&](CGFloat x, CGFloat y) { return shot->pixelAt(size_t(x * scale), size_t(y * scale)); };

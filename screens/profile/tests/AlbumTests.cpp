@@ -2,6 +2,7 @@
 #include "screens/profile/tests/support/ProfileScreenFixture.h"
 
 #include "lattice/views/TextAlertView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UITextField.h"
 #include "screens/profile/UISegmentsController.h"
 #include "platform/ui/UISegmentedControl.h"
@@ -119,7 +120,7 @@ TEST_F(AlbumTest, AnAlbumRowShowsItsCountAndTheStandInForAMissingCover) {
         EXPECT_EQ(item.coverToShow(), "bundle://no-album-cover.png");
     }
     driver->runUntilIdle();
-    ASSERT_TRUE(driver->savePNG(outputPath("albums.png")));
+    ASSERT_TRUE(driver->savePNG(test::picturePath("albums.png")));
 }
 
 TEST_F(AlbumTest, OnlyTheOwnAlbumsOfferTheActionButton) {
@@ -237,7 +238,7 @@ TEST_F(AlbumTest, APickedPhotoIsPreviewedAndUploadedWithAnEmptyCaptionOrCancelle
         EXPECT_EQ(preview->caption(), "");
         if (std::string(choice) == "Upload") {
             driver->runUntilIdle();
-            ASSERT_TRUE(driver->savePNG(outputPath("photo-preview.png")));
+            ASSERT_TRUE(driver->savePNG(test::picturePath("photo-preview.png")));
             Ref<CGContext> shot = driver->renderScreen();
             // Black around the picture, which is fitted into the screen.
             RGBA8 corner = shot->pixelAt(2, 30);

@@ -1,6 +1,7 @@
 // Who's Online, against the demo forum.
 #include "screens/profile/tests/support/ProfileScreenFixture.h"
 
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/profile/OnlineTableViewController.h"
 
@@ -59,7 +60,7 @@ TEST_F(OnlineTest, MembersAreGroupedByTheirInitialWithOtherCharactersUnderHash) 
     EXPECT_EQ(captions[1], "A: Alice");
     EXPECT_EQ(captions[2], "B: bob");
     driver->runUntilIdle();
-    ASSERT_TRUE(driver->savePNG(outputPath("online.png")));
+    ASSERT_TRUE(driver->savePNG(test::picturePath("online.png")));
 }
 
 TEST_F(OnlineTest, NoMembersLeaveOneEmptyRowAndTheWholeIndex) {

@@ -3,6 +3,7 @@
 #include "screens/profile/tests/support/ProfileScreenFixture.h"
 
 #include "lattice/controls/LTThumbView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISegmentedControl.h"
@@ -40,7 +41,7 @@ TEST_F(ProfileScreenTest, TheOwnProfileLoggedOutShowsOnlyTheNoticeUntilALoginReb
     EXPECT_FALSE(screen->view()->viewWithTag(ProfileViewController::HeaderTag));
     EXPECT_FALSE(hasRefresh(screen));
     EXPECT_TRUE(requestsFor("get_profile").empty());
-    driver->savePNG(outputPath("profile-logged-out.png"));
+    driver->savePNG(test::picturePath("profile-logged-out.png"));
 
     logIn();
     NotificationCenter::defaultCenter().post(ProfileViewController::RefreshProfileNotification);
@@ -234,7 +235,7 @@ TEST_F(ProfileScreenTest, TheOwnProfileDrawsItsHeaderSegmentsAndDetails) {
     Ref<ProfileViewController> screen = openProfile("zd://profile");
     ASSERT_TRUE(screen);
     driver->runUntilIdle();
-    ASSERT_TRUE(driver->savePNG(outputPath("own-profile-phone.png")));
+    ASSERT_TRUE(driver->savePNG(test::picturePath("own-profile-phone.png")));
     Ref<CGContext> shot = driver->renderScreen();
     Ref<UIView> header = screen->view()->viewWithTag(ProfileViewController::HeaderTag);
     ASSERT_TRUE(header);
@@ -249,7 +250,7 @@ TEST_F(ProfileScreenTest, AMembersProfileDrawsItsHeader) {
     Ref<ProfileViewController> screen = openProfile("zd://profileNormal/3");
     ASSERT_TRUE(screen);
     driver->runUntilIdle();
-    ASSERT_TRUE(driver->savePNG(outputPath("member-profile.png")));
+    ASSERT_TRUE(driver->savePNG(test::picturePath("member-profile.png")));
 }
 
 class ProfileOnTabletTest : public ProfileScreenTest {
@@ -269,7 +270,7 @@ TEST_F(ProfileOnTabletTest, TheHeaderIsTwiceAsTall) {
     EXPECT_EQ(header->frame().size.height, 160);
     EXPECT_EQ(screen->view()->viewWithTag(ProfileViewController::AvatarTag)->frame().size.width, 140);
     driver->runUntilIdle();
-    ASSERT_TRUE(driver->savePNG(outputPath("own-profile-tablet.png")));
+    ASSERT_TRUE(driver->savePNG(test::picturePath("own-profile-tablet.png")));
 }
 
 } // namespace

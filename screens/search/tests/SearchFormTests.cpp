@@ -2,6 +2,7 @@
 // and add-on version gets, the fields the forum's "search" receives,
 // the alert for an empty search, "Your Last Visit", Clear, the free
 // edition, and the Search tab of a forum finding threads.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/search/SearchViewController.h"
 #include "screens/search/tests/support/SearchScreenFixture.h"
 
@@ -257,7 +258,7 @@ TEST_F(SearchFormTest, TheFormAsAPersonSeesIt) {
         Ref<SearchViewController> form = openForm();
         ASSERT_TRUE(form);
         EXPECT_TRUE(driver.findView("Search by Keyword") || !driver.findViews("Keyword(s)").empty());
-        EXPECT_TRUE(driver.savePNG(outputPath("screens-search", std::string("search-form-") + engine + ".png")));
+        EXPECT_TRUE(driver.savePNG(test::picturePath(std::string("search-form-") + engine + ".png")));
         back();
     }
 }

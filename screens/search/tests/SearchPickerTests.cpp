@@ -1,6 +1,7 @@
 // The option picker opened from the search form's rows: the mark on the
 // current choice, a choice the list lacks, re-tapping the marked row, and
 // a second opening starting where the first left off.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/search/SearchDetailViewController.h"
 #include "screens/search/SearchViewController.h"
 #include "screens/search/tests/support/SearchScreenFixture.h"
@@ -39,7 +40,7 @@ TEST_F(SearchPickerTest, ThePickerMarksTheCurrentChoiceAndMovesTheMarkToTheRowTa
     EXPECT_EQ(marked(), std::vector<std::string>{"Threads"}) << "the marked row stays marked";
     ASSERT_TRUE(tapRow("Posts"));
     EXPECT_EQ(marked(), std::vector<std::string>{"Posts"});
-    EXPECT_TRUE(driver.savePNG(outputPath("screens-search", "search-picker.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("search-picker.png")));
     back();
     EXPECT_EQ(form->showPostsRow()->text(), "Posts");
     EXPECT_TRUE(tapRow("Posts")) << "the form shows the choice";

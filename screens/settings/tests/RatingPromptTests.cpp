@@ -2,6 +2,7 @@
 // first asks, Remind Me Later, No Thanks and Rate per version, a new
 // version starting over, the flag that only counts, uses that come
 // quickly, and the probe of the network against the demo forum.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
 #include "screens/settings/RatingPrompt.h"
 
@@ -107,7 +108,7 @@ TEST_F(RatingPromptTest, TheFirstPromptWaitsFourteenDaysAndElevenUses) {
             RGBA8 panel = at(26, 225), dimmed = at(10, 440);
             EXPECT_GT(int(panel.b), int(panel.r) + 40) << "the panel is blue";
             EXPECT_LT(std::abs(int(dimmed.b) - int(dimmed.r)), 20) << "outside it the screen is grey";
-            EXPECT_TRUE(driver.savePNG(::testing::TempDir() + "rating-alert.png"));
+            EXPECT_TRUE(driver.savePNG(test::picturePath("rating-alert.png")));
             ASSERT_TRUE(press("Remind Me Later"));
         }
         clock = start + 30 * Day;

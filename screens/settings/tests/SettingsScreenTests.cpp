@@ -4,6 +4,7 @@
 #include "lattice/settings/SKSettingsCells.h"
 #include "lattice/settings/SKSettingsReader.h"
 #include "lattice/settings/SKSpecifierValuesViewController.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/net/HTTPCookie.h"
 #include "screens/account/NotificationSettingsViewController.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
@@ -81,11 +82,6 @@ protected:
 
     bool storedSocialNet() { return DataManager::userDefaults().boolForKey(preference_keys::EnableSocialNet); }
 
-    static std::string pngPath(const std::string& name) {
-        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-settings";
-        std::filesystem::create_directories(folder);
-        return (folder / name).string();
-    }
 };
 
 TEST_F(SettingsTest, TheRootListShowsThePreferencesWithoutCredits) {
@@ -103,7 +99,7 @@ TEST_F(SettingsTest, TheRootListShowsThePreferencesWithoutCredits) {
     EXPECT_EQ(screen->tableViewTitleForFooterInSection(table, 1),
               "How far back the Current tab of a forum looks for active topics.")
         << "footers translate through the string table";
-    EXPECT_TRUE(driver.savePNG(pngPath("settings-root.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("settings-root.png")));
 }
 
 TEST_F(SettingsTest, TheSocialSwitchWithoutAnApplicationStaysOffWithAnAlert) {
@@ -113,7 +109,7 @@ TEST_F(SettingsTest, TheSocialSwitchWithoutAnApplicationStaysOffWithAnAlert) {
     ASSERT_TRUE(pane);
     ASSERT_NE(pane, root);
     EXPECT_EQ(pane->title(), "Sharing and signature");
-    EXPECT_TRUE(driver.savePNG(pngPath("settings-child-pane.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("settings-child-pane.png")));
     auto cell = socialSwitchCell(*root);
     ASSERT_TRUE(cell);
     ASSERT_TRUE(driver.tap(cell->toggle()));
@@ -183,7 +179,7 @@ TEST_F(SettingsTest, OtherKeysWaitForLeavingAndDaysBackRebuildsTheCurrentTabs) {
     auto picker = top<SKSpecifierValuesViewController>();
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->checkedItem()->row, 2) << "3 days by default";
-    EXPECT_TRUE(driver.savePNG(pngPath("settings-value-picker.png")));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("settings-value-picker.png")));
     ASSERT_TRUE(tapRow("The last week"));
     EXPECT_EQ(data().pCurrentDaysBack(), 7);
     EXPECT_EQ(posted, (std::vector<std::string>{"refreshCurrentMenuTabs"}));

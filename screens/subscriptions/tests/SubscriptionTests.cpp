@@ -8,6 +8,7 @@
 #include "lattice/tables/LTSectionedDataSource.h"
 #include "lattice/views/LTErrorView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
@@ -27,12 +28,6 @@ namespace {
 
 namespace keys = preference_keys;
 namespace seed = demo_seed;
-
-std::string outputPath(const std::string& name) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-subscriptions";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 class SubscriptionTest : public test::ForumScreenFixture {
 protected:
@@ -136,7 +131,7 @@ TEST_F(SubscriptionTest, ElevenThreadsPageByPageAndUnsubscribingTheLastOfAPage) 
     EXPECT_EQ(sectionTitles(screen),
               (std::vector<std::string>{"Announcements", "Introductions", "Woodworking", "Hand Tools",
                                         "Finishes and Glues", "Electronics and Radio"}));
-    EXPECT_TRUE(driver->savePNG(outputPath("threads.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("threads.png")));
 
     screen->loadNextPage();
     wait(screen);
@@ -391,7 +386,7 @@ TEST_F(SubscriptionTest, DraggingOntoAHintMovesAFavouriteToTheNeighbouringPage) 
         EXPECT_EQ(field(lastRequest(), "cmd"), "get_forum_data") << "the page is fetched again";
         EXPECT_EQ(forumRows(screen), c.after) << "the reply in editing brings the hints back";
         if (c.page == 1) {
-            EXPECT_TRUE(driver->savePNG(outputPath("forums-editing.png")));
+            EXPECT_TRUE(driver->savePNG(test::picturePath("forums-editing.png")));
         }
         screen->setEditing(false, false);
         EXPECT_EQ(forumRows(screen).size(), 2u) << "leaving editing drops the hints";

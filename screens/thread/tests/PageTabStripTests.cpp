@@ -3,6 +3,7 @@
 // rebuild never does), and the jump dialog's answers, with a picture of it.
 #include "lattice/controls/LTTab.h"
 #include "lattice/views/TextAlertView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
@@ -177,9 +178,7 @@ TEST(PageTabStripTest, TheJumpDialogTakesOnlyAPageOfTheList) {
         ASSERT_TRUE(alert->inputTextField()->isFirstResponder());
         host.driver.typeText(c.typed);
         if (!pictured) {
-            const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-posts";
-            std::filesystem::create_directories(folder);
-            EXPECT_TRUE(host.driver.savePNG((folder / "jump-dialog.png").string()));
+            EXPECT_TRUE(host.driver.savePNG(test::picturePath("jump-dialog.png")));
             pictured = true;
         }
         ASSERT_TRUE(host.driver.tap(host.driver.findView(c.button)));

@@ -7,6 +7,7 @@
 #include "lattice/views/LTImageView.h"
 #include "lattice/views/LTSheetValues.h"
 #include "lattice/views/LTStyledTextLabel.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
@@ -401,9 +402,7 @@ void picturePosts(UIDeviceProfile profile, const char* file) {
     ASSERT_TRUE(cell);
     cell->toggleButtonBar();
     device.driver.runFor(2);
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-posts";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(device.driver.savePNG((folder / file).string()));
+    EXPECT_TRUE(device.driver.savePNG(test::picturePath(file)));
 }
 
 TEST(PostCellPictureTest, APostOnAPhoneAndATablet) {

@@ -2,6 +2,7 @@
 // demo forum's video page: the filled template shows the still frame where
 // the layout puts the video, above the body, for both template forms.
 #include "lattice/views/LTStyledTextLabel.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
@@ -66,9 +67,7 @@ TEST(PostVideoTest, AnArticlesVideoShowsTheForumsStillFrame) {
             },
             20);
         EXPECT_TRUE(shows);
-        const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-posts";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(driver.savePNG((folder / (c.qualityHost ? "video-quality.png" : "video.png")).string()));
+        EXPECT_TRUE(driver.savePNG(test::picturePath(c.qualityHost ? "video-quality.png" : "video.png")));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/text/LTStyledTextParser.h"
 #include "lattice/views/LTContentLinks.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
@@ -55,11 +56,6 @@ protected:
         driver->runUntil([&] { return !screen->requests()->isLoading(); }, 20);
         driver->runUntilIdle();
         return screen;
-    }
-    static std::string outputPath(const std::string& name) {
-        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-thread";
-        std::filesystem::create_directories(folder);
-        return (folder / name).string();
     }
 };
 
@@ -126,7 +122,7 @@ TEST_F(PostViewTest, TheHeaderIsLaidOutByIdiom) {
         EXPECT_NE(screen->webView()->stringByEvaluatingJavaScriptFromString("document.body.innerText").find("steam"),
                   std::string::npos)
             << screen->postHTML();
-        std::string path = outputPath(c.picture);
+        std::string path = test::picturePath(c.picture);
         ASSERT_TRUE(driver->savePNG(path));
         // The header's band is the style sheet's colour, the web view's page white.
         Ref<CGContext> shot = driver->renderScreen();

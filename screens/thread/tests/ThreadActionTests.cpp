@@ -5,6 +5,7 @@
 // sent again by itself, a refused edit, and who liked a post.
 #include "lattice/views/LTContentLinks.h"
 #include "lattice/views/TextAlertView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIActionSheet.h"
@@ -121,7 +122,7 @@ TEST_F(ThreadActionTest, TheThreadSheetOffersWhatTheReaderMayDo) {
         EXPECT_TRUE(screen->navigationItem()->hidesBackButton()) << "no way back while the sheet is up";
         EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
         if (c.tick && !pictured) {
-            if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/thread-sheet.png");
+            EXPECT_TRUE(driver->savePNG(test::picturePath("thread-sheet.png")));
             pictured = true;
         }
         pressSheet("Cancel");
@@ -480,7 +481,7 @@ TEST_F(ThreadActionTest, ALikeReloadsAndTheLikesLinkShowsWhoLiked) {
     driver->runUntilIdle();
     ASSERT_TRUE(screen->likeMaskView());
     EXPECT_TRUE(driver->findView(likers)) << "the likers' names";
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/likes-overlay.png");
+    EXPECT_TRUE(driver->savePNG(test::picturePath("likes-overlay.png")));
     driver->tapAt(CGPointMake(20, 300));
     EXPECT_FALSE(screen->likeMaskView()) << "the next touch takes it away";
 

@@ -4,6 +4,7 @@
 // mode and subject, the share sheet's entries, the mail it fills and the
 // feed dialog's fields.
 #include "core/codecs/TextCodecs.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/MFMailComposeViewController.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIButton.h"
@@ -143,8 +144,9 @@ TEST_F(ThreadModerationTest, TheModeratorsSheetFollowsTheEngineAndTheSelection) 
         expected.insert(expected.end(), c.postEntries.begin(), c.postEntries.end());
         expected.push_back("Cancel");
         EXPECT_EQ(sheetButtons(), expected);
-        const char* dir = std::getenv("ZD_TEST_PNG_DIR");
-        if (dir && c.ticked && std::string(c.engine) == "vb41") driver->savePNG(std::string(dir) + "/moderation-sheet.png");
+        if (c.ticked && std::string(c.engine) == "vb41") {
+            EXPECT_TRUE(driver->savePNG(test::picturePath("moderation-sheet.png")));
+        }
         pressSheet("Cancel");
         EXPECT_FALSE(screen->navigationItem()->hidesBackButton());
     }
@@ -209,7 +211,7 @@ TEST_F(ThreadModerationTest, PhpbbAsksBeforeDeletingAndLeavesTheThreadAfterwards
     moderate(*screen, "Delete Posts");
     ASSERT_EQ(alertMessages(),
               ": Are you sure you wish to delete 3 post(s) from this thread?  This operation cannot be undone.\n");
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/delete-posts-question.png");
+    EXPECT_TRUE(driver->savePNG(test::picturePath("delete-posts-question.png")));
     ASSERT_TRUE(driver->pressAlertButton("Yes"));
     settle(*screen);
     ASSERT_EQ(sent("moderation").size(), 1u);
@@ -344,8 +346,9 @@ TEST_F(ThreadModerationTest, TheMailShareQuotesThePostWithItsLinkAndEscapesForum
             std::string firstLine = quote.substr(0, std::min(quote.find('\n'), size_t{20}));
             EXPECT_NE(body.find(firstLine), std::string::npos) << body;
         }
-        const char* dir = std::getenv("ZD_TEST_PNG_DIR");
-        if (dir && c.onPage && std::string(c.engine) == "vb41") driver->savePNG(std::string(dir) + "/mail-share.png");
+        if (c.onPage && std::string(c.engine) == "vb41") {
+            EXPECT_TRUE(driver->savePNG(test::picturePath("mail-share.png")));
+        }
         mail->cancel();
         driver->runUntilIdle();
         EXPECT_FALSE(screen->modalViewController()) << "the mail sheet closes";

@@ -6,6 +6,7 @@
 #include "ads/AKBannerView.h"
 #include "ads/tests/support/AdServersAt.h"
 #include "lattice/navigator/LTViewAdditions.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/forum/LoginPopupViewController.h"
 #include "screens/thread/PageTabStrip.h"
 #include "screens/thread/PostTableItem.h"
@@ -25,17 +26,11 @@ protected:
         if (forum) ThreadScreenFixture::TearDown();
     }
 
-    static std::string outputPath(const std::string& name) {
-        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-thread";
-        std::filesystem::create_directories(folder);
-        return (folder / name).string();
-    }
-
     // Lets pictures and pages arrive, then writes the screen.
     void savePicture(const std::string& name) {
         driver->runFor(1.5);
         driver->runUntilIdle();
-        std::string path = outputPath(name);
+        std::string path = test::picturePath(name);
         EXPECT_TRUE(driver->savePNG(path));
         EXPECT_GT(std::filesystem::file_size(path), 4000u) << path;
     }

@@ -2,6 +2,7 @@
 // of content, paging at the one-page boundary, the forum password, a lost
 // connection, the order of the rows, the photo viewer and the thread row
 // that stops marking new posts.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/forum/ForumTableViewController.h"
@@ -444,7 +445,7 @@ TEST_F(ThreadScreenTest, BackFromAScreenOpenedOverTheThreadShowsTheThreadAsItWas
         return pixels;
     };
     const std::vector<RGBA8> before = probes();
-    EXPECT_TRUE(driver->savePNG(::testing::TempDir() + "thread-before-push.png"));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("thread-before-push.png")));
 
     for (bool fullScreen : {true, false}) {
         auto cover = make<StandInScreen>("cover", Value());
@@ -457,7 +458,7 @@ TEST_F(ThreadScreenTest, BackFromAScreenOpenedOverTheThreadShowsTheThreadAsItWas
         ASSERT_TRUE(driver->runUntil([&] { return navigation->topViewController() == screen; }));
         driver->runUntilIdle();
 
-        EXPECT_TRUE(driver->savePNG(::testing::TempDir() + "thread-after-back.png"));
+        EXPECT_TRUE(driver->savePNG(test::picturePath("thread-after-back.png")));
         std::vector<RGBA8> after = probes();
         size_t changed = 0;
         for (size_t i = 0; i < before.size(); ++i) changed += before[i] == after[i] ? 0 : 1;

@@ -1,6 +1,7 @@
 // The generic web page screen: the tablet's own address, one load however
 // often it appears, its own title over the page's, and the bars it hides.
 #include "lattice/web/tests/support/WebScreenTest.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITabBarItem.h"
@@ -44,9 +45,7 @@ TEST_F(GenericWebTest, APhoneLoadsTheUrlOnceUnderTheScreensOwnTitle) {
     EXPECT_EQ(web->title(), "Read the rules first") << "not the page's title";
     EXPECT_EQ(web->tabBarItem()->title(), "Read the rules first");
     EXPECT_FALSE(web->navigationController()->isNavigationBarHidden());
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-opening";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(driver->savePNG((folder / "web-page.png").string()));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("web-page.png")));
 
     // Another page, then the screen shows again: no second load of its own.
     click(*web, "rules");

@@ -16,6 +16,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITestDriver.h"
@@ -159,12 +160,6 @@ protected:
         for (const std::string& name : names)
             observers.push_back(NotificationCenter::defaultCenter().observe(
                 name, [this, name](const Notification&) { posted.push_back(name); }));
-    }
-
-    static std::string outputPath(const std::string& name) {
-        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-account";
-        std::filesystem::create_directories(folder);
-        return (folder / name).string();
     }
 
     std::optional<TestFolder> testFolder;

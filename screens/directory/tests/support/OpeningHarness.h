@@ -16,6 +16,7 @@
 #include "lattice/navigator/tests/support/OpenURL.h"
 #include "lattice/style/LTStyleSheet.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/account/AccountScreens.h"
 #include "screens/directory/DirectoryScreens.h"
@@ -158,12 +159,6 @@ protected:
     void setPreference(const char* key, const Value& value) {
         defaults->setObject(value, key);
         DataManager::sharedDataManager()->readPreferences();
-    }
-
-    static std::string outputPath(const std::string& name) {
-        const auto folder = std::filesystem::path(::testing::TempDir()) / "screens-opening";
-        std::filesystem::create_directories(folder);
-        return (folder / name).string();
     }
 
     static inline ProcessDemoForum* forum = nullptr;

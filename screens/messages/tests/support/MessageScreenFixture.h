@@ -18,6 +18,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UILabel.h"
@@ -226,9 +227,7 @@ protected:
     // drawing for pixel probes.
     Ref<CGContext> screenshot(const std::string& name) {
         driver->runUntilIdle();
-        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-messages";
-        std::filesystem::create_directories(folder);
-        driver->savePNG((folder / name).string());
+        driver->savePNG(test::picturePath(name));
         return driver->renderScreen();
     }
 

@@ -26,6 +26,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPCookieStorage.h"
@@ -283,12 +284,6 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             if (entry.path().filename().string().starts_with("image-")) ++count;
         return count;
-    }
-
-    static std::string outputPath(const std::string& name) {
-        auto folder = std::filesystem::path(::testing::TempDir()) / "screens-profile";
-        std::filesystem::create_directories(folder);
-        return (folder / name).string();
     }
 
     std::optional<TestFolder> testFolder;

@@ -21,6 +21,7 @@
 #include "lattice/tables/LTTableViewController.h"
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UILabel.h"
@@ -227,12 +228,6 @@ protected:
             }
         }
         return text;
-    }
-
-    static std::string outputPath(const std::string& folderName, const std::string& name) {
-        auto folder = std::filesystem::path(::testing::TempDir()) / folderName;
-        std::filesystem::create_directories(folder);
-        return (folder / name).string();
     }
 
     std::optional<TestFolder> testFolder;
