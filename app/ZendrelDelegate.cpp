@@ -4,6 +4,9 @@
 #include "app/ZendrelApplicationServices.h"
 #include "core/addon/ZendrelApplication.h"
 #include "net/NKAuthenticationDialog.h"
+#include "platform/foundation/Locale.h"
+#include "platform/security/Keychain.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWindow.h"
 
 namespace zd {
@@ -12,6 +15,14 @@ bool ZendrelDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& ap
     startUIFoundation(application);
     brandingMenuInit();
     NKAuthenticationDialog::install(); // forums behind HTTP authentication ask here
+    // Without this the forums would only open as a guest, with no word why.
+    keyringLocked_ = NotificationCenter::defaultCenter().observe(KeychainStayedLockedNotification, [](const Notification&) {
+        make<UIAlertView>(localizedString("Keyring Locked"),
+                          localizedString("The keyring stayed locked, so saved logins can't be read or saved until "
+                                          "Zendrel starts again."),
+                          Weak<UIAlertViewDelegate>(), localizedString("OK"))
+            ->show();
+    });
     return ZendrelApplication::application()->didFinishLaunchingWithOptions(options);
 }
 

@@ -4,9 +4,11 @@
 // build's branding options to the application object before the finished
 // launch, and forwards every callback (launch, push token and its failure,
 // opened URLs, background, foreground, termination) to
-// ZendrelApplication::application().
+// ZendrelApplication::application(). A keyring that stayed locked when
+// asked to unlock is told to the person in the window, once.
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIApplication.h"
 
 namespace zd {
@@ -30,6 +32,7 @@ public:
 
 private:
     Ref<UIWindow> window_;
+    ObservationToken keyringLocked_;
 };
 
 } // namespace zd

@@ -272,6 +272,27 @@ TEST_F(LaunchTest, AFailedPushRegistrationIsShown) {
                                          "Please try again later. no token");
 }
 
+// A restart finds the keyring locked, and here (no display for the keyring's
+// prompt) it stays locked: the window says so, once, however many reads
+// follow, and start-up goes on without the push account.
+TEST_F(LaunchTest, AKeyringThatStaysLockedIsToldOnceInTheWindow) {
+    storePushAccount();
+    ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
+                          "org.freedesktop.Secret.Service.Lock "
+                          "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
+              0);
+    launch();
+    EXPECT_FALSE(data().tryingToUsePush());
+    EXPECT_FALSE(data().credentials().pushAccount()) << "a second read, which must not be told again";
+    ASSERT_TRUE(driver->runUntil([] { return !UIAlertView::visibleAlertViews().empty(); }, 60));
+    driver->runUntilIdle();
+    auto alerts = UIAlertView::visibleAlertViews();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front()->title(), "Keyring Locked");
+    EXPECT_EQ(alerts.front()->message(),
+              "The keyring stayed locked, so saved logins can't be read or saved until Zendrel starts again.");
+}
+
 TEST_F(LaunchTest, ThePushAccountRegistersThisDeviceWithTheCentralService) {
     startDemoForum();
     storePushAccount();

@@ -74,9 +74,27 @@ void KeychainCredentials::forumLoginsInBackground(std::vector<std::string> forum
     });
 }
 
-void KeychainCredentials::clearForumCredentials(std::string_view forumID) const {
-    KeychainUtils::deleteItemForUsername(forumUserAccount(forumID), serviceName_, nullptr);
-    KeychainUtils::deleteItemForUsername(forumPasswordAccount(forumID), serviceName_, nullptr);
+std::optional<Error> KeychainCredentials::clearForumCredentials(std::string_view forumID) const {
+    std::optional<Error> failure;
+    for (const std::string& account : {forumUserAccount(forumID), forumPasswordAccount(forumID)}) {
+        std::optional<Error> error;
+        KeychainUtils::deleteItemForUsername(account, serviceName_, &error);
+        if (error && error->code() != static_cast<std::int64_t>(KeychainStatus::ItemNotFound) && !failure)
+            failure = std::move(error);
+    }
+    return failure;
+}
+
+void KeychainCredentials::clearForumCredentialsInBackground(std::vector<std::string> forumIDs,
+                                                            std::function<void(std::optional<Error>)> done) const {
+    Keychain::runInBackground([self = *this, forumIDs = std::move(forumIDs), done = std::move(done)] {
+        std::optional<Error> failure;
+        for (const std::string& forumID : forumIDs) {
+            std::optional<Error> error = self.clearForumCredentials(forumID);
+            if (error && !failure) failure = std::move(error);
+        }
+        if (done) performOnMainThread([done, failure] { done(failure); });
+    });
 }
 
 std::optional<Credentials> KeychainCredentials::pushAccount() const {

@@ -65,8 +65,14 @@ public:
     // thread; done runs on the main thread with them. A pair that could not
     // be read, or has a part missing, is left out.
     void forumLoginsInBackground(std::vector<std::string> forumIDs, std::function<void(ForumLogins)> done) const;
-    // Deletes both items; an absent item is no error worth reporting.
-    void clearForumCredentials(std::string_view forumID) const;
+    // Deletes both items; an absent item is no error worth reporting, a
+    // keyring that could not delete one is.
+    std::optional<Error> clearForumCredentials(std::string_view forumID) const;
+    // Clears the logins of these forums on the keychain's own thread (the
+    // keyring may ask to be unlocked first); done runs on the main thread
+    // with the first failure, if any.
+    void clearForumCredentialsInBackground(std::vector<std::string> forumIDs,
+                                           std::function<void(std::optional<Error>)> done) const;
 
     // The push account, when both of its parts are stored and readable.
     std::optional<Credentials> pushAccount() const;

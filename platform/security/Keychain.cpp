@@ -1,6 +1,8 @@
 #include "platform/security/Keychain.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/security/detail/KeychainBackend.h"
 
 #include <atomic>
@@ -92,26 +94,34 @@ KeychainStatus Keychain::find(std::string_view service, std::string_view account
                               bool withSecret) {
     if (service.empty() || account.empty()) return KeychainStatus::Param;
     std::lock_guard lock(mutex_);
-    return backend().find(service, account, item, withSecret);
+    return toldIfLocked(backend().find(service, account, item, withSecret));
 }
 
 KeychainStatus Keychain::add(const KeychainItem& item) {
     if (item.service.empty() || item.account.empty()) return KeychainStatus::Param;
     std::lock_guard lock(mutex_);
-    return backend().add(item);
+    return toldIfLocked(backend().add(item));
 }
 
 KeychainStatus Keychain::update(std::string_view service, std::string_view account, std::string_view label,
                                 std::string_view secret) {
     if (service.empty() || account.empty()) return KeychainStatus::Param;
     std::lock_guard lock(mutex_);
-    return backend().update(service, account, label, secret);
+    return toldIfLocked(backend().update(service, account, label, secret));
 }
 
 KeychainStatus Keychain::remove(std::string_view service, std::string_view account) {
     if (service.empty() || account.empty()) return KeychainStatus::Param;
     std::lock_guard lock(mutex_);
-    return backend().remove(service, account);
+    return toldIfLocked(backend().remove(service, account));
+}
+
+KeychainStatus Keychain::toldIfLocked(KeychainStatus status) {
+    // Screens read logins on the keychain's thread and would each only see
+    // a missing login: the window hears it once, from whoever listens.
+    if (backend_ && backend_->takeStayedLocked())
+        performOnMainThread([] { NotificationCenter::defaultCenter().post(KeychainStayedLockedNotification); });
+    return status;
 }
 
 bool Keychain::isPersistent() {

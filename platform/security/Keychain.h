@@ -10,7 +10,10 @@
 //
 // The operations block: a D-Bus round trip at best, an unlock prompt that
 // waits on the person at worst. Code on a thread that must stay responsive
-// hands them to runInBackground().
+// hands them to runInBackground(). A locked keyring is asked to unlock with
+// the keyring's own prompt; when it stays locked, operations answer
+// InteractionNotAllowed for the rest of the run, and
+// KeychainStayedLockedNotification is posted on the main loop, once.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,8 @@ enum class KeychainStatus : std::int32_t {
     ItemNotFound = -25300,
     InteractionNotAllowed = -25308,
 };
+
+inline constexpr const char* KeychainStayedLockedNotification = "KeychainStayedLocked";
 
 struct KeychainItem {
     std::string service;
@@ -92,6 +97,7 @@ public:
 
 private:
     detail::KeychainBackend& backend();
+    KeychainStatus toldIfLocked(KeychainStatus status);
 
     Storage storage_;
     std::mutex mutex_;

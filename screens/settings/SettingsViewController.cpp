@@ -12,6 +12,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/security/Keychain.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarItem.h"
@@ -130,9 +131,6 @@ void SettingsViewController::alertViewClickedButtonAtIndex(UIAlertView& alertVie
     if (confirmation_.lock().get() != &alertView || buttonIndex != 0) return;
     confirmation_.reset();
     clearLogins();
-    auto done = make<UIAlertView>("", localizedString("All login credentials have been cleared."),
-                                  Weak<UIAlertViewDelegate>(), localizedString("OK"));
-    done->show();
 }
 
 std::vector<std::int64_t> SettingsViewController::forumIDsWithLogins() {
@@ -150,10 +148,20 @@ std::vector<std::int64_t> SettingsViewController::forumIDsWithLogins() {
 }
 
 void SettingsViewController::clearLogins() {
-    DataManager& data = *DataManager::sharedDataManager();
-    KeychainCredentials credentials = data.credentials();
-    for (std::int64_t forumID : forumIDsWithLogins()) credentials.clearForumCredentials(std::to_string(forumID));
+    std::vector<std::string> forumIDs;
+    for (std::int64_t forumID : forumIDsWithLogins()) forumIDs.push_back(std::to_string(forumID));
     HTTPCookieStorage::shared().removeAllCookies();
+    // Only what the keyring really deleted is reported as cleared; a locked
+    // keyring deletes nothing.
+    DataManager::sharedDataManager()->credentials().clearForumCredentialsInBackground(
+        std::move(forumIDs), [](const std::optional<Error>& failure) {
+            std::string message = localizedString("All login credentials have been cleared.");
+            if (failure && failure->code() == static_cast<std::int64_t>(KeychainStatus::InteractionNotAllowed))
+                message = localizedString("The saved logins could not be cleared: the keyring is locked.");
+            else if (failure)
+                message = localizedString("The saved logins could not be cleared.");
+            make<UIAlertView>("", message, Weak<UIAlertViewDelegate>(), localizedString("OK"))->show();
+        });
 }
 
 } // namespace zd

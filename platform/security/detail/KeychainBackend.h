@@ -23,6 +23,8 @@ public:
 
     virtual bool isPersistent() const = 0;
     virtual std::string name() const = 0;
+    // True once after the keyring was asked to unlock and stayed locked.
+    virtual bool takeStayedLocked() { return false; }
 };
 
 std::unique_ptr<KeychainBackend> makeMemoryKeychain();

@@ -1,6 +1,13 @@
 // Items kept by the Secret Service over D-Bus, through libsecret's
 // synchronous calls. Items carry their own schema name, so only this
 // program's generic passwords ever match a search.
+//
+// A search never sees the items of a locked collection (the daemon cannot
+// read their attributes), so a locked default collection would look empty:
+// every operation first has it unlocked, which shows the daemon's own
+// password prompt. A prompt the person dismisses, or one that cannot be
+// shown, leaves it locked; then the operation answers InteractionNotAllowed
+// and, for the rest of the run, no other prompt is shown.
 #include "platform/security/detail/KeychainBackend.h"
 
 #include "platform/foundation/Log.h"
@@ -9,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace zd::detail {
 namespace {
@@ -41,6 +49,7 @@ struct ItemListFree {
 };
 
 using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
+using CollectionPtr = std::unique_ptr<SecretCollection, GObjectUnref>;
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 using ItemList = std::unique_ptr<GList, ItemListFree>;
@@ -82,7 +91,8 @@ public:
         GError* rawError = nullptr;
         SecretItem* found = nullptr;
         ItemList items;
-        KeychainStatus status = search(service, account, withSecret, items, found);
+        KeychainStatus status = unlockDefaultCollection();
+        if (status == KeychainStatus::Success) status = search(service, account, withSecret, items, found);
         if (status != KeychainStatus::Success) return status;
         if (!item) return KeychainStatus::Success;
 
@@ -111,7 +121,8 @@ public:
     KeychainStatus add(const KeychainItem& item) override {
         ItemList items;
         SecretItem* found = nullptr;
-        KeychainStatus status = search(item.service, item.account, false, items, found);
+        KeychainStatus status = unlockDefaultCollection();
+        if (status == KeychainStatus::Success) status = search(item.service, item.account, false, items, found);
         if (status == KeychainStatus::Success) return KeychainStatus::DuplicateItem;
         if (status != KeychainStatus::ItemNotFound) return status;
 
@@ -131,7 +142,8 @@ public:
                           std::string_view secret) override {
         ItemList items;
         SecretItem* found = nullptr;
-        KeychainStatus status = search(service, account, false, items, found);
+        KeychainStatus status = unlockDefaultCollection();
+        if (status == KeychainStatus::Success) status = search(service, account, false, items, found);
         if (status != KeychainStatus::Success) return status;
 
         GError* rawError = nullptr;
@@ -149,6 +161,9 @@ public:
     }
 
     KeychainStatus remove(std::string_view service, std::string_view account) override {
+        // Clearing passes over locked items without a word, which would
+        // report a locked item as deleted.
+        if (KeychainStatus status = unlockDefaultCollection(); status != KeychainStatus::Success) return status;
         Attributes attributes(service, account);
         GError* rawError = nullptr;
         gboolean removed =
@@ -162,8 +177,38 @@ public:
 
     bool isPersistent() const override { return true; }
     std::string name() const override { return "Secret Service"; }
+    bool takeStayedLocked() override { return std::exchange(stayedLockedNotice_, false); }
 
 private:
+    // Success when there is no default collection yet (the first item
+    // creates it, with the daemon's prompt for its password) or when it is
+    // unlocked, after the daemon's prompt if need be.
+    KeychainStatus unlockDefaultCollection() {
+        GError* rawError = nullptr;
+        CollectionPtr collection(
+            secret_collection_for_alias_sync(service_.get(), "default", SECRET_COLLECTION_NONE, nullptr, &rawError));
+        if (rawError) {
+            ErrorPtr error(rawError);
+            return statusFor(error.get(), "finding the default collection");
+        }
+        if (!collection || !secret_collection_get_locked(collection.get())) return KeychainStatus::Success;
+        if (stayedLocked_) return KeychainStatus::InteractionNotAllowed;
+
+        GList* locked = g_list_append(nullptr, collection.get());
+        const gint unlocked = secret_service_unlock_sync(service_.get(), locked, nullptr, nullptr, &rawError);
+        g_list_free(locked);
+        if (rawError) {
+            ErrorPtr error(rawError);
+            statusFor(error.get(), "unlocking the keyring");
+        } else if (unlocked > 0) {
+            return KeychainStatus::Success;
+        }
+        zlog("Keychain: the keyring stayed locked; saved logins are neither read nor saved in this run");
+        stayedLocked_ = true;
+        stayedLockedNotice_ = true;
+        return KeychainStatus::InteractionNotAllowed;
+    }
+
     // The first item for service and account; `items` keeps it alive.
     KeychainStatus search(std::string_view service, std::string_view account, bool unlock, ItemList& items,
                           SecretItem*& found) {
@@ -182,6 +227,8 @@ private:
     }
 
     ServicePtr service_;
+    bool stayedLocked_ = false;
+    bool stayedLockedNotice_ = false;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 // on a private session bus. Run outside that wrapper these tests fail: they
 // must never pass on the in-memory fallback.
 #include "platform/security/Keychain.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/security/tests/KeychainContract.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,43 @@ TEST_F(KeychainDaemon, ItemsAreStoredInTheDaemon) {
     KeychainItem item;
     ASSERT_EQ(second.find("org.zendrel.test", "p-12", &item, true), KeychainStatus::Success);
     EXPECT_EQ(item.secret, "s3cret");
+}
+
+// A restart finds the login collection locked. Its items must not pass for
+// absent (a forum would open as a guest, and clearing would report items it
+// never deleted): the keyring is asked to unlock, and here, with no display
+// for the daemon's prompt, it stays locked, which every operation says and
+// the window hears once.
+TEST_F(KeychainDaemon, ALockedKeyringIsNeverTakenForAnEmptyOne) {
+    ASSERT_EQ(keychain.add({"org.zendrel.test", "p-12", "org.zendrel.test", "s3cret"}), KeychainStatus::Success);
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    ASSERT_NE(service, nullptr) << (error ? error->message : "");
+    SecretCollection* login =
+        secret_collection_for_alias_sync(service, "default", SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_NE(login, nullptr) << (error ? error->message : "no default collection");
+    GList* collections = g_list_append(nullptr, login);
+    ASSERT_EQ(secret_service_lock_sync(service, collections, nullptr, nullptr, &error), 1)
+        << (error ? error->message : "");
+    g_list_free(collections);
+    g_object_unref(login);
+    g_object_unref(service);
+
+    int told = 0;
+    ObservationToken token = NotificationCenter::defaultCenter().observe(KeychainStayedLockedNotification,
+                                                                        [&](const Notification&) { ++told; });
+    Keychain restarted;
+    KeychainItem item;
+    EXPECT_EQ(restarted.find("org.zendrel.test", "p-12", nullptr), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(restarted.find("org.zendrel.test", "p-12", &item, true), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(restarted.remove("org.zendrel.test", "p-12"), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(restarted.add({"org.zendrel.test", "u-12", "org.zendrel.test", "demo"}),
+              KeychainStatus::InteractionNotAllowed);
+    // The notice was queued by the calls above: the loop hands it over, and
+    // a second pass finds nothing more.
+    RunLoop::main().runMode(DefaultRunLoopMode, 30, true);
+    RunLoop::main().runMode(DefaultRunLoopMode, 0);
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace

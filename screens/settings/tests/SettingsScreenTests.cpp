@@ -16,6 +16,8 @@
 #include "platform/ui/UITabBarItem.h"
 #include "platform/ui/UITableView.h"
 
+#include <cstdlib>
+
 namespace zd::test {
 namespace {
 
@@ -222,6 +224,24 @@ TEST_F(SettingsTest, ClearingLoginsAsksFirstAndForgetsEveryForumsLoginButThePush
     EXPECT_TRUE(HTTPCookieStorage::shared().cookies().empty());
     ASSERT_TRUE(keychain.pushAccount());
     EXPECT_EQ(keychain.pushAccount()->username, "pusher");
+}
+
+// After a restart the keyring is locked, and with nobody to unlock it (no
+// display for its prompt here) nothing can be deleted: the screen says so
+// instead of reporting the logins cleared.
+TEST_F(SettingsTest, ClearingLoginsThatALockedKeyringKeepsSaysTheyStayed) {
+    KeychainCredentials keychain = data().credentials();
+    keychain.storeForumCredentials(std::to_string(DemoForumID), {"member", "secret"});
+    ASSERT_TRUE(keychain.forumCredentials(std::to_string(DemoForumID)).isComplete());
+    ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
+                          "org.freedesktop.Secret.Service.Lock "
+                          "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
+              0);
+
+    openSettings();
+    ASSERT_TRUE(tapRow("Clear saved logins"));
+    ASSERT_TRUE(press("Yes"));
+    EXPECT_EQ(alerts(), ": The saved logins could not be cleared: the keyring is locked.\n");
 }
 
 } // namespace
