@@ -186,6 +186,34 @@ std::optional<std::string> ForumStore::forumURLForForumID(std::int64_t forumID) 
 
 void ForumStore::nukeForumInfo() { db_->executeUpdate("DELETE FROM forums"); }
 
+namespace {
+
+// "http://127.0.0.1:8080" of "http://127.0.0.1:8080/sites/x"; empty for an
+// address without a scheme or host.
+std::string originOf(std::string_view address) {
+    const size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos || scheme == 0) return {};
+    const size_t path = address.find_first_of("/?#", scheme + 3);
+    std::string_view origin = address.substr(0, path);
+    return origin.size() > scheme + 3 ? std::string(origin) : std::string();
+}
+
+} // namespace
+
+int ForumStore::moveOrigin(std::string_view previous, std::string_view current) {
+    const std::string from = originOf(previous), to = originOf(current);
+    if (from.empty() || to.empty() || from == to) return 0;
+    // Compared as text, so a longer port on the same host ("…:80" and
+    // "…:8080") never matches: the origin must end where the address does
+    // or where its path begins.
+    const auto length = static_cast<std::int64_t>(from.size());
+    bool moved = db_->executeUpdate(
+        "UPDATE forums SET forumURL = ? || substr(forumURL, ?) WHERE forumURL = ? OR "
+        "(substr(forumURL, 1, ?) = ? AND substr(forumURL, ?, 1) IN ('/', '?', '#'))",
+        to, length + 1, from, length, from, length + 1);
+    return moved ? db_->changes() : 0;
+}
+
 std::vector<std::string> ForumStore::splitFavorites(std::string_view favs) {
     std::vector<std::string> favorites;
     if (favs.empty()) return favorites;

@@ -68,6 +68,11 @@ public:
     // The forum's base address; nothing when no row or no address.
     std::optional<std::string> forumURLForForumID(std::int64_t forumID);
     void nukeForumInfo();
+    // Every forum whose address lies on the origin (scheme, host and port)
+    // of `previous` moves, path and all, to the origin of `current`: the
+    // forums of a local server that came back on another port. Answers how
+    // many moved.
+    int moveOrigin(std::string_view previous, std::string_view current);
 
     // Favourite lists as the "favs" column keeps them: ids joined by ",".
     static std::vector<std::string> splitFavorites(std::string_view favs);

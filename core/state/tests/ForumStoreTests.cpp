@@ -178,6 +178,36 @@ TEST_F(ForumStoreFiles, RecordsRoundTrip) {
     EXPECT_TRUE(store->database().tableExists("forums"));
 }
 
+// A local forum server that starts on another port takes its forums along;
+// forums elsewhere, even on the same host, stay where they are.
+TEST_F(ForumStoreFiles, ForumsFollowTheirServerToANewOrigin) {
+    auto store = openStore(makeStore("moves.db", {kOldSchema}));
+    ASSERT_TRUE(store->updateDatabase());
+    struct Case {
+        std::int64_t forumID;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {1, "http://127.0.0.1:40001", "http://127.0.0.1:40777"},
+        {2, "http://127.0.0.1:40001/sites/patchwork", "http://127.0.0.1:40777/sites/patchwork"},
+        {3, "http://127.0.0.1:40001?forum=3", "http://127.0.0.1:40777?forum=3"},
+        {4, "http://127.0.0.1:400011/sites/other", "http://127.0.0.1:400011/sites/other"},
+        {5, "http://127.0.0.1:4000/sites/other", "http://127.0.0.1:4000/sites/other"},
+        {6, "https://127.0.0.1:40001/sites/tls", "https://127.0.0.1:40001/sites/tls"},
+        {7, "http://forum.example/sites/127.0.0.1:40001", "http://forum.example/sites/127.0.0.1:40001"},
+        {8, "", ""},
+    };
+    for (const Case& c : cases) store->cacheForumInfo(c.forumID, "Forum", c.before, "-1", Value());
+
+    EXPECT_EQ(store->moveOrigin("http://127.0.0.1:40001/", "http://127.0.0.1:40777"), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(store->getForumInfoForForumID(c.forumID)["forumURL"], Value(c.after));
+    }
+    EXPECT_EQ(store->moveOrigin("http://127.0.0.1:40777", "http://127.0.0.1:40777/"), 0) << "the same origin";
+    EXPECT_EQ(store->moveOrigin("", "http://127.0.0.1:40777"), 0) << "no previous address";
+}
+
 TEST_F(ForumStoreFiles, TellsADamagedFileFromAStore) {
     std::string garbage = (root / "garbage.db").string();
     std::ofstream(garbage) << std::string(4096, 'z');
