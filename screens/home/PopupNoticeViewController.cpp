@@ -45,8 +45,14 @@ void PopupNoticeViewController::viewDidLoad() {
     std::vector<std::string> titles;
     if (type_ == FirstRun) {
         titles.push_back(tr("Settings"));
+        // Where the settings are depends on the edition: a branded build files
+        // them under the tab bar's More, the others keep an icon on the home
+        // screen.
         rows.push_back({longText(
-            tr("Various settings can be found in the app by tapping \"More\" and then tapping \"Settings\"."))});
+            tr(zdIsBranded ? "Various settings can be found in the app by tapping \"More\" and then tapping "
+                             "\"Settings\"."
+                           : "Various settings can be found in the app by tapping the \"Settings\" icon on the Home "
+                             "Page."))});
         titles.push_back(tr("Push Notifications"));
         rows.push_back({longText(pushNotice())});
         DataManager::userDefaults().setString(Bundle::main().shortVersion(), preference_keys::LastLaunchedVersion);

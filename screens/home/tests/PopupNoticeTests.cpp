@@ -40,6 +40,9 @@ TEST_F(PopupNoticeTest, TheFirstRunNoticeTellsWhereTheSettingsAreAndMarksTheVers
     const LTSectionedDataSource& rows = rowsOf(*notice);
     EXPECT_EQ(*rows.sections(), (std::vector<std::string>{"Settings", "Push Notifications"}));
     ASSERT_EQ(rows.items().size(), 2u);
+    // This edition has no More tab: the settings are an icon on the home screen.
+    EXPECT_EQ(textOf(rows.items()[0][0]),
+              "Various settings can be found in the app by tapping the \"Settings\" icon on the Home Page.");
     std::string push = textOf(rows.items()[1][0]);
     EXPECT_NE(push.find("tap the \"Settings\" icon on the Home Page."), std::string::npos) << push;
     EXPECT_NE(push.find("minute.\n\nOnce this account is created, the forums you add as favorites"), std::string::npos);
