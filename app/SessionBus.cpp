@@ -76,8 +76,12 @@ std::unique_ptr<SessionBus> SessionBus::startIfNeeded() {
     // In a process group of its own: the services the bus starts join the
     // group, so one signal to the group ends them all.
     pid_t pid = 0;
+    // The services it starts (the keyring daemon and its prompt, the
+    // accessibility bus) write to its output, which is chatter about their
+    // own start-up on a terminal: a person sees it only when asking for the
+    // debug log.
     int error = spawnProgram({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, &pid,
-                             {.ownProcessGroup = true, .standardOutput = pipe[1]});
+                             {.ownProcessGroup = true, .standardOutput = pipe[1], .discardOutput = !debugLogging()});
     ::close(pipe[1]);
     if (error != 0) {
         ::close(pipe[0]);

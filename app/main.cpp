@@ -20,8 +20,10 @@
 #include "core/addon/ZendrelApplication.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/DataManager.h"
+#include "core/state/ForumStore.h"
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -77,11 +79,15 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-// The demo forum as a forum of the store, at its address of this run.
+// The demo forum as a forum of the store, at its address of this run. It
+// starts on a new port each run, and the directory's forums it serves,
+// kept as favourites, would point at the last run's: every stored forum on
+// the address it had follows it.
 void keepForumInStore(const std::string& forumURL) {
     zd::DataManager& data = *zd::DataManager::sharedDataManager();
     const std::int64_t forumID = zd::demo_seed::DirectoryForumID;
     zd::Value record = data.getForumInfoForForumID(forumID);
+    if (record["forumURL"].isString()) data.forumStore().moveOrigin(record["forumURL"].string(), forumURL);
     zd::Value favorites = record.isDictionary() && !record["favs"].isNull() ? record["favs"] : zd::Value("-1");
     data.cacheForumInfo(forumID, zd::demo_seed::ForumName, forumURL, favorites, record["iconData"]);
 }
@@ -171,14 +177,14 @@ int main(int argc, char** argv) {
     zd::DataManager::setServices(std::make_shared<zd::ZendrelDataServices>(collector));
     zd::ZendrelApplication::setServices(std::make_shared<zd::ZendrelApplicationServices>());
     if (collector && demoForum)
-        zd::zlog("Analytics collector %s:%d; what it received: %s/collector", collector->host.c_str(), collector->port,
+        zd::zdebug("Analytics collector %s:%d; what it received: %s/collector", collector->host.c_str(), collector->port,
                  demoForum->baseURL().c_str());
 
     if (!forumURL.empty()) {
         keepForumInStore(forumURL);
         // The demo forum stands in for the support forum of the home screen.
         if (environment("ZENDREL_SUPPORT_FORUM_URL").empty()) zd::HomeViewController::setSupportForumURL(forumURL);
-        zd::zlog("Demo forum %s, central service %s", forumURL.c_str(),
+        zd::zdebug("Demo forum %s, central service %s", forumURL.c_str(),
                  zd::ZDFormDataRequest::centralServiceBaseURL().c_str());
     }
 
@@ -208,7 +214,7 @@ int main(int argc, char** argv) {
     });
     zd::ObservationToken launched = zd::NotificationCenter::defaultCenter().observe(
         zd::UIApplicationDidFinishLaunchingNotification, [&](const zd::Notification&) {
-            zd::zlog("%s %s launched; stop with Ctrl-C", bundle.displayName().c_str(), bundle.shortVersion().c_str());
+            zd::zdebug("%s %s launched; stop with Ctrl-C", bundle.displayName().c_str(), bundle.shortVersion().c_str());
         });
 
     zd::UIApplicationOptions options = zd::UIApplicationOptions::fromEnvironment();
@@ -219,7 +225,7 @@ int main(int argc, char** argv) {
 
     zd::UserDefaults::standard().synchronize();
     if (demoForum) demoForum->stop();
-    if (received) zd::zlog("%s stopped by %s", bundle.displayName().c_str(), sigabbrev_np(received));
+    if (received) zd::zdebug("%s stopped by %s", bundle.displayName().c_str(), sigabbrev_np(received));
     ::close(stopSignals);
     return status;
 }

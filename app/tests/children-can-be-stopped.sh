@@ -26,7 +26,7 @@ mkdir "$home/masks"
 
 log=$home/log
 env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$home/run" DISPLAY=:99 ZENDREL_FRONTEND=headless \
-    PATH="$home/bin:$PATH" ZD_TEST_MASK_DIR="$home/masks" ZENDREL_HOME="$home/zendrel" \
+    PATH="$home/bin:$PATH" ZD_TEST_MASK_DIR="$home/masks" ZENDREL_HOME="$home/zendrel" ZENDREL_LOG=debug \
     "$program" --no-demo-forum 2>"$log" &
 pid=$!
 for _ in $(seq 200); do [ -s "$home/masks/dbus-launch" ] && grep -q launched "$log" && break; sleep 0.05; done

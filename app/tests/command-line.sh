@@ -25,7 +25,7 @@ output=$(ZENDREL_HOME=$home "$program" --help 2>/dev/null)
 [[ $output == "usage: zendrel"* ]] || fail "--help: no usage on standard output"
 
 first_log=$home/first.log
-ZENDREL_HOME=$home "$program" 2>"$first_log" &
+ZENDREL_LOG=debug ZENDREL_HOME=$home "$program" 2>"$first_log" &
 first=$!
 for _ in $(seq 200); do grep -q launched "$first_log" && break; sleep 0.05; done
 if grep -q launched "$first_log"; then

@@ -20,7 +20,7 @@ mkdir -p "$home/run" "$home/data" "$home/config" "$home/cache"
 chmod 700 "$home/run"
 env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL HOME="$home" XDG_RUNTIME_DIR="$home/run" \
     XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
-    ZENDREL_FRONTEND=headless ZENDREL_HOME="$home/zendrel" ZD_TEST_RUN="$mark" \
+    ZENDREL_FRONTEND=headless ZENDREL_HOME="$home/zendrel" ZENDREL_LOG=debug ZD_TEST_RUN="$mark" \
     "$program" --no-demo-forum 2>"$home/log" &
 pid=$!
 

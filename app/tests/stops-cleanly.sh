@@ -6,7 +6,7 @@ program=$1
 for signal in INT TERM; do
     log=$(mktemp)
     config=$(mktemp -d)
-    ZENDREL_HOME=$config "$program" 2>"$log" &
+    ZENDREL_LOG=debug ZENDREL_HOME=$config "$program" 2>"$log" &
     pid=$!
     for _ in $(seq 100); do grep -q launched "$log" && break; sleep 0.05; done
     grep -q launched "$log" || { echo "no launch line"; cat "$log"; exit 1; }

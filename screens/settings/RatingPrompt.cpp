@@ -4,6 +4,7 @@
 #include "lattice/navigator/LTBaseNavigator.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -229,12 +230,12 @@ void RatingPrompt::incrementUseCount(UserDefaults& store) {
         tracked = version;
         store.setString(version, CurrentVersionKey);
     }
-    zlog("Rating prompt: counting the uses of version %s", tracked.c_str());
+    zdebug("Rating prompt: counting the uses of version %s", tracked.c_str());
     if (tracked == version) {
         if (store.doubleForKey(FirstUseDateKey) == 0) store.setDouble(env.now(), FirstUseDateKey);
         std::int64_t uses = store.integerForKey(UseCountKey) + 1;
         store.setInteger(uses, UseCountKey);
-        zlog("Rating prompt: %lld uses", static_cast<long long>(uses));
+        zdebug("Rating prompt: %lld uses", static_cast<long long>(uses));
     } else {
         store.setString(version, CurrentVersionKey);
         store.setDouble(env.now(), FirstUseDateKey);
