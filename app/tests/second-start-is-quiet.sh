@@ -30,7 +30,7 @@ start() {
 }
 
 # The forum store's file, and the address a forum has in it.
-store() { grep -rlsa --include='*.db' --include='*.sqlite' "CREATE TABLE forums" "$home/zendrel" | head -n 1; }
+store() { find "$home/zendrel/documents" -name Zendrel.db | head -n 1; }
 address_of() {
     python3 -c 'import sqlite3, sys
 row = sqlite3.connect(sys.argv[1]).execute("SELECT forumURL FROM forums WHERE forumID = ?", (int(sys.argv[2]),)).fetchone()

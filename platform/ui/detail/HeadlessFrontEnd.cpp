@@ -1,3 +1,4 @@
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIGraphics.h"
@@ -39,7 +40,7 @@ int runHeadlessFrontEnd(UIApplication& application, const UIApplicationOptions& 
     }
     runDisplayPass();
     if (!options.screenshotPath.empty() && Renderer::writeScreenPNG(options.screenshotPath))
-        zlog("Headless run: the screen is in %s", options.screenshotPath.c_str());
+        zdebug("Headless run: the screen is in %s", options.screenshotPath.c_str());
     application.terminate();
     return 0;
 }
