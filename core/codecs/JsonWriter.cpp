@@ -300,15 +300,31 @@ bool copyPlainShort(const char* text, size_t length, char* out) {
     return true;
 }
 
+// The reader takes "|B64|" at the start of a string or right after an
+// escape as its Base64 marker. Where the text itself holds it there, its bar
+// is written escaped, so that what is written reads back as the same text.
+constexpr std::string_view kBase64Marker = "|B64|";
+
+bool writtenEscaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// The first place at or after from where the reader would see the marker, or npos.
+size_t markerAt(std::string_view string, size_t from) {
+    for (size_t at = string.find(kBase64Marker, from); at != std::string_view::npos;
+         at = string.find(kBase64Marker, at + 1)) {
+        if (at == 0 || writtenEscaped(static_cast<unsigned char>(string[at - 1]))) return at;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 // Plain runs, well-formed multi-byte sequences included, are copied whole;
 // a byte that starts no well-formed sequence is written as U+FFFD, so the
-// output is valid JSON whatever the string holds. The text goes in pieces,
-// so a long string never needs room for six times its length at once.
+// output is valid JSON whatever the string holds.
 void JsonWriter::appendString(std::string_view string, Output& json) {
+    size_t marker = markerAt(string, 0);
     // Most keys and many values are short plain text.
-    if (string.size() >= 4 && string.size() <= 16) {
+    if (marker == std::string_view::npos && string.size() >= 4 && string.size() <= 16) {
         char* out = json.room(string.size() + 2);
         if (copyPlainShort(string.data(), string.size(), out + 1)) {
             out[0] = '"';
@@ -318,6 +334,19 @@ void JsonWriter::appendString(std::string_view string, Output& json) {
         }
     }
     json.put('"');
+    size_t from = 0;
+    for (; marker != std::string_view::npos; marker = markerAt(string, from)) {
+        appendStringText(string.substr(from, marker - from), json);
+        json.put("\\u007c", 6);
+        from = marker + 1;
+    }
+    appendStringText(string.substr(from), json);
+    json.put('"');
+}
+
+// The text goes in pieces, so a long string never needs room for six times
+// its length at once.
+void JsonWriter::appendStringText(std::string_view string, Output& json) {
     const auto* p = reinterpret_cast<const unsigned char*>(string.data());
     const auto* end = p + string.size();
     while (p < end) {
@@ -387,7 +416,6 @@ void JsonWriter::appendString(std::string_view string, Output& json) {
         }
         json.advance(out);
     }
-    json.put('"');
 }
 
 } // namespace zd

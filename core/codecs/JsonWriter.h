@@ -34,6 +34,7 @@ private:
     bool appendArray(const Array& array, Output& json);
     bool appendDictionary(const Dictionary& dictionary, Output& json);
     void appendString(std::string_view string, Output& json);
+    void appendStringText(std::string_view string, Output& json);
     bool appendNumber(const Value& value, Output& json);
     void indent(Output& json) const;
 

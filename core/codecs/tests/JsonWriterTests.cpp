@@ -132,5 +132,32 @@ TEST(JsonWriter, RoundTripsWhatTheParserReads) {
     EXPECT_EQ(*JSONValue(*json), *value);
 }
 
+// The reader decodes a member's text when "|B64|" opens it or follows an
+// escape; text that only holds those bytes must come back as it was, as a
+// value, a key or a list item, in short and long texts alike.
+TEST(JsonWriter, WritesTextThatLooksBase64MarkedSoItReadsBackTheSame) {
+    const std::string texts[] = {
+        "|B64|aGk=", "|B64|", "|B64|aGk=|B64|aGk=", "\n|B64|aGk=", "a\"|B64|aGk=", "\\|B64|aGk=",
+        "|B64||B64|aGk=", "x|B64|aGk=", "\t|B64|" + std::string(40, 'A'), "|B64|" + std::string(2000, 'A'),
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        Value value(Dictionary{{"title", Value(text)}, {text, Value("aGk=")}, {"list", Value(Array{Value(text)})}});
+        auto json = JSONRepresentation(value);
+        ASSERT_TRUE(json);
+        auto again = JSONValue(*json);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, value);
+        EXPECT_EQ(JSONRepresentation(*again), json);
+    }
+    // What a forum sends escaped arrives as plain text and is written so.
+    auto read = JSONValue(R"({"title":"\u007cB64|aGk="})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ((*read)["title"].string(), "|B64|aGk=");
+    EXPECT_EQ(JSONRepresentation(*read), R"({"title":"\u007cB64|aGk="})");
+    // Bars elsewhere are written as they are.
+    EXPECT_EQ(JSONFragment(Value("x|B64|y")), "\"x|B64|y\"");
+}
+
 } // namespace
 } // namespace zd
