@@ -1,6 +1,5 @@
 #include "lattice/text/LTStyledImageNode.h"
 
-#include "core/codecs/TextCodecs.h"
 #include "lattice/network/LTURLCache.h"
 #include "lattice/text/detail/TextMetrics.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -28,8 +27,24 @@ void LTStyledImageNode::performDefaultAction() {
 }
 
 void LTStyledImageNode::appendOwnHTML(std::string& out) const {
-    // Escaped, so the markup reads back to the same address.
-    out += "<img src=\"" + zd_stringByEscapingForHTML(url_) + "\"/>";
+    // Only what the quoted value cannot hold as it is is escaped, with
+    // references every reader knows, so the markup reads back to the same
+    // address: the reader would keep a named entity such as "&ndash;" as
+    // written, and would make a raw tab or line break a space.
+    out += "<img src=\"";
+    for (char c : url_) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+    out += "\"/>";
 }
 
 } // namespace zd

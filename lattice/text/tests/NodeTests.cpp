@@ -107,6 +107,44 @@ TEST(StyledNode, MarkupWrittenFromTextReadsBackAsTheSameText) {
     }
 }
 
+namespace {
+
+// The addresses of the pictures in the tree, in order.
+void collectImageURLs(const LTStyledNode* node, std::vector<std::string>& out) {
+    for (; node; node = node->nextSibling().get()) {
+        if (auto* image = dynamic_cast<const LTStyledImageNode*>(node)) out.push_back(image->URL());
+        if (auto* element = dynamic_cast<const LTStyledElement*>(node)) collectImageURLs(element->firstChild().get(), out);
+    }
+}
+
+std::vector<std::string> imageURLs(const Ref<LTStyledText>& text) {
+    std::vector<std::string> out;
+    if (text) collectImageURLs(text->rootNode().get(), out);
+    return out;
+}
+
+} // namespace
+
+TEST(StyledNode, MarkupWrittenFromPicturesReadsBackAsTheSameAddresses) {
+    const std::string addresses[] = {
+        "http://p.example/a\u2013b\u2019c\u20ac.png", // dash, apostrophe, euro sign
+        "http://p.example/caf\u00e9 \u00a0\u00a9.png",
+        "http://p.example/a.png?x=1&y=\"2\"&z=<3>&amp;",
+        "http://p.example/tab\tline\nreturn\r.png",
+        "http://p.example/'quoted'&#38;&lt;.png",
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        auto image = make<LTStyledImageNode>(address);
+        Ref<LTStyledText> read = LTStyledText::textFromXHTML(image->outerHTML());
+        EXPECT_EQ(imageURLs(read), std::vector<std::string>{address}) << image->outerHTML();
+        // A picture read from a post, kept and read again.
+        Ref<LTStyledText> text = LTStyledText::textFromXHTML("<zdimg src=\"" + image->outerHTML().substr(10));
+        ASSERT_EQ(imageURLs(text), std::vector<std::string>{address});
+        EXPECT_EQ(imageURLs(LTStyledText::textFromXHTML(text->rootNode()->outerHTML())), imageURLs(text));
+    }
+}
+
 TEST(StyledNode, TheTopLevelChainGrowsAndLaysOutAgain) {
     auto text = make<LTStyledText>();
     text->addText("b");
