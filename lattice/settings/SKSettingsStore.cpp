@@ -1,10 +1,13 @@
 #include "lattice/settings/SKSettingsStore.h"
 
 #include "lattice/settings/detail/PropertyListWriter.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace zd {
@@ -48,8 +51,34 @@ Value SKSettingsStoreUserDefaults::objectForKey(std::string_view key) { return d
 bool SKSettingsStoreUserDefaults::synchronize() { return defaults().synchronize(); }
 
 SKSettingsStoreFile::SKSettingsStoreFile(std::string path) : filePath_(std::move(path)) {
-    if (std::optional<Value> read = PropertyList::readFile(filePath_); read && read->isDictionary())
-        dict_ = read->dictionary();
+    Error error("", 0);
+    std::optional<Data> bytes = FileManager::contentsOfFile(filePath_, &error);
+    if (!bytes) {
+        if (error.code() != ENOENT) setAside("unreadable", error.localizedDescription());
+        return;
+    }
+    std::string reason;
+    std::optional<Value> read =
+        PropertyList::read(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &reason);
+    if (read && read->isDictionary()) {
+        dict_ = std::move(read->dictionary());
+        return;
+    }
+    setAside("damaged", read ? "not a dictionary" : reason);
+}
+
+// The values of a file that cannot be read may still be recovered by hand:
+// it is renamed, not written over by the next synchronize().
+void SKSettingsStoreFile::setAside(const char* label, const std::string& reason) {
+    Error error("", 0);
+    if (std::optional<std::string> aside = FileManager::moveItemAside(filePath_, label, &error)) {
+        zlog("Settings file %s is %s (%s); set aside as %s, starting empty", filePath_.c_str(), label, reason.c_str(),
+             aside->c_str());
+        return;
+    }
+    keepExistingFile_ = true;
+    zlog("Settings file %s is %s (%s) and cannot be set aside: %s; starting empty, changes will not be saved",
+         filePath_.c_str(), label, reason.c_str(), error.localizedDescription().c_str());
 }
 
 void SKSettingsStoreFile::setObject(Value value, std::string_view key) {
@@ -65,6 +94,7 @@ Value SKSettingsStoreFile::objectForKey(std::string_view key) {
 }
 
 bool SKSettingsStoreFile::synchronize() {
+    if (keepExistingFile_) return false;
     return FileManager::writeAtomically(filePath_, detail::propertyListText(Value(dict_)));
 }
 

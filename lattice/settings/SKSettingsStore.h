@@ -71,9 +71,12 @@ private:
     Ref<UserDefaults> defaults_;
 };
 
-// A property-list file read at creation (a missing or unreadable file
-// starts empty) and written whole, through a temporary file, by
-// synchronize(). Not guarded: one thread at a time.
+// A property-list file read at creation and written whole, through a
+// temporary file, by synchronize(). A missing file starts empty; one that
+// cannot be read or is refused is set aside beside it (".damaged-<time>")
+// with a log line and the store starts empty (when it cannot be set aside,
+// it is left alone and changes are not saved). Not guarded: one thread at a
+// time.
 class SKSettingsStoreFile : public SKAbstractSettingsStore {
 public:
     explicit SKSettingsStoreFile(std::string path);
@@ -85,8 +88,11 @@ public:
     const std::string& filePath() const { return filePath_; }
 
 private:
+    void setAside(const char* label, const std::string& reason);
+
     std::string filePath_;
     Dictionary dict_;
+    bool keepExistingFile_ = false; // an unusable file that could not be set aside
 };
 
 } // namespace zd

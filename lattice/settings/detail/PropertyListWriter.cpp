@@ -2,7 +2,9 @@
 
 #include "platform/foundation/Base64.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace zd::detail {
@@ -17,6 +19,24 @@ void escape(std::string& out, std::string_view text) {
         default: out += c;
         }
     }
+}
+
+// The reader takes four-digit years only, so a date outside them is
+// written as the nearest one inside, and a value that is no date as 1970's
+// first second: a value the file cannot hold must not make the whole file
+// unreadable.
+constexpr double kEarliestDate = -62167219200; // 0000-01-01T00:00:00Z
+constexpr double kLatestDate = 253402300799;   // 9999-12-31T23:59:59Z
+
+std::string dateText(double seconds) {
+    if (std::isnan(seconds)) seconds = 0;
+    std::time_t whole = static_cast<std::time_t>(std::floor(std::clamp(seconds, kEarliestDate, kLatestDate)));
+    std::tm utc{};
+    gmtime_r(&whole, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
 }
 
 void write(std::string& out, const Value& value, int depth) {
@@ -37,15 +57,7 @@ void write(std::string& out, const Value& value, int depth) {
         out += "</string>";
         break;
     case Value::Type::Data: out += "<data>" + base64Encode(value.data()) + "</data>"; break;
-    case Value::Type::Date: {
-        std::time_t seconds = static_cast<std::time_t>(std::floor(value.date().seconds));
-        std::tm utc{};
-        gmtime_r(&seconds, &utc);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        out += std::string("<date>") + text + "</date>";
-        break;
-    }
+    case Value::Type::Date: out += "<date>" + dateText(value.date().seconds) + "</date>"; break;
     case Value::Type::Array:
         out += "<array>\n";
         for (const Value& element : value.array()) write(out, element, depth + 1);

@@ -4,11 +4,14 @@
 #include "lattice/settings/SKSettingsReader.h"
 #include "lattice/settings/SKSettingsStore.h"
 #include "lattice/settings/tests/SettingsListFixture.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UITestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 namespace zd::test {
@@ -238,6 +241,81 @@ TEST_F(SettingsReaderTest, StoresKeepValuesAndTheAbstractOneRefusesToGuess) {
     userDefaults->setObject(Value("YES"), "ZD_X");
     EXPECT_EQ(defaults->objectForKey("ZD_X"), Value("YES")) << "written straight through";
     EXPECT_TRUE(userDefaults->synchronize());
+}
+
+// Whatever date a store holds, its file reads back with every value in it;
+// a date past what the file can hold keeps the nearest one it can.
+TEST_F(SettingsReaderTest, AFileStoreReadsBackTheDatesItWrote) {
+    const double year999 = -30641760000; // 0999-01-01T00:00:00Z
+    struct Case {
+        double seconds, readBack;
+    } cases[] = {
+        {0, 0},
+        {1268024767.75, 1268024767},      // 2010-03-08T05:06:07Z, whole seconds kept
+        {year999, year999},
+        {year999 + 86399, year999 + 86399},
+        {-62135596800, -62135596800},     // 0001-01-01
+        {-62167219200, -62167219200},     // 0000-01-01, the earliest a file holds
+        {-62167219201, -62167219200},     // the year -1
+        {-1e300, -62167219200},
+        {253402300799, 253402300799},     // 9999-12-31T23:59:59Z, the latest
+        {253402300800, 253402300799},     // the year 10000
+        {1e300, 253402300799},
+        {std::nan(""), 0},
+    };
+    const std::string path = (bundle.settingsFolder().parent_path() / "dates.plist").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        {
+            auto store = make<SKSettingsStoreFile>(path);
+            store->setObject(Value(Date{c.seconds}), "when");
+            store->setObject(Value("kept"), "text");
+            ASSERT_TRUE(store->synchronize());
+        }
+        auto reread = make<SKSettingsStoreFile>(path);
+        EXPECT_EQ(reread->objectForKey("when"), Value(Date{c.readBack}));
+        EXPECT_EQ(reread->objectForKey("text"), Value("kept"));
+    }
+}
+
+// A file the reader refuses is renamed beside it, whole, before the store
+// saves anew; a missing file is no fault and leaves nothing beside it.
+TEST_F(SettingsReaderTest, AFileStoreSetsAnUnreadableFileAside) {
+    const std::filesystem::path folder = bundle.settingsFolder().parent_path() / "kept";
+    std::filesystem::create_directories(folder);
+    auto asideFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename() != "store.plist") names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const std::string path = (folder / "store.plist").string();
+    {
+        auto fresh = make<SKSettingsStoreFile>(path);
+        EXPECT_EQ(fresh->objectForKey("text"), Value());
+        EXPECT_TRUE(asideFiles().empty());
+    }
+    const std::string refused[] = {
+        "<plist version=\"1.0\"><dict><key>text</key><string>lost?</string>"
+        "<key>when</key><date>999-01-01T00:00:00Z</date></dict></plist>",
+        "<plist version=\"1.0\"><array><string>not a dictionary</string></array></plist>",
+    };
+    for (const std::string& text : refused) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(FileManager::writeAtomically(path, text));
+        auto store = make<SKSettingsStoreFile>(path);
+        EXPECT_EQ(store->objectForKey("text"), Value());
+        std::vector<std::string> aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(aside[0].starts_with("store.plist.damaged-")) << aside[0];
+        store->setObject(Value("new"), "text");
+        EXPECT_TRUE(store->synchronize());
+        std::optional<Data> kept = FileManager::contentsOfFile((folder / aside[0]).string());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(std::string(kept->begin(), kept->end()), text);
+        EXPECT_EQ(make<SKSettingsStoreFile>(path)->objectForKey("text"), Value("new"));
+        std::filesystem::remove(folder / aside[0]);
+    }
 }
 
 } // namespace
