@@ -60,9 +60,15 @@ void CHAxisSet::encodeWithCoder(NSCoder& coder) const {
 
 void CHAxisSet::decodeProperties(NSCoder& coder) {
     CHLayer::decodeProperties(coder);
-    axes_ = detail::decodeList<CHAxis>(coder, "CHAxisSet.axes");
+    axes_ = detail::decodeHeldLayers<CHAxis>(coder, *this, "CHAxisSet.axes");
     Ref<CHLineStyle> style = coder.decodeObjectOfClass<CHLineStyle>("CHAxisSet.borderLineStyle");
     borderLineStyle_ = style ? style->copy() : nullptr;
+    // The plot area that holds this set may have been read first, while the
+    // set's axes were still unknown: they are linked to it as setting them
+    // would, so that the axes come out the same whichever was read first.
+    if (CALayer* super = superlayer())
+        if (Ref<CHPlotArea> area = cast<CHPlotArea>(super->self<CALayer>()); area && area->axisSet().get() == this)
+            for (const Ref<CHAxis>& axis : axes_) axis->setPlotArea(area);
 }
 
 // --- XY --------------------------------------------------------------------------------

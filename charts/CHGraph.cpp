@@ -358,8 +358,8 @@ void CHGraph::encodeWithCoder(NSCoder& coder) const {
 
 void CHGraph::decodeProperties(NSCoder& coder) {
     CHBorderedLayer::decodeProperties(coder);
-    plotAreaFrame_ = coder.decodeObjectOfClass<CHPlotAreaFrame>("CHGraph.plotAreaFrame");
-    plots_ = detail::decodeList<CHPlot>(coder, "CHGraph.plots");
+    plotAreaFrame_ = detail::decodeHeldLayer<CHPlotAreaFrame>(coder, *this, "CHGraph.plotAreaFrame");
+    plots_ = detail::decodeHeldLayers<CHPlot>(coder, *this, "CHGraph.plots");
     plotSpaces_ = detail::decodeList<CHPlotSpace>(coder, "CHGraph.plotSpaces");
     plotSpaceObservations_.clear();
     for (const Ref<CHPlotSpace>& space : plotSpaces_) observe(space);

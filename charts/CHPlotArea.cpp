@@ -260,12 +260,12 @@ void CHPlotArea::encodeWithCoder(NSCoder& coder) const {
 void CHPlotArea::decodeProperties(NSCoder& coder) {
     CHAnnotationHostLayer::decodeProperties(coder);
     // The fields are set directly; updateLayerOrder then stacks them.
-    minorGridLineGroup_ = coder.decodeObjectOfClass<CHGridLineGroup>("CHPlotArea.minorGridLineGroup");
-    majorGridLineGroup_ = coder.decodeObjectOfClass<CHGridLineGroup>("CHPlotArea.majorGridLineGroup");
-    axisSet_ = coder.decodeObjectOfClass<CHAxisSet>("CHPlotArea.axisSet");
-    plotGroup_ = coder.decodeObjectOfClass<CHPlotGroup>("CHPlotArea.plotGroup");
-    axisLabelGroup_ = coder.decodeObjectOfClass<CHAxisLabelGroup>("CHPlotArea.axisLabelGroup");
-    axisTitleGroup_ = coder.decodeObjectOfClass<CHAxisLabelGroup>("CHPlotArea.axisTitleGroup");
+    minorGridLineGroup_ = detail::decodeHeldLayer<CHGridLineGroup>(coder, *this, "CHPlotArea.minorGridLineGroup");
+    majorGridLineGroup_ = detail::decodeHeldLayer<CHGridLineGroup>(coder, *this, "CHPlotArea.majorGridLineGroup");
+    axisSet_ = detail::decodeHeldLayer<CHAxisSet>(coder, *this, "CHPlotArea.axisSet");
+    plotGroup_ = detail::decodeHeldLayer<CHPlotGroup>(coder, *this, "CHPlotArea.plotGroup");
+    axisLabelGroup_ = detail::decodeHeldLayer<CHAxisLabelGroup>(coder, *this, "CHPlotArea.axisLabelGroup");
+    axisTitleGroup_ = detail::decodeHeldLayer<CHAxisLabelGroup>(coder, *this, "CHPlotArea.axisTitleGroup");
     Ref<CHFill> fill = coder.decodeObjectOfClass<CHFill>("CHPlotArea.fill");
     fill_ = fill ? fill->copy() : nullptr;
     topDownLayerOrder_.clear();

@@ -45,7 +45,7 @@ void CHPlotAreaFrame::encodeWithCoder(NSCoder& coder) const {
 
 void CHPlotAreaFrame::decodeProperties(NSCoder& coder) {
     CHBorderedLayer::decodeProperties(coder);
-    setPlotArea(coder.decodeObjectOfClass<CHPlotArea>("CHPlotAreaFrame.plotArea"));
+    setPlotArea(detail::decodeHeldLayer<CHPlotArea>(coder, *this, "CHPlotAreaFrame.plotArea"));
 }
 
 } // namespace zd

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zd {
 namespace {
 
@@ -143,6 +145,79 @@ TEST(LayerArchiving, AnObjectOfTheWrongClassLeavesSharedObjectsWhereTheyAre) {
         EXPECT_EQ(copy->plotAreaFrame()->plotArea()->superlayer(), copy->plotAreaFrame().get()) << "pass " << pass;
         archive = NSKeyedArchiver::archivedValueWithRootObject(copy);
     }
+}
+
+// Keeps a weak link to every object of a class an archive makes, for as
+// long as it lives.
+class WatchedClass {
+public:
+    explicit WatchedClass(std::string name) : name_(std::move(name)), factory_(NSCoder::factoryForClass(name_)) {
+        sample_ = NSCoder::sampleOfClass(name_);
+        NSCoder::registerClass(name_, [this](NSCoder& coder) {
+            Ref<Object> made = factory_(coder);
+            made_.push_back(made);
+            return made;
+        }, [sample = sample_] { return sample; });
+    }
+    ~WatchedClass() { NSCoder::registerClass(name_, factory_, [sample = sample_] { return sample; }); }
+    size_t alive() const {
+        return size_t(std::count_if(made_.begin(), made_.end(), [](const Weak<Object>& made) { return !made.expired(); }));
+    }
+
+private:
+    std::string name_;
+    NSCoder::Factory factory_;
+    Ref<Object> sample_;
+    std::vector<Weak<Object>> made_;
+};
+
+// A graph whose plot area frame lists the graph among its own sublayers
+// cannot be: it is refused, and what was read of it is let go.
+TEST(LayerArchiving, AGraphInsideItsOwnFrameIsRefusedAndLetGo) {
+    auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 200, 200));
+    Value archive = NSKeyedArchiver::archivedValueWithRootObject(graph);
+    Array& objects = archive["$objects"].array();
+    const int64_t root = archive["$top"]["root"]["$ref"].integerValue();
+    const size_t frame = recordOf(archive, "CHPlotAreaFrame");
+    objects[size_t(root)]["keys"].dictionary().set("CALayer.sublayers", Dictionary{{"$refs", Array{}}});
+    objects[frame]["keys"].dictionary().set("CALayer.sublayers",
+                                            Dictionary{{"$refs", Array{Dictionary{{"$ref", root}}}}});
+    WatchedClass graphs("CHXYGraph"), frames("CHPlotAreaFrame");
+    std::string error;
+    EXPECT_FALSE(NSKeyedUnarchiver::unarchiveObjectWithValue(archive, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(graphs.alive(), 0u);
+    EXPECT_EQ(frames.alive(), 0u);
+}
+
+// Whether the plot area or its axis set is read first, every axis of the
+// set comes out linked to the plot area, and reads back so.
+TEST(LayerArchiving, AxesLinkToTheirPlotAreaWhicheverIsReadFirst) {
+    auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 200, 200));
+    Value archive = NSKeyedArchiver::archivedValueWithRootObject(graph);
+    Array& objects = archive["$objects"].array();
+    // The graph lists the axis set first among its sublayers, so the set is
+    // read before the plot area; its second axis does not name the plot area.
+    const size_t root = size_t(archive["$top"]["root"]["$ref"].integerValue());
+    Array& sublayers = objects[root]["keys"]["CALayer.sublayers"]["$refs"].array();
+    sublayers.insert(sublayers.begin(), Dictionary{{"$ref", int64_t(recordOf(archive, "CHXYAxisSet"))}});
+    size_t axes = 0;
+    for (Value& object : objects)
+        if (object["$class"].string() == "CHXYAxis" && ++axes == 2) object["keys"].dictionary().erase("CHAxis.plotArea");
+    ASSERT_EQ(axes, 2u);
+
+    std::string error;
+    auto copy = cast<CHXYGraph>(NSKeyedUnarchiver::unarchiveObjectWithValue(archive, &error));
+    ASSERT_TRUE(copy) << error;
+    ASSERT_TRUE(copy->plotAreaFrame() && copy->plotAreaFrame()->plotArea() && copy->axisSet());
+    ASSERT_EQ(copy->axisSet()->axes().size(), 2u);
+    for (const Ref<CHAxis>& axis : copy->axisSet()->axes())
+        EXPECT_EQ(axis->plotArea(), copy->plotAreaFrame()->plotArea());
+
+    const Value first = NSKeyedArchiver::archivedValueWithRootObject(copy);
+    Ref<Object> again = NSKeyedUnarchiver::unarchiveObjectWithValue(first, &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(NSKeyedArchiver::archivedValueWithRootObject(again), first);
 }
 
 TEST(LayerArchiving, TextLayersKeepTheirSizeAndBackLinksNeedTheirTarget) {
