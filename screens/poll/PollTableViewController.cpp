@@ -5,6 +5,7 @@
 #include "charts/CHTheme.h"
 #include "charts/CHXYGraph.h"
 #include "core/addon/AddonReply.h"
+#include "core/addon/ReportAlertView.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
 #include "lattice/views/LTActivityLabel.h"
@@ -20,6 +21,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace zd {
 
@@ -58,6 +62,26 @@ std::string votesText(const Value& votes, const Value& percent) {
         }
     }
     return text;
+}
+
+// An option's vote count, a number or decimal text, read within what a
+// count can hold: integerValue() reads a value past the bounds (1e300) as
+// the bound, so only a value that is the bound exactly is taken as it.
+std::optional<std::int64_t> voteCount(const Value& votes) {
+    std::int64_t count = votes.integerValue();
+    if (count != INT64_MAX && count != INT64_MIN) return count;
+    if (votes.isInteger() || votes.stringValue() == std::to_string(count)) return count;
+    return std::nullopt;
+}
+
+// The options' votes added up; none when a count, or the sum, cannot be held.
+std::optional<std::int64_t> voteSum(const Array& options) {
+    std::int64_t sum = 0;
+    for (const Value& option : options) {
+        std::optional<std::int64_t> count = voteCount(option["votes"]);
+        if (!count || __builtin_add_overflow(sum, *count, &sum)) return std::nullopt;
+    }
+    return sum;
 }
 
 } // namespace
@@ -127,6 +151,11 @@ void PollTableViewController::addonReplySucceeded(ZDFormDataRequest& request, co
     switch (request.mode()) {
     case VotePoll: initialLoad(); break;
     case FetchPoll:
+        // Votes no count can hold make the reply as unreadable as text that is no JSON.
+        if (!voteSum(reply.data()["options"].array())) {
+            make<ReportAlertView>(request)->show();
+            break;
+        }
         takePoll(reply.data());
         updateTableWithData();
         break;
@@ -152,13 +181,9 @@ void PollTableViewController::updateTableWithData() {
 
     bool charted = false;
     if (!results_.empty()) {
-        Array votes;
-        std::int64_t sum = 0;
-        for (const Value& option : results_) {
-            votes.push_back(option["votes"]);
-            sum += option["votes"].integerValue();
-        }
-        if (sum > 0) {
+        if (voteSum(results_).value_or(0) > 0) {
+            Array votes;
+            for (const Value& option : results_) votes.push_back(option["votes"]);
             dataForChart_ = std::move(votes);
             buildChart();
             head.push_back(PollTableItem::itemWithGraph(pieChart_));

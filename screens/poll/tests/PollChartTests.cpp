@@ -11,6 +11,7 @@
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "screens/poll/PollTableItem.h"
 
 #include <cmath>
@@ -174,6 +175,54 @@ TEST_F(PollChartPadTest, APieOfOneOneAndTwoAsDrawnOnATablet) {
     auto screen = openPoll(seed::SmallPollThreadID);
     ASSERT_TRUE(screen);
     checkDrawnChart(*driver, *screen, "poll-tablet");
+}
+
+// Votes that no count can hold, alone or added up, make the reply one the
+// screen cannot read: the Parse Error report, and no table built from it.
+TEST_F(PollChartTest, VotesPastWhatACountHoldsAreAnUnreadableReply) {
+    struct Case {
+        std::vector<std::string> votes; // as the reply's JSON spells them
+        bool readable;
+        bool charted;
+    } cases[] = {
+        {{"9223372036854775807", "1"}, false, false},
+        {{"1e300", "1"}, false, false},
+        {{"1e300", "0"}, false, false},
+        {{"\"99999999999999999999\"", "0"}, false, false},
+        {{"-9223372036854775808", "-1"}, false, false},
+        {{"9223372036854775807", "0"}, true, true},
+        {{"\"9223372036854775807\"", "0"}, true, true},
+        {{"9223372036854775807", "-9223372036854775807"}, true, false},
+        {{"-1", "1"}, true, false},
+    };
+    std::vector<std::string> votes;
+    test::TestHTTPServer addon;
+    addon.route("/zendrel/request.php", [&votes](const test::RecordedRequest&) {
+        std::string options;
+        for (const std::string& count : votes)
+            options += (options.empty() ? "" : ",") + std::string(R"({"title":"Option","percent":"50","votes":)") + count + "}";
+        return test::Reply::text(R"({"success":true,"data":{"title":"Summer meet-up?","total":2,"options":[)" + options + "]}}",
+                                 "application/json");
+    });
+    data().cacheForumInfo(99, "Counting Forum", addon.url(""), "", Value());
+    data().setCurrentForumID(99);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.votes));
+        votes = c.votes;
+        auto screen = openPoll(seed::SmallPollThreadID);
+        ASSERT_TRUE(screen);
+        if (c.readable) {
+            EXPECT_EQ(alerts(), "");
+            EXPECT_EQ(options(*screen).size(), 2u);
+        } else {
+            EXPECT_EQ(alerts().rfind("Parse Error: ", 0), 0u);
+            EXPECT_TRUE(section(*screen, 0).empty()) << "nothing is built from the reply";
+        }
+        EXPECT_EQ(bool(screen->pieChart()), c.charted);
+        dismissAlerts();
+        navigator->removeAllViewControllers();
+        open("zd://home");
+    }
 }
 
 } // namespace
