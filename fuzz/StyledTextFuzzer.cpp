@@ -1,8 +1,10 @@
 // Any bytes as a post body, read as the thread screen reads it and laid out
 // on a phone's width. A table item keeps a text as the markup of its nodes
-// and reads it back from that: read again, it holds the same text.
+// and reads it back from that: read again, it holds the same text and the
+// same pictures, at the same addresses.
 #include "lattice/style/LTStyleSheet.h"
 #include "lattice/text/LTStyledElement.h"
+#include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledNode.h"
 #include "lattice/text/LTStyledText.h"
 #include "platform/graphics/UIFont.h"
@@ -14,20 +16,28 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-// The text of every text node, in order, with a mark where a node ends.
-void collectText(const zd::LTStyledNode* node, std::string& out) {
+// The text of every text node and the address of every picture, each in order.
+struct Contents {
+    std::string text;
+    std::vector<std::string> images;
+    bool operator==(const Contents&) const = default;
+};
+
+void collect(const zd::LTStyledNode* node, Contents& out) {
     for (; node; node = node->nextSibling().get()) {
-        if (auto* text = dynamic_cast<const zd::LTStyledTextNode*>(node)) out += text->text();
-        if (auto* element = dynamic_cast<const zd::LTStyledElement*>(node)) collectText(element->firstChild().get(), out);
+        if (auto* text = dynamic_cast<const zd::LTStyledTextNode*>(node)) out.text += text->text();
+        if (auto* image = dynamic_cast<const zd::LTStyledImageNode*>(node)) out.images.push_back(image->URL());
+        if (auto* element = dynamic_cast<const zd::LTStyledElement*>(node)) collect(element->firstChild().get(), out);
     }
 }
 
-std::string textOf(const zd::Ref<zd::LTStyledText>& text) {
-    std::string out;
-    if (text) collectText(text->rootNode().get(), out);
+Contents contentsOf(const zd::Ref<zd::LTStyledText>& text) {
+    Contents out;
+    if (text) collect(text->rootNode().get(), out);
     return out;
 }
 
@@ -51,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
     // Kept as the markup of its nodes and read back, the text reads the same.
     const std::string kept = text->rootNode() ? text->rootNode()->outerHTML() : std::string();
-    if (textOf(zd::LTStyledText::textFromXHTML(kept)) != textOf(text)) std::abort();
+    if (!(contentsOf(zd::LTStyledText::textFromXHTML(kept)) == contentsOf(text))) std::abort();
     return 0;
 }
