@@ -6,6 +6,7 @@
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPopoverController.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/detail/Drawing.h"
 #include "platform/ui/detail/PanelButton.h"
@@ -22,6 +23,16 @@ constexpr CGFloat kPadding = 20;
 constexpr CGFloat kButtonHeight = 46;
 constexpr CGFloat kButtonGap = 8;
 constexpr CGFloat kPopoverWidth = 320;
+// What a sheet taller than the screen leaves of it above itself, so the
+// dimmed screen still shows that the sheet lies over it.
+constexpr CGFloat kTopMargin = 20;
+
+// The scrolling part of a long sheet: a finger that drags on a choice
+// scrolls the choices rather than press the one it landed on.
+class SheetList : public UIScrollView {
+public:
+    bool touchesShouldCancelInContentView(const Ref<UIView>&) override { return true; }
+};
 
 std::vector<Ref<UIActionSheet>>& shownSheets() {
     static std::vector<Ref<UIActionSheet>> sheets;
@@ -110,7 +121,7 @@ void UIActionSheet::presentInPopover(CGRect rect, const Ref<UIView>& view, const
     visible_ = true;
     shownSheets().push_back(keep);
     makeContent(false);
-    CGFloat height = layoutContent(kPopoverWidth, false);
+    CGFloat height = layoutContent(kPopoverWidth, false, 0);
     setFrame(CGRectMake(0, 0, kPopoverWidth, height));
     auto holder = make<UIViewController>();
     holder->setView(keep);
@@ -134,7 +145,8 @@ void UIActionSheet::present(bool animated) {
     Weak<UIActionSheet> weak = keep;
     window_->content()->addSubview(keep);
     CGRect area = window_->content()->bounds();
-    CGFloat height = layoutContent(area.size.width, false);
+    // A sheet with more buttons than fit scrolls them above its cancel button.
+    CGFloat height = std::min(layoutContent(area.size.width, false, 0), std::max(area.size.height - kTopMargin, CGFloat(0)));
     setFrame(CGRectMake(0, area.size.height - height, area.size.width, height));
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     if (auto delegate = delegate_.lock()) delegate->willPresentActionSheet(*this);
@@ -148,10 +160,18 @@ void UIActionSheet::makeContent(bool withCancel) {
     Ref<UIActionSheet> keep = self<UIActionSheet>();
     // Views the sheet's owner added (a picker, its own buttons) stay, above
     // the sheet's own title and buttons.
-    if (titleLabel_) titleLabel_->removeFromSuperview();
+    if (list_) list_->removeFromSuperview();
     for (const Ref<UIView>& view : buttonViews_)
         if (view) view->removeFromSuperview();
     buttonViews_.clear();
+    // The title and the choices scroll together when the sheet is taller
+    // than the screen; the cancel button stays below them, always in reach.
+    list_ = make<SheetList>();
+    list_->setBackgroundColor(UIColor::clearColor());
+    list_->setOpaque(false);
+    list_->setShowsHorizontalScrollIndicator(false);
+    list_->setBounces(false);
+    insertSubviewAtIndex(list_, 0);
     titleLabel_ = make<UILabel>();
     titleLabel_->setText(title_);
     titleLabel_->setFont(UIFont::systemFontOfSize(13));
@@ -161,7 +181,7 @@ void UIActionSheet::makeContent(bool withCancel) {
     titleLabel_->setTextAlignment(UITextAlignment::Center);
     titleLabel_->setNumberOfLines(0);
     titleLabel_->setLineBreakMode(UILineBreakMode::WordWrap);
-    insertSubviewAtIndex(titleLabel_, 0);
+    list_->addSubview(titleLabel_);
     size_t ownIndex = 1;
     Weak<UIActionSheet> weak = keep;
     for (long i = 0; i < long(buttons_.size()); ++i) {
@@ -177,13 +197,15 @@ void UIActionSheet::makeContent(bool withCancel) {
             if (auto sheet = weak.lock()) sheet->clickButtonAtIndex(index);
         });
         buttonViews_.push_back(button);
-        insertSubviewAtIndex(button, ownIndex++);
+        if (i == cancelIndex_) insertSubviewAtIndex(button, ownIndex++);
+        else list_->addSubview(button);
     }
     setNeedsLayout();
 }
 
-CGFloat UIActionSheet::layoutContent(CGFloat width, bool apply) {
+CGFloat UIActionSheet::layoutContent(CGFloat width, bool apply, CGFloat height) {
     CGFloat inner = width - 2 * kPadding;
+    // The title and the choices, in the list's own coordinates.
     CGFloat y = 14;
     if (titleLabel_ && !title_.empty()) {
         CGFloat h = titleLabel_->sizeThatFits(CGSizeMake(inner, 0)).height;
@@ -195,15 +217,27 @@ CGFloat UIActionSheet::layoutContent(CGFloat width, bool apply) {
         if (apply) buttonViews_[i]->setFrame(CGRectMake(kPadding, y, inner, kButtonHeight));
         y += kButtonHeight + kButtonGap;
     }
-    if (cancelIndex_ >= 0 && cancelIndex_ < long(buttonViews_.size()) && buttonViews_[size_t(cancelIndex_)]) {
-        y += kButtonGap;
-        if (apply) buttonViews_[size_t(cancelIndex_)]->setFrame(CGRectMake(kPadding, y, inner, kButtonHeight));
-        y += kButtonHeight + kButtonGap;
+    const CGFloat listHeight = y;
+    // The cancel button and the sheet's foot below the list.
+    const bool hasCancel =
+        cancelIndex_ >= 0 && cancelIndex_ < long(buttonViews_.size()) && buttonViews_[size_t(cancelIndex_)];
+    const CGFloat foot = (hasCancel ? kButtonGap + kButtonHeight + kButtonGap : 0) + 12;
+    const CGFloat natural = listHeight + foot;
+    if (apply) {
+        // Shorter than its content, the sheet scrolls the list and keeps
+        // the foot in place.
+        const CGFloat shown = natural > height ? std::max(height - foot, CGFloat(0)) : listHeight;
+        if (list_) {
+            list_->setFrame(CGRectMake(0, 0, width, shown));
+            list_->setContentSize(CGSizeMake(width, listHeight));
+        }
+        if (hasCancel)
+            buttonViews_[size_t(cancelIndex_)]->setFrame(CGRectMake(kPadding, shown + kButtonGap, inner, kButtonHeight));
     }
-    return y + 12;
+    return natural;
 }
 
-void UIActionSheet::layoutSubviews() { layoutContent(bounds().size.width, true); }
+void UIActionSheet::layoutSubviews() { layoutContent(bounds().size.width, true, bounds().size.height); }
 
 void UIActionSheet::clickButtonAtIndex(long index) {
     if (!visible_ || dismissing_) return;

@@ -7,7 +7,8 @@
 // tapping a button tells the delegate its index and dismisses the sheet. On
 // a tablet a sheet shown from a bar button item or a rectangle sits in a
 // popover instead, without its cancel button: a tap outside dismisses it
-// with the cancel index.
+// with the cancel index. A sheet taller than the screen scrolls its title
+// and choices; the cancel button stays below them.
 // The sheet keeps itself alive while it is shown.
 #pragma once
 
@@ -22,6 +23,7 @@ class UIActionSheet;
 class UIBarButtonItem;
 class UILabel;
 class UIPopoverController;
+class UIScrollView;
 class UITabBar;
 class UIToolbar;
 
@@ -96,7 +98,9 @@ private:
     void makeContent(bool withCancel);
     // The sheet is gone: the list of shown sheets and the delegate hear of it.
     void finishDismissal(long index);
-    CGFloat layoutContent(CGFloat width, bool apply);
+    // The height the content needs; with apply, places it in a sheet that
+    // is height high.
+    CGFloat layoutContent(CGFloat width, bool apply, CGFloat height);
 
     std::string title_;
     Weak<UIActionSheetDelegate> delegate_;
@@ -106,6 +110,7 @@ private:
     UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;
     bool visible_ = false;
     bool dismissing_ = false;
+    Ref<UIScrollView> list_;
     Ref<UILabel> titleLabel_;
     std::vector<Ref<UIView>> buttonViews_;
     Ref<detail::PopupWindow> window_;

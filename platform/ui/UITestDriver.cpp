@@ -6,6 +6,7 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIGeometry.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Animator.h"
@@ -374,9 +375,22 @@ bool UITestDriver::pressSheetButton(const std::string& title) {
     auto sheets = UIActionSheet::visibleActionSheets();
     for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
         if ((*it)->indexOfButtonWithTitle(title) < 0) continue;
-        for (const Ref<UIView>& subview : (*it)->subviews())
-            if (subview->isAccessibilityElement() && subview->accessibilityLabel() == title && tap(subview)) return true;
-        return false;
+        // A long sheet scrolls its choices: a person scrolls to one before
+        // tapping it.
+        std::function<Ref<UIView>(const Ref<UIView>&)> find = [&](const Ref<UIView>& view) -> Ref<UIView> {
+            for (const Ref<UIView>& subview : view->subviews()) {
+                if (subview->isAccessibilityElement() && subview->accessibilityLabel() == title) return subview;
+                if (Ref<UIView> found = find(subview)) return found;
+            }
+            return nullptr;
+        };
+        Ref<UIView> button = find(*it);
+        if (!button) return false;
+        if (auto* list = dynamic_cast<UIScrollView*>(button->superviewPointer())) {
+            list->scrollRectToVisible(button->frame(), false);
+            runUntilIdle();
+        }
+        return tap(button);
     }
     return false;
 }

@@ -90,6 +90,55 @@ TEST_F(AlertTest, TheAlertCoversTheScreenWhileItIsUp) {
     EXPECT_EQ(listener->events.back(), "didDismiss 0 0");
 }
 
+TEST_F(AlertTest, ASheetTallerThanTheScreenScrollsItsChoicesAndKeepsCancelInReach) {
+    std::vector<std::string> choices;
+    for (int i = 1; i <= 12; ++i) choices.push_back("Choice " + std::to_string(i));
+    auto sheet = make<UIActionSheet>("Moderation", listener, "Cancel", "Delete", choices);
+    sheet->setTag(9);
+    sheet->showInView(app->window);
+    driver.runUntilIdle();
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    auto contains = [](CGRect outer, CGRect inner) {
+        return CGRectGetMinX(inner) >= CGRectGetMinX(outer) && CGRectGetMinY(inner) >= CGRectGetMinY(outer) &&
+               CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
+    };
+    // Wholly on the screen, and not clipped away by what holds it.
+    auto onScreen = [&](const Ref<UIView>& view) {
+        const CGRect frame = view->convertRectToView(view->bounds(), nullptr);
+        if (!contains(screen, frame)) return false;
+        for (UIView* holder = view->superviewPointer(); holder; holder = holder->superviewPointer())
+            if (holder->clipsToBounds() && !contains(holder->convertRectToView(holder->bounds(), nullptr), frame))
+                return false;
+        return true;
+    };
+    // The title and the first choice are reachable without scrolling.
+    Ref<UIView> title = driver.findView("Moderation");
+    Ref<UIView> first = driver.findView("Delete");
+    ASSERT_TRUE(title && first);
+    EXPECT_TRUE(onScreen(title));
+    EXPECT_TRUE(onScreen(first));
+    Ref<UIView> cancel = driver.findView("Cancel");
+    ASSERT_TRUE(cancel);
+    EXPECT_TRUE(onScreen(cancel));
+    driver.savePNG(::testing::TempDir() + "/long-sheet.png");
+
+    // A finger drags the choices up to the last one, and the cancel button
+    // stays where it was.
+    const CGRect cancelBefore = cancel->convertRectToView(cancel->bounds(), nullptr);
+    Ref<UIView> last = driver.findView("Choice 12");
+    ASSERT_TRUE(last);
+    listener->events.clear();
+    for (int i = 0; i < 10 && !onScreen(last); ++i) {
+        driver.drag(CGPointMake(160, 300), CGPointMake(160, 100));
+        driver.runUntilIdle();
+    }
+    ASSERT_TRUE(onScreen(last));
+    EXPECT_TRUE(CGRectEqualToRect(cancel->convertRectToView(cancel->bounds(), nullptr), cancelBefore));
+    ASSERT_TRUE(driver.tap(last));
+    driver.runUntilIdle();
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"sheetClicked 9 12", "sheetDidDismiss 9 12"}));
+}
+
 TEST_F(AlertTest, ActionSheetButtonsAreNumberedDestructiveFirstAndCancelLast) {
     auto sheet = make<UIActionSheet>("Thread", listener, "Cancel", "Delete",
                                      std::vector<std::string>{"Reply", "Quote"});
