@@ -153,6 +153,14 @@ const Ref<UITextField>& TextAlertView::inputTextField() {
     if (!inputTextField_) {
         inputTextField_ = make<UITextField>();
         inputTextField_->setBorderStyle(UITextBorderStyleRoundedRect);
+        // Return in the field answers the alert as its default button would.
+        inputTextField_->addTarget(UIAction([](Object* sender) {
+                                       auto* field = dynamic_cast<UIView*>(sender);
+                                       for (UIView* view = field ? field->superviewPointer() : nullptr; view;
+                                            view = view->superviewPointer())
+                                           if (auto* alert = dynamic_cast<TextAlertView*>(view)) return alert->pressDefaultButton();
+                                   }),
+                                   UIControlEventEditingDidEndOnExit);
     }
     return inputTextField_;
 }
@@ -203,6 +211,11 @@ void TextAlertView::onButtonPress(UIButton* button) {
     if (index == cancelButtonIndex_)
         if (auto delegate = delegate_.lock()) delegate->alertViewCancel(*this);
     dismissWithClickedButtonIndex(index, true);
+}
+
+void TextAlertView::pressDefaultButton() {
+    const long index = firstOtherButtonIndex_ >= 0 ? firstOtherButtonIndex_ : cancelButtonIndex_;
+    if (index >= 0 && index < numberOfButtons()) onButtonPress(buttons_[static_cast<size_t>(index)].get());
 }
 
 // --- Geometry --------------------------------------------------------------------------------------
@@ -373,6 +386,10 @@ void TextAlertView::show() {
     if (style_ == StyleInput) {
         layoutIfNeeded();
         inputTextField()->becomeFirstResponder();
+        // Keys already up for a field under the alert type into this one
+        // now, without showing again: the alert moves above them at once.
+        if (UIApplication* app = UIApplication::sharedApplicationPointer(); app && app->isKeyboardVisible())
+            makeRoomForKeyboard(app->keyboardFrame());
     }
 }
 
@@ -448,10 +465,13 @@ void TextAlertView::releaseWindow(long buttonIndex) {
 // --- Keyboard --------------------------------------------------------------------------------------
 
 void TextAlertView::onKeyboardWillShow(const Notification& notification) {
+    makeRoomForKeyboard(CGRectFromString(notification.userInfo[UIKeyboardFrameEndUserInfoKey].string()));
+}
+
+void TextAlertView::makeRoomForKeyboard(CGRect keyboardOnScreen) {
     UIView* super = superviewPointer();
     if (!super) return;
-    const CGRect keyboard =
-        super->convertRectFromView(CGRectFromString(notification.userInfo[UIKeyboardFrameEndUserInfoKey].string()), nullptr);
+    const CGRect keyboard = super->convertRectFromView(keyboardOnScreen, nullptr);
     if (!CGRectIntersectsRect(keyboard, frame())) return;
     const CGFloat keyboardTop = keyboard.origin.y;
     if (bounds().size.height > keyboardTop - kScreenInset) {

@@ -67,6 +67,9 @@ public:
     std::optional<std::string> buttonTitleAtIndex(long index) const;
 
     void show();
+    // Presses the first button other than cancel, else the cancel button,
+    // as Return in the input field does.
+    void pressDefaultButton();
     // As if the button had been pressed, without telling of the press.
     void dismissWithClickedButtonIndex(long index, bool animated);
 
@@ -124,6 +127,7 @@ private:
     CGFloat firstButtonHeight() const;
     void onButtonPress(UIButton* button);
     void onKeyboardWillShow(const Notification& notification);
+    void makeRoomForKeyboard(CGRect keyboardOnScreen);
     void onKeyboardWillHide(const Notification& notification);
     void releaseWindow(long buttonIndex);
     // The lazily made parts, reachable from const sizing.

@@ -227,6 +227,17 @@ void prefillText() {
     UIGraphicsPopContext();
 }
 
+// Return with no field to take it answers the top alert.
+void pressTopAlertDefault() {
+    auto alerts = UIAlertView::visibleAlertViews();
+    if (alerts.empty()) return;
+    const Ref<UIAlertView>& alert = alerts.back();
+    long index = alert->firstOtherButtonIndex();
+    if (index < 0) index = alert->cancelButtonIndex();
+    if (index < 0 && alert->numberOfButtons() == 1) index = 0;
+    if (index >= 0) alert->clickButtonAtIndex(index);
+}
+
 } // namespace
 
 void UIApplication::launch(const Value& options) {
@@ -445,7 +456,11 @@ void UIApplication::handleText(const std::string& text) {
         // Each character goes to whoever is first responder at that moment:
         // a return may move focus to the next field.
         auto* input = dynamic_cast<UIKeyInput*>(window->firstResponder().get());
-        if (!input) return;
+        if (!input) {
+            // An alert has no field: Return answers it.
+            if (character == "\n") pressTopAlertDefault();
+            return;
+        }
         // The return key is off while a field that asks so is empty.
         if (character == "\n" && input->enablesReturnKeyAutomatically() && !input->hasText()) continue;
         input->insertText(character);
@@ -566,7 +581,7 @@ CGRect UIApplication::keyboardFrame() const {
 
 bool UIApplication::coveredByKeys(const Ref<UIWindow>& window, CGPoint screenPoint) const {
     if (!CGRectContainsPoint(keyboardKeysFrame(), screenPoint)) return false;
-    return !window || window->windowLevel() < UIWindowLevelAlert;
+    return !window || window->windowLevel() < UIWindowLevelAlert || window == detail::windowTypedInto(*this);
 }
 
 CGRect UIApplication::keyboardKeysFrame() const {

@@ -152,7 +152,9 @@ public:
     // lands until it lifts: the event carries every finger down, the ones
     // that did not change as stationary.
     void handleFinger(int finger, UITouchPhase phase, CGPoint screenPoint);
-    // Text for the key window's first responder, when it takes text.
+    // Text for the key window's first responder, when it takes text; with
+    // no such responder, Return presses the top alert's default button (its
+    // first other button, else Cancel, else its only one).
     void handleText(const std::string& text);
     void handleBackspace();
     // Tab and Shift-Tab move to the next or previous field of the key
@@ -198,7 +200,7 @@ private:
     Value keyboardUserInfo(bool showing) const;
     CGFloat keyboardPanelHeight() const;
     // A touch there lands on the keys rather than the window (alerts lie
-    // over the keys).
+    // over the keys, but for the window the keys type into).
     bool coveredByKeys(const Ref<UIWindow>& window, CGPoint screenPoint) const;
     // The name of the drawn key at the point, or empty.
     std::string keyboardKeyAt(CGPoint screenPoint) const;

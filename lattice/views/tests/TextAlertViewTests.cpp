@@ -245,6 +245,44 @@ TEST_F(TextAlertViewTest, TheInputStyleMakesRoomForTheKeyboard) {
     settle();
 }
 
+TEST_F(TextAlertViewTest, TheKeyboardTypesIntoTheAlertsFieldAndReturnPressesItsDefault) {
+    // A field of the screen has the keys first: how an undimmed key looks.
+    auto field = make<UITextField>(CGRectMake(10, 30, 300, 30));
+    main->addSubview(field);
+    field->becomeFirstResponder();
+    settle();
+    CGRect key = CGRectZero;
+    for (const auto& [label, frame] : driver->application()->keyboardKeyFrames())
+        if (label == "q") key = frame;
+    ASSERT_FALSE(CGRectIsEmpty(key));
+    auto keyFace = [&] {
+        Ref<CGContext> screen = driver->renderScreen();
+        const CGFloat scale = CGFloat(screen->pixelWidth()) / main->bounds().size.width;
+        return screen->pixelAt(size_t(CGRectGetMidX(key) * scale), size_t((key.origin.y + 4) * scale));
+    };
+    const RGBA8 undimmed = keyFace();
+
+    // The link alert of the composer: OK first, no cancel button.
+    Ref<TextAlertView> alert = alertWith(std::nullopt, {"OK", "Cancel"});
+    alert->setStyle(TextAlertView::StyleInput);
+    alert->show();
+    settle();
+    ASSERT_TRUE(alert->inputTextField()->isFirstResponder());
+    driver->savePNG(::testing::TempDir() + "/text-alert-keyboard.png");
+    EXPECT_LE(CGRectGetMaxY(alert->convertRectToView(alert->bounds(), nullptr)),
+              CGRectGetMinY(driver->application()->keyboardFrame()))
+        << "the alert and its buttons sit above the keys that were already up";
+    EXPECT_EQ(keyFace(), undimmed) << "the keys lie over the alert whose field they type into";
+    for (const char* letter : {"w", "w", "w"}) ASSERT_TRUE(driver->tapKeyboardKey(letter));
+    EXPECT_EQ(alert->inputTextField()->text(), "www");
+    EXPECT_EQ(field->text(), "");
+
+    driver->typeText("\n");
+    settle();
+    EXPECT_EQ(recorder->calls.front(), "clicked 0") << "Return presses OK";
+    EXPECT_FALSE(alert->isVisible());
+}
+
 TEST_F(TextAlertViewTest, RotationKeepsTheAlertCentred) {
     Ref<TextAlertView> alert = alertWith("Cancel", {"OK"});
     alert->show();

@@ -1,8 +1,18 @@
 #include "platform/ui/detail/KeyboardLayout.h"
 
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
+
 #include <cctype>
 
 namespace zd::detail {
+
+Ref<UIWindow> windowTypedInto(const UIApplication& application) {
+    if (!application.isKeyboardVisible()) return nullptr;
+    Ref<UIWindow> window = UIWindow::keyWindow();
+    if (!window || !dynamic_cast<UIKeyInput*>(window->firstResponder().get())) return nullptr;
+    return window;
+}
 
 namespace {
 

@@ -6,12 +6,18 @@
 // until Shift is pressed, which holds for one letter.
 #pragma once
 
+#include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/UITypes.h"
 
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace zd {
+class UIApplication;
+class UIWindow;
+} // namespace zd
 
 namespace zd::detail {
 
@@ -30,6 +36,11 @@ struct KeyboardKey {
 // The keys of a keyboard whose drawn part covers keysOnScreen.
 std::vector<KeyboardKey> keyboardKeys(CGRect keysOnScreen, UIInterfaceOrientation orientation, CGSize screen,
                                       bool shifted);
+// The window whose field the keys type into: the key window while the keys
+// show and its first responder takes text, else none. The keys lie under
+// alerts but over that window, whatever its level (a text alert's field).
+Ref<UIWindow> windowTypedInto(const UIApplication& application);
+
 // The panel the keys lie in, in interface coordinates.
 CGRect keyboardPanel(CGRect keysOnScreen, UIInterfaceOrientation orientation, CGSize screen);
 

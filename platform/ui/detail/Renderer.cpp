@@ -126,9 +126,12 @@ void Renderer::renderScreen(const Ref<CGContext>& context) {
     context->fillRect(screen);
     UIApplication* app = UIApplication::sharedApplicationPointer();
     bool keysDrawn = false;
+    // The keys lie over the screens and under alerts, but over the window
+    // they type into: an alert's own field has them on top of it.
+    Ref<UIWindow> typedInto = app ? windowTypedInto(*app) : nullptr;
+    bool typedIntoDrawn = !typedInto || typedInto->windowLevel() < UIWindowLevelAlert;
     for (const Ref<UIWindow>& window : UIWindow::allWindows()) {
-        // The keys lie over the screens and under alerts.
-        if (app && !keysDrawn && window->windowLevel() >= UIWindowLevelAlert) {
+        if (app && !keysDrawn && typedIntoDrawn && window->windowLevel() >= UIWindowLevelAlert) {
             UIGraphicsPushContext(context);
             drawKeyboard(*context, *app, screen.size);
             UIGraphicsPopContext();
@@ -136,6 +139,7 @@ void Renderer::renderScreen(const Ref<CGContext>& context) {
         }
         window->layoutIfNeeded();
         CALayer::renderPresentation(*window->layer(), *context);
+        if (window == typedInto) typedIntoDrawn = true;
     }
     if (app) {
         // The bars draw text, which goes to the current context.

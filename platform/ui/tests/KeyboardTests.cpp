@@ -155,6 +155,32 @@ TEST_F(KeyboardTest, EscapeCancelsTheTopAlertThenTheSheet) {
                                                           "sheet " + std::to_string(sheet->cancelButtonIndex())}));
 }
 
+TEST_F(KeyboardTest, ReturnPressesTheTopAlertsDefaultButtonNotTheFieldUnderIt) {
+    ASSERT_TRUE(driver.tap(Ref<UIView>(fields[0])));
+    struct Case {
+        const char* cancel;
+        std::vector<std::string> others;
+        long pressed;
+    };
+    const Case cases[] = {
+        {"No", {"Yes"}, 1}, // the first other button over Cancel
+        {"", {"OK"}, 0},    // the only button
+        {"OK", {}, 0},      // only Cancel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cancel);
+        recorder->clicks.clear();
+        auto alert = make<UIAlertView>("Delete?", "", Weak<UIAlertViewDelegate>(recorder), c.cancel, c.others);
+        alert->show();
+        driver.runUntilIdle();
+        driver.typeText("\n");
+        driver.runUntilIdle();
+        EXPECT_FALSE(alert->isVisible());
+        EXPECT_EQ(recorder->clicks, (std::vector<std::string>{"alert " + std::to_string(c.pressed)}));
+    }
+    EXPECT_EQ(recorder->returns, 0) << "the field under the alerts heard no Return";
+}
+
 TEST_F(KeyboardTest, TheDrawnKeyboardTypesDigitsCapitalsDeletionsAndReturn) {
     ASSERT_TRUE(driver.tap(Ref<UIView>(fields[0])));
     for (const char* key : {"4", "2", "Space", "Shift", "P", "a", "Backspace", "g", "e"}) {
