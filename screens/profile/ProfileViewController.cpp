@@ -119,9 +119,7 @@ void ProfileViewController::initialLoad() {
         return;
     }
 
-    const CGRect screen = LTScreenBounds();
-    const CGFloat width = screen.size.width, height = screen.size.height;
-    buildHeader(width);
+    buildHeader(LTScreenBounds().size.width);
 
     std::vector<Ref<UIViewController>> children;
     auto details = make<ProfileProfileViewController>();
@@ -136,9 +134,6 @@ void ProfileViewController::initialLoad() {
     navigationController_ = make<UINavigationController>();
     navigationController_->setNavigationBarHidden(true);
     navigationController_->setContainerParent(this);
-    const CGRect bounds = view()->bounds();
-    navigationController_->view()->setFrame(CGRectMake(0, byDevice(80, 160), bounds.size.width,
-                                                       bounds.size.height - LTBarsHeight() - LTTabBarHeight() - 9));
     navigationController_->view()->setTag(ChildAreaTag);
 
     segmentsController_ = make<UISegmentsController>(navigationController_, children);
@@ -150,9 +145,7 @@ void ProfileViewController::initialLoad() {
     segmentedControl_->addTarget(UIAction(segmentsController_, &UISegmentsController::indexDidChangeForSegmentedControl),
                                  UIControlEventValueChanged);
 
-    const CGFloat toolbarY =
-        height + 2 - 20 - 49 - 2 * LTToolbarHeightForOrientation(static_cast<int>(LTInterfaceOrientation()));
-    toolbar_ = make<UIToolbar>(CGRectMake(0, toolbarY, width, LTToolbarHeight()));
+    toolbar_ = make<UIToolbar>();
     toolbar_->setTag(ToolbarTag);
     toolbar_->setBarStyle(UIBarStyleBlackOpaque);
     toolbar_->setTintColor(nullptr);
@@ -164,10 +157,28 @@ void ProfileViewController::initialLoad() {
 
     view()->addSubview(navigationController_->view());
     view()->addSubview(toolbar_);
-    navigationController_->view()->setFrame(CGRectMake(0, byDevice(80, 160), width,
-                                                       height - LTBarsHeight() - LTToolbarHeight() - byDevice(75, 155)));
+    placeAreas();
     view()->addSubview(hud_);
     reloadPressed();
+}
+
+void ProfileViewController::placeAreas() {
+    // Measured from the screen's own view, whatever bars lie around it: the
+    // segment bar sits on its bottom edge (on the tab bar) and the child
+    // area ends where the bar begins, so no row lies hidden under the bar.
+    const CGRect bounds = view()->bounds();
+    const CGFloat width = bounds.size.width, top = byDevice(80, 160);
+    const CGFloat toolbarY = std::max(bounds.size.height - LTToolbarHeight(), top);
+    if (header_) header_->setFrame(CGRectMake(0, 0, width, top));
+    if (toolbar_) {
+        toolbar_->setFrame(CGRectMake(0, toolbarY, width, LTToolbarHeight()));
+        toolbar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    }
+    if (navigationController_) {
+        const Ref<UIView>& area = navigationController_->view();
+        area->setFrame(CGRectMake(0, top, width, toolbarY - top));
+        area->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    }
 }
 
 void ProfileViewController::buildHeader(CGFloat width) {
@@ -414,16 +425,8 @@ bool ProfileViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOr
 }
 
 void ProfileViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
-    const CGRect screen = LTScreenBounds();
-    const CGFloat width = screen.size.width, height = screen.size.height;
-    const CGFloat top = byDevice(80, 160);
-    if (header_) header_->setFrame(CGRectMake(0, 0, width, top));
-    const CGFloat toolbarY =
-        height - 20 - 49 - 2 * LTToolbarHeightForOrientation(static_cast<int>(LTInterfaceOrientation()));
-    if (toolbar_) toolbar_->setFrame(CGRectMake(0, toolbarY, width, LTToolbarHeight() + 1));
-    if (navigationController_)
-        navigationController_->view()->setFrame(
-            CGRectMake(0, top, width, height - LTBarsHeight() - LTTabBarHeight() - LTToolbarHeight() - top));
+    placeAreas();
+    const CGFloat width = LTScreenBounds().size.width;
     if (Ref<UIView> label = view()->viewWithTag(ErrorTag)) label->setFrame(CGRectMake(10, 10, width - 20, 40));
     LTViewController::didRotateFromInterfaceOrientation(from);
 }

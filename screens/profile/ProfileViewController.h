@@ -113,6 +113,8 @@ private:
     void readProfile(const Value& data);
     void showError();
     void buildHeader(CGFloat width);
+    // The header, the segment bar and the child area in the view as it is now.
+    void placeAreas();
     void refreshProfileOnLogin();
     void removeUploadFile();
     CGRect avatarRectInView() const;

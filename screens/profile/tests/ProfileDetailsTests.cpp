@@ -3,7 +3,10 @@
 
 #include "core/codecs/JSONAdditions.h"
 #include "lattice/compose/LTMessageController.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UITabBarController.h"
+#include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UITextField.h"
 #include "screens/profile/ProfileProfileViewController.h"
 #include "screens/profile/ProfileViewController.h"
@@ -260,6 +263,68 @@ TEST_F(ProfileDetailsTest, LogoutAsksFirstThenPostsTheRefreshesAndShowsTheFirstT
     EXPECT_FALSE(data().loggedIn());
     EXPECT_EQ(tabs->selectedIndex(), 0u);
     EXPECT_EQ(profile->error(), "You must be logged in to view your profile.");
+}
+
+// The profile as the forum's tab bar shows it, one's own and a member's:
+// the segment bar sits on the tab bar, and the last row of every segment
+// scrolls into view above the bar and takes a tap.
+TEST_F(ProfileDetailsTest, EveryRowScrollsIntoViewAboveTheSegmentBarThatSitsOnTheTabBar) {
+    logIn();
+    struct Case {
+        const char* userID;
+        const char* lastAction;
+    };
+    for (const Case& c : {Case{nullptr, "Logout"}, Case{"3", "Send a Private Message"}}) {
+        SCOPED_TRACE(c.lastAction);
+        auto profile = c.userID ? make<ProfileViewController>(c.userID) : make<ProfileViewController>();
+        auto tabs = make<UITabBarController>();
+        tabs->setViewControllers({make<UINavigationController>(make<test::StartScreen>()),
+                                  make<UINavigationController>(profile)});
+        tabs->setSelectedIndex(1);
+        top<test::StartScreen>()->presentModalViewController(tabs, false);
+        ASSERT_TRUE(settle([&] { return profile->isViewLoaded() && !profile->requests()->isLoading(); }));
+
+        auto onScreen = [](const Ref<UIView>& view) { return view->convertRectToView(view->bounds(), nullptr); };
+        Ref<UIView> bar = profile->view()->viewWithTag(ProfileViewController::ToolbarTag);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(CGRectGetMaxY(onScreen(bar)), CGRectGetMinY(onScreen(tabs->tabBar()))) << "the bar sits on the tab bar";
+        driver->savePNG(outputPath(std::string("profile-bottom-") + (c.userID ? "member" : "own") + ".png"));
+
+        for (long segment = 0; segment < profile->segmentedControl()->numberOfSegments(); ++segment) {
+            SCOPED_TRACE(segment);
+            profile->segmentedControl()->setSelectedSegmentIndex(segment);
+            profile->segmentedControl()->sendActionsForControlEvents(UIControlEventValueChanged);
+            driver->runUntilIdle();
+            const char* names[] = {"ProfileProfileViewController", "ProfilePhotosAlbumsViewController"};
+            auto list = std::dynamic_pointer_cast<LTTableViewController>(profile->getViewController(names[segment]));
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(settle([&] { return list->dataSource() != nullptr; }));
+            const Ref<UITableView>& table = list->tableView();
+            const long sections = table->numberOfSections();
+            ASSERT_GT(sections, 0);
+            const NSIndexPath last = NSIndexPath::indexPathForRow(table->numberOfRowsInSection(sections - 1) - 1, sections - 1);
+            table->scrollToRowAtIndexPath(last, UITableViewScrollPositionBottom, false);
+            driver->runUntilIdle();
+            Ref<UITableViewCell> cell = table->cellForRowAtIndexPath(last);
+            ASSERT_TRUE(cell);
+            EXPECT_LE(CGRectGetMaxY(onScreen(cell)), CGRectGetMinY(onScreen(bar))) << "the last row shows above the bar";
+            if (segment == 0) {
+                EXPECT_EQ(cell->textLabel()->text(), c.lastAction);
+                EXPECT_TRUE(driver->tap(Ref<UIView>(cell))) << "the last action takes a finger";
+                driver->runUntilIdle();
+            }
+        }
+        if (!c.userID) {
+            ASSERT_EQ(UIAlertView::visibleAlertViews().size(), 1u) << "the tap reached Logout";
+            EXPECT_EQ(UIAlertView::visibleAlertViews().front()->message(), "Are you sure you wish to logout?");
+            EXPECT_TRUE(press("No"));
+        } else {
+            EXPECT_TRUE(top<LTMessageController>()) << driver->viewControllerStackDescription();
+        }
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+        open("zd://start");
+    }
 }
 
 class MembersOnlyLogoutTest : public ProfileDetailsTest {
