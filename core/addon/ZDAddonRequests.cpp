@@ -3,6 +3,7 @@
 #include "core/addon/AddonReply.h"
 #include "core/addon/ReportAlertView.h"
 #include "platform/net/URL.h"
+#include "platform/ui/UIContentLoadFailure.h"
 
 #include <algorithm>
 
@@ -138,6 +139,8 @@ void ZDAddonRequests::requestFinished(NKHTTPRequest& finished) {
         return;
     }
     if (entry.options.passOnSharedKeys) reply.passOnSharedKeys();
+    // The forum answers again: a notice of an earlier failure goes.
+    if (auto* screen = dynamic_cast<UIContentLoadFailureDisplay*>(&owner_)) screen->setContentLoadFailure(std::nullopt);
     owner_.addonReplySucceeded(request, reply);
 }
 
@@ -162,6 +165,23 @@ void ZDAddonRequests::requestFailed(NKHTTPRequest& failedRequest) {
     owner_.addonShowLoading(false);
     if (owner_.addonRequestFailed(failed)) return;
     ZDFormDataRequest::reportFailure(failed);
+    // A screen left without its content offers to load it again; only a
+    // command that may reach the forum twice is sent again.
+    if (entry.options.resendOnConnectionFailure)
+        if (auto* screen = dynamic_cast<UIContentLoadFailureDisplay*>(&owner_)) {
+            Weak<ZDAddonRequests> weak = weakSelf<ZDAddonRequests>();
+            Ref<ZDFormDataRequest> lost = entry.request;
+            Options options = entry.options;
+            auto retry = [weak, lost, options] {
+                Ref<ZDAddonRequests> requests = weak.lock();
+                if (!requests) return;
+                Ref<ZDFormDataRequest> again = cast<ZDFormDataRequest>(lost->copy());
+                again->setErrorCount(0);
+                requests->start(again, options);
+            };
+            screen->setContentLoadFailure(UIContentLoadFailure{
+                error.value_or(Error(NetworkRequestErrorDomain, 0)), ZDFormDataRequest::failureSentence(failed), retry});
+        }
     owner_.addonRequestEndedWithAlert(failed);
 }
 

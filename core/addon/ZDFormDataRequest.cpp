@@ -8,6 +8,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPStream.h"
 #include "platform/ui/UIApplication.h"
 
 #include <algorithm>
@@ -176,13 +177,36 @@ void ZDFormDataRequest::setCentralWebSiteURL(std::string address) {
 
 // ---- The screens' failure convention
 
+std::string ZDFormDataRequest::failureSentence(const ZDFormDataRequest& failed) {
+    std::optional<Error> error = failed.error();
+    if (!error) return {};
+    if (error->code() != NKConnectionFailureErrorType) return error->localizedDescription();
+    // The transfer library's own words name hosts, ports and timings; a
+    // person is told first what that means for them.
+    const Error* cause = error->underlyingError();
+    HTTPStreamErrorKind kind = HTTPStreamErrorKind::Other;
+    if (cause && cause->domain() == HTTPStreamErrorDomain) kind = static_cast<HTTPStreamErrorKind>(cause->code());
+    switch (kind) {
+    case HTTPStreamErrorKind::HostNotFound: return localizedString("The server could not be found.");
+    case HTTPStreamErrorKind::CannotConnect: return localizedString("The server could not be reached.");
+    case HTTPStreamErrorKind::ConnectionLost: return localizedString("The connection to the server was lost.");
+    case HTTPStreamErrorKind::SecureConnectionFailed:
+        return localizedString("A secure connection to the server could not be made.");
+    case HTTPStreamErrorKind::ProxyFailed: return localizedString("The proxy server could not be reached.");
+    case HTTPStreamErrorKind::TimedOut: return localizedString("The server took too long to answer.");
+    default: return localizedString("The server could not be reached.");
+    }
+}
+
 std::string ZDFormDataRequest::failureMessage(const ZDFormDataRequest& failed) {
     std::optional<Error> error = failed.error();
-    std::string reason;
-    if (error) {
-        bool repeated = error->code() == NKConnectionFailureErrorType && failed.errorCount() > 0;
-        const Error* cause = repeated ? error->underlyingError() : nullptr;
-        reason = (cause ? *cause : *error).localizedDescription();
+    std::string reason = failureSentence(failed);
+    if (error && error->code() == NKConnectionFailureErrorType) {
+        // What went wrong underneath follows the sentence, for whoever
+        // needs to find out more.
+        const Error* cause = error->underlyingError();
+        std::string detail = (cause ? *cause : *error).localizedDescription();
+        if (!detail.empty()) reason += " (" + detail + ")";
     }
     std::string message = localizedString("Connection error: %@");
     if (size_t slot = message.find("%@"); slot != std::string::npos) message.replace(slot, 2, reason);

@@ -79,8 +79,12 @@ public:
 
     // ---- The screens' failure convention
 
-    // "Connection error: ..." for a failed request: the error's own text,
-    // or for a repeated connection failure its underlying one.
+    // What went wrong, in a sentence for a person: for a connection
+    // failure what the underlying error means ("The server could not be
+    // reached."), else the error's own text.
+    static std::string failureSentence(const ZDFormDataRequest& failed);
+    // "Connection error: ..." for a failed request: that sentence, and for
+    // a connection failure the underlying error's own text after it.
     static std::string failureMessage(const ZDFormDataRequest& failed);
     // That message in an "Error" alert.
     static void reportFailure(const ZDFormDataRequest& failed);

@@ -158,15 +158,39 @@ void LTTableViewController::showError(bool show) {
     std::string title = dataSource_ ? dataSource_->titleForError(error) : std::string{};
     std::string subtitle = dataSource_ ? dataSource_->subtitleForError(error) : std::string{};
     Ref<UIImage> image = dataSource_ ? dataSource_->imageForError(&error) : nullptr;
+    if (contentLoadFailure_) {
+        // A screen without a list yet has no data source to word it.
+        if (title.empty()) title = LTDescriptionForError(error);
+        subtitle = contentLoadFailure_->message;
+    }
     if (!title.empty() || !subtitle.empty() || image) {
         auto notice = make<LTErrorView>(title, subtitle, image);
         notice->setBackgroundColor(tableView()->backgroundColor());
+        if (contentLoadFailure_ && contentLoadFailure_->retry) {
+            Weak<LTTableViewController> weak = self<LTTableViewController>();
+            notice->setAction(LTLocalizedString("Try Again"), [weak] {
+                Ref<LTTableViewController> screen = weak.lock();
+                if (!screen || !screen->contentLoadFailure_) return;
+                std::function<void()> retry = std::move(screen->contentLoadFailure_->retry);
+                // The notice goes while the request is sent again.
+                screen->setContentLoadFailure(std::nullopt);
+                if (retry) retry();
+            });
+        }
         setErrorView(notice);
     } else {
         setErrorView(nullptr);
     }
     tableView()->setDataSource({});
     tableView_->reloadData();
+}
+
+void LTTableViewController::setContentLoadFailure(std::optional<UIContentLoadFailure> failure) {
+    if (!failure && !contentLoadFailure_) return;
+    contentLoadFailure_ = std::move(failure);
+    // A new failure replaces the old notice rather than keep its words.
+    if (contentLoadFailure_ && modelError()) setModelError(std::nullopt);
+    setModelError(contentLoadFailure_ ? std::optional<Error>(contentLoadFailure_->error) : std::nullopt);
 }
 
 void LTTableViewController::showEmpty(bool show) {

@@ -6,10 +6,13 @@
 // data source, so no stale rows show under it; a reload over rows shows
 // no notice. It slides a banner over the table's bottom edge and a menu
 // out from under a cell, keeps its scroll position in a saved state, and
-// animates rows when the model reports single changes.
+// animates rows when the model reports single changes. A screen whose
+// content request failed for good (setContentLoadFailure) shows the error
+// notice with the failure's sentence and "Try Again" while it has no rows.
 #pragma once
 
 #include "lattice/tables/LTModelViewController.h"
+#include "platform/ui/UIContentLoadFailure.h"
 #include "platform/ui/UITableView.h"
 
 namespace zd {
@@ -17,7 +20,7 @@ namespace zd {
 class LTTableViewDataSource;
 class LTTableViewDelegate;
 
-class LTTableViewController : public LTModelViewController {
+class LTTableViewController : public LTModelViewController, public UIContentLoadFailureDisplay {
 public:
     static constexpr CGFloat kBannerViewHeight = 22;
     static constexpr const char* kScrollOffsetKey = "scrollOffsetY";
@@ -76,6 +79,9 @@ public:
     virtual void didEndDragging() {}
 
     bool canShowModel() override;
+    // UIContentLoadFailureDisplay:
+    void setContentLoadFailure(std::optional<UIContentLoadFailure> failure) override;
+    const std::optional<UIContentLoadFailure>& contentLoadFailure() const { return contentLoadFailure_; }
     bool persistView(Dictionary& state) override;
     void restoreView(const Dictionary& state) override;
 
@@ -126,6 +132,7 @@ private:
     bool showTableShadows_ = false;
     Ref<LTTableViewDataSource> dataSource_;
     Ref<LTTableViewDelegate> tableDelegate_;
+    std::optional<UIContentLoadFailure> contentLoadFailure_;
 };
 
 } // namespace zd

@@ -3,6 +3,7 @@
 #include "lattice/views/LTSheetValues.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 
@@ -16,6 +17,9 @@ namespace {
 constexpr CGFloat kTitleGap = 30;
 constexpr CGFloat kSubtitleGap = 20;
 constexpr CGFloat kHPadding = 20;
+constexpr CGFloat kButtonGap = 20;
+constexpr CGFloat kButtonHeight = 37;
+constexpr CGFloat kButtonWidth = 160;
 
 Ref<UILabel> makeLabel(const Ref<UIFont>& font) {
     auto label = make<UILabel>();
@@ -61,6 +65,35 @@ void LTErrorView::setSubtitle(const std::string& subtitle) { subtitleView_->setT
 const Ref<UIImage>& LTErrorView::image() const { return imageView_->image(); }
 void LTErrorView::setImage(const Ref<UIImage>& image) { imageView_->setImage(image); }
 
+void LTErrorView::setAction(const std::string& title, std::function<void()> action) {
+    if (title.empty()) {
+        if (actionButton_) actionButton_->removeFromSuperview();
+        actionButton_ = nullptr;
+        action_ = nullptr;
+        setNeedsLayout();
+        return;
+    }
+    action_ = std::move(action);
+    if (!actionButton_) {
+        actionButton_ = UIButton::buttonWithType(UIButtonTypeRoundedRect);
+        // The view is found from the button, so the action holds no pointer
+        // that could outlive it.
+        actionButton_->addTarget(UIAction([](Object* sender) {
+                                     auto* button = dynamic_cast<UIView*>(sender);
+                                     auto* notice = button ? dynamic_cast<LTErrorView*>(button->superviewPointer()) : nullptr;
+                                     if (!notice || !notice->action_) return;
+                                     // The action may take the notice away.
+                                     Ref<LTErrorView> keep = notice->self<LTErrorView>();
+                                     std::function<void()> action = notice->action_;
+                                     action();
+                                 }),
+                                 UIControlEventTouchUpInside);
+        addSubview(actionButton_);
+    }
+    actionButton_->setTitle(title, UIControlStateNormal);
+    setNeedsLayout();
+}
+
 void LTErrorView::layoutSubviews() {
     CGSize own = bounds().size;
     CGSize subtitleSize = subtitleView_->sizeThatFits(CGSizeMake(own.width - kHPadding, std::numeric_limits<CGFloat>::max()));
@@ -78,6 +111,7 @@ void LTErrorView::layoutSubviews() {
     CGFloat total = showImage ? imageHeight : 0;
     if (hasTitle) total += (total > 0 ? kTitleGap : 0) + titleHeight;
     if (hasSubtitle) total += (total > 0 ? kSubtitleGap : 0) + subtitleSize.height;
+    if (actionButton_) total += (total > 0 ? kButtonGap : 0) + kButtonHeight;
 
     CGFloat top = std::floor(own.height / 2 - total / 2);
     imageView_->setHidden(!showImage);
@@ -89,7 +123,14 @@ void LTErrorView::layoutSubviews() {
         centreAt(*titleView_, own.width, top);
         top += titleHeight + kSubtitleGap;
     }
-    if (hasSubtitle) centreAt(*subtitleView_, own.width, top);
+    if (hasSubtitle) {
+        centreAt(*subtitleView_, own.width, top);
+        top += subtitleSize.height + kButtonGap;
+    }
+    if (actionButton_) {
+        actionButton_->setFrame(CGRectMake(0, 0, kButtonWidth, kButtonHeight));
+        centreAt(*actionButton_, own.width, top);
+    }
 }
 
 } // namespace zd

@@ -1,5 +1,6 @@
 // LTErrorView: the notice over an empty or failed list, an optional image
-// above a title and a subtitle, centred as a block.
+// above a title and a subtitle, and an optional button below them (a failed
+// load's "Try Again"), centred as a block.
 //
 // The image gives way first: it shows only when the view is tall enough
 // for image, texts and the gaps between them.
@@ -7,8 +8,11 @@
 
 #include "platform/ui/UIView.h"
 
+#include <functional>
+
 namespace zd {
 
+class UIButton;
 class UIImage;
 class UIImageView;
 class UILabel;
@@ -25,9 +29,14 @@ public:
     const Ref<UIImage>& image() const;
     void setImage(const Ref<UIImage>& image);
 
+    // A button below the texts that runs the action when tapped; an empty
+    // title takes it away.
+    void setAction(const std::string& title, std::function<void()> action);
+
     const Ref<UIImageView>& imageView() const { return imageView_; }
     const Ref<UILabel>& titleView() const { return titleView_; }
     const Ref<UILabel>& subtitleView() const { return subtitleView_; }
+    const Ref<UIButton>& actionButton() const { return actionButton_; }
 
     void layoutSubviews() override;
 
@@ -35,6 +44,8 @@ private:
     Ref<UIImageView> imageView_;
     Ref<UILabel> titleView_;
     Ref<UILabel> subtitleView_;
+    Ref<UIButton> actionButton_;
+    std::function<void()> action_;
 };
 
 } // namespace zd

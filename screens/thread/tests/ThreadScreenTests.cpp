@@ -10,7 +10,15 @@
 #include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/thread/OmbrelThreadTitleDiggItem.h"
 #include "screens/thread/PageTabStrip.h"
+#include "lattice/text/LTStyledElement.h"
+#include "lattice/text/LTStyledFrame.h"
+#include "lattice/text/LTStyledImageNode.h"
+#include "lattice/text/LTStyledText.h"
+#include "lattice/views/LTErrorView.h"
+#include "lattice/views/LTStyledTextLabel.h"
 #include "screens/thread/PostTableItem.h"
+#include "lattice/controls/LTThumbView.h"
+#include "screens/thread/PostTableItemCell.h"
 #include "screens/thread/PostTableButton.h"
 #include "screens/thread/PostTableTopicItem.h"
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
@@ -207,6 +215,45 @@ TEST_F(ThreadScreenTest, AForumPasswordIsAskedOnceAndSentWithTheThread) {
         }
         open("zd://home");
     }
+}
+
+TEST_F(ThreadScreenTest, AFailedPageTellsWhyInASentenceAndOffersToTryAgain) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    const std::string thread = "zd://threadTableView/" + std::to_string(seed::LongThreadID);
+    const std::string working = forum->baseURL();
+
+    // A stopped forum: nothing listens at its address.
+    makeDemoForumCurrent(data(), "http://127.0.0.1:1");
+    auto screen = openThread(thread);
+    ASSERT_TRUE(screen);
+    std::string alert = alertMessages();
+    EXPECT_EQ(alert.rfind("Error: Connection error: The server could not be reached. (", 0), 0u) << alert;
+    ASSERT_TRUE(driver->pressAlertButton("OK"));
+    driver->runUntilIdle();
+    auto notice = cast<LTErrorView>(screen->errorView());
+    ASSERT_TRUE(notice) << "the empty page says what went wrong";
+    EXPECT_EQ(notice->subtitle(), "The server could not be reached.");
+    EXPECT_TRUE(driver->findView("Try Again"));
+    EXPECT_TRUE(driver->savePNG(::testing::TempDir() + "thread-failed-page.png"));
+    open("zd://home");
+
+    // A forum that drops every connection until it comes back: Try Again
+    // sends the page's request again and the page shows.
+    makeDemoForumCurrent(data(), working);
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 0, 0});
+    screen = openThread(thread);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->pressAlertButton("OK"));
+    driver->runUntilIdle();
+    ASSERT_TRUE(cast<LTErrorView>(screen->errorView()));
+    EXPECT_TRUE(rows(*screen).empty());
+    forum->setFailure({});
+    ASSERT_TRUE(driver->tap("Try Again"));
+    settle(*screen);
+    EXPECT_EQ(alertMessages(), "");
+    EXPECT_FALSE(rows(*screen).empty()) << "the page loads";
+    EXPECT_EQ(screen->errorView(), nullptr);
+    EXPECT_FALSE(driver->findView("Try Again"));
 }
 
 TEST_F(ThreadScreenTest, ALostConnectionIsResentOnceThenShownAndTheRowsStay) {
@@ -423,6 +470,81 @@ TEST_F(ThreadScreenTest, ATappedThumbnailOpensThePhotoViewerOnThePagesPictures) 
     EXPECT_EQ(viewer->name, "photos");
     EXPECT_EQ(viewer->query["default"].stringValue(), picked);
     EXPECT_EQ(viewer->query["photos"], Value(screen->photoData()));
+}
+
+// Where a post's picture shows on screen, scrolling the thread to the first
+// post that shows one; none when no post does.
+std::optional<CGPoint> scrollToAPicture(UITestDriver& driver, ThreadTableViewController& screen) {
+    std::function<Ref<LTStyledImageNode>(const Ref<LTStyledNode>&)> pictureIn =
+        [&](const Ref<LTStyledNode>& first) -> Ref<LTStyledImageNode> {
+        for (Ref<LTStyledNode> node = first; node; node = node->nextSibling()) {
+            if (auto picture = cast<LTStyledImageNode>(node); picture && !picture->URL().empty()) return picture;
+            if (auto element = cast<LTStyledElement>(node))
+                if (auto found = pictureIn(element->firstChild())) return found;
+        }
+        return nullptr;
+    };
+    const Ref<UITableView>& table = screen.tableView();
+    for (long row = 0; row < table->numberOfRowsInSection(0); ++row) {
+        table->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0), UITableViewScrollPositionTop, false);
+        driver.runUntilIdle();
+        auto cell = cast<PostTableItemCell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0)));
+        auto body = cell ? cast<LTStyledTextLabel>(cell->contentView()->viewWithTag(PostTableItemCell::kBodyTag)) : nullptr;
+        if (!body || !body->text()) continue;
+        body->text()->layoutIfNeeded();
+        Ref<LTStyledImageNode> picture = pictureIn(body->text()->rootNode());
+        Ref<LTStyledFrame> frame = picture ? body->text()->getFrameForNode(*picture) : nullptr;
+        if (!frame) continue;
+        const CGRect bounds = frame->bounds();
+        const UIEdgeInsets inset = body->contentInset();
+        CGPoint middle = body->convertPointToView(
+            CGPointMake(CGRectGetMidX(bounds) + inset.left, CGRectGetMidY(bounds) + inset.top), nullptr);
+        const CGRect visible = table->convertRectToView(table->bounds(), nullptr);
+        if (CGRectContainsPoint(visible, middle)) return middle;
+    }
+    return std::nullopt;
+}
+
+// Whatever a finger taps inside a post, one tap pushes one screen over
+// the thread: a picture opens the photo viewer only, not the post as well.
+TEST_F(ThreadScreenTest, OneTapOnAPictureOrTheAvatarInAPostOpensOneScreen) {
+    ClassRegistry& registry = ClassRegistry::shared();
+    registry.registerInitializer("PostStandIn", "initWithPostID:query:",
+                                 [](std::string, Value query) { return make<StandInScreen>("post", std::move(query)); });
+    registry.registerInitializer("ProfileStandIn", "initWithUserID:",
+                                 [](std::string) { return make<StandInScreen>("profile", Value()); });
+    navigator->URLMap()->fromToViewController("zd://postView/(initWithPostID:)", "PostStandIn");
+    navigator->URLMap()->fromToViewController("zd://profile/(initWithUserID:)", "ProfileStandIn");
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    Ref<UINavigationController> navigation = screen->navigationController();
+    ASSERT_TRUE(navigation);
+
+    // The screens pushed over the thread by one tap at the point.
+    auto pushedBy = [&](CGPoint point) {
+        const size_t before = navigation->viewControllers().size();
+        driver->tapAt(point);
+        driver->runUntilIdle();
+        std::vector<std::string> pushed;
+        const auto stack = navigation->viewControllers();
+        for (size_t i = before; i < stack.size(); ++i)
+            if (auto standIn = cast<StandInScreen>(stack[i])) pushed.push_back(standIn->name);
+            else pushed.push_back(UITestDriver::className(*stack[i]));
+        navigation->popToViewController(screen, false);
+        driver->runUntilIdle();
+        return pushed;
+    };
+
+    std::optional<CGPoint> picture = scrollToAPicture(*driver, *screen);
+    ASSERT_TRUE(picture) << "the thread shows a picture in a post";
+    EXPECT_EQ(pushedBy(*picture), std::vector<std::string>{"photos"});
+
+    Ref<PostTableItemCell> cell;
+    for (const Ref<UITableViewCell>& visible : screen->tableView()->visibleCells())
+        if ((cell = cast<PostTableItemCell>(visible))) break;
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(pushedBy(driver->screenCenter(*cell->postAvatar())), std::vector<std::string>{"profile"});
 }
 
 // A screen pushed over the thread and popped with the slide: the thread
