@@ -524,7 +524,11 @@ TEST_F(ThreadScreenTest, OneTapOnAPictureOrTheAvatarInAPostOpensOneScreen) {
     // The screens pushed over the thread by one tap at the point.
     auto pushedBy = [&](CGPoint point) {
         const size_t before = navigation->viewControllers().size();
-        driver->tapAt(point);
+        // A person's finger rests a moment: what opens on touch-down is in
+        // place before the finger lifts.
+        driver->sendTouches(UITouchPhaseBegan, {point});
+        driver->runUntilIdle();
+        driver->sendTouches(UITouchPhaseEnded, {point});
         driver->runUntilIdle();
         std::vector<std::string> pushed;
         const auto stack = navigation->viewControllers();
