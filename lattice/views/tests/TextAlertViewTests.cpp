@@ -5,6 +5,7 @@
 // style, and an alert without buttons.
 #include "lattice/views/TextAlertOverlayWindow.h"
 #include "lattice/views/TextAlertView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
@@ -268,7 +269,7 @@ TEST_F(TextAlertViewTest, TheKeyboardTypesIntoTheAlertsFieldAndReturnPressesItsD
     alert->show();
     settle();
     ASSERT_TRUE(alert->inputTextField()->isFirstResponder());
-    driver->savePNG(::testing::TempDir() + "/text-alert-keyboard.png");
+    driver->savePNG(test::picturePath("text-alert-keyboard.png"));
     EXPECT_LE(CGRectGetMaxY(alert->convertRectToView(alert->bounds(), nullptr)),
               CGRectGetMinY(driver->application()->keyboardFrame()))
         << "the alert and its buttons sit above the keys that were already up";

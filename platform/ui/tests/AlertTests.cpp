@@ -1,3 +1,4 @@
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIScreen.h"
@@ -120,7 +121,7 @@ TEST_F(AlertTest, ASheetTallerThanTheScreenScrollsItsChoicesAndKeepsCancelInReac
     Ref<UIView> cancel = driver.findView("Cancel");
     ASSERT_TRUE(cancel);
     EXPECT_TRUE(onScreen(cancel));
-    driver.savePNG(::testing::TempDir() + "/long-sheet.png");
+    driver.savePNG(test::picturePath("long-sheet.png"));
 
     // A finger drags the choices up to the last one, and the cancel button
     // stays where it was.

@@ -1,4 +1,5 @@
 // The Profile segment: profile groups, the action rows and what each does.
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/profile/tests/support/ProfileScreenFixture.h"
 
 #include "core/codecs/JSONAdditions.h"
@@ -288,7 +289,7 @@ TEST_F(ProfileDetailsTest, EveryRowScrollsIntoViewAboveTheSegmentBarThatSitsOnTh
         Ref<UIView> bar = profile->view()->viewWithTag(ProfileViewController::ToolbarTag);
         ASSERT_TRUE(bar);
         EXPECT_EQ(CGRectGetMaxY(onScreen(bar)), CGRectGetMinY(onScreen(tabs->tabBar()))) << "the bar sits on the tab bar";
-        driver->savePNG(outputPath(std::string("profile-bottom-") + (c.userID ? "member" : "own") + ".png"));
+        driver->savePNG(test::picturePath(std::string("profile-bottom-") + (c.userID ? "member" : "own") + ".png"));
 
         for (long segment = 0; segment < profile->segmentedControl()->numberOfSegments(); ++segment) {
             SCOPED_TRACE(segment);

@@ -234,7 +234,7 @@ TEST_F(ThreadScreenTest, AFailedPageTellsWhyInASentenceAndOffersToTryAgain) {
     ASSERT_TRUE(notice) << "the empty page says what went wrong";
     EXPECT_EQ(notice->subtitle(), "The server could not be reached.");
     EXPECT_TRUE(driver->findView("Try Again"));
-    EXPECT_TRUE(driver->savePNG(::testing::TempDir() + "thread-failed-page.png"));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("thread-failed-page.png")));
     open("zd://home");
 
     // A forum that drops every connection until it comes back: Try Again
