@@ -286,13 +286,15 @@ TEST_F(AdClickTest, NothingOpensWithoutATapAndOneTapOpensOneThing) {
     };
     for (const Round& round : rounds) {
         SCOPED_TRACE(round.what);
-        opened.clear();
+        const size_t before = opened.size();
         page->setTouched(true);
         for (const std::string& url : round.urls) navigateAndWait(*page, url);
-        if (round.handedOut) ASSERT_TRUE(driver->runUntil([&] { return opened.size() >= round.handedOut; }, 30));
+        if (round.handedOut > 0) {
+            ASSERT_TRUE(driver->runUntil([&] { return opened.size() - before >= round.handedOut; }, 30));
+        }
         driver->runUntilIdle();
         EXPECT_EQ(presentedCount(), round.screens);
-        EXPECT_EQ(opened.size(), round.handedOut);
+        EXPECT_EQ(opened.size() - before, round.handedOut);
         EXPECT_FALSE(page->touched()) << "the tap is used up";
         dismissPresented();
     }

@@ -407,7 +407,7 @@ public:
 } // namespace zd::detail
 
 extern "C" __attribute__((visibility("default"))) zd::detail::web::Engine*
-zd_web_engine_module_v1(const zd::detail::web::Host& host) {
+zd_web_engine_module_v2(const zd::detail::web::Host& host) {
     static zd::detail::Engine engine;
     zd::detail::WebEngine::setHost(host);
     return &engine;
