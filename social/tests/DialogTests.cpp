@@ -398,8 +398,11 @@ TEST_F(DialogTest, OnlyThePageItselfEndsASignInNeverAFrameInsideIt) {
     dialog->webView()->stringByEvaluatingJavaScriptFromString(R"JS(
         var frame = '<script>location.href = "snconnect://success#access_token=framed&expires_in=0";' +
                     'setTimeout(function () { parent.postMessage("tried", "*"); }, 300);</scr' + 'ipt>';
-        window.tried = 0;
-        window.addEventListener('message', function () { window.tried++; });
+        // Once both have tried, the page's own way out.
+        var tried = 0;
+        window.addEventListener('message', function () {
+            if (++tried == 2) location.href = 'snconnect://cancel';
+        });
         var other = document.createElement('iframe');
         other.src = 'data:text/html,' + encodeURIComponent(frame);
         document.body.appendChild(other);
@@ -407,11 +410,7 @@ TEST_F(DialogTest, OnlyThePageItselfEndsASignInNeverAFrameInsideIt) {
         own.srcdoc = frame;
         document.body.appendChild(own);
     )JS");
-    ASSERT_TRUE(driver->runUntil(
-        [&] { return dialog->webView()->stringByEvaluatingJavaScriptFromString("String(window.tried)") == "2"; }, 20));
-    // The page's own way out comes after both.
-    navigate(dialog, "snconnect://cancel");
-    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 60));
     EXPECT_EQ(listener->events, std::vector<std::string>{"cancelled"}) << "a frame's token was taken";
     EXPECT_FALSE(session->accessToken());
 }

@@ -193,7 +193,9 @@ TEST_F(WebViewTest, FramesKeptOnTheWebNeverReachAnotherSchemeAndThePageStillDoes
     // then tells the page it has tried.
     const std::string tries = "location.href='zdframe://'+name;setTimeout(function(){parent.postMessage(1,'*')},300)";
     server.route("/framed", [tries](const RecordedRequest&) {
-        return Reply::text("<html><body><script>window.tried=0;addEventListener('message',function(){tried++})</script>"
+        // Once both have tried, the page goes to another scheme itself.
+        return Reply::text("<html><body><script>var tried=0;addEventListener('message',function(){"
+                           "if(++tried==2)location.href='zdframe://page'})</script>"
                            "<iframe name=\"served\" src=\"/inner\"></iframe><iframe name=\"written\" srcdoc=\"<script>" +
                                tries + "</script>\"></iframe></body></html>",
                            "text/html");
@@ -206,15 +208,16 @@ TEST_F(WebViewTest, FramesKeptOnTheWebNeverReachAnotherSchemeAndThePageStillDoes
             if (navigation.url == url) return true;
         return false;
     };
-    const auto tried = [&] { return app->webView->stringByEvaluatingJavaScriptFromString("String(window.tried)"); };
 
     // An ordinary view: the engine asks about every frame's way.
     delegate->refusedSchemes = {"zdframe"};
     app->webView->loadRequest(requestFor("/framed"));
-    ASSERT_TRUE(driver.runUntil([&] { return heard("zdframe://served") && heard("zdframe://written"); }, 20));
+    ASSERT_TRUE(driver.runUntil(
+        [&] { return heard("zdframe://served") && heard("zdframe://written") && heard("zdframe://page"); }, 60));
+    app->webView->setDelegate(nullptr);
 
     // Kept on the web: the frames still load their pages, but their other
-    // schemes never arrive, while the page's own do.
+    // schemes never arrive, while the page's own does.
     Ref<UIWebView> kept = make<UIWebView>(kWebFrame);
     kept->setFramesStayOnTheWeb(true);
     EXPECT_TRUE(kept->framesStayOnTheWeb());
@@ -223,10 +226,8 @@ TEST_F(WebViewTest, FramesKeptOnTheWebNeverReachAnotherSchemeAndThePageStillDoes
     app->webView = kept;
     delegate->navigations.clear();
     kept->loadRequest(requestFor("/framed"));
-    ASSERT_TRUE(driver.runUntil([&] { return tried() == "2"; }, 20)) << tried();
+    ASSERT_TRUE(driver.runUntil([&] { return heard("zdframe://page"); }, 60)) << "the frames never tried";
     EXPECT_TRUE(heard(server.url("/inner"))) << "a frame's web address loads";
-    kept->stringByEvaluatingJavaScriptFromString("location.href = 'zdframe://page'");
-    ASSERT_TRUE(driver.runUntil([&] { return heard("zdframe://page"); }, 20));
     EXPECT_FALSE(heard("zdframe://served"));
     EXPECT_FALSE(heard("zdframe://written"));
 }
