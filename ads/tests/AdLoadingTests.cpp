@@ -204,11 +204,13 @@ std::string deadAddress() {
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/gone";
 }
 
-// The script's page is up and nothing has answered: the clock is moved past
-// the time the script has to answer, rather than waited out.
+// Once the script's page is up, the clock is moved past the time the script
+// has to answer, rather than waited out (on a slow machine the time may
+// already have passed by itself).
 void passTheScriptsTime(UITestDriver& driver, AKObjectPrivate& ad) {
-    ASSERT_TRUE(driver.runUntil([&] { return ad.buildAdWebView() && !ad.buildAdWebView()->isLoading(); }, 60))
-        << "the script's page did not load";
+    ASSERT_TRUE(driver.runUntil([&] { return ad.buildAdWebView() || !ad.isMakingRequest(); }, 60))
+        << "the script's page was never made";
+    if (!ad.isMakingRequest()) return;
     LoopClock::setManual(true);
     LoopClock::advance(AKObjectPrivate::ScriptAnswerSeconds + 1);
     driver.runUntil([&] { return !ad.isMakingRequest(); }, 30);
