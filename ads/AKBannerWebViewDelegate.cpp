@@ -40,6 +40,8 @@ bool AKBannerWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(UI
 
     const std::string clicked = AKStatistics::sharedStatistics().urlForClick(request.url.absoluteString());
     if (!AKWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(webView, request, type)) return false;
+    // The tap is this click's, whatever it opens.
+    if (!useTap(webView)) return false;
     opener()->setReferringURL(ad->adHTMLBaseURL());
     std::optional<URL> url = URL::parse(clicked);
     std::string scheme = url ? url->scheme() : std::string();

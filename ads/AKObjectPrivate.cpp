@@ -86,6 +86,22 @@ void appendURLs(std::vector<URL>& urls, const std::optional<HTTPHeaders>& header
     }
 }
 
+// The hidden page's delegate: an in-ad message is handled as on any ad
+// page, and a page that fails (not a navigation the delegate refused)
+// ends the ad's load.
+class BuildAdWebViewDelegate : public AKWebViewDelegate {
+public:
+    explicit BuildAdWebViewDelegate(Weak<AKObjectPrivate> ad) : ad_(std::move(ad)) {}
+
+    void webViewDidFailLoadWithError(UIWebView&, const Error& error) override {
+        if (error.domain() == WebKitErrorDomain && error.code() == WebKitErrorFrameLoadInterrupted) return;
+        if (Ref<AKObjectPrivate> ad = ad_.lock()) ad->buildAdWebViewFailed();
+    }
+
+private:
+    Weak<AKObjectPrivate> ad_;
+};
+
 std::string baseURLOf(const std::string& server) {
     std::optional<URL> url = URL::parse(server);
     if (!url || url->host().empty()) return server;
@@ -133,6 +149,7 @@ AKObjectPrivate::~AKObjectPrivate() {
         webView_->setDelegate(nullptr);
         webView_->stopLoading();
     }
+    if (buildAdTimer_) buildAdTimer_->invalidate();
     buildObservations_.clear();
     if (buildAdWebView_) buildAdWebView_->setDelegate(nullptr);
     if (buildAdJS_) {
@@ -278,12 +295,17 @@ void AKObjectPrivate::buildAdUrl() {
 
 void AKObjectPrivate::setupBuildAdWebView() {
     resetBuildAdWebView();
-    buildAdWebViewDelegate_ = make<AKWebViewDelegate>();
+    Weak<AKObjectPrivate> weak = weakSelf<AKObjectPrivate>();
+    buildAdWebViewDelegate_ = make<BuildAdWebViewDelegate>(weak);
     buildAdWebView_ = make<UIWebView>(CGRectMake(0, 0, 1, 1));
     buildAdWebView_->setHidden(true);
     buildAdWebView_->setDelegate(buildAdWebViewDelegate_);
+    // A script that throws, lacks its build function or never answers
+    // would leave the ad loading for good, refusing every later load.
+    buildAdTimer_ = Timer::scheduled(ScriptAnswerSeconds, false, [weak](Timer&) {
+        if (auto ad = weak.lock()) ad->scriptDidNotAnswer();
+    });
     AKNotificationCenter& center = AKNotificationCenter::defaultCenter();
-    Weak<AKObjectPrivate> weak = weakSelf<AKObjectPrivate>();
     buildObservations_.push_back(center.observe(
         "loadAdURL",
         [weak](const Notification& n) {
@@ -305,6 +327,8 @@ void AKObjectPrivate::setupBuildAdWebView() {
 }
 
 void AKObjectPrivate::resetBuildAdWebView() {
+    if (buildAdTimer_) buildAdTimer_->invalidate();
+    buildAdTimer_.reset();
     buildObservations_.clear();
     if (buildAdWebView_) {
         buildAdWebView_->setDelegate(nullptr);
@@ -345,6 +369,23 @@ void AKObjectPrivate::loadAdURL(const Value& userInfo) {
         url = URL::parse(AKNetworkUtilities::appendQueryParameters(Dictionary{{"seq_num", "1"}}, *url));
     AKStatistics::sharedStatistics().startTimingNamed("prl");
     setAdHTML(make<AKCachedFile>(weakSelf<AKObjectPrivate>(), url.value_or(URL())));
+}
+
+void AKObjectPrivate::scriptDidNotAnswer() {
+    if (!buildAdWebView_) return;
+    zlog("<Ads> The ad script did not answer within %g seconds", ScriptAnswerSeconds);
+    resetBuildAdWebView();
+    changeState(Failed);
+    fail(AKRequestError::Timeout);
+    addReloadInformationFromHeaders();
+}
+
+void AKObjectPrivate::buildAdWebViewFailed() {
+    if (!buildAdWebView_) return;
+    resetBuildAdWebView();
+    changeState(Failed);
+    fail(AKRequestError::NetworkError);
+    addReloadInformationFromHeaders();
 }
 
 void AKObjectPrivate::scriptRefused(const char* what, const Value& userInfo) {

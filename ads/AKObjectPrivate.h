@@ -6,8 +6,9 @@
 // ad page from that URL, shows it in the ad's web view, pings the tracking
 // URLs the page's response names, tells the delegates and arms the refresh
 // timer the ad server sets. Every failure ends the load with its error and
-// rearms the refresh timer, so that an ad is never stuck loading. All on the
-// main run loop.
+// rearms the refresh timer, so that an ad is never stuck loading: a script
+// page that fails, or gives no answer within ScriptAnswerSeconds, is a
+// failure too. All on the main run loop.
 #pragma once
 
 #include "ads/AKCachedFile.h"
@@ -54,6 +55,10 @@ public:
         object->setUp(frame, view);
         return object;
     }
+    // How long the ad script's page has to answer before the load ends with
+    // a time-out.
+    static constexpr double ScriptAnswerSeconds = 20;
+
     AKObjectPrivate();
     ~AKObjectPrivate() override;
 
@@ -91,6 +96,8 @@ public:
     // Steps the web view delegates and the timers call.
     void adShown();
     void adWebViewFailed();
+    void buildAdWebViewFailed();
+    void scriptDidNotAnswer();
     void reloadCurrentRequest();
     void activateReloadTimer() { scheduleReloadTimer(reloadSeconds_); }
     void deactivateReloadTimer() { resetReloadTimer(); }
@@ -135,6 +142,7 @@ private:
     Ref<UIWebView> buildAdWebView_;
     Ref<AKBannerWebViewDelegate> webViewDelegate_;
     Ref<AKWebViewDelegate> buildAdWebViewDelegate_;
+    Ref<Timer> buildAdTimer_;
     Ref<AKCachedFile> buildAdJS_;
     Ref<AKCachedFile> adHTML_;
     Ref<AKRequestPrivate> request_;

@@ -1,5 +1,6 @@
 #include "ads/AKWebView.h"
 
+#include "ads/AKTiming.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UIEvent.h"
 
@@ -16,9 +17,26 @@ AKWebView::AKWebView(CGRect frame) : UIWebView(frame) {
     setMediaPlaybackRequiresUserAction(false);
 }
 
+bool AKWebView::touched() const {
+    if (!tappedAt_) return false;
+    const double age = AKTiming::counter() - *tappedAt_;
+    return age >= 0 && age <= TapLifetime;
+}
+
+bool AKWebView::consumeTouch() {
+    const bool waiting = touched();
+    tappedAt_.reset();
+    return waiting;
+}
+
+void AKWebView::setTouched(bool touched) {
+    if (touched) tappedAt_ = AKTiming::counter();
+    else tappedAt_.reset();
+}
+
 Ref<UIView> AKWebView::hitTest(CGPoint point, UIEvent* event) {
     Ref<UIView> hit = UIWebView::hitTest(point, event);
-    if (hit && event && event->type() == UIEventTypeTouches) touched_ = true;
+    if (hit && event && event->type() == UIEventTypeTouches) setTouched(true);
     return hit;
 }
 

@@ -1,27 +1,39 @@
 // AKWebView: the web view every ad page runs in.
 //
-// It remembers whether a person has touched it (the touch flag), so that a
-// navigation can tell a click from a page that moves by itself: only what
-// follows a touch may leave the ad. The ad loading clears the flag each time
+// It remembers a person's tap on it, so that a navigation can tell a click
+// from a page that moves by itself: only what follows a tap may leave the
+// ad (open a screen, another program, the mail sheet, a vibration). One tap
+// allows one such action: the first uses it up, and a tap nobody used lapses
+// after TapLifetime seconds, so a page's script can neither act on a tap
+// long past nor act twice on one. The ad loading forgets any tap each time
 // a new ad shows.
 #pragma once
 
 #include "platform/ui/UIWebView.h"
 
+#include <optional>
+
 namespace zd {
 
 class AKWebView : public UIWebView {
 public:
+    static constexpr double TapLifetime = 2.0;
+
     explicit AKWebView(CGRect frame);
 
-    bool touched() const { return touched_; }
-    void setTouched(bool touched) { touched_ = touched; }
+    // Whether a tap is waiting to be used.
+    bool touched() const;
+    // Uses the waiting tap up: whether there was one.
+    bool consumeTouch();
+    // true records a tap now (as a touch would), false forgets a waiting one.
+    void setTouched(bool touched);
 
-    // A touch that lands here sets the flag.
+    // A touch that lands here records a tap.
     Ref<UIView> hitTest(CGPoint point, UIEvent* event) override;
 
 private:
-    bool touched_ = false;
+    // When the waiting tap was made, on the ads' monotonic counter.
+    std::optional<double> tappedAt_;
 };
 
 } // namespace zd

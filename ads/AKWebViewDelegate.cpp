@@ -36,9 +36,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
-// The kinds of "open" that hand the URL to the system.
-bool leavesApplication(const std::string& kind) { return kind != "browser" && kind != "webapp" && kind != "video"; }
-
 } // namespace
 
 AKWebViewDelegate::AKWebViewDelegate() : opener_(make<AKOpener>()) {}
@@ -48,9 +45,9 @@ AKWebViewDelegate::~AKWebViewDelegate() {
     if (tracker_) tracker_->reset();
 }
 
-bool AKWebViewDelegate::wasTouched(const UIWebView& webView) {
-    const auto* adWebView = dynamic_cast<const AKWebView*>(&webView);
-    return adWebView && adWebView->touched();
+bool AKWebViewDelegate::useTap(UIWebView& webView) {
+    auto* adWebView = dynamic_cast<AKWebView*>(&webView);
+    return adWebView && adWebView->consumeTouch();
 }
 
 bool AKWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView, const URLRequest& request,
@@ -80,10 +77,11 @@ bool AKWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(UIWebVie
         } else if (name == "log") {
             zlog("%s", message->parameter("string").c_str());
         } else if (name == "open") {
-            // Another program or a call only after a touch.
-            if (!leavesApplication(message->parameter("a")) || wasTouched(webView)) opener_->openNotification(*message);
+            // Whatever it opens, a screen over the application or another
+            // program, it is the person's tap that opens it.
+            if (useTap(webView)) opener_->openNotification(*message);
         } else if (name == "vibrate") {
-            if (wasTouched(webView)) AudioServicesPlaySystemSound(kSystemSoundID_Vibrate);
+            if (useTap(webView)) AudioServicesPlaySystemSound(kSystemSoundID_Vibrate);
         } else if (name == "canOpenURLs") {
             // The page hears the answer once the engine has its own.
             performAfterDelay(this, 0, [weak = weakSelf<AKWebViewDelegate>(), urls = split(message->parameter("urls"), ','),
@@ -110,12 +108,12 @@ bool AKWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(UIWebVie
                                                  Value(Dictionary{{"u", url.absoluteString()}}));
     const std::string scheme = lowered(url.scheme());
     if (scheme == "mailto") {
-        opener_->openEmailComposer(url);
+        if (useTap(webView)) opener_->openEmailComposer(url);
         return false;
     }
     if (scheme == "file") return false;
     if (scheme == "about" || scheme == "http" || scheme == "https") return true;
-    if (wasTouched(webView)) opener_->openApp(url);
+    if (useTap(webView)) opener_->openApp(url);
     return false;
 }
 

@@ -4,10 +4,11 @@
 // carried out here (click pings, close, log, open, vibrate, canOpenURLs,
 // evalInOpener) or reposted on the ad notification centre; "mailto" fills
 // the mail sheet; "file" is refused; any other scheme is handed to the
-// system. Leaving the application (another program, a call) and vibrating
-// need the person to have touched the page first. Every action is posted as
-// "didReceiveWebAction" on the application's centre. Subclasses serve the
-// banner, the in-ad browser and the full-screen web ad.
+// system. Every opening ("open" of any kind, the mail sheet, another
+// program) and a vibration uses up the person's tap on the page (see
+// AKWebView): without one nothing opens, and one tap opens one thing. Every
+// action is posted as "didReceiveWebAction" on the application's centre.
+// Subclasses serve the banner, the in-ad browser and the full-screen web ad.
 #pragma once
 
 #include "platform/foundation/Object.h"
@@ -50,9 +51,9 @@ public:
     bool hasLoadedAtLeastOnce() const { return hasLoadedAtLeastOnce_; }
     const Ref<AKClickTracker>& tracker() const { return tracker_; }
 
-    // Whether a person has touched the web view: what leaving the
-    // application and vibrating need.
-    static bool wasTouched(const UIWebView& webView);
+    // Uses up the person's waiting tap on the web view (an ad web view;
+    // any other has none): whether there was one to allow an opening.
+    static bool useTap(UIWebView& webView);
 
 protected:
     // For the in-ad browser and the web ad: a navigation the person made

@@ -166,10 +166,11 @@ int main(int argc, char** argv) {
             zd::ZDFormDataRequest::setCentralServiceBaseURL(demoForum->centralURL());
             zd::AKSettings::shared().scriptServerURL = demoForum->baseURL();
             zd::AKSettings::shared().adServerURL = demoForum->baseURL();
-            // The social network's stand-in shares the forum's port.
+            // The social network's stand-in shares the forum's port; its
+            // login host, whose cookies a logout deletes, has a name of its own.
             zd::SNSettings& social = zd::SNSettings::shared();
-            social.dialogBaseURL = social.restBaseURL = social.graphBaseURL = demoForum->baseURL() + "/social";
-            social.loginHostURL = demoForum->baseURL() + "/social/login";
+            social.dialogBaseURL = social.restBaseURL = social.graphBaseURL = demoForum->socialBaseURL();
+            social.loginHostURL = demoForum->socialLoginHostURL();
         }
     }
     std::optional<zd::ANCollectorAddress> collector = zd::ANCollectorAddress::fromEnvironment();

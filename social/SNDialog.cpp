@@ -18,6 +18,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "social/detail/PercentCoding.h"
+#include "social/detail/ReturnParameters.h"
 
 #include <cmath>
 #include <numbers>
@@ -81,6 +82,9 @@ void SNDialog::build() {
     addSubview(closeButton_);
 
     webView_ = make<UIWebView>(CGRectMake(Padding, Padding, 480, 480));
+    // Only the page itself may end the dialog: a frame in it (another
+    // site's) must never reach "snconnect:" with a token of its own.
+    webView_->setFramesStayOnTheWeb(true);
     webView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(webView_);
 
@@ -108,12 +112,8 @@ std::string SNDialog::generateURL(const std::string& url, const std::optional<Di
     return url + "?" + pairs;
 }
 
-std::optional<std::string> SNDialog::getStringFromUrl(std::string_view text, std::string_view needle) {
-    size_t start = text.find(needle);
-    if (start == std::string_view::npos) return std::nullopt;
-    start += needle.size();
-    size_t end = text.find('&', start);
-    return social::percentDecode(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+std::optional<std::string> SNDialog::getStringFromUrl(std::string_view url, std::string_view key) {
+    return social::returnParameter(url, key);
 }
 
 // ---- Showing
@@ -351,9 +351,9 @@ bool SNDialog::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const
     if (url.scheme() == "snconnect") {
         const std::string_view rest = std::string_view(address).substr(std::string_view("snconnect:").size());
         if (rest.starts_with("//cancel")) {
-            std::optional<std::string> code = getStringFromUrl(address, "error_code=");
+            std::optional<std::string> code = getStringFromUrl(address, "error_code");
             if (code) {
-                std::string message = getStringFromUrl(address, "error_msg=").value_or("");
+                std::string message = getStringFromUrl(address, "error_msg").value_or("");
                 dismissWithError(Error(ErrorDomain, std::atoll(code->c_str()), Dictionary{{"error_msg", message}}),
                                  true);
             } else {

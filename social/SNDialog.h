@@ -7,7 +7,10 @@
 // the page goes to an "snconnect:" address: "snconnect://success" (or any
 // other but a cancel) is a success, "snconnect://cancel" with "error_code="
 // a failure and without one a cancel; a page that fails to load, or the
-// close button, ends it too. The delegate hears the outcome. Links the
+// close button, ends it too. Only the page itself ends it: its frames
+// (another site's, or one the page made) are kept to web addresses, so no
+// frame can reach "snconnect:" and sign the person in with a token of its
+// own. The delegate hears the outcome. Links the
 // person taps leave the panel and open through the navigator (as content
 // links do), unless the delegate keeps them. Only the session makes
 // dialogs; they are views, on the main thread.
@@ -79,15 +82,17 @@ public:
     // "address?key=value&..." with each value escaped; the address alone
     // without parameters.
     static std::string generateURL(const std::string& url, const std::optional<Dictionary>& params);
-    // The text after the needle up to the next "&", percent-decoded;
-    // nothing when the needle is not there.
-    static std::optional<std::string> getStringFromUrl(std::string_view text, std::string_view needle);
+    // The value of the parameter named key in an address the page went to
+    // (its fragment, else its query; the key matched exactly), decoded;
+    // nothing when it names no such parameter. The session reads the
+    // addresses it is opened with the same way.
+    static std::optional<std::string> getStringFromUrl(std::string_view url, std::string_view key);
 
     // Outcomes.
     virtual void dialogDidSucceed(const std::string& url);
     virtual void dialogDidCancel(const std::optional<std::string>& url);
     void dismissWithSuccess(bool success, bool animated);
-    void dismissWithError(const Error& error, bool animated);
+    virtual void dismissWithError(const Error& error, bool animated);
     void dismiss(bool animated);
     // The close button.
     void cancel();

@@ -1,30 +1,32 @@
 #include "social/SNLoginDialog.h"
 
 #include "platform/foundation/Clock.h"
-
-#include <cstdlib>
+#include "social/detail/ReturnParameters.h"
 
 namespace zd {
 
 SNLoginDialog::SNLoginDialog(std::string url, Dictionary loginParams, Weak<SNLoginDialogDelegate> loginDelegate)
     : SNDialog(std::move(url), std::move(loginParams), {}), loginDelegate_(std::move(loginDelegate)) {}
 
-std::optional<Date> SNLoginDialog::expiryFromLifetime(const std::optional<std::string>& expiresIn) {
-    if (!expiresIn) return std::nullopt;
-    const long long seconds = std::atoll(expiresIn->c_str());
+Date SNLoginDialog::expiryFromLifetime(std::int64_t seconds) {
     if (seconds == 0) return DistantFuture;
     return Date{Clock::now().seconds + static_cast<double>(seconds)};
 }
 
 void SNLoginDialog::dialogDidSucceed(const std::string& url) {
-    std::optional<std::string> token = getStringFromUrl(url, "access_token=");
-    std::optional<Date> expiry = expiryFromLifetime(getStringFromUrl(url, "expires_in="));
-    if (!token || token->empty()) {
+    const Dictionary params = social::returnParameters(url);
+    const std::string token = params["access_token"].stringValue();
+    const Value* lifetime = params.find("expires_in");
+    const std::optional<std::int64_t> seconds =
+        lifetime ? social::lifetimeSeconds(lifetime->stringValue()) : std::nullopt;
+    if (token.empty() || (lifetime && !seconds)) {
         dialogDidCancel(url);
         return;
     }
+    std::optional<Date> expiry;
+    if (seconds) expiry = expiryFromLifetime(*seconds);
     Ref<SNLoginDialog> keep = self<SNLoginDialog>();
-    if (Ref<SNLoginDialogDelegate> listener = loginDelegate_.lock()) listener->snDialogLogin(*token, expiry);
+    if (Ref<SNLoginDialogDelegate> listener = loginDelegate_.lock()) listener->snDialogLogin(token, expiry);
     dismissWithSuccess(true, true);
 }
 
@@ -34,12 +36,17 @@ void SNLoginDialog::dialogDidCancel(const std::optional<std::string>&) {
     if (Ref<SNLoginDialogDelegate> listener = loginDelegate_.lock()) listener->snDialogNotLogin(true);
 }
 
+// A page that fails and a cancel the network gives an error code both end
+// here: the session must hear either, or it waits for good.
+void SNLoginDialog::dismissWithError(const Error& error, bool animated) {
+    Ref<SNLoginDialog> keep = self<SNLoginDialog>();
+    SNDialog::dismissWithError(error, animated);
+    if (Ref<SNLoginDialogDelegate> listener = loginDelegate_.lock()) listener->snDialogNotLogin(false);
+}
+
 void SNLoginDialog::webViewDidFailLoadWithError(UIWebView& webView, const Error& error) {
     if (error.domain() == "NSURLErrorDomain" && error.code() == -999) return;
-    if (error.domain() == WebKitErrorDomain && error.code() == WebKitErrorFrameLoadInterrupted) return;
-    Ref<SNLoginDialog> keep = self<SNLoginDialog>();
     SNDialog::webViewDidFailLoadWithError(webView, error);
-    if (Ref<SNLoginDialogDelegate> listener = loginDelegate_.lock()) listener->snDialogNotLogin(false);
 }
 
 } // namespace zd

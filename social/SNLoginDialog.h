@@ -3,12 +3,15 @@
 // The page ends at "snconnect://success#access_token=...&expires_in=..."
 // (or "snconnect://cancel..."); the dialog reads the token and its
 // lifetime from that address and hands them to its login delegate, the
-// session. A success without a token counts as a cancel.
+// session. A success without a token, or with a lifetime that is no whole
+// number, counts as a cancel; a cancel with an error code, or a page that
+// fails, is a failure. Every ending reaches the login delegate.
 #pragma once
 
 #include "platform/foundation/Value.h"
 #include "social/SNDialog.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,13 +33,14 @@ public:
 
     SNLoginDialog(std::string url, Dictionary loginParams, Weak<SNLoginDialogDelegate> loginDelegate);
 
-    // The expiry an "expires_in" gives: nothing when absent, the distant
-    // future for 0, else now plus that many seconds.
-    static std::optional<Date> expiryFromLifetime(const std::optional<std::string>& expiresIn);
+    // The expiry a lifetime in seconds gives: the distant future for 0,
+    // else now plus that many seconds.
+    static Date expiryFromLifetime(std::int64_t seconds);
 
     // SNDialog
     void dialogDidSucceed(const std::string& url) override;
     void dialogDidCancel(const std::optional<std::string>& url) override;
+    void dismissWithError(const Error& error, bool animated) override;
     void webViewDidFailLoadWithError(UIWebView& webView, const Error& error) override;
 
 private:

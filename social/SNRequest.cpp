@@ -7,9 +7,20 @@
 #include "platform/graphics/UIImage.h"
 #include "social/detail/PercentCoding.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace zd {
+
+namespace {
+
+std::vector<Ref<SNRequest>>& inFlight() {
+    static std::vector<Ref<SNRequest>> requests;
+    return requests;
+}
+
+} // namespace
 
 SNRequest::SNRequest(SNParams params, std::string httpMethod, Weak<SNRequestDelegate> delegate, std::string url)
     : params_(std::move(params)), httpMethod_(std::move(httpMethod)), delegate_(std::move(delegate)),
@@ -100,17 +111,24 @@ std::optional<Value> SNRequest::parseJsonResponse(const Data& data, std::optiona
     return result;
 }
 
+size_t SNRequest::requestsInFlight() { return inFlight().size(); }
+
+void SNRequest::ended() { std::erase(inFlight(), self<SNRequest>()); }
+
 void SNRequest::connect() {
     if (Ref<SNRequestDelegate> listener = delegate()) listener->requestLoading(*this);
+    inFlight().push_back(self<SNRequest>());
     const std::string address = serializeURL(url_, params_, httpMethod_);
     std::optional<URL> parsed = URL::parse(address);
     if (!parsed || parsed->host().empty()) {
         // An unset host: fail as the connection would, but on the next turn
         // of the loop, as every other failure arrives.
         performOnMainThread([weak = weakSelf<SNRequest>()] {
-            if (Ref<SNRequest> request = weak.lock())
+            if (Ref<SNRequest> request = weak.lock()) {
+                request->ended();
                 request->failWithError(
                     Error::withDescription(ErrorDomain, GeneralErrorCode, "The social network's address is not set"));
+            }
         });
         return;
     }
@@ -140,6 +158,7 @@ void SNRequest::requestFinished(NKHTTPRequest& request) {
     Ref<SNRequest> keep = self<SNRequest>();
     Data data = request.responseData().value_or(Data{});
     connection_ = nullptr;
+    ended();
     handleResponseData(data);
 }
 
@@ -147,6 +166,7 @@ void SNRequest::requestFailed(NKHTTPRequest& request) {
     Ref<SNRequest> keep = self<SNRequest>();
     Error error = request.error().value_or(Error(NetworkRequestErrorDomain, NKConnectionFailureErrorType));
     connection_ = nullptr;
+    ended();
     failWithError(error);
 }
 

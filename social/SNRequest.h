@@ -65,6 +65,8 @@ public:
 
     void connect();
     bool loading() const { return connection_ != nullptr; }
+    // How many started requests have not ended yet.
+    static size_t requestsInFlight();
 
     static void utfAppendBody(Data& body, std::string_view text);
     // Text parts first, then the file parts, each closed by the boundary;
@@ -89,6 +91,7 @@ public:
     void requestFailed(NKHTTPRequest& request) override;
 
 private:
+    void ended();
     void failWithError(const Error& error);
     void handleResponseData(const Data& data);
 

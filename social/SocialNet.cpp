@@ -7,6 +7,7 @@
 #include "platform/net/URL.h"
 #include "social/SNSettings.h"
 #include "social/detail/PercentCoding.h"
+#include "social/detail/ReturnParameters.h"
 
 #include <cstdio>
 
@@ -28,25 +29,6 @@ std::string endpoint(const std::string& base, const std::string& path) {
 
 std::string dialogURL(const std::string& action) {
     return endpoint(SNSettings::shared().dialogBaseURL, "dialog/" + action);
-}
-
-// A sign-in return's parameters: its fragment, or its query when it has no
-// fragment. A piece without "=" names nothing and is left out.
-Dictionary returnParameters(const std::string& url) {
-    std::string_view text = url;
-    std::string_view part;
-    if (size_t hash = text.find('#'); hash != std::string_view::npos) part = text.substr(hash + 1);
-    else if (size_t mark = text.find('?'); mark != std::string_view::npos) part = text.substr(mark + 1);
-    Dictionary params;
-    while (!part.empty()) {
-        size_t end = part.find('&');
-        std::string_view pair = part.substr(0, end);
-        if (size_t equals = pair.find('='); equals != std::string_view::npos)
-            params.set(pair.substr(0, equals), social::percentDecode(pair.substr(equals + 1)));
-        if (end == std::string_view::npos) break;
-        part.remove_prefix(end + 1);
-    }
-    return params;
 }
 
 } // namespace
@@ -96,16 +78,16 @@ bool SocialNet::handleOpenURL(const std::string& url) {
         zlog("SocialNet: a sign-in return arrived while no sign-in waits for one; ignored");
         return false;
     }
-    Dictionary params = returnParameters(url);
+    const Dictionary params = social::returnParameters(url);
     const std::string token = params["access_token"].stringValue();
-    if (!token.empty()) {
-        std::optional<Date> expiry = SNLoginDialog::DistantFuture;
-        if (const Value* lifetime = params.find("expires_in")) {
-            const long long seconds = std::atoll(lifetime->stringValue().c_str());
-            if (seconds != 0) expiry = Date{Clock::now().seconds + static_cast<double>(seconds)};
-        }
+    // A lifetime that is no number could mean anything: no token is taken
+    // on it.
+    const Value* lifetime = params.find("expires_in");
+    const std::optional<std::int64_t> seconds =
+        lifetime ? social::lifetimeSeconds(lifetime->stringValue()) : std::optional<std::int64_t>(0);
+    if (!token.empty() && seconds) {
         closeWaitingLoginDialog();
-        snDialogLogin(token, expiry);
+        snDialogLogin(token, SNLoginDialog::expiryFromLifetime(*seconds));
         return true;
     }
     const std::string error = params["error"].stringValue();

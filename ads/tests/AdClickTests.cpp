@@ -18,6 +18,7 @@
 #include "ads/AKWebAppViewController.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "platform/foundation/LoopClock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/MFMailComposeViewController.h"
 #include "platform/ui/UIButton.h"
@@ -80,6 +81,37 @@ protected:
         Ref<UIViewController> shown = root->modalViewController();
         while (shown && !cast<T>(shown) && shown->modalViewController()) shown = shown->modalViewController();
         return cast<T>(shown);
+    }
+
+    // The page goes to the URL by its own script, and the ad's web view
+    // delegate has decided on it.
+    void navigateAndWait(UIWebView& page, const std::string& url) {
+        int decided = 0;
+        ObservationToken watch = NotificationCenter::defaultCenter().observe(
+            AKWebViewDelegateDidReceiveWebAction, [&](const Notification&) { ++decided; }, page.self<UIWebView>());
+        navigate(page, url);
+        EXPECT_TRUE(driver->runUntil([&] { return decided > 0; }, 30)) << url;
+        driver->runUntilIdle();
+    }
+
+    // How many screens are presented one over the other from the root.
+    int presentedCount() {
+        int count = 0;
+        for (Ref<UIViewController> shown = root->modalViewController(); shown; shown = shown->modalViewController())
+            ++count;
+        return count;
+    }
+
+    // Closes the ad screens and mail sheets presented from the root.
+    void dismissPresented() {
+        for (int tries = 0; tries < 8 && root->modalViewController(); ++tries) {
+            Ref<UIViewController> top = root->modalViewController();
+            while (top->modalViewController()) top = top->modalViewController();
+            if (auto screen = cast<AKViewController>(top)) screen->relinquishScreen();
+            else if (auto sheet = cast<MFMailComposeViewController>(top)) sheet->cancel();
+            driver->runUntilIdle();
+        }
+        EXPECT_FALSE(root->modalViewController());
     }
 
     // Taps the banner's link where the page lays it out.
@@ -216,9 +248,85 @@ TEST_F(AdClickTest, LeavingTheApplicationNeedsATouchAndOnlyAllowedSchemes) {
     EXPECT_EQ(opened.back(), "tel:+15550100");
     EXPECT_EQ(delegate->events.back(), "willLeave");
 
+    page->setTouched(true);
     navigate(*page, "akmsg://ad/open?a=app&u=" + AKNetworkUtilities::encodeURL("market://details?id=x"));
     driver->runFor(0.5);
     EXPECT_EQ(opened.size(), 1u) << "a scheme the navigator does not hand out stays in";
+}
+
+TEST_F(AdClickTest, NothingOpensWithoutATapAndOneTapOpensOneThing) {
+    Ref<AKBannerView> view = shownBanner();
+    Ref<AKWebView> page = view->webView();
+    auto& opened = driver->application()->openedURLs();
+    const auto encoded = [](const std::string& url) { return AKNetworkUtilities::encodeURL(url); };
+    const std::string browser = "akmsg://ad/open?a=browser&u=" + encoded(forum->baseURL() + "/adk/landing");
+    const std::string webAd = "akmsg://ad/open?a=webapp&u=" + encoded(forum->baseURL() + "/adk/ad?page=webad");
+    const std::string pageAd = "akmsg://ad/open?a=webapp&html=" + encoded("<html><body>Fair</body></html>");
+    const std::string call = "akmsg://ad/open?a=call&u=" + encoded("tel:+15550100");
+    const std::string mail = "mailto:yard@example.org";
+    const std::string phone = "tel:+15550101";
+
+    // Script alone, with no tap: nothing opens, of any kind.
+    for (const std::string& url : {browser, webAd, pageAd, call, mail, phone}) navigateAndWait(*page, url);
+    EXPECT_EQ(presentedCount(), 0);
+    EXPECT_TRUE(opened.empty());
+
+    // One tap, then the script tries again and again: one opening.
+    struct Round {
+        const char* what;
+        std::vector<std::string> urls;
+        int screens;
+        size_t handedOut;
+    };
+    const Round rounds[] = {
+        {"in-ad browsers", {browser, browser, webAd}, 1, 0},
+        {"full-screen web ads", {webAd, webAd, pageAd, pageAd}, 1, 0},
+        {"the mail sheet", {mail, mail}, 1, 0},
+        {"other programs", {call, phone, call, phone}, 0, 1},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.what);
+        const size_t before = opened.size();
+        page->setTouched(true);
+        for (const std::string& url : round.urls) navigateAndWait(*page, url);
+        if (round.handedOut > 0) {
+            ASSERT_TRUE(driver->runUntil([&] { return opened.size() - before >= round.handedOut; }, 30));
+        }
+        driver->runUntilIdle();
+        EXPECT_EQ(presentedCount(), round.screens);
+        EXPECT_EQ(opened.size() - before, round.handedOut);
+        EXPECT_FALSE(page->touched()) << "the tap is used up";
+        dismissPresented();
+    }
+
+    // A script's http navigation after a tap is the click; the next is not.
+    page->setTouched(true);
+    const std::string landing = forum->baseURL() + "/adk/landing?n=script";
+    navigateAndWait(*page, landing);
+    ASSERT_TRUE(driver->runUntil([&] { return presented<AKBrowserController>() != nullptr; }, 30));
+    navigateAndWait(*page, landing);
+    EXPECT_EQ(presentedCount(), 1);
+    dismissPresented();
+
+    // A tap nobody used lapses (the question is put straight to the
+    // delegate, under a clock moved by hand).
+    URLRequest lateWebAd;
+    lateWebAd.url = *URL::parse(webAd);
+    {
+        LoopClock::setManual(true);
+        struct Restore {
+            ~Restore() { LoopClock::setManual(false); }
+        } restore;
+        page->setTouched(true);
+        LoopClock::advance(AKWebView::TapLifetime - 0.5);
+        EXPECT_TRUE(page->touched());
+        LoopClock::advance(1);
+        EXPECT_FALSE(page->touched());
+        EXPECT_FALSE(page->delegate()->webViewShouldStartLoadWithRequestNavigationType(*page, lateWebAd,
+                                                                                       UIWebViewNavigationTypeOther));
+    }
+    driver->runUntilIdle();
+    EXPECT_EQ(presentedCount(), 0);
 }
 
 TEST_F(AdClickTest, PingsFollowHttpAndStopAtAnotherScheme) {
@@ -287,6 +395,7 @@ TEST_F(AdClickTest, AWebAdFromPageTextHearsOnShowOnceAndClosesWithItsButton) {
     const std::string html = "<html><head><script>window.ADK_received=[];function ADK_ReceiveMessage(n,i){"
                              "window.ADK_received.push(n);}</script></head><body style='background:#c0392b'>"
                              "<h1>Fair</h1></body></html>";
+    view->webView()->setTouched(true); // the person's tap on the ad
     navigate(*view->webView(), "akmsg://ad/open?a=webapp&o=l&html=" + AKNetworkUtilities::encodeURL(html));
     ASSERT_TRUE(driver->runUntil([&] { return presented<AKWebAppViewController>() != nullptr; }, 30));
     Ref<AKWebAppViewController> screen = presented<AKWebAppViewController>();
@@ -326,6 +435,26 @@ TEST_F(AdClickTest, ScreensNeedAControllerAndKeepAHiddenStatusBarHidden) {
     driver->enterForeground();
     EXPECT_TRUE(driver->runUntil([&] { return !root->modalViewController(); }, 30));
     EXPECT_TRUE(driver->application()->isStatusBarHidden()) << "hidden before, hidden after";
+}
+
+TEST_F(AdClickTest, ALaunchInterstitialThatIsNotReadyInTimeGivesTheWindowBack) {
+    AKStatistics::sharedStatistics().resetAppOpenInterstitialTimeOut();
+    driver->application()->setStatusBarHidden(false);
+    UserDefaults::standard().setDouble(1, "applicationTimeout");
+    struct Restore {
+        ~Restore() { UserDefaults::standard().removeObjectForKey("applicationTimeout"); }
+    } restore;
+    Ref<AKInterstitial> interstitial = AKInterstitial::create();
+    // The script never answers: only the launch screen's time-out ends it.
+    interstitial->loadAndDisplayRequest(request({{"refuse", "silent"}}), window, UIImage::imageNamed("nothing"));
+    EXPECT_NE(root->view()->superview(), window) << "the launch image stands in the window's place";
+    EXPECT_TRUE(driver->application()->isStatusBarHidden());
+    ASSERT_TRUE(driver->runUntil([&] { return root->view()->superview() == window; }, 60));
+    EXPECT_EQ(AKStatistics::sharedStatistics().store().numberForKey("aoi_timedout").integerValue(), 1);
+    EXPECT_FALSE(driver->application()->isStatusBarHidden()) << "as it was before";
+    EXPECT_EQ(window->subviews().size(), 1u) << "the launch screen is gone";
+    EXPECT_FALSE(interstitial->isReady());
+    EXPECT_FALSE(root->modalViewController());
 }
 
 TEST_F(AdClickTest, InterstitialsShowOnlyWhenReadyAndGiveTheWindowBack) {

@@ -6,8 +6,14 @@
 #include "ads/AKMacros.h"
 #include "ads/AKRequestError.h"
 #include "ads/AKStatisticsCore.h"
+#include "platform/foundation/LoopClock.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zd::test {
 namespace {
@@ -182,6 +188,98 @@ TEST_F(AdLoadingTest, EveryFailureEndsTheLoadWithItsErrorAndRefreshesLater) {
     EXPECT_TRUE(driver->runUntil([&] { return hits("ad") >= 2; }, 30)) << describe(*view);
     {
     }
+}
+
+// A loopback address nobody listens on (the engine refuses the lowest ports
+// outright; a refused connection needs an ordinary one).
+std::string deadAddress() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/gone";
+}
+
+// Once the script's page is up, the clock is moved past the time the script
+// has to answer, rather than waited out (on a slow machine the time may
+// already have passed by itself).
+void passTheScriptsTime(UITestDriver& driver, AKObjectPrivate& ad) {
+    ASSERT_TRUE(driver.runUntil([&] { return ad.buildAdWebView() || !ad.isMakingRequest(); }, 60))
+        << "the script's page was never made";
+    if (!ad.isMakingRequest()) return;
+    LoopClock::setManual(true);
+    LoopClock::advance(AKObjectPrivate::ScriptAnswerSeconds + 1);
+    driver.runUntil([&] { return !ad.isMakingRequest(); }, 30);
+    LoopClock::setManual(false);
+}
+
+TEST_F(AdLoadingTest, AScriptThatGivesNoAnswerOrAPageThatFailsEndsTheLoadAndRefreshesLater) {
+    struct Case {
+        const char* what;
+        Dictionary extras;
+        int code;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"script: says nothing", {{"refuse", "silent"}}, AKRequestError::Timeout, true},
+        {"script: throws", {{"refuse", "throw"}}, AKRequestError::Timeout, true},
+        {"script page: fails", {{"refuse", "leave"}, {"to", deadAddress()}}, AKRequestError::NetworkError, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forum->clearAdServer();
+        Ref<AKBannerView> view = banner();
+        Ref<AKObjectPrivate> ad = view->privateObject();
+        view->loadRequest(request({{"refresh", "30"}}));
+        ASSERT_TRUE(shown(*view));
+        delegate->events.clear();
+
+        view->loadRequest(request(c.extras));
+        if (c.silent) passTheScriptsTime(*driver, *ad);
+        ASSERT_TRUE(settled(*view)) << describe(*view);
+        EXPECT_EQ(ad->state(), AKObjectPrivate::Failed);
+        EXPECT_FALSE(ad->buildAdWebView()) << "the script's page is let go";
+        ASSERT_EQ(delegate->errors.size(), 1u);
+        EXPECT_EQ(delegate->errors[0].code(), c.code);
+        EXPECT_EQ(delegate->events, std::vector<std::string>{"failed"});
+        EXPECT_TRUE(ad->hasReloadTimer()) << "the banner is never stuck";
+        EXPECT_EQ(ad->reloadSeconds(), 30);
+
+        // The next load is not refused as one still being made.
+        view->loadRequest(request());
+        ASSERT_TRUE(driver->runUntil([&] { return hits("ad") == 2; }, 60)) << describe(*view);
+        ASSERT_TRUE(shown(*view));
+        ad->cancelPendingActions();
+        view->removeFromSuperview();
+        banners.clear();
+    }
+}
+
+TEST_F(AdLoadingTest, AScriptWithoutItsBuildFunctionEndsTheLoad) {
+    TestHTTPServer scripts;
+    scripts.route("/adk/adk-core-v40.js", [](const RecordedRequest&) {
+        return Reply::text("var ADK_somethingElse = function () {};", "text/javascript");
+    });
+    AKSettings::shared().scriptServerURL = "http://127.0.0.1:" + std::to_string(scripts.port());
+    Ref<AKBannerView> view = banner();
+    Ref<AKObjectPrivate> ad = view->privateObject();
+    view->loadRequest(request());
+    passTheScriptsTime(*driver, *ad);
+    ASSERT_TRUE(settled(*view)) << describe(*view);
+    EXPECT_EQ(ad->state(), AKObjectPrivate::Failed);
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].code(), AKRequestError::Timeout);
+    EXPECT_EQ(hits("ad"), 0);
+
+    // A later load goes ahead (and fails the same way).
+    view->loadRequest(request());
+    EXPECT_TRUE(ad->isMakingRequest()) << "refused as still being made";
+    passTheScriptsTime(*driver, *ad);
+    EXPECT_EQ(delegate->errors.size(), 2u);
 }
 
 TEST_F(AdLoadingTest, WithoutTheScriptNorACopyTheLoadFailsAsANetworkError) {

@@ -138,7 +138,7 @@ void UIWebView::Engine::start() {
     // come through GLib's main context.
     pump.emplace();
     page = engine->makePage(*this, pixels(owner.bounds().size.width), pixels(owner.bounds().size.height),
-                            owner.mediaPlaybackRequiresUserAction_);
+                            owner.mediaPlaybackRequiresUserAction_, owner.framesStayOnTheWeb_);
     if (!page) pump.reset();
 }
 

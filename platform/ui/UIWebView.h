@@ -11,7 +11,9 @@
 // "akmsg:", "mailto:"...), is first offered to the delegate's
 // webViewShouldStartLoadWithRequestNavigationType with how it came about;
 // a page's script therefore never reaches the application by itself, the
-// delegate decides. Only a link the person tapped comes as LinkClicked, at
+// delegate decides. The engine does not say which frame navigates; a view
+// that must hear other schemes from the page alone keeps its frames on the
+// web (setFramesStayOnTheWeb). Only a link the person tapped comes as LinkClicked, at
 // most one per tap; a link the page's script clicks comes as Other. Loads report start, finish or failure (errors of
 // NSURLErrorDomain, or WebKitErrorDomain 102 for a load that a refused
 // navigation interrupted). stringByEvaluatingJavaScriptFromString waits for
@@ -112,6 +114,13 @@ public:
     void setAllowsInlineMediaPlayback(bool allows) { allowsInlineMediaPlayback_ = allows; }
     bool mediaPlaybackRequiresUserAction() const { return mediaPlaybackRequiresUserAction_; }
     void setMediaPlaybackRequiresUserAction(bool required);
+    // Frames inside the page load and go to web addresses only (http,
+    // https, data, about, blob): the engine cannot say which frame a
+    // navigation comes from, so with this set an address of any other
+    // scheme reaches the delegate only from the page itself (or a frame of
+    // its own origin sending the page there). Set before the first load.
+    bool framesStayOnTheWeb() const { return framesStayOnTheWeb_; }
+    void setFramesStayOnTheWeb(bool stay) { framesStayOnTheWeb_ = stay; }
 
     // The last picture of the page the view drew from; null before the
     // first one arrived. The picture is renewed after loads, input and
@@ -147,6 +156,7 @@ private:
     UIDataDetectorTypes dataDetectorTypes_ = UIDataDetectorTypePhoneNumber;
     bool allowsInlineMediaPlayback_ = false;
     bool mediaPlaybackRequiresUserAction_ = true;
+    bool framesStayOnTheWeb_ = false;
 };
 
 } // namespace zd

@@ -65,6 +65,19 @@ public:
         events.push_back("not complete " + url.value_or("(close)"));
     }
     void dialogDidNotComplete(SNDialog&) override { events.push_back("not done"); }
+    void dialogDidFailWithError(SNDialog&, const Error& error) override {
+        events.push_back("failed " + error.domain() + " " + std::to_string(error.code()) + " " +
+                         error.userInfo()["error_msg"].stringValue());
+    }
+    std::vector<std::string> events;
+};
+
+class LoginRecorder : public SNLoginDialogDelegate {
+public:
+    void snDialogLogin(const std::string& token, const std::optional<Date>& expiry) override {
+        events.push_back("login " + token + (expiry ? " " + std::to_string(static_cast<long long>(expiry->seconds)) : ""));
+    }
+    void snDialogNotLogin(bool cancelled) override { events.push_back(cancelled ? "cancelled" : "failed"); }
     std::vector<std::string> events;
 };
 
@@ -118,6 +131,11 @@ protected:
             return;
         }
         driver->tapAt(dialog->webView()->convertPointToView(CGPointMake(x, y), nullptr));
+    }
+
+    // The page goes to the address by its own script, as a redirect would.
+    void navigate(const Ref<SNDialog>& dialog, const std::string& url) {
+        dialog->webView()->stringByEvaluatingJavaScriptFromString("window.location.href = '" + url + "';");
     }
 
     void savePNG(const std::string& name) {
@@ -265,6 +283,10 @@ TEST_F(DialogTest, ASignInReturnIsTakenOnlyWhileASignInWaits) {
         {"nothing at all is a cancel", true, "sn4242://authorize", true, {"cancelled"}, {}, {}},
         {"an error code is a failure", true, "sn4242://authorize#error=access_denied&error_code=200", true, {"failed"}, {}, {}},
         {"another error is a failure", true, "sn4242://authorize#error=server_error", true, {"failed"}, {}, {}},
+        {"a lifetime that is no number is no token", true, "sn4242://authorize#access_token=t&expires_in=abc", true,
+         {"cancelled"}, {}, {}},
+        {"only the exact key is the token", true, "sn4242://authorize#machine_access_token=m&expires_in=5", true,
+         {"cancelled"}, {}, {}},
         {"a disabled service signs in again here", true, "sn4242://authorize#error=service_disabled_use_browser", true, {},
          {}, {}},
         {"another scheme", true, "https://example.org/authorize#access_token=t", false, {}, {}, {}},
@@ -302,6 +324,95 @@ TEST_F(DialogTest, ASignInReturnIsTakenOnlyWhileASignInWaits) {
         driver->runUntilIdle();
     }
     Clock::setFixedNow(std::nullopt);
+}
+
+TEST_F(DialogTest, TheSignInDialogReadsItsReturnWithExactKeys) {
+    start();
+    Clock::setFixedNow(Date{1000});
+    constexpr long long Forever = static_cast<long long>(SNLoginDialog::DistantFuture.seconds);
+    struct Case {
+        const char* url;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"snconnect://success#access_token=t&expires_in=60", "login t 1060"},
+        {"snconnect://success#access_token=t&expires_in=0", "login t " + std::to_string(Forever)},
+        {"snconnect://success#access_token=t", "login t"},
+        {"snconnect://success#machine_access_token=A&access_token=B&expires_in=5", "login B 1005"},
+        {"snconnect://success#token_expires_in=5&access_token=t", "login t"},
+        {"snconnect://success#access_token=t&expires_in=abc", "cancelled"},
+        {"snconnect://success#access_token=t&expires_in=", "cancelled"},
+        {"snconnect://success#machine_access_token=A", "cancelled"},
+        {"snconnect://success#access_token=", "cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto listener = std::make_shared<LoginRecorder>();
+        auto dialog = make<SNLoginDialog>("http://127.0.0.1:9/dialog/oauth", Dictionary{}, listener);
+        dialog->dialogDidSucceed(c.url);
+        EXPECT_EQ(listener->events, std::vector<std::string>{c.outcome});
+    }
+    Clock::setFixedNow(std::nullopt);
+}
+
+TEST_F(DialogTest, AnErrorCodeOnTheWayOutIsAFailureThatTheSessionHears) {
+    start();
+    auto session = make<SocialNet>("4242");
+    auto listener = std::make_shared<Recorder>();
+    session->authorize({}, listener);
+    Ref<SNDialog> dialog = session->loginDialog();
+    ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
+    navigate(dialog, "snconnect://cancel?error_code=190&error_msg=Session%20expired");
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 20)) << "the session waits for good";
+    EXPECT_EQ(listener->events, std::vector<std::string>{"failed"}) << "a failure, not a cancel";
+    EXPECT_FALSE(session->isWaitingForLogin());
+    EXPECT_FALSE(session->accessToken());
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+
+    // Another dialog's delegate hears the network's code and message.
+    SocialNet::registerClass();
+    auto feed = make<FeedListener>();
+    Dictionary params{{"client_id", "4242"}, {"link", "http://forum.example/showthread.php?p=5"}};
+    Error error("", 0);
+    ClassRegistry::shared().perform(session, "SocialNet", "dialog:andParams:andDelegate:",
+                                    {Value("feed"), Value(params), Ref<Object>(feed)}, &error);
+    dialog = session->lastDialog();
+    ASSERT_TRUE(loaded(dialog, "Publish to your wall"));
+    navigate(dialog, "snconnect://cancel?error_code=190&error_msg=Session%20expired");
+    ASSERT_TRUE(driver->runUntil([&] { return !feed->events.empty(); }, 20));
+    EXPECT_EQ(feed->events, std::vector<std::string>{"failed socialNetErrDomain 190 Session expired"});
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+    EXPECT_EQ(listener->events.size(), 1u) << "the share is no sign-in";
+}
+
+TEST_F(DialogTest, OnlyThePageItselfEndsASignInNeverAFrameInsideIt) {
+    start();
+    auto session = make<SocialNet>("4242");
+    auto listener = std::make_shared<Recorder>();
+    session->authorize({}, listener);
+    Ref<SNDialog> dialog = session->loginDialog();
+    ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
+
+    // Frames of another origin and of the page's own try to end the sign-in
+    // with a token of their own, each telling the page once it has tried.
+    dialog->webView()->stringByEvaluatingJavaScriptFromString(R"JS(
+        var frame = '<script>location.href = "snconnect://success#access_token=framed&expires_in=0";' +
+                    'setTimeout(function () { parent.postMessage("tried", "*"); }, 300);</scr' + 'ipt>';
+        // Once both have tried, the page's own way out.
+        var tried = 0;
+        window.addEventListener('message', function () {
+            if (++tried == 2) location.href = 'snconnect://cancel';
+        });
+        var other = document.createElement('iframe');
+        other.src = 'data:text/html,' + encodeURIComponent(frame);
+        document.body.appendChild(other);
+        var own = document.createElement('iframe');
+        own.srcdoc = frame;
+        document.body.appendChild(own);
+    )JS");
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 60));
+    EXPECT_EQ(listener->events, std::vector<std::string>{"cancelled"}) << "a frame's token was taken";
+    EXPECT_FALSE(session->accessToken());
 }
 
 TEST_F(DialogTest, TheFeedDialogSharesThePostWithTheTokenAndItsLinksLeaveThroughTheNavigator) {

@@ -106,6 +106,43 @@ TEST_F(SessionTest, LogoutExpiresTheTokenAtTheNetworkDropsTheLoginHostsCookiesAn
     EXPECT_FALSE(socialRequests(*forum, "method/auth.expireSession").back().contains("access_token"));
 }
 
+class RequestOutcomes : public SNRequestDelegate {
+public:
+    void requestDidLoad(SNRequest&, const Value&) override { ++loaded; }
+    void requestDidFailWithError(SNRequest&, const Error&) override { ++failed; }
+    int loaded = 0;
+    int failed = 0;
+};
+
+TEST_F(SessionTest, ANewRequestLeavesTheOnesInFlightToEnd) {
+    // A second logout within the first's round trip: the first still goes
+    // out with the token it ends.
+    auto session = make<SocialNet>("4242");
+    session->setAccessToken(issuedToken(*forum));
+    session->setExpirationDate(Date{Clock::now().seconds + 3600});
+    auto listener = std::make_shared<Recorder>();
+    session->logout(listener);
+    session->logout(listener);
+    ASSERT_TRUE(driver->runUntil([&] { return socialRequests(*forum, "method/auth.expireSession").size() == 2; }, 20))
+        << "the first logout's request was cancelled by the second";
+    int signedIn = 0;
+    for (const Value& sent : socialRequests(*forum, "method/auth.expireSession"))
+        signedIn += sent["(signed in)"].stringValue() == "yes";
+    EXPECT_EQ(signedIn, 1) << "the token went with one of them";
+
+    // Each request started is heard to its end, whatever came after it.
+    auto first = std::make_shared<RequestOutcomes>();
+    auto second = std::make_shared<RequestOutcomes>();
+    SNParams none;
+    session->requestWithMethodName("auth.expireSession", none, "GET", first);
+    SNParams other;
+    session->requestWithMethodName("users.getInfo", other, "GET", second);
+    ASSERT_TRUE(driver->runUntil([&] { return first->loaded + first->failed == 1 && second->loaded + second->failed == 1; }, 20));
+    EXPECT_EQ(first->loaded, 1);
+    EXPECT_EQ(second->failed, 1) << "the stand-in knows no such method";
+    EXPECT_TRUE(driver->runUntil([] { return SNRequest::requestsInFlight() == 0; }, 20)) << "ended requests are let go";
+}
+
 TEST_F(SessionTest, ARestRequestTakesItsMethodFromTheParameters) {
     auto session = make<SocialNet>("4242");
     SNParams none{{"uid", std::string("7")}};

@@ -544,6 +544,12 @@ std::string DemoForum::baseURL() const { return impl_->origin(); }
 
 std::string DemoForum::centralURL() const { return impl_->origin() + "/central"; }
 
+std::string DemoForum::socialBaseURL() const { return impl_->origin() + "/social"; }
+
+std::string DemoForum::socialLoginHostURL() const {
+    return "http://localhost:" + std::to_string(impl_->port) + "/social/login";
+}
+
 void DemoForum::setFailure(const Failure& failure) {
     std::lock_guard lock(impl_->failureMutex);
     impl_->failure = failure;

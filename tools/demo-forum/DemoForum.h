@@ -154,6 +154,12 @@ public:
     std::string baseURL() const;
     // "http://127.0.0.1:PORT/central": the central service's base address.
     std::string centralURL() const;
+    // The social network stand-in's dialogs and API: "<baseURL>/social".
+    std::string socialBaseURL() const;
+    // Its login host, "http://localhost:PORT/social/login": the same server
+    // under the loopback's other name, because a logout deletes every
+    // cookie of the login host, and the forum's own must not go with them.
+    std::string socialLoginHostURL() const;
 
     void setFailure(const Failure& failure);
 

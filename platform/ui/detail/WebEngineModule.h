@@ -21,7 +21,7 @@
 namespace zd::detail::web {
 
 // The symbol the module exports, with the interface's version in its name.
-inline constexpr const char* kEntryPoint = "zd_web_engine_module_v1";
+inline constexpr const char* kEntryPoint = "zd_web_engine_module_v2";
 // The module's file, in the program's library folder.
 inline constexpr const char* kModuleName = "zendrel-web";
 
@@ -118,8 +118,12 @@ public:
 class Engine {
 public:
     // A page reporting to the client, or null when the engine cannot start
-    // (startFailure() says why). The client outlives the page.
-    virtual std::unique_ptr<Page> makePage(PageClient& client, int width, int height, bool mediaNeedsGesture) = 0;
+    // (startFailure() says why). The client outlives the page. With
+    // framesStayOnWeb, frames inside the page load and go to web addresses
+    // only (http, https, data, about, blob): the engine refuses a frame's
+    // way to any other scheme before asking the client.
+    virtual std::unique_ptr<Page> makePage(PageClient& client, int width, int height, bool mediaNeedsGesture,
+                                           bool framesStayOnWeb) = 0;
     virtual std::string startFailure() const = 0;
     virtual bool isSandboxed() const = 0;
 

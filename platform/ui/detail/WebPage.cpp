@@ -91,7 +91,7 @@ public:
     explicit Page(web::PageClient& client) : client_(client), self_(std::make_shared<Page*>(this)) {}
     ~Page() override;
 
-    void start(WebKitWebContext* context, int width, int height, bool mediaNeedsGesture);
+    void start(WebKitWebContext* context, int width, int height, bool mediaNeedsGesture, bool framesStayOnWeb);
 
     void resize(int width, int height) override;
     void load(const web::PageRequest& request) override;
@@ -141,9 +141,15 @@ Page::~Page() {
     if (window_) gtk_widget_destroy(window_);
 }
 
-void Page::start(WebKitWebContext* context, int width, int height, bool mediaNeedsGesture) {
+void Page::start(WebKitWebContext* context, int width, int height, bool mediaNeedsGesture, bool framesStayOnWeb) {
     cancellable_ = g_cancellable_new();
-    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    // The engine does not tell which frame a navigation comes from, so a
+    // frame is kept from other schemes where it starts: by a policy every
+    // document of the view carries, as if its server had sent it.
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-ephemeral",
+                                         webkit_web_context_is_ephemeral(context), "default-content-security-policy",
+                                         framesStayOnWeb ? "frame-src http: https: data: about: blob:" : nullptr,
+                                         nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     // No GPU under Xvfb: the page is drawn in software, as the snapshot reads it.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -384,11 +390,12 @@ void Page::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason r
 
 class Engine final : public web::Engine {
 public:
-    std::unique_ptr<web::Page> makePage(web::PageClient& client, int width, int height, bool mediaNeedsGesture) override {
+    std::unique_ptr<web::Page> makePage(web::PageClient& client, int width, int height, bool mediaNeedsGesture,
+                                        bool framesStayOnWeb) override {
         WebKitWebContext* context = WebEngine::context();
         if (!context) return nullptr;
         auto page = std::make_unique<Page>(client);
-        page->start(context, width, height, mediaNeedsGesture);
+        page->start(context, width, height, mediaNeedsGesture, framesStayOnWeb);
         return page;
     }
     std::string startFailure() const override { return WebEngine::startFailure(); }
@@ -400,7 +407,7 @@ public:
 } // namespace zd::detail
 
 extern "C" __attribute__((visibility("default"))) zd::detail::web::Engine*
-zd_web_engine_module_v1(const zd::detail::web::Host& host) {
+zd_web_engine_module_v2(const zd::detail::web::Host& host) {
     static zd::detail::Engine engine;
     zd::detail::WebEngine::setHost(host);
     return &engine;

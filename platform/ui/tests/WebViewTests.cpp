@@ -188,6 +188,50 @@ TEST_F(WebViewTest, CustomSchemesReachTheDelegateWhichRefusesThem) {
     EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.body.children.length"), "2");
 }
 
+TEST_F(WebViewTest, FramesKeptOnTheWebNeverReachAnotherSchemeAndThePageStillDoes) {
+    // Each frame, served or written by the page, goes to another scheme and
+    // then tells the page it has tried.
+    const std::string tries = "location.href='zdframe://'+name;setTimeout(function(){parent.postMessage(1,'*')},300)";
+    server.route("/framed", [tries](const RecordedRequest&) {
+        // Once both have tried, the page goes to another scheme itself.
+        return Reply::text("<html><body><script>var tried=0;addEventListener('message',function(){"
+                           "if(++tried==2)location.href='zdframe://page'})</script>"
+                           "<iframe name=\"served\" src=\"/inner\"></iframe><iframe name=\"written\" srcdoc=\"<script>" +
+                               tries + "</script>\"></iframe></body></html>",
+                           "text/html");
+    });
+    server.route("/inner", [tries](const RecordedRequest&) {
+        return Reply::text("<html><body><script>" + tries + "</script></body></html>", "text/html");
+    });
+    const auto heard = [&](const std::string& url) {
+        for (const Navigation& navigation : delegate->navigations)
+            if (navigation.url == url) return true;
+        return false;
+    };
+
+    // An ordinary view: the engine asks about every frame's way.
+    delegate->refusedSchemes = {"zdframe"};
+    app->webView->loadRequest(requestFor("/framed"));
+    ASSERT_TRUE(driver.runUntil(
+        [&] { return heard("zdframe://served") && heard("zdframe://written") && heard("zdframe://page"); }, 60));
+    app->webView->setDelegate(nullptr);
+
+    // Kept on the web: the frames still load their pages, but their other
+    // schemes never arrive, while the page's own does.
+    Ref<UIWebView> kept = make<UIWebView>(kWebFrame);
+    kept->setFramesStayOnTheWeb(true);
+    EXPECT_TRUE(kept->framesStayOnTheWeb());
+    app->controller->view()->addSubview(kept);
+    kept->setDelegate(delegate);
+    app->webView = kept;
+    delegate->navigations.clear();
+    kept->loadRequest(requestFor("/framed"));
+    ASSERT_TRUE(driver.runUntil([&] { return heard("zdframe://page"); }, 60)) << "the frames never tried";
+    EXPECT_TRUE(heard(server.url("/inner"))) << "a frame's web address loads";
+    EXPECT_FALSE(heard("zdframe://served"));
+    EXPECT_FALSE(heard("zdframe://written"));
+}
+
 TEST_F(WebViewTest, OnlyALinkThePersonTapsComesAsFollowed) {
     delegate->refusedSchemes = {"mailto"};
     // The page clicks its own link as soon as it runs.

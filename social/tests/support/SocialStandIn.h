@@ -1,6 +1,7 @@
 // The demo forum's social-network stand-in for the session's tests: the
-// settings pointed at it (the login host under another name for the same
-// loopback port, so its cookies are told apart from the forum's), a token
+// settings pointed at it as `make run` points them (the login host under
+// another name for the same loopback port, so its cookies are told apart
+// from the forum's), a token
 // it issued, and the requests it recorded.
 #pragma once
 
@@ -17,10 +18,11 @@
 
 namespace zd::test {
 
+// As `make run` points them.
 inline void pointSettingsAt(const DemoForum& forum) {
     SNSettings& settings = SNSettings::shared();
-    settings.dialogBaseURL = settings.restBaseURL = settings.graphBaseURL = forum.baseURL() + "/social";
-    settings.loginHostURL = "http://localhost:" + std::to_string(forum.port()) + "/social/login";
+    settings.dialogBaseURL = settings.restBaseURL = settings.graphBaseURL = forum.socialBaseURL();
+    settings.loginHostURL = forum.socialLoginHostURL();
 }
 
 inline std::string fetch(const std::string& address) {

@@ -28,6 +28,12 @@ function ADK_buildAdURL(p) {
     ADK_send('loadAdURL', 'type=html');
     return;
   }
+  if (refuse === 'silent') return;
+  if (refuse === 'throw') throw new Error('demo failure');
+  if (refuse === 'leave') {
+    window.location.href = String(extras.to);
+    return;
+  }
   var query = ['slot=' + encodeURIComponent(p.slotname || '')];
   for (var key in extras) {
     if (key === 'refuse') continue;

@@ -7,7 +7,8 @@
 //       the parameters "slot" (the ad unit id), "q" (a search query) and
 //       every entry of the request's extras; extras "refuse" =
 //       "invalidRequest", "unableToServe", "errors" or "nourl" answers that
-//       refusal instead.
+//       refusal instead, and "silent" (no answer), "throw" (the function
+//       throws) or "leave" (the page goes to the extra "to") answer nothing.
 //   /adk/ad  the ad page, chosen by its query: "page" = "banner" (default),
 //       "empty", "webad" (a full-screen page), "status" = 400 or 500 (that
 //       answer), "redirect" = 1 (a 302 to the same page first); headers
