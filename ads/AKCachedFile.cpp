@@ -94,6 +94,7 @@ void AKCachedFile::beginFetch(bool cacheBuster) {
     URLRequest request;
     request.url = *url;
     request.shouldHandleCookies = true;
+    request.deadlineInterval = MaxDownloadSeconds;
     if (const std::string& agent = AKNetworkUtilities::userAgentString(); !agent.empty())
         request.headers.set("User-Agent", agent);
     if (std::optional<std::string> date = fileModificationDate()) request.headers.set("If-Modified-Since", *date);
@@ -138,7 +139,9 @@ void AKCachedFile::connectionDidReceiveResponse(URLConnection&, const Ref<HTTPUR
     httpStatusCode_ = response->statusCode();
     httpHeaders_ = response->allHeaderFields();
     receivedData_.clear();
-    if (httpStatusCode_ == 200) {
+    if (httpStatusCode_ == 200 && response->expectedContentLength() > static_cast<std::int64_t>(MaxFileBytes)) {
+        fail(Error::withDescription(NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum, "the file is too large"));
+    } else if (httpStatusCode_ == 200) {
         const std::optional<std::string> lastModified = response->valueForHTTPHeaderField("Last-Modified");
         receivedModificationDate_ = lastModified ? DateFormat::parseRFC1123(*lastModified) : std::nullopt;
     } else if (httpStatusCode_ == 304) {
@@ -150,6 +153,10 @@ void AKCachedFile::connectionDidReceiveResponse(URLConnection&, const Ref<HTTPUR
 }
 
 void AKCachedFile::connectionDidReceiveData(URLConnection&, std::span<const std::uint8_t> bytes) {
+    if (receivedData_.size() + bytes.size() > MaxFileBytes) {
+        fail(Error::withDescription(NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum, "the file is too large"));
+        return;
+    }
     receivedData_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

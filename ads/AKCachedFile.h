@@ -39,6 +39,13 @@ public:
 
 class AKCachedFile : public Object, public URLConnectionDelegate {
 public:
+    // A script or an ad page is text of kilobytes: a reply past this fails
+    // (NSURLErrorDataLengthExceedsMaximum), and so does a download that
+    // takes longer than MaxDownloadSeconds (NSURLErrorTimedOut), however
+    // steadily its bytes come.
+    static constexpr size_t MaxFileBytes = 4 << 20;
+    static constexpr double MaxDownloadSeconds = 120;
+
     AKCachedFile(Weak<AKCachedFileDelegate> delegate, URL sourceURL);
     ~AKCachedFile() override;
 

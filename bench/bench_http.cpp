@@ -9,6 +9,7 @@
 #include "net/NKDownloadCache.h"
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/ProxyAutoConfiguration.h"
 #include "net/detail/Gzip.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
@@ -17,6 +18,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -192,7 +194,35 @@ void DownloadCacheHit(benchmark::State& state) {
     FileManager::removeItem(folder);
 }
 
+// A reply that sets 5000 cookies, after 24 such replies have set theirs:
+// each reply's cookies join the session's list, which a hostile server
+// must not be able to make longer (and every reply slower) without end.
+void ReplyWith5000Cookies(benchmark::State& state) {
+    TestHTTPServer server;
+    std::atomic<int> replies = 0;
+    server.route("/cookies", [&](const RecordedRequest&) {
+        Reply reply = Reply::text("crumbs");
+        const std::string prefix = "c" + std::to_string(replies++) + "_";
+        for (int i = 0; i < 5000; ++i) reply.headers.add("Set-Cookie", prefix + std::to_string(i) + "=1; Path=/");
+        return reply;
+    });
+    URL url = *URL::parse(server.url("/cookies"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        HTTPCookieStorage::shared().removeAllCookies();
+        NKHTTPRequest::setSessionCookies({});
+        for (int i = 0; i < 24; ++i) NKHTTPRequest::requestWithURL(url)->startSynchronous();
+        state.ResumeTiming();
+        auto request = NKHTTPRequest::requestWithURL(url);
+        request->startSynchronous();
+        if (request->error() || request->responseCookies().size() != 5000) state.SkipWithError("the reply's cookies were not taken");
+    }
+    HTTPCookieStorage::shared().removeAllCookies();
+    NKHTTPRequest::setSessionCookies({});
+}
+
 BENCHMARK(InflateReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplyWith5000Cookies)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GETs1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(POSTs200)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProxyScript)->Unit(benchmark::kMicrosecond);

@@ -133,6 +133,7 @@ void NKHTTPRequest::copySettingsInto(NKHTTPRequest& c, bool forHEAD) const {
     c.d_->credentials.shouldPresentCredentialsBeforeChallenge = d_->credentials.shouldPresentCredentialsBeforeChallenge;
     c.d_->connection.numberOfTimesToRetryOnTimeout = d_->connection.numberOfTimesToRetryOnTimeout;
     c.d_->connection.shouldResendOnConnectionLoss = d_->connection.shouldResendOnConnectionLoss;
+    c.d_->connection.maxSendsWithoutReply = d_->connection.maxSendsWithoutReply;
     c.d_->response.maxResponseSize = d_->response.maxResponseSize;
     c.d_->connection.deadlineSeconds = d_->connection.deadlineSeconds;
     c.d_->connection.shouldUseRFC2616RedirectBehaviour = d_->connection.shouldUseRFC2616RedirectBehaviour;

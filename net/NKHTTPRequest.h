@@ -409,14 +409,28 @@ public:
     // the request goes out once, also at the transport, and a loss fails it.
     bool shouldResendOnConnectionLoss() const;
     void setShouldResendOnConnectionLoss(bool v);
+    // How many times in all the request may go out without a reply: the
+    // transport's own resends on dead kept-alive connections, the resend on
+    // a new connection and those after a time-out count alike (default 2;
+    // 1 while shouldResendOnConnectionLoss is off). A caller that sends a
+    // copy of a failed request gives the copy what is left.
+    static constexpr int DefaultMaxSendsWithoutReply = 2;
+    int maxSendsWithoutReply() const;
+    void setMaxSendsWithoutReply(int sends);
+    // How many times it went out and no reply came.
+    int sendsWithoutReply() const;
     // The most bytes of reply body the request takes, as announced or as
     // they arrive (chunked and unannounced replies too); past it the
-    // request fails with NKResponseTooLargeErrorType. 0: no limit.
+    // request fails with NKResponseTooLargeErrorType. Bounded by default: a
+    // caller that means to take more (a big download) says so; 0: no limit.
+    static constexpr std::uint64_t DefaultMaxResponseSize = std::uint64_t{16} << 20;
     std::uint64_t maxResponseSize() const;
     void setMaxResponseSize(std::uint64_t bytes);
     // The longest the whole request may take, from its first attempt to its
     // end, however steadily bytes arrive; past it the request times out
-    // without a retry. 0: no deadline, only the inactivity time-out.
+    // without a retry. Bounded by default, as the size is; 0: no deadline,
+    // only the inactivity time-out.
+    static constexpr double DefaultDeadlineSeconds = 300;
     double deadlineSeconds() const;
     void setDeadlineSeconds(double seconds);
     bool shouldRedirect() const;

@@ -453,9 +453,10 @@ void NKHTTPRequest::handleStreamError() {
     // before this one; once a byte of the reply came, the server had the
     // request and sending it again could do its work twice.
     const HTTPStream* stream = d_->connection.readStream.get();
+    if (stream) d_->connection.sendsWithoutReply += stream->timesSent();
     bool mayRetry = lost && !d_->run.error && d_->connection.retryCount == 0 &&
-                    d_->connection.shouldResendOnConnectionLoss && stream && stream->connectionWasReused() &&
-                    !stream->receivedReplyBytes();
+                    d_->connection.shouldResendOnConnectionLoss && d_->connection.sendsLeft() > 0 && stream &&
+                    stream->connectionWasReused() && !stream->receivedReplyBytes();
     // The body file stays for the new attempt.
     cancelLoad(mayRetry);
     if (!d_->run.error) {

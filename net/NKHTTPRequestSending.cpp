@@ -19,6 +19,7 @@
 #include "platform/net/ProxyAutoConfiguration.h"
 #include "platform/net/ProxySettings.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace zd {
@@ -300,7 +301,7 @@ void NKHTTPRequest::startRequest() {
     } else {
         d_->connection.readStream = make<HTTPStream>(*d_->description.message);
     }
-    d_->connection.readStream->setMayResend(d_->connection.shouldResendOnConnectionLoss);
+    d_->connection.readStream->setMaxSends(std::max(1, d_->connection.sendsLeft()));
 
     if (d_->description.url.isSecure()) {
         HTTPStream::TLSSettings tls;

@@ -3,6 +3,7 @@
 
 #include "net/detail/RequestState.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace zd {
@@ -165,6 +166,9 @@ void NKHTTPRequest::setNumberOfTimesToRetryOnTimeout(int v) { d_->connection.num
 int NKHTTPRequest::retryCount() const { return d_->connection.retryCount; }
 bool NKHTTPRequest::shouldResendOnConnectionLoss() const { return d_->connection.shouldResendOnConnectionLoss; }
 void NKHTTPRequest::setShouldResendOnConnectionLoss(bool v) { d_->connection.shouldResendOnConnectionLoss = v; }
+int NKHTTPRequest::maxSendsWithoutReply() const { return d_->connection.maxSendsWithoutReply; }
+void NKHTTPRequest::setMaxSendsWithoutReply(int sends) { d_->connection.maxSendsWithoutReply = std::max(1, sends); }
+int NKHTTPRequest::sendsWithoutReply() const { return d_->connection.sendsWithoutReply; }
 std::uint64_t NKHTTPRequest::maxResponseSize() const { return d_->response.maxResponseSize; }
 void NKHTTPRequest::setMaxResponseSize(std::uint64_t bytes) { d_->response.maxResponseSize = bytes; }
 double NKHTTPRequest::deadlineSeconds() const { return d_->connection.deadlineSeconds; }

@@ -76,7 +76,8 @@ void NKHTTPRequest::checkRequestStatus() {
         if (shouldTimeOut()) {
             // Bytes already handed to a streaming consumer cannot be taken back.
             bool streamed = d_->listeners.didReceiveDataSelector && d_->progress.totalBytesRead > 0;
-            if (d_->connection.shouldResendOnConnectionLoss && !streamed &&
+            d_->connection.sendsWithoutReply += d_->connection.readStream->timesSent();
+            if (d_->connection.shouldResendOnConnectionLoss && d_->connection.sendsLeft() > 0 && !streamed &&
                 d_->connection.retryCount < d_->connection.numberOfTimesToRetryOnTimeout) {
                 updatePartialDownloadSize();
                 if (d_->response.partialDownloadSize > 0)

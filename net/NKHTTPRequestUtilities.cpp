@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <strings.h>
+#include <unistd.h>
 
 namespace zd {
 
@@ -22,23 +24,20 @@ using namespace detail;
 
 std::vector<HTTPCookie> NKHTTPRequest::sessionCookies() {
     std::lock_guard lock(globals().sessionCookieLock);
-    return globals().sessionCookies;
+    return globals().sessionCookies.cookies();
 }
 
 void NKHTTPRequest::setSessionCookies(std::vector<HTTPCookie> cookies) {
     std::lock_guard lock(globals().sessionCookieLock);
-    for (const HTTPCookie& cookie : globals().sessionCookies) HTTPCookieStorage::shared().deleteCookie(cookie);
-    globals().sessionCookies = std::move(cookies);
+    SessionCookieList& list = globals().sessionCookies;
+    for (const HTTPCookie& cookie : list.cookies()) HTTPCookieStorage::shared().deleteCookie(cookie);
+    list.clear();
+    for (const HTTPCookie& cookie : cookies) list.add(cookie);
 }
 
 void NKHTTPRequest::addSessionCookie(const HTTPCookie& cookie) {
     std::lock_guard lock(globals().sessionCookieLock);
-    std::vector<HTTPCookie>& list = globals().sessionCookies;
-    auto same = std::find_if(list.begin(), list.end(), [&](const HTTPCookie& c) {
-        return c.domain() == cookie.domain() && c.path() == cookie.path() && c.name() == cookie.name();
-    });
-    if (same != list.end()) list.erase(same);
-    list.push_back(cookie);
+    globals().sessionCookies.add(cookie);
 }
 
 void NKHTTPRequest::clearSession() {
@@ -61,17 +60,30 @@ namespace {
 
 using FileOperation = int (*)(std::FILE*, std::FILE*);
 
+// The result goes to a temporary name beside the destination and takes its
+// place only when whole: a download that fails half-way through inflating
+// leaves the file it was to replace as it was.
 int runOnFiles(const std::string& source, const std::string& destination, FileOperation operation) {
-    std::FILE* out = std::fopen(destination.c_str(), "wb");
-    if (!out) return 1;
+    std::string partial = destination + ".partial-XXXXXX";
+    int descriptor = ::mkstemp(partial.data());
+    if (descriptor < 0) return 1;
+    std::FILE* out = ::fdopen(descriptor, "wb");
+    if (!out) {
+        ::close(descriptor);
+        ::unlink(partial.c_str());
+        return 1;
+    }
     std::FILE* in = std::fopen(source.c_str(), "rb");
     if (!in) {
         std::fclose(out);
+        ::unlink(partial.c_str());
         return -1;
     }
     int result = operation(in, out);
     std::fclose(in);
     if (std::fclose(out) != 0 && result == 0) result = -1;
+    if (result == 0 && ::rename(partial.c_str(), destination.c_str()) != 0) result = -1;
+    if (result != 0) ::unlink(partial.c_str());
     return result;
 }
 

@@ -142,6 +142,32 @@ TEST_F(CachedFileTest, AFailedReplyKeepsTheCopyAndCarriesNoError) {
     EXPECT_EQ(recorder->error->domain(), NSURLErrorDomain);
 }
 
+// A file past the size a script or an ad page may have fails, however it is
+// framed, and leaves the copy there was.
+TEST_F(CachedFileTest, AFileTooLargeFailsAndKeepsTheCopy) {
+    bool large = false;
+    bool chunked = false;
+    server.route("/script", [&](const RecordedRequest&) {
+        Reply reply = Reply::text(large ? std::string(AKCachedFile::MaxFileBytes + 1, 's') : std::string("small"));
+        reply.chunked = chunked;
+        return reply;
+    });
+    auto file = fileFor(server.url("/script"));
+    validate(*file);
+    ASSERT_EQ(file->content(), "small");
+    large = true;
+    for (bool framing : {false, true}) {
+        SCOPED_TRACE(framing ? "chunked" : "announced");
+        chunked = framing;
+        const int failed = recorder->failed;
+        validate(*file);
+        EXPECT_EQ(recorder->failed, failed + 1);
+        ASSERT_TRUE(recorder->error);
+        EXPECT_EQ(recorder->error->code(), NSURLErrorDataLengthExceedsMaximum);
+        EXPECT_EQ(file->content(), "small");
+    }
+}
+
 TEST_F(CachedFileTest, RedirectsAreOfferedToTheDelegate) {
     server.route("/moved", [&](const RecordedRequest&) { return Reply::redirect(302, server.url("/target")); });
     server.route("/target", [](const RecordedRequest&) { return Reply::text("landed"); });

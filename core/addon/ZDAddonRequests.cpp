@@ -153,9 +153,13 @@ void ZDAddonRequests::requestFailed(NKHTTPRequest& failedRequest) {
 
     std::optional<Error> error = failed.error();
     bool connectionLost = error && error->code() == NKConnectionFailureErrorType;
-    if (connectionLost && entry.options.resendOnConnectionFailure && failed.errorCount() == 0) {
+    // The transport may have sent the command more than once already; the
+    // copy goes out only as often as the request had left.
+    int sendsLeft = failed.maxSendsWithoutReply() - failed.sendsWithoutReply();
+    if (connectionLost && entry.options.resendOnConnectionFailure && failed.errorCount() == 0 && sendsLeft > 0) {
         Ref<ZDFormDataRequest> again = cast<ZDFormDataRequest>(failed.copy());
         again->setErrorCount(1);
+        again->setMaxSendsWithoutReply(sendsLeft);
         again->setDelegate(weakSelf<ZDAddonRequests>());
         entry.options.showLoading = false;
         entries_.push_back({again, entry.options});

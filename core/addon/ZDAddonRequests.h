@@ -10,7 +10,9 @@
 // (addonReplyRefused, e.g. code 54) or shows its "message" in an "Error"
 // alert, and a success passes "ads" and the unread counts ("setCounts") on
 // before the screen reads it in addonReplySucceeded. A connection failure is
-// sent again once, silently, unless the command must never be repeated;
+// sent again once, silently, unless the command must never be repeated or
+// the transport already sent it twice (a command reaches the forum at most
+// twice in all);
 // every other failure shows "Connection error: ...". At each of these steps
 // the screen may take over (its own alert, one that offers "Retry").
 //
@@ -85,8 +87,8 @@ struct ZDAddonSendOptions {
     // Put the loading view up before the request starts.
     bool showLoading = false;
     // Send again once, silently, when the connection failed. Off for a
-    // command whose repetition would do it twice (a post): then a time-out
-    // does not send it again either.
+    // command whose repetition would do it twice (a post) or undo it (a
+    // toggle such as "like"): then a time-out does not send it again either.
     bool resendOnConnectionFailure = true;
     // Pass "ads" and the unread counts of a successful reply on. Off for a
     // reply that speaks for no open forum (the directory, another forum

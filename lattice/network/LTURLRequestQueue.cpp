@@ -191,10 +191,10 @@ bool LTURLRequestQueue::sendRequest(const Ref<LTURLRequest>& request) {
     // of a load already under the same key, whose requests would be lost.
     auto loader = make<LTRequestLoader>(request, *this);
     loaders_.emplace(key, loader);
-    if (suspended_ || totalLoading_ >= MaxConcurrentLoads) {
+    if (suspended_ || !hasSlotFor(*loader)) {
         loaderQueue_.push_back(loader);
     } else {
-        ++totalLoading_;
+        takeSlot(*loader);
         loader->load(request->urlPath());
     }
     return false;
@@ -209,7 +209,7 @@ bool LTURLRequestQueue::sendSynchronousRequest(const Ref<LTURLRequest>& request)
     }
     request->setIsLoading(true);
     auto loader = make<LTRequestLoader>(request, *this);
-    ++totalLoading_;
+    takeSlot(*loader);
     loader->loadSynchronously(request->urlPath());
     return false;
 }
@@ -288,8 +288,29 @@ void LTURLRequestQueue::executeLoader(const Ref<LTRequestLoader>& loader) {
             return;
         }
     }
-    ++totalLoading_;
+    takeSlot(*loader);
     loader->load(loader->urlPath());
+}
+
+bool LTURLRequestQueue::hasSlotFor(const LTRequestLoader& loader) const {
+    if (totalLoading_ >= MaxConcurrentLoads) return false;
+    auto host = loadingPerHost_.find(loader.hostKey());
+    return host == loadingPerHost_.end() || host->second < MaxLoadsPerHost;
+}
+
+void LTURLRequestQueue::takeSlot(LTRequestLoader& loader) {
+    if (loader.holdsSlot_) return;
+    loader.holdsSlot_ = true;
+    ++totalLoading_;
+    ++loadingPerHost_[loader.hostKey()];
+}
+
+void LTURLRequestQueue::releaseSlot(LTRequestLoader& loader) {
+    if (!loader.holdsSlot_) return;
+    loader.holdsSlot_ = false;
+    totalLoading_ = std::max(0, totalLoading_ - 1);
+    auto host = loadingPerHost_.find(loader.hostKey());
+    if (host != loadingPerHost_.end() && --host->second <= 0) loadingPerHost_.erase(host);
 }
 
 void LTURLRequestQueue::loadNextInQueueDelayed() {
@@ -303,9 +324,14 @@ void LTURLRequestQueue::loadNextInQueue() {
     const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
     if (loaderQueueTimer_) loaderQueueTimer_->invalidate();
     loaderQueueTimer_.reset();
-    for (int i = 0; i < MaxConcurrentLoads && totalLoading_ < MaxConcurrentLoads && !loaderQueue_.empty(); ++i) {
-        Ref<LTRequestLoader> loader = loaderQueue_.front();
-        loaderQueue_.erase(loaderQueue_.begin());
+    // In order, but past a loader whose host already holds its share: a
+    // later one of another host takes the free slot.
+    for (int i = 0; i < MaxConcurrentLoads && totalLoading_ < MaxConcurrentLoads; ++i) {
+        auto next = std::find_if(loaderQueue_.begin(), loaderQueue_.end(),
+                                 [&](const Ref<LTRequestLoader>& waiting) { return hasSlotFor(*waiting); });
+        if (next == loaderQueue_.end()) break;
+        Ref<LTRequestLoader> loader = *next;
+        loaderQueue_.erase(next);
         executeLoader(loader);
     }
     if (!loaderQueue_.empty() && !suspended_) loadNextInQueueDelayed();
@@ -321,7 +347,7 @@ void LTURLRequestQueue::dropLoaderEntry(LTRequestLoader& loader) {
 }
 
 void LTURLRequestQueue::removeLoader(LTRequestLoader& loader) {
-    totalLoading_ = std::max(0, totalLoading_ - 1);
+    releaseSlot(loader);
     dropLoaderEntry(loader);
 }
 
@@ -362,6 +388,8 @@ URLRequest LTURLRequestQueue::createNSURLRequest(const Ref<LTURLRequest>& reques
     platform.url = URL::parse(text).value_or(zd::URL());
     platform.timeoutInterval = 300;
     platform.deadlineInterval = MaxLoadSeconds;
+    platform.minimumBytesPerSecond = minBytesPerSecond_;
+    platform.stallInterval = stallSeconds_;
     if (userAgent_) platform.headers.set("User-Agent", *userAgent_);
     if (!request) return platform;
     platform.shouldHandleCookies = request->shouldHandleCookies();
@@ -390,9 +418,9 @@ void LTURLRequestQueue::loaderDidLoadResponse(LTRequestLoader& loader, const Ref
     loadNextInQueue();
 }
 
-void LTURLRequestQueue::loaderWillDecode(LTRequestLoader&) {
+void LTURLRequestQueue::loaderWillDecode(LTRequestLoader& loader) {
     const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
-    totalLoading_ = std::max(0, totalLoading_ - 1);
+    releaseSlot(loader);
     loadNextInQueue();
 }
 
@@ -472,7 +500,10 @@ LTRequestLoader::LTRequestLoader(const Ref<LTURLRequest>& request, LTURLRequestQ
       cacheKey_(request->cacheKey()),
       cachePolicy_(request->cachePolicy()),
       cacheExpirationAge_(request->cacheExpirationAge()),
-      requests_{request} {}
+      requests_{request} {
+    if (std::optional<zd::URL> url = zd::URL::parse(urlPath_))
+        hostKey_ = url->scheme() + "://" + url->host() + ":" + std::to_string(url->port().value_or(0));
+}
 
 LTRequestLoader::~LTRequestLoader() {
     if (connection_) {
@@ -582,7 +613,8 @@ void LTRequestLoader::connectionDidReceiveResponse(URLConnection&, const Ref<HTT
     const std::int64_t announced = std::max<std::int64_t>(0, response->expectedContentLength());
     const std::uint32_t limit = queue_->maxContentLength();
     if (limit != 0 && announced > std::int64_t(limit)) {
-        cancel();
+        // Announced too large is as much a failure as found too large.
+        failTooLarge();
         return;
     }
     responseData_ = std::make_shared<Data>();
@@ -595,15 +627,19 @@ void LTRequestLoader::connectionDidReceiveData(URLConnection&, std::span<const s
     if (!responseData_) return;
     const std::uint32_t limit = queue_->maxContentLength();
     if (limit != 0 && responseData_->size() + bytes.size() > limit) {
-        const Ref<LTRequestLoader> keepAlive = self<LTRequestLoader>();
-        LTNetworkRequestStopped();
-        releaseConnection();
-        synchronousDone_ = true;
-        queue_->loaderDidFailLoadWithError(
-            *this, Error::withDescription(NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum, "the reply is too large"));
+        failTooLarge();
         return;
     }
     responseData_->insert(responseData_->end(), bytes.begin(), bytes.end());
+}
+
+void LTRequestLoader::failTooLarge() {
+    const Ref<LTRequestLoader> keepAlive = self<LTRequestLoader>();
+    LTNetworkRequestStopped();
+    releaseConnection();
+    synchronousDone_ = true;
+    queue_->loaderDidFailLoadWithError(
+        *this, Error::withDescription(NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum, "the reply is too large"));
 }
 
 void LTRequestLoader::connectionDidSendBodyData(URLConnection&, std::int64_t, std::int64_t written, std::int64_t expected) {

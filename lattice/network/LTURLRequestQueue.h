@@ -3,8 +3,10 @@
 //
 // The queue answers a request from the cache when its policy allows, joins
 // requests for one cache key onto one network load (a POST or PUT always
-// gets a load of its own), runs at most five loads at once and lets the
-// rest wait (all of them while suspended), stores what it loaded and tells
+// gets a load of its own), runs at most five loads at once, no more than
+// four for one host so another host's requests never wait behind it, and
+// lets the rest wait (all of them while suspended), ends a load that makes
+// too little progress, stores what it loaded and tells
 // each request's delegates how it ended. A loader performs one load through
 // a URLConnection on the main run loop and serves every request attached to
 // it. Bodies are collected without trusting the announced length: a reply
@@ -41,7 +43,13 @@ int LTNetworkRequestCount();
 class LTURLRequestQueue : public Object {
 public:
     static constexpr int MaxConcurrentLoads = 5;
+    // One host's loads leave a slot free for the others.
+    static constexpr int MaxLoadsPerHost = MaxConcurrentLoads - 1;
     static constexpr double LoaderQueueDelay = 0.3;
+    // A load that moves fewer bytes a second than this, on average over
+    // StallSeconds, ends (NSURLErrorTimedOut): its slot goes to a waiting load.
+    static constexpr double MinBytesPerSecond = 512;
+    static constexpr double StallSeconds = 15;
     // The buffer of a reply grows with what arrives; its announced length
     // only sizes it up to this.
     static constexpr size_t MaxInitialBufferSize = 256 * 1024;
@@ -63,6 +71,11 @@ public:
     void setImageCompressionQuality(float quality) { imageCompressionQuality_ = quality; }
     bool suspended() const { return suspended_; }
     void setSuspended(bool suspended);
+    // The floor of progress of the loads started from now on (0 bytes: none).
+    void setStallLimit(double minBytesPerSecond, double seconds) {
+        minBytesPerSecond_ = minBytesPerSecond;
+        stallSeconds_ = seconds;
+    }
 
     // True when the cache answered at once (the delegates have been told).
     bool sendRequest(const Ref<LTURLRequest>& request);
@@ -103,6 +116,11 @@ private:
     CacheLookup loadFromCache(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
     bool cacheDataExists(const std::string& url, const std::string& cacheKey, double expires, bool fromDisk);
     void executeLoader(const Ref<LTRequestLoader>& loader);
+    // A slot for the loader's network load, and its end; a loader holds at
+    // most one.
+    bool hasSlotFor(const LTRequestLoader& loader) const;
+    void takeSlot(LTRequestLoader& loader);
+    void releaseSlot(LTRequestLoader& loader);
     void loadNextInQueueDelayed();
     void loadNextInQueue();
     void removeLoader(LTRequestLoader& loader);
@@ -113,6 +131,9 @@ private:
     std::vector<Ref<LTRequestLoader>> loaderQueue_;
     Ref<Timer> loaderQueueTimer_;
     int totalLoading_ = 0;
+    std::unordered_map<std::string, int> loadingPerHost_;
+    double minBytesPerSecond_ = MinBytesPerSecond;
+    double stallSeconds_ = StallSeconds;
     std::uint32_t maxContentLength_ = 150000;
     std::optional<std::string> userAgent_;
     float imageCompressionQuality_ = 0.75f;
@@ -127,6 +148,8 @@ public:
     const std::string& urlPath() const { return urlPath_; }
     const std::string& URL() const { return urlPath_; }
     const std::string& cacheKey() const { return cacheKey_; }
+    // Scheme, host and port: the loads that share a server.
+    const std::string& hostKey() const { return hostKey_; }
     std::int32_t cachePolicy() const { return cachePolicy_; }
     double cacheExpirationAge() const { return cacheExpirationAge_; }
     const std::vector<Ref<LTURLRequest>>& requests() const { return requests_; }
@@ -159,13 +182,18 @@ public:
     void connectionDidFailWithError(URLConnection&, const Error& error) override;
 
 private:
+    friend class LTURLRequestQueue; // keeps holdsSlot_
+
     void connectToURL(const std::string& url, std::string_view mode);
     void releaseConnection();
+    void failTooLarge();
     bool wantsBackgroundDecode() const;
     void decodeInBackground(Ref<HTTPURLResponse> response, std::shared_ptr<const Data> data);
     void didDecode(const Ref<HTTPURLResponse>& response, LTURLDecodedBytes decoded);
 
     std::string urlPath_;
+    std::string hostKey_;
+    bool holdsSlot_ = false;
     LTURLRequestQueue* queue_;
     std::string cacheKey_;
     std::int32_t cachePolicy_;

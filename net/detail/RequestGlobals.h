@@ -4,6 +4,7 @@
 
 #include "net/NKCacheDelegate.h"
 #include "net/NKHTTPAuthentication.h"
+#include "net/detail/SessionCookieList.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
@@ -80,7 +81,7 @@ struct RequestGlobals {
     std::recursive_mutex progressLock;
 
     std::recursive_mutex sessionCookieLock;
-    std::vector<HTTPCookie> sessionCookies;
+    SessionCookieList sessionCookies;
 
     std::recursive_mutex sessionCredentialsLock; // the two stores below
     std::vector<NKSessionCredentials> sessionCredentials;

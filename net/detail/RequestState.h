@@ -100,10 +100,19 @@ struct RequestConnection {
     // Off for a request the server must never see twice: no attempt after
     // the first, whatever goes wrong.
     bool shouldResendOnConnectionLoss = true;
+    int maxSendsWithoutReply = NKHTTPRequest::DefaultMaxSendsWithoutReply;
+    // Sends of streams that ended lost or timed out, the transport's
+    // resends included.
+    int sendsWithoutReply = 0;
+    // What the next stream may still send (at least 1).
+    int sendsLeft() const {
+        int most = shouldResendOnConnectionLoss ? maxSendsWithoutReply : 1;
+        return most - sendsWithoutReply;
+    }
     std::optional<std::chrono::steady_clock::time_point> lastActivityTime;
     // Whatever arrives, the request ends this long after its first attempt
     // began (0: no deadline).
-    double deadlineSeconds = 0;
+    double deadlineSeconds = NKHTTPRequest::DefaultDeadlineSeconds;
     std::optional<std::chrono::steady_clock::time_point> firstAttemptTime;
     bool shouldRedirect = true;
     bool shouldUseRFC2616RedirectBehaviour = false;
@@ -122,7 +131,7 @@ struct RequestConnection {
 // An unfinished download file goes with the state unless it may resume.
 struct RequestResponse {
     bool allowCompressedResponse = true;
-    std::uint64_t maxResponseSize = 0;
+    std::uint64_t maxResponseSize = NKHTTPRequest::DefaultMaxResponseSize;
     std::optional<HTTPHeaders> responseHeaders;
     std::vector<HTTPCookie> responseCookies;
     std::atomic<int> responseStatusCode = 0;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -377,6 +379,110 @@ TEST(RequestResponse, APostTheServerReadAndDroppedIsSentAgainOnlyWhenThatIsSafe)
     }
 }
 
+// Opens `count` kept-alive connections to the server on the network thread
+// (asynchronous requests that overlap, so each dials its own) and lets them
+// go idle there.
+namespace {
+void warmConnections(TestHTTPServer& server, int count) {
+    server.route("/warm", [](const RecordedRequest&) {
+        Reply reply = Reply::text("warm");
+        reply.headerDelay = 0.3;
+        return reply;
+    });
+    std::vector<Ref<NKHTTPRequest>> requests;
+    std::vector<Ref<RecordingDelegate>> delegates;
+    for (int i = 0; i < count; ++i) {
+        requests.push_back(requestFor(server, "/warm"));
+        delegates.push_back(make<RecordingDelegate>());
+        requests.back()->setDelegate(delegates.back());
+        requests.back()->startAsynchronous();
+    }
+    runMainLoopUntil([&] {
+        return std::all_of(delegates.begin(), delegates.end(), [](const auto& d) { return d->done(); });
+    }, 30);
+}
+} // namespace
+
+// curl sends a request again by itself on the next idle connection each
+// time a kept-alive one turns out dead. However many lie idle, a POST the
+// server reads and then drops reaches it at most twice in all, and once
+// when it must never be repeated.
+TEST(RequestResponse, APostReachesAServerThatDropsItAtMostTwiceWhateverTheIdleConnections) {
+    struct Case {
+        const char* name;
+        int idleConnections;
+        bool mayResend;
+        size_t arrivals;
+    };
+    const Case cases[] = {
+        {"1 idle", 1, true, 2},
+        {"4 idle", 4, true, 2},
+        {"1 idle, marked", 1, false, 1},
+        {"4 idle, marked", 4, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHTTPServer server;
+        server.route("/vote", [](const RecordedRequest&) {
+            Reply reply;
+            reply.dropWithoutReply = true;
+            return reply;
+        });
+        warmConnections(server, c.idleConnections);
+        ASSERT_EQ(server.connectionCount(), c.idleConnections);
+        auto request = requestFor(server, "/vote");
+        request->setRequestMethod("POST");
+        request->appendPostData("cmd=vote_poll", 13);
+        request->setShouldResendOnConnectionLoss(c.mayResend);
+        auto delegate = runAsynchronously(request, 30);
+        ASSERT_TRUE(delegate->done());
+        EXPECT_EQ(delegate->events.back(), "failed");
+        EXPECT_EQ(delegate->failure->code(), NKConnectionFailureErrorType);
+        size_t posts = 0;
+        for (const RecordedRequest& r : server.requests()) posts += r.method == "POST";
+        EXPECT_EQ(posts, c.arrivals);
+        EXPECT_EQ(request->sendsWithoutReply(), static_cast<int>(c.arrivals)) << "the request knows how often it went";
+    }
+}
+
+// A request left as made is bounded: a server that offers more than the
+// default size gets a failure, not the program's memory, and the request
+// has a deadline; a caller that means to take more lifts the bound.
+TEST(RequestResponse, ARequestLeftAsMadeRefusesAReplyPastTheDefaultBound) {
+    struct Case {
+        const char* name;
+        bool chunked;
+        bool lifted;
+    };
+    const Case cases[] = {
+        {"announced", false, false},
+        {"chunked", true, false},
+        {"announced, bound lifted", false, true},
+    };
+    const std::string body(NKHTTPRequest::DefaultMaxResponseSize + 1, 'x');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHTTPServer server;
+        server.route("/big", [&](const RecordedRequest&) {
+            Reply reply = Reply::text(body);
+            reply.chunked = c.chunked;
+            return reply;
+        });
+        auto request = requestFor(server, "/big");
+        EXPECT_GT(request->deadlineSeconds(), 0) << "a request as made has a deadline";
+        if (c.lifted) request->setMaxResponseSize(0);
+        auto delegate = runAsynchronously(request, 60);
+        ASSERT_TRUE(delegate->done());
+        if (c.lifted) {
+            EXPECT_EQ(delegate->events.back(), "finished");
+            EXPECT_EQ(request->rawResponseData().size(), body.size());
+            continue;
+        }
+        ASSERT_EQ(delegate->events.back(), "failed");
+        EXPECT_EQ(delegate->failure->code(), NKResponseTooLargeErrorType);
+    }
+}
+
 // A reply past the request's limit fails as soon as it is seen to be, however
 // it is framed; one within it arrives whole.
 TEST(RequestResponse, AReplyLargerThanTheLimitFailsEarly) {
@@ -491,6 +597,33 @@ TEST(RequestResponse, ADownloadToAFileReplacesWhatWasThere) {
         EXPECT_TRUE(request->temporaryFileDownloadPath().empty());
     }
     ::unlink(destination.c_str());
+}
+
+// A download whose gzip body stops inflating half-way fails and leaves the
+// file it was to replace as it was, with no partial file beside it.
+TEST(RequestResponse, ADownloadThatFailsToInflateLeavesTheEarlierFile) {
+    TestHTTPServer server;
+    std::string text(200000, 'n');
+    for (size_t i = 0; i < text.size(); i += 5) text[i] = static_cast<char>('a' + i % 23);
+    server.route("/file", [&](const RecordedRequest&) {
+        Reply reply = Reply::text(text);
+        reply.gzip = true;
+        reply.truncateGzipTo = 400; // framed as whole, but the stream stops inside
+        return reply;
+    });
+    const std::string folder = testing::TempDir() + "inflate-failure-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    const std::string destination = folder + "download.txt";
+    std::ofstream(destination) << "the earlier file";
+    auto request = requestFor(server, "/file");
+    request->setDownloadDestinationPath(destination);
+    request->startSynchronous();
+    ASSERT_TRUE(request->error());
+    EXPECT_TRUE(readFile(destination) == "the earlier file") << "the earlier file is as it was";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"download.txt"}) << "nothing half-written stays behind";
+    std::filesystem::remove_all(folder);
 }
 
 TEST(RequestResponse, CookiesFromRepliesGoToTheStoreAndBack) {

@@ -42,25 +42,39 @@ TEST(RequestStatus, ASilentServerTimesOut) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
+// A time-out restarts the request as often as allowed, with the same body,
+// but within the sends a request may make without a reply: two unless the
+// caller allows more.
 TEST(RequestStatus, TimeOutsAreRetriedAsOftenAsAllowedWithTheSameBody) {
-    TestHTTPServer server;
-    server.route("/silent", silence);
-    auto request = requestFor(server, "/silent");
-    request->setTimeOutSeconds(0.2);
-    request->setNumberOfTimesToRetryOnTimeout(2);
-    request->appendPostData(Data{'c', 'm', 'd'});
-    auto started = std::chrono::steady_clock::now();
-    request->startSynchronous();
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ASSERT_TRUE(request->error());
-    EXPECT_EQ(request->error()->code(), NKRequestTimedOutErrorType);
-    EXPECT_EQ(request->retryCount(), 2);
-    std::vector<RecordedRequest> attempts = server.requests();
-    ASSERT_EQ(attempts.size(), 3u);
-    for (const RecordedRequest& attempt : attempts) EXPECT_EQ(attempt.body, "cmd");
-    // A small body, taken in whole by the transport, gets one and a half
-    // time-outs per attempt.
-    EXPECT_GE(elapsed, 3 * 0.3 - 0.05);
+    struct Case {
+        const char* name;
+        int maxSends;
+        int retries;
+        size_t attempts;
+    };
+    for (const Case& c : {Case{"as made", NKHTTPRequest::DefaultMaxSendsWithoutReply, 1, 2},
+                          Case{"three sends allowed", 3, 2, 3}}) {
+        SCOPED_TRACE(c.name);
+        TestHTTPServer server;
+        server.route("/silent", silence);
+        auto request = requestFor(server, "/silent");
+        request->setTimeOutSeconds(0.2);
+        request->setNumberOfTimesToRetryOnTimeout(2);
+        request->setMaxSendsWithoutReply(c.maxSends);
+        request->appendPostData(Data{'c', 'm', 'd'});
+        auto started = std::chrono::steady_clock::now();
+        request->startSynchronous();
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_TRUE(request->error());
+        EXPECT_EQ(request->error()->code(), NKRequestTimedOutErrorType);
+        EXPECT_EQ(request->retryCount(), c.retries);
+        std::vector<RecordedRequest> attempts = server.requests();
+        ASSERT_EQ(attempts.size(), c.attempts);
+        for (const RecordedRequest& attempt : attempts) EXPECT_EQ(attempt.body, "cmd");
+        // A small body, taken in whole by the transport, gets one and a half
+        // time-outs per attempt.
+        EXPECT_GE(elapsed, static_cast<double>(c.attempts) * 0.3 - 0.05);
+    }
 }
 
 TEST(RequestStatus, ASlowButSteadyReplyDoesNotTimeOut) {

@@ -34,6 +34,41 @@ TEST(RequestUtilities, SessionCookiesReplaceByDomainPathAndName) {
     NKHTTPRequest::setSessionCookies({});
 }
 
+// Replies that set thousands of cookies leave the session's list no longer
+// than the shared store keeps: a share per domain and a total, the newest
+// kept.
+TEST(RequestUtilities, SessionCookiesAreBoundedAsTheStoreIs) {
+    struct Case {
+        const char* name;
+        int domains;
+        int cookiesEach;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"one domain", 1, 5000, HTTPCookieStorage::MaxCookiesPerDomain},
+        {"many domains", 5000, 1, HTTPCookieStorage::MaxCookies},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NKHTTPRequest::setSessionCookies({});
+        std::string lastName, lastDomain;
+        for (int d = 0; d < c.domains; ++d) {
+            lastDomain = "site" + std::to_string(d) + ".example";
+            for (int i = 0; i < c.cookiesEach; ++i) {
+                lastName = "c" + std::to_string(i);
+                NKHTTPRequest::addSessionCookie(*HTTPCookie::fromProperties(
+                    Dictionary{{"Name", lastName}, {"Value", "v"}, {"Domain", lastDomain}, {"Path", "/"}}));
+            }
+        }
+        std::vector<HTTPCookie> list = NKHTTPRequest::sessionCookies();
+        EXPECT_EQ(list.size(), c.kept);
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back().name(), lastName) << "the newest is kept";
+        EXPECT_EQ(list.back().domain(), lastDomain);
+    }
+    NKHTTPRequest::setSessionCookies({});
+}
+
 TEST(RequestUtilities, ClearSessionRemovesExactlyTheSessionCookies) {
     HTTPCookieStorage& store = HTTPCookieStorage::shared();
     store.removeAllCookies();

@@ -188,12 +188,25 @@ int HTTPStream::Impl::onSeek(void* userp, curl_off_t offset, int origin) {
     auto* self = static_cast<Impl*>(userp);
     // curl rewinds a body only to send it again; refusing ends the exchange
     // with an error instead of a second copy at the server.
-    if (!self->mayResend) return CURL_SEEKFUNC_FAIL;
+    if (self->maxSends < 2) return CURL_SEEKFUNC_FAIL;
     if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
     if (self->body && !self->body->seek(static_cast<std::uint64_t>(offset))) return CURL_SEEKFUNC_FAIL;
     self->bodyOffset = static_cast<std::uint64_t>(offset);
     self->bytesWritten = self->bodyOffset;
     return CURL_SEEKFUNC_OK;
+}
+
+int HTTPStream::Impl::onPrerequest(void* userp, char*, char*, int, int) {
+    auto* self = static_cast<Impl*>(userp);
+    // curl asks before every time it sends the request, also before sending
+    // it again on the next idle connection when a kept-alive one died: the
+    // only place that sees each of them, whatever the body is read from.
+    if (self->timesSent >= self->maxSends) {
+        self->resendRefused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    ++self->timesSent;
+    return CURL_PREREQFUNC_OK;
 }
 
 // Up to this size curl puts a body it holds in memory into the same write
@@ -208,7 +221,7 @@ bool HTTPStream::Impl::readWholeBody() {
     // connection that died before answering without asking onSeek, so a
     // body that must not reach the server twice stays with the callbacks.
     sendsWholeBody = false;
-    if (!mayResend || bodySize == 0 || bodySize > kWholeBodyLimit) return true;
+    if (maxSends < 2 || bodySize == 0 || bodySize > kWholeBodyLimit) return true;
     wholeBody.resize(static_cast<size_t>(bodySize));
     size_t got = 0;
     while (got < wholeBody.size()) {
@@ -291,6 +304,7 @@ bool HTTPStream::Impl::configure() {
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Impl::onRead);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Impl::onSeek);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::onPrerequest);
     }
     // Everything below is set on every transfer, so nothing of a spare
     // handle's last one carries over.
@@ -300,6 +314,7 @@ bool HTTPStream::Impl::configure() {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_READDATA, this);
     curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(easy, CURLOPT_URL, request.url().wireString().c_str());
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
                      request.version() == HTTPVersion::V1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
@@ -442,6 +457,9 @@ void HTTPStream::Impl::deliverEvents() {
     if (result == CURLE_OK) {
         error = streamError(HTTPStreamErrorKind::ConnectionLost,
                             "The server closed the connection before the reply's headers were complete");
+    } else if (resendRefused && result == CURLE_ABORTED_BY_CALLBACK) {
+        error = streamError(HTTPStreamErrorKind::ConnectionLost,
+                            "The connection was lost, and the request may not be sent again", result);
     } else {
         std::string text = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
         // curl tells a head past its size limit as running out of memory.
@@ -492,7 +510,7 @@ void HTTPStream::setShouldForbidReuse(bool forbid) { impl_->forbidReuse = forbid
 void HTTPStream::setReusePolicy(ReusePolicy policy) { impl_->reusePolicy = std::move(policy); }
 void HTTPStream::setMaxIdleSeconds(double seconds) { impl_->maxIdleSeconds = seconds; }
 
-void HTTPStream::setMayResend(bool may) { impl_->mayResend = may; }
+void HTTPStream::setMaxSends(int sends) { impl_->maxSends = std::max(1, sends); }
 void HTTPStream::setClient(Client client) {
     impl_->client = client ? std::make_shared<const Client>(std::move(client)) : nullptr;
 }
@@ -579,6 +597,7 @@ std::uint64_t HTTPStream::bodyBytesWritten() const {
     return impl_->sendsWholeBody && impl_->easy ? impl_->wholeBodyBytesSent() : impl_->bytesWritten;
 }
 bool HTTPStream::connectionWasReused() const { return impl_->connectionReused; }
+int HTTPStream::timesSent() const { return impl_->timesSent; }
 
 bool HTTPStream::receivedReplyBytes() const { return impl_->replyBytesArrived; }
 

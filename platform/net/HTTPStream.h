@@ -98,11 +98,12 @@ public:
     void setReusePolicy(ReusePolicy policy);
     // An idle connection older than this is not reused (0: curl's default).
     void setMaxIdleSeconds(double seconds);
-    // Whether the transport may send the request again by itself. A reused
-    // connection that turns out dead after the body went out is otherwise
-    // dialled afresh and the body sent again; a request the server must
-    // never see twice turns this off and fails instead.
-    void setMayResend(bool may);
+    // How many times the transport may send the request in all (default 2).
+    // curl sends a request again by itself when a kept-alive connection
+    // turns out dead, trying each idle connection in turn: past this number
+    // the exchange fails as a lost connection instead. 1 for a request the
+    // server must never see twice.
+    void setMaxSends(int sends);
 
     void setClient(Client client);
     void schedule(RunLoop& loop, std::string_view mode);
@@ -127,6 +128,9 @@ public:
     const HTTPMessage* responseHead() const;
     // Body bytes the transport has taken from the request body so far.
     std::uint64_t bodyBytesWritten() const;
+    // How many times the request went out on a connection, the transport's
+    // own resends included.
+    int timesSent() const;
     // Whether the exchange ran on a connection an earlier one opened; known
     // once the response head is complete or the exchange failed.
     bool connectionWasReused() const;

@@ -79,7 +79,25 @@ void URLConnection::start(std::string_view mode) {
         });
         RunLoop::current().addTimer(deadline_, mode_);
     }
+    watchForStalls();
     open();
+}
+
+void URLConnection::watchForStalls() {
+    if (current_.minimumBytesPerSecond <= 0 || current_.stallInterval <= 0) return;
+    stallWatch_ = make<Timer>(current_.stallInterval, true, [weak = weakSelf<URLConnection>()](Timer&) {
+        if (auto self = weak.lock(); self && !self->done_) self->checkProgress();
+    });
+    RunLoop::current().addTimer(stallWatch_, mode_);
+}
+
+void URLConnection::checkProgress() {
+    const std::uint64_t sent = stream_ ? stream_->bodyBytesWritten() : 0;
+    std::uint64_t moved = bytesMovedSinceCheck_ + (sent > bytesSentAtCheck_ ? sent - bytesSentAtCheck_ : 0);
+    bytesMovedSinceCheck_ = 0;
+    bytesSentAtCheck_ = sent;
+    if (static_cast<double>(moved) < current_.minimumBytesPerSecond * current_.stallInterval)
+        fail(urlError(NSURLErrorTimedOut, "the load made too little progress"));
 }
 
 void URLConnection::cancel() {
@@ -91,6 +109,8 @@ void URLConnection::cancel() {
 void URLConnection::endDeadline() {
     if (deadline_) deadline_->invalidate();
     deadline_.reset();
+    if (stallWatch_) stallWatch_->invalidate();
+    stallWatch_.reset();
 }
 
 void URLConnection::open() {
@@ -106,6 +126,7 @@ void URLConnection::open() {
     }
     stream_ = current_.body ? make<HTTPStream>(std::move(message), current_.body) : make<HTTPStream>(std::move(message));
     bytesSent_ = 0;
+    bytesSentAtCheck_ = 0;
     stream_->setClient([weak = weakSelf<URLConnection>()](HTTPStream::Event event) {
         if (auto self = weak.lock()) self->onEvent(static_cast<int>(event));
     });
@@ -217,6 +238,7 @@ void URLConnection::readBody() {
     while (!done_ && stream_) {
         const size_t count = stream_->read(buffer, sizeof buffer);
         if (count == 0) return;
+        bytesMovedSinceCheck_ += count;
         if (auto delegate = delegate_.lock()) delegate->connectionDidReceiveData(*this, std::span(buffer, count));
     }
 }

@@ -49,6 +49,12 @@ struct URLRequest {
     // Seconds the whole load may take, redirects included, however steadily
     // bytes arrive; then it fails with NSURLErrorTimedOut. 0: no such limit.
     double deadlineInterval = 0;
+    // A load that moves fewer than minimumBytesPerSecond on average over any
+    // stallInterval seconds (received and sent, the wait for the reply
+    // included) fails with NSURLErrorTimedOut: a host that drips bytes just
+    // often enough to beat timeoutInterval still lets go. 0: no floor.
+    double minimumBytesPerSecond = 0;
+    double stallInterval = 0;
     bool shouldHandleCookies = true;
 };
 
@@ -113,6 +119,8 @@ private:
     void restartTimeout();
     void stopStream();
     void endDeadline();
+    void watchForStalls();
+    void checkProgress();
 
     URLRequest original_;
     URLRequest current_;
@@ -120,6 +128,11 @@ private:
     Ref<HTTPStream> stream_;
     Ref<Timer> timeout_;
     Ref<Timer> deadline_;
+    Ref<Timer> stallWatch_;
+    // Bytes received, and sent (as the stream counts them), since the stall
+    // watch last looked.
+    std::uint64_t bytesMovedSinceCheck_ = 0;
+    std::uint64_t bytesSentAtCheck_ = 0;
     std::int64_t bytesSent_ = 0;
     int redirects_ = 0;
     bool responseDelivered_ = false;

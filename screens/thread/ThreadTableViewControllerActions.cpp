@@ -99,7 +99,8 @@ void ThreadTableViewController::reportClicked(UIButton* sender) {
 
 void ThreadTableViewController::likeClicked(UIButton* sender) {
     if (!sender) return;
-    requests_->send(Like, "like", {{"postid", decimal(sender->tag())}});
+    // A second like takes the first back: a like sent again could undo itself.
+    requests_->send(Like, "like", {{"postid", decimal(sender->tag())}}, {.resendOnConnectionFailure = false});
 }
 
 void ThreadTableViewController::queueThreadSelected(std::int64_t postID, bool selected) {
@@ -196,7 +197,8 @@ void ThreadTableViewController::threadSheetAnswer(const std::string& title) {
                                                                  : ZDMessageController::NewReply);
     } else if (is("Subscribe to Thread") || is("Unsubscribe from Thread")) {
         if (isSubscribed_) {
-            requests_->send(Subscribe, "unsubscribe_thread", {{"threadid", decimal(threadID_)}}, {.showLoading = true});
+            requests_->send(Subscribe, "unsubscribe_thread", {{"threadid", decimal(threadID_)}},
+                            {.showLoading = true, .resendOnConnectionFailure = false});
             return;
         }
         DataManager& dm = data();
@@ -229,7 +231,8 @@ void ThreadTableViewController::subscribe(std::initializer_list<NKFormValuePart>
         ZDAddonRequests::makeRequest(Subscribe, "subscribe_thread", {{"threadid", decimal(threadID_)}});
     if (!request) return;
     for (const NKFormValuePart& field : extra) request->setPostValue(field.value, field.key);
-    requests_->start(request, {.showLoading = true});
+    // Subscribing and unsubscribing flip one state at the forum: each goes once.
+    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = false});
 }
 
 void ThreadTableViewController::goHome() {

@@ -122,7 +122,9 @@ void ThreadTableViewController::doModeration(int operation) {
         static const char* const vBulletin[] = {"openclosethread", "openclosethread", "stick", "stick"};
         static const char* const others[] = {"unlock", "lock", "stick", "unstick"};
         const char* action = dm.isVB() ? vBulletin[operation] : others[operation];
-        requests_->send(ModerateThread, "moderation", {{"threadid", threadID}, {"do", action}}, {.showLoading = true});
+        // vBulletin's two commands flip the thread's state: sent twice, they would undo themselves.
+        requests_->send(ModerateThread, "moderation", {{"threadid", threadID}, {"do", action}},
+                        {.showLoading = true, .resendOnConnectionFailure = !dm.isVB()});
         return;
     }
     default: return;

@@ -19,11 +19,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace zd {
@@ -36,6 +38,16 @@ constexpr const char* ErrorDomain = "DemoForumErrorDomain";
 constexpr const char* Host = "127.0.0.1";
 // Form posts are small; the limit keeps a runaway client from filling memory.
 constexpr size_t MaxRequestBytes = 16 * 1024 * 1024;
+// What a request costs the forum's memory, in copies of its body: the body
+// as read, and while the command runs (one at a time, behind the database's
+// lock) a stored file's bytes as the command hands them over, SQLite's copy
+// of them and the row it builds. A request is admitted only when that much
+// fits the budget, so the budget holds in resident memory, not only on paper.
+constexpr size_t BodyCopiesHeld = 4;
+
+// The files of the request this thread is handling, taken out of the form as
+// it was read so that they are handed on, not copied.
+thread_local std::vector<UploadedFile>* currentUploads = nullptr;
 
 // What a forum whose PHP has fallen over sends instead of JSON.
 constexpr const char* BrokenPage =
@@ -52,10 +64,22 @@ Form formOf(const httplib::Request& request) {
 }
 
 std::vector<UploadedFile> filesOf(const httplib::Request& request) {
+    if (currentUploads) return std::move(*currentUploads);
     std::vector<UploadedFile> files;
     for (const auto& [key, part] : request.files)
         if (!part.filename.empty()) files.push_back({key, part.filename, part.content_type, part.content});
     return files;
+}
+
+// The body's length when the request announces one that the payload limit
+// admits; a longer one is left to that limit (413).
+std::optional<size_t> announcedLength(const httplib::Request& request) {
+    if (!request.has_header("Content-Length")) return std::nullopt;
+    const std::string text = request.get_header_value("Content-Length");
+    size_t length = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (error != std::errc() || end != text.data() + text.size() || length > MaxRequestBytes) return std::nullopt;
+    return length;
 }
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -65,14 +89,30 @@ using UploadGate = std::function<bool(const httplib::Request&)>;
 // A POST route that reads its body itself. httplib's own form reading
 // refuses a URL-encoded body over 8 KB (and a report carries a whole HTML
 // page that way); read like this, a form may be as large as any request.
-// The form's fields join the request's as httplib's reading would add them.
-// What is read counts against the server's budget for bodies held at once.
+// The form's fields join the request's as httplib's reading would add them;
+// its files are handed to the handler's filesOf() without a copy.
+// A request counts against the server's budget for bodies held at once
+// BodyCopiesHeld times its body: an announced body before a byte of it is
+// read (refused with 503 when it does not fit), a chunked one as it comes
+// and the rest once it is whole.
 // A form whose files the gate refuses is read up to its first file and
 // answered from the fields before it; the rest is never read.
 httplib::Server::HandlerWithContentReader readingForm(Handler handler, UploadGate gate = {}) {
     return [handler = std::move(handler), gate = std::move(gate)](
                const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
+        const std::optional<size_t> announced = announcedLength(request);
+        if (announced && !HttpServer::holdBodyBytes(*announced * BodyCopiesHeld)) {
+            HttpServer::leaveBodyUnread();
+            response.status = 503;
+            response.set_header("Retry-After", "1");
+            return;
+        }
+        // A chunked body counts as it comes, so one past the payload limit
+        // meets that limit (413) first; its copies are held once it is whole.
+        auto hold = [&](size_t bytes) { return announced || HttpServer::holdBodyBytes(bytes); };
         httplib::Request withForm = request;
+        std::vector<UploadedFile> uploads;
+        size_t received = 0;
         bool read = false;
         if (request.is_multipart_form_data()) {
             std::vector<httplib::MultipartFormData> parts;
@@ -84,10 +124,15 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler, UploadGat
                         return false;
                     }
                     parts.push_back(part);
-                    return HttpServer::holdBodyBytes(part.name.size() + part.filename.size() + part.content.size());
+                    // A file grows to its full size at once rather than by
+                    // doubling, which would hold up to twice its bytes.
+                    if (!part.filename.empty() && announced)
+                        parts.back().content.reserve(*announced - std::min(received, *announced));
+                    return hold(part.name.size() + part.filename.size() + part.content.size());
                 },
                 [&](const char* data, size_t length) {
-                    if (!HttpServer::holdBodyBytes(length)) return false;
+                    if (!hold(length)) return false;
+                    received += length;
                     if (!parts.empty()) parts.back().content.append(data, length);
                     return true;
                 });
@@ -100,11 +145,16 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler, UploadGat
                 std::string type = request.get_header_value("Content-Type");
                 parts = withEmptyOpeningRead(std::move(parts), multipartBoundary(type));
             }
-            for (httplib::MultipartFormData& part : parts) withForm.files.emplace(part.name, std::move(part));
+            for (httplib::MultipartFormData& part : parts) {
+                if (part.filename.empty()) withForm.files.emplace(part.name, std::move(part));
+                else uploads.push_back({part.name, part.filename, part.content_type, std::move(part.content)});
+            }
         } else {
             std::string body;
+            if (announced) body.reserve(*announced);
             read = content([&](const char* data, size_t length) {
-                if (!HttpServer::holdBodyBytes(length)) return false;
+                if (!hold(length)) return false;
+                received += length;
                 body.append(data, length);
                 return true;
             });
@@ -112,11 +162,16 @@ httplib::Server::HandlerWithContentReader readingForm(Handler handler, UploadGat
                 httplib::detail::parse_query_text(body, withForm.params);
             withForm.body = std::move(body);
         }
+        if (read && !announced) read = HttpServer::holdBodyBytes(received * (BodyCopiesHeld - 1));
         if (!read) {
             response.status = HttpServer::requestTooLarge() ? 413 : HttpServer::overBodyBudget() ? 503 : 400;
             if (response.status == 503) response.set_header("Retry-After", "1");
             return;
         }
+        currentUploads = &uploads;
+        struct Handed {
+            ~Handed() { currentUploads = nullptr; }
+        } handed;
         handler(withForm, response);
     };
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <pthread.h>
 #include <string>
 
@@ -52,6 +53,11 @@ int integerArgument(const std::string& flag, const char* text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Request bodies of megabytes come and go on many connection threads.
+    // With the allocator's sliding threshold each would end up in a thread's
+    // own heap, kept after it is freed, so the forum would grow round after
+    // round of uploads; mapped on their own, they go back when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     zd::DemoForum::Options options;
     options.logRequests = true;
     zd::DemoForum::Failure failure;

@@ -6,6 +6,7 @@
 #include "core/addon/ZDFailedSendAlert.h"
 #include "core/addon/tests/support/AddonTestSupport.h"
 #include "net/NKNetworkQueue.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,57 @@ TEST_F(AddonRequestsTest, ASecondLossOrACommandNeverRepeatedShowsTheConnectionEr
         std::string shown = alerts();
         EXPECT_EQ(shown.rfind("Error: Connection error: ", 0), 0u) << shown;
         EXPECT_GT(shown.size(), std::string("Error: Connection error: \n").size()) << "the error is named";
+        EXPECT_TRUE(press("OK"));
+    }
+}
+
+// A forum that reads each command and drops the connection without a
+// reply. The transport sends a command again on the next idle kept-alive
+// connection each time one turns out dead; with the silent resend on top,
+// whatever the number of idle connections, a command reaches the forum at
+// most twice in all, and once when it must never be repeated.
+TEST_F(AddonRequestsTest, ACommandTheForumReadsAndDropsArrivesAtMostTwice) {
+    struct Case {
+        const char* name;
+        int idleConnections;
+        bool resend;
+        size_t arrivals;
+    };
+    for (const Case& c : {Case{"1 idle", 1, true, 2}, Case{"4 idle", 4, true, 2},
+                          Case{"1 idle, never repeated", 1, false, 1}, Case{"4 idle, never repeated", 4, false, 1}}) {
+        SCOPED_TRACE(c.name);
+        screen = make<RecordingScreen>();
+        TestHTTPServer server;
+        server.route("/warm", [](const RecordedRequest&) {
+            Reply reply = Reply::text("warm");
+            reply.headerDelay = 0.3; // the warming requests overlap, so each dials a connection
+            return reply;
+        });
+        server.route("/zendrel/request.php", [](const RecordedRequest&) {
+            Reply reply;
+            reply.dropWithoutReply = true;
+            return reply;
+        });
+        std::vector<Ref<NKHTTPRequest>> warming;
+        auto warmDelegate = std::make_shared<RecordingRequestDelegate>();
+        for (int i = 0; i < c.idleConnections; ++i) {
+            warming.push_back(NKHTTPRequest::requestWithURL(*URL::parse(server.url("/warm"))));
+            warming.back()->setDelegate(Weak<NKHTTPRequestDelegate>(warmDelegate));
+            warming.back()->startAsynchronous();
+        }
+        ASSERT_TRUE(settle([&] { return warmDelegate->finished == c.idleConnections; }));
+        ASSERT_EQ(server.connectionCount(), c.idleConnections);
+
+        auto request = ZDFormDataRequest::requestWithURL(*URL::parse(server.url("/zendrel/request.php")));
+        request->setMode(5);
+        request->setPostValue("vote_poll", "cmd");
+        request->setPostValue("12", "threadid");
+        screen->requests->start(request, {.resendOnConnectionFailure = c.resend});
+        ASSERT_TRUE(settle([&] { return !screen->requests->isLoading(); }));
+        size_t arrivals = 0;
+        for (const RecordedRequest& r : server.requests()) arrivals += r.method == "POST";
+        EXPECT_EQ(arrivals, c.arrivals);
+        EXPECT_EQ(alerts().rfind("Error: Connection error: ", 0), 0u);
         EXPECT_TRUE(press("OK"));
     }
 }

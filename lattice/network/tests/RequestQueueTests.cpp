@@ -48,6 +48,8 @@ protected:
     }
 
     TestHTTPServer server;
+    // Another host for the loads that share the slots: another port.
+    TestHTTPServer other;
 };
 
 } // namespace
@@ -127,18 +129,25 @@ TEST_F(RequestQueue, APostNeverTakesTheLoadOfAnotherWithTheSameKey) {
 }
 
 TEST_F(RequestQueue, AtMostFiveLoadsAndAWaitingOneStartsWhenALoadEnds) {
-    server.setFallback([&](const RecordedRequest& r) {
+    auto slowButTheFirst = [](const RecordedRequest& r) {
         Reply reply = Reply::text("x");
         reply.headerDelay = r.path == "/n0" ? 0.2 : 1.0;
         return reply;
-    });
+    };
+    server.setFallback(slowButTheFirst);
+    other.setFallback(slowButTheFirst);
+    // Four loads of one host, its share, then three of another.
     std::vector<Sent> sent;
-    for (int i = 0; i < 7; ++i) sent.push_back(send("/n" + std::to_string(i)));
+    for (int i = 0; i < 7; ++i) {
+        const std::string path = "/n" + std::to_string(i);
+        sent.push_back(send(i < 4 ? path : other.url(path)));
+    }
+    auto arrived = [&] { return server.requestCount() + other.requestCount(); };
     EXPECT_EQ(queue->totalLoading(), 5);
     EXPECT_EQ(LTNetworkRequestCount(), 5);
-    ASSERT_TRUE(runUntil([&] { return server.requestCount() >= 5; }));
+    ASSERT_TRUE(runUntil([&] { return arrived() >= 5; }));
     RunLoop::main().runMode(DefaultRunLoopMode, 0.1);
-    EXPECT_EQ(server.requestCount(), 5u);
+    EXPECT_EQ(arrived(), 5u);
 
     // The waiting loads start in the same turn as the loads that end, not
     // 0.3 seconds later: the queue starts the next waiting loaders as soon
@@ -146,13 +155,62 @@ TEST_F(RequestQueue, AtMostFiveLoadsAndAWaitingOneStartsWhenALoadEnds) {
     ASSERT_TRUE(runUntil([&] { return sent[0].delegate->ended(); }));
     EXPECT_EQ(queue->totalLoading(), 5);
     EXPECT_TRUE(sent[5].request->isLoading());
-    EXPECT_TRUE(runUntil([&] { return server.requestCount() == 6; }, 0.2));
+    EXPECT_TRUE(runUntil([&] { return arrived() == 6; }, 0.2));
     ASSERT_TRUE(runUntil([&] {
         return std::ranges::all_of(sent, [](const Sent& s) { return s.delegate->ended(); });
     }));
     for (const Sent& s : sent) EXPECT_EQ(s.delegate->events.back(), "finish");
-    EXPECT_EQ(server.requestCount(), 7u);
+    EXPECT_EQ(arrived(), 7u);
     EXPECT_EQ(LTNetworkRequestCount(), 0);
+}
+
+// Ten images of a host that drips its bytes hold no slot another host's
+// image needs: the quick one loads while they all still drip.
+TEST_F(RequestQueue, AHostThatDripsLeavesASlotForAnotherHostsImages) {
+    queue->setStallLimit(0, 0); // dripping steadily enough: only the sharing of slots is at stake
+    server.setFallback([](const RecordedRequest&) {
+        Reply reply = Reply::text(std::string(100000, 'd'));
+        reply.pieceSize = 8;
+        reply.pieceDelay = 0.5;
+        return reply;
+    });
+    other.route("/quick", [](const RecordedRequest&) { return Reply::text("quick"); });
+    std::vector<Sent> dripping;
+    for (int i = 0; i < 10; ++i) dripping.push_back(send("/drip" + std::to_string(i), LTURLRequestCachePolicyNetwork));
+    Sent quick = send(other.url("/quick"), LTURLRequestCachePolicyNetwork);
+    auto anyDripEnded = [&] { return std::ranges::any_of(dripping, [](const Sent& s) { return s.delegate->ended(); }); };
+    ASSERT_TRUE(runUntil([&] { return quick.delegate->ended() || anyDripEnded(); }, 60));
+    EXPECT_EQ(quick.delegate->events.back(), "finish");
+    EXPECT_EQ(body(quick), "quick");
+    EXPECT_FALSE(anyDripEnded()) << "the quick one did not wait for a slow one to end";
+    EXPECT_EQ(queue->totalLoading(), LTURLRequestQueue::MaxLoadsPerHost) << "the host keeps its share";
+}
+
+// A load whose bytes come slower than the floor ends as timed out; one that
+// moves fast enough is left alone.
+TEST_F(RequestQueue, ALoadThatBarelyMovesEndsAsTimedOut) {
+    queue->setStallLimit(/*minBytesPerSecond=*/1000, /*seconds=*/0.5);
+    server.setFallback([](const RecordedRequest& r) {
+        const bool steady = r.path == "/steady";
+        Reply reply = Reply::text(std::string(steady ? 20000 : 100000, 's'));
+        reply.pieceSize = steady ? 2000 : 8;
+        reply.pieceDelay = 0.1;
+        return reply;
+    });
+    Sent steady = send("/steady", LTURLRequestCachePolicyNetwork);
+    std::vector<Sent> dripping;
+    for (int i = 0; i < 3; ++i) dripping.push_back(send("/drip" + std::to_string(i), LTURLRequestCachePolicyNetwork));
+    ASSERT_TRUE(runUntil([&] {
+        return std::ranges::all_of(dripping, [](const Sent& s) { return s.delegate->ended(); }) &&
+               steady.delegate->ended();
+    }, 60));
+    for (const Sent& s : dripping) {
+        ASSERT_EQ(s.delegate->events.back(), "fail");
+        EXPECT_EQ(s.delegate->error->code(), NSURLErrorTimedOut);
+    }
+    EXPECT_EQ(steady.delegate->events.back(), "finish");
+    EXPECT_EQ(body(steady).size(), 20000u);
+    EXPECT_EQ(queue->totalLoading(), 0);
 }
 
 TEST_F(RequestQueue, SuspensionHoldsLoadsButNotTheMemoryCache) {
@@ -283,7 +341,8 @@ TEST_F(RequestQueue, ContentLengthLimit) {
     };
     const Case cases[] = {
         {150000, "/150000", "finish"},
-        {150000, "/150001", "cancel"},
+        // Announced too large: a failure the delegates hear as one.
+        {150000, "/150001", "fail"},
         // No length announced: the bytes themselves pass the limit.
         {150000, "/150001?chunked", "fail"},
         {0, "/400000", "finish"},

@@ -34,7 +34,10 @@ struct HTTPStream::Impl {
     bool forbidReuse = false;
     ReusePolicy reusePolicy;
     double maxIdleSeconds = 0;
-    bool mayResend = true;
+    int maxSends = 2;
+    int timesSent = 0;
+    // curl wanted to send the request once more than maxSends allows.
+    bool resendRefused = false;
 
     // Shared, so that an event can hold on to it while the client replaces it.
     std::shared_ptr<const Client> client;
@@ -88,6 +91,7 @@ struct HTTPStream::Impl {
     static size_t onWrite(char* data, size_t size, size_t count, void* userp);
     static size_t onRead(char* buffer, size_t size, size_t count, void* userp);
     static int onSeek(void* userp, curl_off_t offset, int origin);
+    static int onPrerequest(void* userp, char* remoteIP, char* localIP, int remotePort, int localPort);
 };
 
 } // namespace zd

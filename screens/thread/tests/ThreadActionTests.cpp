@@ -445,6 +445,50 @@ TEST_F(ThreadActionTest, ADroppedReplyKeepsTheDraftAndIsSentOnlyOnRetry) {
     EXPECT_EQ(screen->totalPosts(), total + 1);
 }
 
+// A like, a subscription and its undoing each flip one state at the forum:
+// one lost on the way is told, never sent again by itself, since the forum
+// may have done it already and a second would take it back.
+TEST_F(ThreadActionTest, AToggleLostOnTheWayIsToldAndNeverSentAgainByItself) {
+    struct Case {
+        const char* command;
+        bool subscribedBefore;
+    };
+    useSite({seed::NewestAddonSiteKey, "phpbb30", "1.2.0"});
+    logIn();
+    for (const Case& c : {Case{"like", false}, Case{"subscribe_thread", false}, Case{"unsubscribe_thread", true}}) {
+        SCOPED_TRACE(c.command);
+        data().setLoggedIn(true);
+        auto screen = openLongThread();
+        ASSERT_TRUE(screen);
+        if (screen->isSubscribed() != c.subscribedBefore) {
+            screen->multiButtonPressed();
+            driver->runUntilIdle();
+            pressSheet(c.subscribedBefore ? "Subscribe to Thread" : "Unsubscribe from Thread");
+            settle(*screen);
+            ASSERT_EQ(screen->isSubscribed(), c.subscribedBefore);
+        }
+        const size_t before = sent(c.command).size();
+        DemoForum::Failure drop;
+        drop.kind = DemoForum::FailureKind::DropConnection;
+        drop.scope = DemoForum::FailureScope::Forum;
+        drop.count = 1;
+        forum->setFailure(drop);
+        if (std::string_view(c.command) == "like") {
+            screen->likeClicked(button(postID(*screen, 0)).get());
+        } else {
+            screen->multiButtonPressed();
+            driver->runUntilIdle();
+            pressSheet(c.subscribedBefore ? "Unsubscribe from Thread" : "Subscribe to Thread");
+        }
+        settle(*screen);
+        forum->setFailure({});
+        EXPECT_EQ(sent(c.command).size(), before) << "not sent again by itself";
+        EXPECT_NE(alertMessages().find("Error: Connection error: "), std::string::npos) << alertMessages();
+        pressAlert("OK");
+        EXPECT_EQ(screen->isSubscribed(), c.subscribedBefore);
+    }
+}
+
 TEST_F(ThreadActionTest, ARefusedEditKeepsTheComposerReadyToSendAgain) {
     logIn();
     auto screen = openLongThread();

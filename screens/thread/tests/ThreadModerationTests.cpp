@@ -180,6 +180,40 @@ TEST_F(ThreadModerationTest, EachEngineSendsItsOwnDoValues) {
     }
 }
 
+// vBulletin's "openclosethread" and "stick" flip the thread's state: one
+// lost on the way is told and never sent again by itself. The other
+// engines' commands name the state they set, so the silent resend stays.
+TEST_F(ThreadModerationTest, AFlippingCommandLostOnTheWayIsNeverSentAgainByItself) {
+    struct Case {
+        const char* engine;
+        const char* entry;
+        size_t arrivals;
+    };
+    const Case cases[] = {
+        {"vb41", "Close Thread", 0},
+        {"vb41", "Stick Thread", 0},
+        {"phpbb30", "Close Thread", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " " + c.entry);
+        auto screen = openAsModerator(c.engine);
+        ASSERT_TRUE(screen);
+        const size_t before = sent("moderation").size();
+        DemoForum::Failure drop;
+        drop.kind = DemoForum::FailureKind::DropConnection;
+        drop.scope = DemoForum::FailureScope::Forum;
+        drop.count = 1;
+        forum->setFailure(drop);
+        moderate(*screen, c.entry);
+        forum->setFailure({});
+        EXPECT_EQ(sent("moderation").size(), before + c.arrivals);
+        const bool told = alertMessages().find("Error: Connection error: ") != std::string::npos;
+        EXPECT_EQ(told, c.arrivals == 0) << alertMessages();
+        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
+        driver->runUntilIdle();
+    }
+}
+
 TEST_F(ThreadModerationTest, UndeletingSendsTheTickedPostsAndEmptiesTheSelection) {
     for (const char* engine : {"vb41", "xen10"}) {
         SCOPED_TRACE(engine);

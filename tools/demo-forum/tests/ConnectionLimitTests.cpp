@@ -241,10 +241,11 @@ TEST_F(ConnectionLimitTest, AFullForumClosesAWaitingConnectionForANewOne) {
     EXPECT_GE(closed, 1);
 }
 
-// The bodies held at once share a budget: past it a request is refused with
-// 503 while the others go on, and a finished request gives its share back.
+// The bodies held at once share a budget, each counted with the copies the
+// forum makes of it: past it a request is refused with 503 while the others
+// go on, and a finished request gives its share back.
 TEST_F(ConnectionLimitTest, BodiesHeldAtOnceShareABudget) {
-    options.bodyBudgetBytes = 1 * MiB;
+    options.bodyBudgetBytes = 4 * MiB;
     start();
     auto head = [](std::uint64_t length) {
         return "POST /zendrel/request.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
