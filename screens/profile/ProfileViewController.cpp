@@ -166,6 +166,14 @@ void ProfileViewController::initialLoad() {
     view()->addSubview(toolbar_);
     navigationController_->view()->setFrame(CGRectMake(0, byDevice(80, 160), width,
                                                        height - LTBarsHeight() - LTToolbarHeight() - byDevice(75, 155)));
+    // One screen has nothing to switch to: no bar of one segment, and the
+    // screen takes the bar's place.
+    if (children.size() < 2) {
+        toolbar_->setHidden(true);
+        CGRect area = navigationController_->view()->frame();
+        area.size.height = CGRectGetMaxY(toolbar_->frame()) - area.origin.y;
+        navigationController_->view()->setFrame(area);
+    }
     view()->addSubview(hud_);
     reloadPressed();
 }
