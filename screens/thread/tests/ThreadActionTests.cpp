@@ -265,7 +265,8 @@ TEST_F(ThreadActionTest, APictureSentWithAReplyShowsInThePost) {
     Ref<ZDAttachmentItem> item = composer->advancedController()->addPicture(
         make<UIImage>(CGImage::createWithRGBA(64, 64, rgba.data(), 64 * 4), 1, UIImageOrientation::Up));
     ASSERT_TRUE(item);
-    ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 20));
+    ASSERT_TRUE(driver->runUntil(
+        [&] { return !item->attachmentID().isNull() || !UIAlertView::visibleAlertViews().empty(); }, 20));
     ASSERT_FALSE(item->attachmentID().isNull()) << alertMessages();
     send(*screen, "A picture of the finish.");
     ASSERT_FALSE(screen->modalViewController()) << alertMessages();
