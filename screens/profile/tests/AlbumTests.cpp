@@ -239,7 +239,7 @@ TEST_F(AlbumTest, AnUploadedPhotoShowsAsSentAndTheAlbumCountsIt) {
     }));
     EXPECT_TRUE(driver->runUntil([&] { return pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
         << "the album's thumbnail is the picture sent";
-    ASSERT_TRUE(driver->savePNG(outputPath("album-uploaded-photo.png")));
+    ASSERT_TRUE(driver->savePNG(test::picturePath("album-uploaded-photo.png")));
 
     profile->navigationController()->popViewControllerAnimated(false);
     auto albumTwo = [&]() -> Ref<ProfilePhotosAlbumsTableAlbumItem> {
@@ -253,7 +253,7 @@ TEST_F(AlbumTest, AnUploadedPhotoShowsAsSentAndTheAlbumCountsIt) {
     })) << "the list counts the new photo without a Refresh";
     EXPECT_TRUE(driver->runUntil([&] { return pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
         << "the new photo is the album's cover";
-    ASSERT_TRUE(driver->savePNG(outputPath("album-list-after-upload.png")));
+    ASSERT_TRUE(driver->savePNG(test::picturePath("album-list-after-upload.png")));
 }
 
 TEST_F(AlbumTest, APickedPhotoIsPreviewedAndUploadedWithAnEmptyCaptionOrCancelled) {
