@@ -137,7 +137,7 @@ TEST_F(ForumListTest, TheSearchFieldSpansTheListFromTheFirstShowing) {
         if (std::dynamic_pointer_cast<UITextField>(view)) field = view;
     ASSERT_TRUE(field);
     EXPECT_GE(field->frame().size.width, width - 20) << "the field reaches across the bar";
-    EXPECT_TRUE(driver->savePNG(outputPath("forum-search-field.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("forum-search-field.png")));
 }
 
 TEST_F(ForumListTest, FooterCountsWithTheRightWord) {
