@@ -89,6 +89,8 @@ std::string UIBarButtonItem::label() const {
     return title();
 }
 
+std::string UIBarButtonItem::systemName() const { return isSystem_ ? systemLabel(systemItem_) : std::string(); }
+
 std::string UIBarButtonItem::buttonTitle() const {
     if (isSystem_) return isWordItem(systemItem_) ? systemLabel(systemItem_) : "";
     return title();

@@ -73,7 +73,11 @@ public:
     }
     // The words a system item stands for ("Done", "Add", "Refresh"), also
     // the accessibility label of its button; the title for other items.
+    // An accessibility label set on the item takes the place of these words.
     std::string label() const;
+    // The system item's own words, whatever its accessibility label says:
+    // they name the glyph its button draws. Empty for other items.
+    std::string systemName() const;
     // What the bar's button shows as text: system items with a word
     // ("Done", "Edit"), or the title.
     std::string buttonTitle() const;

@@ -30,6 +30,11 @@ namespace {
 constexpr CGFloat kPlainHeaderHeight = 22;
 constexpr CGFloat kGroupedTitleHeight = 46;
 constexpr CGFloat kGroupedFooterTitleHeight = 40;
+constexpr CGFloat kIndexWidth = 30;
+constexpr CGFloat kGroupedFooterFontSize = 15;
+constexpr CGFloat kGroupedFooterMargin = 20;
+constexpr CGFloat kGroupedFooterTop = 6;
+constexpr CGFloat kGroupedFooterBottom = 10;
 constexpr CGFloat kGroupedGap = 10;
 constexpr CGFloat kGroupedInset = 10;
 constexpr size_t kPoolLimit = 16;
@@ -107,10 +112,11 @@ public:
                        font, UILineBreakMode::TailTruncation, UITextAlignment::Left);
             return;
         }
-        Ref<UIFont> font = footer_ ? UIFont::systemFontOfSize(15) : UIFont::boldSystemFontOfSize(17);
+        Ref<UIFont> font = footer_ ? UIFont::systemFontOfSize(kGroupedFooterFontSize) : UIFont::boldSystemFontOfSize(17);
         c->setShadowWithColor(CGSizeMake(0, 1), 0, CGColor::gray(1));
         c->setFillColorWithColor(footer_ ? CGColor::rgb(0.3, 0.34, 0.42) : CGColor::rgb(0.3, 0.34, 0.42));
-        CGRect text = footer_ ? CGRectMake(20, 6, b.size.width - 40, b.size.height - 6)
+        CGRect text = footer_ ? CGRectMake(kGroupedFooterMargin, kGroupedFooterTop, b.size.width - 2 * kGroupedFooterMargin,
+                                           b.size.height - kGroupedFooterTop)
                               : CGRectMake(20, b.size.height - font->lineHeight() - 8, b.size.width - 40, font->lineHeight());
         drawInRect(title_, text, font, UILineBreakMode::WordWrap,
                    footer_ ? UITextAlignment::Center : UITextAlignment::Left);
@@ -121,6 +127,15 @@ private:
     bool grouped_;
     bool footer_;
 };
+
+// A grouped footer's title wraps across the table less its margins, and
+// the footer is as tall as all its lines.
+CGFloat groupedFooterHeight(const std::string& title, CGFloat tableWidth) {
+    CGSize text = sizeWithFontConstrainedToSizeLineBreakMode(
+        title, UIFont::systemFontOfSize(kGroupedFooterFontSize),
+        CGSizeMake(std::max<CGFloat>(1, tableWidth - 2 * kGroupedFooterMargin), 100000), UILineBreakMode::WordWrap);
+    return std::max(kGroupedFooterTitleHeight, kGroupedFooterTop + std::ceil(text.height) + kGroupedFooterBottom);
+}
 
 } // namespace
 
@@ -466,11 +481,14 @@ long UITableView::numberOfRowsInSection(long section) const {
 // --- Geometry ----------------------------------------------------------------------
 
 void UITableView::ensureGeometry() const {
+    if (geometryValid_ && style_ == UITableViewStyleGrouped && bounds().size.width != geometryWidth_)
+        geometryValid_ = false;
     if (!geometryValid_) computeGeometry();
 }
 
 void UITableView::computeGeometry() const {
     geometryValid_ = true;
+    geometryWidth_ = bounds().size.width;
     sections_.clear();
     auto* self = const_cast<UITableView*>(this);
     auto source = dataSource_.lock();
@@ -491,7 +509,9 @@ void UITableView::computeGeometry() const {
         else if (grouped) section.headerHeight = section.headerTitle.empty() ? sectionHeaderHeight_ : kGroupedTitleHeight;
         else section.headerHeight = section.headerTitle.empty() && !headerView ? 0 : sectionHeaderHeight_;
         if (footer) section.footerHeight = *footer;
-        else if (grouped) section.footerHeight = section.footerTitle.empty() ? sectionFooterHeight_ : kGroupedFooterTitleHeight;
+        else if (grouped)
+            section.footerHeight = section.footerTitle.empty() ? sectionFooterHeight_
+                                                               : groupedFooterHeight(section.footerTitle, geometryWidth_);
         else section.footerHeight = section.footerTitle.empty() && !footerView ? 0 : sectionFooterHeight_;
         long rows = std::max(0L, source->tableViewNumberOfRowsInSection(*self, s));
         CGFloat rowY = section.rowsTop();
@@ -625,7 +645,9 @@ std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() {
 void UITableView::placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path) {
     CGRect r = rectForRowAtIndexPath(path);
     CGFloat inset = rowInset();
-    cell->setFrame(CGRectMake(r.origin.x + inset, r.origin.y, r.size.width - 2 * inset, r.size.height));
+    // The section index keeps a column of its own: accessories stay left of it.
+    CGFloat indexColumn = index_ && style_ == UITableViewStylePlain ? kIndexWidth : 0;
+    cell->setFrame(CGRectMake(r.origin.x + inset, r.origin.y, r.size.width - 2 * inset - indexColumn, r.size.height));
     if (style_ == UITableViewStyleGrouped) {
         long rows = numberOfRowsInSection(path.section);
         using P = UITableViewCell::GroupPosition;
@@ -739,7 +761,7 @@ void UITableView::layoutSubviews() {
         }
     }
     if (index_) {
-        index_->setFrame(CGRectMake(b.origin.x + b.size.width - 30, b.origin.y, 30, b.size.height));
+        index_->setFrame(CGRectMake(b.origin.x + b.size.width - kIndexWidth, b.origin.y, kIndexWidth, b.size.height));
         bringSubviewToFront(index_);
     }
 }

@@ -263,6 +263,8 @@ private:
     mutable std::vector<Section> sections_;
     mutable CGFloat contentHeight_ = 0;
     mutable bool geometryValid_ = false;
+    // The width the grouped footers' titles were wrapped in.
+    mutable CGFloat geometryWidth_ = 0;
     std::map<NSIndexPath, Ref<UITableViewCell>> visible_;
     std::map<std::pair<long, bool>, Ref<UIView>> headers_;
     std::map<std::string, std::vector<Ref<UITableViewCell>>> pool_;

@@ -1,5 +1,6 @@
 #include "platform/ui/UITextView.h"
 
+#include "platform/graphics/TextBoundaries.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
@@ -18,6 +19,24 @@ constexpr CGFloat kInset = 8;
 CGFloat widthOf(const std::string& text, size_t begin, size_t end, const Ref<UIFont>& font) {
     if (end <= begin) return 0;
     return sizeWithFont(std::string_view(text).substr(begin, end - begin), font).width;
+}
+
+// The end of the longest start of [begin, end) that fits the width, cut
+// between characters; at least one character, so every line takes some.
+size_t fittingEnd(const std::string& text, size_t begin, size_t end, CGFloat width, const Ref<UIFont>& font) {
+    std::vector<size_t> cuts = graphemeBoundaries(std::string_view(text).substr(begin, end - begin));
+    if (cuts.size() < 2) return end;
+    size_t best = 1, low = 2, high = cuts.size() - 1;
+    while (low <= high) {
+        size_t middle = low + (high - low) / 2;
+        if (widthOf(text, begin, begin + cuts[middle], font) <= width) {
+            best = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return begin + cuts[best];
 }
 
 } // namespace
@@ -85,7 +104,8 @@ void UITextView::relayout() {
         size_t stop = text_.find('\n', paragraph);
         if (stop == std::string::npos) stop = text_.size();
         // Greedy word wrap: a line takes words while they fit; a word wider
-        // than the line stands alone.
+        // than the line (a long address) is cut where it stops fitting and
+        // goes on in the next line.
         size_t begin = paragraph;
         while (true) {
             size_t end = begin, probe = begin;
@@ -93,6 +113,10 @@ void UITextView::relayout() {
                 size_t wordEnd = text_.find(' ', probe);
                 if (wordEnd == std::string::npos || wordEnd > stop) wordEnd = stop;
                 if (end > begin && widthOf(text_, begin, wordEnd, font_) > width) break;
+                if (end == begin && width > 0 && widthOf(text_, begin, wordEnd, font_) > width) {
+                    end = fittingEnd(text_, begin, wordEnd, width, font_);
+                    break;
+                }
                 size_t next = wordEnd;
                 while (next < stop && text_[next] == ' ') ++next;
                 end = next;

@@ -640,6 +640,18 @@ void ForumTabBarController::viewDidAppear(bool animated) {
     }
 }
 
+// The forum's tint belongs to the forum: the screens that follow (the
+// directory, the next forum before its login answers) are the app's own.
+void ForumTabBarController::viewWillDisappear(bool animated) {
+    UITabBarController::viewWillDisappear(animated);
+    Ref<UINavigationController> navigation = navigationController();
+    if (!navigation) return;
+    const auto& stack = navigation->viewControllers();
+    if (std::find(stack.begin(), stack.end(), self<UIViewController>()) != stack.end()) return;
+    DataManager& manager = *DataManager::sharedDataManager();
+    manager.setNavbarTint(manager.defaultNavbarTint());
+}
+
 void ForumTabBarController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
     UITabBarController::didRotateFromInterfaceOrientation(from);
     placeOverlay();

@@ -86,6 +86,7 @@ public:
     // UIViewController.
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
 

@@ -340,7 +340,10 @@ void ForumTableViewController::rebuildHeader() {
 void ForumTableViewController::buildHeaderContainer() {
     CGFloat height = (searchBar_ ? kBarHeight : 0) + (headerBar_ ? kBarHeight : 0);
     if (height == 0) return;
-    headerContainer_ = make<UIView>(CGRectMake(0, 0, 480, height));
+    // As wide as the list: the table fits its header to its own width, and
+    // the search bar, which follows its container's width, would lose the
+    // difference.
+    headerContainer_ = make<UIView>(CGRectMake(0, 0, screenWidth(), height));
     if (searchBar_) headerContainer_->addSubview(searchBar_);
     if (headerBar_) headerContainer_->addSubview(headerBar_);
     tableView()->setTableHeaderView(headerContainer_);

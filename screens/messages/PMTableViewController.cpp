@@ -236,6 +236,9 @@ void PMTableViewController::readMessages(const Value& reply) {
     auto header = make<UIView>();
     if (!folderBar_) {
         folderBar_ = make<LTTabStrip>(CGRectMake(0, 0, width, kBarHeight));
+        // The tabs of a tab bar on the bar's own ground: their unselected
+        // titles are white, and the strip's light ground would hide them.
+        folderBar_->setStyle(LTStyleSheet::globalStyleSheet()->styleWithSelector("tabBar"));
         folderBar_->setTabStyle("tab:");
         std::vector<Ref<LTTabItem>> items(folders_.begin(), folders_.end());
         folderBar_->setTabItems(std::move(items));

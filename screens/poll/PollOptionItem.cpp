@@ -15,6 +15,9 @@ namespace zd {
 namespace {
 // As tall as the table's text rows may grow.
 constexpr CGFloat MaxTextHeight = 2000;
+// The tick and its margin: a row may be ticked at any tap, and its text
+// must still fit beside the mark without the row being measured again.
+constexpr CGFloat CheckmarkWidth = 30;
 } // namespace
 
 Ref<UIFont> PollOptionItemCell::textFontForItem(const LTTableItem&) { return UIFont::boldSystemFontOfSize(17); }
@@ -22,7 +25,8 @@ Ref<UIFont> PollOptionItemCell::textFontForItem(const LTTableItem&) { return UIF
 CGFloat PollOptionItemCell::tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object) {
     auto* item = dynamic_cast<const LTTableTextItem*>(object.get());
     if (!item || item->text().empty()) return kTableCellVPadding * 2;
-    CGFloat width = tableView.bounds().size.width - (kTableCellHPadding * 2 + lt::tableCellMargin(tableView) * 2);
+    CGFloat width = tableView.bounds().size.width -
+                    (kTableCellHPadding * 2 + lt::tableCellMargin(tableView) * 2 + CheckmarkWidth);
     CGFloat height = sizeWithFontConstrainedToSizeLineBreakMode(item->text(), textFontForItem(*item),
                                                                 CGSizeMake(width, std::numeric_limits<CGFloat>::max()),
                                                                 UILineBreakMode::WordWrap)

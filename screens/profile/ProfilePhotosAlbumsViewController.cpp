@@ -226,6 +226,9 @@ void ProfilePhotosAlbumsViewController::doShowAlbum(int albumID) {
             photos->setAlbumTitle(entry["title"].isNull() ? std::nullopt : std::optional(entry["title"].stringValue()));
             break;
         }
+    photos->onPhotoAdded = [weak = weakSelf<ProfilePhotosAlbumsViewController>()] {
+        if (auto albums = weak.lock()) albums->reloadPressed();
+    };
     if (navigation) navigation->pushViewController(photos, true);
 }
 

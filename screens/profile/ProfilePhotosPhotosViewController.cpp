@@ -71,6 +71,7 @@ void ProfilePhotosPhotosViewController::addonReplySucceeded(ZDFormDataRequest& r
     case UploadPhoto:
         removeUploadPicture(uploadPath_);
         reloadPressed();
+        if (onPhotoAdded) onPhotoAdded();
         break;
     default: break;
     }

@@ -15,6 +15,7 @@
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIPopoverController.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,8 @@ public:
 
     const std::optional<std::string>& albumTitle() const { return albumTitle_; }
     void setAlbumTitle(std::optional<std::string> title) { albumTitle_ = std::move(title); }
+    // Called after a photo was added, so the album list can show the new count.
+    std::function<void()> onPhotoAdded;
     const std::optional<std::string>& userID() const { return userID_; }
     int albumID() const { return albumID_; }
     const Value& photoData() const { return photoData_; }

@@ -157,6 +157,9 @@ void ProfileViewController::initialLoad() {
 
     view()->addSubview(navigationController_->view());
     view()->addSubview(toolbar_);
+    // One screen has nothing to switch to: no bar of one segment, and the
+    // screen takes the bar's place.
+    toolbar_->setHidden(children.size() < 2);
     placeAreas();
     view()->addSubview(hud_);
     reloadPressed();
@@ -176,7 +179,8 @@ void ProfileViewController::placeAreas() {
     }
     if (navigationController_) {
         const Ref<UIView>& area = navigationController_->view();
-        area->setFrame(CGRectMake(0, top, width, toolbarY - top));
+        const CGFloat bottom = toolbar_ && !toolbar_->isHidden() ? toolbarY : std::max(bounds.size.height, top);
+        area->setFrame(CGRectMake(0, top, width, bottom - top));
         area->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     }
 }

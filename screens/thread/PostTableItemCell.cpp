@@ -550,8 +550,15 @@ void PostTableItemCell::toggleButtonBar() {
     }
 
     const CGRect frame = CGRectMake(0, LTIsPad() ? kPadHeaderBottom : kPhoneHeaderHeight, CW, rows * kBarRowHeight);
-    bar->setFrame(convertRectToView(frame, table));
+    CGRect placed = convertRectToView(frame, table);
+    // The bar opens where it can be reached: within the list, and scrolled
+    // into sight when it would open below the visible rows (under the tab bar).
+    const CGFloat reachable = std::max(table->contentSize().height,
+                                       table->bounds().size.height - table->contentInset().top - table->contentInset().bottom);
+    placed.origin.y = std::max<CGFloat>(0, std::min(placed.origin.y, reachable - placed.size.height));
+    bar->setFrame(placed);
     table->addSubview(bar);
+    table->scrollRectToVisible(placed, true);
     auto transition = CATransition::animation();
     transition->setDuration(0.3);
     transition->setType(kCATransitionPush);

@@ -188,6 +188,12 @@ void sendPNG(httplib::Response& response, const Bytes& png) {
     response.set_content(reinterpret_cast<const char*>(png.data()), png.size(), "image/png");
 }
 
+void sendStored(httplib::Response& response, const StoredPicture& picture) {
+    response.set_header("Cache-Control", "max-age=86400");
+    response.set_content(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size(),
+                         picture.contentType.c_str());
+}
+
 int sizeParam(const httplib::Request& request, const char* name, int fallback) {
     if (!request.has_param(name)) return fallback;
     return std::clamp(std::atoi(request.get_param_value(name).c_str()), 8, MaxSide);
@@ -248,6 +254,8 @@ struct DemoForum::Impl {
     void answerAddon(const httplib::Request& request, httplib::Response& response, const std::string& key);
     bool admitsUpload(const httplib::Request& request, const std::string& key);
     void answerThumbnail(const httplib::Request& request, httplib::Response& response);
+    // A picture a member sent; 404 when it is not kept (any more).
+    std::optional<StoredPicture> storedPicture(const std::string& url);
     void answerControl(const httplib::Request& request, httplib::Response& response);
 };
 
@@ -357,7 +365,26 @@ void DemoForum::Impl::answerThumbnail(const httplib::Request& request, httplib::
     };
     if (auto seed = seedAfter(photoPrefix)) return sendPNG(response, photoPNG(*seed, width, height));
     if (auto seed = seedAfter(avatarPrefix)) return sendPNG(response, avatarPNG(*seed, std::min(width, height)));
+    // A sent picture comes as it is: the client scales it into its square.
+    if (auto picture = storedPicture(url)) return sendStored(response, *picture);
     response.status = 404;
+}
+
+std::optional<StoredPicture> DemoForum::Impl::storedPicture(const std::string& url) {
+    auto idAfter = [&](const std::string& prefix, std::string_view suffix) -> std::optional<std::int64_t> {
+        if (url.size() <= prefix.size() + suffix.size() || !url.starts_with(prefix) || !url.ends_with(suffix))
+            return std::nullopt;
+        std::string_view digits = std::string_view(url).substr(prefix.size());
+        digits.remove_suffix(suffix.size());
+        if (digits.empty() || digits.size() > 12 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        return std::stoll(std::string(digits));
+    };
+    std::lock_guard lock(dbMutex);
+    if (auto id = idAfter(origin() + AttachmentPath, "")) return attachmentPicture(db, *id);
+    if (auto id = idAfter(origin() + AlbumPhotoPath, ".png")) return albumPhotoPicture(db, *id);
+    return std::nullopt;
 }
 
 void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Response& response) {
@@ -448,6 +475,13 @@ void DemoForum::Impl::installRoutes() {
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
+    auto sent = [this](const httplib::Request& q, httplib::Response& r) {
+        if (fail(FailureScope::Forum, r)) return;
+        if (auto stored = storedPicture(origin() + q.path)) sendStored(r, *stored);
+        else r.status = 404;
+    };
+    server->Get(std::string(AttachmentPath) + R"(\d{1,12})", sent);
+    server->Get(std::string(AlbumPhotoPath) + R"(\d{1,12}\.png)", sent);
     // The static map service's picture, the same for every place.
     server->Get("/maps/api/staticmap", [](const httplib::Request&, httplib::Response& r) { sendPNG(r, photoPNG(14, 400, 300)); });
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/icons/([A-Za-z0-9_-]{1,40})\.png)",

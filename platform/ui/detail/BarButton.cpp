@@ -110,7 +110,7 @@ void BarButton::drawRect(CGRect) {
                                      std::floor(CGRectGetMidY(content) - s.height / 2), s.width, s.height));
     } else if (item_->isSystemItem()) {
         CGRect glyph = CGRectMake(CGRectGetMidX(content) - 9, CGRectGetMidY(content) - 9, 18, 18);
-        drawSystemGlyph(*c, item_->label(), glyph, ink);
+        drawSystemGlyph(*c, item_->systemName(), glyph, ink);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,40 @@ TEST_F(ControlTest, AToolbarInTheNavigationBarDrawsNoBarOfItsOwn) {
         RGBA8 out = shot->pixelAt(size_t(outside * s), size_t(y * s));
         EXPECT_EQ(in, out) << "at y " << y;
     }
+}
+
+TEST_F(ControlTest, ASystemItemDrawsItsGlyphWhateverItsAccessibilityLabelSays) {
+    auto reload = make<UIBarButtonItem>(UIBarButtonSystemItemRefresh, UIAction());
+    reload->setAccessibilityLabel("Reload");
+    auto open = make<UIBarButtonItem>(UIBarButtonSystemItemAction, UIAction());
+    open->setAccessibilityLabel("Open in Browser");
+    auto toolbar = make<UIToolbar>(CGRectMake(0, 300, 320, 44));
+    toolbar->setItems({reload, open, make<UIBarButtonItem>(UIBarButtonSystemItemAdd, UIAction())});
+    app->screen->view()->addSubview(toolbar);
+    driver.runUntilIdle();
+
+    Ref<CGContext> shot = driver.renderScreen();
+    const CGFloat s = shot->scaleFactor();
+    // A blank button is even across each row; a glyph makes rows with
+    // ink beside bar colour.
+    auto inkedRows = [&](const std::string& label) {
+        Ref<UIView> button = driver.findView(label);
+        if (!button) return -1;
+        CGRect r = button->convertRectToView(button->bounds(), nullptr);
+        int rows = 0;
+        for (CGFloat y = CGRectGetMidY(r) - 9; y < CGRectGetMidY(r) + 9; y += 1) {
+            int darkest = 255 * 3, lightest = 0;
+            for (CGFloat x = CGRectGetMidX(r) - 9; x < CGRectGetMidX(r) + 9; x += 1) {
+                RGBA8 p = shot->pixelAt(size_t(x * s), size_t(y * s));
+                darkest = std::min(darkest, p.r + p.g + p.b), lightest = std::max(lightest, p.r + p.g + p.b);
+            }
+            if (lightest - darkest > 120) ++rows;
+        }
+        return rows;
+    };
+    EXPECT_GT(inkedRows("Add"), 4) << "the plain system item, for reference";
+    EXPECT_GT(inkedRows("Reload"), 4);
+    EXPECT_GT(inkedRows("Open in Browser"), 4);
 }
 
 TEST(Label, ShrinksToFitDownToItsMinimumAndMeasuresLines) {

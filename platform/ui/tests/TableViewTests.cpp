@@ -2,6 +2,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
@@ -182,6 +183,53 @@ TEST(TableView, ATapSelectsThroughTheDelegateAndADragOnlyScrolls) {
     EXPECT_TRUE(app->rows->events.empty());
     EXPECT_GT(table->contentOffset().y, 100);
     EXPECT_FALSE(table->cellForRowAtIndexPath({0, 3}) && table->cellForRowAtIndexPath({0, 3})->isHighlighted());
+}
+
+TEST(TableView, RowsLeaveTheSectionIndexItsOwnColumn) {
+    UITestDriver driver;
+    auto app = make<TableApp>(UITableViewStylePlain);
+    driver.start(app);
+    auto index = driver.findViews([](const UIView& v) { return UITestDriver::className(v) == "UITableViewIndex"; });
+    ASSERT_EQ(index.size(), 1u);
+    Ref<UITableViewCell> cell = app->table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0));
+    ASSERT_TRUE(cell);
+    EXPECT_LE(CGRectGetMaxX(cell->frame()), CGRectGetMinX(index[0]->frame())) << "an arrow would lie under the letters";
+}
+
+// Two sections of one row; the first has a footer of several lines.
+class FooterRows : public UITableViewDataSource {
+public:
+    long numberOfSectionsInTableView(UITableView&) override { return 2; }
+    long tableViewNumberOfRowsInSection(UITableView&, long) override { return 1; }
+    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, NSIndexPath) override {
+        return make<UITableViewCell>(UITableViewCellStyleDefault, "");
+    }
+    std::string tableViewTitleForFooterInSection(UITableView&, long section) override {
+        return section == 0 ? "Checks each favourite forum for new private messages and subscribed threads when the "
+                              "home screen opens, and shows the counts on its icon and on the application's badge."
+                            : "Short.";
+    }
+};
+
+TEST(TableView, AGroupedFooterIsAsTallAsItsWrappedTitle) {
+    UITestDriver driver;
+    auto app = make<TableApp>(UITableViewStyleGrouped);
+    auto footers = make<FooterRows>();
+    driver.start(app);
+    const Ref<UITableView>& table = app->table;
+    table->setDelegate({});
+    table->setDataSource(footers);
+    table->reloadData();
+    driver.runUntilIdle();
+    const CGFloat lineHeight = UIFont::systemFontOfSize(15)->lineHeight();
+    const CGFloat wide = table->rectForFooterInSection(0).size.height;
+    EXPECT_GE(wide, 4 * lineHeight) << "four lines in 280 points";
+    EXPECT_EQ(table->rectForFooterInSection(1).size.height, 40) << "one line keeps the usual height";
+    EXPECT_GE(table->rectForSection(1).origin.y, CGRectGetMaxY(table->rectForFooterInSection(0)));
+
+    table->setFrame(CGRectMake(0, 20, 200, 460));
+    driver.runUntilIdle();
+    EXPECT_GT(table->rectForFooterInSection(0).size.height, wide) << "a narrower table wraps into more lines";
 }
 
 TEST(TableView, TheSectionIndexJumpsAndEditingDeletesThroughTheDataSource) {

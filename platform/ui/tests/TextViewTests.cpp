@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zd;
 
 namespace {
@@ -126,6 +128,25 @@ TEST_F(TextViewTest, LongTextWrapsGrowsAndScrollsToTheCaret) {
     app->text->setSelectedRange(NSMakeRange(0, 0));
     app->text->scrollRangeToVisible(app->text->selectedRange());
     EXPECT_EQ(app->text->contentOffset().y, 0);
+}
+
+TEST_F(TextViewTest, AnAddressWiderThanTheLineIsCutAndGoesOnBelow) {
+    const std::string address = "[img]http://127.0.0.1:40123/images/photo/a-rather-long-name-for-a-picture-of-the-"
+                                "workbench-before-the-finish.png[/img]";
+    app->text->setText("See " + address + " here");
+    driver.runUntilIdle();
+    const CGFloat line = app->text->font()->lineHeight();
+    const CGFloat right = app->text->bounds().size.width - 8;
+    // Every character of the address lies inside the view's width, on the
+    // lines below its start.
+    CGFloat lowest = 0;
+    for (size_t at = 4; at <= 4 + address.size(); ++at) {
+        CGRect caret = app->text->caretRectForPosition(at);
+        EXPECT_LE(caret.origin.x, right + 1) << "at " << at;
+        lowest = std::max(lowest, caret.origin.y);
+    }
+    EXPECT_GE(lowest, 2 * line) << "the address takes more than one line";
+    EXPECT_EQ(app->text->text(), "See " + address + " here") << "the text itself is untouched";
 }
 
 TEST_F(TextViewTest, TheReturnKeyIsOffWhileAFieldThatAsksSoIsEmpty) {

@@ -8,6 +8,8 @@
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UISearchBar.h"
+#include "platform/ui/UITextField.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/common/ZDTableLongTextItem.h"
@@ -121,6 +123,21 @@ TEST_F(ForumListTest, ForumThreadsPageWithAFooterAndSwitchToStickies) {
     EXPECT_EQ(*stickyFooter->caption(), "Viewing 1 sticky thread.");
     screen->headerBar()->setSelectedTabIndex(2);
     EXPECT_EQ(sections(screen)[1].title, "Announcements (1)");
+}
+
+TEST_F(ForumListTest, TheSearchFieldSpansTheListFromTheFirstShowing) {
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
+    ASSERT_TRUE(screen && screen->searchBar());
+    screen->tableView()->setContentOffset(CGPointMake(0, 0), false);
+    driver->runUntilIdle();
+    const CGFloat width = screen->tableView()->bounds().size.width;
+    EXPECT_EQ(screen->searchBar()->frame().size.width, width);
+    Ref<UIView> field;
+    for (const Ref<UIView>& view : screen->searchBar()->subviews())
+        if (std::dynamic_pointer_cast<UITextField>(view)) field = view;
+    ASSERT_TRUE(field);
+    EXPECT_GE(field->frame().size.width, width - 20) << "the field reaches across the bar";
+    EXPECT_TRUE(driver->savePNG(test::picturePath("forum-search-field.png")));
 }
 
 TEST_F(ForumListTest, FooterCountsWithTheRightWord) {

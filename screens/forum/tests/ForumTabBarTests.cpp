@@ -236,6 +236,26 @@ TEST_F(ForumTabBarTest, TheForumsTintComesFromItsLoginReply) {
     }
 }
 
+TEST_F(ForumTabBarTest, LeavingATintedForumGivesTheNextScreensTheAppsTint) {
+    storeForum(21, "lathe-and-loom");
+    Ref<ForumTabBarController> tabs = openForum("21");
+    ASSERT_TRUE(settled(tabs));
+    int rgb[3];
+    tint(DataManager::sharedDataManager()->navbarTint(), rgb);
+    ASSERT_EQ((std::array<int, 3>{rgb[0], rgb[1], rgb[2]}), (std::array<int, 3>{120, 60, 30}));
+
+    ASSERT_TRUE(tabs->navigationController());
+    tabs->navigationController()->popViewControllerAnimated(false);
+    driver->runUntilIdle();
+    tint(DataManager::sharedDataManager()->navbarTint(), rgb);
+    EXPECT_EQ((std::array<int, 3>{rgb[0], rgb[1], rgb[2]}), (std::array<int, 3>{40, 109, 160}));
+    // A screen made now, as the directory or the next forum's lists are.
+    auto next = make<LTViewController>();
+    ASSERT_TRUE(next->navigationBarTintColor());
+    tint(next->navigationBarTintColor(), rgb);
+    EXPECT_EQ((std::array<int, 3>{rgb[0], rgb[1], rgb[2]}), (std::array<int, 3>{40, 109, 160}));
+}
+
 TEST_F(ForumTabBarTest, ABadgeFollowsTheCountsAndItsScreenReloadsOnlyOnAChange) {
     storeForum(12);
     Ref<ForumTabBarController> tabs = openForum("12");

@@ -5,6 +5,8 @@
 #include "lattice/compose/LTMessageController.h"
 #include "lattice/controls/LTTabStrip.h"
 #include "lattice/tables/LTTableViewDelegate.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIColor.h"
 #include "screens/messages/PMTabItem.h"
 #include "screens/messages/tests/support/MessageScreenFixture.h"
 #include "screens/thread/PageTabStrip.h"
@@ -69,6 +71,24 @@ INSTANTIATE_TEST_SUITE_P(
                       // The entry "0" names the first tab and is not listed again.
                       FolderCase{"phpbb30", {{"Inbox", 0}, {"Sent Messages", -1}}}),
     [](const auto& info) { return info.param.engine; });
+
+TEST_F(PMListTest, TheFolderTabsWhiteTitlesStandOnTheForumsTint) {
+    auto screen = openList("vb41", demo_seed::MemberName);
+    ASSERT_TRUE(screen && screen->folderBar());
+    screenshot("pm-folder-tabs.png");
+    Ref<CGContext> shot = driver->renderScreen();
+    const CGFloat scale = shot->scaleFactor();
+    const CGRect bar = screen->folderBar()->convertRectToView(screen->folderBar()->bounds(), nullptr);
+    // Right of the tabs, the bar itself: the forum's tint, dark enough for
+    // the unselected tab's white title.
+    RGBA8 ground = shot->pixelAt(size_t((CGRectGetMaxX(bar) - 4) * scale), size_t(CGRectGetMidY(bar) * scale));
+    CGFloat r = 0, g = 0, b = 0, a = 0;
+    data().navbarTint()->getRed(&r, &g, &b, &a);
+    EXPECT_NEAR(ground.r, r * 255, 40);
+    EXPECT_NEAR(ground.g, g * 255, 40);
+    EXPECT_NEAR(ground.b, b * 255, 40);
+    EXPECT_LT(ground.r + ground.g + ground.b, 3 * 170) << "white titles on a light ground cannot be read";
+}
 
 TEST_F(PMListTest, FifteenMessagesFitOnePageWithoutAStrip) {
     auto screen = openList("vb41", FifteenMember);

@@ -3,8 +3,12 @@
 // who gets a Vote button, rotation and the way in from the thread screen.
 #include "screens/poll/tests/support/PollScreenFixture.h"
 
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableViewCell.h"
 #include "screens/thread/PostTableButton.h"
 #include "screens/thread/ThreadTableViewController.h"
+
+#include <cstdlib>
 
 namespace zd::test {
 namespace {
@@ -117,6 +121,23 @@ TEST_F(PollScreenTest, TapsTickOptionsAsThePollAllows) {
         navigator->removeAllViewControllers();
         open("zd://home");
     }
+}
+
+TEST_F(PollScreenTest, ATickedOptionStillShowsItsWholeText) {
+    logIn();
+    auto screen = openPoll(seed::MultiplePollThreadID);
+    ASSERT_TRUE(screen);
+    for (long row = 0; row < 3; ++row) {
+        tapOption(*screen, row);
+        Ref<UITableViewCell> cell = screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 1));
+        ASSERT_TRUE(cell);
+        ASSERT_EQ(cell->accessoryType(), UITableViewCellAccessoryCheckmark);
+        cell->layoutIfNeeded();
+        const Ref<UILabel>& label = cell->textLabel();
+        const CGSize needed = label->sizeThatFits(CGSizeMake(label->frame().size.width, 10000));
+        EXPECT_LE(needed.height, label->frame().size.height) << "the percentage is cut off: " << label->text();
+    }
+    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/poll-ticked.png");
 }
 
 TEST_F(PollScreenTest, VotingWithNothingTickedSendsNothing) {

@@ -212,6 +212,50 @@ TEST_F(AlbumTest, AnUploadIsScaledByTheQualityPreference) {
     EXPECT_EQ(field(requestsFor("upload_photo").back(), "albumid"), "2");
 }
 
+// Pixels of the screen within a small distance of the colour.
+size_t pixelsLike(const CGContext& screen, RGBA8 colour) {
+    size_t found = 0;
+    for (size_t y = 0; y < screen.pixelHeight(); ++y)
+        for (size_t x = 0; x < screen.pixelWidth(); ++x) {
+            RGBA8 pixel = screen.pixelAt(x, y);
+            if (std::abs(pixel.r - colour.r) + std::abs(pixel.g - colour.g) + std::abs(pixel.b - colour.b) < 40) ++found;
+        }
+    return found;
+}
+
+TEST_F(AlbumTest, AnUploadedPhotoShowsAsSentAndTheAlbumCountsIt) {
+    logIn();
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+    ASSERT_TRUE(albums);
+    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
+    ASSERT_TRUE(photos && photos->canAddPhoto());
+    const RGBA8 magenta{220, 30, 200, 255};
+    Ref<CGContext> context = CGContext::createBitmap(300, 200);
+    context->setRGBFillColor(magenta.r / 255.0, magenta.g / 255.0, magenta.b / 255.0, 1);
+    context->fillRect(CGRectMake(0, 0, 300, 200));
+    photos->doImageUpload(UIImage::imageWithCGImage(context->makeImage()), std::string("magenta"));
+    ASSERT_TRUE(settle([&] {
+        return !photos->requests()->isLoading() && photos->photoSource() && photos->photoSource()->numberOfPhotos() == 1;
+    }));
+    EXPECT_TRUE(driver->runUntil([&] { return pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
+        << "the album's thumbnail is the picture sent";
+    ASSERT_TRUE(driver->savePNG(test::picturePath("album-uploaded-photo.png")));
+
+    profile->navigationController()->popViewControllerAnimated(false);
+    auto albumTwo = [&]() -> Ref<ProfilePhotosAlbumsTableAlbumItem> {
+        for (const auto& row : rows(albums))
+            if (row && row->albumID() == 2) return row;
+        return nullptr;
+    };
+    ASSERT_TRUE(settle([&] {
+        auto row = albumTwo();
+        return !albums->requests()->isLoading() && row && row->photoCount() == std::optional<std::string>("1");
+    })) << "the list counts the new photo without a Refresh";
+    EXPECT_TRUE(driver->runUntil([&] { return pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
+        << "the new photo is the album's cover";
+    ASSERT_TRUE(driver->savePNG(test::picturePath("album-list-after-upload.png")));
+}
+
 TEST_F(AlbumTest, APickedPhotoIsPreviewedAndUploadedWithAnEmptyCaptionOrCancelled) {
     logIn();
     const std::filesystem::path temporary = useOwnTemporaryFolder();

@@ -129,6 +129,9 @@ TEST_F(ProfileDetailsTest, ANewAddOnsGroupsAreShownAsSent) {
     EXPECT_EQ(sections[0].first, "About");
     EXPECT_EQ(sections[0].second.front(), "Senior Member");
     EXPECT_EQ(sections[1].first, "Signature");
+    ASSERT_EQ(sections[1].second.size(), 1u);
+    EXPECT_EQ(sections[1].second.front(), "Currently building: a cedar strip canoe, very slowly")
+        << "a value row is plain text: no bracket code";
 }
 
 TEST_F(ProfileDetailsTest, TheThreadAndPostRowsOpenTheSearchResultsForTheEngine) {

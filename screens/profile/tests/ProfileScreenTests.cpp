@@ -81,6 +81,14 @@ TEST_F(ProfileScreenTest, TheSegmentsFollowTheForumsAlbums) {
             albumsOn ? std::vector<std::string>{"Profile", "Photos"} : std::vector<std::string>{"Profile"};
         EXPECT_EQ(titles, expected);
         EXPECT_TRUE(screen->child<ProfileProfileViewController>());
+        // A bar of one segment switches nothing: it is not shown, and the
+        // details reach down to where it would be.
+        Ref<UIView> toolbar = screen->view()->viewWithTag(ProfileViewController::ToolbarTag);
+        ASSERT_TRUE(toolbar);
+        EXPECT_EQ(toolbar->isHidden(), !albumsOn);
+        Ref<UIView> area = screen->view()->viewWithTag(ProfileViewController::ChildAreaTag);
+        ASSERT_TRUE(area);
+        if (!albumsOn) EXPECT_EQ(CGRectGetMaxY(area->frame()), CGRectGetMaxY(toolbar->frame()));
         navigator->removeAllViewControllers();
         open("zd://start");
     }

@@ -194,6 +194,28 @@ TEST_F(PostCellTest, TheBarOffersThePostsActionsAndWrapsAtTheScreensWidth) {
     EXPECT_EQ(frames, expected);
 }
 
+TEST_F(PostCellTest, ABarOpeningBelowTheVisibleRowsIsScrolledIntoSight) {
+    std::vector<Ref<PostTableItem>> posts;
+    for (int i = 1; i <= 8; ++i) posts.push_back(test::samplePost(i));
+    showPosts(posts);
+    UITableView& table = *screen->tableView();
+    // The fifth post's header just at the bottom edge: its bar would open
+    // below what the list shows.
+    const CGRect row = table.rectForRowAtIndexPath({0, 4});
+    table.setContentOffset(CGPointMake(0, row.origin.y + 60 - table.bounds().size.height));
+    driver->runUntilIdle();
+    ASSERT_GT(table.contentOffset().y, 0);
+    PostTableItemCell* cell = screen->cellAt(4);
+    ASSERT_TRUE(cell);
+    cell->toggleButtonBar();
+    driver->runUntilIdle();
+    ASSERT_TRUE(cell->buttonBar());
+    const CGRect bar = cell->buttonBar()->frame(), shown = table.bounds();
+    EXPECT_EQ(bar.origin.y, row.origin.y + 65) << "the bar stays under its post's header";
+    EXPECT_GE(bar.origin.y, shown.origin.y);
+    EXPECT_LE(CGRectGetMaxY(bar), CGRectGetMaxY(shown)) << "every button can be reached";
+}
+
 TEST_F(PostCellTest, TheBarsButtonsAndTickReachTheScreen) {
     auto post = test::samplePost(42);
     post->setCanLike(true);

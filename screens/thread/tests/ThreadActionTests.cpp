@@ -6,6 +6,7 @@
 #include "lattice/views/LTContentLinks.h"
 #include "lattice/views/TextAlertView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIActionSheet.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace zd::test {
 namespace {
@@ -231,6 +233,63 @@ TEST_F(ThreadActionTest, APhpbbReplyNamesItsUploadedAttachments) {
     send(*screen, "two pictures");
     ASSERT_FALSE(sent("post_reply").empty());
     EXPECT_EQ(field(sent("post_reply").back(), "attachmentids"), ids);
+}
+
+// Pixels of the screen within a small distance of the colour.
+size_t pixelsLike(const CGContext& screen, RGBA8 colour) {
+    size_t found = 0;
+    for (size_t y = 0; y < screen.pixelHeight(); ++y)
+        for (size_t x = 0; x < screen.pixelWidth(); ++x) {
+            RGBA8 pixel = screen.pixelAt(x, y);
+            if (std::abs(pixel.r - colour.r) + std::abs(pixel.g - colour.g) + std::abs(pixel.b - colour.b) < 40) ++found;
+        }
+    return found;
+}
+
+TEST_F(ThreadActionTest, APictureSentWithAReplyShowsInThePost) {
+    logIn();
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::MemberThreadID) + "?title=Mine");
+    ASSERT_TRUE(screen);
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    pressSheet("Reply to Thread");
+    Ref<ZDMessageController> composer = screen->messageController();
+    ASSERT_TRUE(composer);
+    composer->doPlus();
+    driver->runUntilIdle();
+    const RGBA8 magenta{220, 30, 200, 255};
+    std::vector<std::uint8_t> rgba(64 * 64 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = magenta.r, rgba[i + 1] = magenta.g, rgba[i + 2] = magenta.b, rgba[i + 3] = 255;
+    }
+    Ref<ZDAttachmentItem> item = composer->advancedController()->addPicture(
+        make<UIImage>(CGImage::createWithRGBA(64, 64, rgba.data(), 64 * 4), 1, UIImageOrientation::Up));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(driver->runUntil(
+        [&] { return !item->attachmentID().isNull() || !UIAlertView::visibleAlertViews().empty(); }, 20));
+    ASSERT_FALSE(item->attachmentID().isNull()) << alertMessages();
+    send(*screen, "A picture of the finish.");
+    ASSERT_FALSE(screen->modalViewController()) << alertMessages();
+
+    // The thread loads again once the composer has gone; the reply is its
+    // last post.
+    auto postWithPicture = [&]() -> Ref<PostTableItem> {
+        std::vector<Ref<PostTableItem>> posts = rowsOf<PostTableItem>(*screen);
+        if (posts.size() < 2 || posts.back()->postPoster() != seed::MemberName) return nullptr;
+        return posts.back()->postImages().empty() ? nullptr : posts.back();
+    };
+    ASSERT_TRUE(driver->runUntil([&] { return postWithPicture() != nullptr; }, 20))
+        << "the reply lists the picture it was sent with";
+    settle(*screen);
+    Ref<PostTableItem> withPicture = postWithPicture();
+    ASSERT_TRUE(withPicture);
+    const std::vector<Ref<Object>> all = rows(*screen);
+    const auto row = std::find(all.begin(), all.end(), std::static_pointer_cast<Object>(withPicture)) - all.begin();
+    screen->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(static_cast<long>(row), 0),
+                                                UITableViewScrollPositionBottom, false);
+    EXPECT_TRUE(driver->runUntil([&] { return pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
+        << "the thumbnail shows the picture sent";
+    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/reply-picture.png");
 }
 
 TEST_F(ThreadActionTest, AReplyTypedBeforeAKillComesBackAndGoesOnceSent) {

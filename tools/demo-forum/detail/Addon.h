@@ -138,6 +138,23 @@ struct AttachmentRecord {
     size_t size = 0;
 };
 std::vector<AttachmentRecord> attachmentRecords(Database& db);
+// Where the server serves an attachment: the origin, this path and the id.
+inline constexpr const char* AttachmentPath = "/attachments/";
+// The post just written takes the member's pictures uploaded under the
+// request's "poststarttime" for its forum (and thread).
+void attachUploadsToPost(Context& ctx, std::int64_t postID, std::int64_t forumID, std::int64_t threadID);
+// The addresses of the pictures attached to a thread's post, oldest first.
+std::vector<std::string> postAttachmentAddresses(Context& ctx, std::int64_t postID);
+// A picture a member sent, as it was sent.
+struct StoredPicture {
+    std::string contentType;
+    std::vector<std::uint8_t> bytes;
+};
+std::optional<StoredPicture> attachmentPicture(Database& db, std::int64_t id);
+// An album photo a member uploaded (detail/ProfileCommands.cpp); nullopt
+// for a seeded one or an unknown id.
+std::optional<StoredPicture> albumPhotoPicture(Database& db, std::int64_t photoID);
+inline constexpr const char* AlbumPhotoPath = "/images/album/";
 // Profiles, albums and who is online (detail/ProfileCommands.cpp); after
 // addSearchCommands, as it lets "search" take a member's id.
 void addProfileCommands(std::map<std::string, Command, std::less<>>& table);

@@ -1,8 +1,10 @@
 // Pictures attached to a post before it is sent: "upload_attachment" keeps
 // one under the forum, thread and post start time of the post being
 // written and answers its id; "delete_attachment" takes one of the
-// member's own back. The pictures stay apart from the posts: no post
-// command reads them back.
+// member's own back. The post sent under that start time takes the
+// member's pictures, and the thread and single-post replies list them with
+// the post's own. Only the newest pictures are kept, within a count and a
+// byte total, so uploads never fill the disk.
 
 #include "tools/demo-forum/detail/Addon.h"
 
@@ -12,6 +14,9 @@ namespace zd::demo {
 
 namespace {
 
+constexpr std::int64_t MostKeptAttachments = 200;
+constexpr std::int64_t MostKeptAttachmentBytes = 48 * 1024 * 1024;
+
 // Made on first use, so a database seeded before attachments existed
 // gains the tables without a reseed.
 void ensureTables(Database& db) {
@@ -20,6 +25,17 @@ void ensureTables(Database& db) {
            "post_start_time INTEGER NOT NULL, user_id INTEGER NOT NULL, file_name TEXT NOT NULL, "
            "content_type TEXT NOT NULL, data BLOB NOT NULL, created INTEGER NOT NULL)");
     db.run("CREATE TABLE IF NOT EXISTS refused_commands (command TEXT NOT NULL)");
+    db.run("CREATE TABLE IF NOT EXISTS post_attachments (attachment_id INTEGER PRIMARY KEY, post_id INTEGER NOT NULL)");
+}
+
+// Drops the oldest pictures beyond the count and the byte total. One
+// upload is far below the total, so the newest always stays.
+void keepNewestAttachments(Database& db) {
+    db.run("DELETE FROM attachments WHERE id IN (SELECT id FROM (SELECT id, "
+           "ROW_NUMBER() OVER (ORDER BY id DESC) AS place, SUM(LENGTH(data)) OVER (ORDER BY id DESC) AS bytes "
+           "FROM attachments) WHERE place > ?1 OR bytes > ?2)",
+           MostKeptAttachments, MostKeptAttachmentBytes);
+    db.run("DELETE FROM post_attachments WHERE attachment_id NOT IN (SELECT id FROM attachments)");
 }
 
 // Only pictures are kept: PNG, JPEG or GIF by their first bytes.
@@ -59,7 +75,9 @@ Reply uploadAttachment(Context& ctx) {
     insert.bindBlob(8, bytes);
     insert.bind(9, static_cast<std::int64_t>(ctx.now));
     insert.run();
-    return Reply::ok(Dictionary{{"attachmentid", ctx.db.lastInsertID()}});
+    const std::int64_t id = ctx.db.lastInsertID();
+    keepNewestAttachments(ctx.db);
+    return Reply::ok(Dictionary{{"attachmentid", id}});
 }
 
 Reply deleteAttachment(Context& ctx) {
@@ -78,6 +96,7 @@ Reply deleteAttachment(Context& ctx) {
                       0, id, ctx.site.key, ctx.member->id, postStartTime) == 0)
         return Reply::failure("You may not remove that attachment.");
     ctx.db.run("DELETE FROM attachments WHERE id = ?1", id);
+    ctx.db.run("DELETE FROM post_attachments WHERE attachment_id = ?1", id);
     return Reply::ok(Dictionary{{"attachmentid", id}});
 }
 
@@ -91,6 +110,35 @@ void addAttachmentCommands(std::map<std::string, Command, std::less<>>& table) {
 void refuseNextAttachmentDeletion(Database& db) {
     ensureTables(db);
     db.run("INSERT INTO refused_commands (command) VALUES ('delete_attachment')");
+}
+
+void attachUploadsToPost(Context& ctx, std::int64_t postID, std::int64_t forumID, std::int64_t threadID) {
+    if (!ctx.member || !ctx.has("poststarttime")) return;
+    ensureTables(ctx.db);
+    // A picture uploaded for a new thread names no thread; one for a reply
+    // names the thread it was meant for.
+    ctx.db.run("INSERT OR IGNORE INTO post_attachments (attachment_id, post_id) SELECT id, ?1 FROM attachments "
+               "WHERE site = ?2 AND user_id = ?3 AND post_start_time = ?4 AND forum_id = ?5 AND "
+               "(thread_id IS NULL OR thread_id = ?6) AND id NOT IN (SELECT attachment_id FROM post_attachments)",
+               postID, ctx.site.key, ctx.member->id, ctx.number("poststarttime", -1), forumID, threadID);
+}
+
+std::vector<std::string> postAttachmentAddresses(Context& ctx, std::int64_t postID) {
+    ensureTables(ctx.db);
+    std::vector<std::string> addresses;
+    auto rows = ctx.db.prepare("SELECT a.id FROM post_attachments l JOIN attachments a ON a.id = l.attachment_id "
+                               "WHERE l.post_id = ?1 AND a.site = ?2 ORDER BY a.id");
+    rows.bindAll(postID, ctx.site.key);
+    while (rows.step()) addresses.push_back(ctx.origin + AttachmentPath + std::to_string(rows.integer(0)));
+    return addresses;
+}
+
+std::optional<StoredPicture> attachmentPicture(Database& db, std::int64_t id) {
+    ensureTables(db);
+    auto row = db.prepare("SELECT content_type, data FROM attachments WHERE id = ?1");
+    row.bindAll(id);
+    if (!row.step()) return std::nullopt;
+    return StoredPicture{row.text(0), row.blob(1)};
 }
 
 std::vector<AttachmentRecord> attachmentRecords(Database& db) {

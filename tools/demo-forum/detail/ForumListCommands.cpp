@@ -82,6 +82,7 @@ Reply postMessage(Context& ctx) {
     ctx.db.run("INSERT INTO posts (thread_id, user_id, created, title, body) VALUES (?1, ?2, ?3, ?4, ?5)", threadID,
                ctx.member->id, static_cast<std::int64_t>(ctx.now), subject, message);
     std::int64_t postID = ctx.db.lastInsertID();
+    attachUploadsToPost(ctx, postID, forumID, threadID);
     demo::markRead(ctx, threadID, postID);
     transaction.commit();
     return Reply::ok(Dictionary{{"threadid", threadID}, {"postid", postID}});

@@ -53,10 +53,22 @@ std::string likers(Context& ctx, std::int64_t postID) {
     return names;
 }
 
+// The pictures sent with the post follow those of its text, in every
+// list the client may read them from.
+void addAttachments(Context& ctx, Value& post, std::int64_t postID) {
+    for (const std::string& address : postAttachmentAddresses(ctx, postID)) {
+        post["images"].array().emplace_back(address);
+        post["image_thumbs"].array().emplace_back(thumbnailURL(ctx, address));
+        // Only where the site sends the list: an empty one would stand for no pictures.
+        if (post.contains("zd_images")) post["zd_images"].array().emplace_back(Dictionary{{"img", address}});
+    }
+}
+
 void addPostKeys(Context& ctx, Value& post) {
     std::int64_t id = post["post_id"].integerValue();
     post["candelete"] = mayChange(ctx, id);
     if (std::string names = likers(ctx, id); !names.empty()) post["likesusers"] = names;
+    addAttachments(ctx, post, id);
 }
 
 Command plainGetThread = nullptr;
@@ -92,6 +104,7 @@ Reply postReply(Context& ctx) {
     ctx.db.run("INSERT INTO posts (thread_id, user_id, created, body) VALUES (?1, ?2, ?3, ?4)", threadID,
                ctx.member->id, static_cast<std::int64_t>(ctx.now), message);
     std::int64_t postID = ctx.db.scalar("SELECT last_insert_rowid()", 0);
+    attachUploadsToPost(ctx, postID, forumID, threadID);
     return Reply::ok(Dictionary{{"postid", postID}, {"threadid", threadID}});
 }
 

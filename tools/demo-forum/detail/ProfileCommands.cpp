@@ -9,9 +9,11 @@
 // keys that replace or (with a JSON null) remove keys of that reply, so a
 // demo or test can shape a member's profile. Uploads ("upload_avatar",
 // "upload_photo") are kept in profile_uploads with the picture's size as
-// its PNG header tells it. "search" also takes "userid" for a member's
-// threads or posts on phpBB.
+// its PNG header tells it; an album photo's picture is kept too (the
+// newest within a count and a byte total) and served as it was sent.
+// "search" also takes "userid" for a member's threads or posts on phpBB.
 #include "tools/demo-forum/detail/Addon.h"
+#include "tools/demo-forum/detail/BBCode.h"
 #include "tools/demo-forum/detail/Records.h"
 
 #include "core/codecs/JSONAdditions.h"
@@ -24,6 +26,9 @@ namespace {
 
 constexpr std::time_t OnlineWindow = 15 * 60;
 constexpr std::int64_t PerPageLimit = 100;
+constexpr size_t SignatureCharacters = 500;
+constexpr std::int64_t MostKeptPhotos = 200;
+constexpr std::int64_t MostKeptPhotoBytes = 48 * 1024 * 1024;
 
 void ensureTables(Database& db) {
     db.exec("CREATE TABLE IF NOT EXISTS profile_settings (user_id INTEGER NOT NULL, key TEXT NOT NULL, "
@@ -34,7 +39,24 @@ void ensureTables(Database& db) {
             "caption TEXT NOT NULL DEFAULT '', seed INTEGER NOT NULL);"
             "CREATE TABLE IF NOT EXISTS profile_uploads (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, "
             "user_id INTEGER NOT NULL, album_id INTEGER, caption TEXT, file_name TEXT NOT NULL, "
-            "width INTEGER NOT NULL, height INTEGER NOT NULL, size INTEGER NOT NULL)");
+            "width INTEGER NOT NULL, height INTEGER NOT NULL, size INTEGER NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS album_photo_files (photo_id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+}
+
+// A photo the member sent is shown as sent; a seeded one is drawn.
+std::string photoAddress(const Context& ctx, const Statement& row, int idColumn, int seedColumn, int fileColumn) {
+    if (row.integer(fileColumn) != 0) return ctx.origin + AlbumPhotoPath + row.text(idColumn) + ".png";
+    return ctx.origin + "/images/photo/" + row.text(seedColumn) + ".png";
+}
+
+// Drops the oldest uploaded photos, pictures and album entries together,
+// beyond the count and the byte total; the newest always stays.
+void keepNewestPhotos(Database& db) {
+    db.run("DELETE FROM album_photos WHERE id IN (SELECT photo_id FROM (SELECT photo_id, "
+           "ROW_NUMBER() OVER (ORDER BY photo_id DESC) AS place, SUM(LENGTH(data)) OVER (ORDER BY photo_id DESC) AS bytes "
+           "FROM album_photo_files) WHERE place > ?1 OR bytes > ?2)",
+           MostKeptPhotos, MostKeptPhotoBytes);
+    db.run("DELETE FROM album_photo_files WHERE photo_id NOT IN (SELECT id FROM album_photos)");
 }
 
 // Width and height from a PNG's header; nullopt for anything else.
@@ -154,9 +176,11 @@ Reply getProfile(Context& ctx) {
                     Dictionary{{"name", "Posts"}, {"value", std::to_string(posts)}},
                     Dictionary{{"name", "Join Date"}, {"value", joinDate}}};
         Array groups{Dictionary{{"name", "About"}, {"values", std::move(about)}}};
-        if (!user.text(4).empty())
+        // The profile shows values as plain text, as the add-on sends a
+        // signature there: without the bracket code posts render.
+        if (std::string signature = previewText(user.text(4), SignatureCharacters); !signature.empty())
             groups.push_back(Dictionary{{"name", "Signature"},
-                                        {"values", Array{Dictionary{{"name", "Signature"}, {"value", user.text(4)}}}}});
+                                        {"values", Array{Dictionary{{"name", "Signature"}, {"value", signature}}}}});
         data.set("groups", std::move(groups));
     } else {
         data.set("posts", posts);
@@ -197,11 +221,13 @@ Reply getAlbums(Context& ctx) {
     Array albums;
     auto rows = ctx.db.prepare(
         "SELECT a.id, a.title, a.description, a.created, (SELECT COUNT(*) FROM album_photos p WHERE p.album_id = a.id), "
-        "(SELECT MIN(p.seed) FROM album_photos p WHERE p.album_id = a.id) FROM albums a WHERE a.user_id = ?1 "
-        "ORDER BY a.id LIMIT ?2 OFFSET ?3");
+        "c.id, c.seed, (SELECT COUNT(*) FROM album_photo_files f WHERE f.photo_id = c.id) FROM albums a "
+        "LEFT JOIN album_photos c ON c.id = (SELECT MIN(p.id) FROM album_photos p WHERE p.album_id = a.id) "
+        "WHERE a.user_id = ?1 ORDER BY a.id LIMIT ?2 OFFSET ?3");
     rows.bindAll(owner, perPage, (page - 1) * perPage);
     while (rows.step()) {
-        std::string cover = rows.isNull(5) ? std::string() : ctx.origin + "/images/photo/" + rows.text(5) + ".png";
+        // The album's first photo is its cover.
+        std::string cover = rows.isNull(5) ? std::string() : photoAddress(ctx, rows, 5, 6, 7);
         albums.push_back(Dictionary{{"albumid", rows.integer(0)},
                                     {"title", rows.text(1)},
                                     {"description", rows.text(2)},
@@ -230,11 +256,14 @@ Reply getPhotos(Context& ctx) {
     if (!album.step()) return Reply::failure("Invalid album specified.");
     const std::int64_t owner = album.integer(0);
     Array photos;
-    auto rows = ctx.db.prepare("SELECT seed, caption FROM album_photos WHERE album_id = ?1 ORDER BY id");
+    auto rows = ctx.db.prepare("SELECT p.id, p.seed, p.caption, f.photo_id IS NOT NULL FROM album_photos p "
+                               "LEFT JOIN album_photo_files f ON f.photo_id = p.id WHERE p.album_id = ?1 ORDER BY p.id");
     rows.bindAll(ctx.number("albumid", 0));
     while (rows.step()) {
-        std::string base = ctx.origin + "/images/photo/" + rows.text(0) + ".png";
-        photos.push_back(Dictionary{{"photo_url", base}, {"thumb_url", base + "?w=75&h=75"}, {"caption", rows.text(1)}});
+        std::string base = photoAddress(ctx, rows, 0, 1, 3);
+        // The drawn photos come at the thumbnail's size; a sent one as it is.
+        std::string thumb = rows.integer(3) != 0 ? base : base + "?w=75&h=75";
+        photos.push_back(Dictionary{{"photo_url", base}, {"thumb_url", thumb}, {"caption", rows.text(2)}});
     }
     const bool own = ctx.member && ctx.member->id == owner;
     return Reply::ok(Dictionary{{"photos", std::move(photos)}, {"can_add_photo", own}});
@@ -252,6 +281,12 @@ Reply uploadPhoto(Context& ctx) {
     const std::int64_t seed = 9000 + ctx.db.lastInsertID();
     ctx.db.run("INSERT INTO album_photos (album_id, caption, seed) VALUES (?1, ?2, ?3)", albumID, caption.value_or(""),
                seed);
+    const std::string& content = fileNamed(ctx, "photo")->content;
+    ctx.db.prepare("INSERT INTO album_photo_files (photo_id, data) VALUES (?1, ?2)")
+        .bind(1, ctx.db.lastInsertID())
+        .bindBlob(2, std::vector<std::uint8_t>(content.begin(), content.end()))
+        .run();
+    keepNewestPhotos(ctx.db);
     return Reply::ok(Dictionary());
 }
 
@@ -275,6 +310,14 @@ Reply searchWithUserID(Context& ctx) {
 }
 
 } // namespace
+
+std::optional<StoredPicture> albumPhotoPicture(Database& db, std::int64_t photoID) {
+    ensureTables(db);
+    auto row = db.prepare("SELECT data FROM album_photo_files WHERE photo_id = ?1");
+    row.bindAll(photoID);
+    if (!row.step()) return std::nullopt;
+    return StoredPicture{"image/png", row.blob(0)};
+}
 
 void seedProfiles(Database& db) {
     ensureTables(db);

@@ -1,7 +1,9 @@
 // The add-on's attachment commands over HTTP: multipart bodies as the
 // client's two writers make them (one opens with an empty part), pictures
 // only and for members only, and deletion only of the member's own picture
-// of the same post start time, or not at all once refused.
+// of the same post start time, or not at all once refused; the post sent
+// under that start time lists its pictures, served as they were sent, and
+// only the newest pictures are kept.
 
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
@@ -94,6 +96,14 @@ protected:
                                {"poststarttime", startTime}}));
     }
 
+    json command(const std::vector<Part>& parts) { return post(multipart(parts)); }
+    std::string fetch(const std::string& address) {
+        const std::string origin = forum->baseURL();
+        if (address.compare(0, origin.size(), origin) != 0) return "(elsewhere) " + address;
+        auto result = client->Get(address.substr(origin.size()));
+        return result && result->status == 200 ? result->body : "(status " + std::to_string(result ? result->status : 0) + ")";
+    }
+
     std::string path, cookie;
     std::unique_ptr<DemoForum> forum;
     std::unique_ptr<httplib::Client> client;
@@ -143,6 +153,52 @@ TEST_F(AttachmentCommandsTest, OnlyTheMembersOwnPictureOfThatPostCanBeDeleted) {
     logIn();
     EXPECT_TRUE(remove(id)["success"].get<bool>());
     EXPECT_TRUE(forum->attachments().empty());
+}
+
+TEST_F(AttachmentCommandsTest, ThePostSentUnderTheStartTimeShowsItsPicturesAsSent) {
+    logIn();
+    const std::string first = PNG + "first", second = PNG + "second", other = PNG + "other post";
+    std::int64_t a = upload(false, first)["data"]["attachmentid"].get<std::int64_t>();
+    std::int64_t b = upload(false, second)["data"]["attachmentid"].get<std::int64_t>();
+    upload(false, other, "2000");
+    const std::string forumID = std::to_string(seed::WoodworkingForumID);
+
+    json thread = command({{"cmd", "post_message"}, {"forumid", forumID}, {"subject", "Two pictures"},
+                           {"message", "See below."}, {"poststarttime", "1000"}});
+    ASSERT_TRUE(thread["success"].get<bool>()) << thread.dump();
+    const std::string threadID = std::to_string(thread["data"]["threadid"].get<std::int64_t>());
+    json reply = command({{"cmd", "post_reply"}, {"threadid", threadID}, {"message", "No pictures here."},
+                          {"poststarttime", "1000"}});
+    ASSERT_TRUE(reply["success"].get<bool>()) << reply.dump();
+
+    json page = command({{"cmd", "get_thread"}, {"threadid", threadID}, {"page", "1"}, {"perpage", "10"}});
+    ASSERT_TRUE(page["success"].get<bool>()) << page.dump();
+    const json& posts = page["data"]["posts"];
+    ASSERT_EQ(posts.size(), 2u);
+    const json& images = posts[0]["images"];
+    ASSERT_EQ(images.size(), 2u) << posts[0].dump();
+    EXPECT_EQ(images[0], forum->baseURL() + "/attachments/" + std::to_string(a));
+    EXPECT_EQ(images[1], forum->baseURL() + "/attachments/" + std::to_string(b));
+    EXPECT_EQ(fetch(images[0].get<std::string>()), first);
+    EXPECT_EQ(fetch(images[1].get<std::string>()), second);
+    ASSERT_EQ(posts[0]["image_thumbs"].size(), 2u);
+    EXPECT_EQ(fetch(posts[0]["image_thumbs"][1].get<std::string>()), second) << "the thumbnailer serves it too";
+    EXPECT_TRUE(posts[1]["images"].empty()) << "pictures go with one post only";
+
+    json single = command({{"cmd", "get_post"}, {"postid", std::to_string(posts[0]["post_id"].get<std::int64_t>())}});
+    EXPECT_EQ(single["data"]["images"], images);
+    EXPECT_EQ(fetch(forum->baseURL() + "/attachments/999999"), "(status 404)");
+}
+
+TEST_F(AttachmentCommandsTest, OnlyTheNewestPicturesAreKept) {
+    logIn();
+    std::int64_t oldest = upload()["data"]["attachmentid"].get<std::int64_t>();
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(upload()["success"].get<bool>());
+    auto stored = forum->attachments();
+    EXPECT_EQ(stored.size(), 200u);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front().id, oldest + 1);
+    EXPECT_EQ(fetch(forum->baseURL() + "/attachments/" + std::to_string(oldest)), "(status 404)");
 }
 
 } // namespace
