@@ -112,6 +112,12 @@ public:
     void setAllowsInlineMediaPlayback(bool allows) { allowsInlineMediaPlayback_ = allows; }
     bool mediaPlaybackRequiresUserAction() const { return mediaPlaybackRequiresUserAction_; }
     void setMediaPlaybackRequiresUserAction(bool required);
+    // Whether the page's own scripts run. A view that shows what others
+    // wrote turns them off, so the page cannot move itself or call out;
+    // stringByEvaluatingJavaScriptFromString, taps, scrolling and typing
+    // work either way. Takes effect from the next load.
+    bool allowsPageScripts() const { return allowsPageScripts_; }
+    void setAllowsPageScripts(bool allows);
 
     // The last picture of the page the view drew from; null before the
     // first one arrived. The picture is renewed after loads, input and
@@ -147,6 +153,7 @@ private:
     UIDataDetectorTypes dataDetectorTypes_ = UIDataDetectorTypePhoneNumber;
     bool allowsInlineMediaPlayback_ = false;
     bool mediaPlaybackRequiresUserAction_ = true;
+    bool allowsPageScripts_ = true;
 };
 
 } // namespace zd

@@ -21,7 +21,7 @@
 namespace zd::detail::web {
 
 // The symbol the module exports, with the interface's version in its name.
-inline constexpr const char* kEntryPoint = "zd_web_engine_module_v1";
+inline constexpr const char* kEntryPoint = "zd_web_engine_module_v2";
 // The module's file, in the program's library folder.
 inline constexpr const char* kModuleName = "zendrel-web";
 
@@ -113,6 +113,9 @@ public:
     virtual void insertText(const std::string& text) = 0;
     virtual void deleteBackward() = 0;
     virtual void setMediaPlaybackRequiresUserGesture(bool required) = 0;
+    // Off: the page's own scripts (script elements, event attributes) are
+    // dropped as it is read; runScript works either way.
+    virtual void setPageScriptsEnabled(bool enabled) = 0;
 };
 
 class Engine {
