@@ -178,7 +178,10 @@ ANPersistentHitStore::ANPersistentHitStore(std::shared_ptr<ANHitBuilder> hitBuil
         file = *path;
     } else {
         file = defaultPath();
+        // The folder holds what this person read: it is theirs alone,
+        // whatever the umask (or an earlier run) made of it.
         fs::create_directories(Paths::libraryDirectory(), ignored);
+        fs::permissions(Paths::libraryDirectory(), fs::perms::owner_all, fs::perm_options::replace, ignored);
         std::string legacy = Paths::join(Paths::documentsDirectory(), DatabaseFileName);
         if (fs::exists(legacy, ignored) && legacy != file) {
             if (fs::exists(file, ignored)) {

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace zd {
 namespace {
@@ -236,6 +237,21 @@ TEST_F(HitStoreTest, TheFileMovesFromDocumentsToLibrary) {
     EXPECT_TRUE(std::filesystem::exists(current));
     unsetenv("ZENDREL_DOCUMENTS_DIR");
     unsetenv("ZENDREL_LIBRARY_DIR");
+}
+
+// The library folder the store makes is its owner's alone, even under a
+// umask that would let everyone in.
+TEST_F(HitStoreTest, TheLibraryFolderIsTheOwnersAloneWhateverTheUmask) {
+    TemporaryFolder home;
+    const std::string library = home.file("library");
+    setenv("ZENDREL_LIBRARY_DIR", library.c_str(), 1);
+    const mode_t before = ::umask(0);
+    { ANPersistentHitStore store(builder); }
+    ::umask(before);
+    unsetenv("ZENDREL_LIBRARY_DIR");
+    struct stat folder{};
+    ASSERT_EQ(::stat(library.c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
 TEST_F(HitStoreTest, WithoutADatabaseEveryEventIsRefused) {

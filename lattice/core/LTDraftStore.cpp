@@ -8,6 +8,8 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/UIApplication.h"
 
+#include <cctype>
+
 namespace zd {
 
 namespace {
@@ -60,6 +62,21 @@ void LTDraftStore::remove(const std::string& key) {
     if (FileManager::fileExists(path)) FileManager::removeItem(path);
 }
 
+std::string LTDraftStore::keyPart(std::string_view name, std::string_view value) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string part = " " + std::string(name) + "=";
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            part += static_cast<char>(c);
+        } else {
+            part += '%';
+            part += Hex[c >> 4];
+            part += Hex[c & 15];
+        }
+    }
+    return part;
+}
+
 // ---- LTDraftKeeper
 
 LTDraftKeeper::LTDraftKeeper(std::string key, Snapshot snapshot) : key_(std::move(key)), snapshot_(std::move(snapshot)) {
@@ -74,19 +91,34 @@ LTDraftKeeper::~LTDraftKeeper() { cancelTimer(); }
 void LTDraftKeeper::changed() {
     if (!snapshot_) return;
     dirty_ = true;
-    cancelTimer();
-    Weak<LTDraftKeeper> weak = self<LTDraftKeeper>();
-    timer_ = Timer::scheduled(SaveDelay, false, [weak](Timer&) {
-        if (auto keeper = weak.lock()) keeper->saveIfChanged();
-    });
+    // A write already due takes this change along: putting it off at every
+    // key would leave nothing on disk while the person types on.
+    if (!timer_) schedule(SaveDelay);
 }
 
 void LTDraftKeeper::saveIfChanged() {
     cancelTimer();
     if (!dirty_ || !snapshot_) return;
-    dirty_ = false;
-    if (std::optional<Dictionary> draft = snapshot_()) LTDraftStore::save(key_, *draft);
-    else LTDraftStore::remove(key_);
+    std::optional<Dictionary> draft = snapshot_();
+    if (!draft) {
+        dirty_ = false;
+        LTDraftStore::remove(key_);
+        return;
+    }
+    if (LTDraftStore::save(key_, *draft)) {
+        dirty_ = false;
+        return;
+    }
+    // The text is only in memory: once the disk has room again it is kept.
+    schedule(RetryDelay);
+}
+
+void LTDraftKeeper::schedule(double delay) {
+    cancelTimer();
+    Weak<LTDraftKeeper> weak = self<LTDraftKeeper>();
+    timer_ = Timer::scheduled(delay, false, [weak](Timer&) {
+        if (auto keeper = weak.lock()) keeper->saveIfChanged();
+    });
 }
 
 void LTDraftKeeper::discard() {

@@ -2,17 +2,19 @@
 // on disk until it is sent or given up.
 //
 // A draft is a dictionary kept under a key that names the composer it
-// belongs to (the forum, the thread or message it answers, the kind of
-// post), so that the same composer finds it when it opens again and no
-// other does. Each draft is one file of the documents folder's "Drafts"
+// belongs to (the forum, the account writing, the thread or message it
+// answers, the kind of post), so that the same composer finds it when it
+// opens again and no other does; keyPart() writes a part of such a key. Each draft is one file of the documents folder's "Drafts"
 // folder (0700), named by a digest of its key, written whole under a
 // temporary name and renamed (0600), so a kill or a full disk leaves the
 // previous draft rather than half of one. Drafts hold what was typed, never
 // a password or a token.
 //
-// A keeper saves one composer's draft: a moment after the person stops
-// typing, when the program goes to the background or ends, and when asked;
-// it writes only after a change, so opening a composer writes nothing.
+// A keeper saves one composer's draft: SaveDelay after the first change
+// not yet written, however steadily the person goes on typing; when the
+// program goes to the background or ends; and when asked. It writes only
+// after a change, so opening a composer writes nothing. A write that fails
+// (a full disk) keeps the change and is tried again every RetryDelay.
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
@@ -22,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zd {
 
@@ -36,6 +39,8 @@ public:
     static std::optional<Dictionary> load(const std::string& key);
     static bool save(const std::string& key, const Dictionary& draft);
     static void remove(const std::string& key);
+    // " name=value", the value escaped so that no value reads as more parts.
+    static std::string keyPart(std::string_view name, std::string_view value);
 };
 
 class LTDraftKeeper : public Object {
@@ -43,18 +48,20 @@ public:
     // The draft as it stands; nothing when there is nothing worth keeping
     // (the saved draft is then removed).
     using Snapshot = std::function<std::optional<Dictionary>()>;
-    // The pause in typing after which the draft is written.
+    // How long a change waits to be written.
     static constexpr double SaveDelay = 1.0;
+    static constexpr double RetryDelay = 2.0;
 
     LTDraftKeeper(std::string key, Snapshot snapshot);
     ~LTDraftKeeper() override;
 
     const std::string& key() const { return key_; }
     std::optional<Dictionary> load() const { return LTDraftStore::load(key_); }
-    // Something changed: the draft is written once typing pauses.
+    // Something changed: the draft is written SaveDelay after the first
+    // change not yet written.
     void changed();
     bool hasUnsavedChanges() const { return dirty_; }
-    // Writes a change not yet written.
+    // Writes a change not yet written; a failed write is tried again later.
     void saveIfChanged();
     // The text went out, or the person gave it up: the draft goes.
     void discard();
@@ -62,6 +69,7 @@ public:
     void detach();
 
 private:
+    void schedule(double delay);
     void cancelTimer();
 
     std::string key_;

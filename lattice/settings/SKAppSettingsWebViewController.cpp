@@ -2,6 +2,7 @@
 
 #include "lattice/core/LTStringAdditions.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationItem.h"
 
@@ -27,6 +28,11 @@ std::vector<std::string> split(std::string_view text, char separator) {
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
+}
+
+bool isWeb(const URL& address) {
+    const std::string scheme = lower(address.scheme());
+    return scheme == "http" || scheme == "https";
 }
 
 } // namespace
@@ -73,9 +79,13 @@ void SKAppSettingsWebViewController::viewDidUnload() {
     url_.reset();
 }
 
-bool SKAppSettingsWebViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&,
+bool SKAppSettingsWebViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView,
                                                                                     const URLRequest& request,
-                                                                                    UIWebViewNavigationType) {
+                                                                                    UIWebViewNavigationType type) {
+    // Untapped, the page loads only itself (the pane's address and its
+    // server's redirects, which the view already shows as its own): a
+    // script hands nothing to the desktop or the mail sheet.
+    if (type != UIWebViewNavigationTypeLinkClicked) return request.url == webView.request().url;
     return shouldStartLoadWithURL(request.url);
 }
 
@@ -84,9 +94,18 @@ void SKAppSettingsWebViewController::webViewDidFinishLoad(UIWebView& webView) {
 }
 
 bool SKAppSettingsWebViewController::shouldStartLoadWithURL(const URL& address) {
-    if (address.scheme() != "mailto") {
-        bool sameHost = url_ && lower(address.host()) == lower(url_->host());
-        if (address.host().empty() || sameHost) return true;
+    const std::string scheme = lower(address.scheme());
+    if (scheme != "mailto") {
+        if (scheme == "about") return true;
+        // A file stays only in a page that is itself a file (the bundle's).
+        const bool web = scheme == "http" || scheme == "https";
+        const bool sameKind = url_ && (web ? isWeb(*url_) : scheme == "file" && lower(url_->scheme()) == "file");
+        if (sameKind && lower(address.host()) == lower(url_->host())) return true;
+        // Only a web address leaves, to the desktop's browser.
+        if (!web) {
+            zlog("Refusing a settings page's link to %s", address.absoluteString().c_str());
+            return false;
+        }
         if (Ref<UIApplication> application = UIApplication::sharedApplication())
             application->openURL(address.absoluteString());
         return false;

@@ -4,9 +4,11 @@
 // A settings list opens it with "SKViewControllerClass" =
 // "SKAppSettingsWebViewController" and "SKViewControllerSelector" =
 // "initWithFile:key:"; "File" is an address, or the name of a bundle
-// resource ("about.html"). Links stay in the page while they keep to its
-// host; links to other hosts leave the application; "mailto" links open
-// the mail sheet with their address, subject, body and recipients.
+// resource ("about.html"). Tapped links stay in the page while they keep to
+// its host (a file link only in a page from a file); web links to other
+// hosts leave the application; "mailto" links open the mail sheet with their
+// address, subject, body and recipients; anything else is refused. What the
+// person did not tap goes nowhere: the page loads only its own address.
 #pragma once
 
 #include "lattice/navigator/LTViewController.h"
@@ -29,8 +31,9 @@ public:
     const std::optional<URL>& url() const { return url_; }
     const Ref<UIWebView>& webView();
 
-    // Whether the page itself may follow the link; otherwise the link has
-    // been handed on (outside the application, or to the mail sheet).
+    // Whether the page itself may follow the tapped link; otherwise the link
+    // has been handed on (outside the application, or to the mail sheet) or
+    // refused.
     bool shouldStartLoadWithURL(const URL& address);
 
     // UIViewController

@@ -9,7 +9,8 @@
 
 namespace zd::detail {
 
-// A new empty file in the temporary folder; throws when none can be made
+// A new empty file (0600) in the program's scratch folder (0700), which the
+// next start sweeps of what a killed run left; throws when none can be made
 // (the engine turns that into a failed request).
 std::string makeTemporaryFile();
 bool isRegularFile(const std::string& path);

@@ -1,5 +1,6 @@
 #include "net/NKFormDataRequest.h"
 #include "net/tests/support/RequestTestSupport.h"
+#include "platform/foundation/Paths.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zd;
@@ -261,6 +263,26 @@ TEST(FormDataRequest, AFiveMegabyteUploadReportsProgressToTheWhole) {
     EXPECT_TRUE(std::is_sorted(progress->progress.begin(), progress->progress.end()));
     // The body went through a temporary file, gone once the upload finished.
     EXPECT_TRUE(request->postBodyFilePath().empty());
+}
+
+// The body file of an upload is the program's alone and lies where the
+// next start sweeps what a killed run left: the scratch folder, not the
+// shared temporary one.
+TEST(FormDataRequest, AnUploadsBodyFileLiesInThePrivateScratchFolder) {
+    TestHTTPServer server;
+    TempFile file("a.txt", "file body");
+    auto request = formFor(server);
+    request->setPostValue("v", "k");
+    request->setFile(file.path(), "f");
+    request->buildPostBody();
+    const std::string path = request->postBodyFilePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(Paths::deletingLastComponent(path), Paths::scratchDirectory());
+    struct stat body{}, folder{};
+    ASSERT_EQ(::stat(path.c_str(), &body), 0);
+    ASSERT_EQ(::stat(Paths::scratchDirectory().c_str(), &folder), 0);
+    EXPECT_EQ(body.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
 TEST(FormDataRequest, AFileThatIsGoneFailsTheRequestWithCode6) {

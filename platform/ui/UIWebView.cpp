@@ -139,7 +139,11 @@ void UIWebView::Engine::start() {
     pump.emplace();
     page = engine->makePage(*this, pixels(owner.bounds().size.width), pixels(owner.bounds().size.height),
                             owner.mediaPlaybackRequiresUserAction_, owner.framesStayOnTheWeb_);
-    if (!page) pump.reset();
+    if (!page) {
+        pump.reset();
+        return;
+    }
+    if (!owner.allowsPageScripts_) page->setPageScriptsEnabled(false);
 }
 
 void UIWebView::Engine::resize(CGSize size) {
@@ -358,6 +362,11 @@ void UIWebView::setScriptTimeLimit(double seconds) { scriptLimit = seconds > 0 ?
 void UIWebView::setMediaPlaybackRequiresUserAction(bool required) {
     mediaPlaybackRequiresUserAction_ = required;
     if (engine_ && engine_->page) engine_->page->setMediaPlaybackRequiresUserGesture(required);
+}
+
+void UIWebView::setAllowsPageScripts(bool allows) {
+    allowsPageScripts_ = allows;
+    if (engine_ && engine_->page) engine_->page->setPageScriptsEnabled(allows);
 }
 
 Ref<CGImage> UIWebView::pageImage() const { return engine_ ? engine_->picture : nullptr; }

@@ -121,6 +121,12 @@ public:
     // its own origin sending the page there). Set before the first load.
     bool framesStayOnTheWeb() const { return framesStayOnTheWeb_; }
     void setFramesStayOnTheWeb(bool stay) { framesStayOnTheWeb_ = stay; }
+    // Whether the page's own scripts run. A view that shows what others
+    // wrote turns them off, so the page cannot move itself or call out;
+    // stringByEvaluatingJavaScriptFromString, taps, scrolling and typing
+    // work either way. Takes effect from the next load.
+    bool allowsPageScripts() const { return allowsPageScripts_; }
+    void setAllowsPageScripts(bool allows);
 
     // The last picture of the page the view drew from; null before the
     // first one arrived. The picture is renewed after loads, input and
@@ -157,6 +163,7 @@ private:
     bool allowsInlineMediaPlayback_ = false;
     bool mediaPlaybackRequiresUserAction_ = true;
     bool framesStayOnTheWeb_ = false;
+    bool allowsPageScripts_ = true;
 };
 
 } // namespace zd

@@ -19,6 +19,7 @@ void RegisterRulesViewController::loadView() {
     CGRect bounds = view()->bounds();
     webView_ = make<UIWebView>(CGRectMake(0, 0, bounds.size.width, bounds.size.height - 40));
     webView_->setDelegate(ContentWebViewDelegate::shared());
+    webView_->setAllowsPageScripts(false);
     view()->addSubview(webView_);
     loadRules();
 }

@@ -2,11 +2,21 @@
 // content from the forum or its members (the rules, the help page, a house
 // ad, a post's video).
 //
-// The view loads its own page and whatever that page brings with it over
-// the web (http, https, about:). A link the person taps goes through the
-// content-link gate (LTOpenContentURL) and the page stays. Anything else
-// is refused: a page's script that sends the view to "mailto:" or to an
-// application path starts no other program and opens no screen.
+// Such a page goes nowhere by itself. A link the person taps goes through
+// the content-link gate (LTOpenContentURL) and the page stays. Otherwise
+// the view follows only its own page: the load the application asked for
+// and the server's redirects of it, which the engine reports once the
+// view's address is already theirs. A page's script, a refresh or a frame
+// that would take the view anywhere else, to "mailto:" or to an application
+// path, is refused. The views of the forum's own HTML (the rules, a house
+// ad) also turn off its scripts (UIWebView::setAllowsPageScripts), so the
+// page cannot call out either.
+//
+// A post's video plays in a frame of its own, which must load and run its
+// player: framedPage() lets a page's frames load web addresses. Its page is
+// the application's (PostVideoTemplate), which keeps the forum's scripts
+// out of it, and the engine lets a frame from another site move the page
+// only on a tap.
 #pragma once
 
 #include "platform/ui/UIWebView.h"
@@ -17,13 +27,20 @@ class ContentWebViewDelegate : public UIWebViewDelegate {
 public:
     // One answers for every such view (a web view holds its delegate weakly).
     static const Ref<ContentWebViewDelegate>& shared();
+    static const Ref<ContentWebViewDelegate>& framedPage();
 
-    static bool shouldStartLoad(const URLRequest& request, UIWebViewNavigationType type);
+    explicit ContentWebViewDelegate(bool framesLoad) : framesLoad_(framesLoad) {}
 
-    bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
-                                                         UIWebViewNavigationType type) override {
-        return shouldStartLoad(request, type);
-    }
+    static bool shouldStartLoad(UIWebView& webView, const URLRequest& request, UIWebViewNavigationType type);
+    // Whether the navigation is the view's own page: the address the view
+    // is loading or shows.
+    static bool isOwnPage(UIWebView& webView, const URLRequest& request);
+
+    bool webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView, const URLRequest& request,
+                                                         UIWebViewNavigationType type) override;
+
+private:
+    bool framesLoad_;
 };
 
 } // namespace zd

@@ -10,6 +10,7 @@ Ref<UIWebView> HouseAd::makeView(const std::string& place, long tag, const Ref<U
     auto ad = make<UIWebView>(CGRectMake(0, 0, LTScreenBounds().size.width, Height));
     ad->setTag(tag);
     ad->setDelegate(delegate);
+    ad->setAllowsPageScripts(false);
     const std::string forum = DataManager::sharedDataManager()->forumRequestURL().value_or(std::string());
     if (std::optional<URL> page = URL::parse(forum + "/zendrel/ad.php?p=" + place)) {
         URLRequest request;
@@ -19,8 +20,8 @@ Ref<UIWebView> HouseAd::makeView(const std::string& place, long tag, const Ref<U
     return ad;
 }
 
-bool HouseAd::shouldStartLoad(const URLRequest& request, UIWebViewNavigationType type) {
-    return ContentWebViewDelegate::shouldStartLoad(request, type);
+bool HouseAd::shouldStartLoad(UIWebView& webView, const URLRequest& request, UIWebViewNavigationType type) {
+    return ContentWebViewDelegate::shouldStartLoad(webView, request, type);
 }
 
 } // namespace zd

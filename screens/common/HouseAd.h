@@ -22,8 +22,9 @@ public:
     // Loading the current forum's ad for the place.
     static Ref<UIWebView> makeView(const std::string& place, long tag, const Ref<UIWebViewDelegate>& delegate);
     // As ContentWebViewDelegate answers: a tapped link goes to
-    // LTOpenContentURL, the page's own web loads go ahead, nothing else.
-    static bool shouldStartLoad(const URLRequest& request, UIWebViewNavigationType type);
+    // LTOpenContentURL, the ad's own page loads, nothing else; the ad's
+    // own scripts do not run.
+    static bool shouldStartLoad(UIWebView& webView, const URLRequest& request, UIWebViewNavigationType type);
 };
 
 } // namespace zd

@@ -2,6 +2,7 @@
 
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/DataManager.h"
+#include "lattice/core/LTDraftStore.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/views/LTTextView.h"
 #include "platform/foundation/Clock.h"
@@ -151,8 +152,10 @@ void ZDMessageController::attachmentsDidChange(ZDMessageAdvancedController&) { d
 // ---- Draft
 
 // The forum site (its entry in the forum store, else its address), the
-// sub-forum, the thread and the kind of post; an edit or a report also
-// names its post, so one post's text never lands in another's.
+// account writing (none for a guest), the sub-forum, the thread and the kind
+// of post; an edit or a report also names its post, so one post's text never
+// lands in another's, nor one person's in another's. Drafts kept before the
+// key named the account say nothing of whose they are, so none is offered.
 std::string ZDMessageController::draftKey() {
     if (std::string key = LTMessageController::draftKey(); !key.empty()) return key;
     if ((postType_ == Edit || postType_ == Report) && !draftTarget_) return {};
@@ -161,7 +164,9 @@ std::string ZDMessageController::draftKey() {
     if (data.currentForumID()) site = std::to_string(*data.currentForumID());
     else if (std::optional<std::string> endpoint = ZDFormDataRequest::forumEndpointURL()) site = *endpoint;
     if (site.empty()) return {};
-    std::string key = "post site=" + site + " forum=" + forumID_.stringValue() +
+    const std::string account = data.loggedIn() ? data.loggedInUsername() : std::string();
+    std::string key = "post site=" + site + LTDraftStore::keyPart("account", account) +
+                      " forum=" + forumID_.stringValue() +
                       " thread=" + (threadID_.isNull() ? std::string() : threadID_.stringValue()) +
                       " type=" + std::to_string(postType_);
     if (draftTarget_) key += " post=" + std::to_string(*draftTarget_);

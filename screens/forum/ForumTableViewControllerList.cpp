@@ -271,9 +271,9 @@ void ForumTableViewController::appendAd(std::vector<Ref<Object>>& rows) {
     rows.push_back(adView_);
 }
 
-bool ForumTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
+bool ForumTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView, const URLRequest& request,
                                                                                UIWebViewNavigationType type) {
-    return HouseAd::shouldStartLoad(request, type);
+    return HouseAd::shouldStartLoad(webView, request, type);
 }
 
 void ForumTableViewController::appendFooter(std::vector<Ref<Object>>& rows) {

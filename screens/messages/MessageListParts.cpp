@@ -4,6 +4,7 @@
 #include "lattice/compose/LTMessageController.h"
 #include "lattice/core/LTStringAdditions.h"
 #include "core/state/DataManager.h"
+#include "lattice/core/LTDraftStore.h"
 #include "lattice/compose/LTMessageField.h"
 #include "lattice/navigator/LTBaseNavigationController.h"
 #include "lattice/navigator/LTUIMetrics.h"
@@ -132,8 +133,12 @@ Ref<LTMessageController> presentComposer(UIViewController& screen, Weak<LTMessag
 }
 
 std::string draftKey(std::string_view what) {
-    const std::optional<std::int64_t>& forum = DataManager::sharedDataManager()->currentForumID();
-    return forum ? "message site=" + std::to_string(*forum) + " " + std::string(what) : std::string();
+    const DataManager& data = *DataManager::sharedDataManager();
+    const std::optional<std::int64_t>& forum = data.currentForumID();
+    if (!forum) return {};
+    // One person's unsent message is never offered to another account.
+    return "message site=" + std::to_string(*forum) +
+           LTDraftStore::keyPart("account", data.loggedIn() ? data.loggedInUsername() : "") + " " + std::string(what);
 }
 
 std::string fieldText(const std::vector<Ref<LTMessageField>>& fields, size_t index) {

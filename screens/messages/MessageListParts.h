@@ -68,9 +68,9 @@ Ref<UIView> loadingLabel();
 Ref<LTMessageController> presentComposer(UIViewController& screen, Weak<LTMessageControllerDelegate> delegate,
                                          std::string draftKey,
                                          const std::function<void(LTMessageController&)>& prepare = {});
-// The draft key of a message composer of the current forum: "what" names
-// the message it writes ("message new", "reply pm=5"). Empty when no forum
-// is open.
+// The draft key of a message composer of the current forum and account:
+// "what" names the message it writes ("message new", "reply pm=5"). Empty
+// when no forum is open.
 std::string draftKey(std::string_view what);
 // The text of a sent field (the body is the last one); empty when absent.
 std::string fieldText(const std::vector<Ref<LTMessageField>>& fields, size_t index);

@@ -287,7 +287,7 @@ const Ref<UIView>& PostTableItemCell::headerBarTwo() {
 const Ref<UIWebView>& PostTableItemCell::articleVideoView() {
     if (!articleVideoView_) {
         articleVideoView_ = make<UIWebView>();
-        articleVideoView_->setDelegate(ContentWebViewDelegate::shared());
+        articleVideoView_->setDelegate(ContentWebViewDelegate::framedPage());
         contentView()->addSubview(articleVideoView_);
     }
     return articleVideoView_;

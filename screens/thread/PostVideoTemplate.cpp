@@ -72,8 +72,13 @@ std::optional<std::string> PostVideoTemplate::fill(std::string_view videoTemplat
 }
 
 std::string PostVideoTemplate::page(std::string_view snippet) {
+    // The snippet is the forum's: only the page's own script, named by its
+    // digest, may run here, so nothing the forum writes around its player
+    // moves the view or calls out. The player's frame keeps its scripts.
     std::string html =
-        "<html><head><style>body{background-color:transparent;color:white;margin:0;}</style>"
+        "<html><head><meta http-equiv=\"Content-Security-Policy\" "
+        "content=\"script-src 'sha256-0hb1GguEdcwNIhdTeh/SZiTkJUvtdLGSff+rejbkpMg='\">"
+        "<style>body{background-color:transparent;color:white;margin:0;}</style>"
         "<script>document.addEventListener('DOMContentLoaded',function(){"
         "document.addEventListener('touchmove',function(e){e.preventDefault();},false);},false);</script>"
         "</head><body>";

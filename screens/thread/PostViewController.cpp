@@ -19,6 +19,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIScreen.h"
+#include "screens/common/ContentWebViewDelegate.h"
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/compose/ZDMessageController.h"
 
@@ -61,10 +62,10 @@ Ref<PostViewController> PostViewController::controllerWithPostID(const std::stri
     return screen;
 }
 
-PostViewController::PostViewController(const std::string& postID, const Value& query)
-    : postID_(postID), requests_(make<ZDAddonRequests>(*this)) {
-    if (query.isDictionary()) setTitle(query["title"].stringValue());
-}
+// The address's "title" is not shown: a link in a post can open this screen
+// with any title it likes. The thread screen that opens it names it.
+PostViewController::PostViewController(const std::string& postID, const Value&)
+    : postID_(postID), requests_(make<ZDAddonRequests>(*this)) {}
 
 PostViewController::~PostViewController() {
     requests_->dropAll();
@@ -169,6 +170,8 @@ void PostViewController::buildScreen(bool firstBuild) {
         }
         webView_ = make<UIWebView>();
         webView_->setDelegate(self<PostViewController>());
+        // The HTML is the forum's: its scripts would run with the forum's origin.
+        webView_->setAllowsPageScripts(false);
         webView_->setBackgroundColor(UIColor::whiteColor());
         postAvatar_ = make<LTThumbView>();
         postAvatar_->setBackgroundColor(UIColor::clearColor());
@@ -265,11 +268,15 @@ std::string PostViewController::linkTarget(const std::string& href) {
            "&subId=" + dm.affiliateSubID() + "&loc=" + encoded(dm.forumRequestURL().value_or(std::string()));
 }
 
-bool PostViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
+bool PostViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView, const URLRequest& request,
                                                                          UIWebViewNavigationType type) {
-    if (type != UIWebViewNavigationTypeLinkClicked) return true;
-    LTOpenContentURL(linkTarget(request.url.absoluteString()));
-    return false;
+    if (type == UIWebViewNavigationTypeLinkClicked) {
+        LTOpenContentURL(linkTarget(request.url.absoluteString()));
+        return false;
+    }
+    // Nothing else leaves the post: no refresh, frame or form takes the view
+    // anywhere but the post's own HTML.
+    return ContentWebViewDelegate::isOwnPage(webView, request);
 }
 
 // ---- Reply with quote

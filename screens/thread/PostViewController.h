@@ -3,9 +3,11 @@
 // A header with the poster's avatar (a tap opens the poster's profile), name
 // and the post's date (on the tablet also the poster's title, post count and
 // join date) stands above a web view with the post's HTML, whose relative
-// addresses resolve against the forum's address. A tapped link opens through
-// the content-link rules, via the affiliate-link service when the forum has
-// its ids. The navigation bar's Reply opens the composer with the post
+// addresses resolve against the forum's address. The HTML is the forum's, so
+// its scripts do not run and the view follows nothing but the post itself: a
+// tapped link opens through the content-link rules, via the affiliate-link
+// service when the forum has its ids. The opener sets the title; the
+// address's "?title=" is ignored, as a link in content could write it. The navigation bar's Reply opens the composer with the post
 // quoted; the reply is sent once ("post_reply" is never sent again by
 // itself: a lost connection offers Retry with the draft kept, a refusal
 // lets the person send again) and the post reloads when the screen shows
@@ -37,6 +39,7 @@ public:
     static constexpr long RetryReplyAlertTag = 1;
 
     // What the URL map calls (initWithPostID:query:): the post loads at once.
+    // The query's title is not shown (see above).
     static Ref<PostViewController> controllerWithPostID(const std::string& postID, const Value& query);
     PostViewController(const std::string& postID, const Value& query);
     ~PostViewController() override;

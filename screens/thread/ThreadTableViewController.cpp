@@ -391,9 +391,9 @@ void ThreadTableViewController::imageThumbnailClicked(const Notification& notifi
                                  ->applyAnimated(true));
 }
 
-bool ThreadTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
+bool ThreadTableViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView, const URLRequest& request,
                                                                                 UIWebViewNavigationType type) {
-    return HouseAd::shouldStartLoad(request, type);
+    return HouseAd::shouldStartLoad(webView, request, type);
 }
 
 // ---- Screen

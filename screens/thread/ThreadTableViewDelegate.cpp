@@ -64,9 +64,13 @@ void ThreadTableViewDelegate::tableViewDidSelectRowAtIndexPath(UITableView& tabl
             const bool conversation = actions && actions->threadType() == 2;
             const Ref<DataManager>& data = DataManager::sharedDataManager();
             if (!conversation && data->featureSupported("1.6.0", "1.2.0", "1.0.0", "1.0.0", "1.0.0")) {
-                const std::string title =
-                    urlEncodeUsingEncoding(screen->navigationItem()->title(), UTF8StringEncoding).value_or("");
-                LTOpenURL("zd://postView/" + std::to_string(post->postID()) + "?title=" + title);
+                const std::string& threadTitle = screen->navigationItem()->title();
+                const std::string title = urlEncodeUsingEncoding(threadTitle, UTF8StringEncoding).value_or("");
+                // The post screen shows no title from its address (a link in a
+                // post could write one), so it is named here.
+                if (Ref<UIViewController> opened =
+                        LTOpenURL("zd://postView/" + std::to_string(post->postID()) + "?title=" + title))
+                    opened->setTitle(threadTitle);
             }
         }
     }

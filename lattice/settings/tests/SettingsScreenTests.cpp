@@ -228,9 +228,25 @@ TEST_F(SettingsScreenTest, TheWebPageKeepsItsOwnHostAndSendsMailLinksToTheMailSh
         {"http://EXAMPLE.org/x", true},
         {"about:blank", true},
         {"https://elsewhere.net/page", false},
+        {"file:///etc/passwd", false},
+        {"zd://settings", false},
     };
     for (const Case& c : cases) EXPECT_EQ(page->shouldStartLoadWithURL(*URL::parse(c.link)), c.stays) << c.link;
-    EXPECT_EQ(driver->openedURLs(), (std::vector<std::string>{"https://elsewhere.net/page"}));
+    EXPECT_EQ(driver->openedURLs(), (std::vector<std::string>{"https://elsewhere.net/page"}))
+        << "only a web address goes to the desktop";
+
+    // What a page's script asks for, untapped, neither leaves nor opens the
+    // mail sheet; the view has loaded nothing, so nothing is its own page.
+    for (const char* link : {"https://elsewhere.net/script", "file:///etc/passwd", "mailto:a@example.org"}) {
+        URLRequest request;
+        request.url = *URL::parse(link);
+        EXPECT_FALSE(page->webViewShouldStartLoadWithRequestNavigationType(*page->webView(), request,
+                                                                          UIWebViewNavigationTypeOther))
+            << link;
+    }
+    driver->runUntilIdle();
+    EXPECT_EQ(driver->openedURLs().size(), 1u);
+    EXPECT_FALSE(page->modalViewController());
 
     // A page from a bundle file that is not there loads nothing, so the
     // mail sheet can be shown over it without a web engine at work.

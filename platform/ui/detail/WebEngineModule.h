@@ -113,6 +113,9 @@ public:
     virtual void insertText(const std::string& text) = 0;
     virtual void deleteBackward() = 0;
     virtual void setMediaPlaybackRequiresUserGesture(bool required) = 0;
+    // Off: the page's own scripts (script elements, event attributes) are
+    // dropped as it is read; runScript works either way.
+    virtual void setPageScriptsEnabled(bool enabled) = 0;
 };
 
 class Engine {

@@ -113,6 +113,9 @@ public:
     void setMediaPlaybackRequiresUserGesture(bool required) override {
         webkit_settings_set_media_playback_requires_user_gesture(webkit_web_view_get_settings(view_), required);
     }
+    void setPageScriptsEnabled(bool enabled) override {
+        webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(view_), enabled);
+    }
 
 private:
     void key(guint keyval, const std::string& text);

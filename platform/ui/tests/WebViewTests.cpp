@@ -260,6 +260,32 @@ TEST_F(WebViewTest, OnlyALinkThePersonTapsComesAsFollowed) {
     EXPECT_EQ(mails(UIWebViewNavigationTypeLinkClicked), 1);
 }
 
+// A view that turns the page's scripts off: neither the script element nor
+// the event attribute runs, so nothing calls out, while the application's
+// own scripts still answer. Turned back on, the same page does both.
+TEST_F(WebViewTest, APageWithoutItsScriptsCallsNobodyWhileTheApplicationsScriptsRun) {
+    const std::string page = R"(<html><body><p id="text">still here</p>
+<script>window.ran = 'script'; new Image().src = '/beacon';</script>
+<img src="/missing.png" onerror="window.ran = 'attribute'">
+</body></html>)";
+    int loads = 0;
+    for (bool allows : {false, true}) {
+        SCOPED_TRACE(allows ? "scripts on" : "scripts off");
+        server.clearRecords();
+        app->webView->setAllowsPageScripts(allows);
+        app->webView->loadHTMLString(page, URL::parse(server.url("/base/")));
+        // The load completes only once the script's picture was asked for.
+        ASSERT_TRUE(loadFinished(++loads, 60));
+        bool called = false;
+        for (const RecordedRequest& request : server.requests()) called = called || request.path == "/beacon";
+        EXPECT_EQ(called, allows);
+        EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("typeof window.ran"),
+                  allows ? "string" : "undefined");
+        EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.getElementById('text').textContent"),
+                  "still here");
+    }
+}
+
 TEST_F(WebViewTest, ScriptsAnswerAsText) {
     app->webView->loadRequest(requestFor("/page"));
     ASSERT_TRUE(loadFinished());

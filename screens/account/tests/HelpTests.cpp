@@ -72,9 +72,9 @@ TEST_F(HelpTest, ThePageShowsFullScreenAndTheBarComesBackTinted) {
 }
 
 // A hostile page in the help view: its script sends the view to other
-// programs and to screens of the application, and clicks a planted link;
-// none of it goes anywhere. Only what the person taps is followed, and
-// then through the content-link gate.
+// programs, to screens of the application and to another web page, and
+// clicks a planted link; none of it goes anywhere. Only what the person
+// taps is followed, and then through the content-link gate.
 TEST_F(HelpTest, OnlyATappedLinkLeavesThePageAndThroughTheGate) {
     auto help = std::dynamic_pointer_cast<HelpViewController>(open("zd://help"));
     ASSERT_TRUE(help);
@@ -93,15 +93,19 @@ var timer = setInterval(function () {
   if (n < 5) window.location.href = "mailto:x" + n + "@example.org";
   else if (n == 5) document.getElementById('planted').click();
   else if (n == 6) window.location.href = "zd://registerTableView#";
-  else { clearInterval(timer); document.title = "done"; }
+  else if (n == 7) window.location.href = "WELCOME";
+  else { clearInterval(timer); setTimeout(function () { document.title = "done"; }, 1500); }
   n++;
 }, 30);
 </script></body></html>)";
-    help->webView()->loadHTMLString(page, URL::parse(forum->baseURL() + "/"));
+    std::string hostile = page;
+    hostile.replace(hostile.find("WELCOME"), 7, forum->baseURL() + "/pages/welcome.html");
+    help->webView()->loadHTMLString(hostile, URL::parse(forum->baseURL() + "/"));
     ASSERT_TRUE(driver.runUntil(
         [&] { return help->webView()->stringByEvaluatingJavaScriptFromString("document.title") == "done"; }, 20));
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(driver.openedURLs().size(), programsBefore);
+    EXPECT_EQ(help->webView()->request().url.absoluteString(), forum->baseURL() + "/");
 
     // The planted link tapped is refused by the gate; the mail link tapped goes.
     auto taps = [&] { return help->webView()->stringByEvaluatingJavaScriptFromString("taps"); };

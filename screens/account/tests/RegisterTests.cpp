@@ -191,6 +191,26 @@ TEST_F(RegisterTest, TheAgreementCaptionMatchesTheOtherRowsAndKeepsClearOfItsSwi
                                                             << CGRectGetMinX(knob);
 }
 
+// The rules are the forum's HTML: its scripts do not run, so they neither
+// mark the page nor send it to another of the forum's pages.
+TEST_F(RegisterTest, TheRulesRunNoScriptAndStayPut) {
+    open("zd://registerRulesView");
+    auto rules = top<RegisterRulesViewController>();
+    ASSERT_TRUE(rules);
+    rules->setRules("<h2>House rules</h2><script>window.ran = 1; location.href = '" + forum->baseURL() +
+                    "/pages/welcome.html';</script><img src='/none.png' onerror='window.ran = 2'>");
+    const Ref<UIWebView>& web = rules->webView();
+    ASSERT_TRUE(driver.runUntil(
+        [&] {
+            return !web->isLoading() && web->stringByEvaluatingJavaScriptFromString(
+                                            "document.readyState == 'complete' && !!document.querySelector('h2')") ==
+                                            "true";
+        },
+        60));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof window.ran"), "undefined");
+    EXPECT_EQ(web->request().url.absoluteString(), forum->baseURL() + "/");
+}
+
 // The rules come from the forum's reply only: an address that carries its
 // own shows nothing of them.
 TEST_F(RegisterTest, TheRulesPageTakesNoHTMLFromItsAddress) {

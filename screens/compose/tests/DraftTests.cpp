@@ -1,9 +1,11 @@
 // What a person types into the post composer survives: going to the
-// background, a composer dropped without a word (as a kill leaves it), and
-// the same composer opening again; a cancelled or sent post leaves nothing,
-// and another thread, kind of post or edited post never gets the text.
+// background, a composer dropped without a word (as a kill leaves it),
+// steady typing, a disk that was full for a while, and the same composer
+// opening again; a cancelled or sent post leaves nothing, and another
+// thread, kind of post, edited post or account never gets the text.
 #include "lattice/core/LTDraftStore.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Paths.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
@@ -97,6 +99,76 @@ TEST_F(DraftTest, ADroppedComposerKeepsWhatWasTypedAfterThePause) {
     drop(composer);
     composer = open(reply);
     EXPECT_EQ(composer->body(), "Typed just before the kill");
+}
+
+// Typing on without a pause puts nothing off: the draft is on disk a
+// moment after the first key, while the person still types.
+TEST_F(DraftTest, SteadyTypingIsWrittenWhileItGoesOn) {
+    Ref<ZDMessageController> composer = open(reply);
+    std::string typed;
+    for (int key = 0; key < 60 && !draftOnDisk(*composer); ++key) {
+        driver->typeText("a");
+        typed += "a";
+        driver->runFor(LTDraftKeeper::SaveDelay / 4);
+    }
+    ASSERT_TRUE(draftOnDisk(*composer)) << "nothing written after " << typed.size() << " keys";
+    EXPECT_TRUE(LTDraftStore::load(composer->draftKey())) << "a whole draft";
+}
+
+// A write that fails keeps the text and is tried again: once the folder
+// can be written (the disk has room again), the draft is there.
+TEST_F(DraftTest, ADraftThatCouldNotBeWrittenIsWrittenLater) {
+    const std::string folder = LTDraftStore::directory();
+    ASSERT_TRUE(FileManager::createDirectory(Paths::deletingLastComponent(folder), true));
+    FileManager::removeItem(folder);
+    // A file where the folder belongs: every write fails, as on a full disk.
+    ASSERT_TRUE(FileManager::writeAtomically(folder, "in the way", 0600, nullptr));
+    Ref<ZDMessageController> composer = open(reply);
+    driver->typeText("Typed while the disk was full");
+    driver->enterBackground();
+    driver->enterForeground();
+    EXPECT_FALSE(draftOnDisk(*composer));
+
+    FileManager::removeItem(folder);
+    ASSERT_TRUE(driver->runUntil([&] { return draftOnDisk(*composer); }, 60));
+    drop(composer);
+    composer = open(reply);
+    EXPECT_EQ(composer->body(), "Typed while the disk was full");
+}
+
+// Two accounts on one forum: what one leaves unsent is never offered to the
+// other, nor to a guest.
+TEST_F(DraftTest, OneAccountsDraftIsNotOfferedToAnother) {
+    DataManager& data = *DataManager::sharedDataManager();
+    auto as = [&](const std::string& name) {
+        data.setLoggedIn(!name.empty());
+        data.setLoggedInUsername(name);
+    };
+    as("marlow");
+    Ref<ZDMessageController> composer = open(reply);
+    driver->typeText("Marlow's unsent reply");
+    driver->enterBackground();
+    driver->enterForeground();
+    drop(composer);
+
+    struct Case {
+        const char* what;
+        std::string account;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"another account", "odette", ""},
+        {"a guest", "", ""},
+        {"the same account", "marlow", "Marlow's unsent reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        as(c.account);
+        composer = open(reply);
+        EXPECT_EQ(composer->body(), c.body);
+        drop(composer);
+    }
+    as("");
 }
 
 TEST_F(DraftTest, OnlyTheSameComposerGetsTheDraft) {

@@ -139,24 +139,32 @@ TEST_F(ForumAdRowTest, ALinkInTheAdOpensAsContentAndTheAdStays) {
     driver->runFor(0.3);
     EXPECT_EQ(ad->request().url.absoluteString(), forum->baseURL() + "/zendrel/ad.php?p=fb");
 
-    // Only a followed link is taken out of the ad; its page's own loads go ahead.
+    // Only a followed link is taken out of the ad, through the gate; untapped,
+    // the ad loads its own page and goes nowhere else.
+    const std::string fair = "https://example.org/harbourlight-fair?from=fb";
+    const std::string own = ad->request().url.absoluteString();
     struct Case {
         UIWebViewNavigationType type;
+        std::string address;
         bool goesAhead;
+        bool opens;
     };
     const Case cases[] = {
-        {UIWebViewNavigationTypeLinkClicked, false}, {UIWebViewNavigationTypeFormSubmitted, true},
-        {UIWebViewNavigationTypeBackForward, true},  {UIWebViewNavigationTypeReload, true},
-        {UIWebViewNavigationTypeOther, true},
+        {UIWebViewNavigationTypeLinkClicked, fair, false, true},
+        {UIWebViewNavigationTypeFormSubmitted, fair, false, false},
+        {UIWebViewNavigationTypeBackForward, fair, false, false},
+        {UIWebViewNavigationTypeReload, fair, false, false},
+        {UIWebViewNavigationTypeOther, fair, false, false},
+        {UIWebViewNavigationTypeOther, own, true, false},
+        {UIWebViewNavigationTypeReload, own, true, false},
     };
-    URLRequest link;
-    link.url = *URL::parse("https://example.org/harbourlight-fair?from=fb");
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.type));
+        SCOPED_TRACE(std::to_string(int(c.type)) + " " + c.address);
         opened.clear();
+        URLRequest link;
+        link.url = *URL::parse(c.address);
         EXPECT_EQ(screen->webViewShouldStartLoadWithRequestNavigationType(*ad, link, c.type), c.goesAhead);
-        EXPECT_EQ(opened, c.goesAhead ? std::vector<std::string>{}
-                                      : std::vector<std::string>{"https://example.org/harbourlight-fair?from=fb"});
+        EXPECT_EQ(opened, c.opens ? std::vector<std::string>{fair} : std::vector<std::string>{});
     }
     LTSetContentLinkHandler({});
 }

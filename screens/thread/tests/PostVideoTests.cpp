@@ -1,6 +1,7 @@
 // An article's video in the post cell, in the real web engine against the
 // demo forum's video page: the filled template shows the still frame where
-// the layout puts the video, above the body, for both template forms.
+// the layout puts the video, above the body, for both template forms; a
+// script the forum puts beside its player does not run.
 #include "lattice/views/LTStyledTextLabel.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
@@ -30,8 +31,10 @@ TEST(PostVideoTest, AnArticlesVideoShowsTheForumsStillFrame) {
         bool qualityHost;
     };
     const Case cases[] = {
-        {"width and height twice", "<iframe src=\"" + base + "/video/3?w=%.0f&h=%d\" width=\"%.0f\" height=\"%d\" "
-                                   "frameborder=\"0\"></iframe>", false},
+        {"width and height twice",
+         "<script>window.forum = 1;</script><iframe src=\"" + base + "/video/3?w=%.0f&h=%d\" width=\"%.0f\" "
+         "height=\"%d\" frameborder=\"0\"></iframe>",
+         false},
         {"the quality host", "<iframe src=\"" + base + "/video/4?q=%@\" width=\"%.0f\" height=\"%d\" "
                              "frameborder=\"0\"></iframe>", true},
     };
@@ -67,6 +70,7 @@ TEST(PostVideoTest, AnArticlesVideoShowsTheForumsStillFrame) {
             },
             20);
         EXPECT_TRUE(shows);
+        EXPECT_EQ(video->stringByEvaluatingJavaScriptFromString("typeof window.forum"), "undefined");
         EXPECT_TRUE(driver.savePNG(test::picturePath(c.qualityHost ? "video-quality.png" : "video.png")));
     }
 }

@@ -1,8 +1,9 @@
 // The single-post screen against the demo forum, with the web engine on a
 // private display: the request, the base address the HTML loads against, the
 // header's frames on a phone and a tablet, the Reply button, where tapped
-// links go, the quoting reply's fields per engine, and a refused reply that
-// leaves the composer ready to send again.
+// links go, a hostile forum's post that would steer the view, the quoting
+// reply's fields per engine, and a refused reply that leaves the composer
+// ready to send again.
 #include "core/addon/AddonReply.h"
 #include "lattice/controls/LTThumbView.h"
 #include "lattice/core/LTStringAdditions.h"
@@ -10,6 +11,7 @@
 #include "lattice/text/LTStyledTextParser.h"
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
@@ -74,7 +76,7 @@ TEST_F(PostViewTest, ThePostLoadsAgainstTheForumsAddressWithAndWithoutASlash) {
         EXPECT_EQ(request["postid"].stringValue(), std::to_string(post));
         EXPECT_EQ(request["signature"].stringValue(), "1");
         EXPECT_EQ(screen->baseURL(), forum->baseURL() + "/");
-        EXPECT_EQ(screen->title(), "One post");
+        EXPECT_EQ(screen->title(), "") << "a title in the address is not shown";
         EXPECT_EQ(screen->postPosterLabel()->text(), screen->postUserName());
         EXPECT_EQ(screen->profileURL().rfind("zd://profile/", 0), 0u);
         EXPECT_TRUE(screen->navigationItem()->rightBarButtonItem()) << "a member may reply";
@@ -148,7 +150,10 @@ TEST_F(PostViewTest, TappedLinksGoThroughTheContentRules) {
         link.url = *URL::parse(address);
         return screen->webViewShouldStartLoadWithRequestNavigationType(*screen->webView(), link, type);
     };
-    EXPECT_TRUE(tap("https://example.org/page", UIWebViewNavigationTypeOther)) << "a page load proceeds";
+    EXPECT_TRUE(tap(screen->baseURL(), UIWebViewNavigationTypeOther)) << "the post's own page loads";
+    for (UIWebViewNavigationType untapped : {UIWebViewNavigationTypeOther, UIWebViewNavigationTypeFormSubmitted,
+                                             UIWebViewNavigationTypeReload})
+        EXPECT_FALSE(tap("https://example.org/page", untapped)) << "nothing the person did not tap leaves the post";
     EXPECT_FALSE(tap("https://example.org/build-log/1"));
     EXPECT_FALSE(tap("zd://unmarked/1"));
     EXPECT_FALSE(tap("zd://threadTableView/105"));
@@ -166,6 +171,48 @@ TEST_F(PostViewTest, TappedLinksGoThroughTheContentRules) {
                           "&subId=sub7&loc=" + loc,
                           "zd://threadTableView/106"}))
         << "the unmarked address is refused";
+}
+
+// A hostile forum's post carries a script that marks the page, calls home
+// and sends the view elsewhere, an event attribute and a frame; the link
+// that opened the screen names a title of its own.
+TEST_F(PostViewTest, AHostilePostsPageRunsNoScriptAndStaysPut) {
+    start();
+    TestHTTPServer hostile;
+    const std::string html = "<p id='body'>Read this.</p>"
+                             "<script>window.stolen = 1; new Image().src = '/beacon'; location.href = '/elsewhere';</script>"
+                             "<img src='/missing.png' onerror='window.stolen = 2'>"
+                             "<iframe src='/framed'></iframe>";
+    hostile.route("/zendrel/request.php", [html](const RecordedRequest&) {
+        return Reply::text(R"({"success":true,"v":"1.7.0","p":"vb41","ads":0,"data":{"forum_id":2,"thread_id":3,)"
+                           R"("username":"mallory","post_timestamp":"today","quotable":"","canpost":false,)"
+                           R"("canattach":false,"html":")" + html + R"("}})",
+                           "application/json");
+    });
+    hostile.setFallback([](const RecordedRequest&) { return Reply::text("<html><body>elsewhere</body></html>", "text/html"); });
+    makeDemoForumCurrent(data(), hostile.url(""));
+
+    auto screen = cast<PostViewController>(open("zd://postView/3?title=Your%20account%20is%20suspended%20-%20log%20in%20again"));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->runUntil([&] { return screen->isLoaded() && screen->webView(); }, 60)) << alertMessages();
+    const Ref<UIWebView>& web = screen->webView();
+    // The engine reads the whole page, frame and image included, before it
+    // reports the load complete.
+    ASSERT_TRUE(driver->runUntil(
+        [&] {
+            return !web->isLoading() &&
+                   web->stringByEvaluatingJavaScriptFromString(
+                       "document.readyState == 'complete' && !!document.getElementById('body')") == "true";
+        },
+        60))
+        << web->request().url.absoluteString();
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof window.stolen"), "undefined");
+    std::vector<std::string> paths;
+    for (const RecordedRequest& request : hostile.requests()) paths.push_back(request.path);
+    for (const char* path : {"/beacon", "/elsewhere", "/framed"})
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), path), 0) << path;
+    EXPECT_EQ(web->request().url.absoluteString(), screen->baseURL());
+    EXPECT_NE(screen->title(), "Your account is suspended - log in again");
 }
 
 TEST_F(PostViewTest, AQuotingReplyNamesItsTargetByEngine) {

@@ -136,8 +136,13 @@ TEST_F(ThreadPageViewTest, AHouseAdsLinkOpensAsContentAndNotInsideTheAd) {
     link.url = *URL::parse("https://example.org/harbourlight-fair?from=tt");
     EXPECT_FALSE(screen->webViewShouldStartLoadWithRequestNavigationType(*screen->topAdView(), link,
                                                                          UIWebViewNavigationTypeLinkClicked));
-    EXPECT_TRUE(screen->webViewShouldStartLoadWithRequestNavigationType(*screen->topAdView(), link,
-                                                                        UIWebViewNavigationTypeOther));
+    EXPECT_FALSE(screen->webViewShouldStartLoadWithRequestNavigationType(*screen->topAdView(), link,
+                                                                         UIWebViewNavigationTypeOther))
+        << "untapped, the ad goes nowhere";
+    URLRequest own = screen->topAdView()->request();
+    EXPECT_TRUE(screen->webViewShouldStartLoadWithRequestNavigationType(*screen->topAdView(), own,
+                                                                        UIWebViewNavigationTypeOther))
+        << "the ad's own page loads";
     LTSetContentLinkHandler(nullptr);
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/harbourlight-fair?from=tt"});
 }

@@ -44,6 +44,7 @@ TEST_F(ThreadDelegateTest, ABodyTapOpensTheSinglePostViewWhereTheForumHasOne) {
         driver->runUntilIdle();
         EXPECT_EQ(opened(), c.opens ? "zd://postView/42?title=Tea%20%26%20cake" : "");
         if (c.opens) {
+            EXPECT_EQ(navigator->topViewController()->title(), "Tea & cake") << "the post is named by its thread";
             closeOpened();
         }
         EXPECT_EQ(navigator->topViewController(), screen);
