@@ -1,5 +1,5 @@
 // The legend: its grid, its size, where swatches go, keeping its entries
-// current and its archive.
+// current, a plot listed twice leaving whole, and its archive.
 #include "charts/CHExceptions.h"
 #include "charts/CHLegend.h"
 #include "charts/CHLegendEntry.h"
@@ -194,6 +194,25 @@ TEST(Legend, APlotsEntriesFollowItsNotificationsInPlace) {
         EXPECT_EQ(e.reason(), "Tried to remove CHPlot which did not exist.");
     }
     EXPECT_THROW(legend->insertPlotAtIndex(make<TitledPlot>(titles(1)), 9), CHException);
+}
+
+TEST(Legend, APlotAddedTwiceIsRemovedWhole) {
+    LetterMeasure measure;
+    auto twice = make<TitledPlot>(titles(2)), other = make<TitledPlot>(titles(1, 1));
+    auto legend = CHLegend::legendWithPlots({twice, other, twice});
+    ASSERT_EQ(legend->legendEntries().size(), 5u);
+    legend->removePlot(twice);
+    EXPECT_EQ(legend->allPlots(), std::vector<Ref<CHPlot>>{other}) << "no copy stays behind";
+    ASSERT_EQ(legend->legendEntries().size(), 1u);
+    EXPECT_EQ(legend->legendEntries()[0]->plot(), other);
+    legend->recalculateLayout();
+    ASSERT_FALSE(legend->layoutChanged());
+
+    // The plot's notifications reach the legend no more.
+    NotificationCenter::defaultCenter().post(CHLegendNeedsReloadEntriesForPlotNotification, twice);
+    NotificationCenter::defaultCenter().post(CHLegendNeedsLayoutForPlotNotification, twice);
+    EXPECT_EQ(legend->legendEntries().size(), 1u);
+    EXPECT_FALSE(legend->layoutChanged());
 }
 
 TEST(Legend, AGraphsLegendComesBackFromItsArchive) {
