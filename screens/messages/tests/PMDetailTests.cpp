@@ -58,6 +58,13 @@ TEST_F(PMDetailTest, AMessageIsOnePostRowWithItsPicturesForThePhotoViewer) {
     EXPECT_NE(screen->photoData()[0]["imageThumbnail"].stringValue(), screen->photoData()[0]["image"].stringValue());
     ASSERT_TRUE(screen->navigationItem()->rightBarButtonItem());
 
+    // A picture without an address opens nothing.
+    for (const Value& nothing : {Value(), Value("")}) {
+        NotificationCenter::defaultCenter().post(PostTableItem::thumbnailNotificationName(screen->seed()), nullptr, nothing);
+        driver->runUntilIdle();
+        EXPECT_EQ(navigator->visibleViewController(), screen);
+    }
+
     // A tapped picture opens the photo viewer at that picture.
     const std::string picture(screen->photoData()[0]["image"].stringValue());
     NotificationCenter::defaultCenter().post(PostTableItem::thumbnailNotificationName(screen->seed()), nullptr,
