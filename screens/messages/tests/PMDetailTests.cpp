@@ -119,6 +119,39 @@ TEST_F(PMDetailTest, AReplyFromTheSentFolderGoesToTheSenderAndARePrefixIsAddedAg
     EXPECT_EQ(composer->subject().value_or(""), "Re: Re: Garage heating");
 }
 
+// Messages whose sender is not among their recipients: the reply goes to
+// "username", never to "to_usernames".
+TEST_F(PMDetailTest, ASentFolderReplyNamesTheSenderNotTheRecipients) {
+    struct Case {
+        const char* title;
+        int listedIn;      // the folder whose list gives the message's id
+        const char* from;  // its "username"
+        const char* to;    // its "to_usernames"
+    };
+    const Case cases[] = {
+        {"Garage heating", -1, "demo", "juniper, quill"},
+        {"Steam box plans", 0, "juniper", "demo"},
+    };
+    start("vb41");
+    logIn(demo_seed::MemberName);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string id = messageID(c.title, c.listedIn);
+        ASSERT_FALSE(id.empty());
+        auto screen = openAndSettle<PMDetailTableViewController>("zd://PMs/" + id + "?title=" + messages::escaped(c.title) +
+                                                                 "&folderid=-1");
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(screen->folderID(), -1);
+        ASSERT_EQ(screen->pmData()["username"].stringValue(), c.from);
+        ASSERT_EQ(screen->pmData()["to_usernames"].stringValue(), c.to);
+        auto composer = reply(*screen);
+        ASSERT_TRUE(composer);
+        EXPECT_EQ(composer->textForFieldAtIndex(0).value_or(""), c.from);
+        composer->cancel(false);
+        driver->runUntilIdle();
+    }
+}
+
 TEST_F(PMDetailTest, ASentMessageShowsItsRecipients) {
     start("vb41");
     logIn(demo_seed::MemberName);
