@@ -10,6 +10,7 @@
 #include "screens/search/SearchDetailTableTextItem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zd {
 
@@ -270,7 +271,7 @@ void ModerationViewController::doMoveThread() {
     // The row lists the forums in the reply's order; sub-forums often share
     // a title, so only the picked position names the destination.
     std::string destination;
-    const Array& forums = forumList_.array();
+    const Array& forums = std::as_const(forumList_).array();
     if (std::optional<size_t> chosen = destinationForum_ ? destinationForum_->chosenIndex() : std::nullopt;
         chosen && *chosen < forums.size())
         destination = forums[*chosen]["id"].stringValue();

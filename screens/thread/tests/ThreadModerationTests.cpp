@@ -420,7 +420,7 @@ TEST_F(ThreadModerationTest, TheMailShareTakesThePostsOwnLinkOnEveryEngine) {
         auto screen = openAsModerator(engine);
         ASSERT_TRUE(screen);
         // The page again as a forum whose add-on names each post's link.
-        reloadPage(*screen, [&](Value& data) { data["posts"].array().at(1)["post_link"] = link; });
+        reloadPage(*screen, [&](Value& data) { data["posts"].array()[1]["post_link"] = link; });
         ASSERT_EQ(screen->threadData().at(1)["post_link"].stringValue(), link);
 
         auto sender = button(postID(*screen, 1));
