@@ -105,7 +105,7 @@ protected:
     }
 
     // The thread's first page as the forum sends it, changed by `edit`,
-    // read by the screen as its page reply.
+    // read by the screen as the reply of its full load.
     void reloadPage(ThreadTableViewController& screen, const std::function<void(Value& data)>& edit) {
         auto page = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
         page->setPostValue("get_thread", "cmd");
@@ -114,7 +114,7 @@ protected:
         std::optional<Value> reply = JSONValue(page->responseString().value_or(""));
         ASSERT_TRUE(reply && (*reply)["data"]["posts"].size() > 1);
         edit((*reply)["data"]);
-        screen.addonReplySucceeded(*ZDAddonRequests::makeRequest(ThreadTableViewController::LoadPage, "get_thread"),
+        screen.addonReplySucceeded(*ZDAddonRequests::makeRequest(ThreadTableViewController::LoadThread, "get_thread"),
                                    AddonReply::parse(JSONRepresentation(*reply).value_or("")));
         driver->runUntilIdle();
     }
