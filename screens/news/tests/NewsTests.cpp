@@ -207,7 +207,7 @@ TEST_F(NewsTest, OnATabletATapBesideTheMenuGivesTheButtonsBack) {
     EXPECT_FALSE(screen->navigationItem()->hidesBackButton());
     EXPECT_FALSE(screen->menu()) << "the menu is let go";
     EXPECT_EQ(requestCount(), mark) << "the tap beside is a cancel";
-    EXPECT_TRUE(driver->savePNG(outputPath("menu-after-tap-beside-tablet.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("menu-after-tap-beside-tablet.png")));
 }
 
 TEST_F(NewsTest, TheArticleCellMakesRoomForWhatTheArticleHas) {

@@ -326,7 +326,7 @@ TEST_F(AlbumOnTabletTest, ATapBesideTheUploadMenuLetsThePhotosBeLeft) {
     EXPECT_FALSE(photos->navigationItem()->hidesBackButton()) << "Back shows again";
     EXPECT_FALSE(photos->actionSheet());
     EXPECT_EQ(top<ProfilePhotosPhotosViewController>(), photos) << "no picker was opened";
-    EXPECT_TRUE(driver->savePNG(outputPath("photos-after-tap-beside-tablet.png")));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("photos-after-tap-beside-tablet.png")));
 }
 
 } // namespace
