@@ -128,12 +128,12 @@ void CHLegend::removePlot(const Ref<CHPlot>& plot) {
     auto it = std::find(plots_.begin(), plots_.end(), plot);
     if (!plot || it == plots_.end()) CHRaise(CHExceptionName, "Tried to remove CHPlot which did not exist.");
     Ref<CHPlot> keep = plot;
-    plots_.erase(it);
+    // A plot added twice goes whole: its entries are one list, so no copy
+    // of it could keep entries of its own, nor be heard without them.
+    std::erase(plots_, keep);
     std::erase_if(legendEntries_, [&](const Ref<CHLegendEntry>& entry) { return entry->plot() == keep; });
     setLayoutChanged(true);
-    auto observed = std::find_if(observations_.begin(), observations_.end(),
-                                 [&](const auto& entry) { return entry.first == keep.get(); });
-    if (observed != observations_.end()) observations_.erase(observed);
+    std::erase_if(observations_, [&](const auto& entry) { return entry.first == keep.get(); });
 }
 
 void CHLegend::removePlotWithIdentifier(const Value& identifier) {

@@ -48,7 +48,8 @@ public:
     void addPlot(const Ref<CHPlot>& plot);
     // An index past the number of plots is misuse and raises.
     void insertPlotAtIndex(const Ref<CHPlot>& plot, std::size_t index);
-    // Raises CHException for a plot the legend does not list.
+    // Raises CHException for a plot the legend does not list. A plot added
+    // twice goes whole: every copy, its entries and its notifications.
     void removePlot(const Ref<CHPlot>& plot);
     void removePlotWithIdentifier(const Value& identifier);
     const std::vector<Ref<CHLegendEntry>>& legendEntries() const { return legendEntries_; }

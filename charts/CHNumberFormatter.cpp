@@ -1,10 +1,24 @@
 #include "charts/CHNumberFormatter.h"
 
+#include "charts/CHTimeFormatter.h"
+
 #include <algorithm>
 
 namespace zd {
 
-CHNumberFormatter::CHNumberFormatter() : decimalSeparator_(NSDecimalSeparatorForCurrentLocale()) {}
+namespace {
+// Both kinds are registered here: a plot archived with a time formatter is
+// read back by a program that may never name the time formatter itself.
+const bool registered = [] {
+    NSCoder::registerClass("CHNumberFormatter",
+                           [](NSCoder& coder) -> Ref<Object> { return CHNumberFormatter::initWithCoder(coder); });
+    NSCoder::registerClass("CHTimeFormatter",
+                           [](NSCoder& coder) -> Ref<Object> { return CHTimeFormatter::initWithCoder(coder); });
+    return true;
+}();
+} // namespace
+
+CHNumberFormatter::CHNumberFormatter() : decimalSeparator_(NSDecimalSeparatorForCurrentLocale()) { (void)registered; }
 
 void CHNumberFormatter::setMinimumFractionDigits(int digits) {
     minimumFractionDigits_ = std::clamp(digits, 0, NSDecimalMaxDigits);
@@ -36,6 +50,33 @@ std::string CHNumberFormatter::stringForObjectValue(const NSDecimal& value) cons
     result += integer;
     if (!fraction.empty()) result += decimalSeparator_ + fraction;
     return result;
+}
+
+// --- Archiving -----------------------------------------------------------------------
+
+void CHNumberFormatter::encodeWithCoder(NSCoder& coder) const {
+    coder.encodeInteger(minimumIntegerDigits_, "CHNumberFormatter.minimumIntegerDigits");
+    coder.encodeInteger(minimumFractionDigits_, "CHNumberFormatter.minimumFractionDigits");
+    coder.encodeInteger(maximumFractionDigits_, "CHNumberFormatter.maximumFractionDigits");
+    coder.encodeValue(decimalSeparator_, "CHNumberFormatter.decimalSeparator");
+}
+
+void CHNumberFormatter::decodeProperties(NSCoder& coder) {
+    auto digits = [&](std::string_view key) {
+        return int(std::clamp<std::int64_t>(coder.decodeInteger(key), 0, NSDecimalMaxDigits));
+    };
+    setMinimumIntegerDigits(digits("CHNumberFormatter.minimumIntegerDigits"));
+    // The maximum first: setting the minimum may only raise it.
+    setMaximumFractionDigits(digits("CHNumberFormatter.maximumFractionDigits"));
+    setMinimumFractionDigits(digits("CHNumberFormatter.minimumFractionDigits"));
+    if (coder.containsValueForKey("CHNumberFormatter.decimalSeparator"))
+        decimalSeparator_ = coder.decodeValue("CHNumberFormatter.decimalSeparator").stringValue();
+}
+
+Ref<CHNumberFormatter> CHNumberFormatter::initWithCoder(NSCoder& coder) {
+    auto formatter = make<CHNumberFormatter>();
+    formatter->decodeProperties(coder);
+    return formatter;
 }
 
 } // namespace zd

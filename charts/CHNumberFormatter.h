@@ -4,9 +4,11 @@
 // least minimumFractionDigits and minimumIntegerDigits, and writes the
 // locale's decimal separator. The axes' default shows one fraction digit, so
 // a tick at 2 reads "2.0". Subclasses (the time formatter) give other texts
-// for the same values.
+// for the same values. A formatter is archived with the plot that labels
+// with it, so the plot read back writes the same labels.
 #pragma once
 
+#include "platform/foundation/NSCoder.h"
 #include "platform/foundation/NSDecimal.h"
 #include "platform/foundation/Object.h"
 
@@ -14,10 +16,11 @@
 
 namespace zd {
 
-class CHNumberFormatter : public Object {
+class CHNumberFormatter : public Object, public NSCoding {
 public:
     // The decimal separator of the current locale.
     CHNumberFormatter();
+    static Ref<CHNumberFormatter> initWithCoder(NSCoder& coder);
 
     int minimumIntegerDigits() const { return minimumIntegerDigits_; }
     void setMinimumIntegerDigits(int digits) { minimumIntegerDigits_ = digits < 0 ? 0 : digits; }
@@ -32,6 +35,14 @@ public:
 
     // "NaN" for not-a-number.
     virtual std::string stringForObjectValue(const NSDecimal& value) const;
+
+    // NSCoding:
+    std::string classForCoder() const override { return "CHNumberFormatter"; }
+    void encodeWithCoder(NSCoder& coder) const override;
+
+protected:
+    // Reads what encodeWithCoder wrote, through the setters' limits.
+    void decodeProperties(NSCoder& coder);
 
 private:
     int minimumIntegerDigits_ = 1;

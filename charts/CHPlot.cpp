@@ -574,6 +574,7 @@ void CHPlot::encodeWithCoder(NSCoder& coder) const {
     coder.encodeInteger(static_cast<std::int64_t>(labelField_), "CHPlot.labelField");
     coder.encodeObject(labelTextStyle_, "CHPlot.labelTextStyle");
     coder.encodeObject(labelShadow_, "CHPlot.labelShadow");
+    coder.encodeObject(labelFormatter_, "CHPlot.labelFormatter");
     coder.encodeBool(labelFormatterChanged_, "CHPlot.labelFormatterChanged");
     coder.encodeValue(Array{Value(static_cast<unsigned long long>(labelIndexRange_.location)),
                             Value(static_cast<unsigned long long>(labelIndexRange_.length))},
@@ -597,6 +598,7 @@ void CHPlot::decodeProperties(NSCoder& coder) {
     labelField_ = static_cast<std::size_t>(std::max<std::int64_t>(0, coder.decodeInteger("CHPlot.labelField")));
     labelTextStyle_ = coder.decodeObjectOfClass<CHTextStyle>("CHPlot.labelTextStyle");
     labelShadow_ = coder.decodeObjectOfClass<CHShadow>("CHPlot.labelShadow");
+    labelFormatter_ = coder.decodeObjectOfClass<CHNumberFormatter>("CHPlot.labelFormatter");
     labelFormatterChanged_ = coder.decodeBool("CHPlot.labelFormatterChanged");
     const Value range = coder.decodeValue("CHPlot.labelIndexRange");
     labelIndexRange_ = range.size() == 2 ? CHIndexRange{static_cast<std::size_t>(range.at(0).integerValue()),

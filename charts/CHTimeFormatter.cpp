@@ -20,4 +20,24 @@ Ref<CHTimeFormatter> CHTimeFormatter::copy() const {
     return formatter;
 }
 
+// --- Archiving -----------------------------------------------------------------------
+
+void CHTimeFormatter::encodeWithCoder(NSCoder& coder) const {
+    CHNumberFormatter::encodeWithCoder(coder);
+    coder.encodeValue(dateFormatter_.pattern(), "CHTimeFormatter.dateFormat");
+    coder.encodeValue(dateFormatter_.localeIdentifier(), "CHTimeFormatter.locale");
+    if (referenceDate_) coder.encodeDouble(referenceDate_->seconds, "CHTimeFormatter.referenceDate");
+}
+
+Ref<CHTimeFormatter> CHTimeFormatter::initWithCoder(NSCoder& coder) {
+    auto formatter = coder.containsValueForKey("CHTimeFormatter.dateFormat")
+                         ? make<CHTimeFormatter>(DateFormatter(coder.decodeValue("CHTimeFormatter.dateFormat").stringValue(),
+                                                               coder.decodeValue("CHTimeFormatter.locale").stringValue()))
+                         : make<CHTimeFormatter>();
+    formatter->decodeProperties(coder);
+    if (coder.containsValueForKey("CHTimeFormatter.referenceDate"))
+        formatter->referenceDate_ = Date{coder.decodeDouble("CHTimeFormatter.referenceDate")};
+    return formatter;
+}
+
 } // namespace zd

@@ -21,6 +21,7 @@ public:
 
     CHTimeFormatter();
     explicit CHTimeFormatter(DateFormatter dateFormatter);
+    static Ref<CHTimeFormatter> initWithCoder(NSCoder& coder);
 
     const DateFormatter& dateFormatter() const { return dateFormatter_; }
     void setDateFormatter(DateFormatter formatter) { dateFormatter_ = std::move(formatter); }
@@ -30,6 +31,10 @@ public:
     std::string stringForObjectValue(const NSDecimal& value) const override;
     // The date formatter and the reference date, nothing else.
     Ref<CHTimeFormatter> copy() const;
+
+    // NSCoding:
+    std::string classForCoder() const override { return "CHTimeFormatter"; }
+    void encodeWithCoder(NSCoder& coder) const override;
 
 private:
     DateFormatter dateFormatter_;

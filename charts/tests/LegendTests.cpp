@@ -1,5 +1,6 @@
 // The legend: its grid, its size, where swatches go, keeping its entries
-// current and its archive.
+// current, where titles start, a plot listed twice leaving whole, and its
+// archive.
 #include "charts/CHExceptions.h"
 #include "charts/CHLegend.h"
 #include "charts/CHLegendEntry.h"
@@ -11,6 +12,7 @@
 #include "platform/foundation/NSKeyedArchiver.h"
 #include "platform/foundation/NSKeyedUnarchiver.h"
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,46 @@ TEST(Legend, APlotsEntriesFollowItsNotificationsInPlace) {
         EXPECT_EQ(e.reason(), "Tried to remove CHPlot which did not exist.");
     }
     EXPECT_THROW(legend->insertPlotAtIndex(make<TitledPlot>(titles(1)), 9), CHException);
+}
+
+TEST(Legend, EachTitleStartsPastItsSwatchByTheTitleOffset) {
+    LetterMeasure measure;
+    for (CGFloat offset : {CGFloat(5), CGFloat(12)}) {
+        SCOPED_TRACE(offset);
+        auto plot = make<TitledPlot>(std::vector<std::optional<std::string>>{"aaa", "aaaa"});
+        auto legend = CHLegend::legendWithPlots({plot});
+        legend->setTitleOffset(offset);
+        legend->recalculateLayout();
+        auto context = CGContext::createRecording(CGSizeMake(400, 300));
+        legend->renderAsVectorInContext(*context);
+        std::vector<std::pair<std::string, CGFloat>> starts;
+        for (const CGDrawingRecord& record : *context->recordedCalls())
+            if (record.op == "showText") starts.emplace_back(record.text, record.deviceBounds.origin.x);
+        ASSERT_EQ(plot->swatches.size(), 2u);
+        ASSERT_EQ(starts.size(), 2u);
+        EXPECT_EQ(starts[0].first, "aaa");
+        EXPECT_EQ(starts[1].first, "aaaa");
+        for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(starts[i].second, CGRectGetMaxX(plot->swatches[i]) + offset, 0.5) << i;
+    }
+}
+
+TEST(Legend, APlotAddedTwiceIsRemovedWhole) {
+    LetterMeasure measure;
+    auto twice = make<TitledPlot>(titles(2)), other = make<TitledPlot>(titles(1, 1));
+    auto legend = CHLegend::legendWithPlots({twice, other, twice});
+    ASSERT_EQ(legend->legendEntries().size(), 5u);
+    legend->removePlot(twice);
+    EXPECT_EQ(legend->allPlots(), std::vector<Ref<CHPlot>>{other}) << "no copy stays behind";
+    ASSERT_EQ(legend->legendEntries().size(), 1u);
+    EXPECT_EQ(legend->legendEntries()[0]->plot(), other);
+    legend->recalculateLayout();
+    ASSERT_FALSE(legend->layoutChanged());
+
+    // The plot's notifications reach the legend no more.
+    NotificationCenter::defaultCenter().post(CHLegendNeedsReloadEntriesForPlotNotification, twice);
+    NotificationCenter::defaultCenter().post(CHLegendNeedsLayoutForPlotNotification, twice);
+    EXPECT_EQ(legend->legendEntries().size(), 1u);
+    EXPECT_FALSE(legend->layoutChanged());
 }
 
 TEST(Legend, AGraphsLegendComesBackFromItsArchive) {

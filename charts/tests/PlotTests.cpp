@@ -8,6 +8,7 @@
 #include "charts/CHPlotRange.h"
 #include "charts/CHTextLayer.h"
 #include "charts/CHTextStyle.h"
+#include "charts/CHTimeFormatter.h"
 #include "charts/CHUtilities.h"
 #include "charts/CHXYGraph.h"
 #include "charts/tests/ChartTestSupport.h"
@@ -337,6 +338,45 @@ TEST(Plot, ArchivingKeepsTheSettingsAndDropsTheCache) {
     EXPECT_FALSE(decoded->alignsPointsToPixels());
     EXPECT_EQ(decoded->cachedDataCount(), 0u);
     EXPECT_TRUE(decoded->dataNeedsReloading());
+}
+
+TEST(Plot, ItsLabelFormatterComesBackFromTheArchive) {
+    auto number = make<CHNumberFormatter>();
+    number->setMaximumFractionDigits(2);
+    number->setMinimumFractionDigits(2);
+    number->setMinimumIntegerDigits(3);
+    number->setDecimalSeparator(",");
+    auto time = make<CHTimeFormatter>(DateFormatter("yyyy-MM-dd"));
+    time->setReferenceDate(Date{0});
+    struct Case {
+        const char* what;
+        Ref<CHNumberFormatter> formatter;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"digits and separator", number, 1.5, "001,50"},
+        // Noon of the second day of 1970 falls on that day in any time zone.
+        {"a time formatter's pattern and reference date", time, 1.5 * 86400, "1970-01-02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 200, 200));
+        auto plot = make<SeriesPlot>();
+        graph->addPlot(plot);
+        plot->setLabelFormatter(c.formatter);
+        ASSERT_EQ(c.formatter->stringForObjectValue(CHDecimalFromDouble(c.value)), c.text);
+
+        std::string error;
+        auto copy = cast<CHXYGraph>(NSKeyedUnarchiver::unarchiveObjectWithValue(
+            NSKeyedArchiver::archivedValueWithRootObject(graph), &error));
+        ASSERT_TRUE(copy) << error;
+        ASSERT_EQ(copy->allPlots().size(), 1u);
+        Ref<CHNumberFormatter> decoded = copy->allPlots()[0]->labelFormatter();
+        ASSERT_TRUE(decoded) << "a plot without its formatter writes no labels";
+        EXPECT_EQ(decoded->stringForObjectValue(CHDecimalFromDouble(c.value)), c.text);
+        EXPECT_EQ(cast<CHTimeFormatter>(decoded) != nullptr, cast<CHTimeFormatter>(c.formatter) != nullptr);
+    }
 }
 
 } // namespace

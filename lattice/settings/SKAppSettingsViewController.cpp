@@ -94,6 +94,12 @@ void SKAppSettingsViewController::loadView() {
     tableView_->setDataSource(weakSelf<SKAppSettingsViewController>());
     tableView_->setDelegate(weakSelf<SKAppSettingsViewController>());
     view()->addSubview(tableView_);
+    fitPopoverSize();
+}
+
+// A popover sizes itself by what the view fits into at the popover's width.
+void SKAppSettingsViewController::fitPopoverSize() {
+    setContentSizeForViewInPopover(view()->sizeThatFits(CGSizeMake(320, 2000)));
 }
 
 void SKAppSettingsViewController::synchronizeSettings() { settingsStore()->synchronize(); }
@@ -134,6 +140,7 @@ void SKAppSettingsViewController::viewWillAppear(bool animated) {
         tableView_->deselectRowAtIndexPath(*currentIndexPath_, /*animated=*/true);
     }
     currentIndexPath_.reset();
+    fitPopoverSize();
     LTViewController::viewWillAppear(animated);
 }
 

@@ -172,6 +172,8 @@ private:
     void pushCustomChild(const Ref<SKSpecifier>& row);
     void composeMail(const Ref<SKSpecifier>& row);
     bool isTopScreen() const;
+    // contentSizeForViewInPopover: the size the view fits into 320 by 2000.
+    void fitPopoverSize();
 
     Weak<SKSettingsDelegate> delegate_;
     Ref<UITableView> tableView_;

@@ -98,7 +98,9 @@ void UIActionSheet::showFromRect(CGRect rect, const Ref<UIView>& view, bool anim
         present(animated);
 }
 
-// Hears the popover close on a tap outside.
+// Hears the popover close on a tap outside. That tap is the popover's
+// cancel button: owners that take their buttons away while a sheet is up
+// give them back when a button is clicked, so the click is reported first.
 class UIActionSheet::PopoverWatcher : public UIPopoverControllerDelegate {
 public:
     explicit PopoverWatcher(Weak<UIActionSheet> sheet) : sheet_(std::move(sheet)) {}
@@ -106,8 +108,10 @@ public:
         Ref<UIActionSheet> sheet = sheet_.lock();
         if (!sheet || !sheet->visible_ || sheet->dismissing_) return;
         sheet->dismissing_ = true;
-        if (auto delegate = sheet->delegate_.lock()) delegate->actionSheetWillDismissWithButtonIndex(*sheet, sheet->cancelIndex_);
-        sheet->finishDismissal(sheet->cancelIndex_);
+        const long cancel = sheet->cancelIndex_;
+        if (auto delegate = sheet->delegate_.lock()) delegate->actionSheetClickedButtonAtIndex(*sheet, cancel);
+        if (auto delegate = sheet->delegate_.lock()) delegate->actionSheetWillDismissWithButtonIndex(*sheet, cancel);
+        sheet->finishDismissal(cancel);
     }
 
 private:

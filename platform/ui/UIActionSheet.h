@@ -6,9 +6,10 @@
 // or a bar button item: the phone shows each the same way) dims the screen;
 // tapping a button tells the delegate its index and dismisses the sheet. On
 // a tablet a sheet shown from a bar button item or a rectangle sits in a
-// popover instead, without its cancel button: a tap outside dismisses it
-// with the cancel index. A sheet taller than the screen scrolls its title
-// and choices; the cancel button stays below them.
+// popover instead, without its cancel button: a tap outside clicks the
+// cancel index (the delegate hears the click, then the dismissal). A sheet
+// taller than the screen scrolls its title and choices; the cancel button
+// stays below them.
 // The sheet keeps itself alive while it is shown.
 #pragma once
 

@@ -196,6 +196,11 @@ std::vector<Value> ZDMessageAdvancedController::getAttachmentIDs() const {
     return ids;
 }
 
+bool ZDMessageAdvancedController::hasPendingAttachments() const {
+    return std::any_of(attachments_.begin(), attachments_.end(),
+                       [](const Ref<ZDAttachmentItem>& item) { return item->attachmentID().isNull(); });
+}
+
 void ZDMessageAdvancedController::insertTextInBody(const std::string& text) {
     // Without a caret the text goes at the end, so nothing typed is lost;
     // the composer then restores no caret.
@@ -429,11 +434,34 @@ void ZDMessageAdvancedController::attachmentItemDidDelete(ZDAttachmentItem& item
     updateUploadActivityIndicator();
 }
 
+// The failed row slides out on its own; the rows around it stay as they
+// are (a rebuild would jump the list under the person's finger).
 void ZDMessageAdvancedController::attachmentItemDidError(ZDAttachmentItem& item) {
     runningUploads_ = std::max(0, runningUploads_ - 1);
     Ref<ZDAttachmentItem> keep = item.self<ZDAttachmentItem>();
-    removeItem(item);
+    auto source = std::dynamic_pointer_cast<ZDMessageAdvancedDataSource>(dataSource());
+    auto listed = std::find_if(attachments_.begin(), attachments_.end(),
+                               [&](const Ref<ZDAttachmentItem>& each) { return each.get() == &item; });
+    std::vector<LTSectionedDataSource::Rows> lists = source ? source->items() : std::vector<LTSectionedDataSource::Rows>{};
+    const auto row = listed - attachments_.begin();
+    if (!isViewLoaded() || listed == attachments_.end() || lists.size() < 2 || size_t(row) >= lists[1].size() ||
+        lists[1][size_t(row)].get() != &item) {
+        removeItem(item);
+        updateUploadActivityIndicator();
+        return;
+    }
+    removePictureFile(item);
+    tableView()->beginUpdates();
+    lists[1].erase(lists[1].begin() + row);
+    source->setItems(std::move(lists));
+    attachments_.erase(listed);
+    tableView()->deleteRowsAtIndexPaths({NSIndexPath::indexPathForRow(long(row), 1)}, UITableViewRowAnimationLeft);
+    tableView()->endUpdates();
+    if (tappedAttachment_.get() == &item) tappedAttachment_ = nullptr;
+    std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());
+    for (const Ref<ZDAttachmentItem>& each : attachments_) each->setAttachments(all);
     updateUploadActivityIndicator();
+    if (auto delegate = delegate_.lock()) delegate->attachmentsDidChange(*this);
 }
 
 void ZDMessageAdvancedController::attachmentItemDidFinishDeletion(ZDAttachmentItem& item, bool removed) {

@@ -10,7 +10,7 @@
 // inline or to delete it. Every insertion goes into the body at the saved
 // caret (at the end when none was handed over) and returns to the composer.
 // getAttachmentIDs answers the ids of the finished uploads in list order,
-// for the post command.
+// for the post command; while hasPendingAttachments() some are not done.
 //
 // The map picture's service is the build option ZD_STATIC_MAP_URL ("http://
 // host[:port]"); without it the page offers no location row.
@@ -92,6 +92,9 @@ public:
     const std::vector<Ref<ZDAttachmentItem>>& attachments() const { return attachments_; }
     // In list order; an item still uploading has no id and gives none.
     std::vector<Value> getAttachmentIDs() const;
+    // Some attachment has no id yet (uploading, or failed and not yet
+    // removed): a post sent now would go without it.
+    bool hasPendingAttachments() const;
     int runningUploads() const { return runningUploads_; }
     int finishedUploads() const { return finishedUploads_; }
     const Ref<UIImagePickerController>& picker() const { return picker_; }

@@ -83,8 +83,17 @@ Ref<LTMessageField> ZDMessageController::fieldForFieldAtIndex(long index) const 
     return index >= 0 && index < long(fields().size()) ? fields()[size_t(index)] : nullptr;
 }
 
+bool ZDMessageController::attachmentsPending() const {
+    return advancedController_ && advancedController_->hasPendingAttachments();
+}
+
 void ZDMessageController::updateSendCommand() {
-    if (toolbar_ && toolbar_->items().size() > 1) toolbar_->items()[1]->setEnabled(canSend());
+    if (toolbar_ && toolbar_->items().size() > 1) toolbar_->items()[1]->setEnabled(canSend() && !attachmentsPending());
+}
+
+void ZDMessageController::doSend() {
+    if (attachmentsPending()) return;
+    send();
 }
 
 // ---- Advanced page
@@ -147,7 +156,10 @@ void ZDMessageController::deletePostMessage(ZDMessageAdvancedController&, const 
     if (auto delegate = ZDdelegate_.lock()) delegate->deletePostMessage(*this, message);
 }
 
-void ZDMessageController::attachmentsDidChange(ZDMessageAdvancedController&) { draftChanged(); }
+void ZDMessageController::attachmentsDidChange(ZDMessageAdvancedController&) {
+    draftChanged();
+    updateSendCommand();
+}
 
 // ---- Draft
 

@@ -87,8 +87,10 @@ public:
     void setDraftTarget(std::optional<std::int64_t> postID) { draftTarget_ = postID; }
     std::string draftKey() override;
 
+    // Send waits for every attachment's upload: a post sent earlier would
+    // leave the picture out.
     void updateSendCommand() override;
-    void doSend() { send(); }
+    void doSend();
     void doPlus();
     void choosePrefix();
     void doneActionSheet();
@@ -123,6 +125,7 @@ private:
     void closePrefixSheet();
     void showPrefixPopover();
     bool landscape() const;
+    bool attachmentsPending() const;
 
     Value forumID_;
     Value threadID_;

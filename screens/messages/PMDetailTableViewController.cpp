@@ -129,8 +129,9 @@ void PMDetailTableViewController::imageThumbnailClicked(const Notification& noti
     if (auto thumb = cast<PostThumbView>(notification.object)) picked = thumb->defaultURL();
     else if (auto view = cast<LTThumbView>(notification.object)) picked = view->thumbURL();
     else if (notification.userInfo.isString()) picked = std::string(notification.userInfo.string());
-    Dictionary query{{"photos", photoData_}};
-    if (!picked.empty()) query.set("default", picked);
+    // A picture without an address has nothing to show.
+    if (picked.empty()) return;
+    Dictionary query{{"photos", photoData_}, {"default", picked}};
     LTNavigator::navigator()->openURLAction(
         LTURLAction::actionWithURLPath("zd://photoView")->applyQuery(std::move(query))->applyAnimated(true));
 }

@@ -10,6 +10,7 @@
 #include "screens/search/SearchDetailTableTextItem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zd {
 
@@ -214,10 +215,15 @@ void ModerationViewController::alertViewClickedButtonAtIndex(UIAlertView& alert,
     else if (alert.tag() == ConfirmDeleteTag) doDeleteThread();
 }
 
+// The group row lists the groups in this dictionary's order, so the
+// picked position names the group even where two share a title.
 std::optional<std::string> ModerationViewController::chosenGroupID() const {
     if (!moveUserTo_) return std::nullopt;
+    std::optional<size_t> chosen = moveUserTo_->chosenIndex();
+    if (!chosen) return std::nullopt;
+    size_t position = 0;
     for (const auto& [groupID, title] : banGroups_)
-        if (title.stringValue() == moveUserTo_->text()) return groupID.str();
+        if (position++ == *chosen) return groupID.str();
     return std::nullopt;
 }
 
@@ -262,11 +268,13 @@ void ModerationViewController::doMoveThread() {
     Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(
         MoveRequest, "moderation", {{"do", "domovethread"}, {"threadid", data_["threadid"].stringValue()}});
     if (!request) return;
+    // The row lists the forums in the reply's order; sub-forums often share
+    // a title, so only the picked position names the destination.
     std::string destination;
-    // Of several forums with one title, the last is the destination.
-    for (const Value& forum : forumList_.array())
-        if (destinationForum_ && forum["title"].stringValue() == destinationForum_->text())
-            destination = forum["id"].stringValue();
+    const Array& forums = std::as_const(forumList_).array();
+    if (std::optional<size_t> chosen = destinationForum_ ? destinationForum_->chosenIndex() : std::nullopt;
+        chosen && *chosen < forums.size())
+        destination = forums[*chosen]["id"].stringValue();
     request->setPostValue(destination, "destforumid");
     if (DataManager::sharedDataManager()->isVB())
         request->setPostValue(threadTitle_ ? threadTitle_->text() : std::string(), "title");

@@ -69,8 +69,10 @@ void OnlineTableDelegate::scrollViewDidEndDragging(UIScrollView& scrollView, boo
 
 OnlineTableViewController::OnlineTableViewController() {
     requests_ = make<ZDAddonRequests>(*this);
-    setTabBarItem(make<UITabBarItem>(localizedString("Online"), UIImage::imageNamed("tabEye.png"), 0));
+    // The title goes first: setting it names the tab too, which reads
+    // "Online" where the bar reads "Who's Online".
     setTitle(localizedString("Who's Online"));
+    setTabBarItem(make<UITabBarItem>(localizedString("Online"), UIImage::imageNamed("tabEye.png"), 0));
     setVariableHeightRows(true);
     setShowTableShadows(true);
 }

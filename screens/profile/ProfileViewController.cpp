@@ -128,6 +128,9 @@ void ProfileViewController::initialLoad() {
     if (data.albumsEnabled()) {
         auto albums = make<ProfilePhotosAlbumsViewController>();
         albums->setProfileViewController(me);
+        // Photos may be opened before the profile's reply: without the id
+        // they would ask for the viewer's own albums.
+        albums->setUserID(userID_);
         children.push_back(albums);
     }
 

@@ -5,10 +5,14 @@
 // moves the mark, and when the picker goes the marked choice becomes the
 // row's text and its next preselection. A choice that is not in the list
 // marks nothing, and leaving without a tap then keeps the row's text.
+// The current choice is a position ("selectedIndex"; without it the first
+// choice with the current text), so of two choices with one text only the
+// one picked carries the mark.
 #pragma once
 
 #include "lattice/tables/LTTableViewController.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,7 @@ public:
 
     const std::vector<std::string>& validSelections() const { return validSelections_; }
     const std::string& defaultSelection() const { return defaultSelection_; }
+    const std::optional<size_t>& selectedIndex() const { return selectedIndex_; }
 
     // LTTableViewController:
     void loadView() override;
@@ -38,6 +43,7 @@ protected:
 private:
     std::vector<std::string> validSelections_;
     std::string defaultSelection_;
+    std::optional<size_t> selectedIndex_;
     // The form keeps the row.
     Weak<SearchDetailTableTextItem> field_;
 };

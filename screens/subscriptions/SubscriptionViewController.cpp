@@ -335,6 +335,13 @@ void SubscriptionViewController::addonShowLoading(bool show) {
                         : nullptr);
 }
 
+// Every reply of this screen carries the unread counts, whether or not the
+// forum did what was asked.
+bool SubscriptionViewController::addonReplyRefused(ZDFormDataRequest&, const AddonReply& reply) {
+    NotificationCenter::defaultCenter().post(SetCountsNotification, nullptr, reply.counts());
+    return false;
+}
+
 void SubscriptionViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
     const Value& reply_data = reply.data();
     switch (request.mode()) {

@@ -22,6 +22,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIActionSheet.h"
 #include "screens/thread/PageTabStrip.h"
+#include "screens/thread/ThreadNeighbours.h"
 
 #include <cstdint>
 #include <string>
@@ -37,7 +38,8 @@ class SubscriptionViewController : public LTTableViewController,
                                    public ZDAddonRequestsDelegate,
                                    public LTTabDelegate,
                                    public PageTabStripDelegate,
-                                   public UIActionSheetDelegate {
+                                   public UIActionSheetDelegate,
+                                   public TappedThreadRowOwner {
 public:
     enum Mode : int { LoadThreads = 0, Unsubscribe = 1, LoadForums = 2 };
     enum PageMode : int { ThreadsTab = 0, ForumsTab = 1 };
@@ -66,7 +68,9 @@ public:
     std::int64_t pages() const;
     bool reloadOnAppear() const { return reloadOnAppear_; }
     void setReloadOnAppear(bool reload) { reloadOnAppear_ = reload; }
-    const Ref<ThreadSummaryTableItem>& tappedItem() const { return tappedItem_; }
+    // TappedThreadRowOwner: the thread screen clears the row's new-posts
+    // mark once its last page is read.
+    Ref<ThreadSummaryTableItem> tappedItem() const override { return tappedItem_; }
     void setTappedItem(Ref<ThreadSummaryTableItem> item) { tappedItem_ = std::move(item); }
     const Ref<LTTabBar>& threadsForumsBar() const { return threadsForumsBar_; }
     const Ref<PageTabStrip>& pageTabStrip() const { return pageTabStrip_; }
@@ -113,6 +117,9 @@ public:
     void pageChanged(PageTabStrip& strip, long page) override;
     // ZDAddonRequestsDelegate
     void addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) override;
+    // The unread counts of a refusal are passed on too, then the refusal is
+    // shown as any other.
+    bool addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) override;
     void addonShowLoading(bool show) override;
 
     // ---- Screen

@@ -14,7 +14,7 @@ class UINavigationController;
 class UIViewController;
 
 // A list screen other than the forum screen that keeps the unread row last
-// tapped (the conversations).
+// tapped (the conversations, the subscriptions).
 class TappedThreadRowOwner {
 public:
     virtual ~TappedThreadRowOwner() = default;

@@ -1,7 +1,7 @@
 // The settings table screen and its pieces through the UI test driver:
 // switches, text fields and the value picker writing the store and telling
 // of it, leaving the settings, child panes, the keyboard in landscape, the
-// web page's links and the cells' layouts.
+// web page's links, the cells' layouts and the size asked of a popover.
 #include "lattice/navigator/tests/NavigatorFixtures.h"
 #include "lattice/settings/SKAppSettingsViewController.h"
 #include "lattice/settings/SKAppSettingsWebViewController.h"
@@ -182,6 +182,13 @@ TEST_F(SettingsScreenTest, LeavingTheSettingsTellsTheDelegateOnceAndPushingDoesN
     EXPECT_EQ(topScreen(), home);
     EXPECT_EQ(ender->ends, 1);
     EXPECT_FALSE(home->navigationController()->delegate().lock());
+}
+
+TEST_F(SettingsScreenTest, APopoverTakesTheSizeTheViewFits) {
+    const CGSize fitted = screen->view()->sizeThatFits(CGSizeMake(320, 2000));
+    EXPECT_EQ(screen->contentSizeForViewInPopover(), fitted);
+    EXPECT_NE(screen->contentSizeForViewInPopover(), make<UIViewController>()->contentSizeForViewInPopover())
+        << "not the platform's default";
 }
 
 TEST_F(SettingsScreenTest, TheLastFooterCarriesTheCreditsUnlessTurnedOff) {

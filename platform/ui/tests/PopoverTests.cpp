@@ -159,7 +159,8 @@ TEST(Popover, ATabletSheetFromABarButtonSitsInAPopoverAndATapOutsideCancelsIt) {
     driver.tapAt({100, 300});
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
-    EXPECT_EQ(log->log, (std::vector<std::string>{"willDismiss 2", "didDismiss 2"}));
+    EXPECT_EQ(log->log, (std::vector<std::string>{"clicked 2", "willDismiss 2", "didDismiss 2"}))
+        << "a tap outside is the cancel button";
 
     // Shown again from a rectangle, a button still chooses.
     log->log.clear();

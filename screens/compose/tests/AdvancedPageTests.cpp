@@ -1,7 +1,8 @@
 // The composer's advanced page: the rows each post offers, insertion at the
 // caret (a caret inside the body, an empty body, none handed over), the
 // inline tag of each engine and what an uploading attachment offers, the
-// upload indicator over two uploads and a failure, and the location search
+// upload indicator over two uploads and a failure, a failed upload's row
+// leaving alone, and the location search
 // (a fresh 60 m fix taken on the fourth update only, a stale 40 m fix taken
 // at once, a failure, a search that never settles).
 #include "core/state/DataManager.h"
@@ -314,6 +315,33 @@ TEST_F(AdvancedPageTest, TheUploadIndicatorStaysUntilTheLastUploadEnds) {
     EXPECT_EQ(page->tableView()->numberOfSections(), 2);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 2);
     EXPECT_TRUE(driver->savePNG(test::picturePath("advanced-page.png")));
+}
+
+TEST_F(AdvancedPageTest, AFailedUploadsRowAloneLeavesTheTable) {
+    logIn();
+    showPage();
+    Ref<ZDAttachmentItem> kept = upload();
+    ASSERT_TRUE(kept);
+    // Every attempt is dropped (the network layer tries once more itself).
+    failNext(DemoForum::FailureKind::DropConnection, 0, 0);
+    Ref<ZDAttachmentItem> failing = page->addPicture(picture());
+    ASSERT_TRUE(failing);
+    ASSERT_TRUE(driver->runUntil([&] { return !UIAlertView::visibleAlertViews().empty(); }, 20));
+    failNext(DemoForum::FailureKind::None);
+    auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(page->dataSource());
+    ASSERT_TRUE(source);
+    ASSERT_EQ(page->tableView()->numberOfRowsInSection(1), 2);
+
+    UIAlertView::visibleAlertViews().front()->clickButtonAtIndex(0);
+    driver->runUntilIdle();
+    EXPECT_EQ(page->dataSource(), source) << "one row deleted, not the table rebuilt";
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(1), 1);
+    ASSERT_EQ(source->items().size(), 2u);
+    ASSERT_EQ(source->items()[1].size(), 1u);
+    EXPECT_EQ(source->items()[1].front(), kept);
+    ASSERT_EQ(page->attachments().size(), 1u);
+    EXPECT_EQ(page->attachments().front(), kept);
+    EXPECT_EQ(page->runningUploads(), 0);
 }
 
 class LocationTest : public AdvancedPageTest {

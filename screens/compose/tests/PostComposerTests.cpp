@@ -1,8 +1,9 @@
 // The forum's post composer on a phone and a tablet: the prefix chooser's
 // cases, the toolbar and its widths through a rotation, its Send off while
-// a post is sending, the rotation rules, titles by post type and a report
-// that never attaches, the body and cursor across the advanced page, a new
-// thread's fields, and the delete request relayed from the advanced page.
+// a post is sending or a picture uploading, the rotation rules, titles by
+// post type and a report that never attaches, the body and cursor across
+// the advanced page, a new thread's fields, and the delete request relayed
+// from the advanced page.
 #include "lattice/compose/LTPickerTextField.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTTextEditor.h"
@@ -196,6 +197,36 @@ TEST_F(PostComposerTest, TheToolbarsSendIsOffUnderSending) {
     EXPECT_TRUE(sendItem->isEnabled()) << "a failed post can be sent again";
     ASSERT_TRUE(driver->tap("Send"));
     EXPECT_EQ(owner->sends, 2);
+}
+
+TEST_F(PostComposerTest, SendWaitsUntilEveryPictureHasUploaded) {
+    logIn();
+    Ref<ZDMessageController> composer = newThread(Array(), false);
+    composer->setSubject("Hello");
+    composer->setBody("With a picture");
+    composer->updateSendCommand();
+    const Ref<UIBarButtonItem> sendItem = composer->toolbar()->items()[1];
+    ASSERT_TRUE(sendItem->isEnabled());
+
+    composer->doPlus();
+    driver->runUntilIdle();
+    Ref<ZDMessageAdvancedController> page = composer->advancedController();
+    ASSERT_TRUE(page);
+    failNext(DemoForum::FailureKind::Slow, 1500);
+    Ref<ZDAttachmentItem> upload = page->addPicture(picture());
+    ASSERT_TRUE(upload && upload->isUploading());
+    // What the composer does when it shows again, while the upload runs.
+    composer->updateSendCommand();
+    EXPECT_FALSE(sendItem->isEnabled()) << "the picture has no id yet";
+    composer->doSend();
+    EXPECT_EQ(owner->sends, 0) << "a post sent now would go without the picture";
+
+    ASSERT_TRUE(driver->runUntil([&] { return !upload->isUploading(); }, 20));
+    driver->runUntilIdle();
+    EXPECT_TRUE(sendItem->isEnabled()) << "the finished upload gives Send back";
+    composer->doSend();
+    EXPECT_EQ(owner->sends, 1);
+    EXPECT_EQ(composer->attachmentIDs().size(), 1u);
 }
 
 TEST_F(PostComposerTest, RotationFollowsThePreferenceAndThePhone) {

@@ -58,6 +58,13 @@ TEST_F(PMDetailTest, AMessageIsOnePostRowWithItsPicturesForThePhotoViewer) {
     EXPECT_NE(screen->photoData()[0]["imageThumbnail"].stringValue(), screen->photoData()[0]["image"].stringValue());
     ASSERT_TRUE(screen->navigationItem()->rightBarButtonItem());
 
+    // A picture without an address opens nothing.
+    for (const Value& nothing : {Value(), Value("")}) {
+        NotificationCenter::defaultCenter().post(PostTableItem::thumbnailNotificationName(screen->seed()), nullptr, nothing);
+        driver->runUntilIdle();
+        EXPECT_EQ(navigator->visibleViewController(), screen);
+    }
+
     // A tapped picture opens the photo viewer at that picture.
     const std::string picture(screen->photoData()[0]["image"].stringValue());
     NotificationCenter::defaultCenter().post(PostTableItem::thumbnailNotificationName(screen->seed()), nullptr,
@@ -110,6 +117,39 @@ TEST_F(PMDetailTest, AReplyFromTheSentFolderGoesToTheSenderAndARePrefixIsAddedAg
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->textForFieldAtIndex(0).value_or(""), "demo");
     EXPECT_EQ(composer->subject().value_or(""), "Re: Re: Garage heating");
+}
+
+// Messages whose sender is not among their recipients: the reply goes to
+// "username", never to "to_usernames".
+TEST_F(PMDetailTest, ASentFolderReplyNamesTheSenderNotTheRecipients) {
+    struct Case {
+        const char* title;
+        int listedIn;      // the folder whose list gives the message's id
+        const char* from;  // its "username"
+        const char* to;    // its "to_usernames"
+    };
+    const Case cases[] = {
+        {"Garage heating", -1, "demo", "juniper, quill"},
+        {"Steam box plans", 0, "juniper", "demo"},
+    };
+    start("vb41");
+    logIn(demo_seed::MemberName);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string id = messageID(c.title, c.listedIn);
+        ASSERT_FALSE(id.empty());
+        auto screen = openAndSettle<PMDetailTableViewController>("zd://PMs/" + id + "?title=" + messages::escaped(c.title) +
+                                                                 "&folderid=-1");
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(screen->folderID(), -1);
+        ASSERT_EQ(screen->pmData()["username"].stringValue(), c.from);
+        ASSERT_EQ(screen->pmData()["to_usernames"].stringValue(), c.to);
+        auto composer = reply(*screen);
+        ASSERT_TRUE(composer);
+        EXPECT_EQ(composer->textForFieldAtIndex(0).value_or(""), c.from);
+        composer->cancel(false);
+        driver->runUntilIdle();
+    }
 }
 
 TEST_F(PMDetailTest, ASentMessageShowsItsRecipients) {

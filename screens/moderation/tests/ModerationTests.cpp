@@ -2,7 +2,8 @@
 // as the thread screen and the profile push it, with a moderator signed
 // in: the delete form with and without the spam right, the spam and ban
 // switches, XenForo's refusal and its ban switch, the fields of each
-// command, a move without forums, a refusal, and where the screen returns.
+// command, choices that share a title, a move without forums, a refusal,
+// and where the screen returns.
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/moderation/ModerationScreens.h"
 #include "screens/moderation/ModerationViewController.h"
@@ -19,6 +20,8 @@
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UISwitch.h"
 #include "lattice/navigator/LTViewAdditions.h"
+
+#include <algorithm>
 
 namespace zd::test {
 namespace {
@@ -316,14 +319,111 @@ TEST_F(ModerationTest, AForumsReplyWithoutForumsLeavesTheScreenEmptyWithoutDone)
         EXPECT_FALSE(hasDone(screen)) << reply;
         EXPECT_FALSE(screen->destinationForumRow());
     }
+}
 
-    // Of two forums with one title, the last is the destination.
-    screen->setData(Dictionary{{"threadid", std::to_string(LongThreadID)}});
-    screen->addonReplySucceeded(*request, AddonReply::parse(R"({"success":true,"data":{"forums":[
-        {"id":5,"title":"Twin"},{"id":6,"title":"Twin"}]}})"));
-    ASSERT_TRUE(screen->destinationForumRow());
-    EXPECT_EQ(screen->destinationForumRow()->text(), "Twin");
-    EXPECT_EQ(field(done(screen, "moderation"), "destforumid"), "6");
+// Sub-forums often share a title: the form sends the row picked, by its
+// place in the list, and the picker marks that row alone.
+TEST_F(ModerationTest, OfChoicesWithOneTitleThePickedRowIsSent) {
+    struct Step {
+        const char* tap;  // the title tapped in the picker, or none
+        size_t copy;      // which row of that title, counted from the top
+        const char* row;  // what the form's row reads afterwards
+    };
+    struct Case {
+        const char* what;
+        int mode;
+        const char* reply;   // injected over the forum's own
+        const char* command; // sent by Done
+        const char* field;   // the chosen id's field
+        std::vector<Step> steps;
+        const char* sent;
+    };
+    const char* forums = R"({"success":true,"data":{"forums":[
+        {"id":5,"title":"Twin"},{"id":6,"title":"Twin"},{"id":7,"title":"Other"}]}})";
+    const char* groups = R"({"success":true,"data":{"ban_usergroups":{"20":"Banned","21":"Banned","30":"Other"}}})";
+    const Case cases[] = {
+        {"a move left on the first row", ModerationViewController::MoveThread, forums, "moderation", "destforumid", {}, "5"},
+        {"a move to another title", ModerationViewController::MoveThread, forums, "moderation", "destforumid",
+         {{"Other", 0, "Other"}}, "7"},
+        {"a move to the second twin", ModerationViewController::MoveThread, forums, "moderation", "destforumid",
+         {{"Twin", 1, "Twin"}}, "6"},
+        {"a move to the second twin and back to the first", ModerationViewController::MoveThread, forums, "moderation",
+         "destforumid", {{"Twin", 1, "Twin"}, {"Twin", 0, "Twin"}}, "5"},
+        {"a ban into another group", ModerationViewController::BanUser, groups, "ban_user", "usergroupid",
+         {{"Other", 0, "Other"}}, "30"},
+        {"a ban into the second twin group", ModerationViewController::BanUser, groups, "ban_user", "usergroupid",
+         {{"Banned", 1, "Banned"}}, "21"},
+    };
+    // The picker's rows of that title, top first.
+    auto cellsTitled = [&](const std::string& title) {
+        std::vector<Ref<UIView>> cells = driver.findViews([&](const UIView& view) {
+            auto* cell = dynamic_cast<const UITableViewCell*>(&view);
+            return cell && const_cast<UITableViewCell*>(cell)->textLabel()->text() == title;
+        });
+        std::sort(cells.begin(), cells.end(), [](const Ref<UIView>& a, const Ref<UIView>& b) {
+            return lt::screenFrame(*a).origin.y < lt::screenFrame(*b).origin.y;
+        });
+        return cells;
+    };
+    auto markedRows = [&] {
+        std::vector<std::string> marks;
+        std::vector<Ref<UIView>> cells = driver.findViews([](const UIView& view) {
+            auto* cell = dynamic_cast<const UITableViewCell*>(&view);
+            return cell && cell->accessoryType() == UITableViewCellAccessoryCheckmark;
+        });
+        std::sort(cells.begin(), cells.end(), [](const Ref<UIView>& a, const Ref<UIView>& b) {
+            return lt::screenFrame(*a).origin.y < lt::screenFrame(*b).origin.y;
+        });
+        for (const Ref<UIView>& cell : cells) marks.push_back(std::static_pointer_cast<UITableViewCell>(cell)->textLabel()->text());
+        return marks;
+    };
+    useEngine("vb41");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pushOpener("Opener");
+        const bool move = c.mode == ModerationViewController::MoveThread;
+        Ref<ModerationViewController> screen =
+            moderate(c.mode, NoSpamRight,
+                     move ? Dictionary{{"threadid", std::to_string(LongThreadID)}}
+                          : Dictionary{{"userid", "3"}, {"username", "juniper"}});
+        ASSERT_TRUE(screen);
+        Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(
+            move ? ModerationViewController::ForumsRequest : ModerationViewController::BanDataRequest, "moderation");
+        screen->addonReplySucceeded(*request, AddonReply::parse(c.reply));
+        driver.runUntilIdle();
+        const Ref<SearchDetailTableTextItem> row = move ? screen->destinationForumRow() : screen->moveUserToRow();
+        ASSERT_TRUE(row);
+        const std::string first = move ? "Twin" : "Banned";
+        EXPECT_EQ(row->text(), first);
+        for (const Step& step : c.steps) {
+            ASSERT_TRUE(tapRow(row->text()));
+            ASSERT_TRUE(top<SearchDetailViewController>()) << stack();
+            EXPECT_EQ(markedRows().size(), 1u) << "one row carries the mark";
+            std::vector<Ref<UIView>> titled = cellsTitled(step.tap);
+            ASSERT_GT(titled.size(), step.copy);
+            ASSERT_TRUE(driver.tap(titled[step.copy]));
+            driver.runUntilIdle();
+            EXPECT_EQ(markedRows(), std::vector<std::string>{step.tap}) << "the tap moved the only mark";
+            if (step.copy == 1 && move) EXPECT_TRUE(driver.savePNG(test::picturePath("picker-twins.png")));
+            back();
+            EXPECT_EQ(row->text(), step.row);
+        }
+        if (!c.steps.empty()) {
+            // Opened again, the picker marks the row picked, not its twin.
+            ASSERT_TRUE(tapRow(row->text()));
+            std::vector<Ref<UIView>> titled = cellsTitled(c.steps.back().tap);
+            ASSERT_GT(titled.size(), c.steps.back().copy);
+            EXPECT_EQ(std::static_pointer_cast<UITableViewCell>(titled[c.steps.back().copy])->accessoryType(),
+                      UITableViewCellAccessoryCheckmark);
+            EXPECT_EQ(markedRows().size(), 1u);
+            back();
+        }
+        EXPECT_EQ(field(done(screen, c.command), c.field), c.sent);
+        driver.runUntilIdle();
+        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
+        top<UIViewController>()->navigationController()->popToRootViewControllerAnimated(false);
+        driver.runUntilIdle();
+    }
 }
 
 TEST_F(ModerationTest, ReturnInAFieldActsAsDoneAndARefusalKeepsTheForm) {

@@ -1,10 +1,12 @@
 // The news screen against the demo forum: which section the path asks for,
 // paging with Load More and the refresh of everything loaded, the section
-// picker on a phone and a tablet, and the article cell's layout.
+// picker on a phone and a tablet, the menu's popover closed by a tap beside
+// it, and the article cell's layout.
 #include "core/state/Preferences.h"
 #include "lattice/tables/LTListDataSource.h"
 #include "lattice/views/LTImageView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
@@ -183,6 +185,29 @@ TEST_F(NewsTest, OnATabletThePickerStaysInAPopoverUntilDone) {
     EXPECT_FALSE(screen->popover()->isPopoverVisible());
     EXPECT_TRUE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
     EXPECT_EQ(field(lastRequest(), "sectionid"), std::to_string(seed::FrontPageSectionID));
+}
+
+TEST_F(NewsTest, OnATabletATapBesideTheMenuGivesTheButtonsBack) {
+    UIDevice::setProfile(UIDeviceProfile::tablet());
+    auto screen = openNews("-1");
+    ASSERT_TRUE(screen);
+    const size_t mark = requestCount();
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    Ref<UIActionSheet> menu = screen->menu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
+    EXPECT_TRUE(screen->navigationItem()->hidesBackButton());
+
+    // Bottom left, far from the popover under the button at the top right.
+    driver->tapAt(CGPointMake(10, 470));
+    ASSERT_TRUE(driver->runUntil([&] { return !menu->isVisible(); }, 20));
+    driver->runUntilIdle();
+    EXPECT_TRUE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
+    EXPECT_FALSE(screen->navigationItem()->hidesBackButton());
+    EXPECT_FALSE(screen->menu()) << "the menu is let go";
+    EXPECT_EQ(requestCount(), mark) << "the tap beside is a cancel";
+    EXPECT_TRUE(driver->savePNG(test::picturePath("menu-after-tap-beside-tablet.png")));
 }
 
 TEST_F(NewsTest, TheArticleCellMakesRoomForWhatTheArticleHas) {

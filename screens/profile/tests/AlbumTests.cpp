@@ -1,4 +1,5 @@
-// The Photos segment and an album's photos, against the demo forum.
+// The Photos segment and an album's photos, against the demo forum; on a
+// tablet, their menus' popovers closed by a tap beside them.
 #include "screens/profile/tests/support/ProfileScreenFixture.h"
 
 #include "lattice/views/TextAlertView.h"
@@ -297,6 +298,79 @@ TEST_F(AlbumTest, APickedPhotoIsPreviewedAndUploadedWithAnEmptyCaptionOrCancelle
     EXPECT_EQ(sent[0].caption, "");
     EXPECT_EQ(field(requestsFor("upload_photo").back(), "caption"), "");
     EXPECT_EQ(filesIn(temporary), 0u);
+}
+
+TEST_F(AlbumTest, PhotosOpenedBeforeTheProfileRepliesShowTheMembersAlbums) {
+    logIn();
+    profile = std::dynamic_pointer_cast<ProfileViewController>(
+        navigator->openURLAction(LTURLAction::actionWithURLPath("zd://profileNormal/3")));
+    ASSERT_TRUE(profile);
+    profile->view();
+    ASSERT_TRUE(profile->requests()->isLoading()) << "the profile has not answered yet";
+    profile->segmentedControl()->setSelectedSegmentIndex(1);
+    profile->segmentsController()->indexDidChangeForSegmentedControl(profile->segmentedControl().get());
+    auto albums = profile->child<ProfilePhotosAlbumsViewController>();
+    ASSERT_TRUE(albums);
+    ASSERT_TRUE(settle([&] { return !profile->requests()->isLoading() && !albums->requests()->isLoading(); }));
+    std::vector<Value> asked = requestsFor("get_albums");
+    ASSERT_FALSE(asked.empty());
+    for (const Value& request : asked) EXPECT_EQ(field(request, "userid"), "3");
+    bool canoe = false;
+    for (const auto& row : rows(albums)) canoe = canoe || (row && row->title() == std::optional<std::string>("Canoe"));
+    EXPECT_TRUE(canoe) << "member 3's album";
+    EXPECT_EQ(rightButtonKind(), "Refresh") << "no New Album on another member's photos";
+}
+
+class AlbumOnTabletTest : public AlbumTest {
+protected:
+    void SetUp() override {
+        driverOptions.profile = UIDeviceProfile::tablet();
+        AlbumTest::SetUp();
+    }
+    // Bottom left, far from a popover under a button at the top right.
+    void tapBeside(const Ref<UIActionSheet>& sheet) {
+        driver->tapAt(CGPointMake(10, 900));
+        EXPECT_TRUE(driver->runUntil([&] { return !sheet->isVisible(); }, 20));
+        driver->runUntilIdle();
+    }
+};
+
+TEST_F(AlbumOnTabletTest, ATapBesideTheAlbumsMenuGivesTheActionButtonBack) {
+    logIn();
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+    ASSERT_TRUE(albums && albums->canAdd());
+    const size_t loads = requestsFor("get_albums").size();
+    albums->multiButtonPressed();
+    driver->runUntilIdle();
+    Ref<UIActionSheet> menu = albums->actionSheet();
+    ASSERT_TRUE(menu && menu->isVisible());
+    Ref<UIBarButtonItem> action = profile->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(action);
+    EXPECT_FALSE(action->isEnabled());
+    tapBeside(menu);
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_FALSE(albums->actionSheet());
+    EXPECT_EQ(requestsFor("get_albums").size(), loads) << "the tap beside is a cancel";
+}
+
+TEST_F(AlbumOnTabletTest, ATapBesideTheUploadMenuLetsThePhotosBeLeft) {
+    logIn();
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+    ASSERT_TRUE(albums);
+    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
+    ASSERT_TRUE(photos && photos->navigationItem()->rightBarButtonItem());
+    photos->doAddPhoto();
+    driver->runUntilIdle();
+    Ref<UIActionSheet> menu = photos->actionSheet();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_FALSE(photos->navigationItem()->rightBarButtonItem()->isEnabled());
+    EXPECT_TRUE(photos->navigationItem()->hidesBackButton());
+    tapBeside(menu);
+    EXPECT_TRUE(photos->navigationItem()->rightBarButtonItem()->isEnabled()) << "Add works again";
+    EXPECT_FALSE(photos->navigationItem()->hidesBackButton()) << "Back shows again";
+    EXPECT_FALSE(photos->actionSheet());
+    EXPECT_EQ(top<ProfilePhotosPhotosViewController>(), photos) << "no picker was opened";
+    EXPECT_TRUE(driver->savePNG(test::picturePath("photos-after-tap-beside-tablet.png")));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/profile/OnlineTableViewController.h"
+#include "platform/ui/UITabBarItem.h"
 
 #include <ctime>
 
@@ -42,6 +43,8 @@ TEST_F(OnlineTest, MembersAreGroupedByTheirInitialWithOtherCharactersUnderHash) 
     Ref<OnlineTableViewController> screen = openOnline();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), "Who's Online");
+    EXPECT_EQ(screen->navigationItem()->title(), "Who's Online");
+    EXPECT_EQ(screen->tabBarItem()->title(), "Online") << "the tab keeps its own name";
     auto sections = sectionsOf(screen->dataSource());
     ASSERT_EQ(sections.size(), 4u);
     EXPECT_EQ(sections[0].first, "4 members");

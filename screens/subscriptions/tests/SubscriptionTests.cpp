@@ -1,7 +1,8 @@
 // The subscriptions screen against the demo forum: the threads page by page
 // with the strip, the paging row and its caption, the sections by forum,
 // the empty notices, the tabs and their pages, unsubscribing and removing
-// favourites, and reordering favourites within and across pages.
+// favourites, reordering favourites within and across pages, a read
+// thread's new mark, a refusal's counts and the tablet's menu.
 #include "core/addon/AddonReply.h"
 #include "core/database/SQLDatabase.h"
 #include "core/state/Preferences.h"
@@ -10,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
 #include "screens/common/ButtonTableItem.h"
@@ -19,6 +21,7 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 #include "screens/subscriptions/SubscriptionScreens.h"
 #include "screens/subscriptions/SubscriptionViewController.h"
+#include "screens/thread/ThreadNeighbours.h"
 #include "tools/demo-forum/SubscriptionNewsSeed.h"
 
 #include <filesystem>
@@ -422,6 +425,61 @@ TEST_F(SubscriptionTest, TheMiddlePageHasBothHintsAndThePagingRowStaysPut) {
     setFavorites("2,3");
     drag(screen, 1, 3);
     EXPECT_EQ(storedFavorites(), "2,3");
+}
+
+TEST_F(SubscriptionTest, ReadingATappedThreadClearsItsRowsNewMark) {
+    logInAs(seed::ElevenSubscriptionsMember);
+    auto screen = openSubscriptions();
+    ASSERT_TRUE(screen);
+    Ref<ThreadSummaryTableItem> row;
+    for (const auto& section : source(screen)->items())
+        for (const Ref<Object>& object : section)
+            if (!row) row = std::dynamic_pointer_cast<ThreadSummaryTableItem>(object);
+    ASSERT_TRUE(row);
+    row->setThreadNew(1);
+    screen->setTappedItem(row);
+    // What the thread screen does over this one once its last page shows.
+    markTappedThreadRead(*screen);
+    EXPECT_EQ(row->threadNew(), 0);
+}
+
+TEST_F(SubscriptionTest, ARefusalStillPassesOnTheUnreadCounts) {
+    logInAs(seed::ElevenSubscriptionsMember);
+    auto screen = openSubscriptions();
+    ASSERT_TRUE(screen);
+    std::vector<Value> counts;
+    ObservationToken observer = NotificationCenter::defaultCenter().observe(
+        "setCounts", [&](const Notification& note) { counts.push_back(note.userInfo); });
+    Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(SubscriptionViewController::Unsubscribe, "unsubscribe");
+    const bool handled = screen->addonReplyRefused(
+        *request, AddonReply::parse(R"({"success":false,"message":"Invalid thread.","pm_notices":2,"sub_notices":5})"));
+    EXPECT_FALSE(handled) << "the refusal's alert still shows";
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0]["pm_notices"].integerValue(), 2);
+    EXPECT_EQ(counts[0]["sub_notices"].integerValue(), 5);
+}
+
+TEST_F(SubscriptionTest, OnATabletATapBesideTheMenuGivesTheActionButtonBack) {
+    UIDevice::setProfile(UIDeviceProfile::tablet());
+    logInAs(seed::ElevenSubscriptionsMember);
+    auto screen = openSubscriptions();
+    ASSERT_TRUE(screen);
+    const size_t mark = requestCount();
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    Ref<UIActionSheet> menu = screen->actionSheet();
+    ASSERT_TRUE(menu && menu->isVisible());
+    Ref<UIBarButtonItem> action = screen->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(action);
+    EXPECT_FALSE(action->isEnabled());
+
+    // Bottom left, far from the popover under the button at the top right.
+    driver->tapAt(CGPointMake(10, 470));
+    ASSERT_TRUE(driver->runUntil([&] { return !menu->isVisible(); }, 20));
+    driver->runUntilIdle();
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_FALSE(screen->actionSheet()) << "the menu is let go";
+    EXPECT_EQ(requestCount(), mark) << "the tap beside is a cancel";
 }
 
 } // namespace

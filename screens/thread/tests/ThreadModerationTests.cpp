@@ -1,8 +1,10 @@
 // The thread screen's moderation and sharing against the demo forum, as its
-// moderator: the moderator's sheet per engine and selection, the "do" each
-// engine sends, the phpBB questions, the moderation screen opened with its
-// mode and subject, the share sheet's entries, the mail it fills and the
-// feed dialog's fields.
+// moderator: the moderator's sheet per engine, selection and rights bits,
+// the "do" each engine sends, the phpBB questions, the moderation screen
+// opened with its mode and subject, the share sheet's entries, the mail it
+// fills (also with a post's own link) and the feed dialog's fields.
+#include "core/addon/AddonReply.h"
+#include "core/codecs/JSONAdditions.h"
 #include "core/codecs/TextCodecs.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/MFMailComposeViewController.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace zd::test {
 namespace {
@@ -101,6 +104,21 @@ protected:
         return sender;
     }
 
+    // The thread's first page as the forum sends it, changed by `edit`,
+    // read by the screen as the reply of its full load.
+    void reloadPage(ThreadTableViewController& screen, const std::function<void(Value& data)>& edit) {
+        auto page = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        page->setPostValue("get_thread", "cmd");
+        page->setPostValue(std::to_string(seed::LongThreadID), "threadid");
+        page->startSynchronous();
+        std::optional<Value> reply = JSONValue(page->responseString().value_or(""));
+        ASSERT_TRUE(reply && (*reply)["data"]["posts"].size() > 1);
+        edit((*reply)["data"]);
+        screen.addonReplySucceeded(*ZDAddonRequests::makeRequest(ThreadTableViewController::LoadThread, "get_thread"),
+                                   AddonReply::parse(JSONRepresentation(*reply).value_or("")));
+        driver->runUntilIdle();
+    }
+
     static std::string sortedIDs(std::string ids) {
         std::vector<std::string> parts;
         for (size_t start = 0; start <= ids.size();) {
@@ -150,6 +168,46 @@ TEST_F(ThreadModerationTest, TheModeratorsSheetFollowsTheEngineAndTheSelection) 
         pressSheet("Cancel");
         EXPECT_FALSE(screen->navigationItem()->hidesBackButton());
     }
+}
+
+TEST_F(ThreadModerationTest, TheSheetOffersWhatTheRightsBitsAllow) {
+    struct Case {
+        std::int64_t rights;
+        bool ticked;
+        std::vector<std::string> entries; // before "Cancel"; none: no moderation menu
+    };
+    const Case cases[] = {
+        {16 | 2, false, {"Open Thread", "Stick Thread"}},
+        {32 | 4, false, {"Close Thread", "Unstick Thread"}},
+        {64 | 8, true, {"Move Thread", "Delete Thread"}},
+        {1, true, {"Delete Posts", "Undelete Posts"}},
+        {1, false, {}},
+        {0xff, false, {"Open Thread", "Close Thread", "Stick Thread", "Unstick Thread", "Move Thread", "Delete Thread"}},
+    };
+    auto screen = openAsModerator("vb41");
+    ASSERT_TRUE(screen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rights);
+        reloadPage(*screen, [&](Value& data) { data["mod"] = c.rights; });
+        ASSERT_EQ(screen->moderationRights(), c.rights);
+        if (c.ticked) tick(*screen, {0});
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        pressSheet("Moderation Menu");
+        std::vector<std::string> expected = c.entries;
+        expected.push_back("Cancel");
+        EXPECT_EQ(sheetButtons(), expected);
+        pressSheet("Cancel");
+        if (c.ticked) screen->queueThreadSelected(postID(*screen, 0), false);
+    }
+
+    // Without any right the thread's sheet has no moderation menu.
+    reloadPage(*screen, [](Value& data) { data["mod"] = 0; });
+    screen->multiButtonPressed();
+    driver->runUntilIdle();
+    const std::vector<std::string> threadSheet = sheetButtons();
+    EXPECT_EQ(std::find(threadSheet.begin(), threadSheet.end(), "Moderation Menu"), threadSheet.end());
+    pressSheet("Cancel");
 }
 
 TEST_F(ThreadModerationTest, EachEngineSendsItsOwnDoValues) {
@@ -386,6 +444,28 @@ TEST_F(ThreadModerationTest, TheMailShareQuotesThePostWithItsLinkAndEscapesForum
         mail->cancel();
         driver->runUntilIdle();
         EXPECT_FALSE(screen->modalViewController()) << "the mail sheet closes";
+    }
+}
+
+TEST_F(ThreadModerationTest, TheMailShareTakesThePostsOwnLinkOnEveryEngine) {
+    const std::string link = "https://forum.example.org/posts/77/";
+    for (const char* engine : {"vb41", "mybb16", "ipb3"}) {
+        SCOPED_TRACE(engine);
+        auto screen = openAsModerator(engine);
+        ASSERT_TRUE(screen);
+        // The page again as a forum whose add-on names each post's link.
+        reloadPage(*screen, [&](Value& data) { data["posts"].array()[1]["post_link"] = link; });
+        ASSERT_EQ(screen->threadData().at(1)["post_link"].stringValue(), link);
+
+        auto sender = button(postID(*screen, 1));
+        screen->shareClicked(sender.get());
+        pressSheet("E-Mail");
+        auto mail = cast<MFMailComposeViewController>(screen->modalViewController());
+        ASSERT_TRUE(mail);
+        const std::string body = zd_stringByUnescapingFromHTML(mail->messageBody());
+        EXPECT_NE(body.find(screen->threadTitle() + " (" + link + ")"), std::string::npos) << body;
+        mail->cancel();
+        driver->runUntilIdle();
     }
 }
 
