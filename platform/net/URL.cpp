@@ -129,6 +129,9 @@ std::optional<URL> URL::parse(std::string_view text) {
         } else {
             size_t colon = authority.rfind(':');
             url.host_ = std::string(authority.substr(0, colon));
+            // Only brackets let a host hold a colon; written out, this one
+            // would gain them and name another host and port.
+            if (url.host_.find(':') != std::string::npos) return std::nullopt;
             if (colon != std::string_view::npos) portText = authority.substr(colon + 1);
         }
         if (!portText.empty()) {

@@ -26,8 +26,24 @@ TEST(URL, ParsesTheParts) {
     EXPECT_EQ(bare->absoluteString(), "http://[::1]/");
 
     for (const char* bad : {"", "no scheme", "/relative", "http://", "http://host:99999/", "http://a b/",
-                            "http://host/\r\nX-Injected: 1"})
+                            "http://host/\r\nX-Injected: 1", "http://a:b:80/", "http://x]:y/", "foo://h::"})
         EXPECT_FALSE(URL::parse(bad)) << bad;
+}
+
+// Written out, a URL names the same host and port again.
+TEST(URL, TextReadsBackAsTheSameParts) {
+    URL base = *URL::parse("https://forum.example/board/");
+    for (const char* text : {"http://[::1]:8080/x", "http://ann:pw@Forum.Example:81/?q#f", "foo://[a:b]",
+                             "//x]:y:8/p"}) {
+        std::optional<URL> url = URL::parse(text);
+        if (!url) url = base.resolve(text);
+        if (!url) continue;
+        std::optional<URL> again = URL::parse(url->absoluteString());
+        ASSERT_TRUE(again) << text;
+        EXPECT_EQ(again->host(), url->host()) << text;
+        EXPECT_EQ(again->port(), url->port()) << text;
+        EXPECT_EQ(again->absoluteString(), url->absoluteString()) << text;
+    }
 }
 
 TEST(URL, ResolvesReferencesAsBrowsersDo) {
