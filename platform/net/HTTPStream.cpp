@@ -60,13 +60,6 @@ HTTPStreamErrorKind kindOf(CURLcode code) {
     }
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 // A token of HTTP: letters, digits and !#$%&'*+-.^_`|~, at least one.
@@ -104,47 +97,17 @@ size_t HTTPStream::Impl::readHeaderLine(char* data, size_t size, size_t count, v
     size_t length = size * count;
     self->replyBytesArrived = true;
     if (self->head) return length; // trailers of a chunked body
-    std::string_view line(data, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-
-    if (line.starts_with("HTTP/")) {
-        self->statusLine = std::string(line);
-        self->headerFields.clear();
-        return length;
-    }
-    if (line.empty()) {
-        int code = 0;
-        if (size_t space = self->statusLine.find(' '); space != std::string::npos)
-            code = std::atoi(self->statusLine.c_str() + space + 1);
-        if (code >= 100 && code < 200 && code != 101) {
-            // An interim reply; the real one follows.
-            self->statusLine.clear();
-            self->headerFields.clear();
-            return length;
-        }
-        HTTPVersion version = std::string_view(self->statusLine).starts_with("HTTP/1.0") ? HTTPVersion::V1_0
-                                                                                          : HTTPVersion::V1_1;
-        HTTPHeaders headers;
-        for (auto& [name, value] : self->headerFields) headers.add(std::move(name), std::move(value));
-        self->headerFields.clear();
-        self->head = HTTPMessage::response(code, self->statusLine, version, std::move(headers));
-        long connects = 0;
-        curl_easy_getinfo(self->easy, CURLINFO_NUM_CONNECTS, &connects);
-        self->connectionReused = connects == 0;
-        // Only a complete head the policy accepts lets the connection serve again.
-        if (!self->forbidReuse && (!self->reusePolicy || self->reusePolicy(*self->head)))
-            curl_easy_setopt(self->easy, CURLOPT_FORBID_REUSE, 0L);
-        self->headEventPending = true;
-        self->markDirty();
-        return length;
-    }
-    if ((line.front() == ' ' || line.front() == '\t') && !self->headerFields.empty()) {
-        self->headerFields.back().second.append(" ").append(trimmed(line));
-        return length;
-    }
-    size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return length;
-    self->headerFields.emplace_back(std::string(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
+    std::optional<HTTPMessage> head = self->headReader.takeLine(std::string_view(data, length));
+    if (!head) return length;
+    self->head = std::move(head);
+    long connects = 0;
+    curl_easy_getinfo(self->easy, CURLINFO_NUM_CONNECTS, &connects);
+    self->connectionReused = connects == 0;
+    // Only a complete head the policy accepts lets the connection serve again.
+    if (!self->forbidReuse && (!self->reusePolicy || self->reusePolicy(*self->head)))
+        curl_easy_setopt(self->easy, CURLOPT_FORBID_REUSE, 0L);
+    self->headEventPending = true;
+    self->markDirty();
     return length;
 }
 

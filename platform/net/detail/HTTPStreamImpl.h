@@ -2,6 +2,7 @@
 // handle that drives it.
 #pragma once
 
+#include "platform/net/HTTPHeadReader.h"
 #include "platform/net/HTTPStream.h"
 #include "platform/net/InputStream.h"
 #include "platform/net/detail/CurlMulti.h"
@@ -53,8 +54,7 @@ struct HTTPStream::Impl {
     std::optional<Error> error;
 
     // The head being read, then the complete one.
-    std::string statusLine;
-    std::vector<HTTPHeaders::Field> headerFields;
+    HTTPHeadReader headReader;
     std::optional<HTTPMessage> head;
     bool connectionReused = false;
     bool replyBytesArrived = false;
