@@ -121,6 +121,8 @@ std::optional<URL> URL::parse(std::string_view text) {
             size_t close = authority.find(']');
             if (close == std::string_view::npos) return std::nullopt;
             url.host_ = std::string(authority.substr(1, close - 1));
+            // Brackets hold an address; one inside it could not be written back.
+            if (url.host_.find('[') != std::string::npos) return std::nullopt;
             std::string_view rest = authority.substr(close + 1);
             if (!rest.empty()) {
                 if (rest.front() != ':') return std::nullopt;

@@ -26,7 +26,8 @@ TEST(URL, ParsesTheParts) {
     EXPECT_EQ(bare->absoluteString(), "http://[::1]/");
 
     for (const char* bad : {"", "no scheme", "/relative", "http://", "http://host:99999/", "http://a b/",
-                            "http://host/\r\nX-Injected: 1", "http://a:b:80/", "http://x]:y/", "foo://h::"})
+                            "http://host/\r\nX-Injected: 1", "http://a:b:80/", "http://x]:y/", "foo://h::",
+                            "http://[[::1]/"})
         EXPECT_FALSE(URL::parse(bad)) << bad;
 }
 
@@ -34,7 +35,7 @@ TEST(URL, ParsesTheParts) {
 TEST(URL, TextReadsBackAsTheSameParts) {
     URL base = *URL::parse("https://forum.example/board/");
     for (const char* text : {"http://[::1]:8080/x", "http://ann:pw@Forum.Example:81/?q#f", "foo://[a:b]",
-                             "//x]:y:8/p"}) {
+                             "//x]:y:8/p", "//[[]"}) {
         std::optional<URL> url = URL::parse(text);
         if (!url) url = base.resolve(text);
         if (!url) continue;
