@@ -8,6 +8,8 @@
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UITouch.h"
 
+#include <utility>
+
 namespace zd {
 
 namespace {
@@ -39,7 +41,10 @@ void LTTableView::touchesBegan(const UITouchSet& touches, UIEvent* event) {
 }
 
 void LTTableView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
-    UITableView::touchesEnded(touches, event);
+    // A picture that opened on touch-down has had the tap: the row under it
+    // is let go, not selected, or one click would open two screens.
+    if (std::exchange(touchActed_, false)) UITableView::touchesCancelled(touches, event);
+    else UITableView::touchesEnded(touches, event);
     if (auto delegate = std::dynamic_pointer_cast<LTTableViewTouchDelegate>(this->delegate().lock()))
         delegate->tableViewTouchesEnded(*this, touches, event);
     if (!highlightedLabel_) return;
@@ -54,6 +59,11 @@ void LTTableView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
         node->performDefaultAction();
     // The link is opened: it goes dark, and rows select again.
     setHighlightedLabel(nullptr);
+}
+
+void LTTableView::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
+    touchActed_ = false;
+    UITableView::touchesCancelled(touches, event);
 }
 
 void LTTableView::selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated,

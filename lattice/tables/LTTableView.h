@@ -29,6 +29,7 @@ public:
     const Ref<LTStyledTextLabel>& highlightedLabel() const { return highlightedLabel_; }
     // A new label clears the old one's lit link.
     void setHighlightedLabel(const Ref<LTStyledTextLabel>& label) override;
+    void touchActed() override { touchActed_ = true; }
     CGPoint highlightStartPoint() const { return highlightStartPoint_; }
 
     // 0 for none: otherwise the content is always tall enough to scroll the
@@ -51,6 +52,7 @@ public:
 
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
     void setContentSize(CGSize size) override;
     void setContentOffset(CGPoint offset) override;
     void setContentOffset(CGPoint offset, bool animated) override;
@@ -68,6 +70,7 @@ private:
     CGFloat contentOrigin_ = 0;
     bool showShadows_ = false;
     bool launchingURL_ = false;
+    bool touchActed_ = false;
     Ref<CAGradientLayer> originShadow_, topShadow_, bottomShadow_;
 };
 

@@ -176,7 +176,10 @@ void LTStyledTextLabel::setHighlightedFrame(const Ref<LTStyledFrame>& hit) {
     if (auto image = cast<LTStyledImageFrame>(affected)) {
         // Pictures act on touch-down and are never lit.
         if (frame)
-            if (auto node = image->imageNode()) node->performDefaultAction();
+            if (auto node = image->imageNode()) {
+                node->performDefaultAction();
+                if (tableHost) tableHost->touchActed();
+            }
         return;
     }
     auto element = affected->element();

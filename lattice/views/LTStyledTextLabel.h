@@ -34,6 +34,9 @@ class LTLinkTapHost {
 public:
     virtual ~LTLinkTapHost() = default;
     virtual void setHighlightedLabel(const Ref<LTStyledTextLabel>& label) = 0;
+    // The touch under way has already opened something on touch-down (a
+    // picture): when it ends it must not also act as a tap on the row.
+    virtual void touchActed() {}
 };
 
 class LTStyledTextLabel : public UIView, public LTStyledTextDelegate {

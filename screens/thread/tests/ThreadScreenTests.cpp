@@ -521,14 +521,14 @@ TEST_F(ThreadScreenTest, OneTapOnAPictureOrTheAvatarInAPostOpensOneScreen) {
     Ref<UINavigationController> navigation = screen->navigationController();
     ASSERT_TRUE(navigation);
 
-    // The screens pushed over the thread by one tap at the point.
-    auto pushedBy = [&](CGPoint point) {
+    // The screens pushed over the thread by one tap at the point: a click,
+    // whose button comes up before anything opened on its way down has
+    // moved in, or a finger that rests until it has.
+    auto pushedBy = [&](CGPoint point, bool rests) {
         const size_t before = navigation->viewControllers().size();
-        // A person's finger rests a moment: what opens on touch-down is in
-        // place before the finger lifts.
-        driver->sendTouches(UITouchPhaseBegan, {point});
-        driver->runUntilIdle();
-        driver->sendTouches(UITouchPhaseEnded, {point});
+        driver->application()->handleTouches(UITouchPhaseBegan, {point});
+        if (rests) driver->runUntilIdle();
+        driver->application()->handleTouches(UITouchPhaseEnded, {point});
         driver->runUntilIdle();
         std::vector<std::string> pushed;
         const auto stack = navigation->viewControllers();
@@ -542,13 +542,15 @@ TEST_F(ThreadScreenTest, OneTapOnAPictureOrTheAvatarInAPostOpensOneScreen) {
 
     std::optional<CGPoint> picture = scrollToAPicture(*driver, *screen);
     ASSERT_TRUE(picture) << "the thread shows a picture in a post";
-    EXPECT_EQ(pushedBy(*picture), std::vector<std::string>{"photos"});
+    for (bool rests : {false, true}) EXPECT_EQ(pushedBy(*picture, rests), std::vector<std::string>{"photos"}) << rests;
 
-    Ref<PostTableItemCell> cell;
-    for (const Ref<UITableViewCell>& visible : screen->tableView()->visibleCells())
-        if ((cell = cast<PostTableItemCell>(visible))) break;
-    ASSERT_TRUE(cell);
-    EXPECT_EQ(pushedBy(driver->screenCenter(*cell->postAvatar())), std::vector<std::string>{"profile"});
+    for (bool rests : {false, true}) {
+        Ref<PostTableItemCell> cell;
+        for (const Ref<UITableViewCell>& visible : screen->tableView()->visibleCells())
+            if ((cell = cast<PostTableItemCell>(visible))) break;
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(pushedBy(driver->screenCenter(*cell->postAvatar()), rests), std::vector<std::string>{"profile"}) << rests;
+    }
 }
 
 // A screen pushed over the thread and popped with the slide: the thread
