@@ -4,6 +4,7 @@
 
 #include "lattice/views/TextAlertView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/tests/support/Pixels.h"
 #include "platform/ui/UITextField.h"
 #include "screens/profile/UISegmentsController.h"
 #include "platform/ui/UISegmentedControl.h"
@@ -213,17 +214,6 @@ TEST_F(AlbumTest, AnUploadIsScaledByTheQualityPreference) {
     EXPECT_EQ(field(requestsFor("upload_photo").back(), "albumid"), "2");
 }
 
-// Pixels of the screen within a small distance of the colour.
-size_t pixelsLike(const CGContext& screen, RGBA8 colour) {
-    size_t found = 0;
-    for (size_t y = 0; y < screen.pixelHeight(); ++y)
-        for (size_t x = 0; x < screen.pixelWidth(); ++x) {
-            RGBA8 pixel = screen.pixelAt(x, y);
-            if (std::abs(pixel.r - colour.r) + std::abs(pixel.g - colour.g) + std::abs(pixel.b - colour.b) < 40) ++found;
-        }
-    return found;
-}
-
 TEST_F(AlbumTest, AnUploadedPhotoShowsAsSentAndTheAlbumCountsIt) {
     logIn();
     Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
@@ -238,7 +228,7 @@ TEST_F(AlbumTest, AnUploadedPhotoShowsAsSentAndTheAlbumCountsIt) {
     ASSERT_TRUE(settle([&] {
         return !photos->requests()->isLoading() && photos->photoSource() && photos->photoSource()->numberOfPhotos() == 1;
     }));
-    EXPECT_TRUE(driver->runUntil([&] { return pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
+    EXPECT_TRUE(driver->runUntil([&] { return test::pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
         << "the album's thumbnail is the picture sent";
     ASSERT_TRUE(driver->savePNG(test::picturePath("album-uploaded-photo.png")));
 
@@ -252,7 +242,7 @@ TEST_F(AlbumTest, AnUploadedPhotoShowsAsSentAndTheAlbumCountsIt) {
         auto row = albumTwo();
         return !albums->requests()->isLoading() && row && row->photoCount() == std::optional<std::string>("1");
     })) << "the list counts the new photo without a Refresh";
-    EXPECT_TRUE(driver->runUntil([&] { return pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
+    EXPECT_TRUE(driver->runUntil([&] { return test::pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
         << "the new photo is the album's cover";
     ASSERT_TRUE(driver->savePNG(test::picturePath("album-list-after-upload.png")));
 }

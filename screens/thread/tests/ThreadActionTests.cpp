@@ -9,6 +9,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/tests/support/Pixels.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
@@ -233,17 +234,6 @@ TEST_F(ThreadActionTest, APhpbbReplyNamesItsUploadedAttachments) {
     send(*screen, "two pictures");
     ASSERT_FALSE(sent("post_reply").empty());
     EXPECT_EQ(field(sent("post_reply").back(), "attachmentids"), ids);
-}
-
-// Pixels of the screen within a small distance of the colour.
-size_t pixelsLike(const CGContext& screen, RGBA8 colour) {
-    size_t found = 0;
-    for (size_t y = 0; y < screen.pixelHeight(); ++y)
-        for (size_t x = 0; x < screen.pixelWidth(); ++x) {
-            RGBA8 pixel = screen.pixelAt(x, y);
-            if (std::abs(pixel.r - colour.r) + std::abs(pixel.g - colour.g) + std::abs(pixel.b - colour.b) < 40) ++found;
-        }
-    return found;
 }
 
 TEST_F(ThreadActionTest, APictureSentWithAReplyShowsInThePost) {
