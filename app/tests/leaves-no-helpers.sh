@@ -2,22 +2,10 @@
 # With no session bus named but a display to launch one through, what the
 # program starts to have a bus (the bus, the keyring daemon the bus starts)
 # ends with the program: after SIGINT no process of the run is left.
-# Processes of the run are told by a mark in their environment, which every
-# helper inherits, however it was started and whoever it was handed to.
 set -u
 program=$1
-home=$(mktemp -d)
-mark="zd-helpers-$$-$RANDOM"
+source "$(dirname "$0")/private-home.sh" helpers
 
-of_this_run() { grep -lsz "^ZD_TEST_RUN=$mark\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
-cleanup() {
-    for pid in $(of_this_run); do kill -KILL "$pid" 2>/dev/null; done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-
-mkdir -p "$home/run" "$home/data" "$home/config" "$home/cache"
-chmod 700 "$home/run"
 env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL HOME="$home" XDG_RUNTIME_DIR="$home/run" \
     XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
     ZENDREL_FRONTEND=headless ZENDREL_HOME="$home/zendrel" ZENDREL_LOG=debug ZD_TEST_RUN="$mark" \

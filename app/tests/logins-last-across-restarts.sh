@@ -7,22 +7,12 @@
 # is never written to a plain file; clearing it deletes it for good.
 set -u
 probe=$1
-home=$(mktemp -d)
-mark="zd-restart-$$-$RANDOM"
+source "$(dirname "$0")/private-home.sh" restart
 password="keyring-pass-7c2e"
 secret="restart-secret-5a1f" # the probe's stored password
 forum=12
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-of_this_run() { grep -lsz "^ZD_TEST_RUN=$mark\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
-cleanup() {
-    for pid in $(of_this_run); do kill -KILL "$pid" 2>/dev/null; done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-mkdir -p "$home/run" "$home/data" "$home/config" "$home/cache"
-chmod 700 "$home/run"
 
 prompt_shown() { xdotool search --onlyvisible --class gcr-prompter >/dev/null 2>&1; }
 

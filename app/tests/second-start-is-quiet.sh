@@ -8,19 +8,9 @@
 # another port, and the stored forum follows it there.
 set -u
 program=$1
-home=$(mktemp -d)
-mark="zd-quiet-$$-$RANDOM"
+source "$(dirname "$0")/private-home.sh" quiet
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-of_this_run() { grep -lsz "^ZD_TEST_RUN=$mark\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
-cleanup() {
-    for pid in $(of_this_run); do kill -KILL "$pid" 2>/dev/null; done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-mkdir -p "$home/run" "$home/data" "$home/config" "$home/cache"
-chmod 700 "$home/run"
 
 start() {
     env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL -u ZENDREL_LOG HOME="$home" \
