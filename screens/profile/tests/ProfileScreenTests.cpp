@@ -88,7 +88,9 @@ TEST_F(ProfileScreenTest, TheSegmentsFollowTheForumsAlbums) {
         EXPECT_EQ(toolbar->isHidden(), !albumsOn);
         Ref<UIView> area = screen->view()->viewWithTag(ProfileViewController::ChildAreaTag);
         ASSERT_TRUE(area);
-        if (!albumsOn) EXPECT_EQ(CGRectGetMaxY(area->frame()), CGRectGetMaxY(toolbar->frame()));
+        if (!albumsOn) {
+            EXPECT_EQ(CGRectGetMaxY(area->frame()), CGRectGetMaxY(toolbar->frame()));
+        }
         navigator->removeAllViewControllers();
         open("zd://start");
     }
