@@ -404,7 +404,9 @@ TEST_F(ModerationTest, OfChoicesWithOneTitleThePickedRowIsSent) {
             ASSERT_TRUE(driver.tap(titled[step.copy]));
             driver.runUntilIdle();
             EXPECT_EQ(markedRows(), std::vector<std::string>{step.tap}) << "the tap moved the only mark";
-            if (step.copy == 1 && move) EXPECT_TRUE(driver.savePNG(test::picturePath("picker-twins.png")));
+            if (step.copy == 1 && move) {
+                EXPECT_TRUE(driver.savePNG(test::picturePath("picker-twins.png")));
+            }
             back();
             EXPECT_EQ(row->text(), step.row);
         }
