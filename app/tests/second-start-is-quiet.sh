@@ -12,11 +12,14 @@ source "$(dirname "$0")/private-home.sh" quiet
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# Under the sanitizers the leak checker's table of suppressions it used is
+# the checker's own report, not the program's: it is turned off.
 start() {
     env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL -u ZENDREL_LOG HOME="$home" \
         XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
         XDG_CACHE_HOME="$home/cache" ZENDREL_HOME="$home/zendrel" ZENDREL_FRONTEND=headless \
-        ZENDREL_HEADLESS_SECONDS=4 ZD_TEST_RUN="$mark" "$program" >"$home/$1.out" 2>&1
+        ZENDREL_HEADLESS_SECONDS=4 ZD_TEST_RUN="$mark" \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0" "$program" >"$home/$1.out" 2>&1
 }
 
 # The forum store's file, and the address a forum has in it.

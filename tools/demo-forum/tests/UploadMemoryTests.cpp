@@ -117,6 +117,21 @@ std::string exchange(int port, const std::string& head, const std::string& body)
     return reply;
 }
 
+// The address sanitizer's allocator holds freed blocks back and never gives
+// them to the system as the forum's allocator does; one compiler says it is
+// on with a macro, the other through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 int statusOf(const std::string& reply) { return reply.starts_with("HTTP/1.1 ") ? std::atoi(reply.c_str() + 9) : 0; }
 
 std::string post(const std::string& type, size_t length, const std::string& cookie = "") {
@@ -126,6 +141,7 @@ std::string post(const std::string& type, size_t length, const std::string& cook
 }
 
 TEST(UploadMemory, ParallelUploadsRoundAfterRoundKeepTheForumWithinItsBudget) {
+    if (kSanitized) GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine: resident sizes say nothing";
     const std::string folder = testing::TempDir() + "upload-memory-" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
     {
