@@ -229,6 +229,8 @@ void LTTableViewController::setEditing(bool editing, bool animated) {
 
 void LTTableViewController::viewWillAppear(bool animated) {
     LTModelViewController::viewWillAppear(animated);
+    // The keyboard may have gone while another screen was on top.
+    if (!LTIsKeyboardVisible()) giveBackKeyboardRoom();
     int orientation = currentOrientation();
     if (orientation != lastInterfaceOrientation_) {
         lastInterfaceOrientation_ = orientation;
@@ -380,20 +382,28 @@ void LTTableViewController::setTableOverlayViewAnimated(Ref<UIView> view, bool a
 
 void LTTableViewController::keyboardDidAppear(bool, CGRect bounds) {
     CGRect frame = tableView()->frame();
-    frame.size.height -= bounds.size.height;
+    // Shown again at another size (another responder's input view), the
+    // keyboard's new room replaces what was given before.
+    frame.size.height += keyboardRoom_ - bounds.size.height;
+    keyboardRoom_ = bounds.size.height;
     tableView_->setFrame(frame);
     lt::scrollFirstResponderIntoView(*tableView_);
     layoutOverlayView();
     layoutBannerView();
 }
 
-void LTTableViewController::keyboardWillDisappear(bool, CGRect bounds) {
-    if (!tableView_) return;
-    CGRect noted = tableView_->frame();
-    CGRect frame = noted;
-    frame.size.height += bounds.size.height;
+void LTTableViewController::keyboardWillDisappear(bool, CGRect) {
+    giveBackKeyboardRoom();
+}
+
+void LTTableViewController::giveBackKeyboardRoom() {
+    // Only what was given is taken back: a table made while the keyboard
+    // was already up never gave any.
+    if (!tableView_ || keyboardRoom_ == 0) return;
+    CGRect frame = tableView_->frame();
+    frame.size.height += keyboardRoom_;
+    keyboardRoom_ = 0;
     tableView_->setFrame(frame);
-    if (frame.size.height > view()->bounds().size.height) tableView_->setFrame(noted);
 }
 
 void LTTableViewController::keyboardDidDisappear(bool, CGRect) {

@@ -120,8 +120,11 @@ private:
     void replaceNotice(Ref<UIView>& slot, Ref<UIView> view);
     void ensureOverlay();
     void placeOverlayOverTable();
+    void giveBackKeyboardRoom();
 
     Ref<UITableView> tableView_;
+    // The height the table gave up for the keyboard.
+    CGFloat keyboardRoom_ = 0;
     Ref<UIView> tableBannerView_, tableOverlayView_;
     Ref<UIView> loadingView_, errorView_, emptyView_;
     Ref<UIView> menuView_;

@@ -23,6 +23,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIWindow.h"
 
@@ -351,6 +352,39 @@ TEST_F(TableControllerTest, TheKeyboardGoingNeverLeavesTheTableTallerThanTheScre
     // Entered with the keyboard already up elsewhere: nothing to give back.
     screen->keyboardWillDisappear(false, keyboard);
     EXPECT_EQ(table.frame().size.height, full);
+}
+
+// The keyboard shown again at another size (a field with a taller input
+// view takes over), then gone while another screen is on top: the table
+// gets back exactly what it gave, whole again when its screen returns.
+TEST_F(TableControllerTest, TheTableIsWholeOnceTheKeyboardGoesWhateverCameBetween) {
+    controller->setAutoresizesForKeyboard(true);
+    controller->setDataSource(make<Rows>(textRows(30)));
+    show(controller);
+    UITableView& table = *controller->tableView();
+    const CGFloat whole = table.frame().size.height;
+    auto field = make<UITextField>(CGRectMake(0, 0, 200, 30));
+    auto tallField = make<UITextField>(CGRectMake(0, 40, 200, 30));
+    tallField->setInputView(make<UIView>(CGRectMake(0, 0, 320, 260)));
+    controller->view()->addSubview(field);
+    controller->view()->addSubview(tallField);
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    driver.runUntilIdle();
+    const CGFloat withKeyboard = table.frame().size.height;
+    ASSERT_LT(withKeyboard, whole);
+    ASSERT_TRUE(tallField->becomeFirstResponder());
+    driver.runUntilIdle();
+    EXPECT_LT(table.frame().size.height, withKeyboard) << "the taller input takes more room";
+
+    auto next = make<ListController>();
+    next->setDataSource(make<Rows>(textRows(3)));
+    show(next);
+    tallField->resignFirstResponder();
+    driver.runUntilIdle();
+    app->navigation->popViewControllerAnimated(false);
+    driver.runUntilIdle();
+    EXPECT_EQ(table.frame().size.height, whole);
 }
 
 class DragRefreshTest : public TableControllerTest {

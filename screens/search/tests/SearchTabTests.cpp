@@ -10,6 +10,10 @@
 
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UITabBarItem.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UINavigationController.h"
 
 namespace zd::test {
 namespace {
@@ -49,6 +53,47 @@ TEST_F(SearchTabTest, TheSearchTabFindsTheForumsThreads) {
     }));
     driver->runUntilIdle();
     EXPECT_NE(driver->findViews("Building a steam box from scrap").size(), 0u) << driver->viewTree();
+}
+
+// The form gives back the keyboard's room when the keyboard goes while an
+// option picker is on top, and comes back whole.
+TEST_F(SearchTabTest, TheFormIsWholeAgainAfterTheKeyboardWentUnderAPicker) {
+    DataManager::sharedDataManager()->cacheForumInfo(12, "Forum 12", forum->baseURL(), "", Value());
+    auto tabs = std::dynamic_pointer_cast<ForumTabBarController>(open("zd://forumTabBar/12"));
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(runUntil([&] { return tabs->requests().empty(); }));
+    std::vector<std::string> keys = tabs->tabKeys();
+    auto at = std::find(keys.begin(), keys.end(), "search");
+    ASSERT_NE(at, keys.end());
+    tabs->setSelectedIndex(static_cast<size_t>(at - keys.begin()));
+    driver->runUntilIdle();
+    auto navigation = std::dynamic_pointer_cast<UINavigationController>(tabs->selectedViewController());
+    ASSERT_TRUE(navigation);
+    auto form = std::dynamic_pointer_cast<SearchViewController>(navigation->viewControllers().front());
+    ASSERT_TRUE(form);
+    const CGFloat whole = form->tableView()->frame().size.height;
+
+    ASSERT_TRUE(driver->tap(form->keywordField()));
+    driver->runUntilIdle();
+    driver->typeText("steam");
+    driver->runUntilIdle();
+    ASSERT_LT(form->tableView()->frame().size.height, whole) << "the keyboard takes its room";
+
+    // The "Threads" row lies under the keyboard: scrolled to, then tapped.
+    NSIndexPath threads = NSIndexPath::indexPathForRow(0, 3);
+    form->tableView()->scrollToRowAtIndexPath(threads, UITableViewScrollPositionMiddle, false);
+    driver->runUntilIdle();
+    Ref<UITableViewCell> cell = form->tableView()->cellForRowAtIndexPath(threads);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver->tap(cell));
+    ASSERT_TRUE(runUntil([&] { return navigation->topViewController() != form; }));
+    driver->runUntilIdle();
+    navigation->popViewControllerAnimated(true);
+    ASSERT_TRUE(runUntil([&] { return navigation->topViewController() == form; }));
+    driver->runUntilIdle();
+
+    EXPECT_FALSE(form->keywordField()->isFirstResponder());
+    EXPECT_EQ(form->tableView()->frame().size.height, whole);
 }
 
 } // namespace
