@@ -3,12 +3,14 @@
 // who gets a Vote button, rotation and the way in from the thread screen.
 #include "screens/poll/tests/support/PollScreenFixture.h"
 
+#include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableViewCell.h"
 #include "screens/thread/PostTableButton.h"
 #include "screens/thread/ThreadTableViewController.h"
 
-#include <cstdlib>
 
 namespace zd::test {
 namespace {
@@ -127,17 +129,38 @@ TEST_F(PollScreenTest, ATickedOptionStillShowsItsWholeText) {
     logIn();
     auto screen = openPoll(seed::MultiplePollThreadID);
     ASSERT_TRUE(screen);
+    auto label = [&](long row) {
+        Ref<UITableViewCell> cell = screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 1));
+        EXPECT_TRUE(cell);
+        if (!cell) return Ref<UILabel>();
+        cell->layoutIfNeeded();
+        return cell->textLabel();
+    };
+    // The hardest text is one that fits the row's width on one line, but
+    // not the narrower width beside the tick.
+    const CGFloat plainWidth = label(0)->frame().size.width;
+    tapOption(*screen, 0);
+    const CGFloat tickedWidth = label(0)->frame().size.width;
+    tapOption(*screen, 0);
+    ASSERT_LT(tickedWidth, plainWidth);
+    const Ref<UIFont> font = PollOptionItemCell::textFontForItem(*options(*screen)[0]);
+    std::string text = "Yes";
+    while (sizeWithFont(text + " (4 votes - 40.0%)", font).width <= tickedWidth) text += "i";
+    text += " (4 votes - 40.0%)";
+    ASSERT_LT(sizeWithFont(text, font).width, plainWidth) << text;
+    options(*screen)[0]->setText(text);
+    screen->tableView()->reloadData();
+    driver->runUntilIdle();
+
     for (long row = 0; row < 3; ++row) {
         tapOption(*screen, row);
-        Ref<UITableViewCell> cell = screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 1));
-        ASSERT_TRUE(cell);
-        ASSERT_EQ(cell->accessoryType(), UITableViewCellAccessoryCheckmark);
-        cell->layoutIfNeeded();
-        const Ref<UILabel>& label = cell->textLabel();
-        const CGSize needed = label->sizeThatFits(CGSizeMake(label->frame().size.width, 10000));
-        EXPECT_LE(needed.height, label->frame().size.height) << "the percentage is cut off: " << label->text();
+        Ref<UILabel> shown = label(row);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(options(*screen)[size_t(row)]->selected(), true);
+        const CGSize needed = shown->sizeThatFits(CGSizeMake(shown->frame().size.width, 10000));
+        EXPECT_LE(needed.height, shown->frame().size.height) << "the percentage is cut off: " << shown->text();
     }
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/poll-ticked.png");
+    driver->savePNG(test::picturePath("poll-ticked.png"));
 }
 
 TEST_F(PollScreenTest, VotingWithNothingTickedSendsNothing) {

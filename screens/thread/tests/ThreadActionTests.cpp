@@ -21,7 +21,6 @@
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace zd::test {
@@ -279,7 +278,7 @@ TEST_F(ThreadActionTest, APictureSentWithAReplyShowsInThePost) {
                                                 UITableViewScrollPositionBottom, false);
     EXPECT_TRUE(driver->runUntil([&] { return pixelsLike(*driver->renderScreen(), magenta) > 400; }, 20))
         << "the thumbnail shows the picture sent";
-    if (const char* dir = std::getenv("ZD_TEST_PNG_DIR")) driver->savePNG(std::string(dir) + "/reply-picture.png");
+    driver->savePNG(test::picturePath("reply-picture.png"));
 }
 
 TEST_F(ThreadActionTest, AReplyTypedBeforeAKillComesBackAndGoesOnceSent) {
