@@ -1,5 +1,6 @@
 #include "lattice/views/TextAlertOverlayWindow.h"
 
+#include "lattice/views/TextAlertView.h"
 #include "lattice/views/TextAlertViewController.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
@@ -43,6 +44,26 @@ void TextAlertOverlayWindow::resignKey() {
     }
     // Making the old window key resigns this one through resignKeyWindow.
     if (previous) previous->makeKeyWindow();
+}
+
+// The window holds one alert, on its root controller's view.
+static TextAlertView* alertIn(TextAlertViewController* controller) {
+    if (!controller || !controller->isViewLoaded()) return nullptr;
+    for (const Ref<UIView>& view : controller->view()->subviews())
+        if (auto* alert = dynamic_cast<TextAlertView*>(view.get())) return alert;
+    return nullptr;
+}
+
+bool TextAlertOverlayWindow::handleEscape() {
+    TextAlertView* alert = alertIn(rootViewController_.get());
+    return alert && alert->pressCancelButton();
+}
+
+bool TextAlertOverlayWindow::handleReturn() {
+    TextAlertView* alert = alertIn(rootViewController_.get());
+    if (!alert || alert->numberOfButtons() == 0) return false;
+    alert->pressDefaultButton();
+    return true;
 }
 
 void TextAlertOverlayWindow::drawRect(CGRect) {

@@ -26,6 +26,10 @@ public:
     void resignKey();
     Ref<UIWindow> oldKeyWindow() const { return oldKeyWindow_.lock(); }
 
+    // Escape presses its alert's cancel button, Return its default one.
+    bool handleEscape() override;
+    bool handleReturn() override;
+
     void drawRect(CGRect rect) override;
     bool drawsContent() const override { return true; }
 

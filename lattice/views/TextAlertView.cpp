@@ -1,5 +1,6 @@
 #include "lattice/views/TextAlertView.h"
 
+#include "lattice/core/LTCoreFunctions.h"
 #include "lattice/views/TextAlertOverlayWindow.h"
 #include "lattice/views/TextAlertViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -216,6 +217,17 @@ void TextAlertView::onButtonPress(UIButton* button) {
 void TextAlertView::pressDefaultButton() {
     const long index = firstOtherButtonIndex_ >= 0 ? firstOtherButtonIndex_ : cancelButtonIndex_;
     if (index >= 0 && index < numberOfButtons()) onButtonPress(buttons_[static_cast<size_t>(index)].get());
+}
+
+bool TextAlertView::pressCancelButton() {
+    long index = cancelButtonIndex_;
+    // Some alerts list Cancel among their other buttons to keep it second.
+    for (long i = 0; index < 0 && i < numberOfButtons(); ++i)
+        if (buttonTitleAtIndex(i) == LTLocalizedString("Cancel")) index = i;
+    if (index < 0 && numberOfButtons() == 1) index = 0;
+    if (index < 0) return false;
+    onButtonPress(buttons_[static_cast<size_t>(index)].get());
+    return true;
 }
 
 // --- Geometry --------------------------------------------------------------------------------------

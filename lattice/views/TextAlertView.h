@@ -70,6 +70,9 @@ public:
     // Presses the first button other than cancel, else the cancel button,
     // as Return in the input field does.
     void pressDefaultButton();
+    // Presses the cancel button, else a button titled Cancel among the
+    // others, else an only button, as Escape does; false when none is.
+    bool pressCancelButton();
     // As if the button had been pressed, without telling of the press.
     void dismissWithClickedButtonIndex(long index, bool animated);
 

@@ -455,10 +455,12 @@ void UIApplication::handleText(const std::string& text) {
     for (const std::string& character : codePoints(text)) {
         // Each character goes to whoever is first responder at that moment:
         // a return may move focus to the next field.
-        auto* input = dynamic_cast<UIKeyInput*>(window->firstResponder().get());
+        Ref<UIResponder> responder = window->firstResponder();
+        auto* input = dynamic_cast<UIKeyInput*>(responder.get());
         if (!input) {
             // An alert has no field: Return answers it.
-            if (character == "\n") pressTopAlertDefault();
+            if (character == "\n" && !(responder ? responder : Ref<UIResponder>(window))->handleReturn())
+                pressTopAlertDefault();
             return;
         }
         // The return key is off while a field that asks so is empty.
@@ -475,7 +477,15 @@ void UIApplication::handleBackspace() {
 
 void UIApplication::handleKey(UIKey key) {
     switch (key) {
-    case UIKey::Escape: cancelTopPopup(); return;
+    case UIKey::Escape: {
+        // The key window's responders first: an overlay of the app's own
+        // answers for itself.
+        Ref<UIWindow> window = keyWindow();
+        Ref<UIResponder> responder = window ? window->firstResponder() : nullptr;
+        if (!responder) responder = window;
+        if (!responder || !responder->handleEscape()) cancelTopPopup();
+        return;
+    }
     case UIKey::Tab:
     case UIKey::BackTab: focusNextField(key == UIKey::Tab); return;
     default: break;

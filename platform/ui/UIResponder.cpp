@@ -68,4 +68,14 @@ void UIResponder::motionCancelled(UIEventSubtype motion, UIEvent* event) {
     if (auto next = nextResponder()) next->motionCancelled(motion, event);
 }
 
+bool UIResponder::handleEscape() {
+    auto next = nextResponder();
+    return next && next->handleEscape();
+}
+
+bool UIResponder::handleReturn() {
+    auto next = nextResponder();
+    return next && next->handleReturn();
+}
+
 } // namespace zd

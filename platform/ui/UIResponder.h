@@ -50,6 +50,12 @@ public:
     // Shows this first responder's input views again after they changed.
     void reloadInputViews();
 
+    // Escape, and Return where no field takes it, for a responder that can
+    // be answered by keys (an overlay of its own); true when it answered.
+    // The default of each passes the key up the chain.
+    virtual bool handleEscape();
+    virtual bool handleReturn();
+
     // Called by the window after it moved first-responder status.
     virtual void didBecomeFirstResponder() {}
     virtual void didResignFirstResponder() {}

@@ -284,6 +284,56 @@ TEST_F(TextAlertViewTest, TheKeyboardTypesIntoTheAlertsFieldAndReturnPressesItsD
     EXPECT_FALSE(alert->isVisible());
 }
 
+// Escape and Return answer the alert as its buttons would, with or
+// without a field of its own, while a field of the screen had the keys.
+TEST_F(TextAlertViewTest, EscapeCancelsAndReturnPressesTheDefaultWithOrWithoutAField) {
+    auto screenField = make<UITextField>(CGRectMake(10, 30, 300, 30));
+    main->addSubview(screenField);
+    screenField->becomeFirstResponder();
+    settle();
+    struct Case {
+        const char* name;
+        std::optional<std::string> cancel;
+        std::vector<std::string> others;
+        bool input;
+        bool escape; // else Return
+        std::string clicked;
+    } cases[] = {
+        {"cancel button, with a field", "Cancel", {"OK"}, true, true, "clicked 0"},
+        {"Cancel among the others, with a field", std::nullopt, {"OK", "Cancel"}, true, true, "clicked 1"},
+        {"cancel button, no field", "Cancel", {"OK"}, false, true, "clicked 0"},
+        {"Return, no field", std::nullopt, {"Yes", "No"}, false, false, "clicked 0"},
+        {"Return, cancel only", "Close", {}, false, false, "clicked 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->calls.clear();
+        Ref<TextAlertView> alert = alertWith(c.cancel, c.others);
+        if (c.input) alert->setStyle(TextAlertView::StyleInput);
+        alert->show();
+        settle();
+        if (c.escape)
+            driver->pressKey(UIKey::Escape);
+        else
+            driver->typeText("\n");
+        settle();
+        ASSERT_FALSE(recorder->calls.empty());
+        EXPECT_EQ(recorder->calls.front(), c.clicked);
+        EXPECT_FALSE(alert->isVisible());
+        EXPECT_EQ(screenField->text(), "") << "the key went to the alert only";
+    }
+    // An alert with no cancel button of any kind stays for a button.
+    Ref<TextAlertView> alert = alertWith(std::nullopt, {"Yes", "No"});
+    alert->show();
+    settle();
+    recorder->calls.clear();
+    driver->pressKey(UIKey::Escape);
+    settle();
+    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_TRUE(alert->isVisible());
+    alert->dismissWithClickedButtonIndex(1, false);
+}
+
 TEST_F(TextAlertViewTest, RotationKeepsTheAlertCentred) {
     Ref<TextAlertView> alert = alertWith("Cancel", {"OK"});
     alert->show();
