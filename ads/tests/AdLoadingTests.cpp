@@ -18,7 +18,29 @@
 namespace zd::test {
 namespace {
 
-class AdLoadingTest : public AdFixture {};
+class AdLoadingTest : public AdFixture {
+protected:
+    // A banner showing a first ad, whose refresh interval of 30 seconds a
+    // later failure must keep to.
+    Ref<AKBannerView> bannerShowingAnAd() {
+        forum->clearAdServer();
+        Ref<AKBannerView> view = banner();
+        view->loadRequest(request({{"refresh", "30"}}));
+        EXPECT_TRUE(shown(*view));
+        delegate->events.clear();
+        return view;
+    }
+
+    // The load ended with one error of that code, and the banner is not stuck.
+    void expectFailedAndRearmed(AKObjectPrivate& ad, int code) {
+        ASSERT_EQ(delegate->errors.size(), 1u);
+        EXPECT_EQ(delegate->errors[0].domain(), kAKErrorDomain);
+        EXPECT_EQ(delegate->errors[0].code(), code);
+        EXPECT_EQ(delegate->events, std::vector<std::string>{"failed"});
+        EXPECT_TRUE(ad.hasReloadTimer()) << "the banner is never stuck";
+        EXPECT_EQ(ad.reloadSeconds(), 30);
+    }
+};
 
 TEST_F(AdLoadingTest, ALoadRunsTheScriptShowsThePageAndPingsTheTrackingURLs) {
     Ref<AKBannerView> view = banner();
@@ -159,23 +181,13 @@ TEST_F(AdLoadingTest, EveryFailureEndsTheLoadWithItsErrorAndRefreshesLater) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        forum->clearAdServer();
-        // A first ad sets the refresh interval the failure must keep to.
-        Ref<AKBannerView> view = banner();
+        Ref<AKBannerView> view = bannerShowingAnAd();
         Ref<AKObjectPrivate> ad = view->privateObject();
-        view->loadRequest(request({{"refresh", "30"}}));
-        ASSERT_TRUE(shown(*view));
-        delegate->events.clear();
 
         view->loadRequest(request(c.extras));
         ASSERT_TRUE(settled(*view));
         EXPECT_EQ(ad->state(), c.state);
-        ASSERT_EQ(delegate->errors.size(), 1u);
-        EXPECT_EQ(delegate->errors[0].domain(), kAKErrorDomain);
-        EXPECT_EQ(delegate->errors[0].code(), c.code);
-        EXPECT_EQ(delegate->events, std::vector<std::string>{"failed"});
-        EXPECT_TRUE(ad->hasReloadTimer()) << "the banner is never stuck";
-        EXPECT_EQ(ad->reloadSeconds(), 30);
+        expectFailedAndRearmed(*ad, c.code);
         ad->cancelPendingActions();
         view->removeFromSuperview();
         banners.clear();
@@ -186,8 +198,6 @@ TEST_F(AdLoadingTest, EveryFailureEndsTheLoadWithItsErrorAndRefreshesLater) {
     view->loadRequest(request({{"status", "500"}, {"refresh", "1"}}));
     ASSERT_TRUE(settled(*view));
     EXPECT_TRUE(driver->runUntil([&] { return hits("ad") >= 2; }, 30)) << describe(*view);
-    {
-    }
 }
 
 // A loopback address nobody listens on (the engine refuses the lowest ports
@@ -231,23 +241,15 @@ TEST_F(AdLoadingTest, AScriptThatGivesNoAnswerOrAPageThatFailsEndsTheLoadAndRefr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        forum->clearAdServer();
-        Ref<AKBannerView> view = banner();
+        Ref<AKBannerView> view = bannerShowingAnAd();
         Ref<AKObjectPrivate> ad = view->privateObject();
-        view->loadRequest(request({{"refresh", "30"}}));
-        ASSERT_TRUE(shown(*view));
-        delegate->events.clear();
 
         view->loadRequest(request(c.extras));
         if (c.silent) passTheScriptsTime(*driver, *ad);
         ASSERT_TRUE(settled(*view)) << describe(*view);
         EXPECT_EQ(ad->state(), AKObjectPrivate::Failed);
         EXPECT_FALSE(ad->buildAdWebView()) << "the script's page is let go";
-        ASSERT_EQ(delegate->errors.size(), 1u);
-        EXPECT_EQ(delegate->errors[0].code(), c.code);
-        EXPECT_EQ(delegate->events, std::vector<std::string>{"failed"});
-        EXPECT_TRUE(ad->hasReloadTimer()) << "the banner is never stuck";
-        EXPECT_EQ(ad->reloadSeconds(), 30);
+        expectFailedAndRearmed(*ad, c.code);
 
         // The next load is not refused as one still being made.
         view->loadRequest(request());
