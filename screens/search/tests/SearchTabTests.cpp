@@ -24,22 +24,29 @@ protected:
         registerForumScreens();
         registerSearchScreens();
     }
+
+    // Opens the demo forum's tab bar on its Search tab; the form is null
+    // (with a failure noted) when it cannot be reached.
+    Ref<SearchViewController> openSearchTab() {
+        DataManager::sharedDataManager()->cacheForumInfo(12, "Forum 12", forum->baseURL(), "", Value());
+        auto tabs = std::dynamic_pointer_cast<ForumTabBarController>(open("zd://forumTabBar/12"));
+        if (!tabs) return nullptr;
+        EXPECT_TRUE(runUntil([&] { return tabs->requests().empty(); }));
+        std::vector<std::string> keys = tabs->tabKeys();
+        auto at = std::find(keys.begin(), keys.end(), "search");
+        if (at == keys.end()) return nullptr;
+        tabs->setSelectedIndex(static_cast<size_t>(at - keys.begin()));
+        driver->runUntilIdle();
+        navigation = std::dynamic_pointer_cast<UINavigationController>(tabs->selectedViewController());
+        if (!navigation) return nullptr;
+        return std::dynamic_pointer_cast<SearchViewController>(navigation->viewControllers().front());
+    }
+
+    Ref<UINavigationController> navigation;
 };
 
 TEST_F(SearchTabTest, TheSearchTabFindsTheForumsThreads) {
-    DataManager::sharedDataManager()->cacheForumInfo(12, "Forum 12", forum->baseURL(), "", Value());
-    auto tabs = std::dynamic_pointer_cast<ForumTabBarController>(open("zd://forumTabBar/12"));
-    ASSERT_TRUE(tabs);
-    ASSERT_TRUE(runUntil([&] { return tabs->requests().empty(); }));
-    std::vector<std::string> keys = tabs->tabKeys();
-    auto at = std::find(keys.begin(), keys.end(), "search");
-    ASSERT_NE(at, keys.end());
-
-    tabs->setSelectedIndex(static_cast<size_t>(at - keys.begin()));
-    driver->runUntilIdle();
-    auto navigation = std::dynamic_pointer_cast<UINavigationController>(tabs->selectedViewController());
-    ASSERT_TRUE(navigation);
-    auto form = std::dynamic_pointer_cast<SearchViewController>(navigation->viewControllers().front());
+    Ref<SearchViewController> form = openSearchTab();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->tabBarItem()->title(), "Search");
     EXPECT_TRUE(form->tabBarItem()->image()) << "tabSearch.png is in the bundle";
@@ -58,18 +65,7 @@ TEST_F(SearchTabTest, TheSearchTabFindsTheForumsThreads) {
 // The form gives back the keyboard's room when the keyboard goes while an
 // option picker is on top, and comes back whole.
 TEST_F(SearchTabTest, TheFormIsWholeAgainAfterTheKeyboardWentUnderAPicker) {
-    DataManager::sharedDataManager()->cacheForumInfo(12, "Forum 12", forum->baseURL(), "", Value());
-    auto tabs = std::dynamic_pointer_cast<ForumTabBarController>(open("zd://forumTabBar/12"));
-    ASSERT_TRUE(tabs);
-    ASSERT_TRUE(runUntil([&] { return tabs->requests().empty(); }));
-    std::vector<std::string> keys = tabs->tabKeys();
-    auto at = std::find(keys.begin(), keys.end(), "search");
-    ASSERT_NE(at, keys.end());
-    tabs->setSelectedIndex(static_cast<size_t>(at - keys.begin()));
-    driver->runUntilIdle();
-    auto navigation = std::dynamic_pointer_cast<UINavigationController>(tabs->selectedViewController());
-    ASSERT_TRUE(navigation);
-    auto form = std::dynamic_pointer_cast<SearchViewController>(navigation->viewControllers().front());
+    Ref<SearchViewController> form = openSearchTab();
     ASSERT_TRUE(form);
     const CGFloat whole = form->tableView()->frame().size.height;
 
