@@ -1,6 +1,7 @@
 #include "ads/AKNetworkUtilities.h"
 
 #include "lattice/core/LTStringAdditions.h"
+#include "platform/net/HTTPHeaders.h"
 #include "platform/net/StringEncoding.h"
 
 #include <algorithm>
@@ -24,6 +25,13 @@ void appendParameter(std::string& text, bool& hasQuery, std::string_view key, st
         text += '=';
         text += encoded;
     }
+}
+
+std::string trimmed(const std::string& text) {
+    const char* space = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 } // namespace
@@ -73,5 +81,22 @@ std::string AKNetworkUtilities::appendQueryKey(std::string_view key, std::option
 }
 
 std::string AKNetworkUtilities::encodeURL(std::string_view text) { return percentEscapeBytes(text, "-._~"); }
+
+std::vector<URL> AKNetworkUtilities::urlsInHeader(const HTTPHeaders& headers, std::string_view name) {
+    std::vector<URL> urls;
+    const std::optional<std::string> value = headers.value(name);
+    if (!value) return urls;
+    size_t start = 0;
+    while (start <= value->size()) {
+        size_t end = value->find(' ', start);
+        if (end == std::string::npos) end = value->size();
+        const std::string piece = trimmed(value->substr(start, end - start));
+        start = end + 1;
+        if (piece.empty()) continue;
+        std::optional<URL> url = URL::parse(piece);
+        if (url && !url->absoluteString().empty() && !url->scheme().empty()) urls.push_back(*url);
+    }
+    return urls;
+}
 
 } // namespace zd

@@ -1,4 +1,5 @@
-// AKNetworkUtilities: the ads' user agent text and their query strings.
+// AKNetworkUtilities: the ads' user agent text, their query strings and the
+// addresses an ad page's headers list.
 //
 // The user agent is set once the ad web view has told it and goes with
 // every download of the ads. The query functions read a query into a
@@ -12,8 +13,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zd {
+
+class HTTPHeaders;
 
 class AKNetworkUtilities {
 public:
@@ -35,6 +39,11 @@ public:
     static std::string appendQueryKey(std::string_view key, std::optional<std::string_view> value, const URL& url);
     // Percent-encodes (UTF-8) every byte but letters, digits and "-._~".
     static std::string encodeURL(std::string_view text);
+
+    // The URLs of the header `name` ("X-Adk-Tracking-Urls"; its fields
+    // joined with ", "), split on single spaces, each piece trimmed; pieces
+    // that make no URL with a scheme are left out.
+    static std::vector<URL> urlsInHeader(const HTTPHeaders& headers, std::string_view name);
 };
 
 } // namespace zd

@@ -68,24 +68,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
-// The URLs of a header, split on single spaces; pieces that make no URL are
-// left out.
-void appendURLs(std::vector<URL>& urls, const std::optional<HTTPHeaders>& headers, std::string_view name) {
-    if (!headers) return;
-    const std::optional<std::string> value = headers->value(name);
-    if (!value) return;
-    size_t start = 0;
-    while (start <= value->size()) {
-        size_t end = value->find(' ', start);
-        if (end == std::string::npos) end = value->size();
-        const std::string piece = trimmed(value->substr(start, end - start));
-        start = end + 1;
-        if (piece.empty()) continue;
-        std::optional<URL> url = URL::parse(piece);
-        if (url && !url->absoluteString().empty() && !url->scheme().empty()) urls.push_back(*url);
-    }
-}
-
 // The hidden page's delegate: an in-ad message is handled as on any ad
 // page, and a page that fails (not a navigation the delegate refused)
 // ends the ad's load.
@@ -413,8 +395,10 @@ void AKObjectPrivate::setAdHTML(Ref<AKCachedFile> file) {
 void AKObjectPrivate::processHTTPHeaders(const AKCachedFile& file) {
     const std::optional<HTTPHeaders>& headers = file.httpHeaders();
     if (!headers) return;
-    appendURLs(pendingTrackingURLs_, headers, "X-Adk-Tracking-Urls");
-    appendURLs(pendingClickURLs_, headers, "X-Adk-Click-Tracking-Urls");
+    for (URL& url : AKNetworkUtilities::urlsInHeader(*headers, "X-Adk-Tracking-Urls"))
+        pendingTrackingURLs_.push_back(std::move(url));
+    for (URL& url : AKNetworkUtilities::urlsInHeader(*headers, "X-Adk-Click-Tracking-Urls"))
+        pendingClickURLs_.push_back(std::move(url));
     if (std::optional<std::string> orientation = headers->value("X-Adk-Orientation"))
         if (std::int32_t code = AKViewController::orientationFromString(trimmed(*orientation))) supportedOrientations_ = code;
     if (std::optional<std::string> timeout = headers->value("X-Adk-Interstitial-Timeout"); timeout && !timeout->empty())

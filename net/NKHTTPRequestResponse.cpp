@@ -238,16 +238,18 @@ void NKHTTPRequest::readResponseHeaders() {
 }
 
 void NKHTTPRequest::parseStringEncodingFromHeaders() {
-    StringEncoding encoding = d_->response.defaultResponseEncoding;
-    if (std::optional<std::string> type = d_->response.responseHeaders->value("Content-Type")) {
-        std::string lowered = lowercase(*type);
-        size_t at = lowered.find("charset=");
-        if (at != std::string::npos && at > 0 && at + 8 < type->size()) {
-            std::string name = type->substr(at + 8, type->find(';', at + 8) - (at + 8));
-            if (std::optional<StringEncoding> known = encodingForIANACharsetName(name)) encoding = *known;
-        }
-    }
-    d_->response.responseEncoding = encoding;
+    d_->response.responseEncoding = stringEncodingFromContentType(d_->response.responseHeaders->value("Content-Type"),
+                                                                  d_->response.defaultResponseEncoding);
+}
+
+StringEncoding NKHTTPRequest::stringEncodingFromContentType(const std::optional<std::string>& contentType,
+                                                            StringEncoding fallback) {
+    if (!contentType) return fallback;
+    std::string lowered = lowercase(*contentType);
+    size_t at = lowered.find("charset=");
+    if (at == std::string::npos || at == 0 || at + 8 >= contentType->size()) return fallback;
+    std::string name = contentType->substr(at + 8, contentType->find(';', at + 8) - (at + 8));
+    return encodingForIANACharsetName(name).value_or(fallback);
 }
 
 // ---- The body

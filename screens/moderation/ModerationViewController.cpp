@@ -7,6 +7,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISwitch.h"
 #include "screens/search/SearchDetailPath.h"
+#include "screens/moderation/SpamDataReply.h"
 #include "screens/search/SearchDetailTableTextItem.h"
 
 #include <algorithm>
@@ -148,7 +149,7 @@ void ModerationViewController::addonReplySucceeded(ZDFormDataRequest& request, c
         populateMove();
         break;
     case ThreadSpamDataRequest:
-    case PostSpamDataRequest: readSpamData(data); break;
+    case PostSpamDataRequest: takeSpamData(readSpamData(data, DataManager::sharedDataManager()->isXEN())); break;
     case BanDataRequest:
         banGroups_ = data["ban_usergroups"].isDictionary() ? data["ban_usergroups"].dictionary() : Dictionary();
         populateBan();
@@ -157,16 +158,13 @@ void ModerationViewController::addonReplySucceeded(ZDFormDataRequest& request, c
     }
 }
 
-void ModerationViewController::readSpamData(const Value& data) {
-    allowSpamControls_ = false;
-    const bool xen = DataManager::sharedDataManager()->isXEN();
-    if (!(xen && data.isDictionary() && data.dictionary().contains("no_spam"))) {
-        allowSpamControls_ = true;
-        punitiveUsers_ = texts(data["users"]);
-        punitive_ = xen || data["punitive"].boolValue();
-        if (punitive_)
-            banGroups_ = data["ban_usergroups"].isDictionary() ? data["ban_usergroups"].dictionary() : Dictionary();
-        punitiveUserIDs_ = texts(data["userids"]);
+void ModerationViewController::takeSpamData(SpamDataReply spam) {
+    allowSpamControls_ = spam.allowSpamControls;
+    if (spam.allowSpamControls) {
+        punitiveUsers_ = std::move(spam.users);
+        punitive_ = spam.punitive;
+        if (punitive_) banGroups_ = std::move(spam.banGroups);
+        punitiveUserIDs_ = std::move(spam.userIDs);
     }
     populateDelete();
 }

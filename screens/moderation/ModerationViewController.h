@@ -33,6 +33,7 @@ namespace zd {
 
 class SearchDetailPath;
 class SearchDetailTableTextItem;
+struct SpamDataReply;
 class UISwitch;
 
 class ModerationViewController : public LTTableViewController,
@@ -117,7 +118,7 @@ private:
     bool maySpam() const { return (permissions_ & SpamPermission) != 0; }
     bool isSpam() const;
     bool banSwitchOn() const;
-    void readSpamData(const Value& data);
+    void takeSpamData(SpamDataReply spam);
     void closeAfterDeleteOrBan();
     // The first ban group whose title the group row shows.
     std::optional<std::string> chosenGroupID() const;

@@ -15,6 +15,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "screens/common/ScreenRotation.h"
 #include "screens/poll/PollOptionItem.h"
+#include "screens/poll/PollReply.h"
 #include "screens/poll/PollSliceColors.h"
 #include "screens/poll/PollTableDataSource.h"
 #include "screens/poll/PollTableItem.h"
@@ -62,26 +63,6 @@ std::string votesText(const Value& votes, const Value& percent) {
         }
     }
     return text;
-}
-
-// An option's vote count, a number or decimal text, read within what a
-// count can hold: integerValue() reads a value past the bounds (1e300) as
-// the bound, so only a value that is the bound exactly is taken as it.
-std::optional<std::int64_t> voteCount(const Value& votes) {
-    std::int64_t count = votes.integerValue();
-    if (count != INT64_MAX && count != INT64_MIN) return count;
-    if (votes.isInteger() || votes.stringValue() == std::to_string(count)) return count;
-    return std::nullopt;
-}
-
-// The options' votes added up; none when a count, or the sum, cannot be held.
-std::optional<std::int64_t> voteSum(const Array& options) {
-    std::int64_t sum = 0;
-    for (const Value& option : options) {
-        std::optional<std::int64_t> count = voteCount(option["votes"]);
-        if (!count || __builtin_add_overflow(sum, *count, &sum)) return std::nullopt;
-    }
-    return sum;
 }
 
 } // namespace
@@ -152,25 +133,24 @@ void PollTableViewController::addonReplySucceeded(ZDFormDataRequest& request, co
     case VotePoll: initialLoad(); break;
     case FetchPoll:
         // Votes no count can hold make the reply as unreadable as text that is no JSON.
-        if (!voteSum(reply.data()["options"].array())) {
+        if (std::optional<PollReply> poll = readPoll(reply.data())) {
+            takePoll(*poll);
+            updateTableWithData();
+        } else {
             make<ReportAlertView>(request)->show();
-            break;
         }
-        takePoll(reply.data());
-        updateTableWithData();
         break;
     default: break;
     }
 }
 
-void PollTableViewController::takePoll(const Value& data) {
-    if (data["canvote"].boolValue()) canVote_ = true;
-    if (data["multiple"].boolValue()) multiple_ = true;
-    totalCount_ = static_cast<std::int32_t>(data["total"].integerValue());
-    pollTitle_ = data["title"].stringValue();
-    results_ = data["options"].array();
-    const Value& status = data["pollstatus"];
-    pollStatus_ = status.isNull() ? std::nullopt : std::optional<std::string>(status.stringValue());
+void PollTableViewController::takePoll(PollReply poll) {
+    if (poll.canVote) canVote_ = true;
+    if (poll.multiple) multiple_ = true;
+    totalCount_ = poll.total;
+    pollTitle_ = std::move(poll.title);
+    results_ = std::move(poll.options);
+    pollStatus_ = std::move(poll.status);
 }
 
 // ---- The table
@@ -181,7 +161,7 @@ void PollTableViewController::updateTableWithData() {
 
     bool charted = false;
     if (!results_.empty()) {
-        if (voteSum(results_).value_or(0) > 0) {
+        if (pollVoteSum(results_).value_or(0) > 0) {
             Array votes;
             for (const Value& option : results_) votes.push_back(option["votes"]);
             dataForChart_ = std::move(votes);

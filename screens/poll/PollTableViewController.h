@@ -18,6 +18,7 @@
 #include "charts/CHPieChart.h"
 #include "core/addon/ZDAddonRequests.h"
 #include "lattice/tables/LTTableViewController.h"
+#include "screens/poll/PollReply.h"
 
 #include <optional>
 #include <string>
@@ -78,7 +79,7 @@ protected:
     void showLoading(bool show) override;
 
 private:
-    void takePoll(const Value& data);
+    void takePoll(PollReply poll);
     // The chart of this build, over the options' votes.
     void buildChart();
 

@@ -12,6 +12,7 @@
 #include "platform/ui/UITabBarItem.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/common/ScreenRotation.h"
+#include "screens/profile/OnlineReply.h"
 #include "screens/profile/ProfileAddresses.h"
 
 #include <algorithm>
@@ -105,8 +106,9 @@ void OnlineTableViewController::addonReplySucceeded(ZDFormDataRequest&, const Ad
 }
 
 void OnlineTableViewController::readReply(const Value& data) {
-    numGuests_ = data["num_guests"].intValue();
-    users_ = data["users"].isArray() ? data["users"] : Value(Array());
+    OnlineReply online = readOnline(data);
+    numGuests_ = online.guests;
+    users_ = std::move(online.users);
     updateTableWithData();
 }
 

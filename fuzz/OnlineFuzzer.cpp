@@ -1,0 +1,91 @@
+// Any bytes as the data of an "online" reply. The members kept are the
+// reply's list, whole and in order, or none where it gave no list; the
+// guests are its count wherever that is a whole number an int holds. Each
+// member falls in one of the index's groups ("#", "A" to "Z") and opens
+// the own profile exactly when marked "me", else the profile whose id the
+// address carries, escaped so that it stays one path segment. Reading
+// twice gives the same.
+#include "core/codecs/JsonParser.h"
+#include "screens/profile/OnlineReply.h"
+#include "screens/profile/OnlineTableViewController.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool unreserved(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+// The segment's text; none when it holds anything but unreserved
+// characters and whole escapes.
+std::optional<std::string> segmentText(std::string_view segment) {
+    std::string text;
+    for (size_t i = 0; i < segment.size(); ++i) {
+        if (unreserved(segment[i])) {
+            text += segment[i];
+        } else if (segment[i] == '%' && i + 2 < segment.size() && hexDigit(segment[i + 1]) >= 0 &&
+                   hexDigit(segment[i + 2]) >= 0) {
+            text += static_cast<char>(hexDigit(segment[i + 1]) * 16 + hexDigit(segment[i + 2]));
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+bool isIndexTitle(const std::string& group) {
+    return group == "#" || (group.size() == 1 && group[0] >= 'A' && group[0] <= 'Z');
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    zd::JsonParser parser;
+    std::optional<zd::Value> parsed = parser.objectWithString(text);
+    if (!parsed) return 0;
+    // Read as the screens read a reply: through a constant value, which no lookup changes.
+    const zd::Value& data = *parsed;
+    const zd::OnlineReply online = zd::readOnline(data);
+    const zd::Value& listed = data["users"];
+    if (!online.users.isArray() || !(online.users == (listed.isArray() ? listed : zd::Value(zd::Array()))))
+        std::abort();
+    const zd::Value& guests = data["num_guests"];
+    if (guests.isInteger() && guests.integerValue() >= INT_MIN && guests.integerValue() <= INT_MAX &&
+        online.guests != guests.integerValue())
+        std::abort();
+    if (guests.isNull() && online.guests != 0) std::abort();
+
+    const std::string own = "zd://profile";
+    const std::string other = "zd://profileNormal/";
+    for (const zd::Value& member : online.users.array()) {
+        if (!isIndexTitle(zd::OnlineTableViewController::groupOf(member["username"].stringValue()))) std::abort();
+        const std::string path = zd::OnlineTableViewController::profilePathFor(member);
+        if (member.contains("me")) {
+            if (path != own) std::abort();
+            continue;
+        }
+        if (path.compare(0, other.size(), other) != 0) std::abort();
+        std::optional<std::string> id = segmentText(std::string_view(path).substr(other.size()));
+        if (!id || *id != member["userid"].stringValue()) std::abort();
+    }
+
+    const zd::OnlineReply again = zd::readOnline(data);
+    if (again.guests != online.guests || !(again.users == online.users)) std::abort();
+    return 0;
+}

@@ -1,0 +1,41 @@
+#include "screens/poll/PollReply.h"
+
+namespace zd {
+
+namespace {
+
+// An option's vote count, a number or decimal text, read within what a
+// count can hold: integerValue() reads a value past the bounds (1e300) as
+// the bound, so only a value that is the bound exactly is taken as it.
+std::optional<std::int64_t> voteCount(const Value& votes) {
+    std::int64_t count = votes.integerValue();
+    if (count != INT64_MAX && count != INT64_MIN) return count;
+    if (votes.isInteger() || votes.stringValue() == std::to_string(count)) return count;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::int64_t> pollVoteSum(const Array& options) {
+    std::int64_t sum = 0;
+    for (const Value& option : options) {
+        std::optional<std::int64_t> count = voteCount(option["votes"]);
+        if (!count || __builtin_add_overflow(sum, *count, &sum)) return std::nullopt;
+    }
+    return sum;
+}
+
+std::optional<PollReply> readPoll(const Value& data) {
+    if (!pollVoteSum(data["options"].array())) return std::nullopt;
+    PollReply poll;
+    poll.canVote = data["canvote"].boolValue();
+    poll.multiple = data["multiple"].boolValue();
+    poll.total = static_cast<std::int32_t>(data["total"].integerValue());
+    poll.title = data["title"].stringValue();
+    poll.options = data["options"].array();
+    const Value& status = data["pollstatus"];
+    if (!status.isNull()) poll.status = status.stringValue();
+    return poll;
+}
+
+} // namespace zd

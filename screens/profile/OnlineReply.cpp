@@ -1,0 +1,12 @@
+#include "screens/profile/OnlineReply.h"
+
+namespace zd {
+
+OnlineReply readOnline(const Value& data) {
+    OnlineReply online;
+    online.guests = data["num_guests"].intValue();
+    if (data["users"].isArray()) online.users = data["users"];
+    return online;
+}
+
+} // namespace zd

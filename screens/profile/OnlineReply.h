@@ -1,0 +1,21 @@
+// OnlineReply: what "Who's Online" keeps of an "online" reply's data: the
+// members on the forum, as the reply lists them, and the number of guests.
+//
+//   OnlineReply online = readOnline(reply.data());
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+namespace zd {
+
+struct OnlineReply {
+    // "num_guests" as an int; only a count of one or more is shown.
+    int guests = 0;
+    // "users" when it is a list, else none; each member as the reply gave
+    // it ("userid", "username", "avatarurl", "me").
+    Value users = Array();
+};
+
+OnlineReply readOnline(const Value& data);
+
+} // namespace zd
