@@ -6,8 +6,8 @@
 #include "platform/foundation/Locale.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISwitch.h"
-#include "screens/search/SearchDetailPath.h"
 #include "screens/moderation/SpamDataReply.h"
+#include "screens/search/SearchDetailPath.h"
 #include "screens/search/SearchDetailTableTextItem.h"
 
 #include <algorithm>
