@@ -20,6 +20,7 @@
 #include "screens/poll/PollTableDataSource.h"
 #include "screens/poll/PollTableItem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -161,7 +162,12 @@ void PollTableViewController::updateTableWithData() {
 
     bool charted = false;
     if (!results_.empty()) {
-        if (pollVoteSum(results_).value_or(0) > 0) {
+        // A slice of fewer than no votes cannot be drawn: such a poll
+        // shows its rows as the forum wrote them, without the chart.
+        const bool noneNegative = std::none_of(results_.begin(), results_.end(), [](const Value& option) {
+            return option["votes"].integerValue() < 0;
+        });
+        if (noneNegative && pollVoteSum(results_).value_or(0) > 0) {
             Array votes;
             for (const Value& option : results_) votes.push_back(option["votes"]);
             dataForChart_ = std::move(votes);

@@ -179,6 +179,7 @@ TEST_F(PollChartPadTest, APieOfOneOneAndTwoAsDrawnOnATablet) {
 
 // Votes that no count can hold, alone or added up, make the reply one the
 // screen cannot read: the Parse Error report, and no table built from it.
+// A negative count is shown as written, and never drawn.
 TEST_F(PollChartTest, VotesPastWhatACountHoldsAreAnUnreadableReply) {
     struct Case {
         std::vector<std::string> votes; // as the reply's JSON spells them
@@ -194,6 +195,7 @@ TEST_F(PollChartTest, VotesPastWhatACountHoldsAreAnUnreadableReply) {
         {{"\"9223372036854775807\"", "0"}, true, true},
         {{"9223372036854775807", "-9223372036854775807"}, true, false},
         {{"-1", "1"}, true, false},
+        {{"-5", "10"}, true, false},
     };
     std::vector<std::string> votes;
     test::TestHTTPServer addon;
