@@ -33,6 +33,11 @@
 namespace zd::test {
 namespace {
 
+// How long a wait may last before the test gives up: a safety net only, as
+// every wait ends on its condition, and the web engine of a loaded machine
+// can take many seconds over a page.
+constexpr double Patience = 120;
+
 // A loopback port nobody listens on (the engine refuses the lowest ports
 // outright, so a failed connection needs an ordinary one).
 int unusedPort() {
@@ -117,7 +122,7 @@ protected:
     bool loaded(const Ref<SNDialog>& dialog, const std::string& title) {
         return driver->runUntil(
             [&] { return !dialog->webView()->isLoading() && dialog->title() == title && dialog->spinner()->isHidden(); },
-            20);
+            Patience);
     }
 
     // Taps the page's element where the page lays it out, as a person would.
@@ -179,7 +184,7 @@ TEST_F(DialogTest, SigningInOnAPhoneAllowDenyAndTheCloseButton) {
     EXPECT_FALSE(fields.contains("access_token"));
 
     tap(dialog, "allow");
-    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, Patience));
     EXPECT_EQ(listener->events, std::vector<std::string>{"login"});
     EXPECT_TRUE(session->isSessionValid());
     ASSERT_TRUE(session->accessToken());
@@ -187,7 +192,7 @@ TEST_F(DialogTest, SigningInOnAPhoneAllowDenyAndTheCloseButton) {
     ASSERT_TRUE(session->expirationDate());
     EXPECT_NEAR(session->expirationDate()->seconds, Clock::now().seconds + 3600, 60);
     EXPECT_FALSE(session->isWaitingForLogin());
-    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); })) << "the panel closes";
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }, Patience)) << "the panel closes";
     EXPECT_FALSE(dialog->modalBackgroundView()->superview());
     const std::optional<std::string> token = session->accessToken();
 
@@ -197,19 +202,19 @@ TEST_F(DialogTest, SigningInOnAPhoneAllowDenyAndTheCloseButton) {
     ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
     EXPECT_FALSE(socialRequests(*forum, "dialog/oauth").back().contains("scope")) << "no permissions asked";
     tap(dialog, "deny");
-    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 2; }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 2; }, Patience));
     EXPECT_EQ(listener->events.back(), "cancelled");
     EXPECT_EQ(session->accessToken(), token) << "the session stays as it was";
-    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }, Patience));
 
     // The close button.
     session->authorize({}, listener);
     dialog = session->loginDialog();
     ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
     ASSERT_TRUE(driver->tap(dialog->closeButton()));
-    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 3; }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 3; }, Patience));
     EXPECT_EQ(listener->events.back(), "cancelled");
-    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }, Patience));
     EXPECT_FALSE(session->isWaitingForLogin());
 }
 
@@ -246,15 +251,15 @@ TEST_F(DialogTest, OnATabletThePanelTakesSixTenthsAndAPageThatCannotLoadEndsTheS
     EXPECT_TRUE(CGAffineTransformIsIdentity(dialog->transform()));
 
     ASSERT_TRUE(driver->tap(dialog->closeButton()));
-    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, Patience));
 
     // Nothing listens where the dialog site is said to be.
     SNSettings::shared().dialogBaseURL = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/social";
     session->authorize({}, listener);
     dialog = session->loginDialog();
-    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 2; }, 30));
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 2; }, Patience));
     EXPECT_EQ(listener->events.back(), "failed") << "a failure, not a cancel";
-    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }, Patience));
     EXPECT_FALSE(session->accessToken());
 }
 
@@ -363,11 +368,11 @@ TEST_F(DialogTest, AnErrorCodeOnTheWayOutIsAFailureThatTheSessionHears) {
     Ref<SNDialog> dialog = session->loginDialog();
     ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
     navigate(dialog, "snconnect://cancel?error_code=190&error_msg=Session%20expired");
-    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 20)) << "the session waits for good";
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, Patience)) << "the session waits for good";
     EXPECT_EQ(listener->events, std::vector<std::string>{"failed"}) << "a failure, not a cancel";
     EXPECT_FALSE(session->isWaitingForLogin());
     EXPECT_FALSE(session->accessToken());
-    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }, Patience));
 
     // Another dialog's delegate hears the network's code and message.
     SocialNet::registerClass();
@@ -379,9 +384,9 @@ TEST_F(DialogTest, AnErrorCodeOnTheWayOutIsAFailureThatTheSessionHears) {
     dialog = session->lastDialog();
     ASSERT_TRUE(loaded(dialog, "Publish to your wall"));
     navigate(dialog, "snconnect://cancel?error_code=190&error_msg=Session%20expired");
-    ASSERT_TRUE(driver->runUntil([&] { return !feed->events.empty(); }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return !feed->events.empty(); }, Patience));
     EXPECT_EQ(feed->events, std::vector<std::string>{"failed socialNetErrDomain 190 Session expired"});
-    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }, Patience));
     EXPECT_EQ(listener->events.size(), 1u) << "the share is no sign-in";
 }
 
@@ -410,7 +415,7 @@ TEST_F(DialogTest, OnlyThePageItselfEndsASignInNeverAFrameInsideIt) {
         own.srcdoc = frame;
         document.body.appendChild(own);
     )JS");
-    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, 60));
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, Patience));
     EXPECT_EQ(listener->events, std::vector<std::string>{"cancelled"}) << "a frame's token was taken";
     EXPECT_FALSE(session->accessToken());
 }
@@ -443,15 +448,15 @@ TEST_F(DialogTest, TheFeedDialogSharesThePostWithTheTokenAndItsLinksLeaveThrough
               "Posting as Demo Member");
 
     tap(dialog, "terms");
-    ASSERT_TRUE(driver->runUntil([&] { return !links.empty(); }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return !links.empty(); }, Patience));
     EXPECT_EQ(links, std::vector<std::string>{forum->baseURL() + "/pages/rules.html"});
     driver->runFor(0.3);
     EXPECT_EQ(dialog->title(), "Publish to your wall") << "the link left the panel";
 
     tap(dialog, "share");
-    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 2; }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 2; }, Patience));
     EXPECT_EQ(listener->events, (std::vector<std::string>{"complete snconnect://success?post_id=1", "done"}));
-    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }));
+    ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }, Patience));
 
     const std::vector<Value> posts = socialRequests(*forum, "dialog/feed");
     ASSERT_EQ(posts.size(), 1u);
@@ -471,7 +476,7 @@ TEST_F(DialogTest, TheFeedDialogSharesThePostWithTheTokenAndItsLinksLeaveThrough
     dialog = session->lastDialog();
     ASSERT_TRUE(loaded(dialog, "Publish to your wall"));
     tap(dialog, "cancel");
-    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 4; }, 20));
+    ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() == 4; }, Patience));
     EXPECT_EQ(listener->events[2], "not complete snconnect://cancel");
     EXPECT_EQ(listener->events[3], "not done");
     EXPECT_EQ(socialRequests(*forum, "dialog/feed").size(), 1u);
