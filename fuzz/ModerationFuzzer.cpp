@@ -4,12 +4,11 @@
 // With them every member and every id of the reply is kept, in order, as
 // text; ban groups are kept only where the form may ban (always on
 // XenForo), and then they are the reply's own. Reading twice gives the same.
-#include "core/codecs/JsonParser.h"
+#include "fuzz/ReplyData.h"
 #include "screens/moderation/SpamDataReply.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 
 namespace {
 
@@ -30,9 +29,7 @@ bool keptAsListed(const std::vector<std::string>& kept, const zd::Value& list) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-    zd::JsonParser parser;
-    std::optional<zd::Value> parsed = parser.objectWithString(text);
+    std::optional<zd::Value> parsed = zd::fuzz::replyData(bytes, size);
     if (!parsed) return 0;
     // Read as the screens read a reply: through a constant value, which no lookup changes.
     const zd::Value& data = *parsed;

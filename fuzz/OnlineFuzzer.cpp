@@ -5,7 +5,7 @@
 // the own profile exactly when marked "me", else the profile whose id the
 // address carries, escaped so that it stays one path segment. Reading
 // twice gives the same.
-#include "core/codecs/JsonParser.h"
+#include "fuzz/ReplyData.h"
 #include "screens/profile/OnlineReply.h"
 #include "screens/profile/OnlineTableViewController.h"
 
@@ -55,9 +55,7 @@ bool isIndexTitle(const std::string& group) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-    zd::JsonParser parser;
-    std::optional<zd::Value> parsed = parser.objectWithString(text);
+    std::optional<zd::Value> parsed = zd::fuzz::replyData(bytes, size);
     if (!parsed) return 0;
     // Read as the screens read a reply: through a constant value, which no lookup changes.
     const zd::Value& data = *parsed;

@@ -3,14 +3,13 @@
 // 64-bit count holds; a poll refused has a count or a sum no 64-bit count
 // holds. A count at a bound is taken only where the reply wrote that very
 // number. Reading twice gives the same poll.
-#include "core/codecs/JsonParser.h"
+#include "fuzz/ReplyData.h"
 #include "screens/poll/PollReply.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -28,9 +27,7 @@ bool atBound(std::int64_t count) { return count == INT64_MAX || count == INT64_M
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-    zd::JsonParser parser;
-    std::optional<zd::Value> parsed = parser.objectWithString(text);
+    std::optional<zd::Value> parsed = zd::fuzz::replyData(bytes, size);
     if (!parsed) return 0;
     // Read as the screens read a reply: through a constant value, which no lookup changes.
     const zd::Value& data = *parsed;
