@@ -27,13 +27,6 @@ void appendParameter(std::string& text, bool& hasQuery, std::string_view key, st
     }
 }
 
-std::string trimmed(const std::string& text) {
-    const char* space = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 } // namespace
 
 const std::string& AKNetworkUtilities::userAgentString() { return userAgent(); }
@@ -90,7 +83,7 @@ std::vector<URL> AKNetworkUtilities::urlsInHeader(const HTTPHeaders& headers, st
     while (start <= value->size()) {
         size_t end = value->find(' ', start);
         if (end == std::string::npos) end = value->size();
-        const std::string piece = trimmed(value->substr(start, end - start));
+        const std::string piece = trimmedASCIIWhitespace(value->substr(start, end - start));
         start = end + 1;
         if (piece.empty()) continue;
         std::optional<URL> url = URL::parse(piece);

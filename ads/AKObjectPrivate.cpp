@@ -14,6 +14,7 @@
 #include "ads/AKTiming.h"
 #include "ads/AKViewController.h"
 #include "ads/AKWebView.h"
+#include "lattice/core/LTStringAdditions.h"
 #include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -59,13 +60,6 @@ Value rectDictionary(CGRect rect) {
                             {"y", double(rect.origin.y)},
                             {"w", double(rect.size.width)},
                             {"h", double(rect.size.height)}});
-}
-
-std::string trimmed(const std::string& text) {
-    const char* space = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 // The hidden page's delegate: an in-ad message is handled as on any ad
@@ -400,14 +394,14 @@ void AKObjectPrivate::processHTTPHeaders(const AKCachedFile& file) {
     for (URL& url : AKNetworkUtilities::urlsInHeader(*headers, "X-Adk-Click-Tracking-Urls"))
         pendingClickURLs_.push_back(std::move(url));
     if (std::optional<std::string> orientation = headers->value("X-Adk-Orientation"))
-        if (std::int32_t code = AKViewController::orientationFromString(trimmed(*orientation))) supportedOrientations_ = code;
+        if (std::int32_t code = AKViewController::orientationFromString(trimmedASCIIWhitespace(*orientation))) supportedOrientations_ = code;
     if (std::optional<std::string> timeout = headers->value("X-Adk-Interstitial-Timeout"); timeout && !timeout->empty())
         UserDefaults::standard().setDouble(std::strtod(timeout->c_str(), nullptr), "applicationTimeout");
 }
 
 void AKObjectPrivate::showAd() {
     const URL base = adHTMLBaseURL();
-    const std::string text = trimmed(adHTMLString());
+    const std::string text = trimmedASCIIWhitespace(adHTMLString());
     addReloadInformationFromHeaders();
     if (text.empty()) {
         changeState(Failed);
@@ -467,7 +461,7 @@ void AKObjectPrivate::changeState(State state) {
 void AKObjectPrivate::addReloadInformationFromHeaders() {
     std::optional<std::string> rate;
     if (adHTML_ && adHTML_->httpHeaders()) rate = adHTML_->httpHeaders()->value("X-Adk-Refresh-Rate");
-    if (rate && !trimmed(*rate).empty()) scheduleReloadTimer(std::strtod(rate->c_str(), nullptr));
+    if (rate && !trimmedASCIIWhitespace(*rate).empty()) scheduleReloadTimer(std::strtod(rate->c_str(), nullptr));
     else scheduleReloadTimer(reloadSeconds_);
 }
 

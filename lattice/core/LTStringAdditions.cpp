@@ -73,6 +73,13 @@ bool isWhitespaceAndNewlines(std::string_view text) { return allCodePoints(text,
 
 bool isEmptyOrWhitespace(std::string_view text) { return allCodePoints(text, isWhitespace); }
 
+std::string trimmedASCIIWhitespace(std::string_view text) {
+    constexpr std::string_view space = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
+}
+
 std::string stringByRemovingHTMLTags(std::string_view text) { return make<LTMarkupStripper>()->parse(text); }
 
 Dictionary queryDictionaryUsingEncoding(std::string_view text, StringEncoding encoding) {

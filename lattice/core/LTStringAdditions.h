@@ -1,4 +1,4 @@
-// Additions to strings (and byte blocks): white-space tests, plain text from
+// Additions to strings (and byte blocks): white-space tests and trimming, plain text from
 // markup, query strings, version comparison, MD5 and percent-encoding.
 //
 // Query strings go both ways: queryDictionaryUsingEncoding() reads
@@ -21,6 +21,8 @@ namespace zd {
 bool isWhitespaceAndNewlines(std::string_view text);
 // Nothing but spaces and tabs (line breaks count as text), or empty.
 bool isEmptyOrWhitespace(std::string_view text);
+// The text without the ASCII white space and line breaks at its ends.
+std::string trimmedASCIIWhitespace(std::string_view text);
 
 // The text with its tags dropped and its entities replaced (LTMarkupStripper).
 std::string stringByRemovingHTMLTags(std::string_view text);
