@@ -459,8 +459,7 @@ void UIApplication::handleText(const std::string& text) {
         auto* input = dynamic_cast<UIKeyInput*>(responder.get());
         if (!input) {
             // An alert has no field: Return answers it.
-            if (character == "\n" && !(responder ? responder : Ref<UIResponder>(window))->handleReturn())
-                pressTopAlertDefault();
+            if (character == "\n" && !keyResponder()->handleReturn()) pressTopAlertDefault();
             return;
         }
         // The return key is off while a field that asks so is empty.
@@ -480,9 +479,7 @@ void UIApplication::handleKey(UIKey key) {
     case UIKey::Escape: {
         // The key window's responders first: an overlay of the app's own
         // answers for itself.
-        Ref<UIWindow> window = keyWindow();
-        Ref<UIResponder> responder = window ? window->firstResponder() : nullptr;
-        if (!responder) responder = window;
+        Ref<UIResponder> responder = keyResponder();
         if (!responder || !responder->handleEscape()) cancelTopPopup();
         return;
     }
@@ -502,6 +499,13 @@ void UIApplication::handleKey(UIKey key) {
     case UIKey::End: input->moveCaret(UITextCaretMovement::LineEnd); break;
     default: break;
     }
+}
+
+Ref<UIResponder> UIApplication::keyResponder() const {
+    Ref<UIWindow> window = keyWindow();
+    if (!window) return nullptr;
+    Ref<UIResponder> responder = window->firstResponder();
+    return responder ? responder : window;
 }
 
 // The fields in drawing order: what a person reads top to bottom.

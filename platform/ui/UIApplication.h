@@ -206,6 +206,9 @@ private:
     std::string keyboardKeyAt(CGPoint screenPoint) const;
     void pressKeyboardKey(const std::string& name);
     void focusNextField(bool forward);
+    // Where a key without a field to type into starts up the chain: the key
+    // window's first responder, else the key window itself.
+    Ref<UIResponder> keyResponder() const;
     void cancelTopPopup();
     void placeInputViews();
     Ref<UIWindow> windowAtPoint(CGPoint screenPoint) const;
