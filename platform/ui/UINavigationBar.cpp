@@ -62,6 +62,12 @@ Ref<UINavigationItem> UINavigationBar::backItem() const {
     return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
 }
 
+void UINavigationBar::setLeftItemsSupplementBackButton(bool supplement) {
+    if (supplement == leftItemsSupplementBackButton_) return;
+    leftItemsSupplementBackButton_ = supplement;
+    rebuild();
+}
+
 void UINavigationBar::setItems(std::vector<Ref<UINavigationItem>> items, bool) {
     for (const auto& item : items_) item->setChangeHandler(nullptr);
     items_ = std::move(items);
@@ -121,9 +127,9 @@ void UINavigationBar::rebuild() {
             button->setTint(tint);
             return button;
         };
-        if (top->leftBarButtonItem()) {
-            leftView_ = viewFor(top->leftBarButtonItem());
-        } else if (Ref<UINavigationItem> back = backItem(); back && !top->hidesBackButton()) {
+        if (top->leftBarButtonItem()) leftView_ = viewFor(top->leftBarButtonItem());
+        if (Ref<UINavigationItem> back = backItem();
+            back && !top->hidesBackButton() && (!leftView_ || leftItemsSupplementBackButton_)) {
             Ref<UIBarButtonItem> backItem = back->backBarButtonItem();
             std::string title = backItem ? backItem->title() : back->title();
             auto item = make<UIBarButtonItem>(title.empty() ? std::string("Back") : title, UIBarButtonItemStyleBordered);
@@ -132,7 +138,6 @@ void UINavigationBar::rebuild() {
             backButton_->setBackAction([weak] {
                 if (auto bar = weak.lock()) bar->backButtonPressed();
             });
-            leftView_ = backButton_;
         }
         if (top->rightBarButtonItem()) rightView_ = viewFor(top->rightBarButtonItem());
         if (top->titleView()) {
@@ -141,7 +146,7 @@ void UINavigationBar::rebuild() {
             titleLabel_->setText(top->title());
             titleView_ = titleLabel_;
         }
-        for (const Ref<UIView>& view : {leftView_, titleView_, rightView_})
+        for (const Ref<UIView>& view : {Ref<UIView>(backButton_), leftView_, titleView_, rightView_})
             if (view) addSubview(view);
     }
     setNeedsLayout();
@@ -162,6 +167,7 @@ void UINavigationBar::layoutSubviews() {
         if (atLeft) left = x + s.width + kTitleGap;
         else right = x - kTitleGap;
     };
+    place(backButton_, true);
     place(leftView_, true);
     place(rightView_, false);
     if (titleView_) {

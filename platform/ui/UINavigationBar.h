@@ -2,7 +2,10 @@
 //
 // It keeps a stack of navigation items and shows the top one: its title or
 // title view in the middle, its left item (or a back button titled after
-// the item below) on the left, its right item on the right. The navigation
+// the item below) on the left, its right item on the right. A bar that
+// keeps the back button shows it before the left item (the More stack: a
+// screen with a left button of its own still leads back to the list).
+// The navigation
 // controller keeps the stack in step with its controllers and is the bar's
 // delegate, so the back button pops the controller.
 #pragma once
@@ -48,6 +51,8 @@ public:
     void setTintColor(const Ref<UIColor>& color);
     bool isTranslucent() const { return barStyle_ == UIBarStyleBlackTranslucent || translucent_; }
     void setTranslucent(bool translucent);
+    bool leftItemsSupplementBackButton() const { return leftItemsSupplementBackButton_; }
+    void setLeftItemsSupplementBackButton(bool supplement);
 
     const std::vector<Ref<UINavigationItem>>& items() const { return items_; }
     void setItems(std::vector<Ref<UINavigationItem>> items) { setItems(std::move(items), false); }
@@ -75,6 +80,7 @@ private:
     UIBarStyle barStyle_ = UIBarStyleDefault;
     Ref<UIColor> tintColor_;
     bool translucent_ = false;
+    bool leftItemsSupplementBackButton_ = false;
     Ref<UIView> leftView_;
     Ref<UIView> rightView_;
     Ref<UIView> titleView_;

@@ -1,8 +1,12 @@
 #include "platform/ui/UIPopoverController.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/BarButton.h"
@@ -75,6 +79,14 @@ public:
     }
 };
 
+// The popover's window: Escape goes to the popover, not up to the
+// application, which would pass it to whatever lies underneath.
+class PopoverWindow : public detail::PopupWindow {
+public:
+    std::function<bool()> onEscape;
+    bool handleEscape() override { return onEscape ? onEscape() : detail::PopupWindow::handleEscape(); }
+};
+
 // The view showing a bar button item on screen, if any.
 Ref<UIView> viewForItem(const Ref<UIBarButtonItem>& item) {
     if (item->customView() && item->customView()->window()) return item->customView();
@@ -136,38 +148,76 @@ void UIPopoverController::setPopoverContentSize(CGSize size, bool animated) {
 void UIPopoverController::presentPopoverFromRect(CGRect rect, const Ref<UIView>& view, UIPopoverArrowDirection arrows,
                                                  bool animated) {
     if (!view || !view->window()) throw std::logic_error("UIPopoverController: the view to present from is not on screen");
-    CGRect inWindow = view->convertRectToView(rect, nullptr);
-    present(CGRectApplyAffineTransform(inWindow, view->window()->transformToSuperview()), arrows, animated);
+    fromItem_.reset();
+    fromView_ = view;
+    fromRect_ = rect;
+    present(arrows, animated);
 }
 
 void UIPopoverController::presentPopoverFromBarButtonItem(const Ref<UIBarButtonItem>& item,
                                                           UIPopoverArrowDirection arrows, bool animated) {
-    Ref<UIView> view = item ? viewForItem(item) : nullptr;
-    if (!view) throw std::logic_error("UIPopoverController: the bar button item is not on screen");
-    presentPopoverFromRect(view->bounds(), view, arrows, animated);
+    if (!item || !viewForItem(item)) throw std::logic_error("UIPopoverController: the bar button item is not on screen");
+    fromItem_ = item;
+    fromView_.reset();
+    present(arrows, animated);
 }
 
-void UIPopoverController::present(CGRect screenRect, UIPopoverArrowDirection arrows, bool animated) {
+bool UIPopoverController::placeAnchor() {
+    Ref<UIView> view = fromView_.lock();
+    CGRect rect = fromRect_;
+    Ref<UIView> bar;
+    if (Ref<UIBarButtonItem> item = fromItem_.lock()) {
+        view = viewForItem(item);
+        // A bar rebuilds its buttons when an item changes (enabled, the
+        // back button hidden) and places them on the next display pass:
+        // the button must have its place before it is measured.
+        if (view && view->window()) view->window()->layoutIfNeeded();
+        if (view) rect = view->bounds();
+        for (UIView* up = view ? view->superviewPointer() : nullptr; up && !bar; up = up->superviewPointer())
+            if (dynamic_cast<UINavigationBar*>(up) || dynamic_cast<UIToolbar*>(up)) bar = up->self<UIView>();
+    }
+    if (!view || !view->window()) return false;
+    // From the view's window through the (portrait) screen into this
+    // window's content, turned as the interface is now.
+    window_->fitToInterface();
+    auto toContent = [&](const UIView& from, CGRect r) {
+        CGRect onScreen = CGRectApplyAffineTransform(from.convertRectToView(r, nullptr), from.window()->transformToSuperview());
+        return window_->content()->convertRectFromView(onScreen, nullptr);
+    };
+    anchor_ = toContent(*view, rect);
+    bar_ = bar ? toContent(*bar, bar->bounds()) : CGRectNull;
+    return true;
+}
+
+void UIPopoverController::present(UIPopoverArrowDirection arrows, bool animated) {
     if (UIDevice::currentDevice()->userInterfaceIdiom() != UIUserInterfaceIdiomPad)
         throw std::logic_error("UIPopoverController: popovers are for the tablet only");
     if (!content_) throw std::logic_error("UIPopoverController: no content view controller");
-    if (visible_) dismissPopoverAnimated(false);
+    if (visible_) dismiss(false, nullptr);
     Ref<UIPopoverController> keep = self<UIPopoverController>();
+    Weak<UIPopoverController> weak = keep;
     if (!window_) {
-        window_ = make<detail::PopupWindow>();
+        auto window = make<PopoverWindow>();
+        window->onEscape = [weak] {
+            auto popover = weak.lock();
+            return popover && popover->escapePressed();
+        };
+        window_ = window;
         // Over the application, under its alerts.
         window_->setWindowLevel(UIWindowLevelNormal + 1);
     }
-    Weak<UIPopoverController> weak = keep;
+    if (!placeAnchor()) throw std::logic_error("UIPopoverController: the anchor is not on screen");
     window_->setOutsideTapHandler([weak] {
         if (auto popover = weak.lock()) popover->tappedOutside();
     });
+    turned_ = NotificationCenter::defaultCenter().observe(UIApplicationDidChangeStatusBarOrientationNotification,
+                                                          [weak](const Notification&) {
+                                                              if (auto popover = weak.lock()) popover->interfaceTurned();
+                                                          });
     permitted_ = arrows;
     panel_ = make<PopoverPanel>();
     panel_->setOpaque(false);
     visible_ = true;
-    // The anchor in the window's content (interface) coordinates.
-    anchor_ = window_->content()->convertRectFromView(screenRect, nullptr);
     content_->beginAppearance(true, animated);
     panel_->addSubview(content_->view());
     layoutPanel();
@@ -177,10 +227,47 @@ void UIPopoverController::present(CGRect screenRect, UIPopoverArrowDirection arr
                      });
 }
 
+void UIPopoverController::interfaceTurned() {
+    if (!visible_ || !panel_) return;
+    // The window turns now; the screens underneath take their new layout
+    // after the notification, so the panel waits for it out of sight.
+    window_->fitToInterface();
+    panel_->setHidden(true);
+    Weak<UIPopoverController> weak = self<UIPopoverController>();
+    RunLoop::main().perform([weak] {
+        if (auto popover = weak.lock()) popover->reanchor();
+    });
+}
+
+void UIPopoverController::reanchor() {
+    if (!visible_ || !panel_) return;
+    if (!placeAnchor()) {
+        Ref<UIPopoverController> keep = self<UIPopoverController>();
+        auto delegate = delegate_.lock();
+        dismiss(false, [keep, delegate] {
+            if (delegate) delegate->popoverControllerDidDismissPopover(*keep);
+        });
+        return;
+    }
+    layoutPanel();
+    panel_->setHidden(false);
+}
+
 void UIPopoverController::layoutPanel() {
     if (!panel_ || !window_) return;
     auto& panel = static_cast<PopoverPanel&>(*panel_);
     CGRect area = CGRectInset(window_->content()->bounds(), kMargin, kMargin);
+    UIPopoverArrowDirection permitted = permitted_;
+    if (!CGRectIsNull(bar_)) {
+        // From a bar button the panel keeps the bar in sight and points
+        // across it at the button: it hangs below a top bar, stands above a
+        // bottom one.
+        bool top = CGRectGetMidY(bar_) < CGRectGetMidY(area);
+        CGFloat edge = top ? CGRectGetMaxY(bar_) : bar_.origin.y;
+        if (top) area = CGRectMake(area.origin.x, edge, area.size.width, std::max<CGFloat>(0, CGRectGetMaxY(area) - edge));
+        else area.size.height = std::max<CGFloat>(0, edge - area.origin.y);
+        permitted = top ? UIPopoverArrowDirectionUp : UIPopoverArrowDirectionDown;
+    }
     CGSize size = popoverContentSize();
     CGSize outer{size.width + 2 * kBorder, size.height + 2 * kBorder};
     CGRect a = anchor_;
@@ -199,7 +286,7 @@ void UIPopoverController::layoutPanel() {
     // allowed side with the most room (the content shrinks to fit).
     const Choice* pick = nullptr;
     for (const Choice& c : choices) {
-        if (!(permitted_ & c.arrow)) continue;
+        if (!(permitted & c.arrow)) continue;
         CGFloat need = (c.vertical ? outer.height : outer.width) + kArrow;
         if (c.room >= need) {
             pick = &c;
@@ -241,12 +328,24 @@ void UIPopoverController::tappedOutside() {
     });
 }
 
+bool UIPopoverController::escapePressed() {
+    if (!visible_ || escaping_) return false;
+    // The content's chain leads back up to this window; the flag ends it there.
+    escaping_ = true;
+    Ref<UIPopoverController> keep = self<UIPopoverController>();
+    bool answered = content_ && content_->handleEscape();
+    escaping_ = false;
+    if (!answered && visible_) tappedOutside();
+    return true;
+}
+
 void UIPopoverController::dismissPopoverAnimated(bool animated) { dismiss(animated, nullptr); }
 
 void UIPopoverController::dismiss(bool animated, std::function<void()> after) {
     if (!visible_) return;
     Ref<UIPopoverController> keep = self<UIPopoverController>();
     visible_ = false;
+    turned_.reset();
     Ref<UIViewController> content = content_;
     if (content) content->beginAppearance(false, animated);
     Ref<UIView> panel = std::move(panel_);

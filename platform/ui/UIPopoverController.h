@@ -3,11 +3,18 @@
 // the phone is a programming error (std::logic_error), as on the device.
 //
 // The panel floats over the screen without dimming it; a tap outside asks
-// the delegate whether to close, closes and tells it. Closing in code
+// the delegate whether to close, closes and tells it. Escape is offered to
+// the content controller's responders first (a panel with a Cancel of its
+// own answers it), else it counts as a tap outside. Closing in code
 // (dismissPopoverAnimated) tells nobody. The content controller sees its
 // view appear and disappear.
+//
+// A turn of the interface hides the panel until the screens have their new
+// layout, then shows it again pointing at what it came from; when that is
+// no longer on screen, the popover closes and tells the delegate.
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 
@@ -66,9 +73,15 @@ public:
     const Ref<UIView>& panel() const { return panel_; }
 
 private:
-    void present(CGRect screenRect, UIPopoverArrowDirection arrows, bool animated);
+    void present(UIPopoverArrowDirection arrows, bool animated);
+    // Measures what the popover points at (and the bar holding it) in the
+    // window's content; false when it has left the screen.
+    bool placeAnchor();
+    void interfaceTurned();
+    void reanchor();
     void layoutPanel();
     void tappedOutside();
+    bool escapePressed();
     void dismiss(bool animated, std::function<void()> after);
 
     Ref<UIViewController> content_;
@@ -78,6 +91,13 @@ private:
     Ref<detail::PopupWindow> window_;
     Ref<UIView> panel_;
     CGRect anchor_{};
+    // What the popover points at: a bar button item, or a rect in a view.
+    Weak<UIBarButtonItem> fromItem_;
+    Weak<UIView> fromView_;
+    CGRect fromRect_{};
+    CGRect bar_ = CGRectNull;
+    ObservationToken turned_;
+    bool escaping_ = false;
     UIPopoverArrowDirection permitted_ = UIPopoverArrowDirectionAny;
     UIPopoverArrowDirection arrow_ = UIPopoverArrowDirectionUnknown;
     bool visible_ = false;

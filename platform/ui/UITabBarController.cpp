@@ -1,6 +1,7 @@
 #include "platform/ui/UITabBarController.h"
 
 #include "platform/graphics/UIColor.h"
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBarItem.h"
 #include "platform/ui/detail/ContainerView.h"
@@ -40,6 +41,9 @@ const Ref<UINavigationController>& UITabBarController::moreNavigationController(
         moreList_ = list;
         more_ = make<UINavigationController>(list);
         more_->setContainerParent(this);
+        // A screen reached from the list keeps its way back there, also
+        // when it puts a button of its own on the left.
+        more_->navigationBar()->setLeftItemsSupplementBackButton(true);
         moreItem_ = make<UITabBarItem>(UITabBarSystemItemMore, 0);
         more_->setTabBarItem(moreItem_);
     }

@@ -47,4 +47,10 @@ void ZDPickerPanel::buildPanel(const std::string& title, bool withCancel) {
     panel->addSubview(pickerView_);
 }
 
+bool ZDPickerPanel::handleEscape() {
+    if (!cancelControl_) return UIViewController::handleEscape();
+    cancelPicker();
+    return true;
+}
+
 } // namespace zd

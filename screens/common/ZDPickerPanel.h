@@ -30,6 +30,9 @@ public:
     // Tell the delegate: done (not cancelled) or cancelled.
     void donePicker() { finished(false); }
     void cancelPicker() { finished(true); }
+    // Escape is the panel's Cancel; a panel without one leaves it to the
+    // popover or sheet that holds it.
+    bool handleEscape() override;
 
 protected:
     ZDPickerPanel();

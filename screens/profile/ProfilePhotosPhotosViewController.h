@@ -48,6 +48,8 @@ public:
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
     const Ref<ProgressHUD>& hud() const { return hud_; }
     const Ref<UIActionSheet>& actionSheet() const { return sheet_; }
+    // The tablet's picker popover, while it is up.
+    const Ref<UIPopoverController>& popover() const { return popover_; }
 
     void initialLoad();
     void reloadPressed();

@@ -26,9 +26,11 @@ public:
     void present(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done);
     void dismiss(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done);
     void setOutsideTapHandler(std::function<void()> handler);
+    // Turns and sizes the content like the interface now (done on present;
+    // a panel that stays up over a turn asks again).
+    void fitToInterface();
 
 private:
-    void fitToInterface();
 
     Ref<UIView> content_;
     Ref<UIView> dim_;

@@ -1,6 +1,8 @@
 #include "platform/ui/tests/TestApp.h"
 
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/UITestDriver.h"
 
@@ -127,6 +129,53 @@ TEST_F(ControllerTest, TabsBeyondFiveGoToTheMoreList) {
     ASSERT_TRUE(driver.tap("Tab 1"));
     EXPECT_EQ(app->tabs->selectedViewController(), controllers[0]);
     EXPECT_EQ(controllers[5]->parentViewController(), app->tabs);
+}
+
+// A screen reached from the More list keeps the way back to it, also when
+// it has a left button of its own, which stays; in its own stack a screen
+// with a left button shows no back button.
+TEST_F(ControllerTest, AScreenFromTheMoreListKeepsItsWayBackBesideItsOwnLeftButton) {
+    std::vector<Ref<UIViewController>> controllers;
+    for (int i = 1; i <= 6; ++i) {
+        auto c = make<LoggingController>("Tab " + std::to_string(i), app->log);
+        c->tabBarItem()->setTitle("Tab " + std::to_string(i));
+        controllers.push_back(c);
+    }
+    auto home = make<UINavigationController>(make<LoggingController>("Home", app->log));
+    home->tabBarItem()->setTitle("Tab 1");
+    controllers[0] = home;
+    auto clear = make<UIBarButtonItem>("Clear", UIBarButtonItemStyleBordered);
+    controllers[5]->navigationItem()->setLeftBarButtonItem(clear);
+    app->tabs->setViewControllers(controllers);
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.tap("More"));
+    ASSERT_TRUE(driver.tap("Tab 6"));
+    driver.runUntilIdle();
+    Ref<UIView> back = driver.findView("Back"), own = driver.findView("Clear");
+    ASSERT_TRUE(back) << driver.viewTree();
+    ASSERT_TRUE(own);
+    CGRect backFrame = back->convertRectToView(back->bounds(), nullptr);
+    CGRect ownFrame = own->convertRectToView(own->bounds(), nullptr);
+    EXPECT_LE(CGRectGetMaxX(backFrame), ownFrame.origin.x) << "the way back first, then the screen's own button";
+    Ref<UIView> title = driver.findView("Tab 6");
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(CGRectIntersectsRect(title->convertRectToView(title->bounds(), nullptr), ownFrame));
+    ASSERT_TRUE(driver.savePNG(test::picturePath("more-screen-with-left-button.png")));
+
+    ASSERT_TRUE(driver.tap(back));
+    driver.runUntilIdle();
+    EXPECT_EQ(app->tabs->moreNavigationController()->topViewController(),
+              app->tabs->moreNavigationController()->viewControllers().front())
+        << "back on the More list";
+
+    // In a tab's own stack a left button still takes the back button's place.
+    ASSERT_TRUE(driver.tap("Tab 1"));
+    auto detail = make<LoggingController>("Detail", app->log);
+    detail->navigationItem()->setLeftBarButtonItem(make<UIBarButtonItem>("Edit", UIBarButtonItemStyleBordered));
+    home->pushViewController(detail, false);
+    driver.runUntilIdle();
+    EXPECT_TRUE(driver.findView("Edit"));
+    EXPECT_FALSE(driver.findView("Home")) << "no back button titled after the screen below";
 }
 
 // The More tab draws its own icon, three dots in a row, where a tab without

@@ -7,7 +7,11 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/BarButton.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,12 @@ public:
     void viewWillAppear(bool) override { log_.push_back("willAppear"); }
     void viewDidAppear(bool) override { log_.push_back("didAppear"); }
     void viewDidDisappear(bool) override { log_.push_back("didDisappear"); }
+    bool handleEscape() override {
+        if (!answersEscape) return UIViewController::handleEscape();
+        log_.push_back("escape");
+        return true;
+    }
+    bool answersEscape = false;
 
 private:
     std::vector<std::string>& log_;
@@ -169,4 +179,149 @@ TEST(Popover, ATabletSheetFromABarButtonSitsInAPopoverAndATapOutsideCancelsIt) {
     ASSERT_TRUE(driver.pressSheetButton("Copy"));
     EXPECT_EQ(log->log, (std::vector<std::string>{"clicked 1", "willDismiss 1", "didDismiss 1"}));
     EXPECT_FALSE(sheet->isVisible());
+}
+
+namespace {
+// A pushed screen with the buttons a forum screen has: "Exit" on the left,
+// the system action button on the right. It turns with the tablet.
+class BarScreen : public UIViewController {
+public:
+    BarScreen() {
+        setTitle("Topics");
+        exit = make<UIBarButtonItem>("Exit", UIBarButtonItemStyleBordered);
+        action = make<UIBarButtonItem>(UIBarButtonSystemItemAction);
+        navigationItem()->setLeftBarButtonItem(exit);
+        navigationItem()->setRightBarButtonItem(action);
+    }
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+    Ref<UIBarButtonItem> exit, action;
+};
+
+class BarApp : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        screen = make<BarScreen>();
+        navigation = make<UINavigationController>(make<UIViewController>());
+        navigation->pushViewController(screen, false);
+        window->addSubview(navigation->view());
+        window->makeKeyAndVisible();
+    }
+    Ref<UIWindow> window;
+    Ref<BarScreen> screen;
+    Ref<UINavigationController> navigation;
+};
+
+// A view's frame in the coordinates the popover's panel is laid out in.
+CGRect inPanelSpace(const UIPopoverController& popover, const UIView& view) {
+    CGRect onScreen = CGRectApplyAffineTransform(view.convertRectToView(view.bounds(), nullptr),
+                                                 view.window()->transformToSuperview());
+    return popover.panel()->superview()->convertRectFromView(onScreen, nullptr);
+}
+
+// The panel hangs from the button: just under it, across its middle, and
+// clear of the other side of the bar.
+void expectHangsFrom(const UIPopoverController& popover, const UIView& button, const UIView& other) {
+    ASSERT_TRUE(popover.panel() && popover.panel()->superview());
+    EXPECT_FALSE(popover.panel()->isHidden());
+    EXPECT_EQ(popover.popoverArrowDirection(), UIPopoverArrowDirectionUp);
+    CGRect panel = popover.panel()->frame(), from = inPanelSpace(popover, button);
+    EXPECT_NEAR(panel.origin.y, CGRectGetMaxY(from), 0.5);
+    EXPECT_GE(CGRectGetMidX(from), panel.origin.x);
+    EXPECT_LE(CGRectGetMidX(from), CGRectGetMaxX(panel));
+    EXPECT_FALSE(CGRectIntersectsRect(panel, inPanelSpace(popover, other))) << "the other button stays in sight";
+}
+} // namespace
+
+// Screens take their buttons away while a menu is up, which makes the bar
+// build new buttons; the menu must still come from the button it names,
+// and follow it when the tablet turns.
+TEST(Popover, APopoverFromABarButtonHangsFromThatButtonAndFollowsItOverATurn) {
+    UITestDriver::Options options;
+    options.profile = UIDeviceProfile::tablet();
+    UITestDriver driver(options);
+    auto app = make<BarApp>();
+    driver.start(app);
+    const Ref<BarScreen>& screen = app->screen;
+    auto buttonFor = [&](const Ref<UIBarButtonItem>& item) -> Ref<UIView> {
+        auto found = driver.findViews([&](const UIView& v) {
+            auto* button = dynamic_cast<const detail::BarButton*>(&v);
+            return button && button->item() == item;
+        });
+        return found.size() == 1 ? found.front() : nullptr;
+    };
+
+    std::vector<std::string> log;
+    auto popover = make<UIPopoverController>(make<Panel>(log));
+    screen->action->setEnabled(false);
+    screen->exit->setEnabled(false);
+    popover->presentPopoverFromBarButtonItem(screen->action, UIPopoverArrowDirectionAny, true);
+    driver.runUntilIdle();
+    ASSERT_TRUE(popover->isPopoverVisible());
+    ASSERT_TRUE(buttonFor(screen->action) && buttonFor(screen->exit));
+    expectHangsFrom(*popover, *buttonFor(screen->action), *buttonFor(screen->exit));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("popover-from-bar-button-tablet.png")));
+
+    for (UIInterfaceOrientation turn : {UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationPortrait}) {
+        SCOPED_TRACE(turn);
+        driver.rotate(turn);
+        driver.runUntilIdle();
+        ASSERT_EQ(driver.application()->statusBarOrientation(), turn);
+        ASSERT_TRUE(popover->isPopoverVisible()) << "a turn does not close it";
+        CGSize interface = popover->panel()->superview()->bounds().size;
+        EXPECT_EQ(interface.width > interface.height, turn == UIInterfaceOrientationLandscapeLeft)
+            << "the panel lies the way the interface does";
+        expectHangsFrom(*popover, *buttonFor(screen->action), *buttonFor(screen->exit));
+        if (turn == UIInterfaceOrientationLandscapeLeft) {
+            EXPECT_TRUE(driver.savePNG(test::picturePath("popover-from-bar-button-turned-tablet.png")));
+        }
+    }
+    ASSERT_TRUE(driver.tap("Inside"));
+    EXPECT_EQ(log.back(), "pressed") << "the turned panel takes touches where it shows";
+
+    // What it came from leaves the screen during a turn: it closes and says so.
+    auto watcher = make<PopoverApp>();
+    watcher->allowDismiss = true;
+    popover->setDelegate(std::static_pointer_cast<UIPopoverControllerDelegate>(watcher));
+    screen->navigationItem()->setRightBarButtonItem(nullptr);
+    driver.rotate(UIInterfaceOrientationLandscapeRight);
+    driver.runUntilIdle();
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_EQ(watcher->log, std::vector<std::string>{"didDismiss"});
+}
+
+// Escape is the panel's own when it answers it, else a tap outside, which
+// the delegate may refuse.
+TEST(Popover, EscapeGoesToThePanelElseCountsAsATapOutside) {
+    UITestDriver::Options options;
+    options.profile = UIDeviceProfile::tablet();
+    UITestDriver driver(options);
+    auto app = make<PopoverApp>();
+    driver.start(app);
+    struct Case {
+        const char* name;
+        bool panelAnswers, allowDismiss, open;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"the panel answers", true, false, true, {"escape"}},
+        {"the delegate refuses", false, false, true, {"shouldDismiss"}},
+        {"the delegate agrees", false, true, false, {"shouldDismiss", "didDisappear", "didDismiss"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto panel = make<Panel>(app->log);
+        panel->answersEscape = c.panelAnswers;
+        auto popover = make<UIPopoverController>(panel);
+        popover->setDelegate(std::static_pointer_cast<UIPopoverControllerDelegate>(app));
+        app->allowDismiss = c.allowDismiss;
+        popover->presentPopoverFromRect(app->anchor->bounds(), app->anchor, UIPopoverArrowDirectionAny, false);
+        driver.runUntilIdle();
+        app->log.clear();
+        driver.pressKey(UIKey::Escape);
+        driver.runUntilIdle();
+        EXPECT_EQ(app->log, c.log);
+        EXPECT_EQ(popover->isPopoverVisible(), c.open);
+        popover->dismissPopoverAnimated(false);
+    }
 }

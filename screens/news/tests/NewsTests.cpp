@@ -187,6 +187,33 @@ TEST_F(NewsTest, OnATabletThePickerStaysInAPopoverUntilDone) {
     EXPECT_EQ(field(lastRequest(), "sectionid"), std::to_string(seed::FrontPageSectionID));
 }
 
+// The panel is kept up against a stray tap beside it, but Escape is its
+// Cancel: the section stays and the bar's buttons come back.
+TEST_F(NewsTest, OnATabletEscapeCancelsThePickerWhichATapBesideLeavesOpen) {
+    UIDevice::setProfile(UIDeviceProfile::tablet());
+    auto screen = openNews("-1");
+    ASSERT_TRUE(screen);
+    const std::int64_t section = screen->sectionID();
+    openPicker(screen);
+    driver->runUntilIdle();
+    ASSERT_TRUE(screen->popover() && screen->popover()->isPopoverVisible());
+    const size_t mark = requestCount();
+
+    driver->tapAt(CGPointMake(10, 900));
+    driver->runUntilIdle();
+    EXPECT_TRUE(screen->popover()->isPopoverVisible()) << "a tap beside does not close the picker";
+    EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
+
+    driver->pressKey(UIKey::Escape);
+    ASSERT_TRUE(driver->runUntil([&] { return !screen->popover()->isPopoverVisible(); }, 120));
+    driver->runUntilIdle();
+    EXPECT_TRUE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
+    EXPECT_FALSE(screen->navigationItem()->hidesBackButton());
+    EXPECT_EQ(screen->sectionID(), section);
+    EXPECT_EQ(requestCount(), mark) << "a cancel asks for nothing";
+    EXPECT_TRUE(driver->savePNG(test::picturePath("picker-after-escape-tablet.png")));
+}
+
 TEST_F(NewsTest, OnATabletATapBesideTheMenuGivesTheButtonsBack) {
     UIDevice::setProfile(UIDeviceProfile::tablet());
     auto screen = openNews("-1");
@@ -198,6 +225,15 @@ TEST_F(NewsTest, OnATabletATapBesideTheMenuGivesTheButtonsBack) {
     ASSERT_TRUE(menu && menu->isVisible());
     EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
     EXPECT_TRUE(screen->navigationItem()->hidesBackButton());
+    // The menu hangs from the Action button and leaves Exit in sight.
+    Ref<UIView> exit = driver->findView("Exit"), sections = driver->findView("Sections");
+    ASSERT_TRUE(exit && sections);
+    CGRect menuFrame = menu->convertRectToView(menu->bounds(), nullptr);
+    CGRect exitFrame = exit->convertRectToView(exit->bounds(), nullptr);
+    EXPECT_FALSE(CGRectIntersectsRect(menuFrame, exitFrame));
+    EXPECT_GT(menuFrame.origin.x, 768 / 2) << "on the right, under Action";
+    EXPECT_GE(menuFrame.origin.y, 44) << "under the bar";
+    EXPECT_TRUE(driver->savePNG(test::picturePath("menu-open-tablet.png")));
 
     // Bottom left, far from the popover under the button at the top right.
     driver->tapAt(CGPointMake(10, 470));

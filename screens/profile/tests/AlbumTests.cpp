@@ -5,6 +5,9 @@
 #include "lattice/views/TextAlertView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/tests/support/Pixels.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UITextField.h"
 #include "screens/profile/UISegmentsController.h"
 #include "platform/ui/UISegmentedControl.h"
@@ -361,6 +364,41 @@ TEST_F(AlbumOnTabletTest, ATapBesideTheUploadMenuLetsThePhotosBeLeft) {
     EXPECT_FALSE(photos->actionSheet());
     EXPECT_EQ(top<ProfilePhotosPhotosViewController>(), photos) << "no picker was opened";
     EXPECT_TRUE(driver->savePNG(test::picturePath("photos-after-tap-beside-tablet.png")));
+}
+
+// The picker hangs from the Add button under the bar; the screen's title
+// stays in sight and the picker can be left by a tap beside it.
+TEST_F(AlbumOnTabletTest, ThePhotoPickerHangsFromTheAddButton) {
+    logIn();
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+    ASSERT_TRUE(albums);
+    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
+    ASSERT_TRUE(photos && photos->navigationItem()->rightBarButtonItem());
+    photos->doAddPhoto();
+    driver->runUntilIdle();
+    ASSERT_TRUE(pressSheet("From Photos"));
+    driver->runUntilIdle();
+    Ref<UIPopoverController> popover = photos->popover();
+    ASSERT_TRUE(popover && popover->isPopoverVisible());
+    EXPECT_EQ(popover->popoverArrowDirection(), UIPopoverArrowDirectionUp);
+    const Ref<UIView>& panel = popover->panel();
+    CGRect picker = panel->convertRectToView(panel->bounds(), nullptr);
+    UINavigationBar& bar = *photos->navigationController()->navigationBar();
+    CGRect barFrame = bar.convertRectToView(bar.bounds(), nullptr);
+    EXPECT_GT(picker.origin.x, CGRectGetMidX(barFrame)) << "on the right, under Add";
+    EXPECT_GE(picker.origin.y, CGRectGetMaxY(barFrame) - 10) << "only the arrow reaches into the bar";
+    Ref<UIView> title = driver->findView(photos->navigationItem()->title());
+    ASSERT_TRUE(title);
+    CGRect titleFrame = title->convertRectToView(title->bounds(), nullptr);
+    EXPECT_FALSE(CGRectContainsPoint(picker, CGPointMake(CGRectGetMidX(titleFrame), CGRectGetMidY(titleFrame))))
+        << "the title stays in sight";
+    EXPECT_TRUE(driver->savePNG(test::picturePath("photo-picker-tablet.png")));
+
+    driver->tapAt(CGPointMake(10, 900));
+    ASSERT_TRUE(driver->runUntil([&] { return !photos->popover(); }, 120));
+    driver->runUntilIdle();
+    EXPECT_TRUE(photos->navigationItem()->rightBarButtonItem()->isEnabled());
+    EXPECT_FALSE(photos->navigationItem()->hidesBackButton());
 }
 
 } // namespace
