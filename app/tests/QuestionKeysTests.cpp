@@ -264,6 +264,18 @@ public:
 
 std::vector<Question> QuestionKeysTable::questions() {
     auto screenIs = [](QuestionKeysTest& t) { return UITestDriver::className(*t.driver->viewControllerStack().back()); };
+    auto loginState = [](QuestionKeysTest&) { return std::string(data().loggedIn() ? "logged in" : "logged out"); };
+    auto reachForum = [this](QuestionKeysTest& t) {
+        t.logIn(seed::MemberName);
+        forumScreen = cast<ForumTableViewController>(t.open("zd://forumTableView/6"));
+    };
+    auto forumMenu = [this](const char* entry) {
+        return [this, entry](QuestionKeysTest& t) {
+            ASSERT_TRUE(forumScreen);
+            forumScreen->multiButtonPressed();
+            t.pressSheet(entry);
+        };
+    };
     return {
         {"Settings: clear saved logins", "vb41", true,
          [](QuestionKeysTest& t) {
@@ -308,28 +320,9 @@ std::vector<Question> QuestionKeysTable::questions() {
                          NSIndexPath::indexPathForRow(static_cast<long>(i), static_cast<long>(sections->items().size()) - 1));
              t.settle();
          },
-         [](QuestionKeysTest&) { return std::string(data().loggedIn() ? "logged in" : "logged out"); }},
-        {"forum: logout", "vb41", true,
-         [this](QuestionKeysTest& t) {
-             t.logIn(seed::MemberName);
-             forumScreen = cast<ForumTableViewController>(t.open("zd://forumTableView/6"));
-         },
-         [this](QuestionKeysTest& t) {
-             ASSERT_TRUE(forumScreen);
-             forumScreen->multiButtonPressed();
-             t.pressSheet("Logout");
-         },
-         [](QuestionKeysTest&) { return std::string(data().loggedIn() ? "logged in" : "logged out"); }},
-        {"forum: mark as read", "vb41", true,
-         [this](QuestionKeysTest& t) {
-             t.logIn(seed::MemberName);
-             forumScreen = cast<ForumTableViewController>(t.open("zd://forumTableView/6"));
-         },
-         [this](QuestionKeysTest& t) {
-             ASSERT_TRUE(forumScreen);
-             forumScreen->multiButtonPressed();
-             t.pressSheet("Mark As Read");
-         }},
+         loginState},
+        {"forum: logout", "vb41", true, reachForum, forumMenu("Logout"), loginState},
+        {"forum: mark as read", "vb41", true, reachForum, forumMenu("Mark As Read")},
         {"reply: cancel with a saved draft", "vb41", true,
          [this](QuestionKeysTest& t) {
              t.logIn(seed::MemberName);
