@@ -363,6 +363,7 @@ void LTMessageController::confirmCancellation() {
     auto alert = make<UIAlertView>(LTLocalizedString("Cancel"), LTLocalizedString("Are you sure you want to cancel?"),
                                    Weak<UIAlertViewDelegate>(self<LTMessageController>()), LTLocalizedString("Yes"),
                                    std::vector<std::string>{LTLocalizedString("No")});
+    alert->setDestructiveButtonIndex(0);
     alert->show();
 }
 

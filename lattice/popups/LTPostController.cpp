@@ -212,6 +212,7 @@ void LTPostController::cancel() {
     Ref<UIAlertView> alert = make<UIAlertView>(
         LTLocalizedString("Cancel"), LTLocalizedString("Are you sure you want to cancel?"),
         weakSelf<LTPostController>(), LTLocalizedString("Yes"), std::vector<std::string>{LTLocalizedString("No")});
+    alert->setDestructiveButtonIndex(0);
     alert->show();
 }
 

@@ -269,10 +269,11 @@ void LTTextBarController::cancel() {
         dismissWithCancel();
         return;
     }
-    make<UIAlertView>(LTLocalizedString("Cancel"), LTLocalizedString("Are you sure you want to cancel?"),
-                      weakSelf<LTTextBarController>(), LTLocalizedString("Yes"),
-                      std::vector<std::string>{LTLocalizedString("No")})
-        ->show();
+    auto alert = make<UIAlertView>(LTLocalizedString("Cancel"), LTLocalizedString("Are you sure you want to cancel?"),
+                                   weakSelf<LTTextBarController>(), LTLocalizedString("Yes"),
+                                   std::vector<std::string>{LTLocalizedString("No")});
+    alert->setDestructiveButtonIndex(0);
+    alert->show();
 }
 
 void LTTextBarController::alertViewClickedButtonAtIndex(UIAlertView&, long buttonIndex) {

@@ -214,17 +214,22 @@ void TextAlertView::onButtonPress(UIButton* button) {
     dismissWithClickedButtonIndex(index, true);
 }
 
+AlertButtons TextAlertView::keyButtons() const {
+    AlertButtons keys{.count = numberOfButtons(), .cancel = cancelButtonIndex_, .preferred = firstOtherButtonIndex_,
+                      .destructive = destructiveButtonIndex_};
+    // Some alerts list Cancel among their other buttons to keep it second.
+    for (long i = 0; keys.titledCancel < 0 && i < numberOfButtons(); ++i)
+        if (buttonTitleAtIndex(i) == LTLocalizedString("Cancel")) keys.titledCancel = i;
+    return keys;
+}
+
 void TextAlertView::pressDefaultButton() {
-    const long index = firstOtherButtonIndex_ >= 0 ? firstOtherButtonIndex_ : cancelButtonIndex_;
-    if (index >= 0 && index < numberOfButtons()) onButtonPress(buttons_[static_cast<size_t>(index)].get());
+    const long index = keyButtons().returnAnswer();
+    if (index >= 0) onButtonPress(buttons_[static_cast<size_t>(index)].get());
 }
 
 bool TextAlertView::pressCancelButton() {
-    long index = cancelButtonIndex_;
-    // Some alerts list Cancel among their other buttons to keep it second.
-    for (long i = 0; index < 0 && i < numberOfButtons(); ++i)
-        if (buttonTitleAtIndex(i) == LTLocalizedString("Cancel")) index = i;
-    if (index < 0 && numberOfButtons() == 1) index = 0;
+    const long index = keyButtons().safeAnswer();
     if (index < 0) return false;
     onButtonPress(buttons_[static_cast<size_t>(index)].get());
     return true;

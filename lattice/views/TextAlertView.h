@@ -10,6 +10,7 @@
 // dismissed, so callers may let go of it after show(). Main thread only.
 #pragma once
 
+#include "platform/ui/AlertButtons.h"
 #include "platform/ui/UIView.h"
 
 #include <optional>
@@ -62,16 +63,23 @@ public:
     void setCancelButtonIndex(long index);
     long cancelButtonIndex() const { return cancelButtonIndex_; }
     long firstOtherButtonIndex() const { return firstOtherButtonIndex_; }
+    // A question whose answer destroys something names it; the looks stay.
+    long destructiveButtonIndex() const { return destructiveButtonIndex_; }
+    void setDestructiveButtonIndex(long index) { destructiveButtonIndex_ = index; }
+    // What the buttons are, for the keys.
+    AlertButtons keyButtons() const;
     long numberOfButtons() const { return static_cast<long>(buttons_.size()); }
     // Empty for an index outside the buttons.
     std::optional<std::string> buttonTitleAtIndex(long index) const;
 
     void show();
-    // Presses the first button other than cancel, else the cancel button,
-    // as Return in the input field does.
+    // Return, in the input field or anywhere while it is up: the first
+    // button other than cancel, else the cancel button; on a question that
+    // destroys something, the safe answer (AlertButtons::returnAnswer).
     void pressDefaultButton();
-    // Presses the cancel button, else a button titled Cancel among the
-    // others, else an only button, as Escape does; false when none is.
+    // Escape: the safe answer (AlertButtons::safeAnswer), the cancel button
+    // or a button titled Cancel among the others when they are harmless;
+    // false when no button is safe.
     bool pressCancelButton();
     // As if the button had been pressed, without telling of the press.
     void dismissWithClickedButtonIndex(long index, bool animated);
@@ -149,6 +157,7 @@ private:
     std::string message_;
     long cancelButtonIndex_ = -1;
     long firstOtherButtonIndex_ = -1;
+    long destructiveButtonIndex_ = -1;
     long buttonLayout_ = ButtonLayoutNormal;
     long style_ = StylePlain;
     CGFloat width_ = 0;

@@ -85,6 +85,11 @@ long UIAlertView::firstOtherButtonIndex() const {
     return -1;
 }
 
+AlertButtons UIAlertView::keyButtons() const {
+    return {.count = numberOfButtons(), .cancel = cancelIndex_, .preferred = firstOtherButtonIndex(),
+            .destructive = destructiveIndex_};
+}
+
 long UIAlertView::indexOfButtonWithTitle(const std::string& title) const {
     auto it = std::find(buttons_.begin(), buttons_.end(), title);
     return it == buttons_.end() ? -1 : long(it - buttons_.begin());

@@ -5,9 +5,11 @@
 // tells the delegate which index was clicked, then dismisses the alert with
 // the will- and did-dismiss messages. The alert keeps itself alive while it
 // is shown. Two buttons sit side by side; more stack up, the cancel button
-// last.
+// last. A question whose answer destroys something names that button
+// destructive: it looks the same, but the keys never press it (AlertButtons).
 #pragma once
 
+#include "platform/ui/AlertButtons.h"
 #include "platform/ui/UIView.h"
 
 #include <string>
@@ -57,6 +59,10 @@ public:
     long cancelButtonIndex() const { return cancelIndex_; }
     void setCancelButtonIndex(long index) { cancelIndex_ = index; }
     long firstOtherButtonIndex() const;
+    long destructiveButtonIndex() const { return destructiveIndex_; }
+    void setDestructiveButtonIndex(long index) { destructiveIndex_ = index; }
+    // What the buttons are, for the keys.
+    AlertButtons keyButtons() const;
     bool isVisible() const { return visible_; }
 
     void show();
@@ -81,6 +87,7 @@ private:
     Weak<UIAlertViewDelegate> delegate_;
     std::vector<std::string> buttons_;
     long cancelIndex_ = -1;
+    long destructiveIndex_ = -1;
     bool visible_ = false;
     bool dismissing_ = false;
     Ref<UILabel> titleLabel_;

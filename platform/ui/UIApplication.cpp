@@ -232,10 +232,7 @@ void pressTopAlertDefault() {
     auto alerts = UIAlertView::visibleAlertViews();
     if (alerts.empty()) return;
     const Ref<UIAlertView>& alert = alerts.back();
-    long index = alert->firstOtherButtonIndex();
-    if (index < 0) index = alert->cancelButtonIndex();
-    if (index < 0 && alert->numberOfButtons() == 1) index = 0;
-    if (index >= 0) alert->clickButtonAtIndex(index);
+    if (long index = alert->keyButtons().returnAnswer(); index >= 0) alert->clickButtonAtIndex(index);
 }
 
 } // namespace
@@ -535,14 +532,15 @@ void UIApplication::cancelTopPopup() {
     // Alerts lie over sheets.
     if (auto alerts = UIAlertView::visibleAlertViews(); !alerts.empty()) {
         const Ref<UIAlertView>& alert = alerts.back();
-        long index = alert->cancelButtonIndex();
-        if (index < 0 && alert->numberOfButtons() == 1) index = 0;
-        if (index >= 0) alert->clickButtonAtIndex(index);
+        if (long index = alert->keyButtons().safeAnswer(); index >= 0) alert->clickButtonAtIndex(index);
         return;
     }
     if (auto sheets = UIActionSheet::visibleActionSheets(); !sheets.empty()) {
         const Ref<UIActionSheet>& sheet = sheets.back();
-        if (sheet->cancelButtonIndex() >= 0) sheet->clickButtonAtIndex(sheet->cancelButtonIndex());
+        const AlertButtons buttons{.count = sheet->numberOfButtons(), .cancel = sheet->cancelButtonIndex(),
+                                   .destructive = sheet->destructiveButtonIndex()};
+        // A sheet's only choice is an action, not an answer.
+        if (long index = buttons.safeAnswer(); index >= 0 && index == buttons.cancel) sheet->clickButtonAtIndex(index);
     }
 }
 

@@ -485,6 +485,7 @@ void ZDMessageAdvancedController::doDeletePost() {
     alert_ = make<TextAlertView>("", localizedString("Are you sure you wish to delete this post?"),
                                  Weak<TextAlertViewDelegate>(self<ZDMessageAdvancedController>()), std::nullopt,
                                  std::vector<std::string>{localizedString("Yes"), localizedString("No")});
+    alert_->setDestructiveButtonIndex(0);
     alert_->setTag(DeletePostAlert);
     alert_->show();
 }

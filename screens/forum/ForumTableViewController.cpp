@@ -545,6 +545,7 @@ void ForumTableViewController::markAsRead(bool confirmed) {
         Ref<UIAlertView> alert = make<UIAlertView>("", localizedString(message), self<ForumTableViewController>(),
                                                    localizedString("Yes"), std::vector<std::string>{localizedString("No")});
         alert->setCancelButtonIndex(-1);
+        alert->setDestructiveButtonIndex(0);
         alert->setTag(AlertMarkRead);
         alert->show();
         return;

@@ -126,6 +126,7 @@ void ForumTableViewController::actionSheetClickedButtonAtIndex(UIActionSheet& sh
                                                    self<ForumTableViewController>(), localizedString("Yes"),
                                                    std::vector<std::string>{localizedString("No")});
         alert->setCancelButtonIndex(-1);
+        alert->setDestructiveButtonIndex(0);
         alert->setTag(AlertLogout);
         alert->show();
     }

@@ -200,6 +200,8 @@ void ConversationViewController::deleteConversation(std::int32_t conversationID)
                             "remove this conversation forever?"),
             weakSelf<ConversationViewController>(), localizedString("Cancel"),
             std::vector<std::string>{localizedString("Accept Messages"), localizedString("Remove Forever")});
+        // Either answer leaves the conversation: Return takes neither.
+        alert->setDestructiveButtonIndex(2);
         alert->setTag(LeaveAlert);
         alert->show();
     } else if (dm.isIPB()) {

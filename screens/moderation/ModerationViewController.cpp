@@ -192,6 +192,7 @@ void ModerationViewController::doDone() {
         auto alert = make<UIAlertView>("", tr("Are you sure you wish to continue with this operation?"),
                                        weakSelf<ModerationViewController>(), tr("Yes"),
                                        std::vector<std::string>{tr("No")});
+        alert->setDestructiveButtonIndex(0);
         alert->setTag(tag);
         alert->show();
     };

@@ -239,6 +239,7 @@ void ProfileProfileViewController::doLogout() {
     auto alert = make<UIAlertView>("", localizedString("Are you sure you wish to logout?"),
                                    weakSelf<ProfileProfileViewController>(), localizedString("Yes"),
                                    std::vector<std::string>{localizedString("No")});
+    alert->setDestructiveButtonIndex(0);
     alert->setTag(LogoutAlertTag);
     alert->show();
 }

@@ -123,6 +123,7 @@ void SettingsViewController::clearLoginsAction(const Ref<SKAppSettingsViewContro
         "", localizedString("Are you sure you wish to clear all your saved forum credentials? (This may take a few seconds)"),
         settings ? settings->weakSelf<SettingsViewController>() : Weak<SettingsViewController>(), localizedString("Yes"),
         std::vector<std::string>{localizedString("No")});
+    alert->setDestructiveButtonIndex(0);
     if (settings) settings->confirmation_ = alert;
     alert->show();
 }

@@ -92,6 +92,7 @@ void ThreadTableViewController::reportClicked(UIButton* sender) {
                                    Weak<UIAlertViewDelegate>(), localizedString("Yes"),
                                    std::vector<std::string>{localizedString("No")});
     alert->setCancelButtonIndex(-1);
+    alert->setDestructiveButtonIndex(0);
     alert->setTag(ReportAlert);
     alert->show();
     alert->setDelegate(weakSelf<ThreadTableViewController>());

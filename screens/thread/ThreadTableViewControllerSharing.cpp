@@ -151,6 +151,7 @@ void ThreadTableViewController::confirmModeration(long tag, const std::string& q
     auto alert = make<UIAlertView>("", question, Weak<UIAlertViewDelegate>(), localizedString("Yes"),
                                    std::vector<std::string>{localizedString("No")});
     alert->setCancelButtonIndex(-1);
+    alert->setDestructiveButtonIndex(0);
     alert->setTag(tag);
     alert->show();
     alert->setDelegate(weakSelf<ThreadTableViewController>());

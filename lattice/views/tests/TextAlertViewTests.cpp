@@ -298,18 +298,22 @@ TEST_F(TextAlertViewTest, EscapeCancelsAndReturnPressesTheDefaultWithOrWithoutAF
         bool input;
         bool escape; // else Return
         std::string clicked;
+        long destructive = -1;
     } cases[] = {
         {"cancel button, with a field", "Cancel", {"OK"}, true, true, "clicked 0"},
         {"Cancel among the others, with a field", std::nullopt, {"OK", "Cancel"}, true, true, "clicked 1"},
         {"cancel button, no field", "Cancel", {"OK"}, false, true, "clicked 0"},
         {"Return, no field", std::nullopt, {"Yes", "No"}, false, false, "clicked 0"},
         {"Return, cancel only", "Close", {}, false, false, "clicked 0"},
+        {"Escape, a yes that deletes", std::nullopt, {"Yes", "No"}, false, true, "clicked 1", 0},
+        {"Return, a yes that deletes", std::nullopt, {"Yes", "No"}, false, false, "clicked 1", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder->calls.clear();
         Ref<TextAlertView> alert = alertWith(c.cancel, c.others);
         if (c.input) alert->setStyle(TextAlertView::StyleInput);
+        alert->setDestructiveButtonIndex(c.destructive);
         alert->show();
         settle();
         if (c.escape)

@@ -1,5 +1,6 @@
 // The keyboard as a person without a touch screen uses it: Tab and
-// Shift-Tab walk the fields, Escape cancels the top alert or sheet, the
+// Shift-Tab walk the fields, Escape gives the top alert or sheet its safe
+// answer and Return its default unless that destroys something, the
 // arrows, Home and End move the caret in a field and an editor, and the
 // drawn keyboard types digits, capitals, line ends and deletions by mouse.
 #include "platform/foundation/tests/support/TestPictures.h"
@@ -153,6 +154,64 @@ TEST_F(KeyboardTest, EscapeCancelsTheTopAlertThenTheSheet) {
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(recorder->clicks, (std::vector<std::string>{"alert 0", "alert " + std::to_string(alert->cancelButtonIndex()),
                                                           "sheet " + std::to_string(sheet->cancelButtonIndex())}));
+}
+
+// A question whose yes destroys something names that button destructive,
+// wherever its layout keeps it (as the cancel button, first of two without
+// a cancel button, or among three): neither key presses it, and Escape
+// never presses a button that acts.
+TEST_F(KeyboardTest, NeitherKeyPressesTheButtonThatDestroys) {
+    struct Case {
+        const char* what;
+        const char* cancel;
+        std::vector<std::string> others;
+        long cancelIndex;
+        long destructive;
+        long escape, enter; // the index each key presses, -1 for none
+    };
+    const Case cases[] = {
+        {"yes as the cancel button", "Yes", {"No"}, 0, 0, 1, 1},
+        {"yes first, no cancel button", "Yes", {"No"}, -1, 0, 1, 1},
+        {"cancel, then two answers that act", "Cancel", {"Leave", "Remove"}, 0, 2, 0, 0},
+        {"a harmless question", "No", {"Yes"}, 0, -1, 0, 1},
+        {"two harmless answers, no cancel button", "Yes", {"No"}, -1, -1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool escape : {true, false}) {
+            recorder->clicks.clear();
+            auto alert = make<UIAlertView>("Sure?", "", Weak<UIAlertViewDelegate>(recorder), c.cancel, c.others);
+            alert->setCancelButtonIndex(c.cancelIndex);
+            alert->setDestructiveButtonIndex(c.destructive);
+            alert->show();
+            driver.runUntilIdle();
+            if (escape) driver.pressKey(UIKey::Escape);
+            else driver.typeText("\n");
+            driver.runUntilIdle();
+            const long pressed = escape ? c.escape : c.enter;
+            EXPECT_EQ(alert->isVisible(), pressed < 0) << (escape ? "Escape" : "Return");
+            EXPECT_EQ(recorder->clicks, pressed < 0 ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{"alert " + std::to_string(pressed)})
+                << (escape ? "Escape" : "Return");
+            if (pressed < 0) alert->dismissWithClickedButtonIndex(-1, false);
+        }
+    }
+
+    // A sheet's destructive choice is an action too: Escape takes Cancel,
+    // and a sheet without Cancel stays for a choice.
+    for (const char* cancel : {"Cancel", ""}) {
+        recorder->clicks.clear();
+        auto sheet = make<UIActionSheet>("", Weak<UIActionSheetDelegate>(recorder), cancel, "Delete Thread",
+                                         std::vector<std::string>{"Refresh Page"});
+        sheet->showInView(app->window);
+        driver.runUntilIdle();
+        driver.pressKey(UIKey::Escape);
+        driver.runUntilIdle();
+        EXPECT_EQ(sheet->isVisible(), *cancel == 0);
+        EXPECT_EQ(recorder->clicks, *cancel ? std::vector<std::string>{"sheet " + std::to_string(sheet->cancelButtonIndex())}
+                                            : std::vector<std::string>{});
+        if (sheet->isVisible()) sheet->dismissWithClickedButtonIndex(-1, false);
+    }
 }
 
 TEST_F(KeyboardTest, ReturnPressesTheTopAlertsDefaultButtonNotTheFieldUnderIt) {
