@@ -63,6 +63,8 @@ public:
     enum AlertTag : long { WebLinkAlert = 1, ImageLinkAlert = 2, DeletePostAlert = 3 };
     static constexpr const char* StaticMapOption = "ZD_STATIC_MAP_URL";
     static constexpr const char* StaticMapPath = "/maps/api/staticmap";
+    // Told in an "Error" alert when a picked picture cannot be written for its upload.
+    static constexpr const char* PictureNotSavedMessage = "The picture could not be saved for uploading.";
     // A search with no fix taken by then ends as a location failure.
     static constexpr double LocationTimeoutSeconds = 30;
 
@@ -118,7 +120,8 @@ public:
     void doAttachmentTapped(const Ref<ZDAttachmentItem>& item, NSIndexPath indexPath);
 
     // The picture as picked: scaled and written as the preferences say,
-    // then uploaded. Null when attaching is off or the file cannot be written.
+    // then uploaded. Null when attaching is off, or when the file cannot
+    // be written (the person is told).
     Ref<ZDAttachmentItem> addPicture(const Ref<UIImage>& picture);
     // An attachment the forum already holds for this post (from a draft).
     Ref<ZDAttachmentItem> addUploadedAttachment(const Value& attachmentID);
