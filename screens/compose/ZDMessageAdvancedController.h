@@ -18,6 +18,7 @@
 
 #include "lattice/tables/LTSectionedDataSource.h"
 #include "lattice/tables/LTTableViewController.h"
+#include "lattice/tables/LTTableViewDelegate.h"
 #include "lattice/views/TextAlertView.h"
 #include "platform/ui/CLLocationManager.h"
 #include "platform/ui/UIActionSheet.h"
@@ -48,6 +49,14 @@ class ZDMessageAdvancedDataSource : public LTSectionedDataSource {
 public:
     using LTSectionedDataSource::LTSectionedDataSource;
     const LTTableCellClass& tableViewCellClassForObject(UITableView& tableView, const Ref<Object>& object) override;
+};
+
+// A tap on an action row starts its action, one on an attachment row
+// offers what can be done with it; other rows go the table's usual way.
+class ZDMessageAdvancedDelegate : public LTTableViewVarHeightDelegate {
+public:
+    using LTTableViewVarHeightDelegate::LTTableViewVarHeightDelegate;
+    void tableViewDidSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 };
 
 class ZDMessageAdvancedController : public LTTableViewController,
@@ -169,7 +178,6 @@ public:
 
 protected:
     Ref<LTTableViewDelegate> createDelegate() override;
-    void didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath indexPath) override;
 
 private:
     void showPicker(CGRect rowRect);
