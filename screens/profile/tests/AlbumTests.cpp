@@ -63,6 +63,13 @@ protected:
         }
         return photos;
     }
+    // The member's own album that takes uploads, opened from the profile.
+    Ref<ProfilePhotosPhotosViewController> openOwnAlbum() {
+        Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+        Ref<ProfilePhotosPhotosViewController> photos = albums ? openAlbum(albums, 2) : nullptr;
+        EXPECT_TRUE(photos && photos->canAddPhoto());
+        return photos;
+    }
 
     Ref<ProfileViewController> profile;
 };
@@ -295,10 +302,8 @@ TEST_F(AlbumTest, ACaptionWrittenInThePreviewGoesWithThePhoto) {
     logIn();
     useOwnTemporaryFolder();
     placePicture("bench.png", 400, 300);
-    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
-    ASSERT_TRUE(albums);
-    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
-    ASSERT_TRUE(photos && photos->canAddPhoto());
+    Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
+    ASSERT_TRUE(photos);
     photos->doAddPhoto();
     ASSERT_TRUE(pressSheet("From Photos"));
     auto picker = top<UIImagePickerController>();
@@ -324,10 +329,8 @@ TEST_F(AlbumTest, ACaptionWrittenInThePreviewGoesWithThePhoto) {
 // person is told, and nothing is sent.
 TEST_F(AlbumTest, APhotoThatCannotBeSavedIsToldOf) {
     logIn();
-    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
-    ASSERT_TRUE(albums);
-    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
-    ASSERT_TRUE(photos && photos->canAddPhoto());
+    Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
+    ASSERT_TRUE(photos);
     // Files stand where the folders for the picture would be.
     const std::filesystem::path temporary = useOwnTemporaryFolder();
     std::filesystem::remove(temporary);
