@@ -409,6 +409,7 @@ TEST_F(AdvancedPageTest, APictureThatCannotBeSavedIsToldOf) {
     unsetenv("ZENDREL_CACHES_DIR");
     driver->runUntilIdle();
     EXPECT_EQ(alertMessages(), "Error: The picture could not be saved for uploading.\n");
+    EXPECT_TRUE(driver->savePNG(test::picturePath("picture-not-saved.png")));
     EXPECT_TRUE(page->attachments().empty());
     EXPECT_FALSE(page->hasPendingAttachments());
     EXPECT_FALSE(page->navigationItem()->leftBarButtonItem()) << "no upload runs";
