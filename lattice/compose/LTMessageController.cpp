@@ -548,7 +548,9 @@ void LTMessageController::textFieldDidRemoveCellAtIndex(LTPickerTextField&, long
 
 void LTMessageController::textFieldDidResize(LTPickerTextField&) { layoutViews(); }
 
-void LTMessageController::textEditorDidChange(LTTextEditor&) {
+void LTMessageController::textEditorDidChange(LTTextEditor&) { bodyEdited(); }
+
+void LTMessageController::bodyEdited() {
     updateSendCommand();
     isModified_ = true;
     draftChanged();

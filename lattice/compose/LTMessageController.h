@@ -145,6 +145,10 @@ protected:
     virtual void restoreDraft(const Dictionary& draft);
     // Something of the message changed: the draft is written soon.
     void draftChanged();
+    // The body changed other than by typing into it (a page of the
+    // composer's own put text in): it counts as typed, for Cancel's
+    // question and for the draft.
+    void bodyEdited();
 
     // Leave the keyboard focus alone on the next appearance.
     bool ignoresResponder() const { return ignoreResponder_; }

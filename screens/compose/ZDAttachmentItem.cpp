@@ -120,7 +120,7 @@ void ZDAttachmentItem::addonReplySucceeded(ZDFormDataRequest& request, const Add
         finishDeletion(true);
         return;
     }
-    finishUpload(reply);
+    finishUpload(request, reply);
 }
 
 bool ZDAttachmentItem::addonReplyRefused(ZDFormDataRequest& request, const AddonReply& reply) {
@@ -159,8 +159,15 @@ void ZDAttachmentItem::showUploadAlert(const std::string& title, const std::stri
     alert->show();
 }
 
-void ZDAttachmentItem::finishUpload(const AddonReply& reply) {
-    attachmentID_ = reply.data()["attachmentid"];
+void ZDAttachmentItem::finishUpload(ZDFormDataRequest& request, const AddonReply& reply) {
+    const Value& id = reply.data()["attachmentid"];
+    // Without an id the post cannot name the picture: the add-on did not
+    // answer as it should, and the upload has failed like any other.
+    if (id.isNull() || id.stringValue().empty()) {
+        addonReplyUnreadable(request);
+        return;
+    }
+    attachmentID_ = id;
     if (auto delegate = delegate_.lock()) delegate->attachmentItemDidFinishUpload(*this);
     showDone();
 }

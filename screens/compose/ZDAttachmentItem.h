@@ -102,7 +102,7 @@ public:
 private:
     enum class Mode { Uploading, Deleting };
     void dropRequest();
-    void finishUpload(const AddonReply& reply);
+    void finishUpload(ZDFormDataRequest& request, const AddonReply& reply);
     void finishDeletion(bool removed);
     void showUploadAlert(const std::string& title, const std::string& message);
     void showDeleting(bool deleting);

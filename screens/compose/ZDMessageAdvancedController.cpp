@@ -225,27 +225,30 @@ void ZDMessageAdvancedController::popToComposer() {
 CGRect ZDMessageAdvancedController::rowRect(NSIndexPath indexPath) { return tableView()->rectForRowAtIndexPath(indexPath); }
 
 Ref<LTTableViewDelegate> ZDMessageAdvancedController::createDelegate() {
-    return make<LTTableViewVarHeightDelegate>(self<ZDMessageAdvancedController>());
+    return make<ZDMessageAdvancedDelegate>(self<ZDMessageAdvancedController>());
 }
 
-void ZDMessageAdvancedController::didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath indexPath) {
-    if (auto item = cast<ZDAttachmentItem>(object)) {
-        doAttachmentTapped(item, indexPath);
-        tableView()->deselectRowAtIndexPath(indexPath, true);
-        return;
-    }
+void ZDMessageAdvancedDelegate::tableViewDidSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
+    using Page = ZDMessageAdvancedController;
+    auto page = std::dynamic_pointer_cast<Page>(controller());
+    Ref<Object> object = objectAt(tableView, indexPath);
+    auto item = cast<ZDAttachmentItem>(object);
     auto row = cast<ActionRow>(object);
-    if (!row) return LTTableViewController::didSelectObjectAtIndexPath(object, indexPath);
-    switch (row->tag) {
-    case AttachCamera: doAttachCamera(rowRect(indexPath)); break;
-    case AttachPhotos: doAttachPhotos(rowRect(indexPath)); break;
-    case PostLocation: doPostLocation(); break;
-    case WebLink: doLink(true); break;
-    case ImageLink: doLink(false); break;
-    case DeletePost: doDeletePost(); break;
-    default: break;
+    if (!page || (!item && !row)) return LTTableViewVarHeightDelegate::tableViewDidSelectRowAtIndexPath(tableView, indexPath);
+    if (item) {
+        page->doAttachmentTapped(item, indexPath);
+    } else {
+        switch (row->tag) {
+        case Page::AttachCamera: page->doAttachCamera(tableView.rectForRowAtIndexPath(indexPath)); break;
+        case Page::AttachPhotos: page->doAttachPhotos(tableView.rectForRowAtIndexPath(indexPath)); break;
+        case Page::PostLocation: page->doPostLocation(); break;
+        case Page::WebLink: page->doLink(true); break;
+        case Page::ImageLink: page->doLink(false); break;
+        case Page::DeletePost: page->doDeletePost(); break;
+        default: break;
+        }
     }
-    tableView()->deselectRowAtIndexPath(indexPath, true);
+    tableView.deselectRowAtIndexPath(indexPath, true);
 }
 
 bool ZDMessageAdvancedController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
@@ -307,6 +310,10 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     std::string path = bytes ? writeTemporaryPicture(*bytes, png ? "png" : "jpg") : std::string();
     if (path.empty()) {
         zlog("attachments: the picked picture could not be written to the temporary folder");
+        // Nothing would be added and the person would not know why (a full disk, say).
+        auto alert = make<UIAlertView>(localizedString("Error"), localizedString(PictureNotSavedMessage),
+                                       Weak<UIAlertViewDelegate>(), localizedString("OK"));
+        alert->show();
         return nullptr;
     }
 

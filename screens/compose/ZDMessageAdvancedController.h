@@ -18,6 +18,7 @@
 
 #include "lattice/tables/LTSectionedDataSource.h"
 #include "lattice/tables/LTTableViewController.h"
+#include "lattice/tables/LTTableViewDelegate.h"
 #include "lattice/views/TextAlertView.h"
 #include "platform/ui/CLLocationManager.h"
 #include "platform/ui/UIActionSheet.h"
@@ -50,6 +51,14 @@ public:
     const LTTableCellClass& tableViewCellClassForObject(UITableView& tableView, const Ref<Object>& object) override;
 };
 
+// A tap on an action row starts its action, one on an attachment row
+// offers what can be done with it; other rows go the table's usual way.
+class ZDMessageAdvancedDelegate : public LTTableViewVarHeightDelegate {
+public:
+    using LTTableViewVarHeightDelegate::LTTableViewVarHeightDelegate;
+    void tableViewDidSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
+};
+
 class ZDMessageAdvancedController : public LTTableViewController,
                                     public ZDAttachmentItemDelegate,
                                     public UIImagePickerControllerDelegate,
@@ -63,6 +72,8 @@ public:
     enum AlertTag : long { WebLinkAlert = 1, ImageLinkAlert = 2, DeletePostAlert = 3 };
     static constexpr const char* StaticMapOption = "ZD_STATIC_MAP_URL";
     static constexpr const char* StaticMapPath = "/maps/api/staticmap";
+    // Told in an "Error" alert when a picked picture cannot be written for its upload.
+    static constexpr const char* PictureNotSavedMessage = "The picture could not be saved for uploading.";
     // A search with no fix taken by then ends as a location failure.
     static constexpr double LocationTimeoutSeconds = 30;
 
@@ -118,7 +129,8 @@ public:
     void doAttachmentTapped(const Ref<ZDAttachmentItem>& item, NSIndexPath indexPath);
 
     // The picture as picked: scaled and written as the preferences say,
-    // then uploaded. Null when attaching is off or the file cannot be written.
+    // then uploaded. Null when attaching is off, or when the file cannot
+    // be written (the person is told).
     Ref<ZDAttachmentItem> addPicture(const Ref<UIImage>& picture);
     // An attachment the forum already holds for this post (from a draft).
     Ref<ZDAttachmentItem> addUploadedAttachment(const Value& attachmentID);
@@ -166,7 +178,6 @@ public:
 
 protected:
     Ref<LTTableViewDelegate> createDelegate() override;
-    void didSelectObjectAtIndexPath(const Ref<Object>& object, NSIndexPath indexPath) override;
 
 private:
     void showPicker(CGRect rowRect);

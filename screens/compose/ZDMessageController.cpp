@@ -128,7 +128,12 @@ void ZDMessageController::viewWillAppear(bool animated) {
     LTMessageController::viewWillAppear(animated);
     if (postType_ == Report) canAttach_ = false;
     if (advancedController_) {
-        setBody(advancedController_->body());
+        // A link, a map or an inline attachment the page put in is the
+        // person's own text.
+        if (advancedController_->body() != body()) {
+            setBody(advancedController_->body());
+            bodyEdited();
+        }
         savedSelectionLocation_ = advancedController_->savedSelectionLocation();
         savedSelectionLength_ = advancedController_->savedSelectionLength();
     }

@@ -9,6 +9,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageScaling.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationItem.h"
 #include "screens/photos/ListedPhotoSource.h"
@@ -189,9 +190,17 @@ void ProfilePhotosPhotosViewController::doImageUpload(const Ref<UIImage>& image,
     uploadPath_ = writeUploadPicture(scaleAndRotateImage(image, limit));
     Ref<ZDFormDataRequest> request = uploadPath_.empty() ? nullptr : ZDAddonRequests::makeRequest(UploadPhoto, "upload_photo");
     if (!request) {
+        const bool unwritten = uploadPath_.empty();
         zlog("album: the photo could not be written to the temporary folder");
         removeUploadPicture(uploadPath_);
         if (hud_) hud_->hide(true);
+        // The overlay went and nothing was sent: say why (a full disk, say).
+        if (unwritten) {
+            auto alert = make<UIAlertView>(localizedString("Error"),
+                                           localizedString("The picture could not be saved for uploading."),
+                                           Weak<UIAlertViewDelegate>(), localizedString("OK"));
+            alert->show();
+        }
         return;
     }
     request->setPostValue(Value(albumID_), "albumid");

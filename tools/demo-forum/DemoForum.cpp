@@ -709,4 +709,9 @@ void DemoForum::refuseNextAttachmentDeletion() {
     if (impl_->db.isOpen()) demo::refuseNextAttachmentDeletion(impl_->db);
 }
 
+void DemoForum::answerNextUploadWithoutID() {
+    std::lock_guard lock(impl_->dbMutex);
+    if (impl_->db.isOpen()) demo::answerNextUploadWithoutID(impl_->db);
+}
+
 } // namespace zd

@@ -191,6 +191,9 @@ public:
     std::vector<Attachment> attachments() const;
     // The next "delete_attachment" fails with a message.
     void refuseNextAttachmentDeletion();
+    // The next "upload_attachment" keeps nothing and answers success
+    // without "attachmentid".
+    void answerNextUploadWithoutID();
 
 private:
     struct Impl;

@@ -2,7 +2,9 @@
 // caret (a caret inside the body, an empty body, none handed over), the
 // inline tag of each engine and what an uploading attachment offers, the
 // upload indicator over two uploads and a failure, a failed upload's row
-// leaving alone, and the location search
+// leaving alone, row taps through the page's table delegate, a picture
+// that cannot be saved, a picked picture's way from the row to the forum
+// for each quality and type preference, and the location search
 // (a fresh 60 m fix taken on the fourth update only, a stale 40 m fix taken
 // at once, a failure, a search that never settles).
 #include "core/state/DataManager.h"
@@ -12,7 +14,11 @@
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "platform/foundation/Clock.h"
+#include "net/NKHTTPRequest.h"
+#include "platform/foundation/Paths.h"
+#include "platform/net/HTTPHeaders.h"
 #include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
@@ -22,6 +28,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace zd {
 namespace {
@@ -342,6 +350,130 @@ TEST_F(AdvancedPageTest, AFailedUploadsRowAloneLeavesTheTable) {
     ASSERT_EQ(page->attachments().size(), 1u);
     EXPECT_EQ(page->attachments().front(), kept);
     EXPECT_EQ(page->runningUploads(), 0);
+}
+
+TEST_F(AdvancedPageTest, RowTapsGoThroughThePagesTableDelegate) {
+    page->setCanDelete(true);
+    showPage();
+    ASSERT_TRUE(std::dynamic_pointer_cast<ZDMessageAdvancedDelegate>(page->tableDelegate()));
+    EXPECT_EQ(page->tableView()->delegate().lock(), page->tableDelegate());
+    struct Case {
+        const char* row;
+        std::function<bool()> started;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Web Link", [&] { return driver->findView<TextAlertView>() && driver->findView("Enter URL To Link"); },
+         [&] { answerLinkAlert("", "Cancel"); }},
+        {"Image Link", [&] { return driver->findView<TextAlertView>() && driver->findView("Enter Image URL"); },
+         [&] { answerLinkAlert("", "Cancel"); }},
+        {"Delete Post", [&] { return bool(driver->findView("Are you sure you wish to delete this post?")); },
+         [&] { ASSERT_TRUE(driver->tap(driver->findView("No"))); }},
+        {"Attach From Photos", [&] { return page->modalViewController() == page->picker(); },
+         [&] { page->picker()->cancel(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(driver->tap(c.row));
+        driver->runUntilIdle();
+        EXPECT_TRUE(c.started());
+        EXPECT_FALSE(page->tableView()->indexPathForSelectedRow()) << "the row is deselected once its action starts";
+        c.close();
+        driver->runUntilIdle();
+        EXPECT_TRUE(onPage());
+        EXPECT_TRUE(owner->deleted.empty());
+    }
+
+    // An attachment's row offers what can be done with it.
+    logIn();
+    ASSERT_TRUE(upload());
+    page->updateTableWithData();
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->tap(driver->findView("Done Uploading")));
+    driver->runUntilIdle();
+    EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"Insert Inline", "Delete", "Cancel"}));
+    EXPECT_FALSE(page->tableView()->indexPathForSelectedRow());
+    ASSERT_TRUE(driver->pressSheetButton("Cancel"));
+}
+
+// A full disk or a folder that cannot be written: nothing is added, and the
+// person is told why rather than left to wonder.
+TEST_F(AdvancedPageTest, APictureThatCannotBeSavedIsToldOf) {
+    logIn();
+    showPage();
+    const std::string caches = testFolder->file("caches");
+    std::filesystem::create_directories(caches);
+    std::ofstream(Paths::join(caches, "scratch")) << "a file where the scratch folder goes";
+    setenv("ZENDREL_CACHES_DIR", caches.c_str(), 1);
+    EXPECT_FALSE(page->addPicture(picture()));
+    unsetenv("ZENDREL_CACHES_DIR");
+    driver->runUntilIdle();
+    EXPECT_EQ(alertMessages(), "Error: The picture could not be saved for uploading.\n");
+    EXPECT_TRUE(driver->savePNG(test::picturePath("picture-not-saved.png")));
+    EXPECT_TRUE(page->attachments().empty());
+    EXPECT_FALSE(page->hasPendingAttachments());
+    EXPECT_FALSE(page->navigationItem()->leftBarButtonItem()) << "no upload runs";
+    closeAlerts();
+    EXPECT_TRUE(forum->attachments().empty());
+}
+
+// From the row through the picker to the forum: the picture arrives scaled
+// to the quality preference's longest side, as PNG or JPEG by the type
+// preference.
+TEST_F(AdvancedPageTest, APickedPictureReachesTheForumScaledAndEncodedAsPreferred) {
+    struct Case {
+        int quality, type;
+        double side; // of the 1600 x 1000 picture, kept in proportion
+        bool png;
+    };
+    const Case cases[] = {
+        {1, 1, 320, false}, {2, 2, 640, true}, {3, 0, 800, false}, {4, 2, 1024, true}, {5, 1, 1200, false},
+        {9, 2, 640, true},
+    };
+    logIn();
+    const std::string pictures = testFolder->file("pictures");
+    std::filesystem::create_directories(pictures);
+    std::optional<Data> png = UIImagePNGRepresentation(picture(1600, 1000));
+    ASSERT_TRUE(png);
+    std::ofstream(Paths::join(pictures, "workbench.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    UIImagePickerController::setPicturesDirectory(pictures);
+    showPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("quality " + std::to_string(c.quality) + ", type " + std::to_string(c.type));
+        defaults->setObject(Value(c.quality), "ZD_IMAGE_ATTACHMENT_QUALITY");
+        defaults->setObject(Value(c.type), "ZD_IMAGE_ATTACHMENT_TYPE");
+        DataManager::sharedDataManager()->readPreferences();
+        const size_t before = page->attachments().size();
+
+        ASSERT_TRUE(driver->tap("Attach From Photos"));
+        driver->runUntilIdle();
+        ASSERT_EQ(page->modalViewController(), page->picker());
+        page->picker()->pickFile("workbench.png");
+        driver->runUntilIdle();
+        EXPECT_FALSE(page->modalViewController()) << "the picker closes";
+        ASSERT_EQ(page->attachments().size(), before + 1);
+        Ref<ZDAttachmentItem> item = page->attachments().back();
+        ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 120));
+        ASSERT_FALSE(item->attachmentID().isNull()) << alertMessages();
+
+        auto fetch = NKHTTPRequest::requestWithURL(
+            URL::parse(forum->baseURL() + "/attachments/" + item->attachmentID().stringValue()).value());
+        fetch->startSynchronous();
+        std::optional<Data> bytes = fetch->responseData();
+        ASSERT_TRUE(bytes && !bytes->empty());
+        const std::string head(reinterpret_cast<const char*>(bytes->data()), std::min<size_t>(bytes->size(), 8));
+        EXPECT_EQ(head.starts_with("\x89PNG"), c.png);
+        EXPECT_EQ(head.starts_with("\xff\xd8\xff"), !c.png);
+        EXPECT_EQ(fetch->responseHeaders().value_or(HTTPHeaders()).value("Content-Type"),
+                  std::optional<std::string>(c.png ? "image/png" : "image/jpeg"));
+        EXPECT_TRUE(forum->attachments().back().fileName.ends_with(c.png ? ".png" : ".jpg"));
+        Ref<UIImage> received = UIImage::imageWithData(*bytes);
+        ASSERT_TRUE(received);
+        EXPECT_EQ(received->size().width, c.side);
+        EXPECT_EQ(received->size().height, c.side / 1.6);
+    }
+    UIImagePickerController::setPicturesDirectory("");
 }
 
 class LocationTest : public AdvancedPageTest {

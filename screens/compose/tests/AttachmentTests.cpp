@@ -3,8 +3,8 @@
 // post command reads, deletion during an upload that sends nothing, a
 // refused, unreadable or unreachable deletion that keeps the row and says
 // why, rows that stay live while a deletion is slow, an item that goes away
-// mid-upload, failed uploads that leave after their alert, and the
-// picture's private copy that goes once uploaded.
+// mid-upload, failed uploads (a reply without an id among them) that leave
+// after their alert, and the picture's private copy that goes once uploaded.
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTImageView.h"
@@ -20,6 +20,7 @@
 #include "platform/ui/UITableView.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -239,26 +240,33 @@ TEST_P(AttachmentTest, AFailedUploadLeavesAfterItsAlert) {
     struct Case {
         const char* what;
         bool member;
-        std::optional<DemoForum::FailureKind> failure;
+        std::function<void()> arrange;
         std::string alert;
     };
     const Case cases[] = {
-        {"a guest", false, std::nullopt, "Error: You must be logged in to attach files.\n"},
-        {"not JSON", true, DemoForum::FailureKind::NotJSON, "Parse Error: The remote server sent"},
-        {"no connection", true, DemoForum::FailureKind::DropConnection, "Error: Connection error: "},
+        {"a guest", false, [] {}, "Error: You must be logged in to attach files.\n"},
+        {"not JSON", true, [&] { failNext(DemoForum::FailureKind::NotJSON, 0, 0); }, "Parse Error: The remote server sent"},
+        {"no connection", true, [&] { failNext(DemoForum::FailureKind::DropConnection, 0, 0); },
+         "Error: Connection error: "},
+        // Success that names no attachment: nothing the post could name.
+        {"no attachment id", true, [&] { forum->answerNextUploadWithoutID(); }, "Parse Error: The remote server sent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.member) logIn();
-        if (c.failure) failNext(*c.failure, 0, 0);
+        c.arrange();
         Ref<ZDAttachmentItem> item = upload();
         ASSERT_TRUE(item);
         EXPECT_TRUE(item->attachmentID().isNull());
+        EXPECT_NE(item->aDoneLabel()->text(), "Done Uploading");
         EXPECT_EQ(alertMessages().substr(0, c.alert.size()), c.alert);
         EXPECT_TRUE(listed(item));
         closeAlerts();
         failNext(DemoForum::FailureKind::None);
         EXPECT_FALSE(listed(item));
+        EXPECT_FALSE(page->hasPendingAttachments()) << "nothing holds Send back";
+        EXPECT_EQ(page->runningUploads(), 0);
+        EXPECT_EQ(page->finishedUploads(), 0);
     }
     EXPECT_TRUE(forum->attachments().empty()) << "a failed upload is not tried again";
 }

@@ -2,12 +2,15 @@
 // cases, the toolbar and its widths through a rotation, its Send off while
 // a post is sending or a picture uploading, the rotation rules, titles by
 // post type and a report that never attaches, the body and cursor across
-// the advanced page, a new thread's fields, and the delete request relayed
-// from the advanced page.
+// the advanced page, text the advanced page puts in counting as typed, a
+// new thread's fields, and the delete request relayed from the advanced
+// page.
 #include "lattice/compose/LTPickerTextField.h"
+#include "lattice/core/LTDraftStore.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
+#include "lattice/views/TextAlertView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
@@ -309,6 +312,42 @@ TEST_F(PostComposerTest, TheBodyAndCursorTravelToTheAdvancedPageAndBack) {
     EXPECT_EQ(editor->textView()->selectedRange().location, 6u);
     EXPECT_EQ(editor->textView()->selectedRange().length, 4u);
     EXPECT_EQ(composer->savedSelectionLocation(), -1);
+}
+
+// Text the advanced page puts in is the person's own: Cancel asks before
+// dropping it, and the draft keeps it.
+TEST_F(PostComposerTest, ALinkFromTheAdvancedPageCountsAsTypedText) {
+    Ref<ZDMessageController> composer = present([](ZDMessageController& c) { c.setFields({}); },
+                                                Value(std::int64_t(demo_seed::LongThreadID)));
+    ASSERT_FALSE(composer->draftKey().empty());
+    ASSERT_TRUE(driver->tap("+"));
+    driver->runUntilIdle();
+    ASSERT_EQ(navigation->topViewController(), composer->advancedController());
+    ASSERT_TRUE(driver->tap("Web Link"));
+    driver->runUntilIdle();
+    Ref<TextAlertView> alert = driver->findView<TextAlertView>();
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(driver->tap(Ref<UIView>(alert->inputTextField())));
+    driver->typeText("http://example.org/joints");
+    ASSERT_TRUE(driver->tap("OK"));
+    driver->runUntilIdle();
+    ASSERT_EQ(navigation->topViewController(), composer);
+    EXPECT_EQ(composer->body(), "[URL]http://example.org/joints[/URL]");
+
+    // The background writes a changed draft at once.
+    driver->enterBackground();
+    EXPECT_EQ(LTDraftStore::load(composer->draftKey()).value_or(Dictionary())["body"].stringValue(),
+              "[URL]http://example.org/joints[/URL]");
+    driver->enterForeground();
+
+    ASSERT_TRUE(driver->tap("Cancel"));
+    driver->runUntilIdle();
+    EXPECT_EQ(alertMessages(), "Cancel: Are you sure you want to cancel?\n");
+    EXPECT_TRUE(root->modalViewController()) << "the link is not thrown away unasked";
+    if (driver->pressAlertButton("No")) {
+        driver->runUntilIdle();
+        EXPECT_TRUE(root->modalViewController());
+    }
 }
 
 TEST_F(PostComposerTest, ADeleteRequestFromTheAdvancedPageReachesTheOwnerWhoClosesTheComposer) {

@@ -3,6 +3,7 @@
 #include "screens/profile/tests/support/ProfileScreenFixture.h"
 
 #include "lattice/views/TextAlertView.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/tests/support/Pixels.h"
 #include "platform/ui/UINavigationBar.h"
@@ -63,6 +64,13 @@ protected:
         if (photos) {
             EXPECT_TRUE(settle([&] { return !photos->requests()->isLoading(); }));
         }
+        return photos;
+    }
+    // The member's own album that takes uploads, opened from the profile.
+    Ref<ProfilePhotosPhotosViewController> openOwnAlbum() {
+        Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
+        Ref<ProfilePhotosPhotosViewController> photos = albums ? openAlbum(albums, 2) : nullptr;
+        EXPECT_TRUE(photos && photos->canAddPhoto());
         return photos;
     }
 
@@ -291,6 +299,56 @@ TEST_F(AlbumTest, APickedPhotoIsPreviewedAndUploadedWithAnEmptyCaptionOrCancelle
     EXPECT_EQ(sent[0].caption, "");
     EXPECT_EQ(field(requestsFor("upload_photo").back(), "caption"), "");
     EXPECT_EQ(filesIn(temporary), 0u);
+}
+
+TEST_F(AlbumTest, ACaptionWrittenInThePreviewGoesWithThePhoto) {
+    logIn();
+    useOwnTemporaryFolder();
+    placePicture("bench.png", 400, 300);
+    Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
+    ASSERT_TRUE(photos);
+    photos->doAddPhoto();
+    ASSERT_TRUE(pressSheet("From Photos"));
+    auto picker = top<UIImagePickerController>();
+    ASSERT_TRUE(picker);
+    picker->pickFile("bench.png");
+    driver->runUntilIdle();
+    ASSERT_TRUE(top<ProfilePhotosPhotosPreviewViewController>());
+
+    ASSERT_TRUE(driver->tap("Edit Caption"));
+    driver->runUntilIdle();
+    driver->typeText("Oak bench, oiled & waxed");
+    ASSERT_TRUE(driver->tap("Done"));
+    driver->runUntilIdle();
+    EXPECT_TRUE(driver->findView("Oak bench, oiled & waxed")) << "the caption strip shows it";
+    ASSERT_TRUE(driver->tap("Upload"));
+    ASSERT_TRUE(settle([&] { return !uploads("photo").empty() && !photos->requests()->isLoading(); }));
+
+    EXPECT_EQ(field(requestsFor("upload_photo").back(), "caption"), "Oak bench, oiled & waxed");
+    EXPECT_EQ(uploads("photo").back().caption, std::optional<std::string>("Oak bench, oiled & waxed"));
+}
+
+// Nothing can be written where the picture goes (a full disk, say): the
+// person is told, and nothing is sent.
+TEST_F(AlbumTest, APhotoThatCannotBeSavedIsToldOf) {
+    logIn();
+    Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
+    ASSERT_TRUE(photos);
+    // Files stand where the folders for the picture would be.
+    const std::filesystem::path temporary = useOwnTemporaryFolder();
+    std::filesystem::remove(temporary);
+    std::ofstream(temporary) << "in the way";
+    const std::string caches = testFolder->file("caches");
+    std::filesystem::create_directories(caches);
+    std::ofstream(Paths::join(caches, "scratch")) << "in the way";
+    setenv("ZENDREL_CACHES_DIR", caches.c_str(), 1);
+
+    photos->doImageUpload(UIImage::imageWithCGImage(CGContext::createBitmap(300, 200)->makeImage()), std::string("lost"));
+    unsetenv("ZENDREL_CACHES_DIR");
+    driver->runUntilIdle();
+    EXPECT_EQ(alerts(), "Error: The picture could not be saved for uploading.\n");
+    EXPECT_TRUE(requestsFor("upload_photo").empty());
+    EXPECT_TRUE(press("OK"));
 }
 
 TEST_F(AlbumTest, PhotosOpenedBeforeTheProfileRepliesShowTheMembersAlbums) {

@@ -132,6 +132,9 @@ void addModerationCommands(std::map<std::string, Command, std::less<>>& table);
 void addPollCommands(std::map<std::string, Command, std::less<>>& table);
 // The control path's refusal: the next deletion of an attachment fails.
 void refuseNextAttachmentDeletion(Database& db);
+// The next upload of an attachment keeps nothing and answers success
+// without an attachment id.
+void answerNextUploadWithoutID(Database& db);
 struct AttachmentRecord {
     std::int64_t id = 0, forumID = 0, threadID = 0, postStartTime = 0;
     std::string member, fileName;

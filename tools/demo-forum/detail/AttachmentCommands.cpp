@@ -53,6 +53,13 @@ const UploadedFile* fileNamed(const Context& ctx, std::string_view name) {
 
 Reply uploadAttachment(Context& ctx) {
     if (!ctx.member) return Reply::failure("You must be logged in to attach files.");
+    ensureTables(ctx.db);
+    // An add-on that says yes without saying to what, as a broken one may.
+    if (ctx.db.scalar("SELECT COUNT(*) FROM refused_commands WHERE command = 'upload_attachment'", 0) > 0) {
+        ctx.db.run("DELETE FROM refused_commands WHERE rowid = "
+                   "(SELECT MIN(rowid) FROM refused_commands WHERE command = 'upload_attachment')");
+        return Reply::ok(Dictionary{});
+    }
     std::int64_t forumID = ctx.number("forumid");
     if (auto refusal = checkForumAccess(ctx, forumID)) return *refusal;
     std::optional<std::int64_t> threadID;
@@ -67,7 +74,6 @@ Reply uploadAttachment(Context& ctx) {
     if (!file || file->content.empty()) return Reply::failure("No file was uploaded.");
     if (!isPicture(file->content)) return Reply::failure("Only pictures (PNG, JPEG or GIF) may be attached.");
 
-    ensureTables(ctx.db);
     std::vector<std::uint8_t> bytes(file->content.begin(), file->content.end());
     auto insert = ctx.db.prepare("INSERT INTO attachments (site, forum_id, thread_id, post_start_time, user_id, "
                                  "file_name, content_type, data, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
@@ -110,6 +116,11 @@ void addAttachmentCommands(std::map<std::string, Command, std::less<>>& table) {
 void refuseNextAttachmentDeletion(Database& db) {
     ensureTables(db);
     db.run("INSERT INTO refused_commands (command) VALUES ('delete_attachment')");
+}
+
+void answerNextUploadWithoutID(Database& db) {
+    ensureTables(db);
+    db.run("INSERT INTO refused_commands (command) VALUES ('upload_attachment')");
 }
 
 void attachUploadsToPost(Context& ctx, std::int64_t postID, std::int64_t forumID, std::int64_t threadID) {
