@@ -172,6 +172,16 @@ public:
             ErrorPtr error(rawError);
             return statusFor(error.get(), "deleting an item");
         }
+        // Only the default collection was unlocked: a match in another,
+        // locked one was passed over, and it is still there, not absent.
+        ItemList left;
+        SecretItem* found = nullptr;
+        KeychainStatus remaining = search(service, account, false, left, found);
+        if (remaining == KeychainStatus::Success) {
+            zlog("Keychain: an item to delete stays in a locked collection");
+            return KeychainStatus::InteractionNotAllowed;
+        }
+        if (remaining != KeychainStatus::ItemNotFound) return remaining;
         return removed ? KeychainStatus::Success : KeychainStatus::ItemNotFound;
     }
 
