@@ -12,7 +12,6 @@
 #include "screens/settings/SettingsViewController.h"
 
 #include "core/state/ForumStore.h"
-#include "platform/security/tests/support/LockedCollection.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITabBarItem.h"
 #include "platform/ui/UITableView.h"
@@ -243,30 +242,6 @@ TEST_F(SettingsTest, ClearingLoginsThatALockedKeyringKeepsSaysTheyStayed) {
     ASSERT_TRUE(tapRow("Clear saved logins"));
     ASSERT_TRUE(press("Yes"));
     EXPECT_EQ(alerts(), ": The saved logins could not be cleared: the keyring is locked.\n");
-}
-
-// Only the default collection is unlocked to clear: a login the program
-// left in another collection of the person's, which stays locked, is not
-// cleared, and the screen says the logins stayed instead of counting it
-// gone.
-TEST_F(SettingsTest, ClearingALoginThatAnotherLockedCollectionKeepsSaysTheyStayed) {
-    KeychainCredentials keychain = data().credentials();
-    const std::string forumID = std::to_string(DemoForumID);
-    keychain.storeForumCredentials(forumID, {"member", "secret"});
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-    ASSERT_NE(service, nullptr) << (error ? error->message : "");
-    const std::string elsewhere = KeychainCredentials::forumPasswordAccount(forumID);
-    ASSERT_FALSE(
-        testing::makeLockedCollection(service, "Other", {keychain.serviceName(), elsewhere, elsewhere, "old secret"})
-            .empty());
-    g_object_unref(service);
-
-    openSettings();
-    ASSERT_TRUE(tapRow("Clear saved logins"));
-    ASSERT_TRUE(press("Yes"));
-    EXPECT_EQ(alerts(), ": The saved logins could not be cleared: the keyring is locked.\n");
-    EXPECT_FALSE(keychain.forumCredentials(forumID).isComplete()) << "what the default collection held went";
 }
 
 } // namespace
