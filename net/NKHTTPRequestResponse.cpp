@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <unistd.h>
 
@@ -404,28 +404,27 @@ std::optional<Error> NKHTTPRequest::finishDownloadFile() {
         removeTemporaryDownloadFile();
         return error;
     }
-    if (FileManager::fileExists(d_->response.downloadDestinationPath) &&
-        ::unlink(d_->response.downloadDestinationPath.c_str()) != 0) {
-        Error error = requestError(NKFileManagementError, format("Unable to remove file at path '%s'",
-                                                                 d_->response.downloadDestinationPath.c_str()));
-        error.setUnderlyingError(posixError(errno));
-        return error;
+    // The new file takes the earlier one's place in one step, so the
+    // destination never goes missing and a failure leaves it as it was.
+    const std::string& temporary = d_->response.temporaryFileDownloadPath;
+    const std::string& destination = d_->response.downloadDestinationPath;
+    int failure = ::rename(temporary.c_str(), destination.c_str()) == 0 ? 0 : errno;
+    if (failure == EXDEV) {
+        // Another file system: a copy beside the destination first.
+        errno = 0;
+        failure = detail::writeThenReplace(temporary, destination, detail::copyStream) == 0 ? 0 : (errno ? errno : EIO);
+        if (!failure) ::unlink(temporary.c_str());
     }
-    std::error_code failure;
-    std::filesystem::rename(d_->response.temporaryFileDownloadPath, d_->response.downloadDestinationPath, failure);
     if (failure) {
-        // Another file system: copy, then let the temporary file go.
-        std::error_code copyFailure;
-        std::filesystem::copy_file(d_->response.temporaryFileDownloadPath, d_->response.downloadDestinationPath,
-                                   copyFailure);
-        if (copyFailure) {
-            Error error = requestError(NKFileManagementError, format("Failed to move file from '%s' to '%s'",
-                                                                     d_->response.temporaryFileDownloadPath.c_str(),
-                                                                     d_->response.downloadDestinationPath.c_str()));
-            error.setUnderlyingError(posixError(copyFailure.value()));
-            return error;
-        }
-        ::unlink(d_->response.temporaryFileDownloadPath.c_str());
+        // Something at the destination that cannot be replaced (a folder)
+        // is named as such.
+        Error error = FileManager::fileExists(destination) && !detail::isRegularFile(destination)
+                          ? requestError(NKFileManagementError,
+                                         format("Unable to remove file at path '%s'", destination.c_str()))
+                          : requestError(NKFileManagementError, format("Failed to move file from '%s' to '%s'",
+                                                                       temporary.c_str(), destination.c_str()));
+        error.setUnderlyingError(posixError(failure));
+        return error;
     }
     d_->response.temporaryFileDownloadPath.clear();
     return std::nullopt;

@@ -56,45 +56,15 @@ std::optional<Data> NKHTTPRequest::uncompressZippedData(const Data& data) { retu
 
 std::optional<Data> NKHTTPRequest::compressData(const Data& data) { return deflateData(data); }
 
-namespace {
-
-using FileOperation = int (*)(std::FILE*, std::FILE*);
-
-// The result goes to a temporary name beside the destination and takes its
-// place only when whole: a download that fails half-way through inflating
-// leaves the file it was to replace as it was.
-int runOnFiles(const std::string& source, const std::string& destination, FileOperation operation) {
-    std::string partial = destination + ".partial-XXXXXX";
-    int descriptor = ::mkstemp(partial.data());
-    if (descriptor < 0) return 1;
-    std::FILE* out = ::fdopen(descriptor, "wb");
-    if (!out) {
-        ::close(descriptor);
-        ::unlink(partial.c_str());
-        return 1;
-    }
-    std::FILE* in = std::fopen(source.c_str(), "rb");
-    if (!in) {
-        std::fclose(out);
-        ::unlink(partial.c_str());
-        return -1;
-    }
-    int result = operation(in, out);
-    std::fclose(in);
-    if (std::fclose(out) != 0 && result == 0) result = -1;
-    if (result == 0 && ::rename(partial.c_str(), destination.c_str()) != 0) result = -1;
-    if (result != 0) ::unlink(partial.c_str());
-    return result;
-}
-
-} // namespace
-
+// A download that fails half-way through inflating leaves the file it was
+// to replace as it was.
 int NKHTTPRequest::uncompressZippedDataFromFile(const std::string& source, const std::string& destination) {
-    return runOnFiles(source, destination, [](std::FILE* in, std::FILE* out) { return inflateStream(in, out); });
+    return detail::writeThenReplace(source, destination,
+                                    [](std::FILE* in, std::FILE* out) { return inflateStream(in, out); });
 }
 
 int NKHTTPRequest::compressDataFromFile(const std::string& source, const std::string& destination) {
-    return runOnFiles(source, destination, deflateStream);
+    return detail::writeThenReplace(source, destination, deflateStream);
 }
 
 // ---- MIME types

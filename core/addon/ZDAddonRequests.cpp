@@ -139,8 +139,13 @@ void ZDAddonRequests::requestFinished(NKHTTPRequest& finished) {
         return;
     }
     if (entry.options.passOnSharedKeys) reply.passOnSharedKeys();
-    // The forum answers again: a notice of an earlier failure goes.
-    if (auto* screen = dynamic_cast<UIContentLoadFailureDisplay*>(&owner_)) screen->setContentLoadFailure(std::nullopt);
+    // The load that failed came through: its notice goes. Another command's
+    // success (a post sent from the same screen) leaves it, as the content
+    // it stands for is still missing.
+    if (failedMode_ == request.mode()) {
+        failedMode_.reset();
+        if (auto* screen = dynamic_cast<UIContentLoadFailureDisplay*>(&owner_)) screen->setContentLoadFailure(std::nullopt);
+    }
     owner_.addonReplySucceeded(request, reply);
 }
 
@@ -183,6 +188,7 @@ void ZDAddonRequests::requestFailed(NKHTTPRequest& failedRequest) {
                 again->setErrorCount(0);
                 requests->start(again, options);
             };
+            failedMode_ = failed.mode();
             screen->setContentLoadFailure(UIContentLoadFailure{
                 error.value_or(Error(NetworkRequestErrorDomain, 0)), ZDFormDataRequest::failureSentence(failed), retry});
         }

@@ -11,8 +11,9 @@
 // alert, and a success passes "ads" and the unread counts ("setCounts") on
 // before the screen reads it in addonReplySucceeded. A connection failure is
 // sent again once, silently, unless the command must never be repeated or
-// the transport already sent it twice (a command reaches the forum at most
-// twice in all);
+// the transport already sent it as often as the request allows (a command
+// reaches the forum at most three times in all, as a time-out's two
+// retries do; one that must never be repeated, once);
 // every other failure shows "Connection error: ...". At each of these steps
 // the screen may take over (its own alert, one that offers "Retry").
 //
@@ -36,6 +37,7 @@
 #include "platform/foundation/Object.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,6 +157,8 @@ private:
 
     ZDAddonRequestsDelegate& owner_;
     std::vector<Entry> entries_;
+    // The mode of the load whose failure the owner shows, until it succeeds.
+    std::optional<int> failedMode_;
 };
 
 } // namespace zd

@@ -47,6 +47,9 @@ void setIndicatorVisible(bool visible) {
 
 ZDFormDataRequest::ZDFormDataRequest(URL url) : NKFormDataRequest(std::move(url)) {
     setNumberOfTimesToRetryOnTimeout(FixedRetriesOnTimeout);
+    // The first send and each retry after a time-out; a command that must
+    // not be repeated is cut to one send when it is started.
+    setMaxSendsWithoutReply(FixedRetriesOnTimeout + 1);
     setTimeOutSeconds(FixedTimeOutSeconds);
     setMaxResponseSize(MaxReplyBytes);
     setDeadlineSeconds(MaxRequestSeconds);

@@ -6,7 +6,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
 
@@ -149,7 +148,6 @@ int LTNetworkRequestCount() {
 // ---------------------------------------------------------------- queue
 
 LTURLRequestQueue::~LTURLRequestQueue() {
-    if (loaderQueueTimer_) loaderQueueTimer_->invalidate();
     for (const auto& [key, loader] : loaders_) loader->abandonDecoding();
 }
 
@@ -163,12 +161,7 @@ void LTURLRequestQueue::setMainQueue(Ref<LTURLRequestQueue> queue) { mainSlot() 
 
 void LTURLRequestQueue::setSuspended(bool suspended) {
     suspended_ = suspended;
-    if (suspended) {
-        if (loaderQueueTimer_) loaderQueueTimer_->invalidate();
-        loaderQueueTimer_.reset();
-    } else {
-        loadNextInQueue();
-    }
+    if (!suspended) loadNextInQueue();
 }
 
 bool LTURLRequestQueue::sendRequest(const Ref<LTURLRequest>& request) {
@@ -313,20 +306,14 @@ void LTURLRequestQueue::releaseSlot(LTRequestLoader& loader) {
     if (host != loadingPerHost_.end() && --host->second <= 0) loadingPerHost_.erase(host);
 }
 
-void LTURLRequestQueue::loadNextInQueueDelayed() {
-    if (loaderQueueTimer_) return;
-    loaderQueueTimer_ = Timer::scheduled(LoaderQueueDelay, false, [weak = weakSelf<LTURLRequestQueue>()](Timer&) {
-        if (auto queue = weak.lock()) queue->loadNextInQueue();
-    });
-}
-
 void LTURLRequestQueue::loadNextInQueue() {
     const Ref<LTURLRequestQueue> keepAlive = self<LTURLRequestQueue>();
-    if (loaderQueueTimer_) loaderQueueTimer_->invalidate();
-    loaderQueueTimer_.reset();
     // In order, but past a loader whose host already holds its share: a
-    // later one of another host takes the free slot.
-    for (int i = 0; i < MaxConcurrentLoads && totalLoading_ < MaxConcurrentLoads; ++i) {
+    // later one of another host takes the free slot. A loader the cache
+    // answers takes none, so the next one goes in its place. Whatever
+    // still waits starts when a load ends and frees its slot (every end
+    // comes back here), so nothing polls meanwhile.
+    while (totalLoading_ < MaxConcurrentLoads) {
         auto next = std::find_if(loaderQueue_.begin(), loaderQueue_.end(),
                                  [&](const Ref<LTRequestLoader>& waiting) { return hasSlotFor(*waiting); });
         if (next == loaderQueue_.end()) break;
@@ -334,7 +321,6 @@ void LTURLRequestQueue::loadNextInQueue() {
         loaderQueue_.erase(next);
         executeLoader(loader);
     }
-    if (!loaderQueue_.empty() && !suspended_) loadNextInQueueDelayed();
 }
 
 void LTURLRequestQueue::dropLoaderEntry(LTRequestLoader& loader) {

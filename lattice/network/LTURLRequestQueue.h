@@ -5,7 +5,8 @@
 // requests for one cache key onto one network load (a POST or PUT always
 // gets a load of its own), runs at most five loads at once, no more than
 // four for one host so another host's requests never wait behind it, and
-// lets the rest wait (all of them while suspended), ends a load that makes
+// lets the rest wait until a load ends and frees a slot (all of them while
+// suspended), ends a load that makes
 // too little progress, stores what it loaded and tells
 // each request's delegates how it ended. A loader performs one load through
 // a URLConnection on the main run loop and serves every request attached to
@@ -32,7 +33,6 @@ namespace zd {
 
 class LTRequestLoader;
 class LTURLRequest;
-class Timer;
 
 // The loads in progress, process-wide; the status bar's activity indicator
 // shows while it is above 0.
@@ -45,7 +45,6 @@ public:
     static constexpr int MaxConcurrentLoads = 5;
     // One host's loads leave a slot free for the others.
     static constexpr int MaxLoadsPerHost = MaxConcurrentLoads - 1;
-    static constexpr double LoaderQueueDelay = 0.3;
     // A load that moves fewer bytes a second than this, on average over
     // StallSeconds, ends (NSURLErrorTimedOut): its slot goes to a waiting load.
     static constexpr double MinBytesPerSecond = 512;
@@ -121,7 +120,6 @@ private:
     bool hasSlotFor(const LTRequestLoader& loader) const;
     void takeSlot(LTRequestLoader& loader);
     void releaseSlot(LTRequestLoader& loader);
-    void loadNextInQueueDelayed();
     void loadNextInQueue();
     void removeLoader(LTRequestLoader& loader);
     void dropLoaderEntry(LTRequestLoader& loader);
@@ -129,7 +127,6 @@ private:
 
     std::unordered_multimap<std::string, Ref<LTRequestLoader>> loaders_;
     std::vector<Ref<LTRequestLoader>> loaderQueue_;
-    Ref<Timer> loaderQueueTimer_;
     int totalLoading_ = 0;
     std::unordered_map<std::string, int> loadingPerHost_;
     double minBytesPerSecond_ = MinBytesPerSecond;

@@ -37,6 +37,37 @@ std::string makeTemporaryFile() {
     return pattern;
 }
 
+int writeThenReplace(const std::string& source, const std::string& destination, FileOperation operation) {
+    std::string partial = destination + ".partial-XXXXXX";
+    int descriptor = ::mkstemp(partial.data());
+    if (descriptor < 0) return 1;
+    std::FILE* out = ::fdopen(descriptor, "wb");
+    if (!out) {
+        ::close(descriptor);
+        ::unlink(partial.c_str());
+        return 1;
+    }
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    if (!in) {
+        std::fclose(out);
+        ::unlink(partial.c_str());
+        return -1;
+    }
+    int result = operation(in, out);
+    std::fclose(in);
+    if (std::fclose(out) != 0 && result == 0) result = -1;
+    if (result == 0 && ::rename(partial.c_str(), destination.c_str()) != 0) result = -1;
+    if (result != 0) ::unlink(partial.c_str());
+    return result;
+}
+
+int copyStream(std::FILE* in, std::FILE* out) {
+    char buffer[64 * 1024];
+    while (size_t read = std::fread(buffer, 1, sizeof buffer, in))
+        if (std::fwrite(buffer, 1, read, out) != read) return -1;
+    return std::ferror(in) ? -1 : 0;
+}
+
 bool isRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

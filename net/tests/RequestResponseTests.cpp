@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -597,6 +599,56 @@ TEST(RequestResponse, ADownloadToAFileReplacesWhatWasThere) {
         EXPECT_TRUE(request->temporaryFileDownloadPath().empty());
     }
     ::unlink(destination.c_str());
+}
+
+// A plain download takes the earlier file's place in one step: the folder
+// sees the new file arrive under the name, never the name deleted first
+// (a reader in between would find no file, and a failed move would leave
+// none). From another file system the copy is made beside it and renamed.
+TEST(RequestResponse, APlainDownloadReplacesTheEarlierFileWithoutDeletingItFirst) {
+    TestHTTPServer server;
+    server.route("/plain", [](const RecordedRequest&) { return Reply::text("plain contents"); });
+    const std::string folder = testing::TempDir() + "plain-download-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    const std::string destination = folder + "download.txt";
+    struct stat folderInfo {}, sharedMemoryInfo {};
+    const bool otherFileSystem = ::stat(folder.c_str(), &folderInfo) == 0 &&
+                                 ::stat("/dev/shm", &sharedMemoryInfo) == 0 && folderInfo.st_dev != sharedMemoryInfo.st_dev;
+    struct Case {
+        const char* name;
+        std::string temporaryFolder; // empty: the engine's own
+    };
+    for (const Case& c : {Case{"the engine's temporary file", ""}, Case{"from another file system", "/dev/shm/"}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.temporaryFolder.empty() && !otherFileSystem) continue;
+        std::ofstream(destination) << "the earlier file";
+        int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO), 0);
+        auto request = requestFor(server, "/plain");
+        request->setDownloadDestinationPath(destination);
+        if (!c.temporaryFolder.empty())
+            request->setTemporaryFileDownloadPath(c.temporaryFolder + "zendrel-download-" + std::to_string(::getpid()));
+        request->startSynchronous();
+        ASSERT_FALSE(request->error()) << request->error()->description();
+        EXPECT_EQ(readFile(destination), "plain contents");
+        std::vector<std::string> events;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + got;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                if (event->len && std::string(event->name) == "download.txt")
+                    events.push_back(event->mask & IN_DELETE ? "deleted" : event->mask & IN_MOVED_FROM ? "moved away" : "arrived");
+                at += sizeof(inotify_event) + event->len;
+            }
+        ::close(watch);
+        EXPECT_EQ(events, std::vector<std::string>{"arrived"}) << "the name only ever held a whole file";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"download.txt"}) << "nothing half-written stays behind";
+        EXPECT_TRUE(request->temporaryFileDownloadPath().empty());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // A download whose gzip body stops inflating half-way fails and leaves the

@@ -85,7 +85,8 @@ public:
     // Replaces label and secret of the existing item; ItemNotFound when none.
     KeychainStatus update(std::string_view service, std::string_view account, std::string_view label,
                           std::string_view secret);
-    // Deletes every item for service and account; ItemNotFound when none.
+    // Deletes every item for service and account; ItemNotFound when none,
+    // InteractionNotAllowed when one stays in a locked collection.
     KeychainStatus remove(std::string_view service, std::string_view account);
 
     // False when items live in memory only. Decides the storage on first use.

@@ -9,7 +9,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/UIImage.h"
@@ -22,53 +21,19 @@
 #include "platform/ui/UIResponder.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITextField.h"
+#include "screens/common/ScratchPicture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <random>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zd {
 
 namespace {
 
 DataManager& data() { return *DataManager::sharedDataManager(); }
-
-// Writes the bytes to a new file "image-N.ext" in the program's scratch
-// folder, readable by the person alone. The file is created exclusively,
-// so a name placed there first (a link elsewhere) is never written
-// through. Empty on failure.
-std::string writeTemporaryPicture(const Data& bytes, const char* extension) {
-    static std::mt19937 generator{std::random_device{}()};
-    const std::filesystem::path folder = Paths::scratchDirectory();
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, code);
-    if (code) return {};
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        auto name = "image-" + std::to_string(std::uniform_int_distribution<std::uint32_t>()(generator)) + "." + extension;
-        std::string path = (folder / name).string();
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) continue;
-        std::FILE* file = ::fdopen(fd, "wb");
-        if (!file) {
-            ::close(fd);
-            std::filesystem::remove(path, code);
-            return {};
-        }
-        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        written = std::fclose(file) == 0 && written;
-        if (written) return path;
-        std::filesystem::remove(path, code);
-        return {};
-    }
-    return {};
-}
 
 // The byte offset of the character (code point) at index, clamped to the text.
 size_t byteOffsetOfCharacter(const std::string& text, long index) {
@@ -307,7 +272,7 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     Ref<UIImage> scaled = scaleAndRotateImage(picture, maximumSideForQuality(data().pImageAttachmentQuality()));
     bool png = data().pImageAttachmentType() == 2;
     std::optional<Data> bytes = png ? UIImagePNGRepresentation(scaled) : UIImageJPEGRepresentation(scaled, 1.0);
-    std::string path = bytes ? writeTemporaryPicture(*bytes, png ? "png" : "jpg") : std::string();
+    std::string path = bytes ? writeScratchPicture(*bytes, png ? "png" : "jpg") : std::string();
     if (path.empty()) {
         zlog("attachments: the picked picture could not be written to the temporary folder");
         // Nothing would be added and the person would not know why (a full disk, say).

@@ -1,7 +1,7 @@
-// The picture an upload sends, as a PNG file of its own in the temporary
-// folder. The file is created exclusively under a random name, so a name
-// another program placed there first (a link elsewhere) is never written
-// through; the sender removes it when its upload has ended.
+// The picture an upload sends, as a PNG file of its own in the program's
+// private scratch folder (writeScratchPicture); the sender removes it when
+// its upload has ended, and what a killed run leaves is swept at the next
+// start.
 #pragma once
 
 #include "platform/foundation/Object.h"

@@ -8,8 +8,11 @@
 #include "net/NKNetworkQueue.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIContentLoadFailure.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace zd::test {
 namespace {
@@ -210,16 +213,17 @@ TEST_F(AddonRequestsTest, ASecondLossOrACommandNeverRepeatedShowsTheConnectionEr
 // A forum that reads each command and drops the connection without a
 // reply. The transport sends a command again on the next idle kept-alive
 // connection each time one turns out dead; with the silent resend on top,
-// whatever the number of idle connections, a command reaches the forum at
-// most twice in all, and once when it must never be repeated.
-TEST_F(AddonRequestsTest, ACommandTheForumReadsAndDropsArrivesAtMostTwice) {
+// whatever the number of idle connections, a command reaches the forum no
+// more often than a time-out's retries would send it (three times in all),
+// and once when it must never be repeated.
+TEST_F(AddonRequestsTest, ACommandTheForumReadsAndDropsArrivesAtMostThreeTimes) {
     struct Case {
         const char* name;
         int idleConnections;
         bool resend;
         size_t arrivals;
     };
-    for (const Case& c : {Case{"1 idle", 1, true, 2}, Case{"4 idle", 4, true, 2},
+    for (const Case& c : {Case{"1 idle", 1, true, 3}, Case{"4 idle", 4, true, 3},
                           Case{"1 idle, never repeated", 1, false, 1}, Case{"4 idle, never repeated", 4, false, 1}}) {
         SCOPED_TRACE(c.name);
         screen = make<RecordingScreen>();
@@ -256,6 +260,64 @@ TEST_F(AddonRequestsTest, ACommandTheForumReadsAndDropsArrivesAtMostTwice) {
         EXPECT_EQ(alerts().rfind("Error: Connection error: ", 0), 0u);
         EXPECT_TRUE(press("OK"));
     }
+}
+
+// A forum too slow to answer in time: each time-out sends the read again,
+// as often as the add-on request allows, and the answer to the third send
+// is the screen's.
+TEST_F(AddonRequestsTest, AReadThatTimesOutTwiceSucceedsWhenAnsweredTheThirdTime) {
+    TestHTTPServer server;
+    std::atomic<int> arrived = 0;
+    server.route("/zendrel/request.php", [&](const RecordedRequest&) {
+        Reply reply = Reply::text(R"({"success":true,"data":{"title":"Third time"}})", "application/json");
+        reply.silent = ++arrived <= 2;
+        return reply;
+    });
+    auto request = ZDFormDataRequest::requestWithURL(*URL::parse(server.url("/zendrel/request.php")));
+    request->setMode(8);
+    request->setPostValue("get_thread", "cmd");
+    request->setPostValue("136", "threadid");
+    request->setTimeOutSeconds(1); // the number of tries is at stake, not their length
+    screen->requests->start(request, {.showLoading = true});
+    ASSERT_TRUE(driver.runUntil([&] { return !screen->requests->isLoading(); }, 120));
+    EXPECT_EQ(screen->log, "loading;loaded;ok 8;");
+    EXPECT_EQ(screen->lastData["title"], Value("Third time"));
+    EXPECT_EQ(alerts(), "");
+    EXPECT_EQ(arrived, 3);
+    for (const RecordedRequest& sent : server.requests()) EXPECT_EQ(sent.body, server.requests().front().body);
+}
+
+// A list screen that shows a failed load's notice until its content comes.
+class ListScreen : public RecordingScreen, public UIContentLoadFailureDisplay {
+public:
+    void setContentLoadFailure(std::optional<UIContentLoadFailure> failure) override {
+        notice = failure ? failure->message : "";
+    }
+    std::string notice;
+};
+
+// A list whose load failed keeps its notice (and its "Try Again") while
+// other commands of the screen succeed, as a post sent from it does; only
+// its own load, answered, takes the notice away.
+TEST_F(AddonRequestsTest, OnlyTheFailedLoadAnsweredClearsItsNotice) {
+    auto list = make<ListScreen>();
+    const std::string forumID = std::to_string(demo_seed::HandToolsForumID);
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 0, 0});
+    list->requests->send(1, "get_forum", {{"forumid", forumID}});
+    ASSERT_TRUE(driver.runUntil([&] { return !list->requests->isLoading(); }, 120));
+    forum->setFailure({});
+    EXPECT_TRUE(press("OK"));
+    ASSERT_FALSE(list->notice.empty()) << "the failed load is told";
+
+    list->requests->send(2, "get_forum", {{"forumid", forumID}});
+    ASSERT_TRUE(driver.runUntil([&] { return !list->requests->isLoading(); }, 120));
+    EXPECT_NE(list->log.find("ok 2;"), std::string::npos) << list->log;
+    EXPECT_FALSE(list->notice.empty()) << "another command's answer leaves the notice";
+
+    list->requests->send(1, "get_forum", {{"forumid", forumID}});
+    ASSERT_TRUE(driver.runUntil([&] { return !list->requests->isLoading(); }, 120));
+    EXPECT_EQ(list->notice, "") << "the load's own answer clears it";
+    EXPECT_EQ(alerts(), "");
 }
 
 // A screen that keeps a lost command for the person's answer, as the

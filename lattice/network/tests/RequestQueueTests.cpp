@@ -4,6 +4,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/URLConnection.h"
+#include "platform/foundation/LoopClock.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 
 
@@ -162,6 +163,39 @@ TEST_F(RequestQueue, AtMostFiveLoadsAndAWaitingOneStartsWhenALoadEnds) {
     for (const Sent& s : sent) EXPECT_EQ(s.delegate->events.back(), "finish");
     EXPECT_EQ(arrived(), 7u);
     EXPECT_EQ(LTNetworkRequestCount(), 0);
+}
+
+// Loads past a host's share wait for one of its slots; nothing polls while
+// they wait, and the next starts in the turn a slot frees.
+TEST_F(RequestQueue, ALoadPastItsHostsShareWaitsWithoutPollingForASlot) {
+    queue->setStallLimit(0, 0); // only the connections' own long limits keep timers
+    server.setFallback([](const RecordedRequest& r) {
+        Reply reply = Reply::text("x");
+        reply.silent = r.path != "/a0";
+        return reply;
+    });
+    std::vector<Sent> sent;
+    for (int i = 0; i < 6; ++i) sent.push_back(send("/a" + std::to_string(i), LTURLRequestCachePolicyNetwork));
+    ASSERT_EQ(queue->totalLoading(), LTURLRequestQueue::MaxLoadsPerHost);
+
+    // The first ends: the fifth takes its slot, the sixth still waits. Once
+    // the transfers have settled, the main loop has nothing due for a long
+    // while (only the loads' own long limits), however long the sixth waits.
+    ASSERT_TRUE(runUntil([&] { return sent[0].delegate->ended(); }, 120));
+    EXPECT_EQ(queue->totalLoading(), LTURLRequestQueue::MaxLoadsPerHost);
+    ASSERT_TRUE(runUntil([&] { return server.requestCount() == 5u; }, 120));
+    EXPECT_TRUE(runUntil(
+        [] {
+            std::optional<std::chrono::steady_clock::time_point> due = RunLoop::main().nextTimerDate(DefaultRunLoopMode);
+            return !due || *due - LoopClock::now() > std::chrono::seconds(60);
+        },
+        30))
+        << "something polls while the waiting load can only wait for a slot";
+
+    // The second ends (cancelled): the sixth takes its slot at once.
+    sent[1].request->cancel();
+    EXPECT_EQ(queue->totalLoading(), LTURLRequestQueue::MaxLoadsPerHost);
+    ASSERT_TRUE(runUntil([&] { return server.requestCount() == 6u; }, 120)) << "the sixth reached its host";
 }
 
 // Ten images of a host that drips its bytes hold no slot another host's

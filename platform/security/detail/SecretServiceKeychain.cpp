@@ -172,6 +172,12 @@ public:
             ErrorPtr error(rawError);
             return statusFor(error.get(), "deleting an item");
         }
+        // Only the default collection was unlocked: a match in another,
+        // locked one was passed over, and it is still there, not absent.
+        if (lockedMatchRemains(service, account)) {
+            zlog("Keychain: an item to delete stays in a locked collection");
+            return KeychainStatus::InteractionNotAllowed;
+        }
         return removed ? KeychainStatus::Success : KeychainStatus::ItemNotFound;
     }
 
@@ -207,6 +213,34 @@ private:
         stayedLocked_ = true;
         stayedLockedNotice_ = true;
         return KeychainStatus::InteractionNotAllowed;
+    }
+
+    // Whether the daemon still holds a locked item for service and account.
+    // Asked of the daemon itself, by path: an item of a locked collection
+    // may have no readable properties to make an item object of.
+    bool lockedMatchRemains(std::string_view service, std::string_view account) {
+        const std::string serviceText(service), accountText(account);
+        GVariantBuilder attributes;
+        g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
+        g_variant_builder_add(&attributes, "{ss}", "xdg:schema", kGenericPasswordSchema.name);
+        g_variant_builder_add(&attributes, "{ss}", "service", serviceText.c_str());
+        g_variant_builder_add(&attributes, "{ss}", "account", accountText.c_str());
+        GError* rawError = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(
+            g_dbus_proxy_get_connection(G_DBUS_PROXY(service_.get())), "org.freedesktop.secrets",
+            "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "SearchItems",
+            g_variant_new("(a{ss})", &attributes), G_VARIANT_TYPE("(aoao)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+            &rawError);
+        if (!reply) {
+            ErrorPtr error(rawError);
+            statusFor(error.get(), "searching for locked items");
+            return false;
+        }
+        GVariant* locked = g_variant_get_child_value(reply, 1);
+        const bool remains = g_variant_n_children(locked) > 0;
+        g_variant_unref(locked);
+        g_variant_unref(reply);
+        return remains;
     }
 
     // The first item for service and account; `items` keeps it alive.

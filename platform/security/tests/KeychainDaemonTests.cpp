@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/security/tests/KeychainContract.h"
+#include "platform/security/tests/support/LockedCollection.h"
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
@@ -103,6 +104,29 @@ TEST_F(KeychainDaemon, ALockedKeyringIsNeverTakenForAnEmptyOne) {
     RunLoop::main().runMode(DefaultRunLoopMode, 30, true);
     RunLoop::main().runMode(DefaultRunLoopMode, 0);
     EXPECT_EQ(told, 1);
+}
+
+// Only the default collection is unlocked before a deletion. An item the
+// program left in another collection, which stays locked, is neither
+// deleted nor absent: the deletion says it could not reach it.
+TEST_F(KeychainDaemon, AnItemLeftInAnotherLockedCollectionIsNeverReportedGone) {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    ASSERT_NE(service, nullptr) << (error ? error->message : "");
+    ASSERT_FALSE(testing::makeLockedCollection(service, "Other", {"org.zendrel.test", "p-31", "org.zendrel.test", "elsewhere"}).empty());
+    g_object_unref(service);
+
+    ASSERT_EQ(keychain.add({"org.zendrel.test", "p-32", "org.zendrel.test", "here"}), KeychainStatus::Success);
+    struct Case {
+        const char* account;
+        KeychainStatus status;
+    };
+    for (const Case& c : {Case{"p-31", KeychainStatus::InteractionNotAllowed}, Case{"p-32", KeychainStatus::Success},
+                          Case{"p-33", KeychainStatus::ItemNotFound}}) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(keychain.remove("org.zendrel.test", c.account), c.status);
+    }
+    EXPECT_EQ(keychain.find("org.zendrel.test", "p-32", nullptr), KeychainStatus::ItemNotFound);
 }
 
 } // namespace

@@ -198,11 +198,14 @@ TEST_F(AlbumTest, AnAlbumShowsItsPhotosAndOffersAddOnlyWhereAllowed) {
     EXPECT_EQ(untitled->photoSource() ? untitled->photoSource()->numberOfPhotos() : -1, 3);
 }
 
+// Each upload's picture is the person's alone while it goes, in the
+// program's scratch folder, never the shared temporary one, and goes with it.
 TEST_F(AlbumTest, AnUploadIsScaledByTheQualityPreference) {
     struct Case {
         int quality, side;
     };
     logIn();
+    const std::filesystem::path temporary = useOwnTemporaryFolder();
     Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
     ASSERT_TRUE(albums);
     Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
@@ -217,9 +220,13 @@ TEST_F(AlbumTest, AnUploadIsScaledByTheQualityPreference) {
         defaults->setObject(Value(c.quality), "ZD_IMAGE_ATTACHMENT_QUALITY");
         data().readPreferences();
         photos->doImageUpload(picture, std::string("quality"));
+        std::string written;
+        expectPrivateUploadFile(*photos->requests(), written);
+        EXPECT_EQ(filesIn(temporary), 0u) << "nothing in the shared temporary folder";
         ASSERT_TRUE(settle([&] { return uploads("photo").size() > sent && !photos->requests()->isLoading(); }));
         ++sent;
         EXPECT_EQ(uploads("photo").back().width, c.side);
+        EXPECT_FALSE(std::filesystem::exists(written)) << "the picture went with its upload";
     }
     EXPECT_EQ(requestsFor("upload_photo").size(), 2u);
     EXPECT_EQ(field(requestsFor("upload_photo").back(), "albumid"), "2");

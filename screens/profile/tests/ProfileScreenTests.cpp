@@ -183,6 +183,9 @@ TEST_F(ProfileScreenTest, AnAvatarFromTheLibraryIsScaledSentOnceAndTheProfileRel
     ASSERT_TRUE(picker);
     const size_t profilesBefore = requestsFor("get_profile").size();
     picker->pickFile("portrait.png");
+    std::string written;
+    expectPrivateUploadFile(*screen->requests(), written);
+    EXPECT_EQ(filesIn(temporary), 0u) << "nothing in the shared temporary folder";
     ASSERT_TRUE(settle([&] { return !uploads("avatar").empty() && !screen->requests()->isLoading(); }));
 
     std::vector<test::ProfileScreenFixture::Upload> sent = uploads("avatar");
@@ -195,7 +198,7 @@ TEST_F(ProfileScreenTest, AnAvatarFromTheLibraryIsScaledSentOnceAndTheProfileRel
     EXPECT_FALSE(top<UIImagePickerController>());
     EXPECT_EQ(alerts(), "");
     // The picture written for the upload went with it.
-    EXPECT_EQ(filesIn(temporary), 0u);
+    EXPECT_FALSE(std::filesystem::exists(written));
 }
 
 TEST_F(ProfileScreenTest, OnlyTheOwnAvatarWithUploadAllowedOffersAPicture) {

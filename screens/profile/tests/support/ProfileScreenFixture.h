@@ -8,6 +8,7 @@
 // the forum received.
 #pragma once
 
+#include "core/addon/ZDAddonRequests.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/ZendrelApplication.h"
 #include "core/addon/tests/support/DemoForumSetUp.h"
@@ -25,6 +26,7 @@
 #include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
@@ -52,6 +54,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace zd::test {
 
@@ -277,6 +281,22 @@ protected:
         savedTemporaryFolder = old ? old : "";
         setenv("TMPDIR", folder.c_str(), 1);
         return folder;
+    }
+    // The picture of the one upload in flight (its path) is the person's
+    // alone, in the program's scratch folder that the next start sweeps.
+    static void expectPrivateUploadFile(const ZDAddonRequests& requests, std::string& path) {
+        std::vector<std::string> files;
+        for (const Ref<ZDFormDataRequest>& request : requests.inFlight())
+            for (const NKFormFilePart& part : request->fileData())
+                if (part.isPath()) files.push_back(part.path());
+        ASSERT_EQ(files.size(), 1u);
+        path = files[0];
+        EXPECT_EQ(Paths::deletingLastComponent(files[0]), Paths::scratchDirectory());
+        struct stat info {};
+        ASSERT_EQ(::stat(files[0].c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        ASSERT_EQ(::stat(Paths::scratchDirectory().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
     }
     // The pictures written for uploads that are still there.
     static size_t filesIn(const std::filesystem::path& folder) {

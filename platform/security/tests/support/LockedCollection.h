@@ -1,0 +1,71 @@
+// A second keyring collection of the person's, locked, for the tests that
+// run against the real daemon (with-keyring.sh).
+#pragma once
+
+#define SECRET_API_SUBJECT_TO_CHANGE // the daemon's own collection calls
+#include "platform/security/Keychain.h"
+
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+
+#include <string>
+
+namespace zd::testing {
+
+// A second collection of the person's, made with its own password and
+// locked, as a keyring that another program keeps may be. The daemon's
+// own interface for a collection made without a prompt, as none can be
+// shown here.
+inline std::string makeLockedCollection(SecretService* service, const char* label, const KeychainItem& item) {
+    GError* error = nullptr;
+    SecretValue* password = secret_value_new("other-password", -1, "text/plain");
+    GVariant* secret = secret_service_encode_dbus_secret(service, password);
+    secret_value_unref(password);
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label", g_variant_new_string(label));
+    GVariant* reply = g_dbus_connection_call_sync(
+        g_dbus_proxy_get_connection(G_DBUS_PROXY(service)), "org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "CreateWithMasterPassword",
+        g_variant_new("(a{sv}@(oayays))", &properties, secret), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, &error);
+    if (!reply) {
+        ADD_FAILURE() << "no collection made: " << error->message;
+        g_error_free(error);
+        return {};
+    }
+    const char* madePath = nullptr;
+    g_variant_get(reply, "(&o)", &madePath);
+    std::string path = madePath;
+    g_variant_unref(reply);
+
+    const SecretSchema schema = {"org.zendrel.GenericPassword", SECRET_SCHEMA_NONE,
+                                 {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(item.service.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(item.account.c_str()));
+    SecretValue* value = secret_value_new(item.secret.c_str(), -1, "text/plain");
+    const bool stored = secret_service_store_sync(service, &schema, attributes, path.c_str(), item.label.c_str(), value,
+                                                  nullptr, &error);
+    secret_value_unref(value);
+    g_hash_table_unref(attributes);
+    EXPECT_TRUE(stored) << (error ? error->message : "");
+    g_clear_error(&error);
+
+    SecretCollection* collection =
+        secret_collection_new_for_dbus_path_sync(service, path.c_str(), SECRET_COLLECTION_NONE, nullptr, &error);
+    EXPECT_NE(collection, nullptr) << (error ? error->message : "");
+    g_clear_error(&error);
+    if (!collection) return path;
+    GList* collections = g_list_append(nullptr, collection);
+    EXPECT_EQ(secret_service_lock_sync(service, collections, nullptr, nullptr, &error), 1) << (error ? error->message : "");
+    g_clear_error(&error);
+    g_list_free(collections);
+    g_object_unref(collection);
+    return path;
+}
+
+} // namespace zd::testing
