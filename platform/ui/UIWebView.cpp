@@ -10,6 +10,7 @@
 #include "platform/ui/detail/WebEngineLoader.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace zd {
@@ -51,6 +52,8 @@ Error errorFromPage(const detail::web::PageFailure& failure) {
     case FailureKind::CannotFindHost: code = NSURLErrorCannotFindHost; break;
     case FailureKind::SecureConnection: code = NSURLErrorSecureConnectionFailed; break;
     case FailureKind::UntrustedCertificate: code = -1202; break;
+    case FailureKind::EmptyErrorReply: code = -1011; break; // a bad server response
+
     case FailureKind::Unknown: break;
     case FailureKind::Engine:
         domain = WebKitErrorDomain;
@@ -100,6 +103,7 @@ struct UIWebView::Engine final : detail::web::PageClient {
 
     // PageClient. Each keeps the view alive through what its delegate does.
     bool shouldNavigate(const detail::web::Navigation& navigation) override;
+    bool shouldShowPage(const std::string& url) override;
     void loadStarted() override;
     void loadFinished() override;
     void loadFailed(const detail::web::PageFailure& failure) override;
@@ -123,6 +127,9 @@ struct UIWebView::Engine final : detail::web::PageClient {
     // A tap the person made that has not yet followed a link: each tap
     // follows at most one.
     bool tapUnused = false;
+    // The application or a tap sent the page somewhere, and its document
+    // has not yet come: the one it may show (keepsItsPage).
+    bool pageExpected = false;
 };
 
 UIWebView::Engine::~Engine() {
@@ -211,6 +218,9 @@ bool UIWebView::Engine::shouldNavigate(const detail::web::Navigation& navigation
     Ref<UIWebViewDelegate> delegate = view->delegate();
     bool allowed = !delegate || delegate->webViewShouldStartLoadWithRequestNavigationType(*view, *request, navigationType);
     if (!allowed || !view->engine_) return false;
+    if (navigation.userGesture && (navigationType == UIWebViewNavigationTypeLinkClicked ||
+                                   navigationType == UIWebViewNavigationTypeFormSubmitted))
+        pageExpected = true;
     if (navigation.newWindow) {
         // There are no other windows: the page opens here.
         view->loadRequest(*request);
@@ -218,6 +228,12 @@ bool UIWebView::Engine::shouldNavigate(const detail::web::Navigation& navigation
     }
     if (navigation.mainFrame) loadingRequest = *request;
     return true;
+}
+
+bool UIWebView::Engine::shouldShowPage(const std::string& url) {
+    if (!owner.keepsItsPage_ || std::exchange(pageExpected, false)) return true;
+    zlog("A web view keeps its page from a navigation nobody asked for, to %s", url.c_str());
+    return false;
 }
 
 void UIWebView::Engine::loadStarted() {
@@ -282,6 +298,7 @@ void UIWebView::loadRequest(const URLRequest& request) {
         return;
     }
     engine_->loadingRequest = request;
+    engine_->pageExpected = true;
     engine_->page->load(pageRequestFrom(request));
 }
 
@@ -295,6 +312,7 @@ void UIWebView::loadHTMLString(const std::string& html, const std::optional<URL>
     if (baseURL) request.url = *baseURL;
     else if (auto blank = URL::parse("about:blank")) request.url = *blank;
     engine_->loadingRequest = request;
+    engine_->pageExpected = true;
     engine_->page->loadHTML(html, baseURL ? baseURL->absoluteString() : std::string());
 }
 
@@ -316,15 +334,21 @@ bool UIWebView::canGoBack() const { return engine_ && engine_->page && engine_->
 bool UIWebView::canGoForward() const { return engine_ && engine_->page && engine_->page->canGoForward(); }
 
 void UIWebView::goBack() {
-    if (canGoBack()) engine_->page->goBack();
+    if (!canGoBack()) return;
+    engine_->pageExpected = true;
+    engine_->page->goBack();
 }
 
 void UIWebView::goForward() {
-    if (canGoForward()) engine_->page->goForward();
+    if (!canGoForward()) return;
+    engine_->pageExpected = true;
+    engine_->page->goForward();
 }
 
 void UIWebView::reload() {
-    if (engine_ && engine_->page) engine_->page->reload();
+    if (!engine_ || !engine_->page) return;
+    engine_->pageExpected = true;
+    engine_->page->reload();
 }
 
 void UIWebView::stopLoading() {
@@ -417,7 +441,17 @@ void UIWebView::touchesMoved(const UITouchSet& touches, UIEvent*) {
     const CGFloat dx = engine_->touchLast.x - point.x;
     const CGFloat dy = engine_->touchLast.y - point.y;
     engine_->touchLast = point;
-    engine_->page->runScript("window.scrollBy(" + std::to_string(dx) + "," + std::to_string(dy) + ")", {});
+    scrollPage(CGPointMake(dx, dy));
+}
+
+bool UIWebView::scrollByWheel(CGPoint delta) {
+    if (!engine_ || !engine_->page) return false;
+    scrollPage(delta);
+    return true;
+}
+
+void UIWebView::scrollPage(CGPoint delta) {
+    engine_->page->runScript("window.scrollBy(" + std::to_string(delta.x) + "," + std::to_string(delta.y) + ")", {});
     engine_->pictureSoon();
 }
 
@@ -430,6 +464,8 @@ void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     const CGRect area = bounds();
     CGPoint location = touches.front()->locationInView(this);
     const CGPoint point{location.x - area.origin.x, location.y - area.origin.y};
+    tapEnded(location);
+    if (!engine_ || !engine_->page) return;
     engine_->tapUnused = true;
     engine_->page->click(point.x, point.y);
     // A tap into a field brings up the keyboard; a tap elsewhere puts it away.
