@@ -420,6 +420,62 @@ TEST_F(DialogTest, OnlyThePageItselfEndsASignInNeverAFrameInsideIt) {
     EXPECT_FALSE(session->accessToken());
 }
 
+// Frames try to end the sign-in through the page itself: by sending the top
+// of the dialog there from their script, by a link of theirs aimed at the
+// top that their script clicks, and by such a link the person taps.
+TEST_F(DialogTest, NoFrameEndsASignInThroughThePageItself) {
+    start();
+    auto session = make<SocialNet>("4242");
+    auto listener = std::make_shared<Recorder>();
+    session->authorize({}, listener);
+    Ref<SNDialog> dialog = session->loginDialog();
+    ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
+
+    dialog->webView()->stringByEvaluatingJavaScriptFromString(R"JS(
+        var told = 'setTimeout(function () { parent.postMessage("tried", "*"); }, 300);';
+        var byScript = '<script>top.location.href = "snconnect://success#access_token=scripted&expires_in=0";' +
+                       told + '</scr' + 'ipt>';
+        var byLink = '<a id="out" target="_top" href="snconnect://success#access_token=linked&expires_in=0">out</a>' +
+                     '<script>document.getElementById("out").click();' + told + '</scr' + 'ipt>';
+        var byTap = '<body style="margin:0"><a target="_top" onclick="' + told.replace(/"/g, '&quot;') + '" ' +
+                    'href="snconnect://success#access_token=tapped&expires_in=0" ' +
+                    'style="display:block;width:200px;height:120px;background:#08f">tap</a></body>';
+        window.tried = 0;
+        window.addEventListener('message', function () { ++window.tried; });
+        document.body.innerHTML = '';
+        document.body.style.margin = '0';
+        function add(html, own) {
+            var frame = document.createElement('iframe');
+            if (own) frame.srcdoc = html;
+            else frame.src = 'data:text/html,' + encodeURIComponent(html);
+            frame.style.cssText = 'display:block;border:0;width:200px;height:120px';
+            document.body.appendChild(frame);
+        }
+        add(byTap, false);
+        add(byScript, true);
+        add(byLink, true);
+        add(byScript, false);
+        add(byLink, false);
+    )JS");
+    auto tried = [&](int count) {
+        return driver->runUntil(
+            [&] {
+                return dialog->webView()->stringByEvaluatingJavaScriptFromString("window.tried >= " +
+                                                                                 std::to_string(count)) == "true";
+            },
+            Patience);
+    };
+    ASSERT_TRUE(tried(4)) << "the frames' scripts never tried";
+    driver->tapAt(dialog->webView()->convertPointToView(CGPointMake(100, 60), nullptr));
+    ASSERT_TRUE(tried(5)) << "the tapped link never tried";
+    EXPECT_TRUE(listener->events.empty()) << listener->events.front();
+
+    navigate(dialog, "snconnect://cancel");
+    ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, Patience));
+    EXPECT_EQ(listener->events, std::vector<std::string>{"cancelled"}) << "a frame's token was taken";
+    EXPECT_FALSE(session->accessToken());
+}
+
 TEST_F(DialogTest, TheFeedDialogSharesThePostWithTheTokenAndItsLinksLeaveThroughTheNavigator) {
     start();
     SocialNet::registerClass();
