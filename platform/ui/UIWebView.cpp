@@ -10,6 +10,7 @@
 #include "platform/ui/detail/WebEngineLoader.h"
 
 #include <cmath>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,19 @@ std::string focusScript(CGPoint point) {
            "if(e)e.focus();else if(document.activeElement)document.activeElement.blur();"
            "var a=document.activeElement;return !!a&&editable(a);})(" +
            std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+}
+
+// Whether the point of the page lies in one of its frames.
+std::string frameAtScript(CGPoint point) {
+    return "(function(x,y){var e=document.elementFromPoint(x,y);"
+           "return !!e&&/^(IFRAME|FRAME|OBJECT|EMBED)$/.test(e.tagName);})(" +
+           std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+}
+
+bool isWebScheme(const URL& url) {
+    for (const char* web : {"http", "https", "data", "about", "blob"})
+        if (strcasecmp(url.scheme().c_str(), web) == 0) return true;
+    return false;
 }
 
 Error errorFromPage(const detail::web::PageFailure& failure) {
@@ -127,6 +141,9 @@ struct UIWebView::Engine final : detail::web::PageClient {
     // A tap the person made that has not yet followed a link: each tap
     // follows at most one.
     bool tapUnused = false;
+    // The person's last tap landed in one of the page's frames
+    // (framesStayOnTheWeb): what it starts comes from the frame.
+    bool tapInFrame = false;
     // The application or a tap sent the page somewhere, and its document
     // has not yet come: the one it may show (keepsItsPage).
     bool pageExpected = false;
@@ -205,6 +222,14 @@ void UIWebView::Engine::failLoad(const Error& error) {
 bool UIWebView::Engine::shouldNavigate(const detail::web::Navigation& navigation) {
     std::optional<URLRequest> request = requestFromPage(navigation.request);
     if (!request) return false;
+    // A frame kept on the web cannot move the page by itself, but a tap on
+    // a link of its aimed at the top still does: such a way to another
+    // scheme comes from the frame, not from the page.
+    if (owner.framesStayOnTheWeb_ && tapInFrame && navigation.userGesture && !isWebScheme(request->url)) {
+        zlog("A web view refuses a frame's way to %s", request->url.absoluteString().c_str());
+        tapInFrame = false;
+        return false;
+    }
     auto navigationType = static_cast<UIWebViewNavigationType>(navigation.type);
     // A page's script can click its own links; only a link the person
     // tapped counts as followed, once per tap.
@@ -312,7 +337,7 @@ void UIWebView::loadHTMLString(const std::string& html, const std::optional<URL>
     if (baseURL) request.url = *baseURL;
     else if (auto blank = URL::parse("about:blank")) request.url = *blank;
     engine_->loadingRequest = request;
-    engine_->pageExpected = true;
+    // A page given as text comes without a reply to show it by.
     engine_->page->loadHTML(html, baseURL ? baseURL->absoluteString() : std::string());
 }
 
@@ -358,6 +383,9 @@ void UIWebView::stopLoading() {
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     setUp();
     if (!engine_->page) return {};
+    // The engine runs the application's script as the person's doing: what
+    // it starts is the page's, whatever the last tap touched.
+    engine_->tapInFrame = false;
     struct Answer {
         bool done = false;
         std::string text;
@@ -467,7 +495,20 @@ void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     tapEnded(location);
     if (!engine_ || !engine_->page) return;
     engine_->tapUnused = true;
-    engine_->page->click(point.x, point.y);
+    if (framesStayOnTheWeb_) {
+        // Whether the tap lands in a frame is asked before the click, so
+        // that it is known when the navigations the click starts come.
+        Weak<UIWebView> view = std::static_pointer_cast<UIWebView>(shared_from_this());
+        engine_->page->runScript(frameAtScript(point), [view, point](std::string answer) {
+            Ref<UIWebView> owner = view.lock();
+            if (!owner || !owner->engine_ || !owner->engine_->page) return;
+            owner->engine_->tapInFrame = answer == "true";
+            owner->engine_->page->click(point.x, point.y);
+            owner->engine_->pictureSoon();
+        });
+    } else {
+        engine_->page->click(point.x, point.y);
+    }
     // A tap into a field brings up the keyboard; a tap elsewhere puts it away.
     Weak<UIWebView> target = std::static_pointer_cast<UIWebView>(shared_from_this());
     engine_->page->runScript(focusScript(point), [target](std::string answer) {

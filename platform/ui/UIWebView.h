@@ -119,12 +119,12 @@ public:
     bool mediaPlaybackRequiresUserAction() const { return mediaPlaybackRequiresUserAction_; }
     void setMediaPlaybackRequiresUserAction(bool required);
     // Frames inside the page load and go to web addresses only (http,
-    // https, data, about, blob), and cannot navigate the page itself (by
-    // script, or by a link aimed at the top, tapped or not): the engine
-    // cannot say which frame a navigation comes from, so with this set a
-    // navigation of the page, and any address of another scheme, comes
-    // from the page's own document (or the application). Set before the
-    // first load.
+    // https, data, about, blob), and cannot navigate the page itself by
+    // script or by a link aimed at the top; a tap that lands in a frame
+    // starts no way to another scheme (the engine lets a tapped link move
+    // the top). The engine cannot say which frame a navigation comes from,
+    // so with this set any address of another scheme comes from the page's
+    // own document (or the application). Set before the first load.
     bool framesStayOnTheWeb() const { return framesStayOnTheWeb_; }
     void setFramesStayOnTheWeb(bool stay) { framesStayOnTheWeb_ = stay; }
     // Whether the page itself (never one of its frames) shows only what the
