@@ -2,7 +2,6 @@
 
 #include "ads/AKTiming.h"
 #include "platform/graphics/UIColor.h"
-#include "platform/ui/UIEvent.h"
 
 namespace zd {
 
@@ -34,10 +33,8 @@ void AKWebView::setTouched(bool touched) {
     else tappedAt_.reset();
 }
 
-Ref<UIView> AKWebView::hitTest(CGPoint point, UIEvent* event) {
-    Ref<UIView> hit = UIWebView::hitTest(point, event);
-    if (hit && event && event->type() == UIEventTypeTouches) setTouched(true);
-    return hit;
+void AKWebView::tapEnded(CGPoint point) {
+    if (pointInside(point, nullptr)) setTouched(true);
 }
 
 } // namespace zd

@@ -1,6 +1,6 @@
 // AKWebView: the web view every ad page runs in.
 //
-// It remembers a person's tap on it, so that a navigation can tell a click
+// It remembers a person's tap on it (a touch that ends as a tap, on the ad), so that a navigation can tell a click
 // from a page that moves by itself: only what follows a tap may leave the
 // ad (open a screen, another program, the mail sheet, a vibration). One tap
 // allows one such action: the first uses it up, and a tap nobody used lapses
@@ -28,8 +28,11 @@ public:
     // true records a tap now (as a touch would), false forgets a waiting one.
     void setTouched(bool touched);
 
-    // A touch that lands here records a tap.
-    Ref<UIView> hitTest(CGPoint point, UIEvent* event) override;
+protected:
+    // A touch that ends as a tap on the ad records a tap; a touch that
+    // lands, a drag that scrolls the list and a finger lifted beside the ad
+    // do not.
+    void tapEnded(CGPoint point) override;
 
 private:
     // When the waiting tap was made, on the ads' monotonic counter.

@@ -83,7 +83,8 @@ void SNDialog::build() {
 
     webView_ = make<UIWebView>(CGRectMake(Padding, Padding, 480, 480));
     // Only the page itself may end the dialog: a frame in it (another
-    // site's) must never reach "snconnect:" with a token of its own.
+    // site's) must never reach "snconnect:" with a token of its own, nor
+    // send the page there.
     webView_->setFramesStayOnTheWeb(true);
     webView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(webView_);

@@ -192,6 +192,34 @@ TEST_F(AdClickTest, ALinkLoadsInTheBannerUntilAPersonTapsIt) {
     EXPECT_EQ(delegate->events.back(), "didDismiss");
 }
 
+// Only a finger that lands on the ad and lifts there without dragging is a
+// tap: a touch still down, or a drag across the ad (scrolling the list it
+// sits in), lets no script of the ad act as if clicked.
+TEST_F(AdClickTest, OnlyATouchThatEndsAsATapOnTheAdIsATap) {
+    Ref<AKBannerView> view = shownBanner();
+    Ref<AKWebView> page = view->webView();
+    const CGRect frame = lt::screenFrame(*page);
+    const CGPoint middle = CGPointMake(frame.origin.x + 100, frame.origin.y + 25);
+    UIApplication& application = *UIApplication::sharedApplication();
+
+    application.handleTouch(UITouchPhaseBegan, middle);
+    EXPECT_FALSE(page->touched()) << "a finger that has only landed";
+    application.handleTouch(UITouchPhaseCancelled, middle);
+    EXPECT_FALSE(page->touched()) << "a touch taken away";
+
+    driver->drag(middle, CGPointMake(middle.x + 150, middle.y - 200));
+    EXPECT_FALSE(page->touched()) << "a drag across the ad";
+
+    application.handleTouch(UITouchPhaseBegan, middle);
+    application.handleTouch(UITouchPhaseMoved, CGPointMake(middle.x + 3, middle.y + 2));
+    application.handleTouch(UITouchPhaseEnded, CGPointMake(middle.x + 3, middle.y + 2));
+    EXPECT_TRUE(page->touched()) << "a finger that trembled within the tap's reach";
+    page->setTouched(false);
+
+    tapAd(*view);
+    EXPECT_TRUE(page->touched());
+}
+
 TEST_F(AdClickTest, AnAdWithClickTrackingOpensTheFullScreenWebAdAndPingsAtOpening) {
     Ref<AKBannerView> view = shownBanner({{"clicks", "1"}});
     driver->runFor(0.2);

@@ -322,7 +322,10 @@ void LTWebController::webViewDidFailLoadWithError(UIWebView& webView, const Erro
     errorView_ = make<LTErrorView>(title, detail, nullptr);
     errorView_->setFrame(webView_->frame());
     errorView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    errorView_->setBackgroundColor(UIColor::whiteColor());
+    // The notice's texts are drawn for a table's plain background (light
+    // texts on a dark one in the application's sheet), so it stands on that.
+    Ref<UIColor> background = LTSheet().tablePlainBackgroundColor();
+    errorView_->setBackgroundColor(background ? background : UIColor::whiteColor());
     view()->addSubview(errorView_);
     if (this->title().empty()) setTitle(title);
 }

@@ -10,6 +10,8 @@
 #include "platform/ui/detail/WebEngineLoader.h"
 
 #include <cmath>
+#include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace zd {
@@ -37,6 +39,19 @@ std::string focusScript(CGPoint point) {
            std::to_string(point.x) + "," + std::to_string(point.y) + ")";
 }
 
+// Whether the point of the page lies in one of its frames.
+std::string frameAtScript(CGPoint point) {
+    return "(function(x,y){var e=document.elementFromPoint(x,y);"
+           "return !!e&&/^(IFRAME|FRAME|OBJECT|EMBED)$/.test(e.tagName);})(" +
+           std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+}
+
+bool isWebScheme(const URL& url) {
+    for (const char* web : {"http", "https", "data", "about", "blob"})
+        if (strcasecmp(url.scheme().c_str(), web) == 0) return true;
+    return false;
+}
+
 Error errorFromPage(const detail::web::PageFailure& failure) {
     using detail::web::FailureKind;
     std::string domain = NSURLErrorDomain;
@@ -51,6 +66,8 @@ Error errorFromPage(const detail::web::PageFailure& failure) {
     case FailureKind::CannotFindHost: code = NSURLErrorCannotFindHost; break;
     case FailureKind::SecureConnection: code = NSURLErrorSecureConnectionFailed; break;
     case FailureKind::UntrustedCertificate: code = -1202; break;
+    case FailureKind::EmptyErrorReply: code = -1011; break; // a bad server response
+
     case FailureKind::Unknown: break;
     case FailureKind::Engine:
         domain = WebKitErrorDomain;
@@ -100,6 +117,7 @@ struct UIWebView::Engine final : detail::web::PageClient {
 
     // PageClient. Each keeps the view alive through what its delegate does.
     bool shouldNavigate(const detail::web::Navigation& navigation) override;
+    bool shouldShowPage(const std::string& url) override;
     void loadStarted() override;
     void loadFinished() override;
     void loadFailed(const detail::web::PageFailure& failure) override;
@@ -123,6 +141,12 @@ struct UIWebView::Engine final : detail::web::PageClient {
     // A tap the person made that has not yet followed a link: each tap
     // follows at most one.
     bool tapUnused = false;
+    // The person's last tap landed in one of the page's frames
+    // (framesStayOnTheWeb): what it starts comes from the frame.
+    bool tapInFrame = false;
+    // The application or a tap sent the page somewhere, and its document
+    // has not yet come: the one it may show (keepsItsPage).
+    bool pageExpected = false;
 };
 
 UIWebView::Engine::~Engine() {
@@ -198,6 +222,14 @@ void UIWebView::Engine::failLoad(const Error& error) {
 bool UIWebView::Engine::shouldNavigate(const detail::web::Navigation& navigation) {
     std::optional<URLRequest> request = requestFromPage(navigation.request);
     if (!request) return false;
+    // A frame kept on the web cannot move the page by itself, but a tap on
+    // a link of its aimed at the top still does: such a way to another
+    // scheme comes from the frame, not from the page.
+    if (owner.framesStayOnTheWeb_ && tapInFrame && navigation.userGesture && !isWebScheme(request->url)) {
+        zlog("A web view refuses a frame's way to %s", request->url.absoluteString().c_str());
+        tapInFrame = false;
+        return false;
+    }
     auto navigationType = static_cast<UIWebViewNavigationType>(navigation.type);
     // A page's script can click its own links; only a link the person
     // tapped counts as followed, once per tap.
@@ -211,6 +243,9 @@ bool UIWebView::Engine::shouldNavigate(const detail::web::Navigation& navigation
     Ref<UIWebViewDelegate> delegate = view->delegate();
     bool allowed = !delegate || delegate->webViewShouldStartLoadWithRequestNavigationType(*view, *request, navigationType);
     if (!allowed || !view->engine_) return false;
+    if (navigation.userGesture && (navigationType == UIWebViewNavigationTypeLinkClicked ||
+                                   navigationType == UIWebViewNavigationTypeFormSubmitted))
+        pageExpected = true;
     if (navigation.newWindow) {
         // There are no other windows: the page opens here.
         view->loadRequest(*request);
@@ -218,6 +253,12 @@ bool UIWebView::Engine::shouldNavigate(const detail::web::Navigation& navigation
     }
     if (navigation.mainFrame) loadingRequest = *request;
     return true;
+}
+
+bool UIWebView::Engine::shouldShowPage(const std::string& url) {
+    if (!owner.keepsItsPage_ || std::exchange(pageExpected, false)) return true;
+    zlog("A web view keeps its page from a navigation nobody asked for, to %s", url.c_str());
+    return false;
 }
 
 void UIWebView::Engine::loadStarted() {
@@ -282,6 +323,7 @@ void UIWebView::loadRequest(const URLRequest& request) {
         return;
     }
     engine_->loadingRequest = request;
+    engine_->pageExpected = true;
     engine_->page->load(pageRequestFrom(request));
 }
 
@@ -295,6 +337,7 @@ void UIWebView::loadHTMLString(const std::string& html, const std::optional<URL>
     if (baseURL) request.url = *baseURL;
     else if (auto blank = URL::parse("about:blank")) request.url = *blank;
     engine_->loadingRequest = request;
+    // A page given as text comes without a reply to show it by.
     engine_->page->loadHTML(html, baseURL ? baseURL->absoluteString() : std::string());
 }
 
@@ -316,15 +359,21 @@ bool UIWebView::canGoBack() const { return engine_ && engine_->page && engine_->
 bool UIWebView::canGoForward() const { return engine_ && engine_->page && engine_->page->canGoForward(); }
 
 void UIWebView::goBack() {
-    if (canGoBack()) engine_->page->goBack();
+    if (!canGoBack()) return;
+    engine_->pageExpected = true;
+    engine_->page->goBack();
 }
 
 void UIWebView::goForward() {
-    if (canGoForward()) engine_->page->goForward();
+    if (!canGoForward()) return;
+    engine_->pageExpected = true;
+    engine_->page->goForward();
 }
 
 void UIWebView::reload() {
-    if (engine_ && engine_->page) engine_->page->reload();
+    if (!engine_ || !engine_->page) return;
+    engine_->pageExpected = true;
+    engine_->page->reload();
 }
 
 void UIWebView::stopLoading() {
@@ -334,6 +383,9 @@ void UIWebView::stopLoading() {
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     setUp();
     if (!engine_->page) return {};
+    // The engine runs the application's script as the person's doing: what
+    // it starts is the page's, whatever the last tap touched.
+    engine_->tapInFrame = false;
     struct Answer {
         bool done = false;
         std::string text;
@@ -417,7 +469,17 @@ void UIWebView::touchesMoved(const UITouchSet& touches, UIEvent*) {
     const CGFloat dx = engine_->touchLast.x - point.x;
     const CGFloat dy = engine_->touchLast.y - point.y;
     engine_->touchLast = point;
-    engine_->page->runScript("window.scrollBy(" + std::to_string(dx) + "," + std::to_string(dy) + ")", {});
+    scrollPage(CGPointMake(dx, dy));
+}
+
+bool UIWebView::scrollByWheel(CGPoint delta) {
+    if (!engine_ || !engine_->page) return false;
+    scrollPage(delta);
+    return true;
+}
+
+void UIWebView::scrollPage(CGPoint delta) {
+    engine_->page->runScript("window.scrollBy(" + std::to_string(delta.x) + "," + std::to_string(delta.y) + ")", {});
     engine_->pictureSoon();
 }
 
@@ -430,8 +492,23 @@ void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     const CGRect area = bounds();
     CGPoint location = touches.front()->locationInView(this);
     const CGPoint point{location.x - area.origin.x, location.y - area.origin.y};
+    tapEnded(location);
+    if (!engine_ || !engine_->page) return;
     engine_->tapUnused = true;
-    engine_->page->click(point.x, point.y);
+    if (framesStayOnTheWeb_) {
+        // Whether the tap lands in a frame is asked before the click, so
+        // that it is known when the navigations the click starts come.
+        Weak<UIWebView> view = std::static_pointer_cast<UIWebView>(shared_from_this());
+        engine_->page->runScript(frameAtScript(point), [view, point](std::string answer) {
+            Ref<UIWebView> owner = view.lock();
+            if (!owner || !owner->engine_ || !owner->engine_->page) return;
+            owner->engine_->tapInFrame = answer == "true";
+            owner->engine_->page->click(point.x, point.y);
+            owner->engine_->pictureSoon();
+        });
+    } else {
+        engine_->page->click(point.x, point.y);
+    }
     // A tap into a field brings up the keyboard; a tap elsewhere puts it away.
     Weak<UIWebView> target = std::static_pointer_cast<UIWebView>(shared_from_this());
     engine_->page->runScript(focusScript(point), [target](std::string answer) {

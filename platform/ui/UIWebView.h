@@ -3,7 +3,7 @@
 // The page is loaded and run by the web engine (detail/WebEngine) in a
 // window of its own that is never shown; the view draws the engine's latest
 // picture of the page and forwards what a person does to it: a tap becomes
-// a click at that point, a drag scrolls the page, and typed text reaches
+// a click at that point, a drag or the mouse wheel scrolls the page, and typed text reaches
 // the focused field (the view becomes first responder, with the keyboard,
 // while the page has an editable element focused).
 //
@@ -13,10 +13,13 @@
 // a page's script therefore never reaches the application by itself, the
 // delegate decides. The engine does not say which frame navigates; a view
 // that must hear other schemes from the page alone keeps its frames on the
-// web (setFramesStayOnTheWeb). Only a link the person tapped comes as LinkClicked, at
+// web and off the page (setFramesStayOnTheWeb), and one whose frames load
+// anything keeps its page (setKeepsItsPage). Only a link the person tapped comes as LinkClicked, at
 // most one per tap; a link the page's script clicks comes as Other. Loads report start, finish or failure (errors of
 // NSURLErrorDomain, or WebKitErrorDomain 102 for a load that a refused
-// navigation interrupted). stringByEvaluatingJavaScriptFromString waits for
+// navigation interrupted). The page shows an error reply's body, as a
+// browser does; an error reply without one fails the load with
+// NSURLErrorDomain -1011 instead of finishing it blank. stringByEvaluatingJavaScriptFromString waits for
 // the answer, serving only the engine, for at most scriptTimeLimit()
 // seconds; a script that does not answer in time gets "" and its page
 // process is ended.
@@ -28,6 +31,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/UIView.h"
+#include "platform/ui/detail/Wheel.h"
 
 #include <memory>
 #include <optional>
@@ -72,7 +76,7 @@ public:
     virtual void webViewDidFailLoadWithError(UIWebView&, const Error&) {}
 };
 
-class UIWebView : public UIView, public UIKeyInput {
+class UIWebView : public UIView, public UIKeyInput, public detail::WheelScrollable {
 public:
     UIWebView();
     explicit UIWebView(CGRect frame);
@@ -115,12 +119,24 @@ public:
     bool mediaPlaybackRequiresUserAction() const { return mediaPlaybackRequiresUserAction_; }
     void setMediaPlaybackRequiresUserAction(bool required);
     // Frames inside the page load and go to web addresses only (http,
-    // https, data, about, blob): the engine cannot say which frame a
-    // navigation comes from, so with this set an address of any other
-    // scheme reaches the delegate only from the page itself (or a frame of
-    // its own origin sending the page there). Set before the first load.
+    // https, data, about, blob), and cannot navigate the page itself by
+    // script or by a link aimed at the top; a tap that lands in a frame
+    // starts no way to another scheme (the engine lets a tapped link move
+    // the top). The engine cannot say which frame a navigation comes from,
+    // so with this set any address of another scheme comes from the page's
+    // own document (or the application). Set before the first load.
     bool framesStayOnTheWeb() const { return framesStayOnTheWeb_; }
     void setFramesStayOnTheWeb(bool stay) { framesStayOnTheWeb_ = stay; }
+    // Whether the page itself (never one of its frames) shows only what the
+    // application loads into it (loadRequest, loadHTMLString, reload, back
+    // and forward, with the server's redirects) and what a navigation the
+    // person's tap started brings. The delegate is asked before the engine
+    // knows which frame a navigation is for; it tells once the document's
+    // reply comes, and an untapped navigation of the page itself stops
+    // there, failing as interrupted, while its frames load what the
+    // delegate let them.
+    bool keepsItsPage() const { return keepsItsPage_; }
+    void setKeepsItsPage(bool keeps) { keepsItsPage_ = keeps; }
     // Whether the page's own scripts run. A view that shows what others
     // wrote turns them off, so the page cannot move itself or call out;
     // stringByEvaluatingJavaScriptFromString, taps, scrolling and typing
@@ -143,6 +159,9 @@ public:
     void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
     void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
+    // detail::WheelScrollable: the page scrolls under the wheel as under a
+    // drag.
+    bool scrollByWheel(CGPoint delta) override;
     bool canBecomeFirstResponder() const override;
 
     // UIKeyInput: typed text goes to the page's focused field.
@@ -152,9 +171,16 @@ public:
 
     struct Engine;
 
+protected:
+    // A touch on the view ended as a tap at point (in the view's
+    // coordinates), just before the page hears it as a click: it did not
+    // move as far as a drag, and no scroll view around took it.
+    virtual void tapEnded(CGPoint /*point*/) {}
+
 private:
     void setUp();
     void failLater(Error error);
+    void scrollPage(CGPoint delta);
 
     std::unique_ptr<Engine> engine_;
     Weak<UIWebViewDelegate> delegate_;
@@ -164,6 +190,7 @@ private:
     bool mediaPlaybackRequiresUserAction_ = true;
     bool framesStayOnTheWeb_ = false;
     bool allowsPageScripts_ = true;
+    bool keepsItsPage_ = false;
 };
 
 } // namespace zd

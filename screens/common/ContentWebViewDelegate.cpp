@@ -45,9 +45,9 @@ bool ContentWebViewDelegate::shouldStartLoad(UIWebView& webView, const URLReques
 bool ContentWebViewDelegate::webViewShouldStartLoadWithRequestNavigationType(UIWebView& webView,
                                                                             const URLRequest& request,
                                                                             UIWebViewNavigationType type) {
-    // The engine does not say which frame a navigation is for, so a page
-    // whose frames load lets every web address through; its page keeps
-    // scripts that could use that out.
+    // The engine does not say yet which frame a navigation is for, so a page
+    // whose frames load lets every web address through; its web view keeps
+    // the page itself where it is.
     if (framesLoad_ && type != UIWebViewNavigationTypeLinkClicked && isWebScheme(request.url)) return true;
     return shouldStartLoad(webView, request, type);
 }

@@ -13,10 +13,10 @@
 // page cannot call out either.
 //
 // A post's video plays in a frame of its own, which must load and run its
-// player: framedPage() lets a page's frames load web addresses. Its page is
-// the application's (PostVideoTemplate), which keeps the forum's scripts
-// out of it, and the engine lets a frame from another site move the page
-// only on a tap.
+// player: framedPage() lets a page's frames load web addresses. The engine
+// says which frame a load is for only once its reply comes, so a view with
+// this delegate keeps its page (UIWebView::setKeepsItsPage): a refresh or a
+// frame's script cannot move the page itself anywhere untapped.
 #pragma once
 
 #include "platform/ui/UIWebView.h"

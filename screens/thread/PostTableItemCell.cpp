@@ -288,6 +288,8 @@ const Ref<UIWebView>& PostTableItemCell::articleVideoView() {
     if (!articleVideoView_) {
         articleVideoView_ = make<UIWebView>();
         articleVideoView_->setDelegate(ContentWebViewDelegate::framedPage());
+        // The player's frame goes where it likes; the cell stays the template.
+        articleVideoView_->setKeepsItsPage(true);
         contentView()->addSubview(articleVideoView_);
     }
     return articleVideoView_;

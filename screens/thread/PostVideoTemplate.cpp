@@ -73,8 +73,10 @@ std::optional<std::string> PostVideoTemplate::fill(std::string_view videoTemplat
 
 std::string PostVideoTemplate::page(std::string_view snippet) {
     // The snippet is the forum's: only the page's own script, named by its
-    // digest, may run here, so nothing the forum writes around its player
-    // moves the view or calls out. The player's frame keeps its scripts.
+    // digest, may run here, so the forum's scripts around its player cannot
+    // call out. A refresh in the snippet would still move the page: the
+    // cell's web view keeps its page against it. The player's frame keeps
+    // its scripts.
     std::string html =
         "<html><head><meta http-equiv=\"Content-Security-Policy\" "
         "content=\"script-src 'sha256-0hb1GguEdcwNIhdTeh/SZiTkJUvtdLGSff+rejbkpMg='\">"

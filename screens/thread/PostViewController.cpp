@@ -172,6 +172,8 @@ void PostViewController::buildScreen(bool firstBuild) {
         webView_->setDelegate(self<PostViewController>());
         // The HTML is the forum's: its scripts would run with the forum's origin.
         webView_->setAllowsPageScripts(false);
+        // Its frames (a video, a map) load; the page itself stays the post.
+        webView_->setKeepsItsPage(true);
         webView_->setBackgroundColor(UIColor::whiteColor());
         postAvatar_ = make<LTThumbView>();
         postAvatar_->setBackgroundColor(UIColor::clearColor());
@@ -274,9 +276,11 @@ bool PostViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebVi
         LTOpenContentURL(linkTarget(request.url.absoluteString()));
         return false;
     }
-    // Nothing else leaves the post: no refresh, frame or form takes the view
-    // anywhere but the post's own HTML.
-    return ContentWebViewDelegate::isOwnPage(webView, request);
+    // Frames load web pages; the web view keeps the page itself to the post,
+    // so no refresh or form takes it elsewhere, and nothing reaches another
+    // scheme untapped.
+    return ContentWebViewDelegate::framedPage()->webViewShouldStartLoadWithRequestNavigationType(webView, request,
+                                                                                                 type);
 }
 
 // ---- Reply with quote

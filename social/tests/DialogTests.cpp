@@ -399,22 +399,49 @@ TEST_F(DialogTest, OnlyThePageItselfEndsASignInNeverAFrameInsideIt) {
     ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
 
     // Frames of another origin and of the page's own try to end the sign-in
-    // with a token of their own, each telling the page once it has tried.
+    // with a token of their own: by going there themselves, by sending the
+    // top of the dialog there from their script, by a link of theirs aimed
+    // at the top that their script clicks, and (the first frame, the page's
+    // own) by such a link the person taps. Each tells the page once it has tried, and the
+    // page marks its address when all the scripts have, and after the tap.
     dialog->webView()->stringByEvaluatingJavaScriptFromString(R"JS(
-        var frame = '<script>location.href = "snconnect://success#access_token=framed&expires_in=0";' +
-                    'setTimeout(function () { parent.postMessage("tried", "*"); }, 300);</scr' + 'ipt>';
-        // Once both have tried, the page's own way out.
+        var told = 'setTimeout(function () { parent.postMessage("tried", "*"); }, 300);';
+        var token = function (name) { return 'snconnect://success#access_token=' + name + '&expires_in=0'; };
+        // Told first: a refused way may throw.
+        var itself = '<script>' + told + 'location.href = "' + token('framed') + '";</scr' + 'ipt>';
+        var byScript = '<script>' + told + 'top.location.href = "' + token('scripted') + '";</scr' + 'ipt>';
+        var byLink = '<a id="out" target="_top" href="' + token('linked') + '">out</a>' +
+                     '<script>' + told + 'document.getElementById("out").click();</scr' + 'ipt>';
+        var byTap = '<body style="margin:0"><a target="_top" onclick="' + told.replace(/"/g, '&quot;') + '" ' +
+                    'href="' + token('tapped') + '" ' +
+                    'style="display:block;width:200px;height:120px;background:#08f">tap</a></body>';
         var tried = 0;
         window.addEventListener('message', function () {
-            if (++tried == 2) location.href = 'snconnect://cancel';
+            if (++tried == 6) location.hash = 'ready';
+            if (tried == 7) location.hash = 'tapped';
         });
-        var other = document.createElement('iframe');
-        other.src = 'data:text/html,' + encodeURIComponent(frame);
-        document.body.appendChild(other);
-        var own = document.createElement('iframe');
-        own.srcdoc = frame;
-        document.body.appendChild(own);
+        document.body.innerHTML = '';
+        document.body.style.margin = '0';
+        function add(html, own) {
+            var frame = document.createElement('iframe');
+            if (own) frame.srcdoc = html;
+            else frame.src = 'data:text/html,' + encodeURIComponent(html);
+            frame.style.cssText = 'display:block;border:0;width:200px;height:120px';
+            document.body.appendChild(frame);
+        }
+        add(byTap, true);
+        [itself, byScript, byLink].forEach(function (html) { add(html, true); add(html, false); });
     )JS");
+    auto marked = [&](const std::string& mark) {
+        return driver->runUntil([&] { return dialog->webView()->request().url.fragment() == mark; }, Patience);
+    };
+    ASSERT_TRUE(marked("ready")) << "the frames' scripts never tried";
+    driver->tapAt(dialog->webView()->convertPointToView(CGPointMake(100, 60), nullptr));
+    ASSERT_TRUE(marked("tapped")) << "the tapped link never tried";
+    EXPECT_TRUE(listener->events.empty()) << "a frame's token was taken";
+
+    // The page's own way out.
+    navigate(dialog, "snconnect://cancel");
     ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, Patience));
     EXPECT_EQ(listener->events, std::vector<std::string>{"cancelled"}) << "a frame's token was taken";
     EXPECT_FALSE(session->accessToken());

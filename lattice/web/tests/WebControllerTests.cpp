@@ -10,14 +10,19 @@
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
 #include "lattice/navigator/LTWindowAdditions.h"
+#include "lattice/style/LTDefaultStyleSheet.h"
 #include "lattice/views/LTErrorView.h"
 #include "lattice/web/LTVideoView.h"
 #include "lattice/web/LTWebController.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UITestDriver.h"
@@ -177,6 +182,66 @@ TEST_F(WebControllerTest, APageThatFailsToLoadSaysSoWithItsAddressUntilAnotherLo
     ASSERT_TRUE(loaded(*web));
     EXPECT_EQ(web->errorView(), nullptr);
     EXPECT_EQ(web->title(), "Welcome to Harbourlight");
+}
+
+// A site's address that answers 404 with nothing: the browser says the page
+// could not be loaded, under a title, instead of showing a white page.
+TEST_F(WebControllerTest, AnErrorReplyWithNothingInItShowsTheErrorPage) {
+    test::TestHTTPServer site;
+    site.route("/gone", [](const test::RecordedRequest&) {
+        test::Reply reply = test::Reply::text("", "text/html");
+        reply.status = 404;
+        return reply;
+    });
+    const std::string address = site.url("/gone");
+    auto web = std::dynamic_pointer_cast<LTWebController>(open(address));
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(driver->runUntil([&] { return web->errorView() != nullptr; }, 120)) << web->title();
+    EXPECT_EQ(web->errorView()->title(), LTLocalizedString("This page could not be loaded"));
+    EXPECT_NE(web->errorView()->subtitle().find("404"), std::string::npos) << web->errorView()->subtitle();
+    EXPECT_NE(web->errorView()->subtitle().find(address), std::string::npos);
+    EXPECT_EQ(web->title(), LTLocalizedString("This page could not be loaded"));
+    EXPECT_EQ(web->navigationItem()->rightBarButtonItem(), nullptr) << "no spinner left turning";
+}
+
+// The application's sheet writes notices in white for the tables' dark
+// plain background; the failed page's notice must still be read.
+class LightNoticeSheet : public LTDefaultStyleSheet {
+public:
+    Ref<UIColor> tableErrorTextColor() override { return UIColor::whiteColor(); }
+    Ref<UIColor> tablePlainBackgroundColor() override { return UIColor::darkGrayColor(); }
+};
+
+TEST_F(WebControllerTest, TheFailedPagesNoticeStandsOutFromItsBackground) {
+    LTStyleSheet::setGlobalStyleSheet(make<LightNoticeSheet>());
+    struct Restore {
+        ~Restore() { LTStyleSheet::setGlobalStyleSheet(nullptr); }
+    } restore;
+    DemoForum::Failure drop;
+    drop.kind = DemoForum::FailureKind::DropConnection;
+    drop.scope = DemoForum::FailureScope::Forum;
+    forum->setFailure(drop);
+    auto web = std::dynamic_pointer_cast<LTWebController>(open(page("welcome")));
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(driver->runUntil([&] { return web->errorView() != nullptr; }, 120));
+    forum->setFailure(DemoForum::Failure{});
+    driver->runUntilIdle();
+    EXPECT_TRUE(driver->savePNG(test::picturePath("web-controller-failed.png")));
+
+    // The lightest and darkest pixels inside the title's frame, on the screen.
+    const Ref<UILabel>& title = web->errorView()->titleView();
+    ASSERT_FALSE(title->text().empty());
+    Ref<CGContext> screen = driver->renderScreen();
+    const CGFloat scale = screen->scaleFactor();
+    const CGRect area = title->convertRectToView(title->bounds(), nullptr);
+    int lightest = 0, darkest = 255 * 3;
+    for (CGFloat y = CGRectGetMinY(area); y < CGRectGetMaxY(area); y += 0.5)
+        for (CGFloat x = CGRectGetMinX(area); x < CGRectGetMaxX(area); x += 0.5) {
+            RGBA8 p = screen->pixelAt(size_t(x * scale), size_t(y * scale));
+            lightest = std::max(lightest, p.r + p.g + p.b);
+            darkest = std::min(darkest, p.r + p.g + p.b);
+        }
+    EXPECT_GT(lightest - darkest, 3 * 128) << "the title's letters against what lies behind them";
 }
 
 TEST_F(WebControllerTest, AQueryRequestIsLoadedAndOnlyWebAddressesOpenAScreen) {

@@ -4,7 +4,6 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/DisplayPass.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/detail/Renderer.h"
 
 #include "platform/ui/detail/SDLLibrary.h"
+#include "platform/ui/detail/Wheel.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -28,7 +28,6 @@ namespace {
 constexpr double kEventPollInterval = 0.01;
 // The longest the loop runs in one mode before looking at the application again.
 constexpr double kModeCheckInterval = 0.05;
-constexpr CGFloat kWheelStep = 40;
 
 // The window shows the portrait screen turned upright for the interface:
 // this is the turn, in degrees clockwise, for each orientation.
@@ -167,23 +166,6 @@ private:
         return CGPointMake(sx / scale_, sy / scale_);
     }
 
-    void wheel(int x, int y, int amount) {
-        CGPoint point = toScreen(x, y);
-        auto windows = UIWindow::allWindows();
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            const Ref<UIWindow>& window = *it;
-            if (window->isHidden() || !CGRectContainsPoint(window->frame(), point)) continue;
-            CGPoint local = CGPointApplyAffineTransform(point, CGAffineTransformInvert(window->transformToSuperview()));
-            for (Ref<UIView> v = window->hitTest(local, nullptr); v; v = v->superview()) {
-                if (auto scroll = cast<UIScrollView>(v)) {
-                    scroll->scrollByWheel(CGPointMake(0, -amount * kWheelStep));
-                    return;
-                }
-            }
-            return;
-        }
-    }
-
     void rotate(int step) {
         static const UIInterfaceOrientation order[] = {UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight,
                                                        UIInterfaceOrientationPortraitUpsideDown,
@@ -268,7 +250,7 @@ private:
             case SDL_MOUSEWHEEL: {
                 int x = 0, y = 0;
                 sdl_->GetMouseState(&x, &y);
-                wheel(x, y, event.wheel.y);
+                turnWheel(toScreen(x, y), CGFloat(event.wheel.y));
                 break;
             }
             case SDL_TEXTINPUT: app_.handleText(event.text.text); break;

@@ -21,7 +21,7 @@
 namespace zd::detail::web {
 
 // The symbol the module exports, with the interface's version in its name.
-inline constexpr const char* kEntryPoint = "zd_web_engine_module_v2";
+inline constexpr const char* kEntryPoint = "zd_web_engine_module_v3";
 // The module's file, in the program's library folder.
 inline constexpr const char* kModuleName = "zendrel-web";
 
@@ -44,6 +44,7 @@ enum class FailureKind {
     UntrustedCertificate,
     Unknown,
     Engine, // the engine's own code, in engineCode
+    EmptyErrorReply, // the server's error status (in engineCode) with no body
 };
 
 struct PageFailure {
@@ -74,8 +75,14 @@ struct Picture {
 // from the GLib main context, never after the page is destroyed.
 class PageClient {
 public:
-    // Whether the navigation goes ahead; a refused one is dropped.
+    // Whether the navigation goes ahead; a refused one is dropped. The
+    // engine does not say here which frame it is for (mainFrame is false
+    // only for a new window's).
     virtual bool shouldNavigate(const Navigation& navigation) = 0;
+    // The reply of a document for the page itself (its main frame, never
+    // one of its frames) has come: whether the page shows it. A refused one
+    // stops the load, which fails as interrupted.
+    virtual bool shouldShowPage(const std::string& url) = 0;
     virtual void loadStarted() = 0;
     virtual void loadFinished() = 0;
     virtual void loadFailed(const PageFailure& failure) = 0;
@@ -123,8 +130,9 @@ public:
     // A page reporting to the client, or null when the engine cannot start
     // (startFailure() says why). The client outlives the page. With
     // framesStayOnWeb, frames inside the page load and go to web addresses
-    // only (http, https, data, about, blob): the engine refuses a frame's
-    // way to any other scheme before asking the client.
+    // only (http, https, data, about, blob), and never navigate the page
+    // itself: the engine refuses a frame's way to any other scheme, and to
+    // the top, before asking the client.
     virtual std::unique_ptr<Page> makePage(PageClient& client, int width, int height, bool mediaNeedsGesture,
                                            bool framesStayOnWeb) = 0;
     virtual std::string startFailure() const = 0;

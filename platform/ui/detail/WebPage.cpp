@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zd::detail {
 
@@ -126,7 +127,14 @@ private:
     static gboolean loadFailedWithTLSErrors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer);
     static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
 
+    void finishLoad();
+
     web::PageClient& client_;
+    // The status of the reply the page's own document came with.
+    unsigned mainStatus_ = 0;
+    // Counts the page's loads, so that a body read for one that another
+    // has replaced since reports nothing.
+    unsigned loads_ = 0;
     // Expires with the page: what the engine answers later finds no page.
     std::shared_ptr<Page*> self_;
     GtkWidget* window_ = nullptr;
@@ -147,12 +155,19 @@ Page::~Page() {
 void Page::start(WebKitWebContext* context, int width, int height, bool mediaNeedsGesture, bool framesStayOnWeb) {
     cancellable_ = g_cancellable_new();
     // The engine does not tell which frame a navigation comes from, so a
-    // frame is kept from other schemes where it starts: by a policy every
-    // document of the view carries, as if its server had sent it.
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-ephemeral",
-                                         webkit_web_context_is_ephemeral(context), "default-content-security-policy",
-                                         framesStayOnWeb ? "frame-src http: https: data: about: blob:" : nullptr,
-                                         nullptr));
+    // frame is kept from other schemes, and from the page itself, where it
+    // starts: by a policy every document of the view carries, as if its
+    // server had sent it. The sandbox gives every document all it may do
+    // but navigate the top; the page is the top and still moves itself,
+    // while its frames inherit the sandbox and cannot move it, by script,
+    // by a link aimed at it, tapped or not.
+    view_ = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-ephemeral", webkit_web_context_is_ephemeral(context),
+        "default-content-security-policy",
+        framesStayOnWeb ? "frame-src http: https: data: about: blob:; sandbox allow-scripts allow-same-origin "
+                          "allow-forms allow-popups allow-popups-to-escape-sandbox allow-modals allow-downloads"
+                        : nullptr,
+        nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     // No GPU under Xvfb: the page is drawn in software, as the snapshot reads it.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -339,8 +354,19 @@ void Page::key(guint keyval, const std::string& text) {
 // answers: nothing below touches the page after calling it.
 gboolean Page::decidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                             gpointer data) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto& page = *static_cast<Page*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* reply = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(reply)) return FALSE;
+        WebKitURIResponse* response = webkit_response_policy_decision_get_response(reply);
+        const char* uri = webkit_uri_response_get_uri(response);
+        if (!page.client_.shouldShowPage(uri ? uri : "")) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        page.mainStatus_ = webkit_uri_response_get_status_code(response);
+        return FALSE;
+    }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     std::optional<web::PageRequest> request = requestFromEngine(webkit_navigation_action_get_request(action), view);
@@ -363,8 +389,59 @@ gboolean Page::decidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 
 void Page::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto& page = *static_cast<Page*>(data);
-    if (event == WEBKIT_LOAD_STARTED) page.client_.loadStarted();
-    else if (event == WEBKIT_LOAD_FINISHED) page.client_.loadFinished();
+    if (event == WEBKIT_LOAD_STARTED) {
+        page.mainStatus_ = 0;
+        ++page.loads_;
+        page.client_.loadStarted();
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        page.finishLoad();
+    }
+}
+
+// An error reply with a body is a page like any other, as a browser shows
+// it; one without leaves nothing to show, and fails the load instead of
+// finishing it blank.
+void Page::finishLoad() {
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(view_);
+    if (mainStatus_ < 400 || !resource) {
+        client_.loadFinished();
+        return;
+    }
+    struct Call {
+        std::weak_ptr<Page*> page;
+        unsigned load;
+        unsigned status;
+        std::string uri;
+    };
+    const char* uri = webkit_web_resource_get_uri(resource);
+    webkit_web_resource_get_data(
+        resource, cancellable_,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            GError* error = nullptr;
+            gsize length = 0;
+            guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length, &error);
+            // The engine answers an empty body with a single NUL.
+            const bool empty = length == 0 || (length == 1 && bytes && bytes[0] == 0);
+            g_free(bytes);
+            if (error) g_error_free(error);
+            std::shared_ptr<Page*> alive = call->page.lock();
+            if (!alive || (*alive)->loads_ != call->load) return;
+            Page& page = **alive;
+            if (!empty) {
+                page.client_.loadFinished();
+                return;
+            }
+            web::PageFailure failure;
+            failure.kind = FailureKind::EmptyErrorReply;
+            failure.engineCode = call->status;
+            const char* phrase = soup_status_get_phrase(call->status);
+            failure.message = "The server answered " + std::to_string(call->status) + (phrase ? std::string(" ") + phrase : "") +
+                              " with no page.";
+            failure.uri = call->uri;
+            page.client_.loadFailed(failure);
+        },
+        new Call{self_, loads_, mainStatus_, uri ? uri : ""});
 }
 
 gboolean Page::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -410,7 +487,7 @@ public:
 } // namespace zd::detail
 
 extern "C" __attribute__((visibility("default"))) zd::detail::web::Engine*
-zd_web_engine_module_v2(const zd::detail::web::Host& host) {
+zd_web_engine_module_v3(const zd::detail::web::Host& host) {
     static zd::detail::Engine engine;
     zd::detail::WebEngine::setHost(host);
     return &engine;

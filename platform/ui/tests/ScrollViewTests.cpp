@@ -6,6 +6,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Animator.h"
+#include "platform/ui/detail/Wheel.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,19 @@ TEST_F(ScrollViewTest, PastTheEdgeItFollowsAtHalfSpeedAndSpringsBack) {
     driver.drag({160, 100}, {160, 300}, 20, 2);
     EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 0));
     EXPECT_EQ(app->recorder->take(), (std::vector<std::string>{"willBeginDragging", "didEndDragging"}));
+}
+
+// Over a button inside, the wheel still moves the scroll view around it,
+// within its edges; a scroll view that does not scroll lets it pass.
+TEST_F(ScrollViewTest, TheMouseWheelScrollsTheViewUnderThePointer) {
+    detail::turnWheel(CGPointMake(160, 300), -2);
+    EXPECT_EQ(app->scroll->contentOffset().y, 80);
+    detail::turnWheel(CGPointMake(160, 300), 5);
+    EXPECT_EQ(app->scroll->contentOffset().y, 0) << "kept inside the top edge";
+    app->scroll->setScrollEnabled(false);
+    detail::turnWheel(CGPointMake(160, 300), -2);
+    EXPECT_EQ(app->scroll->contentOffset().y, 0);
+    EXPECT_EQ(app->presses, 0);
 }
 
 TEST_F(ScrollViewTest, ATapInsideStillReachesTheContent) {

@@ -7,6 +7,7 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Wheel.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,49 @@ TEST_F(WebViewTest, ScriptThatNeverAnswersGivesUpAtTheTimeLimitAndTheViewStillWo
     EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.title"), "Second");
 }
 
+// A browser shows what an error reply says, and has nothing to show for an
+// error reply that says nothing; a success with no body is still a page.
+TEST_F(WebViewTest, AnErrorReplyWithoutABodyFailsTheLoadAndOneWithABodyShowsIt) {
+    auto reply = [](int status, std::string body, bool chunked) {
+        Reply r = Reply::text(std::move(body), "text/html");
+        r.status = status;
+        r.chunked = chunked;
+        return r;
+    };
+    server.route("/empty-404", [&](const RecordedRequest&) { return reply(404, "", false); });
+    server.route("/empty-500-chunked", [&](const RecordedRequest&) { return reply(500, "", true); });
+    server.route("/said-404", [&](const RecordedRequest&) {
+        return reply(404, "<html><head><title>Not here</title></head><body>gone</body></html>", false);
+    });
+    server.route("/empty-200", [&](const RecordedRequest&) { return reply(200, "", false); });
+    const struct {
+        const char* path;
+        const char* failure; // the status the error names; null: the page loads
+    } cases[] = {{"/empty-404", "404"}, {"/empty-500-chunked", "500"}, {"/said-404", nullptr}, {"/empty-200", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        delegate->errors.clear();
+        delegate->finished = 0;
+        app->webView->loadRequest(requestFor(c.path));
+        ASSERT_TRUE(driver.runUntil([&] { return delegate->finished > 0 || !delegate->errors.empty(); }, 120));
+        if (c.failure) {
+            ASSERT_EQ(delegate->errors.size(), 1u);
+            EXPECT_EQ(delegate->errors.front().domain(), NSURLErrorDomain);
+            EXPECT_EQ(delegate->errors.front().code(), -1011);
+            EXPECT_NE(delegate->errors.front().localizedDescription().find(c.failure), std::string::npos)
+                << delegate->errors.front().localizedDescription();
+            EXPECT_EQ(delegate->finished, 0);
+        } else {
+            EXPECT_TRUE(delegate->errors.empty());
+            EXPECT_EQ(delegate->finished, 1);
+        }
+    }
+    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.title"), "");
+    app->webView->loadRequest(requestFor("/said-404"));
+    EXPECT_TRUE(driver.runUntil(
+        [&] { return app->webView->stringByEvaluatingJavaScriptFromString("document.title") == "Not here"; }, 120));
+}
+
 TEST_F(WebViewTest, FailedLoadsReportTheirError) {
     // A port held by a socket that never listens refuses connections, and no
     // other test can take it meanwhile.
@@ -376,6 +420,22 @@ TEST_F(WebViewTest, DraggingScrollsThePageInsteadOfClicking) {
         return app->webView->stringByEvaluatingJavaScriptFromString("window.scrollY > 100") == "true";
     }));
     EXPECT_EQ(delegate->navigations.size(), navigations);
+}
+
+// The wheel comes the way the window's front end hands it over: as a turn
+// at a point of the screen, over the page.
+TEST_F(WebViewTest, TheMouseWheelScrollsThePage) {
+    const std::string tall = R"html(<html><body style="margin:0">
+<div style="height:3000px;background:linear-gradient(#fff,#000)"></div></body></html>)html";
+    app->webView->loadHTMLString(tall, std::nullopt);
+    ASSERT_TRUE(loadFinished());
+    detail::turnWheel(onScreen(160, 100), -3);
+    EXPECT_TRUE(driver.runUntil(
+        [&] { return app->webView->stringByEvaluatingJavaScriptFromString("window.scrollY >= 100") == "true"; }, 120))
+        << "turned towards the person, the wheel shows what is below";
+    detail::turnWheel(onScreen(160, 100), 3);
+    EXPECT_TRUE(driver.runUntil(
+        [&] { return app->webView->stringByEvaluatingJavaScriptFromString("window.scrollY == 0") == "true"; }, 120));
 }
 
 TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {

@@ -1,10 +1,12 @@
 // An article's video in the post cell, in the real web engine against the
 // demo forum's video page: the filled template shows the still frame where
 // the layout puts the video, above the body, for both template forms; a
-// script the forum puts beside its player does not run.
+// script the forum puts beside its player does not run, nor does a refresh
+// beside it move the cell's page.
 #include "lattice/views/LTStyledTextLabel.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zd {
@@ -73,6 +76,39 @@ TEST(PostVideoTest, AnArticlesVideoShowsTheForumsStillFrame) {
         EXPECT_EQ(video->stringByEvaluatingJavaScriptFromString("typeof window.forum"), "undefined");
         EXPECT_TRUE(driver.savePNG(test::picturePath(c.qualityHost ? "video-quality.png" : "video.png")));
     }
+}
+
+// The forum's snippet sends the page elsewhere at once by a refresh, no
+// script needed; the player's frame still loads.
+TEST(PostVideoTest, ARefreshInTheSnippetLeavesTheCellsPageWhereItIs) {
+    test::TestHTTPServer site;
+    site.route("/player", [](const test::RecordedRequest&) {
+        return test::Reply::text("<html><body style='background:#000'>player</body></html>", "text/html");
+    });
+    site.setFallback([](const test::RecordedRequest&) {
+        return test::Reply::text("<html><body>somewhere else</body></html>", "text/html");
+    });
+    auto asked = [&](const std::string& path) {
+        std::vector<test::RecordedRequest> requests = site.requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const test::RecordedRequest& r) { return r.path == path; });
+    };
+    test::PostsOnDevice device(UIDeviceProfile::phone());
+    UITestDriver& driver = device.driver;
+    auto post = test::samplePost(42, "The article's text under its video.");
+    post->setArticleVideo("<meta http-equiv=\"refresh\" content=\"0;url=" + site.url("/away") +
+                          "\"><iframe src=\"" + site.url("/player") +
+                          "?w=%.0f&h=%d\" width=\"%.0f\" height=\"%d\" frameborder=\"0\"></iframe>");
+    device.show({post});
+    PostTableItemCell* cell = device.screen->cellAt(0);
+    ASSERT_TRUE(cell);
+    const Ref<UIWebView>& video = cell->articleVideoView();
+    ASSERT_TRUE(driver.runUntil([&] { return asked("/player"); }, 120)) << "the player's frame loads";
+    ASSERT_TRUE(driver.runUntil([&] { return asked("/away") && !video->isLoading(); }, 120))
+        << "the refresh was tried";
+    EXPECT_EQ(video->stringByEvaluatingJavaScriptFromString("document.getElementsByTagName('iframe').length"), "1")
+        << "the page is still the template around the player";
+    EXPECT_EQ(video->request().url.absoluteString().find(site.url("/away")), std::string::npos);
 }
 
 } // namespace

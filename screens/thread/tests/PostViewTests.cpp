@@ -151,9 +151,13 @@ TEST_F(PostViewTest, TappedLinksGoThroughTheContentRules) {
         return screen->webViewShouldStartLoadWithRequestNavigationType(*screen->webView(), link, type);
     };
     EXPECT_TRUE(tap(screen->baseURL(), UIWebViewNavigationTypeOther)) << "the post's own page loads";
+    EXPECT_TRUE(screen->webView()->keepsItsPage()) << "the web view keeps its page to the post";
     for (UIWebViewNavigationType untapped : {UIWebViewNavigationTypeOther, UIWebViewNavigationTypeFormSubmitted,
-                                             UIWebViewNavigationTypeReload})
-        EXPECT_FALSE(tap("https://example.org/page", untapped)) << "nothing the person did not tap leaves the post";
+                                             UIWebViewNavigationTypeReload}) {
+        EXPECT_TRUE(tap("https://example.org/embed", untapped)) << "a frame in the post loads its page";
+        EXPECT_FALSE(tap("mailto:someone@example.org", untapped)) << "nothing untapped reaches another scheme";
+        EXPECT_FALSE(tap("zd://threadTableView/105", untapped));
+    }
     EXPECT_FALSE(tap("https://example.org/build-log/1"));
     EXPECT_FALSE(tap("zd://unmarked/1"));
     EXPECT_FALSE(tap("zd://threadTableView/105"));
@@ -174,7 +178,8 @@ TEST_F(PostViewTest, TappedLinksGoThroughTheContentRules) {
 }
 
 // A hostile forum's post carries a script that marks the page, calls home
-// and sends the view elsewhere, an event attribute and a frame; the link
+// and sends the view elsewhere, an event attribute, a refresh to another
+// page and a frame (which loads, as a video's or a map's would); the link
 // that opened the screen names a title of its own.
 TEST_F(PostViewTest, AHostilePostsPageRunsNoScriptAndStaysPut) {
     start();
@@ -182,6 +187,7 @@ TEST_F(PostViewTest, AHostilePostsPageRunsNoScriptAndStaysPut) {
     const std::string html = "<p id='body'>Read this.</p>"
                              "<script>window.stolen = 1; new Image().src = '/beacon'; location.href = '/elsewhere';</script>"
                              "<img src='/missing.png' onerror='window.stolen = 2'>"
+                             "<meta http-equiv='refresh' content='0;url=/refreshed'>"
                              "<iframe src='/framed'></iframe>";
     hostile.route("/zendrel/request.php", [html](const RecordedRequest&) {
         return Reply::text(R"({"success":true,"v":"1.7.0","p":"vb41","ads":0,"data":{"forum_id":2,"thread_id":3,)"
@@ -206,11 +212,17 @@ TEST_F(PostViewTest, AHostilePostsPageRunsNoScriptAndStaysPut) {
         },
         60))
         << web->request().url.absoluteString();
+    auto asked = [&](const char* path) {
+        std::vector<RecordedRequest> requests = hostile.requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const RecordedRequest& r) { return r.path == path; });
+    };
+    ASSERT_TRUE(driver->runUntil([&] { return asked("/framed"); }, 120)) << "the post's frame loads";
+    ASSERT_TRUE(driver->runUntil([&] { return asked("/refreshed") && !web->isLoading(); }, 120))
+        << "the refresh was tried";
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof window.stolen"), "undefined");
-    std::vector<std::string> paths;
-    for (const RecordedRequest& request : hostile.requests()) paths.push_back(request.path);
-    for (const char* path : {"/beacon", "/elsewhere", "/framed"})
-        EXPECT_EQ(std::count(paths.begin(), paths.end(), path), 0) << path;
+    for (const char* path : {"/beacon", "/elsewhere"}) EXPECT_FALSE(asked(path)) << path;
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("!!document.getElementById('body')"), "true")
+        << "the page is still the post";
     EXPECT_EQ(web->request().url.absoluteString(), screen->baseURL());
     EXPECT_NE(screen->title(), "Your account is suspended - log in again");
 }
