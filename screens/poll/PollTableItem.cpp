@@ -4,6 +4,9 @@
 #include "charts/CHGraphHostingView.h"
 #include "lattice/navigator/LTUIMetrics.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zd {
 
 Ref<PollTableItem> PollTableItem::itemWithGraph(const Ref<CHGraph>& graph) {
@@ -33,12 +36,11 @@ void PollTableItemCell::setObject(const Ref<Object>& object) {
 
 void PollTableItemCell::layoutSubviews() {
     LTTableLinkedItemCell::layoutSubviews();
+    // On a tablet the chart stands in the middle of the row, whatever the
+    // table's margins and the orientation; a phone's row is the chart's
+    // width, so there it starts at the row's edge.
     CGFloat x = 0;
-    if (LTIsPad()) {
-        UIInterfaceOrientation orientation = LTInterfaceOrientation();
-        bool landscape = orientation == UIInterfaceOrientationLandscapeLeft || orientation == UIInterfaceOrientationLandscapeRight;
-        x = landscape ? 318 : 190;
-    }
+    if (LTIsPad()) x = std::max<CGFloat>(0, std::floor((contentView()->bounds().size.width - ChartWidth) / 2));
     graphView()->setFrame(CGRectMake(x, 0, ChartWidth, RowHeight));
 }
 

@@ -2,9 +2,8 @@
 //
 // The row holds the graph the screen built for this table (shared with the
 // screen and the hosting view); the cell shows it in a CHGraphHostingView of
-// 300 × 260 points, at x 0 on a phone and centred beside the table's margins
-// on a tablet (190 in portrait, 318 in landscape). Every results row is 260
-// points tall.
+// 300 × 260 points, at x 0 on a phone and in the middle of the row on a
+// tablet, in either orientation. Every results row is 260 points tall.
 #pragma once
 
 #include "lattice/tables/LTTableItem.h"

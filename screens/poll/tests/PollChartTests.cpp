@@ -112,18 +112,25 @@ TEST_F(PollChartTest, OnAPhoneTheChartSitsAtTheLeft) {
     EXPECT_EQ(cell->graphView()->hostedGraph(), screen->pieChart());
 }
 
-TEST_F(PollChartPadTest, OnATabletTheChartMovesWithTheOrientation) {
+// The chart stands in the middle of the screen, beside the grouped table's
+// margins, in portrait and in landscape.
+TEST_F(PollChartPadTest, OnATabletTheChartStaysInTheMiddleWhateverTheOrientation) {
     auto screen = openPoll(seed::SmallPollThreadID);
     ASSERT_TRUE(screen);
-    Ref<PollTableItemCell> cell = chartCell(*screen);
-    ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->graphView()->frame(), CGRectMake(190, 0, 300, 260));
+    auto expectCentred = [&](const char* orientation) {
+        SCOPED_TRACE(orientation);
+        Ref<PollTableItemCell> cell = chartCell(*screen);
+        ASSERT_TRUE(cell);
+        cell->layoutSubviews();
+        const CGRect chart = cell->graphView()->convertRectToView(cell->graphView()->bounds(), screen->view().get());
+        const CGRect screenBounds = screen->view()->bounds();
+        EXPECT_EQ(chart.size, CGSizeMake(300, 260));
+        EXPECT_NEAR(CGRectGetMidX(chart), CGRectGetMidX(screenBounds), 1);
+    };
+    expectCentred("portrait");
     driver->rotate(UIInterfaceOrientationLandscapeRight);
     driver->runUntilIdle();
-    cell = chartCell(*screen);
-    ASSERT_TRUE(cell);
-    cell->layoutSubviews();
-    EXPECT_EQ(cell->graphView()->frame(), CGRectMake(318, 0, 300, 260));
+    expectCentred("landscape");
 }
 
 // The chart of votes 1, 1 and 2 as drawn on the screen, kept as a PNG.

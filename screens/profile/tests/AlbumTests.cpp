@@ -22,8 +22,56 @@
 namespace zd {
 namespace {
 
+// The box around the pixels of one colour on the screen.
+CGRect boxOf(const CGContext& shot, RGBA8 colour) {
+    size_t left = shot.pixelWidth(), top = shot.pixelHeight(), right = 0, bottom = 0;
+    for (size_t y = 0; y < shot.pixelHeight(); ++y)
+        for (size_t x = 0; x < shot.pixelWidth(); ++x) {
+            const RGBA8 pixel = shot.pixelAt(x, y);
+            if (std::abs(pixel.r - colour.r) + std::abs(pixel.g - colour.g) + std::abs(pixel.b - colour.b) >= 40) continue;
+            left = std::min(left, x), right = std::max(right, x + 1);
+            top = std::min(top, y), bottom = std::max(bottom, y + 1);
+        }
+    if (right <= left || bottom <= top) return CGRectZero;
+    return CGRectMake(CGFloat(left), CGFloat(top), CGFloat(right - left), CGFloat(bottom - top));
+}
+
 class AlbumTest : public test::ProfileScreenFixture {
 protected:
+    // A 4:3 photo of a round disc: its thumbnail in the album and its cover
+    // in the album list show a round disc, not an oval pressed into a square.
+    void checkAWidePhotoKeepsItsProportions(const std::string& pictures) {
+        logIn();
+        Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
+        ASSERT_TRUE(photos);
+        const RGBA8 teal{20, 160, 150, 255};
+        Ref<CGContext> context = CGContext::createBitmap(400, 300);
+        context->setRGBFillColor(1, 1, 1, 1);
+        context->fillRect(CGRectMake(0, 0, 400, 300));
+        context->setRGBFillColor(teal.r / 255.0, teal.g / 255.0, teal.b / 255.0, 1);
+        context->fillEllipseInRect(CGRectMake(80, 30, 240, 240));
+        photos->doImageUpload(UIImage::imageWithCGImage(context->makeImage()), std::string("disc"));
+        ASSERT_TRUE(settle([&] {
+            return !photos->requests()->isLoading() && photos->photoSource() && photos->photoSource()->numberOfPhotos() == 1;
+        }));
+        auto expectRound = [&](const char* where) {
+            SCOPED_TRACE(where);
+            CGRect disc = CGRectZero;
+            EXPECT_TRUE(driver->runUntil([&] {
+                disc = boxOf(*driver->renderScreen(), teal);
+                return disc.size.width > 20;
+            }, 120)) << "the disc is drawn";
+            EXPECT_NEAR(disc.size.width / disc.size.height, 1.0, 0.1)
+                << "a disc drawn " << disc.size.width << " wide and " << disc.size.height << " high";
+        };
+        expectRound("the album's thumbnail");
+        ASSERT_TRUE(driver->savePNG(test::picturePath(pictures + "-wide-photo.png")));
+
+        profile->navigationController()->popViewControllerAnimated(false);
+        expectRound("the album's cover");
+        ASSERT_TRUE(driver->savePNG(test::picturePath(pictures + "-wide-cover.png")));
+    }
+
     // The profile at the path with its Photos segment shown and loaded.
     Ref<ProfilePhotosAlbumsViewController> openAlbums(const std::string& path) {
         profile = std::dynamic_pointer_cast<ProfileViewController>(open(path));
@@ -265,6 +313,8 @@ TEST_F(AlbumTest, AnUploadedPhotoShowsAsSentAndTheAlbumCountsIt) {
     ASSERT_TRUE(driver->savePNG(test::picturePath("album-list-after-upload.png")));
 }
 
+TEST_F(AlbumTest, AWidePhotoKeepsItsProportionsInItsThumbnailAndCover) { checkAWidePhotoKeepsItsProportions("album"); }
+
 TEST_F(AlbumTest, APickedPhotoIsPreviewedAndUploadedWithAnEmptyCaptionOrCancelled) {
     logIn();
     const std::filesystem::path temporary = useOwnTemporaryFolder();
@@ -464,6 +514,10 @@ TEST_F(AlbumOnTabletTest, ThePhotoPickerHangsFromTheAddButton) {
     driver->runUntilIdle();
     EXPECT_TRUE(photos->navigationItem()->rightBarButtonItem()->isEnabled());
     EXPECT_FALSE(photos->navigationItem()->hidesBackButton());
+}
+
+TEST_F(AlbumOnTabletTest, AWidePhotoKeepsItsProportionsInItsThumbnailAndCover) {
+    checkAWidePhotoKeepsItsProportions("album-tablet");
 }
 
 } // namespace

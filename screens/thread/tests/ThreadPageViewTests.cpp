@@ -163,32 +163,57 @@ TEST_F(ThreadPageViewTest, PictureOfAThreadOnATablet) {
 
 // A forum that names a banner publisher shows the ad service's banner under
 // the first post, once an ad server is set (the demo forum is one).
-TEST_F(ThreadPageViewTest, PictureOfAThreadWithABanner) {
-    setUpWith(UIDeviceProfile::phone(), 1);
-    AdServersAt adServers(forum->baseURL());
-    data().setAdPublisherID("pub-4242");
-    setPreference("ZD_JUMP_TO_WHERE", 2);
-    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?title=Steam%20box");
-    ASSERT_TRUE(screen);
-    auto list = rows(*screen);
-    auto firstPost = std::find_if(list.begin(), list.end(), [](auto& row) { return cast<PostTableItem>(row); });
-    ASSERT_NE(firstPost, list.end());
-    ASSERT_NE(std::next(firstPost), list.end());
-    Ref<AKBannerView> banner = cast<AKBannerView>(*std::next(firstPost));
-    ASSERT_TRUE(banner) << "the banner follows the first post";
-    std::optional<NSIndexPath> row = screen->dataSource()->tableViewIndexPathForObject(*screen->tableView(), banner);
-    ASSERT_TRUE(row);
-    screen->tableView()->scrollToRowAtIndexPath(*row, UITableViewScrollPositionMiddle, false);
-    // The demo ad's page is a dark teal band with the advertiser's line.
-    auto bannerShows = [&] {
-        if (!banner->window()) return false;
-        Ref<CGContext> shot = driver->renderScreen();
-        CGRect frame = lt::screenFrame(*banner);
-        RGBA8 pixel = shot->pixelAt(size_t(frame.origin.x + 4), size_t(frame.origin.y + frame.size.height / 2));
-        return pixel.r < 60 && pixel.g > 60 && pixel.g < 110 && pixel.b > 75 && pixel.b < 125;
+// The banner's ad is drawn in the middle of its row: the whole row on a
+// phone, a 468-point ad centred on a tablet's wider screen.
+TEST_F(ThreadPageViewTest, PicturesOfAThreadWithABanner) {
+    struct Case {
+        const char* picture;
+        UIDeviceProfile device;
     };
-    EXPECT_TRUE(driver->runUntil(bannerShows, 30));
-    savePicture("thread-banner.png");
+    for (const Case& c : {Case{"thread-banner.png", UIDeviceProfile::phone()},
+                          Case{"thread-banner-tablet.png", UIDeviceProfile::tablet()}}) {
+        SCOPED_TRACE(c.picture);
+        setUpWith(c.device, 1);
+        AdServersAt adServers(forum->baseURL());
+        data().setAdPublisherID("pub-4242");
+        setPreference("ZD_JUMP_TO_WHERE", 2);
+        auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID) + "?title=Steam%20box");
+        ASSERT_TRUE(screen);
+        auto list = rows(*screen);
+        auto firstPost = std::find_if(list.begin(), list.end(), [](auto& row) { return cast<PostTableItem>(row); });
+        ASSERT_NE(firstPost, list.end());
+        ASSERT_NE(std::next(firstPost), list.end());
+        Ref<AKBannerView> banner = cast<AKBannerView>(*std::next(firstPost));
+        ASSERT_TRUE(banner) << "the banner follows the first post";
+        std::optional<NSIndexPath> row = screen->dataSource()->tableViewIndexPathForObject(*screen->tableView(), banner);
+        ASSERT_TRUE(row);
+        screen->tableView()->scrollToRowAtIndexPath(*row, UITableViewScrollPositionMiddle, false);
+        // The demo ad's page is a dark teal band with the advertiser's line.
+        auto teal = [](RGBA8 pixel) {
+            return pixel.r < 60 && pixel.g > 60 && pixel.g < 110 && pixel.b > 75 && pixel.b < 125;
+        };
+        const CGFloat adWidth = c.device.idiom == UIUserInterfaceIdiomPad ? 468 : 320;
+        const CGFloat screenWidth = c.device.screenSize.width;
+        const CGFloat left = (screenWidth - adWidth) / 2, right = left + adWidth;
+        auto bandAt = [&](const Ref<CGContext>& shot, CGFloat x) {
+            const CGRect frame = lt::screenFrame(*banner);
+            const CGFloat scale = shot->scaleFactor();
+            return teal(shot->pixelAt(size_t(x * scale), size_t((frame.origin.y + frame.size.height / 2) * scale)));
+        };
+        auto bannerShows = [&] {
+            if (!banner->window()) return false;
+            Ref<CGContext> shot = driver->renderScreen();
+            return bandAt(shot, left + 4) && bandAt(shot, right - 4);
+        };
+        EXPECT_TRUE(driver->runUntil(bannerShows, 120)) << "the ad fills the middle " << adWidth << " points";
+        if (left >= 4) {
+            Ref<CGContext> shot = driver->renderScreen();
+            EXPECT_FALSE(bandAt(shot, left - 4)) << "nothing of the ad left of the middle";
+            EXPECT_FALSE(bandAt(shot, right + 4)) << "nothing of the ad right of the middle";
+        }
+        savePicture(c.picture);
+        TearDown();
+    }
 }
 
 TEST_F(ThreadPageViewTest, PictureOfAnArticleWithItsVideo) {

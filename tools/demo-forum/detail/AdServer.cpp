@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <charconv>
+#include <system_error>
+
 namespace zd::demo {
 namespace {
 
@@ -51,12 +54,21 @@ constexpr const char* ReceiveScript =
     "<script>window.ADK_received=[];function ADK_ReceiveMessage(n,i){window.ADK_received.push("
     "JSON.stringify({name:n,info:i===undefined?null:i}));}</script>";
 
-std::string bannerPage(const std::string& origin, const std::string& slot) {
+struct BannerSize {
+    int width, height;
+};
+
+// A banner's creative has the slot's size, as an ad server's does: on a
+// screen wider than the slot the page around it stays clear, so the row
+// behind shows through on both sides.
+std::string bannerPage(const std::string& origin, const std::string& slot, BannerSize banner) {
+    const std::string size =
+        "width:" + std::to_string(banner.width) + "px;height:" + std::to_string(banner.height) + "px;";
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">" +
            std::string(ReceiveScript) +
-           "</head><body style=\"margin:0;background:#1f4e5f;font-family:sans-serif\">"
-           "<a id=\"ad\" href=\"" + origin + "/adk/landing?slot=" + slot + "\" style=\"display:block;height:50px;"
-           "color:#f6e7c1;text-decoration:none;padding:6px 10px;box-sizing:border-box\">"
+           "</head><body style=\"margin:0;background:transparent;font-family:sans-serif\">"
+           "<a id=\"ad\" href=\"" + origin + "/adk/landing?slot=" + slot + "\" style=\"display:block;" + size +
+           "background:#1f4e5f;color:#f6e7c1;text-decoration:none;padding:6px 10px;box-sizing:border-box\">"
            "<b style=\"font-size:15px\">Harbourlight Timber Yard</b><br>"
            "<span style=\"font-size:12px\">Seasoned oak and ash, cut to order</span></a></body></html>";
 }
@@ -79,6 +91,22 @@ std::string landingPage() {
 
 std::string param(const httplib::Request& request, const char* name) {
     return request.has_param(name) ? request.get_param_value(name) : std::string();
+}
+
+// The creative served for a slot: the widest of the usual banner sizes
+// that fits the frame the request names, as an ad network picks one; a
+// frame that fits none, or no frame, gets the phone banner.
+BannerSize bannerSizeFor(const httplib::Request& request) {
+    auto side = [&](const char* name) {
+        int value = 0;
+        const std::string text = param(request, name);
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() && end == text.data() + text.size() ? value : 0;
+    };
+    const int width = side("w"), height = side("h");
+    for (BannerSize size : {BannerSize{728, 90}, BannerSize{468, 60}, BannerSize{320, 50}})
+        if (size.width <= width && size.height <= height) return size;
+    return {320, 50};
 }
 
 std::string originOf(const httplib::Request& request) {
@@ -159,7 +187,8 @@ void AdServer::install(httplib::Server& server) {
         const std::string page = param(q, "page");
         if (page == "empty") r.set_content(" \n ", "text/html; charset=utf-8");
         else if (page == "webad") r.set_content(webAdPage(origin), "text/html; charset=utf-8");
-        else r.set_content(bannerPage(origin, httplib::detail::encode_query_param(param(q, "slot"))), "text/html; charset=utf-8");
+        else r.set_content(bannerPage(origin, httplib::detail::encode_query_param(param(q, "slot")), bannerSizeFor(q)),
+                           "text/html; charset=utf-8");
     });
 
     server.Get("/adk/track", [this](const httplib::Request& q, httplib::Response& r) {
