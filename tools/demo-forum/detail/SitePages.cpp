@@ -128,13 +128,22 @@ SitePage threadPage(Context& ctx, std::int64_t threadID) {
     return {200, page(title, body)};
 }
 
-SitePage forumPage(Context& ctx, std::int64_t forumID) {
+// Reads the forum's name and description when the context may read it;
+// else the page that says why not.
+std::optional<SitePage> refuseForum(Context& ctx, std::int64_t forumID, std::string& name, std::string& description) {
     auto forum = ctx.db.prepare("SELECT name, description FROM forums WHERE id = ?1");
     forum.bindAll(forumID);
     if (!forum.step()) return missing("forum");
-    std::string name = forum.text(0);
+    name = forum.text(0);
+    description = forum.text(1);
     if (auto refusal = checkForumAccess(ctx, forumID)) return notice(403, name, refusal->message);
-    std::string body = "<h1>" + escapedHTML(name) + "</h1><p>" + escapedHTML(forum.text(1)) + "</p><ul>";
+    return std::nullopt;
+}
+
+SitePage forumPage(Context& ctx, std::int64_t forumID) {
+    std::string name, description;
+    if (auto refusal = refuseForum(ctx, forumID, name, description)) return *refusal;
+    std::string body = "<h1>" + escapedHTML(name) + "</h1><p>" + escapedHTML(description) + "</p><ul>";
     auto children = ctx.db.prepare("SELECT id, name FROM forums WHERE parent_id = ?1 AND link IS NULL ORDER BY position");
     children.bindAll(forumID);
     while (children.step()) body += "<li>" + link(forumLink(ctx, children.integer(0)), children.text(1)) + "</li>";
@@ -147,11 +156,8 @@ SitePage forumPage(Context& ctx, std::int64_t forumID) {
 }
 
 SitePage announcementsPage(Context& ctx, std::int64_t forumID) {
-    auto forum = ctx.db.prepare("SELECT name FROM forums WHERE id = ?1");
-    forum.bindAll(forumID);
-    if (!forum.step()) return missing("forum");
-    std::string name = forum.text(0);
-    if (auto refusal = checkForumAccess(ctx, forumID)) return notice(403, name, refusal->message);
+    std::string name, description;
+    if (auto refusal = refuseForum(ctx, forumID, name, description)) return *refusal;
     std::string body = "<p>" + link(forumLink(ctx, forumID), name) + "</p>";
     auto rows = ctx.db.prepare("SELECT a.id, u.name, a.created, a.body, a.title FROM announcements a "
                                "JOIN users u ON u.id = a.user_id WHERE a.forum_id = ?1 ORDER BY a.created DESC");

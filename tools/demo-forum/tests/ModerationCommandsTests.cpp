@@ -178,15 +178,17 @@ TEST_F(ModerationCommandsTest, ABanSignsTheMemberOutOfThatSiteOnly) {
     EXPECT_EQ(staff["message"], "You may not ban a member of staff.");
 }
 
+// A thread state's two actions on a site (vBulletin toggles with one).
+struct Toggle {
+    const char* site;
+    const char* on;
+    const char* off;
+};
+
 TEST_F(ModerationCommandsTest, AClosedThreadTakesRepliesFromModeratorsOnly) {
-    struct Case {
-        const char* site;
-        const char* close;
-        const char* open;
-    };
-    const Case cases[] = {{"", "openclosethread", "openclosethread"}, {"lathe-and-loom", "lock", "unlock"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.close);
+    const Toggle cases[] = {{"", "openclosethread", "openclosethread"}, {"lathe-and-loom", "lock", "unlock"}};
+    for (const Toggle& c : cases) {
+        SCOPED_TRACE(c.on);
         AddonSession member(forum_->port(), c.site), moderator(forum_->port(), c.site);
         ASSERT_EQ(member.login()["success"], true);
         ASSERT_EQ(moderator.login(seed::ModeratorName)["success"], true);
@@ -198,34 +200,29 @@ TEST_F(ModerationCommandsTest, AClosedThreadTakesRepliesFromModeratorsOnly) {
             return session.send({{"cmd", "post_reply"}, {"threadid", thread}, {"message", "Me too."}});
         };
         ASSERT_TRUE(canPost(member));
-        ASSERT_EQ(moderator.send({{"cmd", "moderation"}, {"do", c.close}, {"threadid", thread}})["success"], true);
+        ASSERT_EQ(moderator.send({{"cmd", "moderation"}, {"do", c.on}, {"threadid", thread}})["success"], true);
         EXPECT_FALSE(canPost(member));
         EXPECT_TRUE(canPost(moderator));
         json refused = reply(member);
         EXPECT_EQ(refused["success"], false);
         EXPECT_EQ(refused["message"], "This thread is closed: only moderators may reply.");
         EXPECT_EQ(reply(moderator)["success"], true);
-        ASSERT_EQ(moderator.send({{"cmd", "moderation"}, {"do", c.open}, {"threadid", thread}})["success"], true);
+        ASSERT_EQ(moderator.send({{"cmd", "moderation"}, {"do", c.off}, {"threadid", thread}})["success"], true);
         EXPECT_TRUE(canPost(member));
         EXPECT_EQ(reply(member)["success"], true);
     }
 }
 
 TEST_F(ModerationCommandsTest, StickingMovesTheThreadAmongTheStickies) {
-    struct Case {
-        const char* site;
-        const char* stick;
-        const char* unstick;
-    };
-    const Case cases[] = {{"", "stick", "stick"}, {"lathe-and-loom", "stick", "unstick"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.site) + " " + c.unstick);
+    const Toggle cases[] = {{"", "stick", "stick"}, {"lathe-and-loom", "stick", "unstick"}};
+    for (const Toggle& c : cases) {
+        SCOPED_TRACE(std::string(c.site) + " " + c.off);
         AddonSession reader(forum_->port(), c.site), moderator(forum_->port(), c.site);
         ASSERT_EQ(moderator.login(seed::ModeratorName)["success"], true);
         ASSERT_FALSE(listed(reader, Forum).at(Thread).sticky);
-        ASSERT_EQ(moderator.send({{"cmd", "moderation"}, {"do", c.stick}, {"threadid", std::to_string(Thread)}})["success"], true);
+        ASSERT_EQ(moderator.send({{"cmd", "moderation"}, {"do", c.on}, {"threadid", std::to_string(Thread)}})["success"], true);
         EXPECT_TRUE(listed(reader, Forum).at(Thread).sticky);
-        ASSERT_EQ(moderator.send({{"cmd", "moderation"}, {"do", c.unstick}, {"threadid", std::to_string(Thread)}})["success"], true);
+        ASSERT_EQ(moderator.send({{"cmd", "moderation"}, {"do", c.off}, {"threadid", std::to_string(Thread)}})["success"], true);
         EXPECT_FALSE(listed(reader, Forum).at(Thread).sticky);
     }
 }
