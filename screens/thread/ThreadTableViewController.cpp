@@ -216,6 +216,12 @@ void ThreadTableViewController::sendPageRequest() {
     startPageLoad(request);
 }
 
+void ThreadTableViewController::pageLoadFailed() {
+    if (shownPage_ == 0 || currentPage_ == shownPage_) return;
+    currentPage_ = shownPage_;
+    if (headerBar_ && totalPosts_ > perPage_) headerBar_->buildPager(totalPosts_, perPage_, currentPage_);
+}
+
 void ThreadTableViewController::checkPage() {
     if (pageCount() != currentPage_) return;
     UINavigationController* navigation = navigationController().get();
@@ -285,6 +291,7 @@ void ThreadTableViewController::readLoad(const Value& reply, bool fullLoad) {
     threadData_ = posts.isArray() ? posts : Value(Array());
     totalPosts_ = reply["total_posts"].integerValue();
     if (reply.isDictionary() && reply.dictionary().contains("page")) currentPage_ = reply["page"].integerValue();
+    shownPage_ = currentPage_;
     if (!fullLoad) checkPage();
 
     canPost_ = reply["canpost"].boolValue();

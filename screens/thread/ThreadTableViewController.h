@@ -284,6 +284,8 @@ private:
     void deleteReplied();
     void goHome();
     void clearHighlightedLabel();
+    // A page that did not come: back to the page on screen.
+    void pageLoadFailed();
 
     std::uint32_t seed_ = 0;
     ThreadType threadType_ = ForumThread;
@@ -295,6 +297,9 @@ private:
     std::int64_t totalPosts_ = 0;
     int perPage_ = kDefaultPostsPerPage;
     std::int64_t currentPage_ = 0;
+    // The page whose posts are on screen: a page load that fails goes back
+    // to it, so the strip never shows a page that did not come.
+    std::int64_t shownPage_ = 0;
     Ref<PageTabStrip> headerBar_;
     bool canPost_ = false, canAttach_ = false, isSubscribed_ = false;
     std::int64_t moderationRights_ = 0;

@@ -400,6 +400,7 @@ void ThreadTableViewController::deleteReplied() {
 }
 
 void ThreadTableViewController::addonRequestEndedWithAlert(ZDFormDataRequest& request) {
+    if (request.mode() == LoadPage) pageLoadFailed();
     if (messageController_ && (request.mode() == SendPost || request.mode() == DeletePost)) {
         messageController_->showActivityView(false);
         messageController_->updateSendCommand();

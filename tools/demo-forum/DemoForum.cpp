@@ -251,6 +251,8 @@ struct DemoForum::Impl {
     // has been taken over (or the connection cut).
     bool fail(FailureScope scope, httplib::Response& response);
 
+    void answerSitePage(const httplib::Request& request, httplib::Response& response, const std::string& key,
+                        const std::string& path);
     void answerAddon(const httplib::Request& request, httplib::Response& response, const std::string& key);
     bool admitsUpload(const httplib::Request& request, const std::string& key);
     void answerThumbnail(const httplib::Request& request, httplib::Response& response);
@@ -338,6 +340,22 @@ void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Resp
         zlog("demo forum: %s/zendrel/request.php cmd=%s", site->basePath.c_str(), command.c_str());
     }
     send(response, std::move(answer));
+}
+
+// The forum's web pages at its threads' and forums' addresses, for the
+// program's in-app browser (detail/SitePages.h).
+void DemoForum::Impl::answerSitePage(const httplib::Request& request, httplib::Response& response, const std::string& key,
+                                     const std::string& path) {
+    if (fail(FailureScope::Forum, response)) return;
+    size_t mark = request.target.find('?');
+    std::string query = mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
+    std::lock_guard lock(dbMutex);
+    auto site = central->site(key);
+    if (!site) {
+        response.status = 404;
+        return;
+    }
+    send(response, addon->sitePage(*site, path, query, request.get_header_value("Cookie"), origin()));
 }
 
 // Files come from members only: a guest's are refused before they are
@@ -474,6 +492,8 @@ void DemoForum::Impl::installRoutes() {
     server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", readingForm(addonSite, siteUpload));
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
+    server->Get(R"((?:/sites/([a-z0-9-]+))?(/(?:showthread|viewtopic|forumdisplay|viewforum|announcement|index)\.php|/(?:threads|posts|forums)/\d{1,12}/?))",
+                [this](const httplib::Request& q, httplib::Response& r) { answerSitePage(q, r, q.matches[1], q.matches[2]); });
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
     auto sent = [this](const httplib::Request& q, httplib::Response& r) {
         if (fail(FailureScope::Forum, r)) return;

@@ -450,19 +450,21 @@ TEST_F(ModerationTest, ReturnInAFieldActsAsDoneAndARefusalKeepsTheForm) {
 }
 
 TEST_F(ModerationTest, ADeleteReturnsBelowItsOpenerOrToTheRoot) {
+    // A thread of its own for each case: the forum deletes what it is told to.
     struct Case {
         std::vector<const char*> openers; // pushed over the start screen before the moderation screen
         const char* landing;
+        int threadID;
     };
     const Case cases[] = {
-        {{}, "Start"},
-        {{"Thread"}, "Start"},
-        {{"Forum", "Thread"}, "Forum"},
+        {{}, "Start", demo_seed::LongThreadID},
+        {{"Thread"}, "Start", demo_seed::PollThreadID},
+        {{"Forum", "Thread"}, "Forum", demo_seed::MemberThreadID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.openers.size() + 2);
         for (const char* name : c.openers) pushOpener(name);
-        Ref<ModerationViewController> screen = deleteThread(NoSpamRight);
+        Ref<ModerationViewController> screen = deleteThread(NoSpamRight, c.threadID);
         Value sent = done(screen, "moderation");
         EXPECT_EQ(field(sent, "do"), "dodeletethread");
         EXPECT_EQ(top<UIViewController>()->title(), c.landing) << stack();

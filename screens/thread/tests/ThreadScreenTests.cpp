@@ -24,6 +24,10 @@
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
 
 #include "platform/ui/UITextField.h"
+#include "net/NKHTTPRequest.h"
+#include "lattice/controls/LTTab.h"
+
+#include <functional>
 
 namespace zd::test {
 namespace {
@@ -168,6 +172,48 @@ TEST_F(ThreadScreenTest, ANewPageLoadReplacesTheOneInFlight) {
     driver->runFor(0.6);
     EXPECT_EQ(screen->currentPage(), 2);
     EXPECT_EQ(screen->threadData(), shown) << "the reload's late reply is not heard";
+}
+
+// The strip shows the page on screen: a page that does not come leaves the
+// page shown selected, whether asked for in the strip or by a paging row.
+TEST_F(ThreadScreenTest, APageThatFailsToLoadLeavesTheStripOnThePageShown) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    setPreference("ZD_POSTS_PER_PAGE", 5);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    Ref<PageTabStrip> strip = screen->headerBar();
+    auto tapPage = [&](const std::string& page) {
+        for (const Ref<LTTab>& tab : strip->tabViews())
+            if (tab->tabItem()->title() == page) return driver->tap(tab);
+        return false;
+    };
+    auto selectedTitle = [&] { return strip->selectedTabItem() ? strip->selectedTabItem()->title() : std::string(); };
+    ASSERT_TRUE(tapPage("3"));
+    settle(*screen);
+    ASSERT_EQ(screen->currentPage(), 3);
+    const Value shown = screen->threadData();
+
+    forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 0, 0});
+    const std::function<void()> asks[] = {[&] { ASSERT_TRUE(tapPage("2")); }, [&] { screen->loadNextPage(); }};
+    for (const auto& ask : asks) {
+        ask();
+        settle(*screen);
+        std::string alert = alertMessages();
+        EXPECT_EQ(alert.rfind("Error: Connection error: ", 0), 0u) << alert;
+        ASSERT_TRUE(driver->pressAlertButton("OK"));
+        driver->runUntilIdle();
+        EXPECT_EQ(screen->currentPage(), 3);
+        EXPECT_EQ(strip->currentPage(), 3);
+        EXPECT_EQ(selectedTitle(), "3");
+        EXPECT_EQ(screen->threadData(), shown);
+    }
+
+    forum->setFailure({});
+    ASSERT_TRUE(tapPage("2"));
+    settle(*screen);
+    EXPECT_EQ(screen->currentPage(), 2);
+    EXPECT_EQ(selectedTitle(), "2");
+    EXPECT_EQ(field(lastRequest(), "page"), "2");
 }
 
 TEST_F(ThreadScreenTest, AForumPasswordIsAskedOnceAndSentWithTheThread) {
@@ -353,6 +399,13 @@ TEST_F(ThreadScreenTest, HeaderRowsComeBeforeThePostsInTheirOrder) {
     for (const auto& post : rowsOf<PostTableItem>(*conversation)) EXPECT_TRUE(post->isPM());
 }
 
+// What the in-app browser gets at an address: the status and the page.
+std::pair<int, std::string> fetched(const std::string& address) {
+    auto request = NKHTTPRequest::requestWithURL(URL::parse(address).value());
+    request->startSynchronous();
+    return {request->responseStatusCode(), request->responseString().value_or("")};
+}
+
 TEST_F(ThreadScreenTest, TheTopicRowLinksToTheThreadByEngine) {
     setPreference("ZD_JUMP_TO_WHERE", 2);
     const std::string id = std::to_string(seed::LongThreadID);
@@ -380,6 +433,9 @@ TEST_F(ThreadScreenTest, TheTopicRowLinksToTheThreadByEngine) {
                                            : *data().forumRequestURL() + c.address;
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(topics[0]->URL(), expected);
+        auto [status, page] = fetched(topics[0]->URL());
+        EXPECT_EQ(status, 200) << "the forum's site shows the thread";
+        EXPECT_NE(page.find("Building a steam box from scrap"), std::string::npos);
     }
     useSite({"", "vb41", "1.7.0"});
     auto announcement = openThread("zd://threadTableView/5?announcement=1");
@@ -387,6 +443,7 @@ TEST_F(ThreadScreenTest, TheTopicRowLinksToTheThreadByEngine) {
     auto topics = rowsOf<PostTableTopicItem>(*announcement);
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_EQ(topics[0]->URL(), *data().forumRequestURL() + "/announcement.php?f=5");
+    EXPECT_EQ(fetched(topics[0]->URL()).first, 200);
 }
 
 TEST_F(ThreadScreenTest, TheVotingEditionHeadsTheThreadWithItsVoteBadge) {

@@ -127,6 +127,9 @@ std::optional<std::string> forumIcon(Context& ctx, std::int64_t forumID);
 void addAttachmentCommands(std::map<std::string, Command, std::less<>>& table);
 // After addThreadCommands: it adds the spam right to "get_thread" on one site.
 void addModerationCommands(std::map<std::string, Command, std::less<>>& table);
+// The reason of the member's ban on the site ("" when none was given), or
+// nullopt when the member is not banned there now.
+std::optional<std::string> activeBan(Database& db, const std::string& siteKey, std::int64_t userID, std::time_t now);
 // After addForumCommands: the old add-on's site gets its own "get_poll" and
 // "vote_poll" (detail/PollCommands.cpp).
 void addPollCommands(std::map<std::string, Command, std::less<>>& table);

@@ -1,4 +1,5 @@
 #include "tools/demo-forum/detail/AddonService.h"
+#include "tools/demo-forum/detail/SitePages.h"
 #include "tools/demo-forum/detail/OpeningSites.h"
 
 #include "platform/foundation/Log.h"
@@ -93,6 +94,9 @@ Reply login(Context& ctx) {
     }
     auto member = authenticate(ctx.db, name, password);
     if (!member) return Reply::failure("Invalid user name or password.");
+    if (auto reason = activeBan(ctx.db, ctx.site.key, member->id, ctx.now))
+        return Reply::failure(reason->empty() ? "You have been banned from this forum."
+                                              : "You have been banned from this forum for the following reason: " + *reason);
     if (awaitsConfirmation(ctx.db, member->id)) {
         data.set("authenticated", false);
         addForumSettings(ctx, data);
@@ -117,6 +121,9 @@ Reply logout(Context& ctx) {
 Reply getNewUpdates(Context& ctx) {
     auto member = authenticate(ctx.db, ctx.field("username"), ctx.field("password"));
     if (!member) return Reply::failure("Invalid user name or password.");
+    if (auto reason = activeBan(ctx.db, ctx.site.key, member->id, ctx.now))
+        return Reply::failure(reason->empty() ? "You have been banned from this forum."
+                                              : "You have been banned from this forum for the following reason: " + *reason);
     ctx.member = member;
     return Reply::ok(Dictionary{{"pm_notices", unreadMessages(ctx)}, {"sub_notices", unreadSubscriptions(ctx)}});
 }
@@ -235,6 +242,25 @@ bool AddonService::hasMember(const Site& site, const std::string& cookieHeader) 
         zlog("demo forum: reading a session failed: %s", e.what());
     }
     return ctx.member.has_value();
+}
+
+HttpAnswer AddonService::sitePage(const Site& site, const std::string& path, const std::string& query,
+                                  const std::string& cookieHeader, const std::string& origin) {
+    const Form noForm;
+    Context ctx{db_, site, config_, noForm, origin, std::time(nullptr), std::nullopt, {}, {}, nullptr};
+    SitePage page;
+    try {
+        resolveSession(ctx, cookieHeader);
+        page = demo::sitePage(ctx, path, query);
+    } catch (const std::exception& e) {
+        zlog("demo forum: site page failed: %s", e.what());
+        page = {500, "<!DOCTYPE html><html><body><p>The forum could not answer because of a database error.</p></body></html>"};
+    }
+    HttpAnswer answer;
+    answer.status = page.status;
+    answer.body = std::move(page.html);
+    answer.contentType = "text/html; charset=utf-8";
+    return answer;
 }
 
 std::string AddonService::cookieName(const Site& site) {

@@ -257,6 +257,12 @@ std::string previewText(std::string_view source, size_t maxCharacters) {
     return out;
 }
 
+std::string escapedHTML(std::string_view text) {
+    std::string out;
+    escapeInto(out, text);
+    return out;
+}
+
 std::string expandOrigin(std::string_view source, std::string_view origin) {
     constexpr std::string_view token = "{origin}";
     std::string out;

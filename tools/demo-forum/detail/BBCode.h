@@ -28,6 +28,9 @@ RenderedText renderBBCode(std::string_view source, Flavour flavour = Flavour::St
 // maxCharacters code points (with "..." when cut), for list previews.
 std::string previewText(std::string_view source, size_t maxCharacters);
 
+// Text made safe to stand in HTML, also inside an attribute's quotes.
+std::string escapedHTML(std::string_view text);
+
 // Replaces every "{origin}" with origin, so stored sources can name the
 // server's own images whatever port it runs on.
 std::string expandOrigin(std::string_view source, std::string_view origin);

@@ -146,14 +146,15 @@ Reply getForum(Context& ctx) {
 struct ThreadRow {
     std::int64_t forumID = 0;
     std::string title, forumTitle;
+    bool closed = false;
 };
 
 std::optional<ThreadRow> findThread(Context& ctx, std::int64_t threadID) {
-    auto row = ctx.db.prepare("SELECT t.forum_id, t.title, f.name FROM threads t JOIN forums f ON f.id = t.forum_id "
-                              "WHERE t.id = ?1");
+    auto row = ctx.db.prepare("SELECT t.forum_id, t.title, f.name, t.closed FROM threads t "
+                              "JOIN forums f ON f.id = t.forum_id WHERE t.id = ?1");
     row.bindAll(threadID);
     if (!row.step()) return std::nullopt;
-    return ThreadRow{row.integer(0), row.text(1), row.text(2)};
+    return ThreadRow{row.integer(0), row.text(1), row.text(2), row.integer(3) != 0};
 }
 
 // Which page to show: the one asked for, the one holding a post, the first
@@ -216,7 +217,9 @@ Reply getThread(Context& ctx) {
     data.set("total_posts", total);
     data.set("page", page);
     data.set("title", thread->title);
-    data.set("canpost", ctx.member.has_value());
+    // A closed thread takes replies from moderators only.
+    const bool canPost = ctx.member && (!thread->closed || ctx.member->moderator);
+    data.set("canpost", canPost);
     data.set("canattach", ctx.member.has_value());
     data.set("subscribed", ctx.member && ctx.db.scalar("SELECT 1 FROM subscriptions WHERE user_id = ?1 AND thread_id = ?2",
                                                         0, ctx.member->id, threadID) == 1);

@@ -52,7 +52,7 @@ Reply getMessages(Context& ctx) {
     bool inbox = folder == inboxFolder(ctx);
     std::int64_t me = ctx.member->id;
 
-    const char* countSQL = sent ? "SELECT COUNT(*) FROM pms WHERE sender_id = ?1"
+    const char* countSQL = sent ? "SELECT COUNT(*) FROM pms WHERE sender_id = ?1 AND sender_deleted = 0"
                                 : "SELECT COUNT(*) FROM pm_recipients WHERE user_id = ?1 AND deleted = 0";
     std::int64_t total = sent || inbox ? ctx.db.scalar(countSQL, 0, me) : 0;
     int page = clampPage(ctx.number("page", 1), total, perPage);
@@ -61,7 +61,7 @@ Reply getMessages(Context& ctx) {
     if (sent || inbox) {
         auto rows = ctx.db.prepare(
             sent ? "SELECT p.id, p.title, p.body, p.sender_id, p.created, 0, u.name FROM pms p "
-                   "JOIN users u ON u.id = p.sender_id WHERE p.sender_id = ?1 "
+                   "JOIN users u ON u.id = p.sender_id WHERE p.sender_id = ?1 AND p.sender_deleted = 0 "
                    "ORDER BY p.created DESC LIMIT ?2 OFFSET ?3"
                  : "SELECT p.id, p.title, p.body, p.sender_id, p.created, r.unread, u.name FROM pms p "
                    "JOIN users u ON u.id = p.sender_id JOIN pm_recipients r ON r.pm_id = p.id "
@@ -91,7 +91,7 @@ Reply getMessage(Context& ctx) {
     auto row = ctx.db.prepare(
         "SELECT p.sender_id, p.created, p.title, p.body, "
         "(SELECT unread FROM pm_recipients WHERE pm_id = p.id AND user_id = ?2 AND deleted = 0) FROM pms p "
-        "WHERE p.id = ?1 AND (p.sender_id = ?2 OR EXISTS "
+        "WHERE p.id = ?1 AND ((p.sender_id = ?2 AND p.sender_deleted = 0) OR EXISTS "
         "(SELECT 1 FROM pm_recipients WHERE pm_id = p.id AND user_id = ?2 AND deleted = 0))");
     row.bindAll(id, me);
     if (!row.step()) return Reply::failure("Invalid message specified.");

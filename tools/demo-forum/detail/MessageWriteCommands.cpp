@@ -61,16 +61,22 @@ Reply sendMessage(Context& ctx) {
     return Reply::ok(Value());
 }
 
-// Deletes the message from the member's inbox; a message the member only
-// sent stays (the demo keeps no per-sender deletion).
+// Deletes the member's copy of the message: the one received when the
+// member has one, else the one sent (the client names only the message, so
+// a message sent to oneself leaves the inbox first). The other members'
+// copies stay.
 Reply deleteMessage(Context& ctx) {
     if (auto refusal = refuse(ctx)) return *refusal;
-    std::int64_t id = ctx.number("pm");
-    if (ctx.db.scalar("SELECT 1 FROM pm_recipients WHERE pm_id = ?1 AND user_id = ?2 AND deleted = 0", 0, id,
-                      ctx.member->id) != 1)
-        return Reply::failure("Invalid message specified.");
-    ctx.db.run("UPDATE pm_recipients SET deleted = 1 WHERE pm_id = ?1 AND user_id = ?2", id, ctx.member->id);
-    return Reply::ok(Value());
+    const std::int64_t id = ctx.number("pm"), me = ctx.member->id;
+    if (ctx.db.scalar("SELECT 1 FROM pm_recipients WHERE pm_id = ?1 AND user_id = ?2 AND deleted = 0", 0, id, me) == 1) {
+        ctx.db.run("UPDATE pm_recipients SET deleted = 1 WHERE pm_id = ?1 AND user_id = ?2", id, me);
+        return Reply::ok(Value());
+    }
+    if (ctx.db.scalar("SELECT 1 FROM pms WHERE id = ?1 AND sender_id = ?2 AND sender_deleted = 0", 0, id, me) == 1) {
+        ctx.db.run("UPDATE pms SET sender_deleted = 1 WHERE id = ?1", id);
+        return Reply::ok(Value());
+    }
+    return Reply::failure("Invalid message specified.");
 }
 
 std::int64_t insertConversation(Context& ctx, const std::vector<std::int64_t>& others) {

@@ -98,6 +98,8 @@ Reply postReply(Context& ctx) {
     std::int64_t forumID = threadForum(ctx, threadID);
     if (!forumID) return Reply::failure(NoThread);
     if (auto refusal = checkForumAccess(ctx, forumID)) return *refusal;
+    if (!ctx.member->moderator && ctx.db.scalar("SELECT closed FROM threads WHERE id = ?1", 0, threadID) == 1)
+        return Reply::failure("This thread is closed: only moderators may reply.");
     std::string message = ctx.field("message");
     if (message.empty()) return Reply::failure("The message you have entered is too short.");
     if (ctx.has("sig")) message += "\n\n" + ctx.field("sig");

@@ -38,7 +38,8 @@ CREATE TABLE threads (
     forum_id INTEGER NOT NULL REFERENCES forums (id),
     title TEXT NOT NULL,
     prefix TEXT,
-    sticky INTEGER NOT NULL DEFAULT 0);
+    sticky INTEGER NOT NULL DEFAULT 0,
+    closed INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE posts (
     id INTEGER PRIMARY KEY,
     thread_id INTEGER NOT NULL REFERENCES threads (id),
@@ -83,7 +84,8 @@ CREATE TABLE pms (
     sender_id INTEGER NOT NULL REFERENCES users (id),
     created INTEGER NOT NULL,
     title TEXT NOT NULL,
-    body TEXT NOT NULL);
+    body TEXT NOT NULL,
+    sender_deleted INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE pm_recipients (
     pm_id INTEGER NOT NULL REFERENCES pms (id),
     user_id INTEGER NOT NULL REFERENCES users (id),

@@ -2,6 +2,7 @@
 // their comment pages, votes on the voting site, the newest add-on's post
 // keys and the house ad pages.
 #include "tools/demo-forum/DemoForumSeed.h"
+#include "tools/demo-forum/tests/support/AddonSession.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
 
 #include <gtest/gtest.h>
@@ -23,26 +24,8 @@ protected:
     static void TearDownTestSuite() { delete forum_; }
 
     // One session (its cookie kept) on the root site or a directory site.
-    class Session {
-    public:
-        explicit Session(std::string site = "") : client_("127.0.0.1", forum_->port()), site_(std::move(site)) {}
-        json send(const httplib::Params& fields) {
-            httplib::Headers headers;
-            if (!cookie_.empty()) headers.emplace("Cookie", cookie_);
-            std::string path = (site_.empty() ? "" : "/sites/" + site_) + "/zendrel/request.php";
-            auto response = client_.Post(path.c_str(), headers, fields);
-            if (!response) return nullptr;
-            if (auto set = response->get_header_value("Set-Cookie"); !set.empty()) cookie_ = set.substr(0, set.find(';'));
-            return json::parse(response->body, nullptr, false);
-        }
-        json login() {
-            return send({{"cmd", "login"}, {"username", seed::MemberName}, {"password", "harbour-demo"}});
-        }
-
-    private:
-        httplib::Client client_;
-        std::string site_;
-        std::string cookie_;
+    struct Session : AddonSession {
+        explicit Session(std::string site = "") : AddonSession(forum_->port(), std::move(site)) {}
     };
 
     static ProcessDemoForum* forum_;

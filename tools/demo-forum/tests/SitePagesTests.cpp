@@ -1,0 +1,124 @@
+// The demo forum's web pages at the addresses each engine's site uses for
+// its threads, posts, forums and announcements: the thread's title and
+// posts, the forum's threads, linked to each other; another engine's
+// address, an unknown thread, a protected forum and a members-only site
+// answer with a page saying so; titles and posts come escaped.
+#include "tools/demo-forum/DemoForumSeed.h"
+#include "tools/demo-forum/tests/support/AddonSession.h"
+#include "tools/demo-forum/tests/support/ProcessDemoForum.h"
+
+#include <gtest/gtest.h>
+
+namespace zd::test {
+namespace {
+
+using json = nlohmann::json;
+namespace seed = demo_seed;
+
+class SitePagesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        forum_ = new ProcessDemoForum("site-pages");
+        ASSERT_FALSE(forum_->start(0));
+    }
+    static void TearDownTestSuite() { delete forum_; }
+
+    static httplib::Result get(const std::string& path) {
+        httplib::Client client("127.0.0.1", forum_->port());
+        return client.Get(path.c_str());
+    }
+
+    static inline ProcessDemoForum* forum_ = nullptr;
+};
+
+constexpr const char* ThreadTitle = "Building a steam box from scrap";
+
+TEST_F(SitePagesTest, EachEngineServesItsThreadPostAndForumAddresses) {
+    const std::string thread = std::to_string(seed::LongThreadID), forum = std::to_string(seed::WoodworkingForumID);
+    AddonSession reader(forum_->port());
+    json posts = reader.send({{"cmd", "get_thread"}, {"threadid", thread}, {"perpage", "1"}, {"page", "2"}});
+    const std::string post = std::to_string(posts["data"]["posts"][0]["post_id"].get<std::int64_t>());
+
+    struct Case {
+        std::string path;
+        std::string shows;   // on the page
+        std::string linksTo; // an address on the page
+    };
+    const Case cases[] = {
+        {"/showthread.php?t=" + thread, ThreadTitle, "/forumdisplay.php?f="},
+        {"/showthread.php?p=" + post, ThreadTitle, "/forumdisplay.php?f="},
+        {"/forumdisplay.php?f=" + forum, "Woodworking", "/showthread.php?t="},
+        {"/announcement.php?f=" + forum, "Woodworking", "/forumdisplay.php?f=" + forum},
+        {"/sites/lathe-and-loom/viewtopic.php?t=" + thread, ThreadTitle, "/sites/lathe-and-loom/viewforum.php?f="},
+        {"/sites/lathe-and-loom/viewtopic.php?p=" + post, ThreadTitle, "/viewforum.php?f="},
+        {"/sites/lathe-and-loom/viewforum.php?f=" + forum, "Woodworking", "/sites/lathe-and-loom/viewtopic.php?t="},
+        {"/sites/copper-kettle/showthread.php?tid=" + thread + "&pid=" + post, ThreadTitle, "/forumdisplay.php?fid="},
+        {"/sites/copper-kettle/forumdisplay.php?fid=" + forum, "Woodworking", "/showthread.php?tid="},
+        {"/sites/north-ridge/threads/" + thread + "/", ThreadTitle, "/sites/north-ridge/forums/"},
+        {"/sites/north-ridge/posts/" + post + "/", ThreadTitle, "/forums/"},
+        {"/sites/north-ridge/forums/" + forum + "/", "Woodworking", "/sites/north-ridge/threads/"},
+        {"/sites/patchwork/index.php?/topic/" + thread + "-/", ThreadTitle, "/index.php?/forum/"},
+        {"/sites/patchwork/index.php?/topic/" + thread + "-/page__view__findpost__p__" + post, ThreadTitle, "/index.php?/forum/"},
+        {"/sites/patchwork/index.php?/forum/" + forum + "-/", "Woodworking", "/index.php?/topic/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto page = get(c.path);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+        EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_NE(page->body.find(c.shows), std::string::npos);
+        EXPECT_NE(page->body.find(c.linksTo), std::string::npos);
+    }
+}
+
+TEST_F(SitePagesTest, WhatASiteDoesNotShowIsAPageSayingSo) {
+    struct Case {
+        std::string path;
+        int status;
+        const char* says;
+    };
+    const std::string thread = std::to_string(seed::LongThreadID);
+    const Case cases[] = {
+        {"/showthread.php?t=99999", 404, "Invalid thread specified."},
+        {"/showthread.php?t=abc", 404, "Invalid address specified."},
+        {"/viewtopic.php?t=" + thread, 404, "Invalid address specified."},
+        {"/sites/north-ridge/showthread.php?t=" + thread, 404, "Invalid address specified."},
+        {"/forumdisplay.php?f=99999", 404, "Invalid forum specified."},
+        {"/showthread.php?t=" + std::to_string(seed::ProtectedThreadID), 403, "This forum is protected by a password."},
+        {"/forumdisplay.php?f=" + std::to_string(seed::ProtectedForumID), 403, "This forum is protected by a password."},
+        {"/sites/granite-trail/threads/" + thread + "/", 403, "You must be logged in to use this forum."},
+        {"/sites/no-such-site/threads/" + thread + "/", 404, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto page = get(c.path);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, c.status);
+        EXPECT_NE(page->body.find(c.says), std::string::npos) << page->body;
+        EXPECT_EQ(page->body.find(ThreadTitle), std::string::npos);
+    }
+}
+
+TEST_F(SitePagesTest, TitlesAndPostsAreEscaped) {
+    AddonSession member(forum_->port());
+    ASSERT_EQ(member.login()["success"], true);
+    json made = member.send({{"cmd", "post_message"},
+                             {"forumid", std::to_string(seed::HandToolsForumID)},
+                             {"subject", "<script>alert(1)</script> & \"co\""},
+                             {"message", "[b]Sharp[/b] <img src=x onerror=alert(2)>"}});
+    ASSERT_EQ(made["success"], true) << made;
+    const std::string thread = std::to_string(made["data"]["threadid"].get<std::int64_t>());
+    for (const std::string& path : {"/showthread.php?t=" + thread, "/forumdisplay.php?f=" + std::to_string(seed::HandToolsForumID)}) {
+        SCOPED_TRACE(path);
+        auto page = get(path);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+        EXPECT_EQ(page->body.find("<script>"), std::string::npos);
+        EXPECT_EQ(page->body.find("<img src=x"), std::string::npos);
+        EXPECT_NE(page->body.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;co&quot;"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace zd::test
