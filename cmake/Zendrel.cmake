@@ -173,7 +173,9 @@ endfunction()
 # Makes the target depend on every program resource, those of folders
 # configured after it included: the list is read when configuring ends.
 function(zd_program_needs_resources target)
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zd_depend_on_program_resources ${target})
+  # A deferred call reads its arguments when it runs: the name goes in now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL zd_depend_on_program_resources [[${target}]])")
 endfunction()
 
 function(zd_depend_on_program_resources target)
