@@ -86,8 +86,9 @@ TEST_F(TrackerServicesTest, TheMissingCollectorIsToldOnlyAtTheDebugLevel) {
         const std::string written = ::testing::internal::GetCapturedStderr();
         size_t first = written.find("No analytics collector is set");
         EXPECT_EQ(first != std::string::npos, debug) << written;
-        if (first != std::string::npos)
+        if (first != std::string::npos) {
             EXPECT_EQ(written.find("No analytics collector is set", first + 1), std::string::npos) << written;
+        }
     }
     unsetenv("ZENDREL_LOG");
 }

@@ -123,6 +123,9 @@ TEST_F(SettingsTest, EveryRowShowsItsWholeTitle) {
         }
     };
     int checked = 0;
+    // The row whose title comes nearest its edge, for the picture.
+    NSIndexPath tightest = NSIndexPath::indexPathForRow(0, 0);
+    CGFloat tightestRoom = 1e9;
     for (long s = 0; s < reader.numberOfSections(); ++s)
         for (long r = 0; r < reader.numberOfRowsForSection(s); ++r) {
             auto path = NSIndexPath::indexPathForRow(r, s);
@@ -137,10 +140,15 @@ TEST_F(SettingsTest, EveryRowShowsItsWholeTitle) {
                 EXPECT_LE(needed, label->bounds().size.width + 0.5)
                     << "\"" << label->text() << "\" is cut off at " << label->fontForDrawing()->pointSize() << " pt";
                 ++checked;
+                CGFloat room = label->bounds().size.width - sizeWithFont(label->text(), label->font()).width;
+                if (room < tightestRoom) {
+                    tightestRoom = room;
+                    tightest = path;
+                }
             }
         }
-    EXPECT_GT(checked, 0);
-    table.scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0), UITableViewScrollPositionTop, false);
+    ASSERT_GT(checked, 0);
+    table.scrollToRowAtIndexPath(tightest, UITableViewScrollPositionMiddle, false);
     driver.runUntilIdle();
     EXPECT_TRUE(driver.savePNG(test::picturePath("settings-root-titles.png")));
 }
