@@ -1,6 +1,7 @@
 #include "analytics/ANTrackerServices.h"
 
 #include "analytics/ANTracker.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 
 #include <cctype>
@@ -46,7 +47,7 @@ ANTrackerServices::ANTrackerServices(std::optional<ANCollectorAddress> collector
 
 void ANTrackerServices::startTracker(const std::string& account, double dispatchPeriodSeconds) {
     if (!collector_) {
-        if (!toldNoCollector_) zlog("No analytics collector is set: page views are not counted");
+        if (!toldNoCollector_) zdebug("No analytics collector is set: page views are not counted");
         toldNoCollector_ = true;
         return;
     }

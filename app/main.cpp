@@ -69,6 +69,9 @@ Environment:
   ZENDREL_SCREENSHOT       headless runs write the screen to this PNG at the end
                            (default: screen.png in Zendrel's cache folder)
   ZENDREL_HEADLESS_SECONDS headless runs end after this long (default: on a signal)
+  ZENDREL_DEVICE           tablet for the tablet's layout (default: the phone's)
+  ZENDREL_LOG              debug to write the developer's tracing to the terminal
+                           (default: warnings and errors only)
 )";
 
 // A headless run without a time limit lasts until a signal ends it.

@@ -90,7 +90,8 @@ Launch launchOnce(const fs::path& folder, const bench::DemoForumProcess& forum) 
     for (char** variable = environ; *variable; ++variable) {
         std::string entry = *variable;
         // A headless run that reaches no desktop service, as on a server.
-        for (const char* dropped : {"DISPLAY=", "WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS=", "HOME=", "XDG_"})
+        for (const char* dropped :
+             {"DISPLAY=", "WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS=", "HOME=", "XDG_", "ZENDREL_LOG="})
             if (entry.rfind(dropped, 0) == 0) entry.clear();
         if (!entry.empty()) environment.push_back(entry);
     }
@@ -98,7 +99,9 @@ Launch launchOnce(const fs::path& folder, const bench::DemoForumProcess& forum) 
                               "XDG_DATA_HOME=" + (folder / "data").string(), "XDG_CACHE_HOME=" + (folder / "cache").string(),
                               "XDG_RUNTIME_DIR=" + folder.string(), std::string("ZENDREL_FRONTEND=headless"),
                               "ZENDREL_DEMO_FORUM_URL=" + forum.baseURL(), "ZENDREL_CENTRAL_URL=" + forum.centralURL(),
-                              "ZENDREL_SUPPORT_FORUM_URL=" + forum.baseURL()})
+                              "ZENDREL_SUPPORT_FORUM_URL=" + forum.baseURL(),
+                              // The line the launch is timed by is a debug line.
+                              std::string("ZENDREL_LOG=debug")})
         environment.push_back(entry);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());

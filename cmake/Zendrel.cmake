@@ -154,4 +154,31 @@ function(zd_resources name)
     endif()
   endforeach()
   add_custom_target(${name}_resources ALL ${commands} VERBATIM)
+  # Resources only tests load (all under tests/) stay out of the program.
+  foreach(item IN LISTS ARGN)
+    if(NOT item MATCHES "^tests/")
+      zd_program_resource(${name}_resources)
+      break()
+    endif()
+  endforeach()
+endfunction()
+
+# A target that puts something the program loads into share/zendrel. The
+# program depends on every one (zd_program_needs_resources), so building it
+# alone builds its artwork too.
+function(zd_program_resource target)
+  set_property(GLOBAL APPEND PROPERTY ZD_PROGRAM_RESOURCES ${target})
+endfunction()
+
+# Makes the target depend on every program resource, those of folders
+# configured after it included: the list is read when configuring ends.
+function(zd_program_needs_resources target)
+  # A deferred call reads its arguments when it runs: the name goes in now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL zd_depend_on_program_resources [[${target}]])")
+endfunction()
+
+function(zd_depend_on_program_resources target)
+  get_property(resources GLOBAL PROPERTY ZD_PROGRAM_RESOURCES)
+  add_dependencies(${target} ${resources})
 endfunction()

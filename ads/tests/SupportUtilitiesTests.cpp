@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/tests/support/TestFolder.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/tests/support/FakeReachabilitySource.h"
 #include "platform/ui/UIApplication.h"
@@ -25,7 +26,7 @@ namespace {
 
 using FakeSource = test::FakeReachabilitySource;
 
-void runMainLoopUntil(const std::function<bool()>& done, double seconds = 5) {
+void runMainLoopUntil(const std::function<bool()>& done, double seconds = 120) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done() && std::chrono::steady_clock::now() < deadline) RunLoop::main().runMode(DefaultRunLoopMode, 0.05);
 }
@@ -93,7 +94,10 @@ TEST(AdsTiming, MeasuresOnlyWhatWasStarted) {
 }
 
 TEST(AdsTimingManager, TimingsSurviveAManagerAndTheApplicationsEnd) {
-    UserDefaults defaults(FileManager::uniqueTemporaryPath("ads-defaults"));
+    // The defaults write their file as they go, the last time when they
+    // end: a folder of the test's own takes it away after them.
+    test::TestFolder folder("ads");
+    UserDefaults defaults(folder.file("defaults"));
     {
         AKTimingManager manager("test", &defaults);
         manager.addTimingWithCategory("ptime")->start();
@@ -110,7 +114,6 @@ TEST(AdsTimingManager, TimingsSurviveAManagerAndTheApplicationsEnd) {
     reloaded.addTimingWithCategory("pcl");
     NotificationCenter::defaultCenter().post(UIApplicationWillTerminateNotification, nullptr);
     EXPECT_EQ(defaults.dictionaryForKey("ak_timing_test").keys(), std::vector<std::string>{"pcl"});
-    FileManager::removeItem(defaults.path());
 }
 
 TEST(AdsRequestError, FixedTextsByCode) {

@@ -72,6 +72,27 @@ TEST_F(TrackerServicesTest, WithoutACollectorNothingIsStoredOrSent) {
     EXPECT_TRUE(forum->collectorHits().empty());
 }
 
+// A forum without a collector is an ordinary start: the line saying so is
+// a developer's, written at the debug level only (and then once).
+TEST_F(TrackerServicesTest, TheMissingCollectorIsToldOnlyAtTheDebugLevel) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "default level");
+        if (debug) setenv("ZENDREL_LOG", "debug", 1);
+        else unsetenv("ZENDREL_LOG");
+        ANTrackerServices services(std::nullopt);
+        ::testing::internal::CaptureStderr();
+        services.startTracker("ZA-1042-1", 10);
+        services.startTracker("ZA-1042-1", 10);
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        size_t first = written.find("No analytics collector is set");
+        EXPECT_EQ(first != std::string::npos, debug) << written;
+        if (first != std::string::npos) {
+            EXPECT_EQ(written.find("No analytics collector is set", first + 1), std::string::npos) << written;
+        }
+    }
+    unsetenv("ZENDREL_LOG");
+}
+
 TEST(CollectorAddress, HostAndPortAreRead) {
     struct Case {
         std::string text;

@@ -23,6 +23,9 @@ done
 output=$(ZENDREL_HOME=$home "$program" --help 2>/dev/null)
 [ $? -eq 0 ] || fail "--help: exit status not 0"
 [[ $output == "usage: zendrel"* ]] || fail "--help: no usage on standard output"
+# The layout and the log level are chosen by the environment alone.
+[[ $output == *"ZENDREL_DEVICE"*"tablet"* ]] || fail "--help: ZENDREL_DEVICE and its value not named"
+[[ $output == *"ZENDREL_LOG"*"debug"* ]] || fail "--help: ZENDREL_LOG and its value not named"
 
 first_log=$home/first.log
 ZENDREL_LOG=debug ZENDREL_HOME=$home "$program" 2>"$first_log" &

@@ -18,10 +18,16 @@ constexpr CGFloat textFieldHeight = 31;
 constexpr CGFloat sliderHeight = 23;
 constexpr CGFloat endImageSide = 21;
 
+// A row's title beside its switch or field: a long one shrinks to fit the
+// room left rather than losing its end.
+constexpr CGFloat smallestTitleFontSize = 12;
+
 Ref<UILabel> makeLabel() {
     auto label = make<UILabel>();
     label->setFont(UIFont::boldSystemFontOfSize(UIFont::labelFontSize()));
     label->setBackgroundColor(UIColor::clearColor());
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(smallestTitleFontSize);
     return label;
 }
 

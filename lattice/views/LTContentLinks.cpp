@@ -5,6 +5,7 @@
 #include "lattice/navigator/LTParsedURL.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTURLNavigatorPattern.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void LTOpenContentURL(const std::string& URL) {
         zlog("Refusing to open a link from content: %s", URL.c_str());
         return;
     }
-    zlog("Opening: %s", URL.c_str());
+    zdebug("Opening: %s", URL.c_str());
     if (handler())
         handler()(URL);
     else

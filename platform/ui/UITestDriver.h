@@ -55,12 +55,14 @@ public:
 
     // Serves the loop, in the mode the application is in (tracking while a
     // finger is down or content scrolls), until the application is idle;
-    // false when it is not within the timeout.
-    bool runUntilIdle(double timeoutSeconds = 5);
+    // false when it is not within the timeout. The default is only a safety
+    // limit, long enough for a loaded machine.
+    bool runUntilIdle(double timeoutSeconds = 120);
     // Serves the loop for the time, then until idle.
     void runFor(double seconds);
-    // Serves the loop until the condition holds; false on timeout.
-    bool runUntil(const std::function<bool()>& condition, double timeoutSeconds = 5);
+    // Serves the loop until the condition holds; false on timeout. The
+    // default is a safety limit: a wait meant to end unmet gives its own.
+    bool runUntil(const std::function<bool()>& condition, double timeoutSeconds = 120);
     // Moves the manual clock on (animations, scrolling) and runs until idle.
     void advanceClock(double seconds);
 

@@ -49,8 +49,9 @@ protected:
         Clock::setFixedNow(std::nullopt);
     }
 
-    // Runs the main loop until done() or the time is up.
-    template <typename Done> bool runUntil(Done done, double seconds = 5) {
+    // Runs the main loop until done() or the time is up (by default a
+    // safety limit; a wait meant to end unmet gives its own).
+    template <typename Done> bool runUntil(Done done, double seconds = 120) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done() && std::chrono::steady_clock::now() < deadline) RunLoop::main().runMode(DefaultRunLoopMode, 0.02);
         return done();

@@ -406,6 +406,47 @@ def clock_icon(x, y):
 png(rows / "tabForums.png", 30, 30, bubbles_icon, (0, 0, 0))
 png(rows / "tabCurrent.png", 30, 30, clock_icon, (0, 0, 0))
 
+
+# The forum directory's tab icons: a five-pointed star (new arrivals) and a
+# flame (popular forums).
+def star_icon(x, y):
+    import math
+    # Inside when the point is on the inner side of both edges of the
+    # star's arm its angle falls in.
+    dx, dy = x - 15, y - 15.8
+    r = math.hypot(dx, dy)
+    if r == 0:
+        return True
+    outer, inner = 13.5, 5.6
+    angle = (math.atan2(dx, -dy) + 2 * math.pi) % (2 * math.pi / 5)
+    half = math.pi / 5
+    # The arm's edge runs from its tip (angle 0, outer) to the notch (half, inner).
+    tip = (0.0, outer)
+    notch = (inner * math.sin(half), inner * math.cos(half))
+    folded = abs(angle - half) if angle > half else half - angle
+    px, py = r * math.sin(half - folded), r * math.cos(half - folded)
+    ex, ey = notch[0] - tip[0], notch[1] - tip[1]
+    return (px - tip[0]) * ey - (py - tip[1]) * ex >= 0
+
+
+def flame_icon(x, y):
+    def tongue(cx, foot, radius, tip, lean):
+        # A round foot rising to a pointed tip that leans to one side.
+        if (x - cx) ** 2 + (y - foot) ** 2 <= radius ** 2:
+            return True
+        if not tip <= y <= foot:
+            return False
+        t = (foot - y) / (foot - tip)
+        return abs(x - (cx + lean * t * t)) <= radius * (1 - t) ** 0.7
+    body = tongue(15, 19.5, 8, 2.5, 3) or tongue(9, 18, 3.5, 7, -2.5)
+    return body and not tongue(15.5, 22, 3.5, 13, -1.5)
+
+
+directory = Path("../../../screens/directory/resources")
+directory.mkdir(parents=True, exist_ok=True)
+png(directory / "tabStar.png", 30, 30, star_icon, (0, 0, 0))
+png(directory / "tabPopular.png", 30, 30, flame_icon, (0, 0, 0))
+
 account_tab_images(Path("../../../screens/account/resources"))
 search_tab_images(Path("../../../screens/search/resources"))
 messages = Path("../../../screens/messages/resources")

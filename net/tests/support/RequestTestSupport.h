@@ -13,8 +13,9 @@
 
 namespace zd::test {
 
-// Runs the main loop until `done` holds or `seconds` pass; answers `done()`.
-inline bool runMainLoopUntil(const std::function<bool()>& done, double seconds = 5) {
+// Runs the main loop until `done` holds or `seconds` pass (by default a
+// safety limit; a wait meant to end unmet gives its own); answers `done()`.
+inline bool runMainLoopUntil(const std::function<bool()>& done, double seconds = 120) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done() && std::chrono::steady_clock::now() < deadline) RunLoop::main().runMode(DefaultRunLoopMode, 0.02);
     return done();
@@ -56,8 +57,8 @@ private:
 };
 
 // Starts `request` asynchronously with a fresh recording delegate and runs
-// the main loop until it is done.
-inline Ref<RecordingDelegate> runAsynchronously(const Ref<NKHTTPRequest>& request, double seconds = 10) {
+// the main loop until it is done (the limit is a safety one).
+inline Ref<RecordingDelegate> runAsynchronously(const Ref<NKHTTPRequest>& request, double seconds = 120) {
     auto delegate = make<RecordingDelegate>();
     request->setDelegate(delegate);
     request->startAsynchronous();

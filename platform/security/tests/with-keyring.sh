@@ -5,6 +5,12 @@
 # Exits non-zero when the daemon can't be started.
 set -eu
 
+# Listing a test program's tests needs no keyring: a session bus started
+# for it only prints its own warnings into every `ctest -N`.
+for argument in "$@"; do
+    [ "$argument" = --gtest_list_tests ] && exec "$@"
+done
+
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zd-keyring.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT INT TERM
 mkdir -p "$tmp/data" "$tmp/config" "$tmp/cache" "$tmp/run"

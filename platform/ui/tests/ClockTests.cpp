@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -132,4 +133,22 @@ TEST(DriverClock, DefaultModeTimersWaitWhileAFingerIsDownOrContentScrolls) {
     driver.runUntilIdle();
     EXPECT_EQ(application.runLoopMode(), DefaultRunLoopMode);
     EXPECT_EQ(inDefault, 1);
+}
+
+// A loaded machine can take longer than a few seconds to answer: a wait
+// without a limit of its own ends when its condition holds, not on a short
+// clock, both for a condition and for the application to fall idle.
+TEST(DriverClock, AWaitWithoutALimitOfItsOwnEndsOnItsCondition) {
+    UITestDriver driver;
+    driver.start(make<App>());
+    const auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    EXPECT_TRUE(driver.runUntil([&] { return elapsed() > 5.5; })) << "gave up after " << elapsed() << " s";
+
+    // A request in flight keeps the application busy until it ends.
+    driver.application()->setNetworkActivityIndicatorVisible(true);
+    const double busyUntil = elapsed() + 5.5;
+    Timer::scheduled(5.5, false, [&](Timer&) { driver.application()->setNetworkActivityIndicatorVisible(false); });
+    EXPECT_TRUE(driver.runUntilIdle()) << "gave up after " << elapsed() << " s";
+    EXPECT_GE(elapsed(), busyUntil);
 }

@@ -12,11 +12,14 @@
 #include "screens/settings/SettingsViewController.h"
 
 #include "core/state/ForumStore.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITabBarItem.h"
 #include "platform/ui/UITableView.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace zd::test {
 namespace {
@@ -102,6 +105,52 @@ TEST_F(SettingsTest, TheRootListShowsThePreferencesWithoutCredits) {
               "How far back the Current tab of a forum looks for active topics.")
         << "footers translate through the string table";
     EXPECT_TRUE(driver.savePNG(test::picturePath("settings-root.png")));
+}
+
+// Long titles ("Count private messages" beside its switch) are shown whole
+// on a phone, in a smaller type where the row is too narrow for the usual.
+TEST_F(SettingsTest, EveryRowShowsItsWholeTitle) {
+    auto screen = openSettings();
+    ASSERT_TRUE(screen);
+    SKSettingsReader& reader = *screen->settingsReader();
+    UITableView& table = *screen->tableView();
+    std::function<void(const UIView&, std::vector<Ref<UILabel>>&)> labelsIn = [&](const UIView& view,
+                                                                                   std::vector<Ref<UILabel>>& out) {
+        for (const Ref<UIView>& child : view.subviews()) {
+            if (auto label = std::dynamic_pointer_cast<UILabel>(child); label && !label->text().empty())
+                out.push_back(label);
+            labelsIn(*child, out);
+        }
+    };
+    int checked = 0;
+    // The row whose title comes nearest its edge, for the picture.
+    NSIndexPath tightest = NSIndexPath::indexPathForRow(0, 0);
+    CGFloat tightestRoom = 1e9;
+    for (long s = 0; s < reader.numberOfSections(); ++s)
+        for (long r = 0; r < reader.numberOfRowsForSection(s); ++r) {
+            auto path = NSIndexPath::indexPathForRow(r, s);
+            table.scrollToRowAtIndexPath(path, UITableViewScrollPositionMiddle, false);
+            driver.runUntilIdle();
+            Ref<UITableViewCell> cell = table.cellForRowAtIndexPath(path);
+            ASSERT_TRUE(cell) << s << "/" << r;
+            std::vector<Ref<UILabel>> labels;
+            labelsIn(*cell, labels);
+            for (const Ref<UILabel>& label : labels) {
+                CGFloat needed = sizeWithFont(label->text(), label->fontForDrawing()).width;
+                EXPECT_LE(needed, label->bounds().size.width + 0.5)
+                    << "\"" << label->text() << "\" is cut off at " << label->fontForDrawing()->pointSize() << " pt";
+                ++checked;
+                CGFloat room = label->bounds().size.width - sizeWithFont(label->text(), label->font()).width;
+                if (room < tightestRoom) {
+                    tightestRoom = room;
+                    tightest = path;
+                }
+            }
+        }
+    ASSERT_GT(checked, 0);
+    table.scrollToRowAtIndexPath(tightest, UITableViewScrollPositionMiddle, false);
+    driver.runUntilIdle();
+    EXPECT_TRUE(driver.savePNG(test::picturePath("settings-root-titles.png")));
 }
 
 TEST_F(SettingsTest, TheSocialSwitchWithoutAnApplicationStaysOffWithAnAlert) {

@@ -3,8 +3,12 @@
 //
 // A command reads its form fields and the signed-in member from Context,
 // works on the database (the caller holds its lock) and returns a Reply;
-// AddonService wraps that in the envelope. Commands are grouped by screen
-// road in ForumCommands, MessageCommands and SearchCommands.
+// AddonService wraps that in the envelope. Commands are grouped by the
+// screens that send them, one detail/*Commands.cpp file a group, each with
+// an add…Commands(table) declared below and called, in order, by
+// AddonService's constructor: a later group may replace or wrap an entry
+// of an earlier one. A new command joins its group's add…Commands; a new
+// group needs its declaration here and its call there.
 #pragma once
 
 #include "platform/foundation/Value.h"
