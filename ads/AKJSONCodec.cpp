@@ -368,8 +368,22 @@ private:
             case '\f': json_ += "\\f"; break;
             case '\r': json_ += "\\r"; break;
             default:
-                if (byte < 0x20) json_ += format("\\u%04x", byte);
-                else json_ += static_cast<char>(byte); // text above ASCII goes out unchanged
+                if (byte < 0x20) {
+                    json_ += format("\\u%04x", byte);
+                    break;
+                }
+                // Text above ASCII goes out as it is when it is well formed;
+                // bytes that are no UTF-8 go out as the U+FFFD the reader
+                // would make of them, so the text reads back as written.
+                const auto* at = reinterpret_cast<const unsigned char*>(special);
+                const auto* last = reinterpret_cast<const unsigned char*>(end);
+                if (size_t length = detail::validSequenceLength(at, last)) {
+                    json_.append(special, length);
+                    p = special + length;
+                } else {
+                    detail::appendUTF8(json_, detail::kReplacementCharacter);
+                    p = special + detail::invalidSequenceLength(at, last);
+                }
             }
         }
         json_ += '"';

@@ -18,11 +18,14 @@ std::optional<Dictionary> AKMacros::readJson(std::optional<std::string_view> tex
 }
 
 std::string AKMacros::scriptSafe(std::string json) {
+    // JSON has "<" only inside strings, where "\u003C" reads as the same
+    // character; without a "<" no "</script", "<!--" or "<script" can end
+    // the element or change how the page reads the rest of it.
     std::string safe;
     safe.reserve(json.size());
-    for (size_t i = 0; i < json.size(); ++i) {
-        safe += json[i];
-        if (json[i] == '<' && i + 1 < json.size() && json[i + 1] == '/') safe += '\\';
+    for (char c : json) {
+        if (c == '<') safe += "\\u003C";
+        else safe += c;
     }
     return safe;
 }

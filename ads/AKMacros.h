@@ -20,9 +20,9 @@ public:
     // The object the text holds; nullopt for no text, a parse error or a
     // value that is no object.
     static std::optional<Dictionary> readJson(std::optional<std::string_view> text);
-    // The JSON text safe inside a <script> element: "</" becomes "<\/",
-    // which JSON reads back as the same text, so no value can end the
-    // element early.
+    // The JSON text safe inside a <script> element: every "<" becomes
+    // "\u003C", which JSON and script read back as the same text, so no
+    // value can end the element early or hide its end in a comment.
     static std::string scriptSafe(std::string json);
 };
 

@@ -77,17 +77,16 @@ std::string AKNetworkUtilities::encodeURL(std::string_view text) { return percen
 
 std::vector<URL> AKNetworkUtilities::urlsInHeader(const HTTPHeaders& headers, std::string_view name) {
     std::vector<URL> urls;
-    const std::optional<std::string> value = headers.value(name);
-    if (!value) return urls;
-    size_t start = 0;
-    while (start <= value->size()) {
-        size_t end = value->find(' ', start);
-        if (end == std::string::npos) end = value->size();
-        const std::string piece = trimmedASCIIWhitespace(value->substr(start, end - start));
-        start = end + 1;
-        if (piece.empty()) continue;
-        std::optional<URL> url = URL::parse(piece);
-        if (url && !url->absoluteString().empty() && !url->scheme().empty()) urls.push_back(*url);
+    for (const std::string& value : headers.values(name)) {
+        for (size_t start = 0; start <= value.size();) {
+            size_t end = value.find(' ', start);
+            if (end == std::string::npos) end = value.size();
+            const std::string piece = trimmedASCIIWhitespace(value.substr(start, end - start));
+            start = end + 1;
+            if (piece.empty()) continue;
+            std::optional<URL> url = URL::parse(piece);
+            if (url && !url->absoluteString().empty() && !url->scheme().empty()) urls.push_back(*url);
+        }
     }
     return urls;
 }

@@ -40,9 +40,10 @@ public:
     // Percent-encodes (UTF-8) every byte but letters, digits and "-._~".
     static std::string encodeURL(std::string_view text);
 
-    // The URLs of the header `name` ("X-Adk-Tracking-Urls"; its fields
-    // joined with ", "), split on single spaces, each piece trimmed; pieces
-    // that make no URL with a scheme are left out.
+    // The URLs of the header `name` ("X-Adk-Tracking-Urls"), field by field
+    // in order, each split on single spaces, each piece trimmed; pieces that
+    // make no URL with a scheme are left out. Fields are not joined: the
+    // ", " between them would cling to the address before it.
     static std::vector<URL> urlsInHeader(const HTTPHeaders& headers, std::string_view name);
 };
 

@@ -1,7 +1,8 @@
 // Any bytes as the header fields of an ad page, one "Name: value" a line.
 // The tracking and click addresses come from their own "X-Adk-" headers
 // only, whatever else the page sends (names match without regard to case);
-// they are the pieces of the value, split on spaces, that parse, in order;
+// they are the pieces of each such field in turn, split on spaces, that
+// parse, in order (fields are not joined, so no "," clings to an address);
 // each has a scheme and reads back from its text as the same address.
 // Reading twice gives the same addresses.
 #include "ads/AKNetworkUtilities.h"
@@ -68,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         for (const auto& [field, value] : headers.fields())
             if (sameName(field, name)) own.add(field, value);
         if (texts(zd::AKNetworkUtilities::urlsInHeader(own, name)) != texts(urls)) std::abort();
-        if (texts(urls) != listed(headers.value(name).value_or(std::string()))) std::abort();
+        std::vector<std::string> expected;
+        for (const std::string& value : headers.values(name)) {
+            const std::vector<std::string> found = listed(value);
+            expected.insert(expected.end(), found.begin(), found.end());
+        }
+        if (texts(urls) != expected) std::abort();
         for (const zd::URL& url : urls) {
             const std::string& written = url.absoluteString();
             if (written.empty() || url.scheme().empty() || written.find(' ') != std::string::npos) std::abort();

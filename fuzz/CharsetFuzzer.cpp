@@ -2,9 +2,10 @@
 // from the same bytes. The encoding read is one the platform knows, or the
 // fallback where the value names none (the same name whatever the
 // fallback); for the strictly written value it is the encoding of the
-// first "charset" parameter (its name in any case, its value bare or
-// quoted), as a plain reading of the parameters finds it. Reading twice
-// gives the same.
+// first parameter named exactly "charset" (in any case; not "xcharset"),
+// its value bare or quoted, as a plain reading of the parameters finds it:
+// text inside another parameter's quotes is no parameter, and a value
+// holding a NUL names no encoding. Reading twice gives the same.
 #include "net/NKHTTPRequest.h"
 #include "platform/net/StringEncoding.h"
 
@@ -45,7 +46,7 @@ struct Choices {
 };
 
 const char* const kTypes[] = {"text/html", "text/plain", "application/json", "application/xml", "text/css"};
-const char* const kNames[] = {"charset", "Charset", "CHARSET", "boundary", "format", "q", "level"};
+const char* const kNames[] = {"charset", "Charset", "CHARSET", "boundary", "format", "q", "level", "xcharset", "x-Charset"};
 const char* const kValues[] = {"utf-8",   "UTF-8",    "iso-8859-1", "ISO-8859-1", "latin1",     "windows-1251",
                                "Windows-1252", "shift_jis", "EUC-JP", "us-ascii", "utf8",       "UTF-16",
                                "koi8-r",  "big5",     "x-unknown",  "flowed",     "1",          "cp1251"};
@@ -85,13 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                 parameter.value += kToken[choices.next() % (sizeof kToken - 1)];
             }
         }
+        // A NUL inside the value, or (quoted) what reads like another parameter.
+        if (form & 8) parameter.value += std::string(1, '\0') + choices.pick(kValues);
+        if ((form & 4) && (form & 16)) parameter.value += std::string("; charset=") + choices.pick(kValues);
         written += (form & 2) ? "; " : ";";
         written += parameter.name + "=" + ((form & 4) ? "\"" + parameter.value + "\"" : parameter.value);
     }
     zd::StringEncoding expected = NoEncoding;
     for (const Parameter& parameter : parameters) {
         if (!isCharset(parameter.name)) continue;
-        expected = zd::encodingForIANACharsetName(parameter.value).value_or(NoEncoding);
+        if (parameter.value.find('\0') == std::string::npos)
+            expected = zd::encodingForIANACharsetName(parameter.value).value_or(NoEncoding);
         break;
     }
     if (read(written, NoEncoding) != expected) std::abort();

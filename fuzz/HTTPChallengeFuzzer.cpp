@@ -1,10 +1,12 @@
 // Any bytes as the "WWW-Authenticate" fields of a 401 reply (one field a
 // line). A challenge the client takes up must give an answer it can send.
-// Where every field is written strictly as the standard spells it, the
-// answer is the one a plain reading of the challenges gives: the strongest
-// scheme spoken here, Digest only with a nonce, an algorithm it knows and
-// either no qop or one whose list offers "auth" itself, answered with the
-// digest worked out here.
+// Where every field is written strictly as the standard spells it (blanks
+// allowed around "=" and ","), the answer is the one a plain reading of the
+// challenges gives: the strongest scheme spoken here, Digest only with a
+// nonce, an algorithm it knows and either no qop or one whose list offers
+// "auth" itself, answered with the digest worked out here. The same
+// challenges written again with blanks around every "=" and "," read the
+// same.
 #include "platform/foundation/Crypto.h"
 #include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPMessage.h"
@@ -37,9 +39,11 @@ bool isTokenChar(unsigned char c) {
 }
 bool isQuotedChar(unsigned char c) { return c == '\t' || (c >= 0x20 && c != 0x7F); }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 // One field as "scheme" or "scheme name=value, name="quoted"", nothing
-// else: no blanks at either end, one space after the scheme, ", " or ","
-// between parameters.
+// else: no blanks at either end, spaces after the scheme, blanks allowed
+// on either side of "=" and of the "," between parameters.
 std::optional<Challenge> strictChallenge(std::string_view field) {
     size_t i = 0, n = field.size();
     auto token = [&] {
@@ -47,14 +51,20 @@ std::optional<Challenge> strictChallenge(std::string_view field) {
         while (i < n && isTokenChar(static_cast<unsigned char>(field[i]))) ++i;
         return field.substr(start, i - start);
     };
+    auto blanks = [&] {
+        while (i < n && isBlank(field[i])) ++i;
+    };
     Challenge challenge;
     challenge.scheme = std::string(token());
     if (challenge.scheme.empty()) return std::nullopt;
     if (i == n) return challenge;
-    if (field[i++] != ' ') return std::nullopt;
+    if (field[i] != ' ') return std::nullopt;
+    while (i < n && field[i] == ' ') ++i;
     for (;;) {
         std::string name = lower(token());
+        blanks();
         if (name.empty() || i == n || field[i++] != '=') return std::nullopt;
+        blanks();
         std::string value;
         if (i < n && field[i] == '"') {
             for (++i;; ++i) {
@@ -72,8 +82,9 @@ std::optional<Challenge> strictChallenge(std::string_view field) {
         }
         challenge.params[name] = value;
         if (i == n) return challenge;
-        if (field[i++] != ',') return std::nullopt;
-        if (i < n && field[i] == ' ') ++i;
+        blanks();
+        if (i == n || field[i++] != ',') return std::nullopt;
+        blanks();
     }
 }
 
@@ -112,6 +123,17 @@ std::string quoted(std::string_view text) {
         out += c;
     }
     return out + "\"";
+}
+
+// The challenge written again with blanks around each "=" and ",".
+std::string withBlanks(const Challenge& challenge) {
+    std::string field = challenge.scheme;
+    const char* separator = " ";
+    for (const auto& [name, value] : challenge.params) {
+        field += separator + name + " \t= \t" + quoted(value);
+        separator = "\t , \t";
+    }
+    return field;
 }
 
 // The "Authorization" value the challenge asks for, with the client's own
@@ -191,5 +213,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     if (applied != (bestKind != Kind::Unsupported)) std::abort();
     if (applied && answer != expectedAnswer(*best, bestKind, answer)) std::abort();
+    if (!authentication) return 0;
+    const auto realm = best->params.find("realm");
+    if (authentication->realm() != (realm == best->params.end() ? std::string() : realm->second)) std::abort();
+
+    // Blanks around "=" and "," change nothing.
+    zd::HTTPHeaders spaced;
+    for (const Challenge& challenge : challenges) spaced.add("WWW-Authenticate", withBlanks(challenge));
+    auto again =
+        zd::HTTPAuthentication::fromResponse(zd::HTTPMessage::response(401, "HTTP/1.1 401", zd::HTTPVersion::V1_1, spaced));
+    if (!again || again->scheme() != authentication->scheme() || again->realm() != authentication->realm() ||
+        again->isSupported() != authentication->isSupported())
+        std::abort();
+    zd::HTTPMessage second = zd::HTTPMessage::request("GET", *zd::URL::parse("http://127.0.0.1/private"));
+    if (again->isSupported() != again->apply(second, "ann", "secret")) std::abort();
+    const std::string secondAnswer = second.headers()["Authorization"];
+    if (applied && secondAnswer != expectedAnswer(*best, bestKind, secondAnswer)) std::abort();
     return 0;
 }

@@ -1,6 +1,6 @@
 // Any bytes as the data of an "online" reply. The members kept are the
 // reply's list, whole and in order, or none where it gave no list; the
-// guests are its count wherever that is a whole number an int holds. Each
+// guests are its count wherever that is a whole number, however large. Each
 // member falls in one of the index's groups ("#", "A" to "Z") and opens
 // the own profile exactly when marked "me", else the profile whose id the
 // address carries, escaped so that it stays one path segment. Reading
@@ -9,7 +9,7 @@
 #include "screens/profile/OnlineReply.h"
 #include "screens/profile/OnlineTableViewController.h"
 
-#include <climits>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -64,9 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
     if (!online.users.isArray() || !(online.users == (listed.isArray() ? listed : zd::Value(zd::Array()))))
         std::abort();
     const zd::Value& guests = data["num_guests"];
-    if (guests.isInteger() && guests.integerValue() >= INT_MIN && guests.integerValue() <= INT_MAX &&
-        online.guests != guests.integerValue())
-        std::abort();
+    if (guests.isInteger() && online.guests != guests.integerValue()) std::abort();
+    if (guests.isString()) {
+        // Written as plain digits that a 64-bit count holds: that number.
+        const std::string_view text = guests.string();
+        std::int64_t written = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), written);
+        if (ec == std::errc() && end == text.data() + text.size() && online.guests != written) std::abort();
+    }
     if (guests.isNull() && online.guests != 0) std::abort();
 
     const std::string own = "zd://profile";

@@ -202,9 +202,9 @@ public:
     static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
     static std::string base64forData(const Data& data);
     static std::optional<Date> dateFromRFC1123String(std::string_view text);
-    // The text encoding a reply's "Content-Type" names after "charset="
-    // (not at its start; up to ";"), where the platform knows the name;
-    // else `fallback`.
+    // The text encoding a reply's "Content-Type" names in its first
+    // "charset" parameter (bare or quoted), where the platform knows the
+    // name; else `fallback`.
     static StringEncoding stringEncodingFromContentType(const std::optional<std::string>& contentType,
                                                         StringEncoding fallback);
     static Ref<NKCacheDelegate> defaultCache();

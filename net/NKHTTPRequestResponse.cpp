@@ -41,6 +41,51 @@ void parseKeepAlive(const std::string& value, long& timeout, long& max) {
     if (maxAt != std::string::npos) max = std::strtol(value.c_str() + maxAt + 4, nullptr, 10);
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool isCharsetName(std::string_view name) {
+    static constexpr std::string_view charset = "charset";
+    return name.size() == charset.size() && std::equal(name.begin(), name.end(), charset.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// The value of the first parameter named "charset" (in any case) of a
+// media type such as "text/html; charset=UTF-8", bare or quoted; none when
+// there is none. Only a whole parameter name counts ("xcharset" is
+// another), and a quoted value of another parameter is read past whole,
+// whatever it holds.
+std::optional<std::string> charsetParameter(std::string_view value) {
+    size_t i = value.find(';');
+    const size_t n = value.size();
+    while (i < n) {
+        ++i; // past ";"
+        while (i < n && isBlank(value[i])) ++i;
+        size_t nameStart = i;
+        while (i < n && value[i] != '=' && value[i] != ';') ++i;
+        std::string_view name = value.substr(nameStart, i - nameStart);
+        while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
+        if (i == n || value[i] == ';') continue;
+        ++i; // past "="
+        while (i < n && isBlank(value[i])) ++i;
+        std::string text;
+        if (i < n && value[i] == '"') {
+            for (++i; i < n && value[i] != '"'; ++i) {
+                if (value[i] == '\\' && i + 1 < n) ++i;
+                text += value[i];
+            }
+            i = std::min(value.find(';', i), n);
+        } else {
+            size_t textStart = i;
+            i = std::min(value.find(';', i), n);
+            text = value.substr(textStart, i - textStart);
+            while (!text.empty() && isBlank(text.back())) text.pop_back();
+        }
+        if (isCharsetName(name)) return text;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace detail {
@@ -245,11 +290,9 @@ void NKHTTPRequest::parseStringEncodingFromHeaders() {
 StringEncoding NKHTTPRequest::stringEncodingFromContentType(const std::optional<std::string>& contentType,
                                                             StringEncoding fallback) {
     if (!contentType) return fallback;
-    std::string lowered = lowercase(*contentType);
-    size_t at = lowered.find("charset=");
-    if (at == std::string::npos || at == 0 || at + 8 >= contentType->size()) return fallback;
-    std::string name = contentType->substr(at + 8, contentType->find(';', at + 8) - (at + 8));
-    return encodingForIANACharsetName(name).value_or(fallback);
+    std::optional<std::string> name = charsetParameter(*contentType);
+    if (!name || name->empty()) return fallback;
+    return encodingForIANACharsetName(*name).value_or(fallback);
 }
 
 // ---- The body

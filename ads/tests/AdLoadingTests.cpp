@@ -4,6 +4,7 @@
 #include "ads/tests/support/AdFixture.h"
 
 #include "ads/AKMacros.h"
+#include "ads/AKNetworkUtilities.h"
 #include "ads/AKRequestError.h"
 #include "ads/AKStatisticsCore.h"
 #include "platform/foundation/LoopClock.h"
@@ -74,13 +75,20 @@ TEST_F(AdLoadingTest, ALoadRunsTheScriptShowsThePageAndPingsTheTrackingURLs) {
 }
 
 TEST_F(AdLoadingTest, APublisherIdThatClosesTheScriptElementReachesTheScriptWhole) {
-    const std::string hostile = "pub</script><script>ADK_send('unableToServe','x=1')</script>";
-    Ref<AKBannerView> view = banner(hostile);
-    view->loadRequest(request());
-    ASSERT_TRUE(shown(*view));
-    ASSERT_EQ(forum->adServerRequests().size(), 1u);
-    EXPECT_EQ(forum->adServerRequests()[0]["slot"].stringValue(), hostile);
-    EXPECT_EQ(AKMacros::scriptSafe("{\"a\":\"</script>\"}"), "{\"a\":\"<\\/script>\"}");
+    // Each would end the element early, or hide its end in a comment so
+    // that the build function is never called.
+    for (const std::string hostile : {"pub</script><script>ADK_send('unableToServe','x=1')</script>",
+                                      "pub<!--<script", "pub<!--<SCRIPT>", "pub<!--<sCrIpT </SCRIPT x"}) {
+        SCOPED_TRACE(hostile);
+        forum->clearAdServer();
+        Ref<AKBannerView> view = banner(hostile);
+        view->loadRequest(request());
+        ASSERT_TRUE(shown(*view));
+        ASSERT_EQ(forum->adServerRequests().size(), 1u);
+        EXPECT_EQ(forum->adServerRequests()[0]["slot"].stringValue(), hostile);
+    }
+    EXPECT_EQ(AKMacros::scriptSafe("{\"a\":\"<!--<script></script>\"}"),
+              "{\"a\":\"\\u003C!--\\u003Cscript>\\u003C/script>\"}");
 }
 
 TEST_F(AdLoadingTest, LoadsAreRefusedInTheBackgroundAndWithoutAController) {
@@ -305,6 +313,22 @@ TEST_F(AdLoadingTest, ARedirectedPageKeepsTheHeadersOfBothAnswers) {
     EXPECT_EQ(UserDefaults::standard().objectForKey("applicationTimeout").doubleValue(), 7.5);
     EXPECT_EQ(ad->adHTMLBaseURL().absoluteString().find("redirect"), std::string::npos);
     UserDefaults::standard().removeObjectForKey("applicationTimeout");
+}
+
+// A page may send its tracking addresses in several fields of the header:
+// every address of each counts, whole and in order.
+TEST(AdTrackingHeader, EveryFieldGivesItsOwnAddresses) {
+    HTTPHeaders headers;
+    headers.add("X-Adk-Tracking-Urls", "http://a.example/t?n=1");
+    headers.add("x-adk-tracking-urls", "http://b.example/t?n=2 junk  http://c.example/t?n=3");
+    headers.add("X-Adk-Click-Tracking-Urls", "http://d.example/c");
+    headers.add("X-Adk-Tracking-Urls", "");
+    headers.add("X-Adk-Tracking-Urls", "http://e.example/t,x");
+    std::vector<std::string> found;
+    for (const URL& url : AKNetworkUtilities::urlsInHeader(headers, "X-Adk-Tracking-Urls"))
+        found.push_back(url.absoluteString());
+    EXPECT_EQ(found, (std::vector<std::string>{"http://a.example/t?n=1", "http://b.example/t?n=2",
+                                               "http://c.example/t?n=3", "http://e.example/t,x"}));
 }
 
 } // namespace

@@ -163,5 +163,35 @@ TEST(AdsJSONCodec, WrittenTextReadsBack) {
     EXPECT_EQ(codec.objectWithString(*text), object);
 }
 
+// Bytes that are no UTF-8 are written as the U+FFFD the reader makes of
+// them, one for each stretch it reads as one, so what is sent reads back
+// as it was written and writes the same text again.
+TEST(AdsJSONCodec, TextThatIsNoUTF8IsWrittenAsItReadsBack) {
+    struct Case {
+        const char* sent;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"a\xff" "b", "a\xef\xbf\xbd" "b"},
+        {"\xc3", "\xef\xbf\xbd"},                               // cut short at the end
+        {"\xe2\x82" "x", "\xef\xbf\xbd" "x"},                      // one stretch, one U+FFFD
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                // an overlong "/"
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // a surrogate
+        {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+    };
+    AKJSONCodec codec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        std::optional<std::string> text = codec.stringWithObject(Value(Dictionary{{c.sent, Value(c.sent)}}));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, std::string("{\"") + c.written + "\":\"" + c.written + "\"}");
+        std::optional<Value> back = codec.objectWithString(*text);
+        ASSERT_TRUE(back);
+        EXPECT_EQ((*back)[c.written].stringValue(), c.written);
+        EXPECT_EQ(codec.stringWithObject(*back), text);
+    }
+}
+
 } // namespace
 } // namespace zd

@@ -430,6 +430,43 @@ TEST(DigestAuthentication, OnlyAQopListHoldingAuthItselfIsSpoken) {
     EXPECT_EQ(message.headers()["Authorization"].find_first_of("\r\n"), std::string::npos);
 }
 
+// Blanks may stand around "=" and around "," in a challenge; the answer is
+// the one the tightly written challenge gets.
+TEST(HTTPChallenge, BlanksAroundEqualsAndCommasReadAsWithout) {
+    struct Case {
+        const char* field;
+        const char* scheme;
+        const char* realm;
+        bool supported;
+    } cases[] = {
+        {"Digest realm = \"r\", nonce = \"n\"", "Digest", "r", true},
+        {"Digest realm=\"r\" ,nonce=\"n\" , qop = \"auth\"", "Digest", "r", true},
+        {"Digest realm\t=\t\"r\",\tnonce=n\t,\talgorithm=MD5\t", "Digest", "r", true},
+        {"Digest nonce=n, algorithm=SHA-256\t, realm=r", "Digest", "r", true},
+        {"Basic realm = \"Forum\"", "Basic", "Forum", true},
+        {"Basic realm= Forum , charset = \"UTF-8\"", "Basic", "Forum", true},
+        {"Newauth realm = \"apps\", type = 1, Basic realm = \"simple\"", "Basic", "simple", true},
+        {"Negotiate abc== , Basic realm = \"after\"", "Basic", "after", true},
+        {"Negotiate YIIabc", "Negotiate", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        HTTPHeaders headers;
+        headers.add("WWW-Authenticate", c.field);
+        auto authentication =
+            HTTPAuthentication::fromResponse(HTTPMessage::response(401, "HTTP/1.1 401", HTTPVersion::V1_1, headers));
+        ASSERT_TRUE(authentication);
+        EXPECT_EQ(authentication->scheme(), c.scheme);
+        EXPECT_EQ(authentication->realm(), c.realm);
+        EXPECT_EQ(authentication->isSupported(), c.supported);
+        HTTPMessage message = HTTPMessage::request("GET", *URL::parse("http://127.0.0.1/t"));
+        EXPECT_EQ(authentication->apply(message, "ann", "secret"), c.supported);
+        if (c.supported && std::string(c.scheme) == "Digest") {
+            EXPECT_NE(message.headers()["Authorization"].find(", nonce=\"n\""), std::string::npos);
+        }
+    }
+}
+
 // One Digest answer in the session store serves requests on several
 // threads: every answer must carry a nonce count of its own.
 TEST(DigestAuthentication, ConcurrentAnswersTakeDistinctNonceCounts) {

@@ -213,6 +213,36 @@ TEST(RequestResponse, TextEncodingComesFromTheCharset) {
     EXPECT_EQ(bodyOf(*latin1), cafe);
 }
 
+// Only the parameter named "charset" itself names the encoding: not one
+// whose name ends so, nor text inside another parameter's quoted value,
+// and a name matches whole, NULs and all.
+TEST(RequestResponse, OnlyTheCharsetParameterNamesTheEncoding) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string contentType;
+        StringEncoding encoding;
+    };
+    const Case cases[] = {
+        {"text/html; charset=utf-8", UTF8StringEncoding},
+        {"text/html;CHARSET=\"Windows-1251\"", WindowsCP1251StringEncoding},
+        {"text/html; charset = utf-8 ; q=1", UTF8StringEncoding},
+        {"text/html; format=flowed; charset=utf-8; charset=windows-1251", UTF8StringEncoding},
+        {"text/html; xcharset=utf-8", ISOLatin1StringEncoding},
+        {"text/html; xcharset=utf-8; charset=windows-1251", WindowsCP1251StringEncoding},
+        {"text/html; mycharset=windows-1251; charset=utf-8", UTF8StringEncoding},
+        {"text/html; title=\"a; charset=utf-8\"", ISOLatin1StringEncoding},
+        {"text/html; title=\"a; charset=utf-8\"; charset=windows-1251", WindowsCP1251StringEncoding},
+        {"text/html; charset=utf-8\0junk"s, ISOLatin1StringEncoding},
+        {"text/html; charset=\"utf-8\0\""s, ISOLatin1StringEncoding},
+        {"charset=utf-8", ISOLatin1StringEncoding},
+        {"text/html; charset=", ISOLatin1StringEncoding},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        EXPECT_EQ(NKHTTPRequest::stringEncodingFromContentType(c.contentType, ISOLatin1StringEncoding), c.encoding);
+    }
+}
+
 TEST(RequestResponse, GzipAndChunkedBodies) {
     TestHTTPServer server;
     std::string text;

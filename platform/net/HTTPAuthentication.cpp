@@ -38,23 +38,31 @@ bool offersAuth(const std::string& qop) {
     return false;
 }
 
-// Reads "Scheme a=b, c="d", Other e=f" into its challenges. A token followed
-// by a space (not by "=") starts a new challenge.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Reads "Scheme a=b, c="d", Other e=f" into its challenges. Blanks may stand
+// around "=" and around ",", as servers write them: a token followed (after
+// any blanks) by "=" is a parameter of the challenge before it, any other
+// token starts a new challenge.
 std::vector<Challenge> parseChallenges(const std::vector<std::string>& fields) {
     std::vector<Challenge> challenges;
     for (const std::string& field : fields) {
         size_t i = 0, n = field.size();
-        auto skipSpace = [&] {
-            while (i < n && (field[i] == ' ' || field[i] == '\t' || field[i] == ',')) ++i;
+        auto skipBlanks = [&] {
+            while (i < n && isBlank(field[i])) ++i;
         };
+        auto isDelimiter = [&](char c) { return isBlank(c) || c == ',' || c == '='; };
         while (true) {
-            skipSpace();
+            while (i < n && (isBlank(field[i]) || field[i] == ',')) ++i;
             if (i >= n) break;
             size_t start = i;
-            while (i < n && field[i] != ' ' && field[i] != '\t' && field[i] != ',' && field[i] != '=') ++i;
+            while (i < n && !isDelimiter(field[i])) ++i;
             std::string token = field.substr(start, i - start);
-            if (i < n && field[i] == '=' && !challenges.empty()) {
+            skipBlanks();
+            const bool isParam = i < n && field[i] == '=' && !token.empty();
+            if (isParam && !challenges.empty()) {
                 ++i;
+                skipBlanks();
                 std::string value;
                 if (i < n && field[i] == '"') {
                     for (++i; i < n && field[i] != '"'; ++i) {
@@ -64,25 +72,22 @@ std::vector<Challenge> parseChallenges(const std::vector<std::string>& fields) {
                     ++i;
                 } else {
                     size_t valueStart = i;
-                    while (i < n && field[i] != ',' && field[i] != ' ') ++i;
+                    while (i < n && field[i] != ',' && !isBlank(field[i])) ++i;
                     value = field.substr(valueStart, i - valueStart);
                 }
                 challenges.back().params[lower(token)] = value;
-            } else if (i < n && field[i] == '=') {
-                while (i < n && field[i] != ',') ++i; // a token68 without a scheme
-            } else if (!token.empty()) {
+            } else if (isParam || token.empty()) {
+                while (i < n && field[i] != ',') ++i; // a token68 without a scheme, or a stray "="
+            } else {
                 challenges.push_back({token, {}});
-                // A token68 (as "Negotiate abc==") is not a parameter.
-                size_t save = i;
-                while (i < n && field[i] == ' ') ++i;
+                // A token68 (as "Negotiate abc==") is not a parameter: it
+                // and its "=" padding make the whole element.
                 size_t t = i;
-                while (t < n && field[t] != ',' && field[t] != ' ' && field[t] != '=') ++t;
-                bool isParam = t < n && field[t] == '=' && (t + 1 >= n || field[t + 1] != '=');
-                if (!isParam) {
-                    while (i < n && field[i] != ',') ++i;
-                } else {
-                    i = save;
-                }
+                while (t < n && !isDelimiter(field[t])) ++t;
+                size_t after = t;
+                while (after < n && field[after] == '=') ++after;
+                while (after < n && isBlank(field[after])) ++after;
+                if (t > i && (after == n || field[after] == ',')) i = after;
             }
         }
     }

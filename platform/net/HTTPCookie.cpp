@@ -54,12 +54,37 @@ std::string defaultPath(const std::string& uriPath) {
     return uriPath.substr(0, slash);
 }
 
-bool parseDigits(std::string_view token, int minDigits, int maxDigits, int& out) {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// 1*max digits (at least min) at the start of the text, followed by its end
+// or a byte that is no digit; moves the text past the digits.
+bool takeDigits(std::string_view& text, size_t minDigits, size_t maxDigits, int& out) {
     size_t count = 0;
-    while (count < token.size() && std::isdigit(static_cast<unsigned char>(token[count]))) ++count;
-    if (count < static_cast<size_t>(minDigits) || count > static_cast<size_t>(maxDigits)) return false;
-    std::from_chars(token.data(), token.data() + count, out);
+    while (count < text.size() && isDigit(text[count])) ++count;
+    if (count < minDigits || count > maxDigits) return false;
+    out = 0;
+    for (size_t i = 0; i < count; ++i) out = out * 10 + (text[i] - '0');
+    text.remove_prefix(count);
     return true;
+}
+
+// hms-time: three fields of one or two digits apart by ":", then the end
+// of the token or a byte that is no digit.
+bool parseTime(std::string_view token, int& hour, int& minute, int& second) {
+    auto colon = [&] {
+        if (token.empty() || token.front() != ':') return false;
+        token.remove_prefix(1);
+        return true;
+    };
+    return takeDigits(token, 1, 2, hour) && colon() && takeDigits(token, 1, 2, minute) && colon() &&
+           takeDigits(token, 1, 2, second);
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int month, int year) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
 bool isDateDelimiter(char c) {
@@ -84,18 +109,11 @@ std::optional<Date> parseCookieDate(std::string_view text) {
         std::string_view token = text.substr(start, i - start);
         if (token.empty()) continue;
 
-        if (!foundTime) {
-            int h = 0, m = 0, s = 0;
-            size_t c1 = token.find(':');
-            size_t c2 = c1 == std::string_view::npos ? c1 : token.find(':', c1 + 1);
-            if (c2 != std::string_view::npos && parseDigits(token.substr(0, c1), 1, 2, h) &&
-                parseDigits(token.substr(c1 + 1, c2 - c1 - 1), 1, 2, m) && parseDigits(token.substr(c2 + 1), 1, 2, s)) {
-                foundTime = true;
-                hour = h, minute = m, second = s;
-                continue;
-            }
+        if (!foundTime && parseTime(token, hour, minute, second)) {
+            foundTime = true;
+            continue;
         }
-        if (!foundDay && parseDigits(token, 1, 2, day) && (token.size() <= 2 || !std::isdigit(static_cast<unsigned char>(token[2])))) {
+        if (std::string_view rest = token; !foundDay && takeDigits(rest, 1, 2, day)) {
             foundDay = true;
             continue;
         }
@@ -110,7 +128,7 @@ std::optional<Date> parseCookieDate(std::string_view text) {
             }
             if (foundMonth) continue;
         }
-        if (!foundYear && parseDigits(token, 2, 4, year)) {
+        if (std::string_view rest = token; !foundYear && takeDigits(rest, 2, 4, year)) {
             foundYear = true;
             continue;
         }
@@ -119,6 +137,8 @@ std::optional<Date> parseCookieDate(std::string_view text) {
     if (year >= 70 && year <= 99) year += 1900;
     if (year >= 0 && year <= 69) year += 2000;
     if (day < 1 || day > 31 || year < 1601 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    // A day the month lacks ("31 Feb") names no date: not one days later.
+    if (day > daysInMonth(month, year)) return std::nullopt;
 
     std::tm tm{};
     tm.tm_year = year - 1900;

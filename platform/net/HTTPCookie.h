@@ -85,7 +85,7 @@ private:
 
 // A cookie date ("Sun, 06 Nov 1994 08:49:37 GMT" and the looser forms
 // servers send), read the forgiving way cookies require; nullopt when it
-// cannot be read.
+// cannot be read, or names a day its month lacks ("31 Feb").
 std::optional<Date> parseCookieDate(std::string_view text);
 
 } // namespace zd

@@ -1,9 +1,9 @@
 #include "platform/net/StringEncoding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <iconv.h>
-#include <strings.h>
 
 namespace zd {
 
@@ -75,11 +75,16 @@ bool isValidUTF8(const std::uint8_t* s, size_t n) {
 std::optional<StringEncoding> encodingForIANACharsetName(std::string_view name) {
     while (!name.empty() && (name.front() == ' ' || name.front() == '"')) name.remove_prefix(1);
     while (!name.empty() && (name.back() == ' ' || name.back() == '"')) name.remove_suffix(1);
-    std::string text(name);
+    // The whole name must match: a NUL inside it ends no comparison early.
+    auto named = [&](std::string_view known) {
+        return std::ranges::equal(known, name, [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
     for (const Known& k : known)
-        if (strcasecmp(k.iana, text.c_str()) == 0) return k.encoding;
+        if (named(k.iana)) return k.encoding;
     for (const Alias& a : aliases)
-        if (strcasecmp(a.name, text.c_str()) == 0) return a.encoding;
+        if (named(a.name)) return a.encoding;
     return std::nullopt;
 }
 

@@ -6,11 +6,14 @@
 
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
+
 namespace zd {
 
 struct OnlineReply {
-    // "num_guests" as an int; only a count of one or more is shown.
-    int guests = 0;
+    // "num_guests" whole: a busy forum's count is not cut to 32 bits. Only a
+    // count of one or more is shown.
+    std::int64_t guests = 0;
     // "users" when it is a list, else none; each member as the reply gave
     // it ("userid", "username", "avatarurl", "me").
     Value users = Array();

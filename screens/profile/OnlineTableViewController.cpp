@@ -34,7 +34,7 @@ std::string noun(const char* key) {
     return found == english.end() ? text : found->second;
 }
 
-std::string countText(long count, const char* singular, const char* plural) {
+std::string countText(std::int64_t count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + noun(count == 1 ? singular : plural);
 }
 

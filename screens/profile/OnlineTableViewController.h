@@ -10,6 +10,8 @@
 #include "lattice/tables/LTTableViewController.h"
 #include "lattice/tables/LTTableViewDragRefreshDelegate.h"
 
+#include <cstdint>
+
 namespace zd {
 
 class OnlineTableDataSource : public LTSectionedDataSource {
@@ -38,7 +40,7 @@ public:
     // The profile a member's row opens.
     static std::string profilePathFor(const Value& member);
 
-    int numGuests() const { return numGuests_; }
+    std::int64_t numGuests() const { return numGuests_; }
     const Value& users() const { return users_; }
     const Ref<ZDAddonRequests>& requests() const { return requests_; }
 
@@ -60,7 +62,7 @@ protected:
     Ref<LTTableViewDelegate> createDelegate() override;
 
 private:
-    int numGuests_ = 0;
+    std::int64_t numGuests_ = 0;
     Value users_ = Array();
     Ref<ZDAddonRequests> requests_;
 };

@@ -49,6 +49,49 @@ TEST(HTTPCookie, ReadsSetCookieLines) {
         EXPECT_FALSE(parse(rejected)) << rejected;
 }
 
+// An Expires date that fails to read leaves the cookie to the session;
+// one that reads is the instant its fields name, never a neighbouring one.
+TEST(HTTPCookie, ExpiresReadsOnlyRealDatesWrittenAsTheCookieDateGrammarAllows) {
+    struct Case {
+        const char* expires;
+        std::optional<double> seconds;
+    };
+    const Case cases[] = {
+        {"Wed, 09 Jun 2100 10:18:14 GMT", 4116219494.0},
+        {"9 jun 2100 10:18:14", 4116219494.0},
+        {"09-Jun-2100 10:18:14x", 4116219494.0},         // a time may be followed by non-digits
+        {"9th June 2100 10:18:14", 4116219494.0},         // so may the day of the month
+        {"9a5 Jun 2100 10:18:14", 4116219494.0},          // whatever comes after the non-digit
+        {"Sun, 29 Feb 2032 00:00:00 GMT", 1961625600.0},  // a leap day
+        {"Sat, 01 Jan 2000 0:0:0 GMT", 946684800.0},
+        {"31 Feb 2030 10:18:14", std::nullopt},
+        {"30 Feb 2032 10:18:14", std::nullopt},
+        {"29 Feb 2100 10:18:14", std::nullopt},           // no leap year
+        {"31 Apr 2030 10:18:14", std::nullopt},
+        {"31 Nov 2030 10:18:14", std::nullopt},
+        {"09 Jun 2100 1x:18:14", std::nullopt},
+        {"09 Jun 2100 10:1x:14", std::nullopt},
+        {"09 Jun 2100 10:18:145", std::nullopt},
+        {"09 Jun 2100 101:18:14", std::nullopt},
+        {"09 Jun 2100 10::14", std::nullopt},
+        {"090 Jun 2100 10:18:14", std::nullopt},
+        {"09 Jun 21000 10:18:14", std::nullopt},
+        {"32 Jun 2100 10:18:14", std::nullopt},
+        {"09 Jun 2100 24:00:00", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expires);
+        auto cookie = parse((std::string("a=1; Expires=") + c.expires).c_str());
+        ASSERT_TRUE(cookie);
+        if (c.seconds) {
+            ASSERT_TRUE(cookie->expiresDate());
+            EXPECT_EQ(cookie->expiresDate()->seconds, *c.seconds);
+        } else {
+            EXPECT_TRUE(cookie->isSessionOnly());
+        }
+    }
+}
+
 TEST(HTTPCookie, RefusesWhatCouldReachOtherSitesOrNeverEnd) {
     struct Case {
         const char* line;

@@ -132,5 +132,28 @@ TEST_F(OnlineTest, ANullAvatarShowsTheStandIn) {
     EXPECT_TRUE(item->largeImage());
 }
 
+// The reply's own guest count, whole however large, as the summary shows it.
+TEST_F(OnlineTest, TheGuestCountReadsAsTheNumberTheReplyWrote) {
+    Ref<OnlineTableViewController> screen = openOnline();
+    ASSERT_TRUE(screen);
+    struct Case {
+        Value guests;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {Value(std::int64_t{4294967297}), "0 members; 4294967297 guests"},
+        {Value(std::int64_t{4294967296}), "0 members; 4294967296 guests"},
+        {Value(std::int64_t{2147483648}), "0 members; 2147483648 guests"},
+        {Value("4294967297"), "0 members; 4294967297 guests"},
+        {Value(std::int64_t{-4294967295}), "0 members"},
+        {Value(1), "0 members; 1 guest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.summary);
+        screen->readReply(Dictionary{{"users", Array{}}, {"num_guests", c.guests}});
+        EXPECT_EQ(sectionsOf(screen->dataSource()).front().first, c.summary);
+    }
+}
+
 } // namespace
 } // namespace zd
