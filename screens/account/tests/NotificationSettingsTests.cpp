@@ -168,9 +168,21 @@ TEST_F(NotificationSettingsTest, TheScreenGoesOnWhileTheKeyringDoesNotAnswer) {
         pid_t daemon;
         ~Resume() { ::kill(daemon, SIGCONT); }
     } resume{daemon};
-    ASSERT_TRUE(tapButton("Login"));
-    ASSERT_TRUE(driver.runUntil([&] { return !forum->pushDevices().empty() && screen->loadingView(); }, 20));
-    EXPECT_NE(screen->loadingView()->visibleText().find("Saving..."), std::string::npos);
+    // Tapped by hand: a driver's tap waits for the app to go idle, and the
+    // app is busy until the stopped keyring gives up.
+    Ref<UIView> login = findButton("Login");
+    ASSERT_TRUE(login && login->window());
+    const CGRect frame = login->convertRectToView(login->bounds(), nullptr);
+    const CGPoint middle = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
+    driver.application()->handleTouch(UITouchPhaseBegan, middle);
+    driver.application()->handleTouch(UITouchPhaseEnded, middle);
+    ASSERT_TRUE(driver.runUntil(
+        [&] {
+            return !forum->pushDevices().empty() && screen->loadingView() &&
+                   screen->loadingView()->visibleText().find("Saving...") != std::string::npos;
+        },
+        20))
+        << "the account is saved while the keyring does not answer";
     bool served = false;
     performAfterDelay(nullptr, 0.1, [&] { served = true; });
     EXPECT_TRUE(driver.runUntil([&] { return served; }, 20)) << "the loop goes on";
