@@ -463,9 +463,7 @@ TEST_F(AlbumOnTabletTest, ATapBesideTheAlbumsMenuGivesTheActionButtonBack) {
 
 TEST_F(AlbumOnTabletTest, ATapBesideTheUploadMenuLetsThePhotosBeLeft) {
     logIn();
-    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
-    ASSERT_TRUE(albums);
-    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
+    Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
     ASSERT_TRUE(photos && photos->navigationItem()->rightBarButtonItem());
     photos->doAddPhoto();
     driver->runUntilIdle();
@@ -485,9 +483,7 @@ TEST_F(AlbumOnTabletTest, ATapBesideTheUploadMenuLetsThePhotosBeLeft) {
 // stays in sight and the picker can be left by a tap beside it.
 TEST_F(AlbumOnTabletTest, ThePhotoPickerHangsFromTheAddButton) {
     logIn();
-    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profile");
-    ASSERT_TRUE(albums);
-    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 2);
+    Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
     ASSERT_TRUE(photos && photos->navigationItem()->rightBarButtonItem());
     photos->doAddPhoto();
     driver->runUntilIdle();
