@@ -244,6 +244,13 @@ public:
     Ref<TextBarOwner> textBarOwner = make<TextBarOwner>();
 
     std::vector<Question> questions();
+    // The pop-ups a question leaves open keep themselves until dismissed.
+    void closePopups() {
+        if (preview && preview->captionEditor()) preview->captionEditor()->dismissPopupViewControllerAnimated(false);
+        if (textBar) textBar->dismissPopupViewControllerAnimated(false);
+        preview = nullptr;
+        textBar = nullptr;
+    }
     // Asks the question, presses Escape, asks again and presses Return.
     void check(const Question& q);
 
@@ -522,6 +529,7 @@ TEST_F(QuestionKeysTable, EscapeLeavesEverythingAndReturnNeverDestroys) {
     for (const Question& q : questions()) {
         SCOPED_TRACE(q.name);
         check(q);
+        closePopups();
         stop();
     }
 }

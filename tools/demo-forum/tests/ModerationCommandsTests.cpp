@@ -121,8 +121,8 @@ TEST_F(ModerationCommandsTest, AThreadGoesWhenDeletedOrWhenItsLastPostIs) {
     }
     EXPECT_FALSE(listed(member, pollForum).contains(seed::PollThreadID));
     EXPECT_EQ(member.send({{"cmd", "get_poll"}, {"threadid", std::to_string(seed::PollThreadID)}})["success"], false);
-    for (const json& row : member.send({{"cmd", "get_subscriptions"}})["data"]["threads"])
-        EXPECT_NE(row["thread_id"], seed::PollThreadID);
+    const json subscriptions = member.send({{"cmd", "get_subscriptions"}});
+    for (const json& row : subscriptions["data"]["threads"]) EXPECT_NE(row["thread_id"], seed::PollThreadID);
 
     // Deleting every post of a thread takes the thread too.
     std::vector<std::int64_t> posts = postIDs(member, Thread);
