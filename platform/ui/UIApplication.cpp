@@ -537,10 +537,10 @@ void UIApplication::cancelTopPopup() {
     }
     if (auto sheets = UIActionSheet::visibleActionSheets(); !sheets.empty()) {
         const Ref<UIActionSheet>& sheet = sheets.back();
-        const AlertButtons buttons{.count = sheet->numberOfButtons(), .cancel = sheet->cancelButtonIndex(),
-                                   .destructive = sheet->destructiveButtonIndex()};
-        // A sheet's only choice is an action, not an answer.
-        if (long index = buttons.safeAnswer(); index >= 0 && index == buttons.cancel) sheet->clickButtonAtIndex(index);
+        // Only a sheet's Cancel answers Escape: its other choices, an only
+        // one included, are actions.
+        const long cancel = sheet->cancelButtonIndex();
+        if (cancel >= 0 && cancel != sheet->destructiveButtonIndex()) sheet->clickButtonAtIndex(cancel);
     }
 }
 
