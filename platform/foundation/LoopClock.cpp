@@ -6,14 +6,21 @@ namespace zd {
 
 namespace {
 
+using Ticks = std::chrono::steady_clock::rep;
+
 // Ticks of a stopped clock since the steady epoch; -1 while it runs.
-std::atomic<std::chrono::steady_clock::rep> stoppedAt{-1};
+std::atomic<Ticks> stoppedAt{-1};
+// What a running clock adds to the system's: the time it was advanced
+// beyond the real time it stood still. It only grows.
+std::atomic<Ticks> runningAhead{0};
+
+Ticks systemTicks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
 } // namespace
 
 LoopClock::time_point LoopClock::now() {
     auto ticks = stoppedAt.load();
-    if (ticks < 0) return std::chrono::steady_clock::now();
+    if (ticks < 0) ticks = systemTicks() + runningAhead.load();
     return time_point(std::chrono::steady_clock::duration(ticks));
 }
 
@@ -21,8 +28,16 @@ double LoopClock::seconds() { return std::chrono::duration<double>(now().time_si
 
 void LoopClock::setManual(bool manual) {
     if (manual == isManual()) return;
-    stoppedAt = manual ? std::chrono::steady_clock::now().time_since_epoch().count() : -1;
+    if (manual) {
+        stoppedAt = systemTicks() + runningAhead.load();
+        return;
+    }
+    const Ticks ahead = stoppedAt.load() - systemTicks();
+    if (ahead > runningAhead.load()) runningAhead = ahead;
+    stoppedAt = -1;
 }
+
+std::chrono::steady_clock::duration LoopClock::offset() { return now() - std::chrono::steady_clock::now(); }
 
 bool LoopClock::isManual() { return stoppedAt.load() >= 0; }
 

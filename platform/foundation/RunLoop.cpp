@@ -199,6 +199,7 @@ int RunLoop::Impl::pollAndDispatch(std::string_view mode, Clock::time_point dead
             // timer already due wakes it.
             Clock::time_point due = next->first.date;
             if (followsLoopClock && LoopClock::isManual()) due = due <= LoopClock::now() ? Clock::now() : wakeAt;
+            else due -= offset();
             if (due < wakeAt) wakeAt = due;
         }
     }

@@ -50,19 +50,12 @@ void Timer::fire() {
     if (!repeats_) invalidate();
 }
 
-namespace {
-std::chrono::steady_clock::duration loopClockOffset() {
-    if (!LoopClock::isManual()) return {};
-    return LoopClock::now() - std::chrono::steady_clock::now();
-}
-} // namespace
-
 std::chrono::steady_clock::time_point Timer::fireDate() const {
     if (std::shared_ptr<RunLoop::Impl> loop = loop_.lock()) {
         std::lock_guard lock(loop->mutex);
-        return onLoopClock_ ? fireDate_ - loopClockOffset() : fireDate_;
+        return onLoopClock_ ? fireDate_ - LoopClock::offset() : fireDate_;
     }
-    return onLoopClock_ ? fireDate_ - loopClockOffset() : fireDate_;
+    return onLoopClock_ ? fireDate_ - LoopClock::offset() : fireDate_;
 }
 
 void Timer::setFireDate(std::chrono::steady_clock::time_point date) {

@@ -38,8 +38,8 @@ public:
     // Fires now, outside the schedule; a one-shot timer is then invalid.
     void fire();
 
-    // Dates on the system's monotonic clock; on the main loop under a
-    // stopped LoopClock they are kept as the same distance from its now.
+    // Dates on the system's monotonic clock; on the main loop they are kept
+    // as the same distance from the LoopClock's now, stopped or running.
     std::chrono::steady_clock::time_point fireDate() const;
     void setFireDate(std::chrono::steady_clock::time_point date);
 

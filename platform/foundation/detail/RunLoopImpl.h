@@ -55,8 +55,7 @@ struct RunLoop::Impl {
         return followsLoopClock ? LoopClock::now() : std::chrono::steady_clock::now();
     }
     std::chrono::steady_clock::duration offset() const {
-        if (!followsLoopClock || !LoopClock::isManual()) return {};
-        return LoopClock::now() - std::chrono::steady_clock::now();
+        return followsLoopClock ? LoopClock::offset() : std::chrono::steady_clock::duration{};
     }
 
     // Under mutex: the first timer in mode, or end().

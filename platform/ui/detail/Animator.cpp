@@ -76,11 +76,6 @@ PresentationState modelState(const UIView& view) {
     return {view.center(), view.bounds(), view.transform(), view.alpha()};
 }
 
-double steadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 } // namespace
 
 struct Animator::Block {
@@ -134,7 +129,7 @@ void Animator::setClock(AnimationClock clock) {
     if (hasRunningAnimations()) scheduleTick();
 }
 
-double Animator::now() const { return clock_ == AnimationClock::Manual ? LoopClock::seconds() : steadySeconds(); }
+double Animator::now() const { return LoopClock::seconds(); }
 
 void Animator::advance(double seconds) {
     if (clock_ == AnimationClock::Manual) LoopClock::advance(seconds);

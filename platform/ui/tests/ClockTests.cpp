@@ -152,3 +152,24 @@ TEST(DriverClock, AWaitWithoutALimitOfItsOwnEndsOnItsCondition) {
     EXPECT_TRUE(driver.runUntilIdle()) << "gave up after " << elapsed() << " s";
     EXPECT_GE(elapsed(), busyUntil);
 }
+
+// A test that stops the clock for a while and moves it on hands it back
+// where it stood: what was armed or stamped on the stopped clock is as far
+// off in real time as it was, not as far as the clock was moved besides.
+TEST(DriverClock, AClockStoppedAndMovedOnRunsOnFromWhereItStood) {
+    UITestDriver driver;
+    driver.start(make<App>());
+    LoopClock::setManual(true);
+    LoopClock::advance(60);
+    const LoopClock::time_point stoppedAt = LoopClock::now();
+    bool fired = false;
+    Ref<Timer> timer = Timer::scheduled(0.2, false, [&](Timer&) { fired = true; });
+    LoopClock::setManual(false);
+
+    EXPECT_GE(LoopClock::now(), stoppedAt) << "the clock went back";
+    const auto due = RunLoop::main().nextTimerDate(DefaultRunLoopMode);
+    ASSERT_TRUE(due.has_value());
+    EXPECT_LE(std::chrono::duration<double>(*due - LoopClock::now()).count(), 0.2);
+    EXPECT_LE(std::chrono::duration<double>(timer->fireDate() - std::chrono::steady_clock::now()).count(), 0.2);
+    EXPECT_TRUE(driver.runUntil([&] { return fired; }));
+}
