@@ -1,12 +1,12 @@
 // AKWebView: the web view every ad page runs in.
 //
-// It remembers a person's tap on it (a touch that ends as a tap, on the ad), so that a navigation can tell a click
-// from a page that moves by itself: only what follows a tap may leave the
-// ad (open a screen, another program, the mail sheet, a vibration). One tap
-// allows one such action: the first uses it up, and a tap nobody used lapses
-// after TapLifetime seconds, so a page's script can neither act on a tap
-// long past nor act twice on one. The ad loading forgets any tap each time
-// a new ad shows.
+// It remembers a person's tap on it (a touch that ends as a tap, on the
+// ad), so that a navigation can tell a click from a page that moves by
+// itself: only what follows a tap may leave the ad (open a screen, another
+// program, the mail sheet, a vibration). One tap allows one such action:
+// the first uses it up, and a tap nobody used lapses after TapLifetime
+// seconds, so a page's script can neither act on a tap long past nor act
+// twice on one. The ad loading forgets any tap each time a new ad shows.
 #pragma once
 
 #include "platform/ui/UIWebView.h"

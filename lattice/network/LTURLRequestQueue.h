@@ -6,9 +6,8 @@
 // gets a load of its own), runs at most five loads at once, no more than
 // four for one host so another host's requests never wait behind it, and
 // lets the rest wait until a load ends and frees a slot (all of them while
-// suspended), ends a load that makes
-// too little progress, stores what it loaded and tells
-// each request's delegates how it ended. A loader performs one load through
+// suspended), ends a load that makes too little progress, stores what it
+// loaded and tells each request's delegates how it ended. A loader performs one load through
 // a URLConnection on the main run loop and serves every request attached to
 // it. Bodies are collected without trusting the announced length: a reply
 // whose body passes the content-length limit in force fails. An image

@@ -5,9 +5,8 @@
 // the item below) on the left, its right item on the right. A bar that
 // keeps the back button shows it before the left item (the More stack: a
 // screen with a left button of its own still leads back to the list).
-// The navigation
-// controller keeps the stack in step with its controllers and is the bar's
-// delegate, so the back button pops the controller.
+// The navigation controller keeps the stack in step with its controllers
+// and is the bar's delegate, so the back button pops the controller.
 #pragma once
 
 #include "platform/graphics/CGColor.h"

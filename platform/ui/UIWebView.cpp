@@ -66,8 +66,7 @@ Error errorFromPage(const detail::web::PageFailure& failure) {
     case FailureKind::CannotFindHost: code = NSURLErrorCannotFindHost; break;
     case FailureKind::SecureConnection: code = NSURLErrorSecureConnectionFailed; break;
     case FailureKind::UntrustedCertificate: code = -1202; break;
-    case FailureKind::EmptyErrorReply: code = -1011; break; // a bad server response
-
+    case FailureKind::EmptyErrorReply: code = NSURLErrorBadServerResponse; break;
     case FailureKind::Unknown: break;
     case FailureKind::Engine:
         domain = WebKitErrorDomain;

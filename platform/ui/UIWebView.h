@@ -3,9 +3,9 @@
 // The page is loaded and run by the web engine (detail/WebEngine) in a
 // window of its own that is never shown; the view draws the engine's latest
 // picture of the page and forwards what a person does to it: a tap becomes
-// a click at that point, a drag or the mouse wheel scrolls the page, and typed text reaches
-// the focused field (the view becomes first responder, with the keyboard,
-// while the page has an editable element focused).
+// a click at that point, a drag or the mouse wheel scrolls the page, and
+// typed text reaches the focused field (the view becomes first responder,
+// with the keyboard, while the page has an editable element focused).
 //
 // Every navigation, the first load included and whatever its scheme ("zd:",
 // "akmsg:", "mailto:"...), is first offered to the delegate's
@@ -14,15 +14,18 @@
 // delegate decides. The engine does not say which frame navigates; a view
 // that must hear other schemes from the page alone keeps its frames on the
 // web and off the page (setFramesStayOnTheWeb), and one whose frames load
-// anything keeps its page (setKeepsItsPage). Only a link the person tapped comes as LinkClicked, at
-// most one per tap; a link the page's script clicks comes as Other. Loads report start, finish or failure (errors of
-// NSURLErrorDomain, or WebKitErrorDomain 102 for a load that a refused
-// navigation interrupted). The page shows an error reply's body, as a
-// browser does; an error reply without one fails the load with
-// NSURLErrorDomain -1011 instead of finishing it blank. stringByEvaluatingJavaScriptFromString waits for
-// the answer, serving only the engine, for at most scriptTimeLimit()
-// seconds; a script that does not answer in time gets "" and its page
-// process is ended.
+// anything keeps its page (setKeepsItsPage). Only a link the person tapped
+// comes as LinkClicked, at most one per tap; a link the page's script
+// clicks comes as Other.
+//
+// Loads report start, finish or failure (errors of NSURLErrorDomain, or
+// WebKitErrorDomain 102 for a load that a refused navigation interrupted).
+// The page shows an error reply's body, as a browser does; an error reply
+// without one fails the load with NSURLErrorBadServerResponse instead of
+// finishing it blank. stringByEvaluatingJavaScriptFromString waits for the
+// answer, serving only the engine, for at most scriptTimeLimit() seconds; a
+// script that does not answer in time gets "" and its page process is
+// ended.
 //
 // The engine starts with the first web view, never before, so programs and
 // tests that make none need no display. Main thread only.

@@ -1,6 +1,8 @@
 #include "screens/common/ScratchPicture.h"
 
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Paths.h"
+#include "platform/ui/UIAlertView.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +39,12 @@ std::string writeScratchPicture(const Data& bytes, std::string_view extension) {
         return {};
     }
     return {};
+}
+
+void showPictureNotSavedAlert() {
+    auto alert = make<UIAlertView>(localizedString("Error"), localizedString("The picture could not be saved for uploading."),
+                                   Weak<UIAlertViewDelegate>(), localizedString("OK"));
+    alert->show();
 }
 
 } // namespace zd

@@ -17,4 +17,8 @@ namespace zd {
 // The file's path, or "" when it could not be written.
 std::string writeScratchPicture(const Data& bytes, std::string_view extension);
 
+// Tells the person, in an "Error" alert, that the picture picked for an
+// upload could not be written (a full disk, say), as nothing else would.
+void showPictureNotSavedAlert();
+
 } // namespace zd

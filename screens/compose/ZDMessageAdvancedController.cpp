@@ -275,10 +275,8 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     std::string path = bytes ? writeScratchPicture(*bytes, png ? "png" : "jpg") : std::string();
     if (path.empty()) {
         zlog("attachments: the picked picture could not be written to the temporary folder");
-        // Nothing would be added and the person would not know why (a full disk, say).
-        auto alert = make<UIAlertView>(localizedString("Error"), localizedString(PictureNotSavedMessage),
-                                       Weak<UIAlertViewDelegate>(), localizedString("OK"));
-        alert->show();
+        // Nothing would be added and the person would not know why.
+        showPictureNotSavedAlert();
         return nullptr;
     }
 

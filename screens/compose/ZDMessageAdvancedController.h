@@ -72,8 +72,6 @@ public:
     enum AlertTag : long { WebLinkAlert = 1, ImageLinkAlert = 2, DeletePostAlert = 3 };
     static constexpr const char* StaticMapOption = "ZD_STATIC_MAP_URL";
     static constexpr const char* StaticMapPath = "/maps/api/staticmap";
-    // Told in an "Error" alert when a picked picture cannot be written for its upload.
-    static constexpr const char* PictureNotSavedMessage = "The picture could not be saved for uploading.";
     // A search with no fix taken by then ends as a location failure.
     static constexpr double LocationTimeoutSeconds = 30;
 

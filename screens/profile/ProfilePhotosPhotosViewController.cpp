@@ -9,9 +9,9 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageScaling.h"
-#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationItem.h"
+#include "screens/common/ScratchPicture.h"
 #include "screens/photos/ListedPhotoSource.h"
 #include "screens/profile/ProfileAddresses.h"
 #include "screens/profile/ProfilePhotosPhotosPreviewViewController.h"
@@ -195,12 +195,7 @@ void ProfilePhotosPhotosViewController::doImageUpload(const Ref<UIImage>& image,
         removeUploadPicture(uploadPath_);
         if (hud_) hud_->hide(true);
         // The overlay went and nothing was sent: say why (a full disk, say).
-        if (unwritten) {
-            auto alert = make<UIAlertView>(localizedString("Error"),
-                                           localizedString("The picture could not be saved for uploading."),
-                                           Weak<UIAlertViewDelegate>(), localizedString("OK"));
-            alert->show();
-        }
+        if (unwritten) showPictureNotSavedAlert();
         return;
     }
     request->setPostValue(Value(albumID_), "albumid");

@@ -31,7 +31,6 @@ public:
     void fitToInterface();
 
 private:
-
     Ref<UIView> content_;
     Ref<UIView> dim_;
     Weak<UIWindow> previousKey_;

@@ -83,6 +83,14 @@ void addForumSettings(Context& ctx, Dictionary& data) {
     }
 }
 
+// A member banned on the site signs in nowhere there until the ban ends.
+std::optional<Reply> refuseBanned(Context& ctx, std::int64_t memberID) {
+    std::optional<std::string> reason = activeBan(ctx.db, ctx.site.key, memberID, ctx.now);
+    if (!reason) return std::nullopt;
+    return Reply::failure(reason->empty() ? "You have been banned from this forum."
+                                          : "You have been banned from this forum for the following reason: " + *reason);
+}
+
 Reply login(Context& ctx) {
     std::string name = ctx.field("username"), password = ctx.field("password");
     Dictionary data;
@@ -94,9 +102,7 @@ Reply login(Context& ctx) {
     }
     auto member = authenticate(ctx.db, name, password);
     if (!member) return Reply::failure("Invalid user name or password.");
-    if (auto reason = activeBan(ctx.db, ctx.site.key, member->id, ctx.now))
-        return Reply::failure(reason->empty() ? "You have been banned from this forum."
-                                              : "You have been banned from this forum for the following reason: " + *reason);
+    if (auto refusal = refuseBanned(ctx, member->id)) return *refusal;
     if (awaitsConfirmation(ctx.db, member->id)) {
         data.set("authenticated", false);
         addForumSettings(ctx, data);
@@ -121,9 +127,7 @@ Reply logout(Context& ctx) {
 Reply getNewUpdates(Context& ctx) {
     auto member = authenticate(ctx.db, ctx.field("username"), ctx.field("password"));
     if (!member) return Reply::failure("Invalid user name or password.");
-    if (auto reason = activeBan(ctx.db, ctx.site.key, member->id, ctx.now))
-        return Reply::failure(reason->empty() ? "You have been banned from this forum."
-                                              : "You have been banned from this forum for the following reason: " + *reason);
+    if (auto refusal = refuseBanned(ctx, member->id)) return *refusal;
     ctx.member = member;
     return Reply::ok(Dictionary{{"pm_notices", unreadMessages(ctx)}, {"sub_notices", unreadSubscriptions(ctx)}});
 }
