@@ -217,12 +217,14 @@ private:
 
     // Whether the daemon still holds a locked item for service and account.
     // Asked of the daemon itself, by path: an item of a locked collection
-    // may have no readable properties to make an item object of.
+    // may have no readable properties to make an item object of. Nor is
+    // the schema name asked for: a locked collection the daemon has read
+    // from its file names every item's schema as a generic one, so the
+    // program's own name would never match there.
     bool lockedMatchRemains(std::string_view service, std::string_view account) {
         const std::string serviceText(service), accountText(account);
         GVariantBuilder attributes;
         g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
-        g_variant_builder_add(&attributes, "{ss}", "xdg:schema", kGenericPasswordSchema.name);
         g_variant_builder_add(&attributes, "{ss}", "service", serviceText.c_str());
         g_variant_builder_add(&attributes, "{ss}", "account", accountText.c_str());
         GError* rawError = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/security/tests/KeychainContract.h"
 #include "platform/security/tests/support/LockedCollection.h"
+#include "platform/security/tests/support/RestartedDaemon.h"
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
@@ -108,15 +109,20 @@ TEST_F(KeychainDaemon, ALockedKeyringIsNeverTakenForAnEmptyOne) {
 
 // Only the default collection is unlocked before a deletion. An item the
 // program left in another collection, which stays locked, is neither
-// deleted nor absent: the deletion says it could not reach it.
+// deleted nor absent: the deletion says it could not reach it. The next
+// run, after a restart, is where the daemon holds that collection as read
+// from its file.
 TEST_F(KeychainDaemon, AnItemLeftInAnotherLockedCollectionIsNeverReportedGone) {
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     ASSERT_NE(service, nullptr) << (error ? error->message : "");
     ASSERT_FALSE(testing::makeLockedCollection(service, "Other", {"org.zendrel.test", "p-31", "org.zendrel.test", "elsewhere"}).empty());
     g_object_unref(service);
-
     ASSERT_EQ(keychain.add({"org.zendrel.test", "p-32", "org.zendrel.test", "here"}), KeychainStatus::Success);
+
+    testing::RestartedDaemon daemon;
+    ASSERT_NO_FATAL_FAILURE(daemon.restart());
+    Keychain nextRun;
     struct Case {
         const char* account;
         KeychainStatus status;
@@ -124,9 +130,9 @@ TEST_F(KeychainDaemon, AnItemLeftInAnotherLockedCollectionIsNeverReportedGone) {
     for (const Case& c : {Case{"p-31", KeychainStatus::InteractionNotAllowed}, Case{"p-32", KeychainStatus::Success},
                           Case{"p-33", KeychainStatus::ItemNotFound}}) {
         SCOPED_TRACE(c.account);
-        EXPECT_EQ(keychain.remove("org.zendrel.test", c.account), c.status);
+        EXPECT_EQ(nextRun.remove("org.zendrel.test", c.account), c.status);
     }
-    EXPECT_EQ(keychain.find("org.zendrel.test", "p-32", nullptr), KeychainStatus::ItemNotFound);
+    EXPECT_EQ(nextRun.find("org.zendrel.test", "p-32", nullptr), KeychainStatus::ItemNotFound);
 }
 
 } // namespace

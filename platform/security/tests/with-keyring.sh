@@ -18,12 +18,14 @@ chmod 700 "$tmp/run"
 export HOME="$tmp" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
        XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run"
 unset DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL
+# The login collection's password, for tests that start the daemon again.
+export ZD_KEYRING_PASSWORD=testpass
 
 status=0
 dbus-run-session -- sh -c '
     # In the foreground, so the daemon can be stopped with the session
     # instead of outliving it.
-    printf %s testpass | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+    printf %s "$ZD_KEYRING_PASSWORD" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
     daemon=$!
     trap "kill $daemon 2>/dev/null" EXIT
     tries=0
