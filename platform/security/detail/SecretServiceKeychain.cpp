@@ -257,7 +257,14 @@ private:
             ErrorPtr error(rawError);
             return statusFor(error.get(), "searching");
         }
-        if (!items) return KeychainStatus::ItemNotFound;
+        if (!items) {
+            // Only the default collection was unlocked, and a collection
+            // read from its file while locked answers no search by schema:
+            // a match there is out of reach, not absent.
+            if (!lockedMatchRemains(service, account)) return KeychainStatus::ItemNotFound;
+            zlog("Keychain: the item stays in a locked collection");
+            return KeychainStatus::InteractionNotAllowed;
+        }
         found = static_cast<SecretItem*>(items->data);
         return KeychainStatus::Success;
     }

@@ -107,11 +107,11 @@ TEST_F(KeychainDaemon, ALockedKeyringIsNeverTakenForAnEmptyOne) {
     EXPECT_EQ(told, 1);
 }
 
-// Only the default collection is unlocked before a deletion. An item the
+// Only the default collection is unlocked before an operation. An item the
 // program left in another collection, which stays locked, is neither
-// deleted nor absent: the deletion says it could not reach it. The next
-// run, after a restart, is where the daemon holds that collection as read
-// from its file.
+// deleted nor absent: a deletion or a read says it could not reach it, and
+// no second item is added beside it. The next run, after a restart, is
+// where the daemon holds that collection as read from its file.
 TEST_F(KeychainDaemon, AnItemLeftInAnotherLockedCollectionIsNeverReportedGone) {
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
@@ -133,6 +133,11 @@ TEST_F(KeychainDaemon, AnItemLeftInAnotherLockedCollectionIsNeverReportedGone) {
         EXPECT_EQ(nextRun.remove("org.zendrel.test", c.account), c.status);
     }
     EXPECT_EQ(nextRun.find("org.zendrel.test", "p-32", nullptr), KeychainStatus::ItemNotFound);
+    KeychainItem item;
+    EXPECT_EQ(nextRun.find("org.zendrel.test", "p-31", nullptr), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(nextRun.find("org.zendrel.test", "p-31", &item, true), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(nextRun.add({"org.zendrel.test", "p-31", "org.zendrel.test", "again"}),
+              KeychainStatus::InteractionNotAllowed);
 }
 
 } // namespace

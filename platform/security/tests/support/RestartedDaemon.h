@@ -6,7 +6,6 @@
 // the old daemon is dropped: a Keychain made afterwards is the next run's.
 #pragma once
 
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
