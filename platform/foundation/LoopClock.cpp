@@ -37,7 +37,13 @@ void LoopClock::setManual(bool manual) {
     stoppedAt = -1;
 }
 
-std::chrono::steady_clock::duration LoopClock::offset() { return now() - std::chrono::steady_clock::now(); }
+// A running clock's offset is read, never measured: two readings of the
+// system clock would put timers armed for one date a few ticks apart, out
+// of the order they were armed in.
+std::chrono::steady_clock::duration LoopClock::offset() {
+    const Ticks stopped = stoppedAt.load();
+    return std::chrono::steady_clock::duration(stopped < 0 ? runningAhead.load() : stopped - systemTicks());
+}
 
 bool LoopClock::isManual() { return stoppedAt.load() >= 0; }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,15 +119,21 @@ TEST(RunLoop, TimersFireInOrderOfFireDate) {
     std::vector<int> order;
     auto now = std::chrono::steady_clock::now();
     std::vector<Ref<Timer>> timers;
-    // Added out of order; 2 and 3 share a date and keep the order they were added in.
-    for (auto [id, ms] : std::vector<std::pair<int, int>>{{4, 40}, {2, 20}, {3, 20}, {1, 5}}) {
+    // Added out of order; 2 to 21 share a date and keep the order they were
+    // added in (many, so that a date moved by a few ticks shows).
+    std::vector<std::pair<int, int>> dates{{22, 40}};
+    for (int id = 2; id <= 21; ++id) dates.emplace_back(id, 20);
+    dates.emplace_back(1, 5);
+    for (auto [id, ms] : dates) {
         auto timer = make<Timer>(1, false, [&order, id = id](Timer&) { order.push_back(id); });
         timer->setFireDate(now + std::chrono::milliseconds(ms));
         RunLoop::current().addTimer(timer);
         timers.push_back(timer);
     }
-    ASSERT_TRUE(runUntil([&] { return order.size() == 4; }));
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_TRUE(runUntil([&] { return order.size() == dates.size(); }));
+    std::vector<int> expected(dates.size());
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(order, expected);
     for (const auto& timer : timers) EXPECT_FALSE(timer->isValid()) << "one-shot timers invalidate after firing";
 }
 
