@@ -6,6 +6,7 @@
 # both stood in for by a script that records its signal mask and fails.
 set -u
 program=$1
+source "$(dirname "$0")/waiting.sh"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/bin" "$home/run"
@@ -29,7 +30,8 @@ env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$home/run" DISPLAY=:99 ZENDREL_
     PATH="$home/bin:$PATH" ZD_TEST_MASK_DIR="$home/masks" ZENDREL_HOME="$home/zendrel" ZENDREL_LOG=debug \
     "$program" --no-demo-forum 2>"$log" &
 pid=$!
-for _ in $(seq 200); do [ -s "$home/masks/dbus-launch" ] && grep -q launched "$log" && break; sleep 0.05; done
+both_started() { [ -s "$home/masks/dbus-launch" ] && grep -q launched "$log"; }
+wait_until "$pid" both_started
 kill -s TERM "$pid" 2>/dev/null
 wait "$pid"
 

@@ -4,6 +4,7 @@
 # files is refused with status 1 while the first runs on undisturbed.
 set -u
 program=$1
+source "$(dirname "$0")/waiting.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -30,8 +31,7 @@ output=$(ZENDREL_HOME=$home "$program" --help 2>/dev/null)
 first_log=$home/first.log
 ZENDREL_LOG=debug ZENDREL_HOME=$home "$program" 2>"$first_log" &
 first=$!
-for _ in $(seq 200); do grep -q launched "$first_log" && break; sleep 0.05; done
-if grep -q launched "$first_log"; then
+if wait_until "$first" grep -q launched "$first_log"; then
     output=$(ZENDREL_HOME=$home timeout 20 "$program" 2>&1)
     status=$?
     [ "$status" -eq 1 ] || fail "second instance: exit status $status, expected 1"

@@ -5,6 +5,7 @@
 set -u
 program=$1
 source "$(dirname "$0")/private-home.sh" helpers
+source "$(dirname "$0")/waiting.sh"
 
 env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL HOME="$home" XDG_RUNTIME_DIR="$home/run" \
     XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
@@ -13,10 +14,8 @@ env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL HOME="$home" XDG_RUNTIM
 pid=$!
 
 # Launched, and some helper of the run is up besides the program.
-for _ in $(seq 400); do
-    grep -q launched "$home/log" && [ "$(of_this_run | grep -cvx "$pid")" -gt 0 ] && break
-    sleep 0.05
-done
+helped() { grep -q launched "$home/log" && [ "$(of_this_run | grep -cvx "$pid")" -gt 0 ]; }
+wait_until "$pid" helped
 helpers=$(of_this_run | grep -vx "$pid")
 if [ -z "$helpers" ]; then
     echo "the run started no helper, so this test shows nothing"
@@ -32,7 +31,7 @@ status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status after SIGINT"; cat "$home/log"; exit 1; }
 
 # Helpers told to stop may take a moment to go.
-for _ in $(seq 60); do [ -z "$(of_this_run)" ] && break; sleep 0.05; done
+settle of_this_run
 left=$(of_this_run)
 if [ -n "$left" ]; then
     echo "left running after the program ended:"

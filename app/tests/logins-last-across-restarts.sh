@@ -8,6 +8,7 @@
 set -u
 probe=$1
 source "$(dirname "$0")/private-home.sh" restart
+source "$(dirname "$0")/waiting.sh"
 password="keyring-pass-7c2e"
 secret="restart-secret-5a1f" # the probe's stored password
 forum=12
@@ -44,7 +45,7 @@ start() {
     kill "$person" 2>/dev/null
     wait "$person" 2>/dev/null
     # What the start started ends with it.
-    for _ in $(seq 100); do [ -z "$(of_this_run)" ] && break; sleep 0.05; done
+    settle of_this_run
     return $status
 }
 

@@ -3,13 +3,13 @@
 # status 0 on SIGINT and on SIGTERM.
 set -u
 program=$1
+source "$(dirname "$0")/waiting.sh"
 for signal in INT TERM; do
     log=$(mktemp)
     config=$(mktemp -d)
     ZENDREL_LOG=debug ZENDREL_HOME=$config "$program" 2>"$log" &
     pid=$!
-    for _ in $(seq 100); do grep -q launched "$log" && break; sleep 0.05; done
-    grep -q launched "$log" || { echo "no launch line"; cat "$log"; exit 1; }
+    wait_until "$pid" grep -q launched "$log" || { echo "no launch line"; cat "$log"; exit 1; }
     kill -s "$signal" "$pid"
     wait "$pid"
     status=$?

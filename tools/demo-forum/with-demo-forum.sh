@@ -27,8 +27,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Until the forum names its port or ends; a loaded machine may take many
+# seconds, and only a forum that hangs alive reaches the two minutes.
 port=""
-for _ in $(seq 1 200); do
+for _ in $(seq 1 2400); do
   port=$(sed -n 's/^zendrel-demo-forum listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$out")
   [ -n "$port" ] && break
   kill -0 "$pid" 2>/dev/null || { echo "$0: the demo forum did not start" >&2; exit 1; }

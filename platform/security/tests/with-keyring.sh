@@ -28,11 +28,13 @@ dbus-run-session -- sh -c '
     printf %s "$ZD_KEYRING_PASSWORD" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
     daemon=$!
     trap "kill $daemon 2>/dev/null" EXIT
+    # Until the daemon owns its name or ends; only a daemon that hangs
+    # alive reaches the two minutes.
     tries=0
     until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
             org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; do
         tries=$((tries + 1))
-        if [ "$tries" -ge 200 ] || ! kill -0 "$daemon" 2>/dev/null; then
+        if [ "$tries" -ge 2400 ] || ! kill -0 "$daemon" 2>/dev/null; then
             echo "with-keyring: gnome-keyring-daemon could not be started" >&2
             exit 97
         fi

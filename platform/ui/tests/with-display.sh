@@ -10,10 +10,12 @@ Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" >/dev/nu
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$tmp"' EXIT INT TERM
 
+# Until the server names its display or ends; a loaded machine may take
+# many seconds, and only a server that hangs alive reaches the two minutes.
 tries=0
 until [ -s "$tmp/display" ]; do
     tries=$((tries + 1))
-    if [ "$tries" -ge 200 ] || ! kill -0 "$server" 2>/dev/null; then
+    if [ "$tries" -ge 2400 ] || ! kill -0 "$server" 2>/dev/null; then
         echo "with-display: Xvfb could not be started" >&2
         exit 97
     fi
