@@ -1,6 +1,8 @@
 // Items kept by the Secret Service over D-Bus, through libsecret's
 // synchronous calls. Items carry their own schema name, so only this
-// program's generic passwords ever match a search.
+// program's generic passwords ever match a search; only a locked item, whose
+// schema a collection read from its file no longer names, is looked for by
+// service and account alone.
 //
 // A search never sees the items of a locked collection (the daemon cannot
 // read their attributes), so a locked default collection would look empty:
