@@ -8,7 +8,6 @@
 // button, so a key that went by the layout alone would say yes to them.
 #include "app/ZendrelApplicationServices.h"
 #include "core/addon/ZDAddonRequests.h"
-#include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/ZendrelApplication.h"
 #include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
@@ -132,16 +131,7 @@ public:
 
     static DataManager& data() { return *DataManager::sharedDataManager(); }
 
-    void logIn(const std::string& member) {
-        auto login = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        login->setPostValue("login", "cmd");
-        login->setPostValue(member, "username");
-        login->setPostValue(MemberPassword, "password");
-        login->startSynchronous();
-        ASSERT_FALSE(login->error().has_value());
-        data().setLoggedIn(true);
-        data().setLoggedInUsername(member);
-    }
+    void logIn(const std::string& member) { test::logInMember(member, MemberPassword); }
 
     Ref<UIViewController> open(const std::string& URL) {
         Ref<UIViewController> opened =

@@ -4,6 +4,7 @@
 // switches, XenForo's refusal and its ban switch, the fields of each
 // command, choices that share a title, a move without forums, a refusal,
 // and where the screen returns.
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/moderation/ModerationScreens.h"
 #include "screens/moderation/ModerationViewController.h"
@@ -46,16 +47,7 @@ protected:
 
     void registerMoreScreens() override { registerModerationScreens(); }
 
-    void logIn(const char* name) {
-        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        request->setPostValue("login", "cmd");
-        request->setPostValue(name, "username");
-        request->setPostValue(forumOptions.memberPassword, "password");
-        request->startSynchronous();
-        ASSERT_FALSE(request->error().has_value());
-        data().setLoggedIn(true);
-        data().setLoggedInUsername(name);
-    }
+    void logIn(const char* name) { logInMember(name, forumOptions.memberPassword); }
 
     void useEngine(const char* engine) { data().setForumPlatform(engine); }
 

@@ -4,6 +4,7 @@
 // favourites, reordering favourites within and across pages, a read
 // thread's new mark, a refusal's counts and the tablet's menu.
 #include "core/addon/AddonReply.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/database/SQLDatabase.h"
 #include "core/state/Preferences.h"
 #include "lattice/tables/LTSectionedDataSource.h"
@@ -43,16 +44,7 @@ protected:
         navigator->URLMap()->fromToViewController("zd://subscriptions", "SubscriptionViewController");
     }
 
-    void logInAs(const std::string& name) {
-        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        request->setPostValue("login", "cmd");
-        request->setPostValue(name, "username");
-        request->setPostValue(test::MemberPassword, "password");
-        request->startSynchronous();
-        ASSERT_FALSE(request->error().has_value());
-        data().setLoggedIn(true);
-        data().setLoggedInUsername(name);
-    }
+    void logInAs(const std::string& name) { test::logInMember(name, test::MemberPassword); }
 
     void setFavorites(const std::string& favs) {
         Value record = data().getCurrentForumInfo();

@@ -4,6 +4,7 @@
 // opened with its mode and subject, the share sheet's entries, the mail it
 // fills (also with a post's own link) and the feed dialog's fields.
 #include "core/addon/AddonReply.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/codecs/JSONAdditions.h"
 #include "core/codecs/TextCodecs.h"
 #include "platform/foundation/tests/support/TestPictures.h"
@@ -47,12 +48,7 @@ protected:
     }
 
     void logInAs(const char* name) {
-        auto login = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        login->setPostValue("login", "cmd");
-        login->setPostValue(name, "username");
-        login->setPostValue(MemberPassword, "password");
-        login->startSynchronous();
-        data().setLoggedIn(true);
+        logInMember(name, MemberPassword);
         driver->runUntilIdle();
     }
 

@@ -60,6 +60,21 @@ inline void endDataManager() {
     DataManager::setUserDefaults(nullptr);
 }
 
+// Signs the member in on the current forum's add-on, as the forum tab bar
+// does: the forum's session cookie, and the data manager logged in as that
+// member. Under ASSERT_NO_FATAL_FAILURE where what follows needs it.
+inline void logInMember(const std::string& member, const std::string& password) {
+    auto login = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+    login->setPostValue("login", "cmd");
+    login->setPostValue(member, "username");
+    login->setPostValue(password, "password");
+    login->startSynchronous();
+    ASSERT_FALSE(login->error().has_value()) << login->error()->description();
+    DataManager& data = *DataManager::sharedDataManager();
+    data.setLoggedIn(true);
+    data.setLoggedInUsername(member);
+}
+
 // Stops the forum, ends the data manager and drops the cookies, in the
 // order that lets no request outlive what it reports to.
 inline void endDemoForum(DemoForum& forum) {

@@ -5,7 +5,7 @@
 // ways to log in, open screens and read back the fields the forum received.
 #pragma once
 
-#include "core/addon/ZDFormDataRequest.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
 #include "lattice/navigator/LTURLMap.h"
@@ -100,17 +100,7 @@ protected:
     }
 
     // Logs the demo member in as the forum tab bar would.
-    void logIn() {
-        auto request =
-            ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        request->setPostValue("login", "cmd");
-        request->setPostValue(demo_seed::MemberName, "username");
-        request->setPostValue(MemberPassword, "password");
-        request->startSynchronous();
-        ASSERT_FALSE(request->error().has_value());
-        data().setLoggedIn(true);
-        data().setLoggedInUsername(demo_seed::MemberName);
-    }
+    void logIn() { logInMember(demo_seed::MemberName, MemberPassword); }
 
     // Opens the path and serves the loop until the screen's request is answered.
     Ref<ForumTableViewController> open(const std::string& URL, const Dictionary& query = {}) {

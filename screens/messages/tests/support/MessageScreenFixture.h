@@ -6,7 +6,6 @@
 // home screen by their paths.
 #pragma once
 
-#include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -150,12 +149,7 @@ protected:
 
     // Logs in as the member, as the forum tab bar does.
     void logIn(const std::string& member) {
-        auto login = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        login->setPostValue("login", "cmd");
-        login->setPostValue(member, "username");
-        login->setPostValue(MemberPassword, "password");
-        login->startSynchronous();
-        data().setLoggedIn(true);
+        logInMember(member, MemberPassword);
         driver->runUntilIdle();
     }
 

@@ -4,7 +4,6 @@
 // a navigator with the thread screen and a poll path of a fixed seed.
 #pragma once
 
-#include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -119,12 +118,11 @@ protected:
     // Logs in on the current site as the demo member; appLoggedIn is what
     // the app believes afterwards.
     void logIn(bool appLoggedIn = true) {
-        auto login = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        login->setPostValue("login", "cmd");
-        login->setPostValue(demo_seed::MemberName, "username");
-        login->setPostValue(PollMemberPassword, "password");
-        login->startSynchronous();
-        data().setLoggedIn(appLoggedIn);
+        logInMember(demo_seed::MemberName, PollMemberPassword);
+        if (!appLoggedIn) {
+            data().setLoggedIn(false);
+            data().setLoggedInUsername({});
+        }
         driver->runUntilIdle();
     }
 

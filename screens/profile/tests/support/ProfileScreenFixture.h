@@ -146,16 +146,7 @@ protected:
     DataManager& data() { return *DataManager::sharedDataManager(); }
 
     // Logs the member in as the forum tab bar would.
-    void logIn(const char* name = demo_seed::MemberName) {
-        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        request->setPostValue("login", "cmd");
-        request->setPostValue(name, "username");
-        request->setPostValue(MemberPassword, "password");
-        request->startSynchronous();
-        ASSERT_FALSE(request->error().has_value());
-        data().setLoggedIn(true);
-        data().setLoggedInUsername(name);
-    }
+    void logIn(const char* name = demo_seed::MemberName) { logInMember(name, MemberPassword); }
 
     Ref<UIViewController> open(const std::string& URL) {
         Ref<UIViewController> opened = navigator->openURLAction(LTURLAction::actionWithURLPath(URL));

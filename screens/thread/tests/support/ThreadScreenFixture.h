@@ -6,7 +6,6 @@
 // the forum-password pop-up are the real ones.
 #pragma once
 
-#include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -139,12 +138,7 @@ protected:
 
     // Logs in on the current site as the demo member, as the forum tab bar does.
     void logIn() {
-        auto login = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        login->setPostValue("login", "cmd");
-        login->setPostValue(demo_seed::MemberName, "username");
-        login->setPostValue(MemberPassword, "password");
-        login->startSynchronous();
-        data().setLoggedIn(true);
+        logInMember(demo_seed::MemberName, MemberPassword);
         driver->runUntilIdle();
     }
 
