@@ -150,13 +150,17 @@ void UIActionSheet::present(bool animated) {
     window_->content()->addSubview(keep);
     CGRect area = window_->content()->bounds();
     // A sheet with more buttons than fit scrolls them above its cancel button.
-    CGFloat height = std::min(layoutContent(area.size.width, false, 0), std::max(area.size.height - kTopMargin, CGFloat(0)));
+    CGFloat height = heightWithin(area.size.width, std::max(area.size.height - kTopMargin, CGFloat(0)));
     setFrame(CGRectMake(0, area.size.height - height, area.size.width, height));
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     if (auto delegate = delegate_.lock()) delegate->willPresentActionSheet(*this);
     window_->present(keep, detail::PopupWindow::Style::FromBottom, animated, [weak] {
-        if (auto sheet = weak.lock())
-            if (auto delegate = sheet->delegate_.lock()) delegate->didPresentActionSheet(*sheet);
+        Ref<UIActionSheet> sheet = weak.lock();
+        if (!sheet) return;
+        sheet->layoutIfNeeded();
+        if (sheet->list_ && sheet->list_->contentSize().height > sheet->list_->bounds().size.height)
+            sheet->list_->flashScrollIndicators();
+        if (auto delegate = sheet->delegate_.lock()) delegate->didPresentActionSheet(*sheet);
     });
 }
 
@@ -216,12 +220,14 @@ CGFloat UIActionSheet::layoutContent(CGFloat width, bool apply, CGFloat height) 
         if (apply) titleLabel_->setFrame(CGRectMake(kPadding, y, inner, h));
         y += h + 12;
     }
+    firstChoiceTop_ = y;
     for (size_t i = 0; i < buttonViews_.size(); ++i) {
         if (long(i) == cancelIndex_ || !buttonViews_[i]) continue;
         if (apply) buttonViews_[i]->setFrame(CGRectMake(kPadding, y, inner, kButtonHeight));
         y += kButtonHeight + kButtonGap;
     }
     const CGFloat listHeight = y;
+    listHeight_ = listHeight;
     // The cancel button and the sheet's foot below the list.
     const bool hasCancel =
         cancelIndex_ >= 0 && cancelIndex_ < long(buttonViews_.size()) && buttonViews_[size_t(cancelIndex_)];
@@ -239,6 +245,17 @@ CGFloat UIActionSheet::layoutContent(CGFloat width, bool apply, CGFloat height) 
             buttonViews_[size_t(cancelIndex_)]->setFrame(CGRectMake(kPadding, shown + kButtonGap, inner, kButtonHeight));
     }
     return natural;
+}
+
+CGFloat UIActionSheet::heightWithin(CGFloat width, CGFloat room) {
+    const CGFloat natural = layoutContent(width, false, 0);
+    if (natural <= room) return natural;
+    const CGFloat foot = natural - listHeight_;
+    const CGFloat stride = kButtonHeight + kButtonGap;
+    // The last choice the room can show at least half of is cut at its middle.
+    const CGFloat halves = std::floor((room - foot - firstChoiceTop_ - kButtonHeight / 2) / stride);
+    if (halves < 0) return room;
+    return firstChoiceTop_ + halves * stride + kButtonHeight / 2 + foot;
 }
 
 void UIActionSheet::layoutSubviews() { layoutContent(bounds().size.width, true, bounds().size.height); }

@@ -9,7 +9,8 @@
 // popover instead, without its cancel button: a tap outside clicks the
 // cancel index (the delegate hears the click, then the dismissal). A sheet
 // taller than the screen scrolls its title and choices; the cancel button
-// stays below them.
+// stays below them. Such a sheet shows that it scrolls: its list ends
+// halfway down a choice, and its scroll indicator flashes as it comes up.
 // The sheet keeps itself alive while it is shown.
 #pragma once
 
@@ -102,6 +103,9 @@ private:
     // The height the content needs; with apply, places it in a sheet that
     // is height high.
     CGFloat layoutContent(CGFloat width, bool apply, CGFloat height);
+    // The height of a sheet that fits in room, cutting a choice in half
+    // where the list must scroll.
+    CGFloat heightWithin(CGFloat width, CGFloat room);
 
     std::string title_;
     Weak<UIActionSheetDelegate> delegate_;
@@ -114,6 +118,10 @@ private:
     Ref<UIScrollView> list_;
     Ref<UILabel> titleLabel_;
     std::vector<Ref<UIView>> buttonViews_;
+    // Measured by the last layoutContent: where the choices start in the
+    // list, and the list's whole height.
+    CGFloat firstChoiceTop_ = 0;
+    CGFloat listHeight_ = 0;
     Ref<detail::PopupWindow> window_;
     Ref<UIPopoverController> popover_;
     Ref<PopoverWatcher> popoverWatcher_;

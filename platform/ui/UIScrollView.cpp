@@ -78,6 +78,13 @@ CGPoint UIScrollView::clampOffset(CGPoint offset) const {
     return CGPointMake(std::clamp(offset.x, min.x, max.x), std::clamp(offset.y, min.y, max.y));
 }
 
+void UIScrollView::settleWithinContent() {
+    if (tracking_ || dragging_ || decelerating_ || releasing_ || zooming_ || motion_) return;
+    const CGPoint offset = contentOffset(), max = maximumContentOffset();
+    const CGPoint settled = CGPointMake(std::min(offset.x, max.x), std::min(offset.y, max.y));
+    if (settled != offset) setContentOffset(settled);
+}
+
 bool UIScrollView::scrollsHorizontally() const {
     return alwaysBounceHorizontal_ || maximumContentOffset().x > minimumContentOffset().x;
 }

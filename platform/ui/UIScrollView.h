@@ -140,6 +140,12 @@ public:
     void drawOverlay(CGRect rect) override;
     bool drawsOverlay() const override { return indicatorsVisible_; }
 
+protected:
+    // Content at rest past its far end (the content shrank, or the view
+    // grew) comes back to that end; content a finger or a motion holds is
+    // left to settle on its own.
+    void settleWithinContent();
+
 private:
     struct Sample {
         double time;

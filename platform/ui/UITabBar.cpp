@@ -16,6 +16,8 @@ namespace zd {
 
 namespace {
 
+constexpr CGFloat kSmallestTitleSize = 7;
+
 // One tab: image, title and badge.
 class TabButton : public UIControl {
 public:
@@ -43,30 +45,11 @@ public:
         if (selected) detail::fillRoundedRect(*c, CGRectInset(b, 2, 2), 4, CGColor::gray(1, 0.15));
         CGColor ink = selected ? CGColor::rgb(0.25, 0.62, 1.0) : CGColor::gray(0.6);
         if (!isEnabled()) ink = CGColor::gray(0.35);
-        CGRect imageRect = CGRectMake(CGRectGetMidX(b) - 15, 4, 30, 30);
-        if (const Ref<UIImage>& image = item_->image()) {
-            // Tab images are masks: their shape is painted in the tab's colour.
-            c->saveGState();
-            CGSize s = image->size();
-            CGRect r = CGRectMake(std::floor(CGRectGetMidX(b) - s.width / 2), std::floor(19 - s.height / 2), s.width, s.height);
-            if (image->CGImage()) {
-                c->translateCTM(0, CGRectGetMaxY(r) + r.origin.y);
-                c->scaleCTM(1, -1);
-                c->clipToMask(r, *image->CGImage());
-                c->setFillColorWithColor(ink);
-                c->fillRect(r);
-            }
-            c->restoreGState();
-        } else if (item_->isSystemItem() && item_->systemItem() == UITabBarSystemItemMore) {
-            // More: three dots in a row, as the platform draws it.
-            for (int dot = -1; dot <= 1; ++dot) {
-                CGRect r = CGRectMake(CGRectGetMidX(imageRect) + dot * 9 - 3, CGRectGetMidY(imageRect) - 3, 6, 6);
-                detail::fillRoundedRect(*c, r, 3, ink);
-            }
-        } else {
-            detail::fillRoundedRect(*c, CGRectInset(imageRect, 6, 6), 3, ink);
-        }
-        Ref<UIFont> font = UIFont::boldSystemFontOfSize(10);
+        const bool more = item_->isSystemItem() && item_->systemItem() == UITabBarSystemItemMore;
+        detail::drawTabGlyph(*c, item_->image().get(), more, CGPointMake(CGRectGetMidX(b), 19), ink);
+        // A long title ("Conversations") takes smaller type before it is cut.
+        Ref<UIFont> font = detail::fontFittingWidth(item_->title(), UIFont::boldSystemFontOfSize(10), kSmallestTitleSize,
+                                                    b.size.width - 2);
         c->saveGState();
         c->setFillColorWithColor(ink);
         drawInRect(item_->title(), CGRectMake(0, b.size.height - font->lineHeight() - 2, b.size.width, font->lineHeight()),

@@ -233,15 +233,15 @@ void UITabBarController::moveViewController(size_t from, size_t to) {
 void UITabBarController::beginCustomizing() {
     if (editor_ || customizable_.empty() || !isViewLoaded()) return;
     if (auto delegate = delegate_.lock()) delegate->tabBarControllerWillBeginCustomizingViewControllers(*this, customizable_);
-    std::vector<std::string> titles;
+    std::vector<detail::TabEditorView::Tab> tabs;
     for (const auto& controller : customizable_) {
-        std::string title = controller->tabBarItem()->title();
-        titles.push_back(title.empty() ? controller->title() : title);
+        const Ref<UITabBarItem>& item = controller->tabBarItem();
+        tabs.push_back({item->title().empty() ? controller->title() : item->title(), item->image()});
     }
     Weak<UITabBarController> weak = std::static_pointer_cast<UITabBarController>(shared_from_this());
     CGRect b = view()->bounds();
     editor_ = make<detail::TabEditorView>(
-        CGRectMake(0, 0, b.size.width, tabBar()->frame().origin.y), titles,
+        CGRectMake(0, 0, b.size.width, tabBar()->frame().origin.y), tabs,
         [weak](size_t tile, CGPoint point) {
             if (auto tab = weak.lock()) tab->dropTab(tile, point);
         },

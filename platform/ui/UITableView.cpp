@@ -6,6 +6,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Drawing.h"
 
 #include <algorithm>
@@ -678,19 +679,30 @@ void UITableView::layoutSubviews() {
     Ref<UITableView> keep = self<UITableView>();
     CGRect b = bounds();
     if (contentSize().width != b.size.width) setContentSize(CGSizeMake(b.size.width, contentHeight_));
+    // Fewer rows, or room the keyboard gave back, leave no page scrolled
+    // past the last row.
+    settleWithinContent();
+    b = bounds();
     if (tableHeaderView_)
         tableHeaderView_->setFrame(CGRectMake(0, 0, b.size.width, tableHeaderView_->frame().size.height));
     if (tableFooterView_)
         tableFooterView_->setFrame(CGRectMake(0, contentHeight_ - tableFooterView_->frame().size.height, b.size.width,
                                               tableFooterView_->frame().size.height));
 
-    // Rows on screen get cells; rows that left give theirs back.
+    // Rows on screen get cells; rows that left give theirs back, but for the
+    // one being typed in: given back, it would take the keyboard with it,
+    // and the keyboard's own scrolling moves that row away on its way in.
     std::vector<NSIndexPath> wanted = indexPathsForRowsInRect(b);
     std::map<NSIndexPath, Ref<UITableViewCell>> next;
     for (NSIndexPath path : wanted)
         if (auto it = visible_.find(path); it != visible_.end()) next.emplace(path, it->second);
+    Ref<UIWindow> window = this->window();
+    auto typing = std::dynamic_pointer_cast<UIView>(window ? window->firstResponder() : nullptr);
     for (auto& [path, cell] : visible_)
-        if (!next.count(path)) recycle(cell);
+        if (!next.count(path)) {
+            if (typing && typing->isDescendantOfView(cell.get())) next.emplace(path, cell);
+            else recycle(cell);
+        }
     visible_ = std::move(next);
     auto source = dataSource_.lock();
     auto delegate = tableDelegate_.lock();

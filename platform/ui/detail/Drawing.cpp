@@ -1,6 +1,9 @@
 #include "platform/ui/detail/Drawing.h"
 
 #include "platform/graphics/CGGradient.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
 
 #include <algorithm>
 #include <array>
@@ -176,6 +179,34 @@ bool drawSystemGlyph(CGContext& c, const std::string& label, CGRect rect, const 
     }
     c.restoreGState();
     return drawn;
+}
+
+void drawTabGlyph(CGContext& c, const UIImage* image, bool more, CGPoint centre, const CGColor& color) {
+    if (image) {
+        c.saveGState();
+        CGSize s = image->size();
+        CGRect r = CGRectMake(std::floor(centre.x - s.width / 2), std::floor(centre.y - s.height / 2), s.width, s.height);
+        if (image->CGImage()) {
+            // The mask is laid in flipped so the picture stands upright.
+            c.translateCTM(0, CGRectGetMaxY(r) + r.origin.y);
+            c.scaleCTM(1, -1);
+            c.clipToMask(r, *image->CGImage());
+            c.setFillColorWithColor(color);
+            c.fillRect(r);
+        }
+        c.restoreGState();
+    } else if (more) {
+        for (int dot = -1; dot <= 1; ++dot)
+            fillRoundedRect(c, CGRectMake(centre.x + dot * 9 - 3, centre.y - 3, 6, 6), 3, color);
+    } else {
+        fillRoundedRect(c, CGRectMake(centre.x - 9, centre.y - 9, 18, 18), 3, color);
+    }
+}
+
+Ref<UIFont> fontFittingWidth(const std::string& title, const Ref<UIFont>& font, CGFloat minimumSize, CGFloat width) {
+    CGFloat actual = font->pointSize();
+    sizeWithFont(title, font, minimumSize, &actual, width, UILineBreakMode::TailTruncation);
+    return actual < font->pointSize() ? font->fontWithSize(actual) : font;
 }
 
 } // namespace zd::detail

@@ -8,6 +8,11 @@
 
 #include <string>
 
+namespace zd {
+class UIFont;
+class UIImage;
+}
+
 namespace zd::detail {
 
 void addRoundedRect(CGContext& context, CGRect rect, CGFloat radius);
@@ -27,5 +32,14 @@ void drawBarBackground(CGContext& context, CGRect bounds, const CGColor& base, B
 // "Refresh", "Stop"...) in rect with the colour; false for labels without
 // a glyph.
 bool drawSystemGlyph(CGContext& context, const std::string& label, CGRect rect, const CGColor& color);
+// A tab's picture centred on `centre`, wherever a tab is shown (the tab bar,
+// the More editor's tiles). Tab pictures are masks: their shape is painted
+// in the colour. Without a picture a tab shows the More tab's three dots
+// when `more`, a rounded square otherwise.
+void drawTabGlyph(CGContext& context, const UIImage* image, bool more, CGPoint centre, const CGColor& color);
+// The largest size from the font's own down to minimumSize at which the
+// title fits one line of `width`; a title that fits nowhere gets the
+// smallest and is cut where it is drawn.
+Ref<UIFont> fontFittingWidth(const std::string& title, const Ref<UIFont>& font, CGFloat minimumSize, CGFloat width);
 
 } // namespace zd::detail

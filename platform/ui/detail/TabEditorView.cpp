@@ -20,21 +20,22 @@ constexpr int kTilesPerRow = 4;
 // One movable tab: follows the finger and, let go, hands itself to the drop.
 class Tile : public UIView {
 public:
-    Tile(std::string title, std::function<void(CGPoint)> onDrop) : title_(std::move(title)), onDrop_(std::move(onDrop)) {
+    Tile(TabEditorView::Tab tab, std::function<void(CGPoint)> onDrop) : tab_(std::move(tab)), onDrop_(std::move(onDrop)) {
         setOpaque(false);
-        setAccessibilityLabel(title_);
+        setAccessibilityLabel(tab_.title);
         setIsAccessibilityElement(true);
     }
-    std::string visibleText() const override { return title_; }
+    std::string visibleText() const override { return tab_.title; }
     bool drawsContent() const override { return true; }
     void drawRect(CGRect) override {
         CGContext* c = UIGraphicsGetCurrentContext();
         if (!c) return;
         CGRect b = bounds();
         fillRoundedRect(*c, CGRectInset(b, 8, 8), 8, CGColor::gray(0.25));
+        drawTabGlyph(*c, tab_.image.get(), false, CGPointMake(CGRectGetMidX(b), 31), CGColor::gray(0.85));
         c->setFillColorWithColor(CGColor::gray(1));
-        Ref<UIFont> font = UIFont::boldSystemFontOfSize(11);
-        drawInRect(title_, CGRectMake(0, b.size.height - 24, b.size.width, 14), font, UILineBreakMode::TailTruncation,
+        Ref<UIFont> font = fontFittingWidth(tab_.title, UIFont::boldSystemFontOfSize(11), 8, b.size.width - 18);
+        drawInRect(tab_.title, CGRectMake(0, b.size.height - 24, b.size.width, 14), font, UILineBreakMode::TailTruncation,
                    UITextAlignment::Center);
     }
     void touchesBegan(const UITouchSet& touches, UIEvent*) override {
@@ -53,7 +54,7 @@ public:
     void touchesCancelled(const UITouchSet&, UIEvent*) override { setCenter(home_); }
 
 private:
-    std::string title_;
+    TabEditorView::Tab tab_;
     std::function<void(CGPoint)> onDrop_;
     CGPoint home_;
     CGPoint grab_;
@@ -61,13 +62,13 @@ private:
 
 } // namespace
 
-TabEditorView::TabEditorView(CGRect frame, const std::vector<std::string>& titles, DropHandler onDrop,
+TabEditorView::TabEditorView(CGRect frame, const std::vector<Tab>& tabs, DropHandler onDrop,
                              std::function<void()> onDone)
     : UIView(frame) {
     setBackgroundColor(UIColor::colorWithRed(0.1, 0.1, 0.1, 0.95));
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    for (size_t i = 0; i < titles.size(); ++i) {
-        auto tile = make<Tile>(titles[i], [onDrop, i](CGPoint point) {
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        auto tile = make<Tile>(tabs[i], [onDrop, i](CGPoint point) {
             if (onDrop) onDrop(i, point);
         });
         tiles_.push_back(tile);

@@ -11,14 +11,23 @@
 #include <string>
 #include <vector>
 
+namespace zd {
+class UIImage;
+}
+
 namespace zd::detail {
 
 class TabEditorView : public UIView {
 public:
+    struct Tab {
+        std::string title;
+        Ref<UIImage> image;
+    };
+
     // Tile index, the finger's point in window coordinates.
     using DropHandler = std::function<void(size_t, CGPoint)>;
 
-    TabEditorView(CGRect frame, const std::vector<std::string>& titles, DropHandler onDrop, std::function<void()> onDone);
+    TabEditorView(CGRect frame, const std::vector<Tab>& tabs, DropHandler onDrop, std::function<void()> onDone);
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;

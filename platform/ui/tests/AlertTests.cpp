@@ -2,11 +2,13 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,52 @@ TEST_F(AlertTest, ASheetTallerThanTheScreenScrollsItsChoicesAndKeepsCancelInReac
     ASSERT_TRUE(driver.tap(last));
     driver.runUntilIdle();
     EXPECT_EQ(listener->events, (std::vector<std::string>{"sheetClicked 9 12", "sheetDidDismiss 9 12"}));
+}
+
+// A sheet whose choices do not all fit shows that more lie below: its list
+// ends halfway down a choice rather than between two, and its scroll
+// indicator flashes as it comes up. A sheet that fits cuts nothing.
+namespace {
+// Notes, as the sheet comes up, whether its list shows its scroll indicator.
+class IndicatorWatch : public UIActionSheetDelegate {
+public:
+    void didPresentActionSheet(UIActionSheet& sheet) override {
+        for (const Ref<UIView>& view : sheet.subviews())
+            if (auto list = std::dynamic_pointer_cast<UIScrollView>(view)) flashed = list->drawsOverlay();
+    }
+    bool flashed = false;
+};
+} // namespace
+
+TEST_F(AlertTest, ASheetCutShortShowsThatItScrolls) {
+    auto watch = make<IndicatorWatch>();
+    for (int count = 3; count <= 12; ++count) {
+        std::vector<std::string> choices;
+        for (int i = 1; i <= count; ++i) choices.push_back("Choice " + std::to_string(i));
+        auto sheet = make<UIActionSheet>("Thread", watch, "Cancel", "", choices);
+        sheet->showInView(app->window);
+        driver.runUntilIdle();
+        std::vector<Ref<UIView>> lists = driver.findViews([&](const UIView& view) {
+            return dynamic_cast<const UIScrollView*>(&view) && view.superviewPointer() == sheet.get();
+        });
+        ASSERT_EQ(lists.size(), 1u) << count;
+        auto& list = static_cast<UIScrollView&>(*lists.front());
+        const bool scrolls = list.contentSize().height > list.bounds().size.height;
+        const CGFloat listBottom = CGRectGetMaxY(list.convertRectToView(list.bounds(), nullptr));
+        int cut = 0;
+        for (const std::string& choice : choices) {
+            Ref<UIView> button = driver.findView(choice);
+            ASSERT_TRUE(button) << choice;
+            CGRect frame = button->convertRectToView(button->bounds(), nullptr);
+            CGFloat shown = std::clamp<CGFloat>(listBottom - frame.origin.y, 0, frame.size.height) / frame.size.height;
+            if (shown > 0.25 && shown < 0.75) ++cut;
+        }
+        EXPECT_EQ(cut, scrolls ? 1 : 0) << count << " choices";
+        EXPECT_EQ(watch->flashed, scrolls) << count << " choices: the indicator flashed";
+        if (count == 8) driver.savePNG(test::picturePath("sheet-cut-short.png"));
+        ASSERT_TRUE(driver.pressSheetButton("Cancel"));
+        driver.runUntilIdle();
+    }
 }
 
 TEST_F(AlertTest, ActionSheetButtonsAreNumberedDestructiveFirstAndCancelLast) {

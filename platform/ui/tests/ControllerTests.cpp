@@ -1,6 +1,11 @@
 #include "platform/ui/tests/TestApp.h"
 
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/CGDrawingRecord.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBar.h"
@@ -204,6 +209,68 @@ TEST_F(ControllerTest, TheMoreTabShowsThreeDots) {
     EXPECT_EQ(at(more, -4.5), background) << "a gap between dots";
     EXPECT_EQ(at(more, 4.5), background) << "a gap between dots";
     EXPECT_NE(at(plain, 4.5), background) << "the square of a tab without an image is whole";
+}
+
+namespace {
+// A tab picture: a filled 30-point square, as masks go.
+Ref<UIImage> squareTabPicture() {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(30, 30), false, 1);
+    UIColor::blackColor()->setFill();
+    UIRectFill(CGRectMake(0, 0, 30, 30));
+    Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+} // namespace
+
+// A title too long for its tab at the usual size ("Conversations" on a
+// phone's five tabs) takes smaller type rather than losing its end.
+TEST_F(ControllerTest, TabTitlesAreShownWhole) {
+    std::vector<Ref<UIViewController>> controllers;
+    for (const char* title : {"Forums", "Conversations", "Subscribed", "Search", "Online", "Settings"})
+        controllers.push_back(make<LoggingController>(title, app->log));
+    app->tabs->setViewControllers(controllers);
+    driver.runUntilIdle();
+    const Ref<UITabBar>& bar = app->tabs->tabBar();
+    auto context = CGContext::createRecording(bar->bounds().size);
+    bar->layer()->renderInContext(*context);
+    std::vector<std::string> drawn;
+    for (const CGDrawingRecord& call : *context->recordedCalls())
+        if (call.op == "showText") drawn.push_back(call.text);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Forums", "Conversations", "Subscribed", "Search", "More"}));
+    ASSERT_TRUE(driver.savePNG(test::picturePath("tab-bar-long-title.png")));
+}
+
+// The More list's editor shows each tab as the bar does: its picture above
+// its title.
+TEST_F(ControllerTest, TheMoreListsEditorShowsEachTabsPicture) {
+    std::vector<Ref<UIViewController>> controllers;
+    for (int i = 1; i <= 7; ++i) {
+        auto c = make<LoggingController>("Tab " + std::to_string(i), app->log);
+        c->tabBarItem()->setTitle("Tab " + std::to_string(i));
+        c->tabBarItem()->setImage(squareTabPicture());
+        controllers.push_back(c);
+    }
+    app->tabs->setViewControllers(controllers);
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.tap("More"));
+    ASSERT_TRUE(driver.tap("Edit"));
+    Ref<CGContext> shot = driver.renderScreen();
+    ASSERT_TRUE(driver.savePNG(test::picturePath("more-editor-tiles.png")));
+    const CGFloat s = shot->scaleFactor();
+    for (int i = 1; i <= 7; ++i) {
+        // The tile, not the tab on the bar or the row of the More list.
+        std::vector<Ref<UIView>> tiles = driver.findViews([&](const UIView& view) {
+            return view.accessibilityLabel() == "Tab " + std::to_string(i) && view.bounds().size.width == 76;
+        });
+        ASSERT_EQ(tiles.size(), 1u) << i;
+        Ref<UIView> tile = tiles.front();
+        CGRect frame = tile->convertRectToView(tile->bounds(), nullptr);
+        auto at = [&](CGFloat y) {
+            return shot->pixelAt(size_t(CGRectGetMidX(frame) * s), size_t((frame.origin.y + y) * s));
+        };
+        EXPECT_NE(at(31), at(12)) << "tab " << i << "'s picture stands out from its tile";
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 
@@ -109,6 +110,58 @@ TEST(TableView, OnlyRowsOnScreenHaveCellsAndCellsAreReused) {
     auto header = driver.findView("B");
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->frame().origin.y, 2000);
+}
+
+// A table at rest never stays scrolled past its last row: not when its rows
+// shrink on a reload, nor when it grows taller (the keyboard's room given
+// back).
+TEST(TableView, APageScrolledPastItsRowsComesBackToTheLastOne) {
+    UITestDriver driver(manualClock());
+    auto app = make<TableApp>(UITableViewStylePlain);
+    driver.start(app);
+    const Ref<UITableView>& table = app->table;
+    auto restsWithinRows = [&] {
+        return table->contentOffset().y >= table->minimumContentOffset().y &&
+               table->contentOffset().y <= table->maximumContentOffset().y && !table->visibleCells().empty();
+    };
+    table->setContentOffset(table->maximumContentOffset());
+    driver.runUntilIdle();
+    app->rows->counts = 2;
+    table->reloadData();
+    driver.runUntilIdle();
+    EXPECT_TRUE(restsWithinRows()) << "fewer rows: at " << table->contentOffset().y;
+
+    table->setFrame(CGRectMake(0, 20, 320, 200));
+    table->setContentOffset(table->maximumContentOffset());
+    driver.runUntilIdle();
+    table->setFrame(CGRectMake(0, 20, 320, 460));
+    driver.runUntilIdle();
+    EXPECT_TRUE(restsWithinRows()) << "a taller table: at " << table->contentOffset().y;
+}
+
+// The row being typed in keeps its cell while it is scrolled away (the
+// keyboard's own scrolling moves it), so the keyboard stays with it; once
+// typing ends, the cell goes back like any other.
+TEST(TableView, TheRowBeingTypedInKeepsItsCellOffScreen) {
+    UITestDriver driver(manualClock());
+    auto app = make<TableApp>(UITableViewStylePlain);
+    driver.start(app);
+    const Ref<UITableView>& table = app->table;
+    Ref<UITableViewCell> cell = table->cellForRowAtIndexPath({0, 3});
+    ASSERT_TRUE(cell);
+    auto field = make<UITextField>(CGRectMake(10, 5, 200, 30));
+    cell->contentView()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    table->setContentOffset(CGPointMake(0, 2000));
+    driver.runUntilIdle();
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 3}), cell);
+
+    ASSERT_TRUE(field->resignFirstResponder());
+    table->setContentOffset(CGPointMake(0, 2100));
+    driver.runUntilIdle();
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 3}), nullptr);
+    field->removeFromSuperview();
 }
 
 // The header of a plain table stays over the rows that scroll under it and

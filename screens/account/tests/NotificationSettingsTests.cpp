@@ -118,6 +118,12 @@ TEST_F(NotificationSettingsTest, ReturnMovesToTheFirstEmptyFieldOrSendsAFullForm
     settle();
     EXPECT_FALSE(driver.application()->isKeyboardVisible());
     EXPECT_TRUE(data().usingPush());
+    // What the keyboard scrolled away comes back with it: the page rests
+    // within its rows, not below the account's last one.
+    UITableView& table = *screen->tableView();
+    EXPECT_GE(table.contentOffset().y, table.minimumContentOffset().y);
+    EXPECT_LE(table.contentOffset().y, table.maximumContentOffset().y) << "scrolled past the rows";
+    ASSERT_TRUE(driver.savePNG(test::picturePath("push-settings-after-return.png")));
 }
 
 TEST_F(NotificationSettingsTest, TheCreateSwitchBringsTheEmailRowAndLoginSendsNoneWhenOff) {
