@@ -564,8 +564,9 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
     if (orientation == statusBarOrientation_) return;
     // The front-most controller decides (an alert's window has none and
     // turns with the interface). Every controller placed in a visible
-    // window turns, back to front, and only here: a screen under a popup's
-    // window, or under a popup placed in its own window, turns with it.
+    // window turns, back to front: a screen under a popup's
+    // window turns with it, and so does one under a popup's controller
+    // placed in the same window.
     std::vector<Ref<UIViewController>> controllers;
     for (const Ref<UIWindow>& window : UIWindow::allWindows())
         if (!window->isHidden())
