@@ -130,8 +130,9 @@ void LTPostController::placeOverWindow() {
     // Placed as the window places every controller in it, which is also
     // how the window turns it afterwards: upright for the interface, over
     // the application frame. One rule, so the two never add up.
+    const Ref<UIView>& root = view();
     layoutForInterfaceOrientation(LTInterfaceOrientation());
-    innerView_->setFrame(view()->bounds());
+    innerView_->setFrame(root->bounds());
 }
 
 void LTPostController::showInView(const Ref<UIView>& inView, bool animated) {
