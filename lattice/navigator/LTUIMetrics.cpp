@@ -9,6 +9,7 @@
 #include "platform/ui/UIWindow.h"
 
 #include <numbers>
+#include <utility>
 
 namespace zd {
 
@@ -67,14 +68,27 @@ CGRect LTScreenBounds() {
     return bounds;
 }
 
+namespace {
+
+// The application frame's size as the interface is turned: a screen's view
+// made in landscape is as wide as the window shows it, not as the portrait
+// screen lies.
+CGSize interfaceApplicationSize() {
+    CGSize size = UIScreen::mainScreen()->applicationFrame().size;
+    if (UIInterfaceOrientationIsLandscape(LTInterfaceOrientation())) std::swap(size.width, size.height);
+    return size;
+}
+
+} // namespace
+
 CGRect LTNavigationFrame() {
-    CGRect frame = UIScreen::mainScreen()->applicationFrame();
-    return CGRectMake(0, 0, frame.size.width, frame.size.height - LTToolbarHeight());
+    const CGSize size = interfaceApplicationSize();
+    return CGRectMake(0, 0, size.width, size.height - LTToolbarHeight());
 }
 
 CGRect LTToolbarNavigationFrame() {
-    CGRect frame = UIScreen::mainScreen()->applicationFrame();
-    return CGRectMake(0, 0, frame.size.width, frame.size.height - LTToolbarHeight() * 2);
+    const CGSize size = interfaceApplicationSize();
+    return CGRectMake(0, 0, size.width, size.height - LTToolbarHeight() * 2);
 }
 
 CGRect LTKeyboardNavigationFrame() { return LTRectContract(LTNavigationFrame(), 0, LTKeyboardHeight()); }

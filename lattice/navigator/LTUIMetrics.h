@@ -30,9 +30,9 @@ CGFloat LTKeyboardHeightForOrientation(int orientation);
 UIInterfaceOrientation LTInterfaceOrientation();
 // The main screen's bounds, wider than high in landscape.
 CGRect LTScreenBounds();
-// The application frame less one toolbar.
+// The application frame as the interface is turned, less one toolbar.
 CGRect LTNavigationFrame();
-// The application frame less two toolbars.
+// The same, less two toolbars.
 CGRect LTToolbarNavigationFrame();
 // The navigation frame less the keyboard.
 CGRect LTKeyboardNavigationFrame();

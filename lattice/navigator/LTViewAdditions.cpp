@@ -4,10 +4,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace zd::lt {
 
@@ -85,14 +87,48 @@ CGPoint offsetFromView(const UIView& view, const UIView* ancestor) {
     return offset;
 }
 
+namespace {
+
+// How far down the turned interface a point of the portrait screen lies.
+CGFloat interfaceY(CGPoint screenPoint) {
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    switch (LTInterfaceOrientation()) {
+    case UIInterfaceOrientationLandscapeRight: return screen.width - screenPoint.x;
+    case UIInterfaceOrientationLandscapeLeft: return screenPoint.x;
+    case UIInterfaceOrientationPortraitUpsideDown: return screen.height - screenPoint.y;
+    default: return screenPoint.y;
+    }
+}
+
+} // namespace
+
 CGRect frameWithKeyboardSubtracted(const UIView& view, CGFloat extra) {
     CGRect frame = view.frame();
     if (!LTIsKeyboardVisible()) return frame;
-    CGFloat viewBottom = screenY(view) + frame.size.height;
+    // Measured through the window, which lies as the portrait screen does:
+    // in landscape the status bar is beside the screens, not above them.
+    Ref<UIView> parent = view.superview();
+    const CGPoint bottomLeft = CGPointMake(frame.origin.x, CGRectGetMaxY(frame));
+    CGFloat viewBottom = parent ? interfaceY(parent->convertPointToView(bottomLeft, nullptr))
+                                : screenY(view) + frame.size.height;
     CGFloat keyboardTop = LTScreenBounds().size.height - (LTKeyboardHeight() + extra);
     CGFloat overlap = viewBottom - keyboardTop;
     if (overlap > 0) frame.size.height -= overlap;
     return frame;
+}
+
+CGAffineTransform uprightTransformIn(const UIView& superview) {
+    const CGPoint start = superview.convertPointToView(CGPointZero, nullptr);
+    const CGPoint end = superview.convertPointToView(CGPointMake(1, 0), nullptr);
+    const double turned = std::atan2(end.y - start.y, end.x - start.x);
+    const CGAffineTransform interface = LTRotateTransformForOrientation(LTInterfaceOrientation());
+    const double wanted = std::atan2(interface.b, interface.a);
+    // Whole quarter turns, named as the interface's own transforms are.
+    const int quarters = ((static_cast<int>(std::lround((wanted - turned) / (std::numbers::pi / 2))) % 4) + 4) % 4;
+    static constexpr UIInterfaceOrientation byQuarters[] = {
+        UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight, UIInterfaceOrientationPortraitUpsideDown,
+        UIInterfaceOrientationLandscapeLeft};
+    return LTRotateTransformForOrientation(byQuarters[quarters]);
 }
 
 void removeAllSubviews(UIView& view) {

@@ -53,6 +53,10 @@ CGFloat orientationHeight(const UIView& view);
 CGPoint offsetFromView(const UIView& view, const UIView* ancestor);
 // The frame, shortened by the part the keyboard (raised by `extra`) covers.
 CGRect frameWithKeyboardSubtracted(const UIView& view, CGFloat extra = 0);
+// The rotation that shows a view placed in `superview` upright in the
+// current interface orientation: the interface's own turn in a window, none
+// inside a screen that the window has turned already.
+CGAffineTransform uprightTransformIn(const UIView& superview);
 
 // ---- The tree
 // The view when it is a T, else the first T of a depth-first search.

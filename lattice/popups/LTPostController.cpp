@@ -92,7 +92,10 @@ void LTPostController::loadView() {
     textView_->setBackgroundColor(UIColor::clearColor());
     root->addSubview(textView_);
 
+    // As wide as the backdrop from the start: a flexible width keeps the
+    // difference, so a narrower bar would leave black beside it for good.
     navigationBar_ = make<UINavigationBar>();
+    navigationBar_->setFrame(CGRectMake(0, 0, innerView_->bounds().size.width, lt::height(*navigationBar_)));
     navigationBar_->setBarStyle(UIBarStyleBlack);
     navigationBar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     navigationBar_->pushNavigationItem(item, false);
@@ -115,15 +118,30 @@ CGRect LTPostController::originTarget() const {
     return lt::screenFrame(*originView_);
 }
 
+CGRect LTPostController::originInView(CGRect screenRect) {
+    // The view is turned with the interface: a rectangle of the screen is
+    // found in it through the window, which in portrait is the rectangle
+    // moved up by the status bar.
+    if (Ref<UIWindow> window = view()->window()) return view()->convertRectFromView(screenRect, window.get());
+    return CGRectOffset(screenRect, 0, -LTStatusHeight());
+}
+
+void LTPostController::placeOverWindow() {
+    // Placed as the window places every controller in it, which is also
+    // how the window turns it afterwards: upright for the interface, over
+    // the application frame. One rule, so the two never add up.
+    const Ref<UIView>& root = view();
+    layoutForInterfaceOrientation(LTInterfaceOrientation());
+    innerView_->setFrame(root->bounds());
+}
+
 void LTPostController::showInView(const Ref<UIView>& inView, bool animated) {
     shownSelf_ = self<LTPostController>();
     Ref<UIWindow> window = inView ? inView->window() : nullptr;
     if (!window)
         if (UIApplication* application = UIApplication::sharedApplicationPointer()) window = application->keyWindow();
 
-    UIView& root = *view();
-    root.setTransform(LTRotateTransformForOrientation(LTInterfaceOrientation()));
-    root.setFrame(applicationFrame());
+    placeOverWindow();
     if (window) window->addSubview(view());
 
     if (!defaultText_.empty()) {
@@ -133,7 +151,6 @@ void LTPostController::showInView(const Ref<UIView>& inView, bool animated) {
         defaultText_ = textView_->text();
     }
 
-    innerView_->setFrame(root.bounds());
     navigationBar_->sizeToFit();
     if (originView_) originView_->setHidden(true);
 
@@ -147,7 +164,7 @@ void LTPostController::showInView(const Ref<UIView>& inView, bool animated) {
             textView_->setHidden(true);
             screenView_->setTransform(CGAffineTransformMakeScale(kVanishingScale, kVanishingScale));
         } else {
-            screenView_->setFrame(CGRectOffset(origin, 0, -LTStatusHeight()));
+            screenView_->setFrame(originInView(origin));
         }
         Weak<LTPostController> weak = weakSelf<LTPostController>();
         UIView::beginAnimations();
@@ -276,7 +293,7 @@ void LTPostController::dismissWithResult(Ref<Object> result, bool animated) {
         if (CGRectIsEmpty(target))
             screenView_->setTransform(CGAffineTransformMakeScale(kVanishingScale, kVanishingScale));
         else
-            screenView_->setFrame(CGRectOffset(target, 0, -LTStatusHeight()));
+            screenView_->setFrame(originInView(target));
         innerView_->setAlpha(0);
         navigationBar_->setAlpha(0);
         UIView::commitAnimations();
@@ -338,9 +355,9 @@ bool LTPostController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrienta
 void LTPostController::willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation, double) {
     UIView::beginAnimations();
     UIView::setAnimationDuration(kAnimationSeconds);
-    view()->setTransform(LTRotateTransformForOrientation(LTInterfaceOrientation()));
-    view()->setFrame(applicationFrame());
-    innerView_->setFrame(view()->bounds());
+    // The covered screen passes the turn on before the window has turned
+    // this view, or after: either way the view ends placed once.
+    placeOverWindow();
     layoutTextEditor();
     UIView::commitAnimations();
 }

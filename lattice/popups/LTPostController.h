@@ -96,6 +96,8 @@ private:
     void fadeOut();
     void dismissAnimationDidStop();
     CGRect originTarget() const;
+    CGRect originInView(CGRect screenRect);
+    void placeOverWindow();
 
     Ref<Object> result_;
     std::string defaultText_;

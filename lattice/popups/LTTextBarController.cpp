@@ -15,6 +15,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIWindow.h"
 
 namespace zd {
 namespace {
@@ -126,7 +127,10 @@ Ref<UIViewController> LTTextBarController::coveredController() {
 
 void LTTextBarController::showInView(const Ref<UIView>& inView, bool) {
     UIView& root = *view();
-    root.setTransform(LTRotateTransformForOrientation(LTInterfaceOrientation()));
+    // The given view is most often a screen the window has turned already:
+    // the bar turns only by what that view lacks, so the turns never add up.
+    root.setTransform(inView ? lt::uprightTransformIn(*inView)
+                             : LTRotateTransformForOrientation(LTInterfaceOrientation()));
     if (inView) inView->addSubview(view());
     // A preset fills the editor once; whatever the editor holds as the bar
     // comes up is the text a Cancel may drop without asking.
@@ -191,6 +195,22 @@ void LTTextBarController::textEditorDidEndEditing(LTTextEditor&) {
     UIView::commitAnimations();
 
     if (Ref<LTTextBarDelegate> delegate = delegate_.lock()) delegate->textBarDidEndEditing(*this);
+}
+
+void LTTextBarController::willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation, double duration) {
+    // The keys change height with the interface, and the covered view its
+    // size: a bar that is up stays parked on the keys, and slides down
+    // below the view's new bottom edge when it goes.
+    if (!textEditor_ || !textEditor_->isEditing()) return;
+    UIView& root = *view();
+    Ref<UIView> parent = root.superview();
+    if (!parent) return;
+    if (Ref<UIWindow> window = parent->window()) window->layoutIfNeeded();
+    originTop_ = parent->frame().size.height;
+    UIView::beginAnimations("textBarTurn");
+    UIView::setAnimationDuration(duration);
+    lt::setTop(root, lt::frameWithKeyboardSubtracted(*parent, 0).size.height - root.frame().size.height);
+    UIView::commitAnimations();
 }
 
 bool LTTextBarController::textEditorShouldResizeBy(LTTextEditor&, CGFloat change) {

@@ -83,6 +83,9 @@ public:
     void textEditorDidChange(LTTextEditor& editor) override;
     bool textEditorShouldResizeBy(LTTextEditor& editor, CGFloat change) override;
 
+    // UIViewController: the covered screen passes its turns on.
+    void willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation orientation, double duration) override;
+
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
 
     // Saved state: always kept, with the text, the title and the

@@ -44,7 +44,11 @@ CGFloat captionWidth(CGFloat measured, CGFloat viewWidth) {
 
 } // namespace
 
-ProgressHUD::ProgressHUD(const Ref<UIView>& view) : ProgressHUD(boundsOf(view.get())) {}
+ProgressHUD::ProgressHUD(const Ref<UIView>& view) : ProgressHUD(boundsOf(view.get())) {
+    // The screen's view stays this overlay's for its whole life, through
+    // every turn of the interface: the overlay keeps covering it.
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+}
 
 ProgressHUD::ProgressHUD(const Ref<UIWindow>& window) : ProgressHUD(boundsOf(window.get())) {}
 

@@ -34,6 +34,14 @@ UIApplication* sharedPointer = nullptr;
 constexpr double kKeyboardAnimationDuration = 0.3;
 constexpr double kRotationDuration = 0.3;
 
+// The controller a view placed directly in a window belongs to, when it is
+// one of the window's own (a modal controller placed there belongs to the
+// controller that presented it, which turns it with itself).
+Ref<UIViewController> placedController(const UIView& view) {
+    Ref<UIViewController> controller = view.owningViewController();
+    return controller && !controller->parentViewController() ? controller : nullptr;
+}
+
 CGFloat keyboardHeight(UIInterfaceOrientation orientation) {
     bool pad = UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad;
     bool landscape = UIInterfaceOrientationIsLandscape(orientation);
@@ -554,13 +562,16 @@ void UIApplication::handleShake() {
 void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientation, bool animated) {
     UIDevice::currentDevice()->setOrientation(static_cast<UIDeviceOrientation>(orientation));
     if (orientation == statusBarOrientation_) return;
-    // The front-most window with a controller decides (an alert's window
-    // has none and turns with the interface); every visible window's
-    // controller turns, so a screen under a popup's window turns with it.
+    // The front-most controller decides (an alert's window has none and
+    // turns with the interface). Every controller placed in a visible
+    // window turns, back to front: a screen under a popup's
+    // window turns with it, and so does one under a popup's controller
+    // placed in the same window.
     std::vector<Ref<UIViewController>> controllers;
     for (const Ref<UIWindow>& window : UIWindow::allWindows())
         if (!window->isHidden())
-            if (Ref<UIViewController> controller = window->contentViewController()) controllers.push_back(controller);
+            for (const Ref<UIView>& subview : window->subviews())
+                if (Ref<UIViewController> placed = placedController(*subview)) controllers.push_back(placed);
     if (!controllers.empty() && !controllers.back()->shouldAutorotateToInterfaceOrientation(orientation)) return;
     UIInterfaceOrientation from = statusBarOrientation_;
     double duration = animated ? kRotationDuration : 0;

@@ -60,6 +60,7 @@ void PopupWindow::present(const Ref<UIView>& panel, Style style, bool animated, 
     dim_->setBackgroundColor(style == Style::Anchored ? UIColor::clearColor() : UIColor::colorWithWhite(0, 0.4));
     content_->addSubview(panel);
     makeKeyAndVisible();
+    if (style != Style::Anchored) followTurns(panel, style);
     if (!animated) {
         if (done) done();
         return;
@@ -80,8 +81,29 @@ void PopupWindow::present(const Ref<UIView>& panel, Style style, bool animated, 
         });
 }
 
+void PopupWindow::followTurns(const Ref<UIView>& panel, Style style) {
+    Weak<PopupWindow> weak = std::static_pointer_cast<PopupWindow>(shared_from_this());
+    Weak<UIView> weakPanel = panel;
+    turned_ = NotificationCenter::defaultCenter().observe(
+        UIApplicationDidChangeStatusBarOrientationNotification, [weak, weakPanel, style](const Notification&) {
+            Ref<PopupWindow> window = weak.lock();
+            Ref<UIView> panel = weakPanel.lock();
+            if (!window || !panel || window->isHidden()) return;
+            // A centred panel keeps its place against the middle; a sheet
+            // keeps to the bottom edge through its resizing mask.
+            const CGRect before = window->content_->bounds();
+            const CGPoint offset = CGPointMake(panel->center().x - CGRectGetMidX(before),
+                                               panel->center().y - CGRectGetMidY(before));
+            window->fitToInterface();
+            if (style != Style::Centered) return;
+            const CGRect after = window->content_->bounds();
+            panel->setCenter(CGPointMake(CGRectGetMidX(after) + offset.x, CGRectGetMidY(after) + offset.y));
+        });
+}
+
 void PopupWindow::dismiss(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done) {
     Ref<PopupWindow> keep = std::static_pointer_cast<PopupWindow>(shared_from_this());
+    turned_.reset();
     auto finish = [keep, panel, done = std::move(done)](bool) {
         panel->removeFromSuperview();
         keep->setHidden(true);

@@ -2,10 +2,13 @@
 // application's windows, dimming them and taking every touch while it is up.
 //
 // Its content view is turned and sized like the interface, so the panel is
-// laid out in interface coordinates in any orientation. The window becomes
-// key while shown and gives key status back when dismissed.
+// laid out in interface coordinates in any orientation; a centred or bottom
+// panel turns with the interface while it is up (an anchored one is placed
+// again by its owner). The window becomes key while shown and gives key
+// status back when dismissed.
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIWindow.h"
 
 #include <functional>
@@ -31,9 +34,12 @@ public:
     void fitToInterface();
 
 private:
+    void followTurns(const Ref<UIView>& panel, Style style);
+
     Ref<UIView> content_;
     Ref<UIView> dim_;
     Weak<UIWindow> previousKey_;
+    ObservationToken turned_;
 };
 
 } // namespace zd::detail

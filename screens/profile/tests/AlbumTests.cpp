@@ -516,5 +516,52 @@ TEST_F(AlbumOnTabletTest, AWidePhotoKeepsItsProportionsInItsThumbnailAndCover) {
     checkAWidePhotoKeepsItsProportions("album-tablet");
 }
 
+// Turned to landscape before the picture is picked, the preview is made for
+// the turned screen: the picture spans it, above the caption strip and the
+// toolbar, and its caption editor covers the screen with its bar across it.
+TEST_F(AlbumOnTabletTest, AnUploadPreviewOpenedInLandscapeFitsThePictureToTheTurnedScreen) {
+    logIn();
+    useOwnTemporaryFolder();
+    placePicture("bench.png", 400, 300);
+    Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
+    ASSERT_TRUE(photos);
+    driver->rotate(UIInterfaceOrientationLandscapeLeft);
+    photos->doAddPhoto();
+    ASSERT_TRUE(pressSheet("From Photos"));
+    ASSERT_TRUE(photos->popover());
+    auto picker = std::dynamic_pointer_cast<UIImagePickerController>(photos->popover()->contentViewController());
+    ASSERT_TRUE(picker);
+    picker->pickFile("bench.png");
+    driver->runUntilIdle();
+    Ref<ProfilePhotosPhotosPreviewViewController> preview = top<ProfilePhotosPhotosPreviewViewController>();
+    ASSERT_TRUE(preview);
+    UIView& screen = *preview->view();
+    EXPECT_EQ(screen.bounds().size, CGSizeMake(1024, 748)) << "the landscape screen under the status bar";
+    Ref<UIView> picture = screen.subviews().front();
+    Ref<UIView> caption = screen.viewWithTag(ProfilePhotosPhotosPreviewViewController::CaptionTag);
+    Ref<UIView> toolbar = screen.viewWithTag(ProfilePhotosPhotosPreviewViewController::ToolbarTag);
+    ASSERT_TRUE(picture && caption && toolbar);
+    EXPECT_EQ(picture->frame(), CGRectMake(0, 0, 1024, 704 - 44)) << "as wide as the turned screen";
+    EXPECT_LE(CGRectGetMaxY(picture->frame()), caption->frame().origin.y) << "above the caption strip";
+    EXPECT_EQ(caption->frame().size.width, 1024);
+    EXPECT_EQ(toolbar->frame(), CGRectMake(0, 748 - 44, 1024, 44));
+    EXPECT_TRUE(driver->savePNG(test::picturePath("photo-preview-landscape-tablet.png")));
+
+    ASSERT_TRUE(driver->tap("Edit Caption"));
+    driver->runUntilIdle();
+    driver->typeText("Oak bench");
+    driver->runUntilIdle();
+    const Ref<LTPostController>& editor = preview->captionEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->view()->bounds().size, CGSizeMake(1024, 748));
+    EXPECT_EQ(editor->navigatorBar()->frame().size.width, 1024) << "the Cancel and Done bar spans the editor";
+    EXPECT_TRUE(driver->savePNG(test::picturePath("caption-editor-landscape-tablet.png")));
+    ASSERT_TRUE(driver->tap("Done"));
+    driver->runUntilIdle();
+    EXPECT_EQ(preview->caption(), "Oak bench");
+    EXPECT_TRUE(driver->findView("Oak bench")) << "the caption strip shows it";
+    EXPECT_TRUE(driver->savePNG(test::picturePath("photo-preview-captioned-landscape-tablet.png")));
+}
+
 } // namespace
 } // namespace zd
