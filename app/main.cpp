@@ -28,6 +28,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScratchFolder.h"
 #include "platform/foundation/StopSignals.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplicationMain.h"
@@ -40,7 +41,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
     // The forum store is placed and opened first: a second instance stops
     // here, with a message, before it starts anything of its own.
     zd::DataManager::sharedDataManager();
-    // Only one instance gets here, so what is in the scratch folder (photos
-    // a killed run never uploaded) belongs to nobody now.
-    std::error_code ignored;
-    std::filesystem::remove_all(zd::Paths::scratchDirectory(), ignored);
+    // Only one instance gets here, so the files an earlier run left in the
+    // scratch folder (photos a killed run never uploaded) belong to nobody
+    // now; nothing of this run is there yet.
+    zd::ScratchFolder::sweep();
 
     // Before any library looks for a session bus, so none launches one
     // that would outlive the program.

@@ -17,7 +17,7 @@ for run in first-launch home; do
     png=$output/make-run-$run.png
     rm -f "$png"
     # A photo copy a killed run left behind is swept at the next start.
-    if [ "$run" = home ]; then mkdir -p "$home/caches/scratch" && echo left >"$home/caches/scratch/image-1.jpg"; fi
+    if [ "$run" = home ]; then mkdir -p "$home/caches/zendrel-scratch" && echo left >"$home/caches/zendrel-scratch/image-1.jpg"; fi
     ZENDREL_HOME=$home ZENDREL_FRONTEND=headless ZENDREL_HEADLESS_SECONDS=3 ZENDREL_SCREENSHOT=$png \
         "$program" 2>"$logs/$run.log"
     status=$?
@@ -26,7 +26,7 @@ for run in first-launch home; do
     [ "$(stat -c %a "$png")" = 600 ] || fail "$run: the screen is readable by others ($(stat -c %a "$png"))"
     if grep -q "Home: " "$logs/$run.log"; then fail "$run: $(grep "Home: " "$logs/$run.log")"; fi
 done
-[ -e "$home/caches/scratch/image-1.jpg" ] && fail "the left photo copy was not swept"
+[ -e "$home/caches/zendrel-scratch/image-1.jpg" ] && fail "the left photo copy was not swept"
 # Every file the program wrote is its owner's alone, every folder too.
 open_files=$(find "$home" -mindepth 1 \( -type f ! -perm 600 -o -type d ! -perm 700 \) -printf '%m %p\n')
 [ -z "$open_files" ] || fail "files others may read: $open_files"

@@ -26,7 +26,8 @@ void DataManager::initPushWithToken(const Data& token) {
     if (zdIsBranded) return;
 
     // A plain form request: no client fields, the library's time-out, no
-    // retries; nobody listens for the reply.
+    // retries, not even on a lost connection (it registers the device, which
+    // a lost reply may already have done); nobody listens for the reply.
     Ref<NKFormDataRequest> request = NKFormDataRequest::requestWithURL(
         URL::parse(ZDFormDataRequest::centralServiceURL()).value_or(URL()));
     request->setPostValue("push", "cmd");
@@ -34,6 +35,8 @@ void DataManager::initPushWithToken(const Data& token) {
     request->setPostValue(pushPassword_, "password");
     request->setPostValue(deviceTokenDescription(deviceToken_), "token");
     request->setPostValue(1, "active");
+    request->setNumberOfTimesToRetryOnTimeout(0);
+    request->setShouldResendOnConnectionLoss(false);
     request->startAsynchronous();
 }
 

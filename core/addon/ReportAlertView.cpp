@@ -44,6 +44,9 @@ Ref<ZDFormDataRequest> ReportAlertView::sendReport() const {
     report->setPostValue(response_, "response");
     report->setPostValue(Bundle::main().shortVersion(), "version");
     report->setPostValue(Bundle::main().displayName(), "appname");
+    // A report that arrived twice would be filed twice.
+    report->setNumberOfTimesToRetryOnTimeout(0);
+    report->setShouldResendOnConnectionLoss(false);
     report->startAsynchronous();
     return report;
 }

@@ -1,7 +1,7 @@
 #include "net/detail/Files.h"
 
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Paths.h"
+#include "platform/foundation/ScratchFolder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,29 +12,14 @@
 
 namespace zd::detail {
 
-namespace {
-
-bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-} // namespace
-
 std::string makeTemporaryFile() {
     // The program's own scratch folder rather than the shared temporary
     // one: an upload's body can be a person's words and pictures, and what
     // a killed run leaves there is swept at the next start.
-    const std::string folder = Paths::scratchDirectory();
-    Error error("", 0);
-    if (!FileManager::createDirectory(folder, true, &error, 0700) && !isDirectory(folder))
-        throw std::runtime_error(error.localizedDescription());
-    ::chmod(folder.c_str(), 0700);
-    std::string pattern = Paths::join(folder, "NKHTTPRequest-XXXXXX");
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error(std::string("Cannot create temporary file: ") + std::strerror(errno));
-    ::close(fd);
-    return pattern;
+    std::optional<ScratchFolder::File> made = ScratchFolder::createFile(ScratchFolder::RequestBodyPrefix, "");
+    if (!made) throw std::runtime_error(std::string("Cannot create temporary file: ") + std::strerror(errno));
+    ::close(made->descriptor);
+    return made->path;
 }
 
 int writeThenReplace(const std::string& source, const std::string& destination, FileOperation operation) {

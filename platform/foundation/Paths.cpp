@@ -47,7 +47,9 @@ std::string Paths::temporaryDirectory() {
     return "/tmp";
 }
 
-std::string Paths::scratchDirectory() { return join(cachesDirectory(), "scratch"); }
+// Named for the program: the caches folder may be a root other programs
+// share, with a "scratch" of their own.
+std::string Paths::scratchDirectory() { return join(cachesDirectory(), "zendrel-scratch"); }
 
 std::string Paths::join(std::string_view base, std::string_view component) {
     std::string path(base);

@@ -11,9 +11,10 @@
 //   config     $ZENDREL_CONFIG_DIR,    $ZENDREL_HOME/config,    $XDG_CONFIG_HOME/zendrel, ~/.config/zendrel
 //   library    $ZENDREL_LIBRARY_DIR,   $ZENDREL_HOME/library,   $XDG_STATE_HOME/zendrel, ~/.local/state/zendrel
 //   temporary  $TMPDIR, else /tmp
-//   scratch    <caches>/scratch: the program's own temporary files (a picked
-//              photo on its way up), which no other user's program can
-//              reach; what a run leaves there is swept at the next start
+//   scratch    <caches>/zendrel-scratch: the program's own temporary files (a
+//              picked photo on its way up), which no other user's program
+//              can reach; what a run leaves there is swept at the next start
+//              (ScratchFolder makes the files and sweeps them)
 #pragma once
 
 #include <string>

@@ -250,6 +250,9 @@ void LoginViewController::reregisterPush(const AddonReply& reply) {
     request->setPostValue(data.getCurrentForumInfo()["forumID"].stringValue(), "forumid");
     request->setPostValue("1", "branded");
     request->setPostValue("1", "active");
+    // A registration of the device goes once, as every "push" does.
+    request->setNumberOfTimesToRetryOnTimeout(0);
+    request->setShouldResendOnConnectionLoss(false);
     request->startAsynchronous();
 }
 

@@ -239,7 +239,10 @@ void NotificationSettingsViewController::sendToCentralService(Mode mode,
     request->setMode(mode);
     request->setPostValue(mode == GetPush ? "getpush" : "push", "cmd");
     for (const NKFormValuePart& field : fields) request->setPostValue(field.value, field.key);
-    requests_->start(request, {.showLoading = true});
+    // Only the check of the account is a read. A "push" whose reply was lost
+    // may have been carried out: a creation sent again would be told that
+    // the name is taken, and the account then forgotten.
+    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = mode == GetPush});
 }
 
 bool NotificationSettingsViewController::addonReplyRefused(ZDFormDataRequest& request, const AddonReply&) {
@@ -318,6 +321,8 @@ void NotificationSettingsViewController::tellForumOfLogout(const std::string& pu
     if (!zdIsBranded || !DataManager::sharedDataManager()->loggedIn()) return;
     if (Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(0, "remove_zd_user", {{"zd_username", pushName}})) {
         request->setDelegate({});
+        request->setNumberOfTimesToRetryOnTimeout(0);
+        request->setShouldResendOnConnectionLoss(false);
         request->startAsynchronous();
     }
 }

@@ -65,7 +65,9 @@ void OmbrelDiggView::updateVotesLabel() {
 
 void OmbrelDiggView::touchesBegan(const UITouchSet&, UIEvent*) {
     if (!allowTap_ || isVoting()) return;
-    requests_->send(VoteMode, "digg_topic", {{"threadid", std::to_string(threadID_)}}, {.showLoading = true});
+    // A vote the forum counted is not sent again by itself.
+    requests_->send(VoteMode, "digg_topic", {{"threadid", std::to_string(threadID_)}},
+                    {.showLoading = true, .resendOnConnectionFailure = false});
 }
 
 void OmbrelDiggView::addonShowLoading(bool show) {

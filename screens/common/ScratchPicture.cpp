@@ -1,43 +1,30 @@
 #include "screens/common/ScratchPicture.h"
 
 #include "platform/foundation/Locale.h"
-#include "platform/foundation/Paths.h"
+#include "platform/foundation/ScratchFolder.h"
 #include "platform/ui/UIAlertView.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <random>
+#include <optional>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace zd {
 
 std::string writeScratchPicture(const Data& bytes, std::string_view extension) {
-    static std::mt19937 generator{std::random_device{}()};
-    const std::filesystem::path folder = Paths::scratchDirectory();
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, code);
-    if (code) return {};
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        auto name = "image-" + std::to_string(std::uniform_int_distribution<std::uint32_t>()(generator)) + "." +
-                    std::string(extension);
-        std::string path = (folder / name).string();
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) continue;
-        std::FILE* file = ::fdopen(fd, "wb");
-        if (!file) {
-            ::close(fd);
-            std::filesystem::remove(path, code);
-            return {};
-        }
-        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        written = std::fclose(file) == 0 && written;
-        if (written) return path;
-        std::filesystem::remove(path, code);
+    std::optional<ScratchFolder::File> made =
+        ScratchFolder::createFile(ScratchFolder::PicturePrefix, "." + std::string(extension));
+    if (!made) return {};
+    std::FILE* file = ::fdopen(made->descriptor, "wb");
+    if (!file) {
+        ::close(made->descriptor);
+        ::unlink(made->path.c_str());
         return {};
     }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fclose(file) == 0 && written;
+    if (written) return made->path;
+    ::unlink(made->path.c_str());
     return {};
 }
 

@@ -212,7 +212,7 @@ std::optional<bool> ZDAttachmentItem::doDelete() {
     request->setPostValue(Value(postStartTime_), "poststarttime");
     mode_ = Mode::Deleting;
     showDeleting(true);
-    requests_->start(request, {.passOnSharedKeys = false});
+    requests_->start(request, {.resendOnConnectionFailure = false, .passOnSharedKeys = false});
     return std::nullopt;
 }
 

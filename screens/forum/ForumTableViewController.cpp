@@ -179,7 +179,10 @@ void ForumTableViewController::send(const Ref<ZDFormDataRequest>& request) {
     }
     // The list shows one thing at a time: what was asked before is moot.
     listRequests_->cancelAll();
-    listRequests_->start(request);
+    // Marking read and logging out change the forum: only the loads are
+    // sent again by themselves.
+    const bool changesTheForum = request->mode() == ModeMarkRead || request->mode() == ModeLogout;
+    listRequests_->start(request, {.resendOnConnectionFailure = !changesTheForum});
 }
 
 void ForumTableViewController::addonShowLoading(bool show) {

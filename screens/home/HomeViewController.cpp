@@ -431,6 +431,8 @@ void HomeViewController::launcherViewPreRemoveItem(LTLauncherView& launcher, LTL
     Ref<NKFormDataRequest> request = NKFormDataRequest::requestWithURL(*endpoint);
     request->setPostValue("remove_zd_user", "cmd");
     request->setPostValue(data().pushUserName(), "zd_username");
+    request->setNumberOfTimesToRetryOnTimeout(0);
+    request->setShouldResendOnConnectionLoss(false);
     request->startAsynchronous();
 }
 
@@ -582,7 +584,8 @@ void HomeViewController::doneWithQueue() {
              {"token", DataManager::deviceTokenDescription(manager.deviceToken())},
              {"notices", std::to_string(totalNotifications_)},
              {"active", "1"}});
-        requests_->start(request, {.passOnSharedKeys = false});
+        // It changes what the push account keeps: once.
+        requests_->start(request, {.resendOnConnectionFailure = false, .passOnSharedKeys = false});
     } else {
         restoreButtons();
     }

@@ -213,10 +213,10 @@ void ConversationViewController::leave(std::int32_t conversationID, std::optiona
     if (deleteType)
         requests_->send(LeaveConversation, "leave_conversation",
                         {{"conversationid", std::to_string(conversationID)}, {"delete_type", *deleteType}},
-                        {.showLoading = true});
+                        {.showLoading = true, .resendOnConnectionFailure = false});
     else
         requests_->send(LeaveConversation, "leave_conversation", {{"conversationid", std::to_string(conversationID)}},
-                        {.showLoading = true});
+                        {.showLoading = true, .resendOnConnectionFailure = false});
 }
 
 // ---- Replies

@@ -154,7 +154,8 @@ void PMTableViewController::refreshPMs() {
 
 void PMTableViewController::deletePM(std::int64_t pmID) {
     if (pmID < 0) return;
-    requests_->send(DeleteMessage, "delete_pm", {{"pm", std::to_string(pmID)}}, {.showLoading = true});
+    requests_->send(DeleteMessage, "delete_pm", {{"pm", std::to_string(pmID)}},
+                    {.showLoading = true, .resendOnConnectionFailure = false});
 }
 
 // ---- Replies

@@ -226,6 +226,7 @@ std::optional<std::string> ModerationViewController::chosenGroupID() const {
     return std::nullopt;
 }
 
+// Every command below changes the forum: none is sent again by itself.
 void ModerationViewController::doDeleteThread() {
     const bool posts = moderationMode_ == DeletePosts;
     const bool spam = isSpam();
@@ -248,7 +249,7 @@ void ModerationViewController::doDeleteThread() {
             request->setPostValue(banReason_ ? banReason_->text() : std::string(), "reason");
         }
     }
-    requests_->start(request, {.showLoading = true});
+    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = false});
 }
 
 void ModerationViewController::doBanUser() {
@@ -260,7 +261,7 @@ void ModerationViewController::doBanUser() {
         if (std::optional<std::string> group = chosenGroupID()) request->setPostValue(*group, "usergroupid");
     request->setPostValue(banTimeCode(banTime_ ? banTime_->text() : std::string()), "period");
     request->setPostValue(banReason_ ? banReason_->text() : std::string(), "reason");
-    requests_->start(request, {.showLoading = true});
+    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = false});
 }
 
 void ModerationViewController::doMoveThread() {
@@ -279,7 +280,7 @@ void ModerationViewController::doMoveThread() {
         request->setPostValue(threadTitle_ ? threadTitle_->text() : std::string(), "title");
     request->setPostValue(redirectMode_ && redirectMode_->text() == tr("Leave No Redirect") ? "none" : "perm",
                           "redirect");
-    requests_->start(request, {.showLoading = true});
+    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = false});
 }
 
 } // namespace zd

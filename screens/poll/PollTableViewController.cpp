@@ -124,9 +124,10 @@ void PollTableViewController::votePressed() {
             ->show();
         return;
     }
-    // Sent again once after a lost connection: the forum refuses a second vote.
+    // Never sent again by itself: the forum may have counted a vote whose
+    // reply was lost, and refuses a second one.
     requests_->send(VotePoll, "vote_poll", {{"threadid", std::to_string(threadID_)}, {"options", ids}},
-                    {.showLoading = true});
+                    {.showLoading = true, .resendOnConnectionFailure = false});
 }
 
 void PollTableViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {

@@ -250,7 +250,7 @@ void ProfileProfileViewController::alertViewClickedButtonAtIndex(UIAlertView& al
     if (!request) return;
     DataManager& data = dataManager();
     if (data.tryingToUsePush()) request->setPostValue(data.pushUserName(), "zd_username");
-    requests_->start(request);
+    requests_->start(request, {.resendOnConnectionFailure = false});
 }
 
 // ---- Replies

@@ -380,8 +380,10 @@ void ThreadTableViewController::postSent() {
 }
 
 void ThreadTableViewController::deletePostMessage(ZDMessageController&, const std::string&) {
+    // Sent again after a lost reply, a deletion the forum carried out would
+    // be told that the post does not exist.
     requests_->send(DeletePost, "delete_post", {{"threadid", decimal(threadID_)}, {"postid", decimal(editID_)}},
-                    {.showLoading = true});
+                    {.showLoading = true, .resendOnConnectionFailure = false});
 }
 
 // The composer closes first, so that the screen under it pops or reloads

@@ -48,6 +48,9 @@ constexpr size_t BodyCopiesHeld = 4;
 // The files of the request this thread is handling, taken out of the form as
 // it was read so that they are handed on, not copied.
 thread_local std::vector<UploadedFile>* currentUploads = nullptr;
+// The request being handled on this thread is carried out, and its reply
+// then lost: the connection is cut once the handler has answered.
+thread_local bool dropReplyOnThisThread = false;
 
 // What a forum whose PHP has fallen over sends instead of JSON.
 constexpr const char* BrokenPage =
@@ -213,6 +216,7 @@ std::optional<DemoForum::FailureKind> failureKindNamed(const std::string& name) 
     if (name == "none") return DemoForum::FailureKind::None;
     if (name == "not-json") return DemoForum::FailureKind::NotJSON;
     if (name == "drop") return DemoForum::FailureKind::DropConnection;
+    if (name == "drop-reply") return DemoForum::FailureKind::DropReply;
     if (name == "slow") return DemoForum::FailureKind::Slow;
     return std::nullopt;
 }
@@ -294,6 +298,10 @@ bool DemoForum::Impl::fail(FailureScope scope, httplib::Response& response) {
             stopSignal.wait_for(lock, std::chrono::milliseconds(plan.delayMs), [this] { return stopping; });
             return false;
         }
+    }
+    if (plan.kind == FailureKind::DropReply) {
+        dropReplyOnThisThread = true;
+        return false;
     }
     if (plan.kind == FailureKind::DropConnection) {
         HttpServer::dropConnection();
@@ -417,7 +425,7 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
         auto kind = failureKindNamed(field("kind"));
         std::string scope = field("scope");
         if (!kind || (!scope.empty() && scope != "all" && scope != "forum" && scope != "central")) {
-            reply = Dictionary{{"success", false}, {"message", "kind is none, not-json, drop or slow; scope all, forum or central"}};
+            reply = Dictionary{{"success", false}, {"message", "kind is none, not-json, drop, drop-reply or slow; scope all, forum or central"}};
         } else {
             Failure plan;
             plan.kind = *kind;
@@ -454,6 +462,11 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
 }
 
 void DemoForum::Impl::installRoutes() {
+    server->set_post_routing_handler([](const httplib::Request&, httplib::Response&) {
+        if (!dropReplyOnThisThread) return;
+        dropReplyOnThisThread = false;
+        HttpServer::dropConnection();
+    });
     auto addonRoot = [this](const httplib::Request& q, httplib::Response& r) { answerAddon(q, r, ""); };
     auto addonSite = [this](const httplib::Request& q, httplib::Response& r) { answerAddon(q, r, q.matches[1]); };
     auto rootUpload = [this](const httplib::Request& q) { return admitsUpload(q, ""); };

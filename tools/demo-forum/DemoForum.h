@@ -11,7 +11,8 @@
 //
 // Tests start one in-process on an ephemeral port (start(0), then port()),
 // point the client at baseURL() and centralURL(), and may switch on a
-// failure (a reply that is not JSON, a dropped connection, slowness) with
+// failure (a reply that is not JSON, a dropped connection, a reply lost
+// after the command was carried out, slowness) with
 // setFailure(). The zendrel-demo-forum executable is a thin wrapper.
 //
 // Beside it, on a port of its own (collectorPort()), runs an analytics
@@ -84,6 +85,8 @@ public:
         None,
         NotJSON,        // an HTML error page with status 200
         DropConnection, // the socket closes before any byte of the reply
+        DropReply,      // the command is carried out, then the socket closes
+                        // before any byte of its reply: a reply lost on the way
         Slow,           // the normal reply, after delayMs
     };
     enum class FailureScope { Everything, Forum, Central };

@@ -26,7 +26,7 @@ constexpr const char* Usage = R"(usage: zendrel-demo-forum [options]
   --pms-off           private messages answer code 55
   --ads N             the "ads" value of every reply (default 0)
   --adpub ID          the ad publisher id the login reply names (default none)
-  --fail KIND         none, not-json, drop or slow
+  --fail KIND         none, not-json, drop, drop-reply or slow
   --fail-scope S      all, forum or central (default all)
   --fail-count N      fail only the next N requests (default 0: all)
   --slow-ms N         delay of --fail slow (default 3000)
@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
             if (kind == "none") failure.kind = zd::DemoForum::FailureKind::None;
             else if (kind == "not-json") failure.kind = zd::DemoForum::FailureKind::NotJSON;
             else if (kind == "drop") failure.kind = zd::DemoForum::FailureKind::DropConnection;
+            else if (kind == "drop-reply") failure.kind = zd::DemoForum::FailureKind::DropReply;
             else if (kind == "slow") failure.kind = zd::DemoForum::FailureKind::Slow;
-            else usageError("--fail is none, not-json, drop or slow");
+            else usageError("--fail is none, not-json, drop, drop-reply or slow");
         } else if (flag == "--fail-scope") {
             std::string scope = value();
             if (scope == "all") failure.scope = zd::DemoForum::FailureScope::Everything;

@@ -245,6 +245,31 @@ TEST_F(NotificationSettingsTest, ANewAccountIsShownUnverified) {
     EXPECT_EQ(storedAccount()->username, "newcomer");
 }
 
+// The service creates the account and its answer is lost on the way: the
+// person is told of the connection error, and the creation is not sent
+// again by itself, which would be told that the name is taken and make the
+// screen forget the account.
+TEST_F(NotificationSettingsTest, ACreationWhoseReplyIsLostIsNotSentAgain) {
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    switchCreate(*screen, true);
+    fill(*screen, "newcomer", "fresh-password", "newcomer@example.org");
+    DemoForum::Failure lost;
+    lost.kind = DemoForum::FailureKind::DropReply;
+    lost.scope = DemoForum::FailureScope::Central;
+    lost.count = 1;
+    forum->setFailure(lost);
+    ASSERT_TRUE(tapButton("Create Account"));
+    ASSERT_TRUE(driver.runUntil([&] { return !alerts().empty(); }, 120));
+    forum->setFailure({});
+    EXPECT_EQ(alerts().rfind("Error: Connection error: ", 0), 0u) << alerts();
+    press("OK");
+    ASSERT_EQ(forum->pushDevices().size(), 1u) << "the service did create it";
+    EXPECT_EQ(forum->pushDevices()[0].accountName, "newcomer");
+    EXPECT_FALSE(data().usingPush());
+    EXPECT_TRUE(findButton("Create Account")) << "the form stays for the person to log in";
+}
+
 TEST_F(NotificationSettingsTest, AnAccountTheServiceNoLongerKnowsIsForgotten) {
     data().credentials().storePushAccount({"ghost", "long-gone"});
     data().initPushWithToken(data().deviceToken());

@@ -403,8 +403,8 @@ TEST_F(AdvancedPageTest, APictureThatCannotBeSavedIsToldOf) {
     showPage();
     const std::string caches = testFolder->file("caches");
     std::filesystem::create_directories(caches);
-    std::ofstream(Paths::join(caches, "scratch")) << "a file where the scratch folder goes";
     setenv("ZENDREL_CACHES_DIR", caches.c_str(), 1);
+    std::ofstream(Paths::scratchDirectory()) << "a file where the scratch folder goes";
     EXPECT_FALSE(page->addPicture(picture()));
     unsetenv("ZENDREL_CACHES_DIR");
     driver->runUntilIdle();

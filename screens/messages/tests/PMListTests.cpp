@@ -189,6 +189,20 @@ TEST_F(PMListTest, DeletingTheOnlyMessageOfPageTwoFetchesPageTwoAgain) {
     EXPECT_EQ(screen->tableView()->tableHeaderView()->frame().size.height, 40);
 }
 
+// The forum deletes the message and its reply is lost: the person is told
+// of the connection error, and the deletion is not sent again by itself,
+// which would find no message to delete.
+TEST_F(PMListTest, ADeletionWhoseReplyIsLostIsNotSentAgain) {
+    auto screen = openList("vb41", LongListMember);
+    ASSERT_TRUE(screen);
+    forum->setFailure({DemoForum::FailureKind::DropReply, DemoForum::FailureScope::Forum, 1});
+    ASSERT_TRUE(swipeDelete(*screen, 0));
+    ASSERT_TRUE(driver->runUntil([&] { return !alertMessages().empty(); }, 120));
+    forum->setFailure({});
+    EXPECT_EQ(requestsFor("delete_pm").size(), 1u);
+    EXPECT_EQ(alertMessages().rfind("Error: Connection error: ", 0), 0u) << alertMessages();
+}
+
 TEST_F(PMListTest, ThePagingRowCannotBeSwipedAway) {
     auto screen = openList("vb41", OneMessageMember);
     ASSERT_TRUE(screen);

@@ -264,6 +264,22 @@ TEST_F(PollScreenTest, ALostConnectionIsTriedOnceMoreSilentlyThenShown) {
     forum->setFailure({});
 }
 
+// The forum counts the vote and its reply is lost: the person is told of
+// the connection error, and the vote is not sent again by itself, which
+// the forum would refuse as a second one.
+TEST_F(PollScreenTest, AVoteWhoseReplyIsLostIsNotSentAgain) {
+    logIn();
+    auto screen = openPoll(seed::PollThreadID);
+    ASSERT_TRUE(screen);
+    tapOption(*screen, 1);
+    forum->setFailure({DemoForum::FailureKind::DropReply, DemoForum::FailureScope::Forum, 1});
+    voteButton(*screen)->sendAction();
+    ASSERT_TRUE(driver->runUntil([&] { return !alerts().empty(); }, 120));
+    forum->setFailure({});
+    std::string shown = alerts();
+    EXPECT_TRUE(shown.starts_with("Error: Connection error: ")) << shown;
+}
+
 TEST_F(PollScreenTest, AMemberTheAppThinksLoggedOutCanTickButGetsNoVoteButton) {
     logIn(/*appLoggedIn=*/false);
     auto screen = openPoll(seed::PollThreadID);

@@ -234,10 +234,10 @@ TEST_F(ThreadModerationTest, EachEngineSendsItsOwnDoValues) {
     }
 }
 
-// vBulletin's "openclosethread" and "stick" flip the thread's state: one
-// lost on the way is told and never sent again by itself. The other
-// engines' commands name the state they set, so the silent resend stays.
-TEST_F(ThreadModerationTest, AFlippingCommandLostOnTheWayIsNeverSentAgainByItself) {
+// Moderation changes the forum, and vBulletin's "openclosethread" and
+// "stick" flip the thread's state: a command lost on the way is told and
+// never sent again by itself, on every engine.
+TEST_F(ThreadModerationTest, AModerationCommandLostOnTheWayIsNeverSentAgainByItself) {
     struct Case {
         const char* engine;
         const char* entry;
@@ -246,7 +246,8 @@ TEST_F(ThreadModerationTest, AFlippingCommandLostOnTheWayIsNeverSentAgainByItsel
     const Case cases[] = {
         {"vb41", "Close Thread", 0},
         {"vb41", "Stick Thread", 0},
-        {"phpbb30", "Close Thread", 1},
+        {"phpbb30", "Close Thread", 0},
+        {"phpbb30", "Stick Thread", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.engine) + " " + c.entry);

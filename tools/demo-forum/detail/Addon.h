@@ -131,6 +131,12 @@ std::optional<std::string> forumIcon(Context& ctx, std::int64_t forumID);
 void addAttachmentCommands(std::map<std::string, Command, std::less<>>& table);
 // After addThreadCommands: it adds the spam right to "get_thread" on one site.
 void addModerationCommands(std::map<std::string, Command, std::less<>>& table);
+// Deleting as the forum does, for moderators and members alike
+// (detail/ModerationCommands.cpp): the post or the thread with every row
+// that refers to it, however deep, so no reference is left dangling (the
+// pictures of its posts too); a thread goes with its last post.
+void deletePostWithDependents(Database& db, std::int64_t postID);
+void deleteThreadWithDependents(Database& db, std::int64_t threadID);
 // The reason of the member's ban on the site ("" when none was given), or
 // nullopt when the member is not banned there now.
 std::optional<std::string> activeBan(Database& db, const std::string& siteKey, std::int64_t userID, std::time_t now);

@@ -17,15 +17,20 @@ namespace {
 constexpr std::int64_t MostKeptAttachments = 200;
 constexpr std::int64_t MostKeptAttachmentBytes = 48 * 1024 * 1024;
 
-// Made on first use, so a database seeded before attachments existed
-// gains the tables without a reseed.
+// Made on first use. The references are declared, so that deleting a
+// thread or a post takes the pictures meant for it (a deletion follows the
+// declared references), and a picture goes with its post's link to it.
 void ensureTables(Database& db) {
     db.run("CREATE TABLE IF NOT EXISTS attachments ("
-           "id INTEGER PRIMARY KEY, site TEXT NOT NULL, forum_id INTEGER NOT NULL, thread_id INTEGER, "
+           "id INTEGER PRIMARY KEY, site TEXT NOT NULL, forum_id INTEGER NOT NULL, "
+           "thread_id INTEGER REFERENCES threads (id), "
            "post_start_time INTEGER NOT NULL, user_id INTEGER NOT NULL, file_name TEXT NOT NULL, "
            "content_type TEXT NOT NULL, data BLOB NOT NULL, created INTEGER NOT NULL)");
     db.run("CREATE TABLE IF NOT EXISTS refused_commands (command TEXT NOT NULL)");
-    db.run("CREATE TABLE IF NOT EXISTS post_attachments (attachment_id INTEGER PRIMARY KEY, post_id INTEGER NOT NULL)");
+    db.run("CREATE TABLE IF NOT EXISTS post_attachments (attachment_id INTEGER PRIMARY KEY, "
+           "post_id INTEGER NOT NULL REFERENCES posts (id))");
+    db.run("CREATE TRIGGER IF NOT EXISTS post_attachment_takes_its_picture AFTER DELETE ON post_attachments "
+           "BEGIN DELETE FROM attachments WHERE id = OLD.attachment_id; END");
 }
 
 // Drops the oldest pictures beyond the count and the byte total. One

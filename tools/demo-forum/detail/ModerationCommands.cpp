@@ -66,18 +66,21 @@ void deleteWithDependents(Database& db, const std::string& table, const std::str
     db.run("DELETE FROM \"" + table + "\" WHERE " + where, id);
 }
 
-void deleteThread(Database& db, std::int64_t threadID) {
+} // namespace
+
+void deleteThreadWithDependents(Database& db, std::int64_t threadID) {
     deleteWithDependents(db, "posts", "thread_id = ?1", threadID);
     deleteWithDependents(db, "threads", "id = ?1", threadID);
 }
 
-// The thread goes with its last post.
-void deletePost(Database& db, std::int64_t postID) {
+void deletePostWithDependents(Database& db, std::int64_t postID) {
     std::int64_t threadID = db.scalar("SELECT thread_id FROM posts WHERE id = ?1", 0, postID);
     deleteWithDependents(db, "posts", "id = ?1", postID);
     if (threadID && db.scalar("SELECT COUNT(*) FROM posts WHERE thread_id = ?1", 0, threadID) == 0)
-        deleteThread(db, threadID);
+        deleteThreadWithDependents(db, threadID);
 }
+
+namespace {
 
 bool isStaff(Database& db, std::int64_t userID) {
     return db.scalar("SELECT moderator FROM users WHERE id = ?1", 0, userID) != 0;
@@ -204,9 +207,9 @@ Reply deleteContent(Context& ctx, const std::string& action) {
 
     Transaction transaction(ctx.db);
     if (posts) {
-        for (std::int64_t id : ids) deletePost(ctx.db, id);
+        for (std::int64_t id : ids) deletePostWithDependents(ctx.db, id);
     } else {
-        deleteThread(ctx.db, ctx.number("threadid"));
+        deleteThreadWithDependents(ctx.db, ctx.number("threadid"));
     }
     if (spam && ctx.field("deleteother") == "1") {
         for (std::int64_t user : spammers) {
@@ -214,7 +217,7 @@ Reply deleteContent(Context& ctx, const std::string& action) {
             auto rows = ctx.db.prepare("SELECT id FROM posts WHERE user_id = ?1");
             rows.bindAll(user);
             while (rows.step()) theirs.push_back(rows.integer(0));
-            for (std::int64_t id : theirs) deletePost(ctx.db, id);
+            for (std::int64_t id : theirs) deletePostWithDependents(ctx.db, id);
         }
     }
     logAction(ctx, action + (type == "1" ? " soft" : " physical"), subject);
@@ -248,7 +251,7 @@ Reply threadAction(Context& ctx, const std::string& action) {
         std::int64_t threadID = ctx.number("threadid");
         if (!threadExists(ctx, threadID)) return Reply::failure("Invalid thread specified.");
         const bool toggles = ctx.engineIs("vb");
-        if (action == "deletethread") deleteThread(ctx.db, threadID);
+        if (action == "deletethread") deleteThreadWithDependents(ctx.db, threadID);
         else if (action == "openclosethread") ctx.db.run("UPDATE threads SET closed = 1 - closed WHERE id = ?1", threadID);
         else if (action == "lock" || action == "unlock")
             ctx.db.run("UPDATE threads SET closed = ?2 WHERE id = ?1", threadID, action == "lock" ? 1 : 0);
@@ -263,7 +266,7 @@ Reply threadAction(Context& ctx, const std::string& action) {
         if (ctx.db.scalar("SELECT 1 FROM posts WHERE id = ?1", 0, id) != 1) return Reply::failure("Invalid post specified.");
     Transaction transaction(ctx.db);
     for (std::int64_t id : ids) {
-        if (action == "deleteposts") deletePost(ctx.db, id);
+        if (action == "deleteposts") deletePostWithDependents(ctx.db, id);
         else ctx.db.run("DELETE FROM post_deletions WHERE post_id = ?1", id);
     }
     logAction(ctx, action, "posts " + ctx.field("postids"));

@@ -127,8 +127,11 @@ Reply deletePost(Context& ctx) {
     std::int64_t threadID = postThread(ctx, postID);
     if (!threadID || (ctx.has("threadid") && ctx.number("threadid") != threadID)) return Reply::failure(NoPost);
     if (!mayChange(ctx, postID)) return Reply::failure("You do not have permission to delete this post.");
-    ctx.db.run("DELETE FROM post_likes WHERE post_id = ?1", postID);
-    ctx.db.run("DELETE FROM posts WHERE id = ?1", postID);
+    // A reported or soft-deleted post, a liked one, one with pictures: what
+    // refers to it goes with it.
+    Transaction transaction(ctx.db);
+    deletePostWithDependents(ctx.db, postID);
+    transaction.commit();
     return Reply::ok(Dictionary{{"postid", postID}});
 }
 

@@ -9,7 +9,7 @@
 namespace zd::demo {
 
 // Bumped whenever the tables change; an older file is seeded anew.
-constexpr int SchemaVersion = 6;
+constexpr int SchemaVersion = 7;
 
 struct SeedSecrets {
     std::string memberPassword; // every member and the push account

@@ -3,10 +3,12 @@
 // only and for members only, and deletion only of the member's own picture
 // of the same post start time, or not at all once refused; the post sent
 // under that start time lists its pictures, served as they were sent, and
-// only the newest pictures are kept.
+// only the newest pictures are kept. Deleting a post or a thread takes what
+// refers to it, its pictures included.
 
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
+#include "tools/demo-forum/detail/Sqlite.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -199,6 +201,69 @@ TEST_F(AttachmentCommandsTest, OnlyTheNewestPicturesAreKept) {
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored.front().id, oldest + 1);
     EXPECT_EQ(fetch(forum->baseURL() + "/attachments/" + std::to_string(oldest)), "(status 404)");
+}
+
+// A member deletes a post of theirs that another member reported, a
+// moderator a post soft-deleted before: each goes, with what refers to it.
+// The pictures of a deleted post go with it, and those of a deleted thread
+// (sent with its posts, or uploaded for a reply not sent yet) with it.
+TEST_F(AttachmentCommandsTest, DeletionsTakeWhatRefersToWhatTheyDelete) {
+    const std::string forumID = std::to_string(seed::WoodworkingForumID);
+    logIn();
+    ASSERT_TRUE(upload()["success"].get<bool>());
+    json thread = command({{"cmd", "post_message"}, {"forumid", forumID}, {"subject", "Going soon"},
+                           {"message", "With a picture."}, {"poststarttime", "1000"}});
+    ASSERT_TRUE(thread["success"].get<bool>()) << thread.dump();
+    const std::string threadID = std::to_string(thread["data"]["threadid"].get<std::int64_t>());
+    auto uploadForReply = [&](const std::string& startTime) {
+        return command({{"cmd", "upload_attachment"}, {"attachment", PNG, "image-2.png"}, {"forumid", forumID},
+                        {"threadid", threadID}, {"poststarttime", startTime}})["success"] == true;
+    };
+    ASSERT_TRUE(uploadForReply("2000"));
+    json reply = command({{"cmd", "post_reply"}, {"threadid", threadID}, {"message", "Another picture."},
+                          {"poststarttime", "2000"}});
+    ASSERT_TRUE(reply["success"].get<bool>()) << reply.dump();
+    const std::string replyID = std::to_string(reply["data"]["postid"].get<std::int64_t>());
+    ASSERT_TRUE(uploadForReply("3000"));
+    ASSERT_EQ(forum->attachments().size(), 3u);
+
+    cookie.clear();
+    logIn(seed::ModeratorName);
+    json reported = command({{"cmd", "report"}, {"postid", replyID}, {"reason", "Spam"}});
+    ASSERT_TRUE(reported["success"].get<bool>()) << reported.dump();
+    cookie.clear();
+    logIn();
+    json deleted = command({{"cmd", "delete_post"}, {"threadid", threadID}, {"postid", replyID}});
+    EXPECT_TRUE(deleted["success"].get<bool>()) << "a reported post: " << deleted.dump();
+    EXPECT_EQ(forum->attachments().size(), 2u) << "the reply's picture went with it";
+
+    // The long thread's third post was soft-deleted, as the newest add-on's
+    // site shows.
+    const std::string longThread = std::to_string(seed::LongThreadID);
+    auto onNewestSite = client->Post("/sites/" + std::string(seed::NewestAddonSiteKey) + "/zendrel/request.php",
+                                     multipart({{"cmd", "get_thread"}, {"threadid", longThread}, {"page", "1"}}),
+                                     "multipart/form-data; boundary=" + std::string(Boundary));
+    ASSERT_TRUE(onNewestSite);
+    json shown = json::parse(onNewestSite->body, nullptr, false);
+    const json& softDeleted = shown["data"]["posts"][2];
+    ASSERT_EQ(softDeleted["deleted"], true) << shown.dump();
+    cookie.clear();
+    logIn(seed::ModeratorName);
+    const std::string softID = std::to_string(softDeleted["post_id"].get<std::int64_t>());
+    json removed = command({{"cmd", "delete_post"}, {"threadid", longThread}, {"postid", softID}});
+    EXPECT_TRUE(removed["success"].get<bool>()) << "a soft-deleted post: " << removed.dump();
+
+    json gone = command({{"cmd", "moderation"}, {"do", "deletethread"}, {"threadid", threadID}});
+    EXPECT_TRUE(gone["success"].get<bool>()) << gone.dump();
+    EXPECT_TRUE(forum->attachments().empty()) << "the thread's pictures, sent or waiting, went with it";
+
+    demo::Database db;
+    ASSERT_FALSE(db.open(path).has_value());
+    for (const char* table : {"post_attachments", "post_reports", "post_deletions"})
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM " + std::string(table) + " WHERE post_id NOT IN (SELECT id FROM posts)",
+                            -1),
+                  0)
+            << table;
 }
 
 } // namespace
