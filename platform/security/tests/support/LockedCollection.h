@@ -90,4 +90,23 @@ inline void makeLockedCollection(const char* label, const std::string& serviceNa
     g_object_unref(service);
 }
 
+// Items of one service in the unlocked login collection, stored without the
+// program's Keychain (so that none is made before a daemon restart).
+inline void storeInLoginCollection(const std::string& serviceName,
+                                   const std::vector<std::pair<std::string, std::string>>& accounts) {
+    const SecretSchema schema = {"org.zendrel.GenericPassword", SECRET_SCHEMA_NONE,
+                                 {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    for (const auto& [account, secret] : accounts) {
+        GError* error = nullptr;
+        EXPECT_TRUE(secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, serviceName.c_str(),
+                                               secret.c_str(), nullptr, &error, "service", serviceName.c_str(),
+                                               "account", account.c_str(), nullptr))
+            << (error ? error->message : "");
+        g_clear_error(&error);
+    }
+}
+
 } // namespace zd::testing
