@@ -6,7 +6,8 @@
 // first named to the bus for the prompter it starts.
 #pragma once
 
-#include <gio/gio.h>
+#define SECRET_API_SUBJECT_TO_CHANGE // as LockedCollection.h, whichever comes first
+#include <libsecret/secret.h> // and with it the bus calls
 #include <gtest/gtest.h>
 
 #include <csignal>
