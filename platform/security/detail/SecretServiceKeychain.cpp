@@ -264,7 +264,7 @@ private:
             } else if (unlocked > 0) {
                 continue;
             }
-            zlog("Keychain: the keyring %s stayed locked; the items in it are neither read nor replaced in this run",
+            zlog("Keychain: the keyring %s stayed locked; the items in it stay out of reach in this run",
                  collection.c_str());
             refused_.insert(collection);
             status = KeychainStatus::InteractionNotAllowed;
