@@ -122,6 +122,11 @@ std::string Keychain::lockedKeyringHolding(std::string_view service, std::string
     return backend().lockedKeyringHolding(service, account);
 }
 
+void Keychain::askAgainToUnlockOtherKeyrings() {
+    std::lock_guard lock(mutex_);
+    backend().askAgainToUnlockOtherKeyrings();
+}
+
 KeychainStatus Keychain::toldIfLocked(KeychainStatus status) {
     // Screens read logins on the keychain's thread and would each only see
     // a missing login: the window hears it once, from whoever listens.

@@ -96,6 +96,10 @@ public:
     // default one, that keeps an item for service and account out of reach;
     // empty when none does (or when the default collection is locked too).
     std::string lockedKeyringHolding(std::string_view service, std::string_view account);
+    // A collection other than the default one that the person left locked
+    // is not asked again in the run, except after this: for an act of the
+    // person's own (saving a login), which may follow their unlocking it.
+    void askAgainToUnlockOtherKeyrings();
 
     // False when items live in memory only. Decides the storage on first use.
     bool isPersistent();

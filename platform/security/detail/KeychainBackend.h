@@ -24,6 +24,8 @@ public:
     // The label of a locked collection, not the default one, that holds an
     // item for service and account; empty when there is none.
     virtual std::string lockedKeyringHolding(std::string_view, std::string_view) { return {}; }
+    // Other collections the person left locked are asked again when next met.
+    virtual void askAgainToUnlockOtherKeyrings() {}
 
     virtual bool isPersistent() const = 0;
     virtual std::string name() const = 0;

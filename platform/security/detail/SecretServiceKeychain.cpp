@@ -199,6 +199,8 @@ public:
         return {};
     }
 
+    void askAgainToUnlockOtherKeyrings() override { refused_.clear(); }
+
     bool isPersistent() const override { return true; }
     std::string name() const override { return "Secret Service"; }
     bool takeStayedLocked() override { return std::exchange(stayedLockedNotice_, false); }

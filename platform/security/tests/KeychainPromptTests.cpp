@@ -93,6 +93,11 @@ TEST_P(KeychainPrompt, AnItemInAnotherCollectionThePersonLeavesLockedIsOutOfReac
     EXPECT_EQ(person.promptsAnswered(), 1) << "asked once a run";
     ASSERT_EQ(nextRun.find(Service, "p-32", &item, true), KeychainStatus::Success);
     EXPECT_EQ(item.secret, "here");
+
+    // Until the person acts again (logs in again, say).
+    nextRun.askAgainToUnlockOtherKeyrings();
+    EXPECT_EQ(operation.run(nextRun), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(person.promptsAnswered(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

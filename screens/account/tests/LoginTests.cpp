@@ -357,6 +357,16 @@ TEST_F(LoginBesideAnotherKeyringLeftLockedTest, ThePersonIsToldWhichKeyringToUnl
     EXPECT_GE(person.promptsAnswered(), 1);
     EXPECT_TRUE(data().loggedIn());
     EXPECT_TRUE(press("OK"));
+
+    // As the message says: logging in again asks again, and unlocked, the
+    // keyring keeps the login.
+    person.stop();
+    ASSERT_NO_FATAL_FAILURE(person.start("unlock", "other-password"));
+    logIn();
+    EXPECT_EQ(alerts(), "");
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    EXPECT_EQ(stored().username, demo_seed::MemberName);
+    EXPECT_EQ(stored().password, MemberPassword);
 }
 
 class LoginWithoutKeyringTest : public LoginTest {

@@ -59,7 +59,7 @@ public:
         ::setpgid(pid_, pid_);
     }
 
-    // How many prompts were answered so far.
+    // How many prompts were answered since start().
     int promptsAnswered() const {
         std::ifstream in(log_);
         std::string line;
@@ -68,14 +68,19 @@ public:
         return count;
     }
 
-    KeyringPerson() = default;
-    ~KeyringPerson() {
+    // Leaves the prompts unanswered from now on; start() may follow.
+    void stop() {
         if (pid_ > 0) {
             ::kill(-pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        pid_ = 0;
         if (!log_.empty()) ::unlink(log_.c_str());
+        log_.clear();
     }
+
+    KeyringPerson() = default;
+    ~KeyringPerson() { stop(); }
     KeyringPerson(const KeyringPerson&) = delete;
     KeyringPerson& operator=(const KeyringPerson&) = delete;
 
