@@ -27,7 +27,8 @@ void reportStatus(std::optional<Error>* error, KeychainStatus status, std::strin
     if (keyring.empty())
         report(error, codeOf(status));
     else
-        error->emplace(KeychainUtils::ErrorDomain, codeOf(status), Dictionary{{KeychainUtils::LockedKeyringKey, keyring}});
+        error->emplace(KeychainUtils::ErrorDomain, codeOf(status),
+                       Dictionary{{KeychainUtils::LockedKeyringKey, keyring}});
 }
 
 } // namespace
