@@ -43,6 +43,9 @@ Credentials KeychainCredentials::forumCredentials(std::string_view forumID, std:
 
 void KeychainCredentials::storeForumCredentials(std::string_view forumID, const Credentials& credentials,
                                                 std::optional<Error>* error) const {
+    // Logging in again is how the person answers "unlock the keyring ... and
+    // log in again": a keyring they left locked before is asked once more.
+    Keychain::shared().askAgainToUnlockOtherKeyrings();
     std::optional<Error> failure;
     KeychainUtils::storeUsername(forumUserAccount(forumID), credentials.username, serviceName_, true, &failure);
     if (!failure)
@@ -108,6 +111,7 @@ std::optional<Credentials> KeychainCredentials::pushAccount() const {
 }
 
 void KeychainCredentials::storePushAccount(const Credentials& credentials, std::optional<Error>* error) const {
+    Keychain::shared().askAgainToUnlockOtherKeyrings();
     std::optional<Error> failure;
     KeychainUtils::storeUsername(PushUserAccount, credentials.username, serviceName_, true, &failure);
     if (!failure) KeychainUtils::storeUsername(PushPasswordAccount, credentials.password, serviceName_, true, &failure);

@@ -53,7 +53,8 @@ public:
 
     // Whatever is stored for the forum; parts that are absent are empty.
     Credentials forumCredentials(std::string_view forumID, std::optional<Error>* error = nullptr) const;
-    // Both items, replacing what was stored.
+    // Both items, replacing what was stored. Another keyring the person
+    // left locked earlier in the run is asked to unlock again.
     void storeForumCredentials(std::string_view forumID, const Credentials& credentials,
                                std::optional<Error>* error = nullptr) const;
     // As storeForumCredentials, on the keychain's own thread (a keyring may

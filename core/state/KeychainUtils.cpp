@@ -15,7 +15,29 @@ void clear(std::optional<Error>* error) {
 
 std::int64_t codeOf(KeychainStatus status) { return static_cast<std::int64_t>(status); }
 
+// The keychain's failure for the item; a locked keyring other than the
+// default one is named, as "unlock the keyring" alone would point at one the
+// person has already unlocked.
+void reportStatus(std::optional<Error>* error, KeychainStatus status, std::string_view username,
+                  std::string_view serviceName) {
+    if (!error) return;
+    std::string keyring;
+    if (status == KeychainStatus::InteractionNotAllowed)
+        keyring = Keychain::shared().lockedKeyringHolding(serviceName, username);
+    if (keyring.empty())
+        report(error, codeOf(status));
+    else
+        error->emplace(KeychainUtils::ErrorDomain, codeOf(status),
+                       Dictionary{{KeychainUtils::LockedKeyringKey, keyring}});
+}
+
 } // namespace
+
+std::string KeychainUtils::lockedKeyringOf(const Error& error) {
+    if (error.domain() != ErrorDomain || error.code() != codeOf(KeychainStatus::InteractionNotAllowed)) return {};
+    const Value& keyring = error.userInfo()[LockedKeyringKey];
+    return keyring.isString() ? keyring.stringValue() : std::string();
+}
 
 std::optional<std::string> KeychainUtils::getPasswordForUsername(std::string_view username,
                                                                  std::string_view serviceName,
@@ -29,14 +51,18 @@ std::optional<std::string> KeychainUtils::getPasswordForUsername(std::string_vie
     KeychainStatus status = keychain.find(serviceName, username, nullptr);
     if (status == KeychainStatus::ItemNotFound) return std::nullopt;
     if (status != KeychainStatus::Success) {
-        report(error, codeOf(status));
+        reportStatus(error, status, username, serviceName);
         return std::nullopt;
     }
 
     KeychainItem item;
     status = keychain.find(serviceName, username, &item, true);
+    if (status == KeychainStatus::ItemNotFound) {
+        report(error, UnreadablePassword);
+        return std::nullopt;
+    }
     if (status != KeychainStatus::Success) {
-        report(error, status == KeychainStatus::ItemNotFound ? UnreadablePassword : codeOf(status));
+        reportStatus(error, status, username, serviceName);
         return std::nullopt;
     }
     return std::move(item.secret);
@@ -69,7 +95,7 @@ void KeychainUtils::storeUsername(std::string_view username, std::string_view pa
         status = keychain.add({std::string(serviceName), std::string(username), std::string(serviceName),
                                std::string(password)});
     }
-    if (status != KeychainStatus::Success) report(error, codeOf(status));
+    if (status != KeychainStatus::Success) reportStatus(error, status, username, serviceName);
 }
 
 void KeychainUtils::deleteItemForUsername(std::string_view username, std::string_view serviceName,
@@ -80,7 +106,7 @@ void KeychainUtils::deleteItemForUsername(std::string_view username, std::string
     }
     clear(error);
     KeychainStatus status = Keychain::shared().remove(serviceName, username);
-    if (status != KeychainStatus::Success) report(error, codeOf(status));
+    if (status != KeychainStatus::Success) reportStatus(error, status, username, serviceName);
 }
 
 } // namespace zd

@@ -116,6 +116,17 @@ KeychainStatus Keychain::remove(std::string_view service, std::string_view accou
     return toldIfLocked(backend().remove(service, account));
 }
 
+std::string Keychain::lockedKeyringHolding(std::string_view service, std::string_view account) {
+    if (service.empty() || account.empty()) return {};
+    std::lock_guard lock(mutex_);
+    return backend().lockedKeyringHolding(service, account);
+}
+
+void Keychain::askAgainToUnlockOtherKeyrings() {
+    std::lock_guard lock(mutex_);
+    backend().askAgainToUnlockOtherKeyrings();
+}
+
 KeychainStatus Keychain::toldIfLocked(KeychainStatus status) {
     // Screens read logins on the keychain's thread and would each only see
     // a missing login: the window hears it once, from whoever listens.

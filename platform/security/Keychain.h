@@ -13,7 +13,10 @@
 // hands them to runInBackground(). A locked keyring is asked to unlock with
 // the keyring's own prompt; when it stays locked, operations answer
 // InteractionNotAllowed for the rest of the run, and
-// KeychainStayedLockedNotification is posted on the main loop, once.
+// KeychainStayedLockedNotification is posted on the main loop, once. An item
+// met in another of the person's collections, locked, has that collection
+// asked the same way; when it stays locked, the operations that meet the
+// item answer InteractionNotAllowed, and lockedKeyringHolding() names it.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +91,15 @@ public:
     // Deletes every item for service and account; ItemNotFound when none,
     // InteractionNotAllowed when one stays in a locked collection.
     KeychainStatus remove(std::string_view service, std::string_view account);
+
+    // The name the keyring shows for the locked collection, other than the
+    // default one, that keeps an item for service and account out of reach;
+    // empty when none does (or when the default collection is locked too).
+    std::string lockedKeyringHolding(std::string_view service, std::string_view account);
+    // A collection other than the default one that the person left locked
+    // is not asked again in the run, except after this: for an act of the
+    // person's own (saving a login), which may follow their unlocking it.
+    void askAgainToUnlockOtherKeyrings();
 
     // False when items live in memory only. Decides the storage on first use.
     bool isPersistent();

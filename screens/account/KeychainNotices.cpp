@@ -1,5 +1,6 @@
 #include "screens/account/KeychainNotices.h"
 
+#include "core/state/KeychainUtils.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/UIAlertView.h"
@@ -9,6 +10,17 @@ namespace zd {
 namespace {
 
 enum class KeychainLogin { Forum, PushAccount };
+
+// What the person must unlock before logging in again: the keyring that
+// holds the login out of reach, by the name the keyring shows for it, when
+// it is not the default one (which the person may well have unlocked).
+std::string unlockAdvice(const Error& error) {
+    const std::string keyring = KeychainUtils::lockedKeyringOf(error);
+    if (keyring.empty()) return localizedString("Unlock the keyring and log in again.");
+    std::string advice = localizedString("Unlock the keyring \"%@\" and log in again.");
+    advice.replace(advice.find("%@"), 2, keyring);
+    return advice;
+}
 
 void tell(const KeychainStoreResult& result, KeychainLogin login) {
     if (result.keptInMemoryOnly)
@@ -23,12 +35,16 @@ void tell(const KeychainStoreResult& result, KeychainLogin login) {
          static_cast<long long>(result.error->code()));
     // The push state lives in the keychain alone: an account it did not
     // keep is not in use, here or at the next start.
-    make<UIAlertView>(push ? localizedString("Push Login Not Saved") : localizedString("Login Not Saved"),
-                      push ? localizedString("The keyring did not keep your push user name and password, so this "
-                                             "device is not logged in to the push notification service. Unlock the "
-                                             "keyring and log in again.")
-                           : localizedString("The keyring did not keep your user name and password, so you will be "
-                                             "asked for them again next time."),
+    std::string message = push ? localizedString("The keyring did not keep your push user name and password, so "
+                                                 "this device is not logged in to the push notification service.") +
+                                     " " + unlockAdvice(*result.error)
+                               : localizedString("The keyring did not keep your user name and password, so you will "
+                                                 "be asked for them again next time.");
+    // Asked again next time, a forum's login would only meet the same
+    // locked keyring: the person hears which one to unlock.
+    if (!push && !KeychainUtils::lockedKeyringOf(*result.error).empty())
+        message += " " + unlockAdvice(*result.error);
+    make<UIAlertView>(push ? localizedString("Push Login Not Saved") : localizedString("Login Not Saved"), message,
                       Weak<UIAlertViewDelegate>(), localizedString("OK"))
         ->show();
 }

@@ -4,6 +4,7 @@
 #include "core/database/SQLResultSet.h"
 #include "core/state/DataManager.h"
 #include "core/state/ForumStore.h"
+#include "core/state/KeychainUtils.h"
 #include "core/state/Preferences.h"
 #include "lattice/navigator/LTNavigatorEntryPoints.h"
 #include "lattice/settings/SKSettingsCells.h"
@@ -157,10 +158,17 @@ void SettingsViewController::clearLogins() {
     DataManager::sharedDataManager()->credentials().clearForumCredentialsInBackground(
         std::move(forumIDs), [](const std::optional<Error>& failure) {
             std::string message = localizedString("All login credentials have been cleared.");
-            if (failure && failure->code() == static_cast<std::int64_t>(KeychainStatus::InteractionNotAllowed))
+            const std::string keyring = failure ? KeychainUtils::lockedKeyringOf(*failure) : std::string();
+            if (!keyring.empty()) {
+                // Not the default keyring, which the person may well have
+                // unlocked: the one that keeps the logins, by its name.
+                message = localizedString("The saved logins could not be cleared: the keyring \"%@\" is locked.");
+                message.replace(message.find("%@"), 2, keyring);
+            } else if (failure && failure->code() == static_cast<std::int64_t>(KeychainStatus::InteractionNotAllowed)) {
                 message = localizedString("The saved logins could not be cleared: the keyring is locked.");
-            else if (failure)
+            } else if (failure) {
                 message = localizedString("The saved logins could not be cleared.");
+            }
             make<UIAlertView>("", message, Weak<UIAlertViewDelegate>(), localizedString("OK"))->show();
         });
 }

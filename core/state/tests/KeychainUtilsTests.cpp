@@ -3,6 +3,8 @@
 #include "core/state/KeychainCredentials.h"
 #include "core/state/KeychainUtils.h"
 #include "platform/security/Keychain.h"
+#include "platform/security/tests/support/LockedCollection.h"
+#include "platform/security/tests/support/RestartedDaemon.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,35 @@ TEST_F(KeychainItems, ForumCredentialsAndPushAccount) {
     EXPECT_EQ(push->password, "pushpass");
     credentials.clearPushAccount();
     EXPECT_EQ(credentials.pushAccount(), std::nullopt);
+}
+
+// A forum's login left in another of the person's keyrings, which the next
+// run finds locked and nobody unlocks (no display shows the keyring's prompt
+// here): storing, reading and clearing it fail, and each failure names that
+// keyring by the name the keyring shows, as the default one is unlocked.
+TEST(KeychainItemsInAnotherKeyring, EveryFailureNamesTheLockedKeyring) {
+    ASSERT_NE(std::getenv("ZD_KEYRING_DAEMON"), nullptr) << "run through with-keyring.sh (CTest does)";
+    ASSERT_NO_FATAL_FAILURE(
+        testing::makeLockedCollection("Old Logins", std::string(kService), {{"u-12", "before"}, {"p-12", "before"}}));
+    testing::RestartedDaemon daemon;
+    ASSERT_NO_FATAL_FAILURE(daemon.restart());
+
+    KeychainCredentials credentials{std::string(kService)};
+    std::optional<Error> stored, read;
+    credentials.storeForumCredentials("12", {"alice", "secret"}, &stored);
+    credentials.forumCredentials("12", &read);
+    std::optional<Error> cleared = credentials.clearForumCredentials("12");
+    for (const std::optional<Error>* error : {&stored, &read, &cleared}) {
+        ASSERT_TRUE(*error);
+        EXPECT_EQ((*error)->code(), static_cast<std::int64_t>(KeychainStatus::InteractionNotAllowed));
+        EXPECT_EQ(KeychainUtils::lockedKeyringOf(**error), "Old Logins");
+    }
+
+    // The default keyring's own failures name none.
+    std::optional<Error> absent;
+    KeychainUtils::deleteItemForUsername("u-13", kService, &absent);
+    ASSERT_TRUE(absent);
+    EXPECT_EQ(KeychainUtils::lockedKeyringOf(*absent), "");
 }
 
 } // namespace

@@ -21,6 +21,12 @@ public:
                                   std::string_view secret) = 0;
     virtual KeychainStatus remove(std::string_view service, std::string_view account) = 0;
 
+    // The label of a locked collection, not the default one, that holds an
+    // item for service and account; empty when there is none.
+    virtual std::string lockedKeyringHolding(std::string_view, std::string_view) { return {}; }
+    // Other collections the person left locked are asked again when next met.
+    virtual void askAgainToUnlockOtherKeyrings() {}
+
     virtual bool isPersistent() const = 0;
     virtual std::string name() const = 0;
     // True once after the keyring was asked to unlock and stayed locked.

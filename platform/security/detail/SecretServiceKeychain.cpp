@@ -9,16 +9,22 @@
 // every operation first has it unlocked, which shows the daemon's own
 // password prompt. A prompt the person dismisses, or one that cannot be
 // shown, leaves it locked; then the operation answers InteractionNotAllowed
-// and, for the rest of the run, no other prompt is shown.
+// and, for the rest of the run, no other prompt is shown. Another collection
+// of the person's that holds a locked item of this program is asked to
+// unlock the same way when an operation meets that item, and a refusal is
+// kept for the rest of the run too, for that collection alone.
 #include "platform/security/detail/KeychainBackend.h"
 
 #include "platform/foundation/Log.h"
 
+#define SECRET_API_SUBJECT_TO_CHANGE // unlocking collections named by their paths
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zd::detail {
 namespace {
@@ -94,7 +100,7 @@ public:
         SecretItem* found = nullptr;
         ItemList items;
         KeychainStatus status = unlockDefaultCollection();
-        if (status == KeychainStatus::Success) status = search(service, account, withSecret, items, found);
+        if (status == KeychainStatus::Success) status = search(service, account, items, found);
         if (status != KeychainStatus::Success) return status;
         if (!item) return KeychainStatus::Success;
 
@@ -124,7 +130,7 @@ public:
         ItemList items;
         SecretItem* found = nullptr;
         KeychainStatus status = unlockDefaultCollection();
-        if (status == KeychainStatus::Success) status = search(item.service, item.account, false, items, found);
+        if (status == KeychainStatus::Success) status = search(item.service, item.account, items, found);
         if (status == KeychainStatus::Success) return KeychainStatus::DuplicateItem;
         if (status != KeychainStatus::ItemNotFound) return status;
 
@@ -145,7 +151,7 @@ public:
         ItemList items;
         SecretItem* found = nullptr;
         KeychainStatus status = unlockDefaultCollection();
-        if (status == KeychainStatus::Success) status = search(service, account, false, items, found);
+        if (status == KeychainStatus::Success) status = search(service, account, items, found);
         if (status != KeychainStatus::Success) return status;
 
         GError* rawError = nullptr;
@@ -164,8 +170,11 @@ public:
 
     KeychainStatus remove(std::string_view service, std::string_view account) override {
         // Clearing passes over locked items without a word, which would
-        // report a locked item as deleted.
+        // report a locked item as deleted: every collection that holds one
+        // is asked to unlock first. One that stays locked keeps its item,
+        // and what the others held is deleted all the same.
         if (KeychainStatus status = unlockDefaultCollection(); status != KeychainStatus::Success) return status;
+        unlockCollectionsHolding(service, account);
         Attributes attributes(service, account);
         GError* rawError = nullptr;
         gboolean removed =
@@ -174,20 +183,31 @@ public:
             ErrorPtr error(rawError);
             return statusFor(error.get(), "deleting an item");
         }
-        // Only the default collection was unlocked: a match in another,
-        // locked one was passed over, and it is still there, not absent.
-        if (lockedMatchRemains(service, account)) {
+        if (!lockedMatches(service, account).empty()) {
             zlog("Keychain: an item to delete stays in a locked collection");
             return KeychainStatus::InteractionNotAllowed;
         }
         return removed ? KeychainStatus::Success : KeychainStatus::ItemNotFound;
     }
 
+    std::string lockedKeyringHolding(std::string_view service, std::string_view account) override {
+        if (defaultCollectionLocked()) return {};
+        for (const std::string& path : lockedMatches(service, account)) {
+            std::string label = collectionLabel(collectionOf(path));
+            if (!label.empty()) return label;
+        }
+        return {};
+    }
+
+    void askAgainToUnlockOtherKeyrings() override { refused_.clear(); }
+
     bool isPersistent() const override { return true; }
     std::string name() const override { return "Secret Service"; }
     bool takeStayedLocked() override { return std::exchange(stayedLockedNotice_, false); }
 
 private:
+    GDBusConnection* bus() const { return g_dbus_proxy_get_connection(G_DBUS_PROXY(service_.get())); }
+
     // Success when there is no default collection yet (the first item
     // creates it, with the daemon's prompt for its password) or when it is
     // unlocked, after the daemon's prompt if need be.
@@ -217,13 +237,50 @@ private:
         return KeychainStatus::InteractionNotAllowed;
     }
 
-    // Whether the daemon still holds a locked item for service and account.
-    // Asked of the daemon itself, by path: an item of a locked collection
+    bool defaultCollectionLocked() {
+        CollectionPtr collection(
+            secret_collection_for_alias_sync(service_.get(), "default", SECRET_COLLECTION_NONE, nullptr, nullptr));
+        return collection && secret_collection_get_locked(collection.get());
+    }
+
+    // Has every collection that holds a locked item for service and account
+    // unlocked, with the daemon's prompt for each: Success when none stays
+    // locked. A collection the person refused once is not asked again in
+    // this run (every read would bring the prompt back).
+    KeychainStatus unlockCollectionsHolding(std::string_view service, std::string_view account) {
+        std::set<std::string> collections;
+        for (const std::string& path : lockedMatches(service, account)) collections.insert(collectionOf(path));
+        KeychainStatus status = KeychainStatus::Success;
+        for (const std::string& collection : collections) {
+            if (refused_.contains(collection)) {
+                status = KeychainStatus::InteractionNotAllowed;
+                continue;
+            }
+            const gchar* paths[] = {collection.c_str(), nullptr};
+            GError* rawError = nullptr;
+            const gint unlocked =
+                secret_service_unlock_dbus_paths_sync(service_.get(), paths, nullptr, nullptr, &rawError);
+            if (rawError) {
+                ErrorPtr error(rawError);
+                statusFor(error.get(), "unlocking a keyring");
+            } else if (unlocked > 0) {
+                continue;
+            }
+            zlog("Keychain: the keyring %s stayed locked; the items in it stay out of reach in this run",
+                 collection.c_str());
+            refused_.insert(collection);
+            status = KeychainStatus::InteractionNotAllowed;
+        }
+        return status;
+    }
+
+    // The paths of the locked items the daemon holds for service and
+    // account. Asked of the daemon itself: an item of a locked collection
     // may have no readable properties to make an item object of. Nor is
     // the schema name asked for: a locked collection the daemon has read
     // from its file names every item's schema as a generic one, so the
     // program's own name would never match there.
-    bool lockedMatchRemains(std::string_view service, std::string_view account) {
+    std::vector<std::string> lockedMatches(std::string_view service, std::string_view account) {
         const std::string serviceText(service), accountText(account);
         GVariantBuilder attributes;
         g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
@@ -231,42 +288,75 @@ private:
         g_variant_builder_add(&attributes, "{ss}", "account", accountText.c_str());
         GError* rawError = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(
-            g_dbus_proxy_get_connection(G_DBUS_PROXY(service_.get())), "org.freedesktop.secrets",
-            "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "SearchItems",
-            g_variant_new("(a{ss})", &attributes), G_VARIANT_TYPE("(aoao)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-            &rawError);
+            bus(), "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+            "SearchItems", g_variant_new("(a{ss})", &attributes), G_VARIANT_TYPE("(aoao)"), G_DBUS_CALL_FLAGS_NONE,
+            -1, nullptr, &rawError);
         if (!reply) {
             ErrorPtr error(rawError);
             statusFor(error.get(), "searching for locked items");
-            return false;
+            return {};
         }
+        std::vector<std::string> paths;
         GVariant* locked = g_variant_get_child_value(reply, 1);
-        const bool remains = g_variant_n_children(locked) > 0;
+        GVariantIter iter;
+        g_variant_iter_init(&iter, locked);
+        const gchar* path = nullptr;
+        while (g_variant_iter_next(&iter, "&o", &path)) paths.emplace_back(path);
         g_variant_unref(locked);
         g_variant_unref(reply);
-        return remains;
+        return paths;
     }
 
-    // The first item for service and account; `items` keeps it alive.
-    KeychainStatus search(std::string_view service, std::string_view account, bool unlock, ItemList& items,
-                          SecretItem*& found) {
+    // An item's path is its collection's path and the item's own name.
+    static std::string collectionOf(const std::string& itemPath) {
+        return itemPath.substr(0, itemPath.rfind('/'));
+    }
+
+    // The name the keyring shows for a collection, readable while it is
+    // locked; empty when the daemon does not say.
+    std::string collectionLabel(const std::string& path) {
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus(), "org.freedesktop.secrets", path.c_str(), "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Label"), G_VARIANT_TYPE("(v)"),
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (!reply) return {};
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        std::string label =
+            g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr) : "";
+        g_variant_unref(value);
+        g_variant_unref(reply);
+        return label;
+    }
+
+    // The first unlocked item for service and account; `items` keeps it
+    // alive. Where the only match is locked, in whatever collection, that
+    // collection is asked to unlock before the search is made again: only
+    // the default collection was unlocked beforehand, and a collection read
+    // from its file while locked answers no search by schema at all.
+    KeychainStatus search(std::string_view service, std::string_view account, ItemList& items, SecretItem*& found) {
+        KeychainStatus status = searchBySchema(service, account, items, found);
+        if (status == KeychainStatus::Success && !secret_item_get_locked(found)) return status;
+        if (status != KeychainStatus::Success && status != KeychainStatus::ItemNotFound) return status;
+        if (lockedMatches(service, account).empty()) return status;
+        if (unlockCollectionsHolding(service, account) != KeychainStatus::Success) {
+            zlog("Keychain: the item stays in a locked collection");
+            return KeychainStatus::InteractionNotAllowed;
+        }
+        return searchBySchema(service, account, items, found);
+    }
+
+    KeychainStatus searchBySchema(std::string_view service, std::string_view account, ItemList& items,
+                                  SecretItem*& found) {
         Attributes attributes(service, account);
         GError* rawError = nullptr;
-        auto flags = static_cast<SecretSearchFlags>(unlock ? SECRET_SEARCH_UNLOCK : SECRET_SEARCH_NONE);
-        items.reset(secret_service_search_sync(service_.get(), &kGenericPasswordSchema, attributes.get(), flags,
-                                               nullptr, &rawError));
+        items.reset(secret_service_search_sync(service_.get(), &kGenericPasswordSchema, attributes.get(),
+                                               SECRET_SEARCH_NONE, nullptr, &rawError));
         if (rawError) {
             ErrorPtr error(rawError);
             return statusFor(error.get(), "searching");
         }
-        if (!items) {
-            // Only the default collection was unlocked, and a collection
-            // read from its file while locked answers no search by schema:
-            // a match there is out of reach, not absent.
-            if (!lockedMatchRemains(service, account)) return KeychainStatus::ItemNotFound;
-            zlog("Keychain: the item stays in a locked collection");
-            return KeychainStatus::InteractionNotAllowed;
-        }
+        if (!items) return KeychainStatus::ItemNotFound;
         found = static_cast<SecretItem*>(items->data);
         return KeychainStatus::Success;
     }
@@ -274,6 +364,8 @@ private:
     ServicePtr service_;
     bool stayedLocked_ = false;
     bool stayedLockedNotice_ = false;
+    // The paths of other collections that stayed locked when asked.
+    std::set<std::string> refused_;
 };
 
 } // namespace

@@ -107,10 +107,10 @@ TEST_F(KeychainDaemon, ALockedKeyringIsNeverTakenForAnEmptyOne) {
     EXPECT_EQ(told, 1);
 }
 
-// Only the default collection is unlocked before an operation. An item the
-// program left in another collection, which stays locked, is neither
-// deleted nor absent: a deletion or a read says it could not reach it, and
-// no second item is added beside it. The next run, after a restart, is
+// An item the program left in another collection, which stays locked (here
+// no display shows the keyring's prompt to unlock it), is neither deleted
+// nor absent: a deletion or a read says it could not reach it, no second
+// item is added beside it, and the keyring that holds it is named. The next run, after a restart, is
 // where the daemon holds that collection as read from its file.
 TEST_F(KeychainDaemon, AnItemLeftInAnotherLockedCollectionIsNeverReportedGone) {
     GError* error = nullptr;
@@ -138,6 +138,8 @@ TEST_F(KeychainDaemon, AnItemLeftInAnotherLockedCollectionIsNeverReportedGone) {
     EXPECT_EQ(nextRun.find("org.zendrel.test", "p-31", &item, true), KeychainStatus::InteractionNotAllowed);
     EXPECT_EQ(nextRun.add({"org.zendrel.test", "p-31", "org.zendrel.test", "again"}),
               KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(nextRun.lockedKeyringHolding("org.zendrel.test", "p-31"), "Other") << "as the keyring names it";
+    EXPECT_EQ(nextRun.lockedKeyringHolding("org.zendrel.test", "p-32"), "");
 }
 
 } // namespace

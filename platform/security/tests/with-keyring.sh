@@ -18,8 +18,12 @@ chmod 700 "$tmp/run"
 export HOME="$tmp" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
        XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run"
 unset DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL
-# The login collection's password, for tests that start the daemon again.
+# The login collection's password, for tests that start the daemon again,
+# and the person who answers the daemon's prompts where a display is given
+# (tests/support/KeyringPerson).
 export ZD_KEYRING_PASSWORD=testpass
+ZD_KEYRING_PERSON="$(cd "$(dirname "$0")" && pwd)/answer-keyring-prompts.sh"
+export ZD_KEYRING_PERSON
 
 status=0
 dbus-run-session -- sh -c '

@@ -8,7 +8,11 @@
 
 #include "lattice/views/ProgressHUD.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/security/Keychain.h"
+#include "platform/security/tests/support/KeyringPerson.h"
+#include "platform/security/tests/support/LockedCollection.h"
+#include "platform/security/tests/support/RestartedDaemon.h"
 #include "platform/ui/UINavigationItem.h"
 
 #include <csignal>
@@ -290,6 +294,79 @@ TEST_F(LoginTest, ALoginTheKeyringCouldNotKeepIsToldToThePerson) {
     EXPECT_TRUE(data().loggedIn());
     EXPECT_EQ(stack(), "LTNavigationController > StartScreen");
     EXPECT_TRUE(press("OK"));
+}
+
+// This forum's login, left by an earlier run in another of the person's
+// keyrings, "Old Logins", which this run finds locked while the login
+// keyring is unlocked. Saving the new login asks the keyring to unlock "Old
+// Logins" with its own prompt, which the person answers as `answer` says.
+class LoginBesideAnotherLockedKeyringTest : public LoginTest {
+protected:
+    void SetUp() override {
+        const std::string forumID = std::to_string(DemoForumID);
+        ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection(
+            "Old Logins", Bundle::main().identifier(),
+            {{KeychainCredentials::forumUserAccount(forumID), "old-member"},
+             {KeychainCredentials::forumPasswordAccount(forumID), "old-password"}}));
+        ASSERT_NO_FATAL_FAILURE(daemon.restart());
+        ASSERT_NO_FATAL_FAILURE(person.start(answer, "other-password"));
+        // Not LoginTest's own, which clears the old login before the test.
+        AccountScreenFixture::SetUp();
+        data().logoutPush();
+        data().setLoggedIn(true);
+    }
+
+    void logIn() {
+        auto login = openLogin();
+        ASSERT_TRUE(login);
+        fill(*login, demo_seed::MemberName, MemberPassword);
+        login->doLogin();
+        settle();
+        waitForKeychain();
+    }
+
+    std::string answer = "unlock";
+    testing::RestartedDaemon daemon;
+    testing::KeyringPerson person;
+};
+
+TEST_F(LoginBesideAnotherLockedKeyringTest, ThePersonUnlocksItAndTheLoginIsSaved) {
+    logIn();
+    EXPECT_EQ(alerts(), "");
+    EXPECT_GE(person.promptsAnswered(), 1);
+    EXPECT_EQ(stored().username, demo_seed::MemberName);
+    EXPECT_EQ(stored().password, MemberPassword);
+    EXPECT_EQ(stack(), "LTNavigationController > StartScreen");
+}
+
+class LoginBesideAnotherKeyringLeftLockedTest : public LoginBesideAnotherLockedKeyringTest {
+protected:
+    void SetUp() override {
+        answer = "refuse";
+        LoginBesideAnotherLockedKeyringTest::SetUp();
+    }
+};
+
+// "Unlock the keyring" alone would point at the login keyring, which is
+// unlocked: the person hears which keyring keeps the login out of reach.
+TEST_F(LoginBesideAnotherKeyringLeftLockedTest, ThePersonIsToldWhichKeyringToUnlock) {
+    logIn();
+    EXPECT_EQ(alerts(), "Login Not Saved: The keyring did not keep your user name and password, so you will be asked "
+                        "for them again next time. Unlock the keyring \"Old Logins\" and log in again.\n");
+    EXPECT_TRUE(driver.savePNG(test::picturePath("login-not-saved-other-keyring.png")));
+    EXPECT_GE(person.promptsAnswered(), 1);
+    EXPECT_TRUE(data().loggedIn());
+    EXPECT_TRUE(press("OK"));
+
+    // As the message says: logging in again asks again, and unlocked, the
+    // keyring keeps the login.
+    person.stop();
+    ASSERT_NO_FATAL_FAILURE(person.start("unlock", "other-password"));
+    logIn();
+    EXPECT_EQ(alerts(), "");
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    EXPECT_EQ(stored().username, demo_seed::MemberName);
+    EXPECT_EQ(stored().password, MemberPassword);
 }
 
 class LoginWithoutKeyringTest : public LoginTest {

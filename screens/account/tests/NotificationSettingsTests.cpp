@@ -5,7 +5,11 @@
 #include "screens/account/NotificationSettingsViewController.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DelayedPerform.h"
+#include "platform/security/tests/support/KeyringPerson.h"
+#include "platform/security/tests/support/LockedCollection.h"
+#include "platform/security/tests/support/RestartedDaemon.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITableView.h"
 
@@ -223,6 +227,42 @@ TEST_F(NotificationSettingsTest, AnAccountTheKeyringCouldNotKeepIsToldToThePerso
     EXPECT_FALSE(data().usingPush());
     EXPECT_FALSE(screen->loadingView());
     EXPECT_TRUE(findButton("Login"));
+}
+
+// The push account left by an earlier run in another of the person's
+// keyrings, "Old Logins", which this run finds locked while the login
+// keyring is unlocked; the person refuses the keyring's prompt to unlock it.
+class PushAccountInAnotherLockedKeyringTest : public NotificationSettingsTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection(
+            "Old Logins", Bundle::main().identifier(),
+            {{std::string(KeychainCredentials::PushUserAccount), "old-pusher"},
+             {std::string(KeychainCredentials::PushPasswordAccount), "old-password"}}));
+        ASSERT_NO_FATAL_FAILURE(daemon.restart());
+        ASSERT_NO_FATAL_FAILURE(person.start("refuse"));
+        NotificationSettingsTest::SetUp();
+    }
+
+    testing::RestartedDaemon daemon;
+    testing::KeyringPerson person;
+};
+
+// "Unlock the keyring" alone would point at the login keyring, which is
+// unlocked: the advice names the keyring that keeps the account.
+TEST_F(PushAccountInAnotherLockedKeyringTest, TheMessageNamesTheKeyringToUnlock) {
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    fill(*screen, demo_seed::PushAccountName, MemberPassword);
+    ASSERT_TRUE(tapButton("Login"));
+    settle();
+    ASSERT_TRUE(driver.runUntil([&] { return !alerts().empty(); }));
+    EXPECT_EQ(alerts(), "Push Login Not Saved: The keyring did not keep your push user name and password, so this "
+                        "device is not logged in to the push notification service. Unlock the keyring \"Old Logins\" "
+                        "and log in again.\n");
+    EXPECT_GE(person.promptsAnswered(), 1);
+    EXPECT_TRUE(press("OK"));
+    EXPECT_FALSE(data().usingPush());
 }
 
 TEST_F(NotificationSettingsTest, ANewAccountIsShownUnverified) {

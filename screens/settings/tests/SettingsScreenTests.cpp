@@ -12,6 +12,11 @@
 #include "screens/settings/SettingsViewController.h"
 
 #include "core/state/ForumStore.h"
+#include "core/state/KeychainUtils.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/security/tests/support/KeyringPerson.h"
+#include "platform/security/tests/support/LockedCollection.h"
+#include "platform/security/tests/support/RestartedDaemon.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
@@ -291,6 +296,80 @@ TEST_F(SettingsTest, ClearingLoginsThatALockedKeyringKeepsSaysTheyStayed) {
     ASSERT_TRUE(tapRow("Clear saved logins"));
     ASSERT_TRUE(press("Yes"));
     EXPECT_EQ(alerts(), ": The saved logins could not be cleared: the keyring is locked.\n");
+}
+
+// The demo forum's login in the login keyring, and an older copy of its
+// password that an earlier run left in another of the person's keyrings,
+// "Other", which this run finds locked. Clearing asks the keyring to unlock
+// "Other" with its own prompt, which the person answers as `answer` says
+// (nobody answers when it is empty: the prompt cannot show).
+class ClearingBesideAnotherLockedKeyringTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        const std::string service = Bundle::main().identifier();
+        ASSERT_NO_FATAL_FAILURE(testing::storeInLoginCollection(
+            service, {{KeychainCredentials::forumUserAccount(forumID), "member"},
+                      {KeychainCredentials::forumPasswordAccount(forumID), "secret"}}));
+        ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection(
+            "Other", service, {{KeychainCredentials::forumPasswordAccount(forumID), "old secret"}}));
+        ASSERT_NO_FATAL_FAILURE(daemon.restart());
+        if (!answer.empty()) {
+            ASSERT_NO_FATAL_FAILURE(person.start(answer, "other-password"));
+        }
+        SettingsTest::SetUp();
+    }
+
+    void clear() {
+        openSettings();
+        ASSERT_TRUE(tapRow("Clear saved logins"));
+        ASSERT_TRUE(press("Yes"));
+        ASSERT_TRUE(driver.runUntil([&] { return !alerts().empty(); }));
+    }
+
+    // What the keyring holds of the login, read afresh: "" for nothing, or
+    // the keychain's failure.
+    std::string storedPassword() {
+        std::optional<Error> error;
+        std::optional<std::string> password = KeychainUtils::getPasswordForUsername(
+            KeychainCredentials::forumPasswordAccount(forumID), Bundle::main().identifier(), &error);
+        if (error) return "error " + std::to_string(error->code());
+        return password.value_or("");
+    }
+
+    const std::string forumID = std::to_string(DemoForumID);
+    std::string answer;
+    testing::RestartedDaemon daemon;
+    testing::KeyringPerson person;
+};
+
+// Nobody unlocks "Other": the login is not cleared there, and the screen
+// says so, naming that keyring (the login keyring is unlocked), instead of
+// counting it gone; what the login keyring held went.
+TEST_F(ClearingBesideAnotherLockedKeyringTest, ALoginThatAnotherLockedKeyringKeepsIsToldWithItsName) {
+    clear();
+    EXPECT_EQ(alerts(), ": The saved logins could not be cleared: the keyring \"Other\" is locked.\n");
+    EXPECT_TRUE(press("OK"));
+    EXPECT_EQ(KeychainUtils::getPasswordForUsername(KeychainCredentials::forumUserAccount(forumID),
+                                                    Bundle::main().identifier(), nullptr),
+              std::nullopt)
+        << "what the login keyring held went";
+    EXPECT_EQ(storedPassword(), "error -25308") << "still out of reach in \"Other\"";
+}
+
+class ClearingBesideAnotherKeyringThePersonUnlocksTest : public ClearingBesideAnotherLockedKeyringTest {
+protected:
+    void SetUp() override {
+        answer = "unlock";
+        ClearingBesideAnotherLockedKeyringTest::SetUp();
+    }
+};
+
+TEST_F(ClearingBesideAnotherKeyringThePersonUnlocksTest, EveryCopyOfTheLoginIsCleared) {
+    clear();
+    EXPECT_EQ(alerts(), ": All login credentials have been cleared.\n");
+    EXPECT_TRUE(press("OK"));
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    EXPECT_EQ(storedPassword(), "");
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <libsecret/secret.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zd::testing {
 
@@ -16,7 +18,8 @@ namespace zd::testing {
 // locked, as a keyring that another program keeps may be. The daemon's
 // own interface for a collection made without a prompt, as none can be
 // shown here.
-inline std::string makeLockedCollection(SecretService* service, const char* label, const KeychainItem& item) {
+inline std::string makeLockedCollection(SecretService* service, const char* label,
+                                        const std::vector<KeychainItem>& items) {
     GError* error = nullptr;
     SecretValue* password = secret_value_new("other-password", -1, "text/plain");
     GVariant* secret = secret_service_encode_dbus_secret(service, password);
@@ -44,16 +47,18 @@ inline std::string makeLockedCollection(SecretService* service, const char* labe
                                   {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                   {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
                                  0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
-    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(item.service.c_str()));
-    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(item.account.c_str()));
-    SecretValue* value = secret_value_new(item.secret.c_str(), -1, "text/plain");
-    const bool stored = secret_service_store_sync(service, &schema, attributes, path.c_str(), item.label.c_str(), value,
-                                                  nullptr, &error);
-    secret_value_unref(value);
-    g_hash_table_unref(attributes);
-    EXPECT_TRUE(stored) << (error ? error->message : "");
-    g_clear_error(&error);
+    for (const KeychainItem& item : items) {
+        GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+        g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(item.service.c_str()));
+        g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(item.account.c_str()));
+        SecretValue* value = secret_value_new(item.secret.c_str(), -1, "text/plain");
+        const bool stored = secret_service_store_sync(service, &schema, attributes, path.c_str(), item.label.c_str(),
+                                                      value, nullptr, &error);
+        secret_value_unref(value);
+        g_hash_table_unref(attributes);
+        EXPECT_TRUE(stored) << (error ? error->message : "");
+        g_clear_error(&error);
+    }
 
     SecretCollection* collection =
         secret_collection_new_for_dbus_path_sync(service, path.c_str(), SECRET_COLLECTION_NONE, nullptr, &error);
@@ -66,6 +71,42 @@ inline std::string makeLockedCollection(SecretService* service, const char* labe
     g_list_free(collections);
     g_object_unref(collection);
     return path;
+}
+
+inline std::string makeLockedCollection(SecretService* service, const char* label, const KeychainItem& item) {
+    return makeLockedCollection(service, label, std::vector<KeychainItem>{item});
+}
+
+// The same, on the process's own connection to the daemon, for the items of
+// one service: a collection "label" holding each account with its secret.
+inline void makeLockedCollection(const char* label, const std::string& serviceName,
+                                 const std::vector<std::pair<std::string, std::string>>& accounts) {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    ASSERT_NE(service, nullptr) << (error ? error->message : "");
+    std::vector<KeychainItem> items;
+    for (const auto& [account, secret] : accounts) items.push_back({serviceName, account, serviceName, secret});
+    EXPECT_FALSE(makeLockedCollection(service, label, items).empty());
+    g_object_unref(service);
+}
+
+// Items of one service in the unlocked login collection, stored without the
+// program's Keychain (so that none is made before a daemon restart).
+inline void storeInLoginCollection(const std::string& serviceName,
+                                   const std::vector<std::pair<std::string, std::string>>& accounts) {
+    const SecretSchema schema = {"org.zendrel.GenericPassword", SECRET_SCHEMA_NONE,
+                                 {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    for (const auto& [account, secret] : accounts) {
+        GError* error = nullptr;
+        EXPECT_TRUE(secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, serviceName.c_str(),
+                                               secret.c_str(), nullptr, &error, "service", serviceName.c_str(),
+                                               "account", account.c_str(), nullptr))
+            << (error ? error->message : "");
+        g_clear_error(&error);
+    }
 }
 
 } // namespace zd::testing

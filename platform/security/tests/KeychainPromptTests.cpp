@@ -1,0 +1,126 @@
+// Keychain against a real gnome-keyring daemon whose own prompts show on a
+// private display, answered by a test person: an item of this program kept
+// in another of the person's collections, locked as the next run finds it.
+#include "platform/security/Keychain.h"
+#include "platform/security/tests/support/KeyringPerson.h"
+#include "platform/security/tests/support/LockedCollection.h"
+#include "platform/security/tests/support/RestartedDaemon.h"
+
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace zd {
+namespace {
+
+constexpr const char* Service = "org.zendrel.test";
+constexpr const char* OtherPassword = "other-password"; // makeLockedCollection's
+
+// "p-31" in a locked collection "Other", as a restart leaves it, beside
+// "p-32" in the unlocked login collection.
+void leaveAnItemInAnotherLockedCollection() {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    ASSERT_NE(service, nullptr) << (error ? error->message : "");
+    ASSERT_FALSE(testing::makeLockedCollection(service, "Other", {Service, "p-31", Service, "elsewhere"}).empty());
+    g_object_unref(service);
+    Keychain thisRun;
+    ASSERT_EQ(thisRun.add({Service, "p-32", Service, "here"}), KeychainStatus::Success);
+}
+
+struct Operation {
+    const char* name;
+    // What the operation answers once the person unlocked "Other".
+    KeychainStatus unlocked;
+    std::function<KeychainStatus(Keychain&)> run;
+    // What is found of p-31 afterwards, once unlocked: its secret, or "" for none.
+    const char* afterwards;
+};
+
+// The operation's name, in the test's name and its messages.
+void PrintTo(const Operation& operation, std::ostream* out) { *out << operation.name; }
+
+class KeychainPrompt : public ::testing::TestWithParam<Operation> {};
+
+// Every operation that meets the item asks the keyring to unlock "Other"
+// with its own prompt; unlocked, the item is read, kept (never a second
+// item beside it), replaced or deleted.
+TEST_P(KeychainPrompt, AnItemInAnotherLockedCollectionIsReachedOnceThePersonUnlocksIt) {
+    const Operation& operation = GetParam();
+    ASSERT_NO_FATAL_FAILURE(leaveAnItemInAnotherLockedCollection());
+    testing::RestartedDaemon daemon;
+    ASSERT_NO_FATAL_FAILURE(daemon.restart());
+    testing::KeyringPerson person;
+    ASSERT_NO_FATAL_FAILURE(person.start("unlock", OtherPassword));
+
+    Keychain nextRun;
+    EXPECT_EQ(operation.run(nextRun), operation.unlocked);
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    KeychainItem item;
+    const KeychainStatus found = nextRun.find(Service, "p-31", &item, true);
+    if (*operation.afterwards) {
+        ASSERT_EQ(found, KeychainStatus::Success);
+        EXPECT_EQ(item.secret, operation.afterwards);
+    } else {
+        EXPECT_EQ(found, KeychainStatus::ItemNotFound);
+    }
+    EXPECT_EQ(nextRun.lockedKeyringHolding(Service, "p-31"), "");
+    ASSERT_EQ(nextRun.find(Service, "p-32", &item, true), KeychainStatus::Success);
+    EXPECT_EQ(item.secret, "here");
+}
+
+// Refused, the item stays out of reach, the keyring that holds it is named,
+// and it is not asked again in this run; the login collection's items are
+// untouched by it.
+TEST_P(KeychainPrompt, AnItemInAnotherCollectionThePersonLeavesLockedIsOutOfReachAndNamed) {
+    const Operation& operation = GetParam();
+    ASSERT_NO_FATAL_FAILURE(leaveAnItemInAnotherLockedCollection());
+    testing::RestartedDaemon daemon;
+    ASSERT_NO_FATAL_FAILURE(daemon.restart());
+    testing::KeyringPerson person;
+    ASSERT_NO_FATAL_FAILURE(person.start("refuse"));
+
+    Keychain nextRun;
+    EXPECT_EQ(operation.run(nextRun), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    EXPECT_EQ(nextRun.lockedKeyringHolding(Service, "p-31"), "Other");
+    KeychainItem item;
+    EXPECT_EQ(nextRun.find(Service, "p-31", &item, true), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(nextRun.add({Service, "p-31", Service, "beside"}), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(person.promptsAnswered(), 1) << "asked once a run";
+    ASSERT_EQ(nextRun.find(Service, "p-32", &item, true), KeychainStatus::Success);
+    EXPECT_EQ(item.secret, "here");
+
+    // Until the person acts again (logs in again, say).
+    nextRun.askAgainToUnlockOtherKeyrings();
+    EXPECT_EQ(operation.run(nextRun), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(person.promptsAnswered(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOperation, KeychainPrompt,
+    ::testing::Values(
+        Operation{"Find", KeychainStatus::Success,
+                  [](Keychain& keychain) { return keychain.find(Service, "p-31", nullptr); }, "elsewhere"},
+        Operation{"Read", KeychainStatus::Success,
+                  [](Keychain& keychain) {
+                      KeychainItem item;
+                      const KeychainStatus status = keychain.find(Service, "p-31", &item, true);
+                      return status == KeychainStatus::Success && item.secret != "elsewhere"
+                                 ? KeychainStatus::Param
+                                 : status;
+                  },
+                  "elsewhere"},
+        Operation{"Add", KeychainStatus::DuplicateItem,
+                  [](Keychain& keychain) { return keychain.add({Service, "p-31", Service, "beside"}); }, "elsewhere"},
+        Operation{"Update", KeychainStatus::Success,
+                  [](Keychain& keychain) { return keychain.update(Service, "p-31", Service, "renewed"); }, "renewed"},
+        Operation{"Remove", KeychainStatus::Success,
+                  [](Keychain& keychain) { return keychain.remove(Service, "p-31"); }, ""}),
+    [](const ::testing::TestParamInfo<Operation>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zd
