@@ -6,6 +6,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/detail/Drawing.h"
+#include "platform/ui/detail/Wheel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ constexpr double kSettleSeconds = 0.25;
 
 // One component: its content scrolls by the bounds' origin, with row r
 // centred when the origin's y is r × row height.
-class UIPickerView::Wheel : public UIView {
+class UIPickerView::Wheel : public UIView, public detail::WheelScrollable {
 public:
     Wheel(UIPickerView* picker, long component) : picker_(picker), component_(component) {
         setClipsToBounds(true);
@@ -130,6 +131,18 @@ public:
     }
 
     void touchesCancelled(const UITouchSet&, UIEvent*) override { select(selected_, true); }
+
+    // The mouse wheel turns the wheel a row a notch, and settles there as a
+    // drag would; at its first or last row it lets the turn pass.
+    bool scrollByWheel(CGPoint delta) override {
+        if (!picker_ || rows_ == 0 || delta.y == 0) return false;
+        const long notches = std::max(1L, std::lround(std::fabs(delta.y) / detail::kWheelStep));
+        const long row = std::clamp(selected_ + (delta.y > 0 ? notches : -notches), 0L, rows_ - 1);
+        if (row == selected_) return false;
+        select(row, true);
+        picker_->wheelSettled(*this, row);
+        return true;
+    }
 
 private:
     UIPickerView* picker_;

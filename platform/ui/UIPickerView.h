@@ -3,9 +3,10 @@
 // The data source gives the components and their row counts, the delegate
 // each row's title (and optionally widths and row heights) and hears which
 // row the user settled on. A wheel is dragged and snaps to the nearest row
-// when let go; a tap on a row in sight turns the wheel to it. Selecting in
-// code (selectRowInComponent) tells nobody. The rows in sight are labels
-// inside their wheel, so the test driver can tap them by title.
+// when let go; a tap on a row in sight turns the wheel to it, and each notch
+// of the mouse wheel over it turns it a row. Selecting in code
+// (selectRowInComponent) tells nobody. The rows in sight are labels inside
+// their wheel, so the test driver can tap them by title.
 #pragma once
 
 #include "platform/ui/UIView.h"

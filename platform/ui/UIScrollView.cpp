@@ -349,11 +349,14 @@ void UIScrollView::panCancelled() {
     panEnded(*touch);
 }
 
-void UIScrollView::scrollByWheel(CGPoint delta) {
-    if (!scrollEnabled_) return;
+bool UIScrollView::scrollByWheel(CGPoint delta) {
+    if (!scrollEnabled_) return false;
+    const CGPoint offset = contentOffset();
+    const CGPoint target = clampOffset(CGPointMake(offset.x + delta.x, offset.y + delta.y));
+    if (target == offset) return false;
     stopMotion();
-    CGPoint offset = contentOffset();
-    setContentOffset(clampOffset(CGPointMake(offset.x + delta.x, offset.y + delta.y)));
+    setContentOffset(target);
+    return true;
 }
 
 // --- Zoom -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/ui/UIView.h"
+#include "platform/ui/detail/Wheel.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,7 +41,7 @@ public:
 inline constexpr CGFloat UIScrollViewDecelerationRateNormal = 0.998;
 inline constexpr CGFloat UIScrollViewDecelerationRateFast = 0.99;
 
-class UIScrollView : public UIView {
+class UIScrollView : public UIView, public detail::WheelScrollable {
 public:
     UIScrollView();
     explicit UIScrollView(CGRect frame);
@@ -134,8 +135,9 @@ public:
     void panMoved(UITouch& touch);
     void panEnded(UITouch& touch);
     void panCancelled();
-    // A mouse wheel: scrolls by the amount, kept inside the edges.
-    void scrollByWheel(CGPoint delta);
+    // detail::WheelScrollable: scrolls by the amount, kept inside the
+    // edges; a view at its edge that way, or not scrolling, lets it pass.
+    bool scrollByWheel(CGPoint delta) override;
 
     void drawOverlay(CGRect rect) override;
     bool drawsOverlay() const override { return indicatorsVisible_; }

@@ -9,7 +9,9 @@
 #include "platform/ui/detail/GLibPump.h"
 #include "platform/ui/detail/WebEngineLoader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <strings.h>
 #include <utility>
 #include <vector>
@@ -45,6 +47,18 @@ std::string frameAtScript(CGPoint point) {
            "return !!e&&/^(IFRAME|FRAME|OBJECT|EMBED)$/.test(e.tagName);})(" +
            std::to_string(point.x) + "," + std::to_string(point.y) + ")";
 }
+
+// Where the page's viewport is scrolled and how far it can go, as "x y
+// maxX maxY" in whole points (read back whatever the locale: the engine
+// sets the process's own). A viewport whose overflow is hidden (the
+// root's, or the body's when the root leaves it visible) does not move
+// under the person's hand, though a script could still move it.
+constexpr const char* kScrollScript =
+    "(function(){var d=document.documentElement,b=document.body,s=document.scrollingElement||d;if(!s)return '';"
+    "function moves(axis){var o=getComputedStyle(d)['overflow'+axis];"
+    "if(o==='visible'&&b)o=getComputedStyle(b)['overflow'+axis];return o!=='hidden'&&o!=='clip';}"
+    "return [window.scrollX,window.scrollY,moves('X')?s.scrollWidth-s.clientWidth:0,"
+    "moves('Y')?s.scrollHeight-s.clientHeight:0].map(Math.round).join(' ');})()";
 
 bool isWebScheme(const URL& url) {
     for (const char* web : {"http", "https", "data", "about", "blob"})
@@ -112,6 +126,14 @@ struct UIWebView::Engine final : detail::web::PageClient {
     void requestPicture();
     void pictureSoon();
     void failLoad(const Error& error);
+    // Asks the page where it is scrolled; the answer replaces what the
+    // wheel knows unless the view scrolled the page since the question.
+    void askScroll();
+    // The same, waiting for the answer as long as a script may take.
+    void askScrollNow();
+    void scrolled(const std::string& answer, unsigned asked);
+    // Scrolls the page by delta (points) as a person's hand does.
+    void scrollPage(CGPoint delta);
     Ref<UIWebView> keep() { return std::static_pointer_cast<UIWebView>(owner.shared_from_this()); }
 
     // PageClient. Each keeps the view alive through what its delegate does.
@@ -137,6 +159,18 @@ struct UIWebView::Engine final : detail::web::PageClient {
     CGPoint touchLast;
     bool scrolling = false;
     bool editableFocused = false;
+    // What the wheel knows of the page's scroll: its offset and the
+    // largest offset its viewport allows, as the page last told (when it
+    // loaded, with each picture and after each script), moved on by each
+    // scroll since. Unknown while a page loads: the wheel passes it by.
+    struct PageScroll {
+        CGPoint offset;
+        CGPoint maximum;
+    };
+    std::optional<PageScroll> pageScroll;
+    // Counts the view's scrolls of the page and its loads: an answer to a
+    // question asked before the latest one is out of date.
+    unsigned scrollsSent = 0;
     // A tap the person made that has not yet followed a link: each tap
     // follows at most one.
     bool tapUnused = false;
@@ -182,6 +216,7 @@ void UIWebView::Engine::requestPicture() {
         return;
     }
     picturePending = true;
+    askScroll();
     Weak<UIWebView> target = keep();
     page->snapshot([target](detail::web::Picture taken) {
         Ref<UIWebView> view = target.lock();
@@ -210,6 +245,49 @@ void UIWebView::Engine::pictureSoon() {
         if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->requestPicture();
     });
     RunLoop::main().addTimer(settleTimer, CommonModes);
+}
+
+void UIWebView::Engine::askScroll() {
+    if (!page) return;
+    Weak<UIWebView> target = keep();
+    page->runScript(kScrollScript, [target, asked = scrollsSent](std::string answer) {
+        if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->scrolled(answer, asked);
+    });
+}
+
+void UIWebView::Engine::askScrollNow() {
+    if (!page) return;
+    auto answered = std::make_shared<bool>(false);
+    Weak<UIWebView> target = keep();
+    page->runScript(kScrollScript, [target, answered, asked = scrollsSent](std::string answer) {
+        *answered = true;
+        if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->scrolled(answer, asked);
+    });
+    detail::GLibPump::waitFor([](void* done) { return *static_cast<bool*>(done); }, answered.get(), scriptLimit);
+}
+
+void UIWebView::Engine::scrolled(const std::string& answer, unsigned asked) {
+    if (asked != scrollsSent) return;
+    long x = 0, y = 0, maxX = 0, maxY = 0;
+    if (std::sscanf(answer.c_str(), "%ld %ld %ld %ld", &x, &y, &maxX, &maxY) != 4) {
+        pageScroll.reset();
+        return;
+    }
+    pageScroll = PageScroll{CGPointMake(CGFloat(x), CGFloat(y)),
+                            CGPointMake(CGFloat(std::max(0L, maxX)), CGFloat(std::max(0L, maxY)))};
+}
+
+void UIWebView::Engine::scrollPage(CGPoint delta) {
+    if (!page) return;
+    if (pageScroll) {
+        CGPoint& offset = pageScroll->offset;
+        offset = CGPointMake(std::clamp<CGFloat>(offset.x + delta.x, 0, pageScroll->maximum.x),
+                             std::clamp<CGFloat>(offset.y + delta.y, 0, pageScroll->maximum.y));
+    }
+    ++scrollsSent;
+    page->runScript("window.scrollBy(" + std::to_string(delta.x) + "," + std::to_string(delta.y) + ")", {});
+    askScroll();
+    pictureSoon();
 }
 
 void UIWebView::Engine::failLoad(const Error& error) {
@@ -263,11 +341,17 @@ bool UIWebView::Engine::shouldShowPage(const std::string& url) {
 void UIWebView::Engine::loadStarted() {
     Ref<UIWebView> view = keep();
     loadFailedOnce = false;
+    // What the page before said of its scroll, asked or answered, is over.
+    pageScroll.reset();
+    ++scrollsSent;
     if (Ref<UIWebViewDelegate> delegate = view->delegate()) delegate->webViewDidStartLoad(*view);
 }
 
 void UIWebView::Engine::loadFinished() {
     Ref<UIWebView> view = keep();
+    // A page that has just come takes the wheel (or lets it pass) from the
+    // first turn, and its delegate finds its scroll known.
+    askScrollNow();
     if (!loadFailedOnce)
         if (Ref<UIWebViewDelegate> delegate = view->delegate()) delegate->webViewDidFinishLoad(*view);
     if (view->engine_) view->engine_->requestPicture();
@@ -387,6 +471,7 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
     engine_->tapInFrame = false;
     struct Answer {
         bool done = false;
+        bool scrollKnown = false;
         std::string text;
     };
     // Shared with the callback, which may come after a time-out.
@@ -395,8 +480,16 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
         answer->text = std::move(text);
         answer->done = true;
     });
-    bool answered = detail::GLibPump::waitFor([](void* a) { return static_cast<Answer*>(a)->done; }, answer.get(),
-                                              scriptLimit);
+    // The script may have moved the page or changed its length: what the
+    // wheel knows of it is renewed before the call returns.
+    Weak<UIWebView> target = std::static_pointer_cast<UIWebView>(shared_from_this());
+    engine_->page->runScript(kScrollScript, [answer, target, asked = engine_->scrollsSent](std::string scroll) {
+        answer->scrollKnown = true;
+        if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->scrolled(scroll, asked);
+    });
+    bool answered = detail::GLibPump::waitFor(
+        [](void* a) { return static_cast<Answer*>(a)->done && static_cast<Answer*>(a)->scrollKnown; }, answer.get(),
+        scriptLimit);
     if (!answered) {
         zlog("A page's script did not answer within %.1f s; its page process is ended", scriptLimit);
         engine_->page->endProcess();
@@ -468,18 +561,17 @@ void UIWebView::touchesMoved(const UITouchSet& touches, UIEvent*) {
     const CGFloat dx = engine_->touchLast.x - point.x;
     const CGFloat dy = engine_->touchLast.y - point.y;
     engine_->touchLast = point;
-    scrollPage(CGPointMake(dx, dy));
+    engine_->scrollPage(CGPointMake(dx, dy));
 }
 
 bool UIWebView::scrollByWheel(CGPoint delta) {
-    if (!engine_ || !engine_->page) return false;
-    scrollPage(delta);
+    if (!engine_ || !engine_->page || !engine_->pageScroll) return false;
+    const Engine::PageScroll& known = *engine_->pageScroll;
+    const bool moves = (delta.y > 0 && known.offset.y < known.maximum.y) || (delta.y < 0 && known.offset.y > 0) ||
+                       (delta.x > 0 && known.offset.x < known.maximum.x) || (delta.x < 0 && known.offset.x > 0);
+    if (!moves) return false;
+    engine_->scrollPage(delta);
     return true;
-}
-
-void UIWebView::scrollPage(CGPoint delta) {
-    engine_->page->runScript("window.scrollBy(" + std::to_string(delta.x) + "," + std::to_string(delta.y) + ")", {});
-    engine_->pictureSoon();
 }
 
 void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {

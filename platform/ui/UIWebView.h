@@ -3,9 +3,10 @@
 // The page is loaded and run by the web engine (detail/WebEngine) in a
 // window of its own that is never shown; the view draws the engine's latest
 // picture of the page and forwards what a person does to it: a tap becomes
-// a click at that point, a drag or the mouse wheel scrolls the page, and
-// typed text reaches the focused field (the view becomes first responder,
-// with the keyboard, while the page has an editable element focused).
+// a click at that point, a drag or the mouse wheel scrolls the page (the
+// wheel only while the page can still move that way), and typed text
+// reaches the focused field (the view becomes first responder, with the
+// keyboard, while the page has an editable element focused).
 //
 // Every navigation, the first load included and whatever its scheme ("zd:",
 // "akmsg:", "mailto:"...), is first offered to the delegate's
@@ -163,7 +164,8 @@ public:
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
     void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
     // detail::WheelScrollable: the page scrolls under the wheel as under a
-    // drag.
+    // drag while it can still move that way; at its end, or when it does
+    // not scroll at all (a banner, a player), the view beneath moves.
     bool scrollByWheel(CGPoint delta) override;
     bool canBecomeFirstResponder() const override;
 
@@ -183,7 +185,6 @@ protected:
 private:
     void setUp();
     void failLater(Error error);
-    void scrollPage(CGPoint delta);
 
     std::unique_ptr<Engine> engine_;
     Weak<UIWebViewDelegate> delegate_;

@@ -1,15 +1,8 @@
 #include "platform/ui/detail/Wheel.h"
 
-#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
 namespace zd::detail {
-
-namespace {
-
-constexpr CGFloat kWheelStep = 40;
-
-} // namespace
 
 void turnWheel(CGPoint screenPoint, CGFloat notches) {
     const CGPoint delta = CGPointMake(0, -notches * kWheelStep);
@@ -18,15 +11,9 @@ void turnWheel(CGPoint screenPoint, CGFloat notches) {
         const Ref<UIWindow>& window = *it;
         if (window->isHidden() || !CGRectContainsPoint(window->frame(), screenPoint)) continue;
         CGPoint local = CGPointApplyAffineTransform(screenPoint, CGAffineTransformInvert(window->transformToSuperview()));
-        for (Ref<UIView> view = window->hitTest(local, nullptr); view; view = view->superview()) {
-            if (auto scroll = cast<UIScrollView>(view)) {
-                scroll->scrollByWheel(delta);
-                return;
-            }
-            // A web page is no scroll view: it scrolls itself.
+        for (Ref<UIView> view = window->hitTest(local, nullptr); view; view = view->superview())
             if (auto* scrolls = dynamic_cast<WheelScrollable*>(view.get()); scrolls && scrolls->scrollByWheel(delta))
                 return;
-        }
         return;
     }
 }

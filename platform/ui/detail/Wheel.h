@@ -6,12 +6,17 @@
 
 namespace zd::detail {
 
-// A view that scrolls what it shows under the wheel without being a scroll
-// view (a web page scrolls inside its own engine).
+// How far one notch of the wheel moves what it scrolls, in points.
+inline constexpr CGFloat kWheelStep = 40;
+
+// A view that moves what it shows under the wheel: a scroll view, a web
+// page (which scrolls inside its own engine), a picker's wheel.
 class WheelScrollable {
 public:
-    // Whether the view scrolled by delta (points; positive shows what lies
-    // further down or right).
+    // Moves by delta (points; positive shows what lies further down or
+    // right) as far as the view still can: whether it took the turn. A view
+    // that cannot move that way (at its end, or not scrolling at all) does
+    // not take it, and the view beneath it does, as in a desktop browser.
     virtual bool scrollByWheel(CGPoint delta) = 0;
 
 protected:
@@ -20,8 +25,8 @@ protected:
 
 // A turn of notches (positive: away from the person) with the pointer at
 // screenPoint: in the front-most visible window there, the view under the
-// pointer or the nearest of its superviews that scrolls moves by a fixed
-// step per notch.
+// pointer or the nearest of its superviews that can still move that way
+// moves by kWheelStep per notch.
 void turnWheel(CGPoint screenPoint, CGFloat notches);
 
 } // namespace zd::detail

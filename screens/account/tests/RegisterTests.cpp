@@ -10,11 +10,13 @@
 
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIDatePicker.h"
+#include "platform/ui/UIPickerView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UIWebView.h"
+#include "platform/ui/detail/Wheel.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -284,6 +286,54 @@ TEST_F(VBulletinRegisterTest, TheBirthdayComesFromThePickerAndTheDigestLetsTheMe
     // The site takes only 32 upper-case hex digits, and checks the login by
     // the digest of the typed password.
     EXPECT_TRUE(logsIn("listener", "Tube-Amp-9"));
+}
+
+// The birthday's wheels, where the keyboard would be, turn a row for each
+// row's height of a drag and a row for each notch of the mouse wheel.
+TEST_F(VBulletinRegisterTest, TheBirthdayWheelsTurnARowPerRowDraggedOrNotchTurned) {
+    auto form = openForm();
+    ASSERT_TRUE(form && form->birthdayField());
+    ASSERT_TRUE(driver.tap(form->birthdayField()));
+    driver.runUntilIdle();
+    const Ref<UIDatePicker> picker = form->birthdayPicker();
+    ASSERT_TRUE(picker && picker->window());
+    std::tm day{};
+    day.tm_year = 1984 - 1900;
+    day.tm_mon = 6;
+    day.tm_mday = 9;
+    day.tm_hour = 12;
+    day.tm_isdst = -1;
+    picker->setDate(Date{static_cast<double>(std::mktime(&day))});
+    driver.runUntilIdle();
+    auto year = [&] {
+        std::time_t t = std::time_t(picker->date().seconds);
+        std::tm shown{};
+        localtime_r(&t, &shown);
+        return shown.tm_year + 1900;
+    };
+    const CGFloat row = picker->pickerView()->rowSizeForComponent(2).height;
+    const CGPoint wheel = driver.screenCenter(*picker->pickerView()->subviews()[2]);
+    struct Case {
+        const char* what;
+        CGFloat drag;   // points up the screen; 0: the mouse wheel
+        CGFloat notches;
+        int years;
+    };
+    const Case cases[] = {
+        {"a row's height up", row, 0, 1},
+        {"three rows' height down", -3 * row, 0, -3},
+        {"a notch towards the person", 0, -1, 1},
+        {"two notches away", 0, 2, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = year();
+        if (c.drag != 0) driver.drag(wheel, CGPointMake(wheel.x, wheel.y - c.drag), 10, 0.3);
+        else detail::turnWheel(wheel, c.notches);
+        driver.runUntilIdle();
+        EXPECT_EQ(year() - before, c.years);
+        EXPECT_EQ(form->birthdayField()->text().substr(6), std::to_string(year())) << "the field shows the date";
+    }
 }
 
 } // namespace

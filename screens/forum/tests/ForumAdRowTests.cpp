@@ -6,11 +6,13 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "ads/AKBannerView.h"
+#include "ads/AKWebView.h"
 #include "ads/tests/support/AdServersAt.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIWebView.h"
+#include "platform/ui/detail/Wheel.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
@@ -196,6 +198,52 @@ TEST_F(ForumAdRowTest, PictureOfAForumListWithABanner) {
     };
     EXPECT_TRUE(driver->runUntil(bannerShows, 30));
     EXPECT_TRUE(driver->savePNG(test::picturePath("forum-banner.png")));
+}
+
+// The wheel over the list's ad, the house ad or the banner, moves the list
+// as over a thread row: neither page is taller than its row, so neither
+// can move under the wheel.
+TEST_F(ForumAdRowTest, TheWheelOverAnAdMovesTheList) {
+    for (const bool banner : {false, true}) {
+        SCOPED_TRACE(banner ? "the banner" : "the house ad");
+        TearDown();
+        ForumScreenFixture::SetUp();
+        std::optional<AdServersAt> adServers;
+        if (banner) {
+            adServers.emplace(forum->baseURL());
+            data().setAdPublisherID("pub-4242");
+        }
+        setPreference(keys::ThreadsPerFetch, 10);
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
+        ASSERT_TRUE(screen);
+        Ref<UIView> row;
+        Ref<UIWebView> page;
+        for (const auto& section : sections(screen))
+            for (const Ref<Object>& item : section.rows)
+                if (auto found = cast<AKBannerView>(item); found && banner) {
+                    row = found;
+                    page = found->webView();
+                } else if (auto ad = cast<UIWebView>(item); ad && !banner) {
+                    row = page = ad;
+                }
+        ASSERT_TRUE(row && page);
+        auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen->dataSource());
+        std::optional<NSIndexPath> index = source->tableViewIndexPathForObject(*screen->tableView(), row);
+        ASSERT_TRUE(index);
+        screen->tableView()->scrollToRowAtIndexPath(*index, UITableViewScrollPositionMiddle, false);
+        driver->runUntilIdle();
+        ASSERT_TRUE(driver->runUntil([&] { return page->pageImage() && !page->isLoading(); }, 60));
+
+        const CGRect frame = lt::screenFrame(*row);
+        const CGPoint middle = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
+        for (const CGFloat notches : {1.0, -1.0}) {
+            SCOPED_TRACE(notches > 0 ? "turned up" : "turned down");
+            const CGFloat before = screen->tableView()->contentOffset().y;
+            detail::turnWheel(middle, notches);
+            EXPECT_EQ(screen->tableView()->contentOffset().y, before - notches * detail::kWheelStep);
+            EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("window.scrollY"), "0");
+        }
+    }
 }
 
 } // namespace

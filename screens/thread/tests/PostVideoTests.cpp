@@ -12,6 +12,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Wheel.h"
 #include "screens/thread/PostVideoTemplate.h"
 #include "screens/thread/tests/PostFixtures.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
@@ -109,6 +110,49 @@ TEST(PostVideoTest, ARefreshInTheSnippetLeavesTheCellsPageWhereItIs) {
     EXPECT_EQ(video->stringByEvaluatingJavaScriptFromString("document.getElementsByTagName('iframe').length"), "1")
         << "the page is still the template around the player";
     EXPECT_EQ(video->request().url.absoluteString().find(site.url("/away")), std::string::npos);
+}
+
+// The wheel over a post, and over an article's video in it, moves the
+// thread's list: the video's page is no taller than its place in the post.
+TEST(PostVideoTest, TheWheelOverAPostOrItsVideoMovesTheList) {
+    test::ProcessDemoForum forum("post-video");
+    ASSERT_FALSE(forum.start(0));
+    test::PostsOnDevice device(UIDeviceProfile::phone());
+    UITestDriver& driver = device.driver;
+    std::string longBody;
+    for (int i = 0; i < 12; ++i) longBody += "<p>A paragraph of the thread, long enough to fill a line or two.</p>";
+    auto article = test::samplePost(42, "The article's text under its video.");
+    article->setArticleVideo("<iframe src=\"" + forum.baseURL() +
+                             "/video/3?w=%.0f&h=%d\" width=\"%.0f\" height=\"%d\" frameborder=\"0\"></iframe>");
+    device.show(
+        {test::samplePost(41, longBody), article, test::samplePost(43, longBody), test::samplePost(44, longBody)});
+    const Ref<UITableView> list = device.screen->tableView();
+    const CGRect row = list->rectForRowAtIndexPath({0, 1});
+    list->setContentOffset(CGPointMake(0, row.origin.y - 40));
+    driver.runUntilIdle();
+    PostTableItemCell* cell = device.screen->cellAt(1);
+    ASSERT_TRUE(cell);
+    const Ref<UIWebView>& video = cell->articleVideoView();
+    ASSERT_TRUE(driver.runUntil([&] { return video->pageImage() && !video->isLoading(); }, 120));
+
+    struct Case {
+        const char* what;
+        Ref<UIView> view;
+    };
+    const Case cases[] = {{"the video", video}, {"the post's text", cell->postBodyLabel()}};
+    for (const Case& c : cases) {
+        // Near the top of the view, which is in sight.
+        const CGRect b = c.view->bounds();
+        const CGPoint middle =
+            c.view->convertPointToView(CGPointMake(CGRectGetMidX(b), std::min<CGFloat>(CGRectGetMidY(b), 20)), nullptr);
+        for (const CGFloat notches : {1.0, -1.0}) {
+            SCOPED_TRACE(std::string(c.what) + (notches > 0 ? ", turned up" : ", turned down"));
+            const CGFloat before = list->contentOffset().y;
+            detail::turnWheel(middle, notches);
+            EXPECT_EQ(list->contentOffset().y, before - notches * detail::kWheelStep);
+        }
+    }
+    EXPECT_EQ(video->stringByEvaluatingJavaScriptFromString("window.scrollY"), "0");
 }
 
 } // namespace
