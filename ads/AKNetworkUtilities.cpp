@@ -1,5 +1,6 @@
 #include "ads/AKNetworkUtilities.h"
 
+#include "core/codecs/detail/UTF8.h"
 #include "lattice/core/LTStringAdditions.h"
 #include "platform/net/HTTPHeaders.h"
 #include "platform/net/StringEncoding.h"
@@ -27,6 +28,30 @@ void appendParameter(std::string& text, bool& hasQuery, std::string_view key, st
     }
 }
 
+// The query with each byte that is no UTF-8 written as its escape, so a
+// piece that holds one, raw or escaped, fails to decode and is skipped
+// alike. Taken raw, it would go on to the page's JSON as a U+FFFD that the
+// page never sent.
+std::string escapingBytesThatAreNoUTF8(std::string_view query) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(query.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(query.data());
+    const auto* end = p + query.size();
+    while (p < end) {
+        if (size_t length = detail::validSequenceLength(p, end)) {
+            out.append(reinterpret_cast<const char*>(p), length);
+            p += length;
+            continue;
+        }
+        out += '%';
+        out += hex[*p >> 4];
+        out += hex[*p & 0xF];
+        ++p;
+    }
+    return out;
+}
+
 } // namespace
 
 const std::string& AKNetworkUtilities::userAgentString() { return userAgent(); }
@@ -38,7 +63,7 @@ void AKNetworkUtilities::setUserAgentString(std::string_view text) {
 Dictionary AKNetworkUtilities::dictionaryFromQueryString(std::optional<std::string_view> query) {
     Dictionary result;
     if (!query) return result;
-    for (auto& [key, value] : queryDictionaryUsingEncoding(*query, UTF8StringEncoding)) {
+    for (auto& [key, value] : queryDictionaryUsingEncoding(escapingBytesThatAreNoUTF8(*query), UTF8StringEncoding)) {
         std::string lower{key};
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         result.set(std::move(lower), std::move(value));

@@ -26,8 +26,8 @@ public:
     static void setUserAgentString(std::string_view userAgent);
 
     // Pairs split at "&" and ";", keys decoded and lower-cased, values
-    // decoded; pieces without exactly one "=" or whose escapes do not decode
-    // are skipped.
+    // decoded; pieces without exactly one "=" or that are no UTF-8 once
+    // decoded (whether escaped or raw) are skipped.
     static Dictionary dictionaryFromQueryString(std::optional<std::string_view> query);
     // The raw value of the first "key=value" part of the URL's query whose
     // key is exactly `key`.

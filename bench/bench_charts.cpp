@@ -1,9 +1,12 @@
 // The chart numerics on their hot paths: decimal arithmetic (every range,
 // tick and label), sample conversion (every plot cache) and the gradient
-// colour function (evaluated per sample of every shading).
+// colour function (evaluated per sample of every shading); and a deep tree
+// of layers drawn whole, whose every layer clips by its ancestors' masks.
 #include "charts/CHGradient.h"
+#include "charts/CHLayer.h"
 #include "charts/CHMutableNumericData.h"
 #include "charts/CHUtilities.h"
+#include "platform/graphics/CGContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,5 +64,24 @@ static void GradientColour(benchmark::State& state, int mode) {
 }
 BENCHMARK_CAPTURE(GradientColour, linear, CHLinearBlendingMode);
 BENCHMARK_CAPTURE(GradientColour, chromatic, CHChromaticBlendingMode);
+
+// A chain of plain layers, each the only sublayer of the one before, laid
+// out and drawn into an image once per iteration. Each layer's mask climbs
+// to the root, so a drawing costs the square of the depth at best; the
+// fitted complexity says whether it grows faster.
+static void DeepLayerTree(benchmark::State& state) {
+    const auto depth = static_cast<size_t>(state.range(0));
+    auto root = make<CHLayer>(CGRectMake(0, 0, 200, 200));
+    CHLayer* parent = root.get();
+    for (size_t i = 1; i < depth; ++i) {
+        auto layer = make<CHLayer>(CGRectMake(0, 0, 200, 200));
+        parent->addSublayer(layer);
+        parent = layer.get();
+    }
+    Ref<CGContext> context = CGContext::createImageContext(CGSizeMake(200, 200), false, 1);
+    for (auto _ : state) root->layoutAndRenderInContext(*context);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(DeepLayerTree)->RangeMultiplier(2)->Range(32, 256)->Complexity()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -300,8 +300,12 @@ void CHLayer::applyMaskToContext(CGContext& context) {
 void CHLayer::applySublayerMaskToContext(CGContext& context, CHLayer& sublayer, CGPoint offset) {
     if (!renderingRecursively_) {
         // Outside a recursive rendering the context carries no translation
-        // between the layers.
-        CGPoint origin = sublayer.convertPointToLayer(sublayer.bounds().origin, this);
+        // between the layers. The step to the superlayer alone: converting
+        // through the root at every step of this climb, for every layer
+        // drawn, made a deep tree's drawing cubic in its depth.
+        CGPoint origin = sublayer.superlayer() == this
+                             ? CGPointApplyAffineTransform(sublayer.bounds().origin, sublayer.transformToSuperlayer())
+                             : sublayer.convertPointToLayer(sublayer.bounds().origin, this);
         offset.x += origin.x;
         offset.y += origin.y;
     }

@@ -1,8 +1,9 @@
 // Any bytes as the URL an ad page navigates to. Only the two message
 // schemes make a message; its parameters have lower-case keys and text
-// values; an "akmsg" message written back as a URL, with its parameters
-// encoded, reads as the same message. Escapes must decode as UTF-8 while raw
-// bytes are taken as they come, so only a message in UTF-8 is written back.
+// values in UTF-8 (a pair that is none, escaped or raw, is left out, as the
+// JSON that answers pages could not carry it unchanged); an "akmsg" message
+// written back as a URL, with its parameters encoded, reads as the same
+// message.
 #include "ads/AKNetworkUtilities.h"
 #include "ads/AKNotification.h"
 
@@ -42,13 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (!message) return 0;
     if (!zd::AKNotification::isNotificationURL(*url) || message->name().empty()) std::abort();
     for (const auto& [key, value] : message->parameters()) {
-        if (!value.isString()) std::abort();
+        if (!value.isString() || !isUTF8(key.view()) || !isUTF8(value.stringValue())) std::abort();
         for (char c : key.view())
             if (c >= 'A' && c <= 'Z') std::abort();
     }
     if (!zd::AKNotification::isAKMSGNotificationURL(*url)) return 0;
-    for (const auto& [key, value] : message->parameters())
-        if (!isUTF8(key.view()) || !isUTF8(value.stringValue())) return 0;
 
     std::string written = "akmsg://ad/" + message->name();
     char separator = '?';

@@ -114,7 +114,7 @@ std::string SNDialog::generateURL(const std::string& url, const std::optional<Di
 }
 
 std::optional<std::string> SNDialog::getStringFromUrl(std::string_view url, std::string_view key) {
-    return social::returnParameter(url, key);
+    return social::addressParameter(url, key);
 }
 
 // ---- Showing

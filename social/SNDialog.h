@@ -82,10 +82,10 @@ public:
     // "address?key=value&..." with each value escaped; the address alone
     // without parameters.
     static std::string generateURL(const std::string& url, const std::optional<Dictionary>& params);
-    // The value of the parameter named key in an address the page went to
-    // (its fragment, else its query; the key matched exactly), decoded;
-    // nothing when it names no such parameter. The session reads the
-    // addresses it is opened with the same way.
+    // The value of the parameter named key in an address the page went to,
+    // wherever it stands (the query's first, then the fragment's; the key
+    // matched exactly), decoded; nothing when it names no such parameter.
+    // A cancel that carries "#_=_" still says its "error_code".
     static std::optional<std::string> getStringFromUrl(std::string_view url, std::string_view key);
 
     // Outcomes.

@@ -14,11 +14,9 @@ Date SNLoginDialog::expiryFromLifetime(std::int64_t seconds) {
 }
 
 void SNLoginDialog::dialogDidSucceed(const std::string& url) {
-    const Dictionary params = social::returnParameters(url);
-    const std::string token = params["access_token"].stringValue();
-    const Value* lifetime = params.find("expires_in");
-    const std::optional<std::int64_t> seconds =
-        lifetime ? social::lifetimeSeconds(lifetime->stringValue()) : std::nullopt;
+    const std::string token = getStringFromUrl(url, "access_token").value_or("");
+    const std::optional<std::string> lifetime = getStringFromUrl(url, "expires_in");
+    const std::optional<std::int64_t> seconds = lifetime ? social::lifetimeSeconds(*lifetime) : std::nullopt;
     if (token.empty() || (lifetime && !seconds)) {
         dialogDidCancel(url);
         return;

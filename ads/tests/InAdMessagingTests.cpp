@@ -57,6 +57,20 @@ TEST(InAdMessageTest, MessageURLsAreReadByScheme) {
     }
 }
 
+// A page's message goes back to pages as JSON, whose writer makes U+FFFD of
+// bytes that are no UTF-8: a pair that is none, whether escaped or raw, is
+// left out either way, so what pages are told is only ever what one sent.
+TEST(InAdMessageTest, APairThatIsNoUTF8IsLeftOutEscapedOrRaw) {
+    std::optional<URL> url =
+        URL::parse("akmsg://ad/log?escaped=%FF&raw=\xff&key\xc0\xaf=1&overlong=%C0%AF&e=%C3%A9&raw_e=\xc3\xa9&cut=\xc3");
+    ASSERT_TRUE(url);
+    Ref<AKNotification> message = AKNotification::notificationFromURL(*url);
+    ASSERT_TRUE(message);
+    const Dictionary kept{{"e", "\xc3\xa9"}, {"raw_e", "\xc3\xa9"}};
+    EXPECT_EQ(message->parameters(), kept);
+    EXPECT_EQ(AKMacros::readJson(AKMacros::jsonify(Value(message->parameters()))), std::optional<Dictionary>(kept));
+}
+
 TEST(InAdMessageTest, TextForAScriptElementCannotCloseIt) {
     const std::string json = AKMacros::jsonify(Value(Dictionary{{"slotname", "a</script><script>b</SCRIPT>"}}));
     const std::string safe = AKMacros::scriptSafe(json);

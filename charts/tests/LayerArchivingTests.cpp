@@ -125,6 +125,47 @@ TEST(LayerArchiving, ALayerInsideItsOwnSublayerIsRefused) {
     EXPECT_FALSE(error.empty());
 }
 
+// An archive of `depth` plain layers, each the only sublayer of the one
+// before, written out directly: archiving a built chain would take as deep
+// a stack as reading it.
+Value layerChain(size_t depth) {
+    Array objects;
+    objects.reserve(depth);
+    for (size_t i = 0; i < depth; ++i) {
+        Array sublayers;
+        if (i + 1 < depth) sublayers.push_back(Dictionary{{"$ref", int64_t(i + 1)}});
+        objects.push_back(Dictionary{{"$class", "CHLayer"},
+                                     {"keys", Dictionary{{"CALayer.sublayers", Dictionary{{"$refs", sublayers}}}}}});
+    }
+    return Dictionary{{"$archiver", "NSKeyedArchiver"},
+                      {"$version", 1},
+                      {"$top", Dictionary{{"root", Dictionary{{"$ref", int64_t(0)}}}}},
+                      {"$objects", objects}};
+}
+
+size_t chainDepth(const Ref<CALayer>& root) {
+    size_t depth = 0;
+    for (Ref<CALayer> layer = root; layer; layer = layer->sublayers().empty() ? nullptr : layer->sublayers()[0]) ++depth;
+    return depth;
+}
+
+// Every object read inside another is a level of the reader's stack: a
+// damaged or hostile file as deep as the stack would crash every start that
+// reads it, so a chain past any the program stores is refused with a reason.
+TEST(LayerArchiving, AChainDeeperThanAnyStoredChartIsRefusedWithAReason) {
+    std::string error;
+    auto deepest = cast<CALayer>(NSKeyedUnarchiver::unarchiveObjectWithValue(layerChain(NSKeyedUnarchiver::MaximumDepth), &error));
+    ASSERT_TRUE(deepest) << error;
+    EXPECT_EQ(chainDepth(deepest), NSKeyedUnarchiver::MaximumDepth);
+
+    for (size_t depth : {NSKeyedUnarchiver::MaximumDepth + 1, size_t(200000)}) {
+        SCOPED_TRACE(depth);
+        error.clear();
+        EXPECT_FALSE(NSKeyedUnarchiver::unarchiveObjectWithValue(layerChain(depth), &error));
+        EXPECT_EQ(error, "objects nested too deeply");
+    }
+}
+
 TEST(LayerArchiving, AnObjectOfTheWrongClassLeavesSharedObjectsWhereTheyAre) {
     auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 200, 200));
     Value archive = NSKeyedArchiver::archivedValueWithRootObject(graph);

@@ -189,6 +189,8 @@ Ref<Object> NSKeyedUnarchiver::resolve(const Value& reference, const Accepts* ac
         Ref<Object> sample = sampleOfClass(className);
         if (sample && !(*accepts)(*sample)) return nullptr;
     }
+    // The top context reads no object.
+    if (contexts_.size() > MaximumDepth) failDecoding("objects nested too deeply");
     static const Dictionary noKeys;
     static const Array noSequence;
     state_[uid] = 1;

@@ -4,8 +4,9 @@
 // archive, so shared references come back shared. Everything read is
 // checked against what is there: an archive that is not one, a reference
 // out of range, a class nobody registered, a cycle through strong
-// references, or a count a class finds wrong (NSCoder::failDecoding) makes
-// the whole read fail with a reason, never read past what the archive holds.
+// references, objects nested deeper than MaximumDepth, or a count a class
+// finds wrong (NSCoder::failDecoding) makes the whole read fail with a
+// reason, never read past what the archive holds.
 #pragma once
 
 #include "platform/foundation/NSCoder.h"
@@ -18,6 +19,12 @@ namespace zd {
 class NSKeyedUnarchiver final : public NSCoder {
 public:
     explicit NSKeyedUnarchiver(Value archive);
+
+    // How many objects may be read one inside another. Each is a level of
+    // the reader's own stack; the program's own archives nest under ten (a
+    // graph, its plot area, an axis, its line style, a colour), and a chain
+    // of thousands made to be deep would overflow the stack.
+    static constexpr size_t MaximumDepth = 128;
 
     // The root object, or nullptr with the reason in *error.
     static Ref<Object> unarchiveObjectWithValue(const Value& archive, std::string* error = nullptr);

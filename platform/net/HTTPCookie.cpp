@@ -211,6 +211,11 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
     if (cookie.name_.size() + cookie.value_.size() > MaxNameAndValueBytes) return std::nullopt;
 
     std::string host = lower(url.host());
+    // A host written with a leading dot is no name a request resolves, and
+    // the saved form could not tell its host-only cookie from a domain
+    // cookie of the name after the dot: it would come back for every host
+    // under it.
+    if (host.starts_with('.')) return std::nullopt;
     if (!domainAttribute.empty()) {
         if (!domainMatches(host, domainAttribute)) return std::nullopt;
         // A bare top-level name or any public suffix ("co.uk") would hand

@@ -39,7 +39,9 @@ public:
 
     // Every acceptable cookie of the reply's "Set-Cookie" fields, in order.
     // Left out: cookies whose Domain does not cover the URL's host or is a
-    // public suffix, secure cookies over plain HTTP, and oversized ones.
+    // public suffix, secure cookies over plain HTTP, oversized ones, and any
+    // from a host written with a leading dot (whose saved form would read
+    // back as a domain cookie).
     static std::vector<HTTPCookie> cookiesFromHeaders(const HTTPHeaders& headers, const URL& url);
     // One "Set-Cookie" value; nullopt when it cannot be kept for this URL.
     static std::optional<HTTPCookie> fromSetCookie(std::string_view line, const URL& url, Date now);

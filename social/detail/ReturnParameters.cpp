@@ -14,29 +14,53 @@ std::string_view parameterText(std::string_view url) {
     return {};
 }
 
-} // namespace
-
-Dictionary returnParameters(std::string_view url) {
-    std::string_view part = parameterText(url);
-    Dictionary params;
+// Calls `found` with each "key=value" piece of a query or fragment, in
+// order, until it answers true.
+template <typename Found> void forEachPair(std::string_view part, Found found) {
     while (!part.empty()) {
         const size_t end = part.find('&');
         const std::string_view pair = part.substr(0, end);
-        if (size_t equals = pair.find('='); equals != std::string_view::npos) {
-            const std::string_view key = pair.substr(0, equals);
-            if (!params.contains(key)) params.set(key, percentDecode(pair.substr(equals + 1)));
-        }
-        if (end == std::string_view::npos) break;
+        if (size_t equals = pair.find('='); equals != std::string_view::npos)
+            if (found(pair.substr(0, equals), pair.substr(equals + 1))) return;
+        if (end == std::string_view::npos) return;
         part.remove_prefix(end + 1);
     }
+}
+
+std::optional<std::string> firstValue(std::string_view part, std::string_view key) {
+    std::optional<std::string> value;
+    forEachPair(part, [&](std::string_view name, std::string_view text) {
+        if (name == key) value = percentDecode(text);
+        return value.has_value();
+    });
+    return value;
+}
+
+} // namespace
+
+Dictionary returnParameters(std::string_view url) {
+    Dictionary params;
+    forEachPair(parameterText(url), [&](std::string_view key, std::string_view value) {
+        if (!params.contains(key)) params.set(key, percentDecode(value));
+        return false;
+    });
     return params;
 }
 
 std::optional<std::string> returnParameter(std::string_view url, std::string_view key) {
-    const Dictionary params = returnParameters(url);
-    const Value* value = params.find(key);
-    if (!value) return std::nullopt;
-    return value->stringValue();
+    return firstValue(parameterText(url), key);
+}
+
+std::optional<std::string> addressParameter(std::string_view url, std::string_view key) {
+    // The first "#" begins the fragment; a "?" before it begins the query,
+    // which ends there.
+    const size_t hash = url.find('#');
+    const std::string_view beforeFragment = url.substr(0, hash);
+    const size_t mark = beforeFragment.find('?');
+    if (mark != std::string_view::npos)
+        if (std::optional<std::string> value = firstValue(beforeFragment.substr(mark + 1), key)) return value;
+    if (hash == std::string_view::npos) return std::nullopt;
+    return firstValue(url.substr(hash + 1), key);
 }
 
 std::optional<std::int64_t> lifetimeSeconds(std::string_view text) {

@@ -349,6 +349,7 @@ TEST_F(DialogTest, TheSignInDialogReadsItsReturnWithExactKeys) {
         {"snconnect://success#access_token=t&expires_in=", "cancelled"},
         {"snconnect://success#machine_access_token=A", "cancelled"},
         {"snconnect://success#access_token=", "cancelled"},
+        {"snconnect://success?expires_in=60#access_token=t", "login t 1060"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -367,7 +368,8 @@ TEST_F(DialogTest, AnErrorCodeOnTheWayOutIsAFailureThatTheSessionHears) {
     session->authorize({}, listener);
     Ref<SNDialog> dialog = session->loginDialog();
     ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
-    navigate(dialog, "snconnect://cancel?error_code=190&error_msg=Session%20expired");
+    // The network may end the address with a fragment of its own.
+    navigate(dialog, "snconnect://cancel?error_code=190&error_msg=Session%20expired#_=_");
     ASSERT_TRUE(driver->runUntil([&] { return !listener->events.empty(); }, Patience)) << "the session waits for good";
     EXPECT_EQ(listener->events, std::vector<std::string>{"failed"}) << "a failure, not a cancel";
     EXPECT_FALSE(session->isWaitingForLogin());

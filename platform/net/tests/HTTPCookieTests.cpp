@@ -107,6 +107,10 @@ TEST(HTTPCookie, RefusesWhatCouldReachOtherSitesOrNeverEnd) {
         {"a=1; Secure", "http://www.forum.example/", false},
         {"a=1; Secure", "https://www.forum.example/", true},
         {huge.c_str(), "http://www.forum.example/", false},
+        // Its saved form, Domain ".forum.example", would read back as a
+        // cookie for every host under forum.example.
+        {"a=1", "http://.forum.example/", false},
+        {"a=1; Domain=forum.example", "http://.forum.example/", false},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.line, c.url).has_value(), c.kept) << c.line << " from " << c.url;
 
