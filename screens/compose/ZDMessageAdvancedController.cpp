@@ -287,6 +287,8 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     item->startUpload();
     updateUploadActivityIndicator();
     updateTableWithData();
+    Ref<ZDMessageAdvancedController> keep = self<ZDMessageAdvancedController>();
+    if (auto delegate = delegate_.lock()) delegate->attachmentsDidChange(*this);
     return item;
 }
 
