@@ -345,7 +345,7 @@ void LTMessageController::send() {
     messageDidSend();
 }
 
-bool LTMessageController::messageShouldCancel() { return !hasEnteredText() || !isModified_; }
+bool LTMessageController::messageShouldCancel() { return !hasEnteredContent() || !isModified_; }
 
 void LTMessageController::cancel(bool confirmIfNeeded) {
     if (!confirmIfNeeded || messageShouldCancel()) {
@@ -552,6 +552,11 @@ void LTMessageController::textEditorDidChange(LTTextEditor&) { bodyEdited(); }
 
 void LTMessageController::bodyEdited() {
     updateSendCommand();
+    isModified_ = true;
+    draftChanged();
+}
+
+void LTMessageController::contentEdited() {
     isModified_ = true;
     draftChanged();
 }

@@ -78,6 +78,9 @@ public:
     Ref<UIView> viewForFieldAtIndex(long index);
 
     bool hasEnteredText();
+    // What Cancel must not drop unasked: the entered text here; a composer
+    // that takes more than text (pictures) counts that too.
+    virtual bool hasEnteredContent() { return hasEnteredText(); }
     bool hasRequiredText();
     // Send is usable: the required text is there and nothing is being sent.
     bool canSend();
@@ -149,6 +152,9 @@ protected:
     // composer's own put text in): it counts as typed, for Cancel's
     // question and for the draft.
     void bodyEdited();
+    // Something the person added other than text (a picture) changed: as
+    // bodyEdited, for what hasEnteredContent counts.
+    void contentEdited();
 
     // Leave the keyboard focus alone on the next appearance.
     bool ignoresResponder() const { return ignoreResponder_; }

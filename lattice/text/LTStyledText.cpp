@@ -120,14 +120,38 @@ CGFloat LTStyledText::height() {
 }
 
 void LTStyledText::layoutFrames() {
-    LTStyledLayout layout(rootNode_);
-    layout.setWidth(width_);
-    if (font_) layout.setFont(font_);
-    layout.layout(rootNode_);
-    rootFrame_ = layout.rootFrame();
-    height_ = std::ceil(layout.height());
-    invalidImages_ = layout.takeInvalidImages();
-    loadImages();
+    bool loadedAny = false;
+    for (;;) {
+        LTStyledLayout layout(rootNode_);
+        layout.setWidth(width_);
+        if (font_) layout.setFont(font_);
+        layout.layout(rootNode_);
+        rootFrame_ = layout.rootFrame();
+        height_ = std::ceil(layout.height());
+        invalidImages_ = layout.takeInvalidImages();
+        const ImageLoads loads = loadImages();
+        loadedAny = loadedAny || loads.loadedAny;
+        // A picture the memory cache had gives its node a size the frames
+        // lack; they are made again with it (it no longer waits, so once).
+        if (!loads.resized) break;
+    }
+    if (loadedAny) tellDelegate();
+}
+
+// A node without a width or a height of its own takes its picture's: until
+// the picture is there the layout gave it none.
+bool LTStyledText::isSizedByImage(const LTStyledImageNode& node) { return node.width() == 0 || node.height() == 0; }
+
+bool LTStyledText::isLoading(const LTStyledImageNode& node) const {
+    return std::any_of(imageRequests_.begin(), imageRequests_.end(),
+                       [&](const Ref<LTURLRequest>& request) { return request->userInfo().get() == &node; });
+}
+
+void LTStyledText::imageArrived(LTStyledImageNode& node, Ref<UIImage> image) {
+    node.setImage(std::move(image));
+    // Laid out without the picture's size, the text would draw it in none
+    // and keep the height measured without it.
+    if (isSizedByImage(node)) setNeedsLayout();
 }
 
 // ---- Images
@@ -135,7 +159,9 @@ void LTStyledText::layoutFrames() {
 void LTStyledText::setDelegate(const Ref<LTStyledTextDelegate>& delegate) {
     if (delegate == delegate_.lock()) return;
     delegate_ = delegate;
-    loadImages();
+    const ImageLoads loads = loadImages();
+    if (loads.resized) setNeedsLayout();
+    if (loads.loadedAny) tellDelegate();
 }
 
 void LTStyledText::stopLoadingImages() {
@@ -146,33 +172,39 @@ void LTStyledText::stopLoadingImages() {
     imageRequests_.clear();
 }
 
-void LTStyledText::loadImages() {
-    stopLoadingImages();
-    if (!delegate_.lock() || invalidImages_.empty()) return;
+LTStyledText::ImageLoads LTStyledText::loadImages() {
+    ImageLoads loads;
+    if (!delegate_.lock()) {
+        stopLoadingImages();
+        return loads;
+    }
+    if (invalidImages_.empty()) return loads;
 
-    bool loadedAny = false;
     const std::vector<Weak<LTStyledImageNode>> waiting = std::move(invalidImages_);
     invalidImages_.clear();
     for (const auto& link : waiting) {
         Ref<LTStyledImageNode> node = link.lock();
-        if (!node || node->URL().empty() || node->image()) continue;
-        if (!isLoadableImageURL(node->URL())) {
-            node->setImage(brokenImage());
-            loadedAny = true;
-        } else if (Ref<UIImage> cached = LTURLCache::sharedCache()->imageForURL(node->URL(), false)) {
-            node->setImage(cached);
-            loadedAny = true;
-        } else {
-            Ref<LTURLRequest> request = LTURLRequest::requestWithURL(node->URL(), weakSelf<LTStyledText>());
-            request->setUserInfo(node);
-            request->setResponse(make<LTURLImageResponse>());
-            // Held from the start, so that it can be stopped while it waits
-            // in the queue.
-            imageRequests_.push_back(request);
-            request->send();
+        // A load under way goes on: a new layout (a picture that arrived
+        // before it) must not start it over, nor twice.
+        if (!node || node->URL().empty() || node->image() || isLoading(*node)) continue;
+        Ref<UIImage> image;
+        if (!isLoadableImageURL(node->URL())) image = brokenImage();
+        else image = LTURLCache::sharedCache()->imageForURL(node->URL(), false);
+        if (image) {
+            node->setImage(std::move(image));
+            loads.loadedAny = true;
+            loads.resized = loads.resized || isSizedByImage(*node);
+            continue;
         }
+        Ref<LTURLRequest> request = LTURLRequest::requestWithURL(node->URL(), weakSelf<LTStyledText>());
+        request->setUserInfo(node);
+        request->setResponse(make<LTURLImageResponse>());
+        // Held from the start, so that it can be stopped while it waits
+        // in the queue.
+        imageRequests_.push_back(request);
+        request->send();
     }
-    if (loadedAny) tellDelegate();
+    return loads;
 }
 
 void LTStyledText::tellDelegate() {
@@ -192,13 +224,13 @@ void LTStyledText::requestDidStartLoad(LTURLRequest& request) {
 void LTStyledText::requestDidFinishLoad(LTURLRequest& request) {
     auto node = std::dynamic_pointer_cast<LTStyledImageNode>(request.userInfo());
     auto response = std::dynamic_pointer_cast<LTURLImageResponse>(request.response());
-    if (node) node->setImage(response && response->image() ? response->image() : brokenImage());
+    if (node) imageArrived(*node, response && response->image() ? response->image() : brokenImage());
     removeRequest(request);
     tellDelegate();
 }
 
 void LTStyledText::requestDidFailLoadWithError(LTURLRequest& request, const Error&) {
-    if (auto node = std::dynamic_pointer_cast<LTStyledImageNode>(request.userInfo())) node->setImage(brokenImage());
+    if (auto node = std::dynamic_pointer_cast<LTStyledImageNode>(request.userInfo())) imageArrived(*node, brokenImage());
     removeRequest(request);
     tellDelegate();
 }

@@ -9,7 +9,10 @@
 // text again. Images the layout found without pixels load only once the
 // text has a delegate (the view showing it); the memory cache answers at
 // once, the rest load in the background and the delegate is told to redraw
-// as each arrives. A picture that fails, or whose address is neither http,
+// as each arrives. A picture whose node has no size of its own (a smiley)
+// is laid out at none until it is there: its arrival drops the frames, so
+// the next draw or height() lays the text out again with it (needsLayout()
+// tells the delegate so), and loads still under way go on meanwhile. A picture that fails, or whose address is neither http,
 // https, "bundle://" nor "documents://", shows the broken-image picture.
 // Main thread only.
 #pragma once
@@ -33,11 +36,14 @@ class LTStyledImageNode;
 class LTStyledNode;
 class LTStyledText;
 class UIFont;
+class UIImage;
 
 class LTStyledTextDelegate {
 public:
     virtual ~LTStyledTextDelegate() = default;
-    // The text has new pictures to show.
+    // The text has new pictures to show; when one changed its size the
+    // text needsLayout(), and whatever was sized to its height measures it
+    // again.
     virtual void styledTextNeedsDisplay(LTStyledText&) {}
 };
 
@@ -104,8 +110,19 @@ public:
     void requestDidCancelLoad(LTURLRequest& request) override;
 
 private:
+    // What starting the waiting pictures' loads did at once: a picture came
+    // from the memory cache (a redraw is due), and one changed the size its
+    // node was laid out at (a new layout is due).
+    struct ImageLoads {
+        bool loadedAny = false;
+        bool resized = false;
+    };
+
     void layoutFrames();
-    void loadImages();
+    ImageLoads loadImages();
+    static bool isSizedByImage(const LTStyledImageNode& node);
+    bool isLoading(const LTStyledImageNode& node) const;
+    void imageArrived(LTStyledImageNode& node, Ref<UIImage> image);
     void stopLoadingImages();
     void removeRequest(LTURLRequest& request);
     void tellDelegate();

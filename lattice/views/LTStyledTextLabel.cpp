@@ -8,7 +8,9 @@
 #include "lattice/views/LTSheetValues.h"
 #include "lattice/views/LTContentLinks.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/UIPasteboard.h"
+#include "platform/ui/UITableView.h"
 #include "platform/ui/UITouch.h"
 
 namespace zd {
@@ -106,7 +108,34 @@ void LTStyledTextLabel::copy() {
     }
 }
 
-void LTStyledTextLabel::styledTextNeedsDisplay(LTStyledText&) { setNeedsDisplay(); }
+void LTStyledTextLabel::styledTextNeedsDisplay(LTStyledText& text) {
+    setNeedsDisplay();
+    if (!text.needsLayout()) return;
+    // A picture came in at a size of its own: the text is taller or shorter
+    // than what was sized to it. The views around lay out again, and a
+    // table measures its rows again, on the next pass of the loop: the
+    // picture may come while the table is measuring (a layout of the text
+    // found it in the memory cache), and several come one after another.
+    accessibilityElements_.reset();
+    setNeedsLayout();
+    if (remeasurePending_) return;
+    remeasurePending_ = true;
+    Timer::scheduled(0.0, false, [weak = weakSelf<LTStyledTextLabel>()](Timer&) {
+        if (auto label = weak.lock()) label->remeasureContainers();
+    });
+}
+
+void LTStyledTextLabel::remeasureContainers() {
+    remeasurePending_ = false;
+    for (UIView* view = superviewPointer(); view; view = view->superviewPointer()) {
+        view->setNeedsLayout();
+        if (auto* table = dynamic_cast<UITableView*>(view)) {
+            table->beginUpdates();
+            table->endUpdates();
+            break;
+        }
+    }
+}
 
 std::string LTStyledTextLabel::visibleText() const { return html(); }
 

@@ -7,7 +7,9 @@
 // link taps over (the table view opens the link of a tapped row itself). A
 // touch on a picture runs its action at once. The label lays the text out
 // to its own width, copies its plain text, and describes its links and
-// lines as accessibility elements.
+// lines as accessibility elements. A picture of the text that arrives at a
+// size of its own lays out the views around again (a table measures its
+// rows again, on the next pass of the loop), so the row grows to show it.
 #pragma once
 
 #include "lattice/text/LTStyledText.h"
@@ -94,6 +96,9 @@ private:
     void setStyleForFrame(const Ref<LTStyle>& style, const Ref<LTStyledFrame>& frame);
     LTLinkTapHost* host() const;
     void addAccessibilityElements(const Ref<LTStyledNode>& node, CGPoint origin) const;
+    // The text changed its size: the views around, up to a table, lay out
+    // again.
+    void remeasureContainers();
 
     Ref<LTStyledText> text_;
     Ref<UIColor> textColor_;
@@ -107,6 +112,7 @@ private:
     // The text's width when the frame was lit: a new layout drops the frame.
     CGFloat highlightWidth_ = 0;
     mutable std::optional<std::vector<Ref<UIAccessibilityElement>>> accessibilityElements_;
+    bool remeasurePending_ = false;
 };
 
 } // namespace zd

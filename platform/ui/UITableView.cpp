@@ -263,7 +263,24 @@ void UITableView::reloadSectionIndexTitles() {
 void UITableView::beginUpdates() { ++updateDepth_; }
 
 void UITableView::endUpdates() {
-    if (updateDepth_ > 0 && --updateDepth_ == 0) applyUpdates(std::exchange(pendingUpdates_, {}));
+    if (updateDepth_ == 0 || --updateDepth_ > 0) return;
+    std::vector<Update> updates = std::exchange(pendingUpdates_, {});
+    if (updates.empty()) remeasureRows();
+    else applyUpdates(std::move(updates));
+}
+
+void UITableView::remeasureRows() {
+    // Not measured yet: the next layout measures anyway.
+    if (!geometryValid_) return;
+    std::vector<size_t> rowsBefore;
+    for (const Section& section : sections_) rowsBefore.push_back(section.rowTops.size());
+    computeGeometry();
+    std::vector<size_t> rowsAfter;
+    for (const Section& section : sections_) rowsAfter.push_back(section.rowTops.size());
+    // Rows came or went without being told: the cells on screen may show
+    // other rows now.
+    if (rowsAfter != rowsBefore) reloadData();
+    else setNeedsLayout();
 }
 
 void UITableView::queueUpdate(Update update) {

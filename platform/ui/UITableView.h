@@ -162,7 +162,8 @@ public:
     long numberOfSections() const;
     long numberOfRowsInSection(long section) const;
     // Changes to rows and sections, played at the outermost endUpdates (or at
-    // once outside an update block).
+    // once outside an update block). A block without changes measures the
+    // rows again: a row whose content grew or shrank gets its new height.
     void beginUpdates();
     void endUpdates();
     void insertRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
@@ -240,6 +241,7 @@ private:
     void unhighlight();
     void queueUpdate(Update update);
     void applyUpdates(std::vector<Update> updates);
+    void remeasureRows();
 
     UITableViewStyle style_;
     Weak<UITableViewDataSource> dataSource_;

@@ -28,10 +28,13 @@ std::string writeScratchPicture(const Data& bytes, std::string_view extension) {
     return {};
 }
 
-void showPictureNotSavedAlert() {
+std::string writePictureForUpload(const std::optional<Data>& bytes, std::string_view extension) {
+    std::string path = bytes ? writeScratchPicture(*bytes, extension) : std::string();
+    if (!path.empty()) return path;
     auto alert = make<UIAlertView>(localizedString("Error"), localizedString("The picture could not be saved for uploading."),
                                    Weak<UIAlertViewDelegate>(), localizedString("OK"));
     alert->show();
+    return {};
 }
 
 } // namespace zd

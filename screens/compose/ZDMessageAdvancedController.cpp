@@ -272,11 +272,10 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     Ref<UIImage> scaled = scaleAndRotateImage(picture, maximumSideForQuality(data().pImageAttachmentQuality()));
     bool png = data().pImageAttachmentType() == 2;
     std::optional<Data> bytes = png ? UIImagePNGRepresentation(scaled) : UIImageJPEGRepresentation(scaled, 1.0);
-    std::string path = bytes ? writeScratchPicture(*bytes, png ? "png" : "jpg") : std::string();
+    // Nothing is added then, and the person has been told why.
+    std::string path = writePictureForUpload(bytes, png ? "png" : "jpg");
     if (path.empty()) {
         zlog("attachments: the picked picture could not be written to the temporary folder");
-        // Nothing would be added and the person would not know why.
-        showPictureNotSavedAlert();
         return nullptr;
     }
 
@@ -288,6 +287,8 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     item->startUpload();
     updateUploadActivityIndicator();
     updateTableWithData();
+    Ref<ZDMessageAdvancedController> keep = self<ZDMessageAdvancedController>();
+    if (auto delegate = delegate_.lock()) delegate->attachmentsDidChange(*this);
     return item;
 }
 

@@ -13,7 +13,8 @@ class ZDMessageAdvancedControllerDelegate {
 public:
     virtual ~ZDMessageAdvancedControllerDelegate() = default;
     virtual void deletePostMessage(ZDMessageAdvancedController&, const std::string& /*message*/) {}
-    // An upload finished or an attachment left the list.
+    // A picture joined the list, an upload finished or an attachment left
+    // the list.
     virtual void attachmentsDidChange(ZDMessageAdvancedController&) {}
 };
 

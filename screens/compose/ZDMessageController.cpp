@@ -91,6 +91,10 @@ void ZDMessageController::updateSendCommand() {
     if (toolbar_ && toolbar_->items().size() > 1) toolbar_->items()[1]->setEnabled(canSend() && !attachmentsPending());
 }
 
+bool ZDMessageController::hasEnteredContent() {
+    return (advancedController_ && !advancedController_->attachments().empty()) || LTMessageController::hasEnteredContent();
+}
+
 void ZDMessageController::doSend() {
     if (attachmentsPending()) return;
     send();
@@ -162,7 +166,7 @@ void ZDMessageController::deletePostMessage(ZDMessageAdvancedController&, const 
 }
 
 void ZDMessageController::attachmentsDidChange(ZDMessageAdvancedController&) {
-    draftChanged();
+    contentEdited();
     updateSendCommand();
 }
 

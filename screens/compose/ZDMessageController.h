@@ -90,6 +90,9 @@ public:
     // Send waits for every attachment's upload: a post sent earlier would
     // leave the picture out.
     void updateSendCommand() override;
+    // A picture on the advanced page (uploaded or on its way) is the
+    // person's own as much as typed text: Cancel asks before dropping it.
+    bool hasEnteredContent() override;
     void doSend();
     void doPlus();
     void choosePrefix();

@@ -11,7 +11,6 @@
 #include "platform/graphics/ImageScaling.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationItem.h"
-#include "screens/common/ScratchPicture.h"
 #include "screens/photos/ListedPhotoSource.h"
 #include "screens/profile/ProfileAddresses.h"
 #include "screens/profile/ProfilePhotosPhotosPreviewViewController.h"
@@ -190,12 +189,10 @@ void ProfilePhotosPhotosViewController::doImageUpload(const Ref<UIImage>& image,
     uploadPath_ = writeUploadPicture(scaleAndRotateImage(image, limit));
     Ref<ZDFormDataRequest> request = uploadPath_.empty() ? nullptr : ZDAddonRequests::makeRequest(UploadPhoto, "upload_photo");
     if (!request) {
-        const bool unwritten = uploadPath_.empty();
-        zlog("album: the photo could not be written to the temporary folder");
+        // An unwritten picture has been told of; the overlay goes, as nothing was sent.
+        if (uploadPath_.empty()) zlog("album: the photo could not be written to the temporary folder");
         removeUploadPicture(uploadPath_);
         if (hud_) hud_->hide(true);
-        // The overlay went and nothing was sent: say why (a full disk, say).
-        if (unwritten) showPictureNotSavedAlert();
         return;
     }
     request->setPostValue(Value(albumID_), "albumid");

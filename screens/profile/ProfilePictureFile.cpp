@@ -10,7 +10,7 @@ namespace zd {
 std::string writeUploadPicture(const Ref<UIImage>& image) {
     if (!image) return {};
     std::optional<Data> bytes = UIImagePNGRepresentation(image);
-    return bytes ? writeScratchPicture(*bytes, "png") : std::string();
+    return writePictureForUpload(bytes, "png");
 }
 
 void removeUploadPicture(std::string& path) {

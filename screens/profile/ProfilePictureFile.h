@@ -12,7 +12,8 @@ namespace zd {
 
 class UIImage;
 
-// The file's path, or "" when the picture could not be written.
+// The file's path, or "" when the picture could not be written (the person
+// has been told so, writePictureForUpload).
 std::string writeUploadPicture(const Ref<UIImage>& image);
 // Removes the file, if any, and forgets its path.
 void removeUploadPicture(std::string& path);

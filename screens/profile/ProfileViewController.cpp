@@ -411,7 +411,8 @@ void ProfileViewController::uploadAvatar(const Ref<UIImage>& picked) {
     uploadPath_ = writeUploadPicture(image);
     Ref<ZDFormDataRequest> request = uploadPath_.empty() ? nullptr : ZDAddonRequests::makeRequest(UploadAvatar, "upload_avatar");
     if (!request) {
-        zlog("profile: the avatar could not be written to the temporary folder");
+        // An unwritten picture has been told of; the overlay goes, as nothing was sent.
+        if (uploadPath_.empty()) zlog("profile: the avatar could not be written to the temporary folder");
         removeUploadFile();
         if (hud_) hud_->hide(true);
         return;

@@ -381,16 +381,8 @@ void PostTableItemCell::setObject(const Ref<Object>& object) {
     for (const Ref<LTThumbView>& thumb : thumbnails_) thumb->removeFromSuperview();
     thumbnails_.clear();
     if (const size_t count = thumbnailCount(*item)) {
-        const CGFloat size = pad ? 160 : 80, margin = pad ? 10 : 5;
-        const size_t columns = (pad ? 6 : 5) - (isLandscape() ? 0 : 2);
-        // A video above the body pushes the body down by its own height; the
-        // grid below the body moves with it rather than covering the text.
-        const CGFloat videoHeight = showsVideo_ ? (pad ? 400 : 200) : 0;
-        const CGFloat top = (item->postBody() ? item->postBody()->height() : 0) + (pad ? 200 : 100) + videoHeight;
         for (size_t i = 0; i < count; ++i) {
-            const CGFloat column = static_cast<CGFloat>(i % columns), row = static_cast<CGFloat>(i / columns);
-            auto thumb = make<PostThumbView>(
-                CGRectMake(margin + column * (size + 5), top + row * (size + 5), size, size));
+            auto thumb = make<PostThumbView>(thumbnailFrame(*item, i));
             thumb->setBackgroundColor(UIColor::whiteColor());
             thumb->setStylesWithSelector("thumbViewDropdown:");
             thumb->setThumbURL(item->postImageThumbnails()[i]);
@@ -416,6 +408,18 @@ void PostTableItemCell::showSelected(bool selected) {
 }
 
 // --- Layout --------------------------------------------------------------------------------------
+
+CGRect PostTableItemCell::thumbnailFrame(const PostTableItem& item, size_t index) const {
+    const bool pad = LTIsPad();
+    const CGFloat size = pad ? 160 : 80, margin = pad ? 10 : 5;
+    const size_t columns = (pad ? 6 : 5) - (isLandscape() ? 0 : 2);
+    // A video above the body pushes the body down by its own height; the
+    // grid below the body moves with it rather than covering the text.
+    const CGFloat videoHeight = showsVideo_ ? (pad ? 400 : 200) : 0;
+    const CGFloat top = (item.postBody() ? item.postBody()->height() : 0) + (pad ? 200 : 100) + videoHeight;
+    const CGFloat column = static_cast<CGFloat>(index % columns), row = static_cast<CGFloat>(index / columns);
+    return CGRectMake(margin + column * (size + 5), top + row * (size + 5), size, size);
+}
 
 CGFloat PostTableItemCell::bodyTop() const {
     if (showsVideo_ && articleVideoView_) return CGRectGetMaxY(articleVideoView_->frame()) + 5;
@@ -461,6 +465,8 @@ void PostTableItemCell::layoutSubviews() {
         const CGFloat bodyHeight = postBodyLabel_ ? postBodyLabel_->frame().size.height : 0;
         sizeToText(*likesTextLabel_, CGRectMake(5, top + bodyHeight, CW - 15, 0));
     }
+    if (auto item = post())
+        for (size_t i = 0; i < thumbnails_.size(); ++i) thumbnails_[i]->setFrame(thumbnailFrame(*item, i));
 }
 
 // --- Actions -------------------------------------------------------------------------------------

@@ -87,6 +87,9 @@ private:
     // The tick and the header by the item's ticked state.
     void showSelected(bool selected);
     CGFloat bodyTop() const;
+    // The picture grid's frame for thumbnail `index`, below the body at the
+    // height it has now (a picture that arrived in it may have changed it).
+    CGRect thumbnailFrame(const PostTableItem& item, size_t index) const;
 
     std::int64_t postID_ = 0;
     Ref<UILabel> postTitleLabel_, postPosterLabel_, postDateLabel_, postUserTitle_, postUserJoinDate_,

@@ -125,6 +125,45 @@ TEST_F(TextLoadingTest, AnImageInTheMemoryCacheShowsAtOnceWithOneRedraw) {
     EXPECT_TRUE(imagesOf(later)[0]->image());
 }
 
+// A smiley has no size of its own: laid out before its picture is there it
+// takes none, so its arrival lays the text out again at the picture's size,
+// while a load still under way goes on rather than starting over.
+TEST_F(TextLoadingTest, APictureWithoutASizeOfItsOwnLaysTheTextOutAgainWhenItArrives) {
+    server.route("/tall.png", [](const RecordedRequest&) { return Reply::text(pngOf(10, 40), "image/png"); });
+    server.route("/slow.png", [](const RecordedRequest&) {
+        Reply reply = Reply::text(pngOf(6, 30), "image/png");
+        reply.headerDelay = 1;
+        return reply;
+    });
+    Ref<LTStyledText> text = LTStyledText::textFromXHTML("Free to a good home <zdimg src=\"" + server.url("/tall.png") +
+                                                         "\"></zdimg> and <zdimg src=\"" + server.url("/slow.png") +
+                                                         "\"></zdimg> <zdimg src=\"" + server.url("/ok.png") +
+                                                         "\" width=\"12\" height=\"8\"></zdimg>");
+    text->setWidth(320);
+    const CGFloat before = text->height();
+    EXPECT_LT(before, 30);
+    auto redraws = make<Redraws>();
+    text->setDelegate(redraws);
+    auto images = imagesOf(text);
+    ASSERT_EQ(images.size(), 3u);
+    ASSERT_TRUE(runUntil([&] { return images[0]->image() && images[2]->image(); }));
+    ASSERT_FALSE(images[1]->image()) << "the slow picture is still on its way";
+
+    EXPECT_TRUE(text->needsLayout()) << "the delegate can tell the text's size changed";
+    EXPECT_GE(text->height(), 40);
+    Ref<LTStyledFrame> tall = text->getFrameForNode(*images[0]);
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->bounds().size, (CGSize{10, 40}));
+    Ref<LTStyledFrame> sized = text->getFrameForNode(*images[2]);
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(sized->bounds().size, (CGSize{12, 8}));
+
+    ASSERT_TRUE(runUntil([&] { return images[1]->image() != nullptr; }));
+    EXPECT_EQ(server.requestCount(), 3u) << "the new layout started no load over";
+    EXPECT_EQ(text->getFrameForNode(*images[1])->bounds().size, (CGSize{6, 30}));
+    EXPECT_GE(redraws->count, 2);
+}
+
 TEST_F(TextLoadingTest, DroppingTheTextCancelsItsLoads) {
     server.route("/slow.png", [](const RecordedRequest&) {
         Reply reply = Reply::text(pngOf(4, 4), "image/png");

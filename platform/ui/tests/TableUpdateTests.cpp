@@ -187,3 +187,47 @@ TEST(TableUpdates, ChangesThatDoNotAddUpAreRefused) {
     app->model->sections.push_back(rows("B", 1));
     EXPECT_THROW(table->reloadSections({0}, UITableViewRowAnimationFade), std::logic_error);
 }
+
+namespace {
+
+// Rows as tall as the delegate says at the moment it is asked.
+class Heights : public UITableViewDelegate {
+public:
+    std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView&, NSIndexPath path) override {
+        return path.row == 1 ? second : 44;
+    }
+    CGFloat second = 44;
+};
+
+} // namespace
+
+// An update block without changes measures the rows again, as a row whose
+// content grew asks: the row and the rows below it move, the cells stay.
+TEST(TableUpdates, AnEmptyUpdateBlockMeasuresTheRowsAgain) {
+    UITestDriver driver(manualClock());
+    auto app = make<TableApp>();
+    app->model->sections = {rows("A", 4)};
+    auto heights = make<Heights>();
+    driver.start(app);
+    const Ref<UITableView>& table = app->table;
+    table->setDelegate(heights);
+    table->reloadData();
+    driver.runUntilIdle();
+    auto a1 = table->cellForRowAtIndexPath({0, 1});
+    auto a2 = table->cellForRowAtIndexPath({0, 2});
+    ASSERT_TRUE(a1 && a2);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}).origin.y, 88);
+
+    heights->second = 100;
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}).size.height, 44) << "measured once until told";
+    table->beginUpdates();
+    table->endUpdates();
+    driver.runUntilIdle();
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}).size.height, 100);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}).origin.y, 144);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), a1);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2}), a2);
+    EXPECT_EQ(a2->frame().origin.y, 144);
+    EXPECT_EQ(table->contentSize().height, 44 * 3 + 100);
+    expectCellsMatchTheModel(*table, *app->model);
+}

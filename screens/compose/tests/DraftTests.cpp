@@ -1,7 +1,7 @@
 // What a person types into the post composer survives: going to the
 // background, a composer dropped without a word (as a kill leaves it),
 // steady typing, a disk that was full for a while, and the same composer
-// opening again; a cancelled or sent post leaves nothing, and another
+// opening again (a picture alone too); a cancelled or sent post leaves nothing, and another
 // thread, kind of post, edited post or account never gets the text.
 #include "lattice/core/LTDraftStore.h"
 #include "platform/foundation/FileManager.h"
@@ -228,6 +228,33 @@ TEST_F(DraftTest, ANewThreadKeepsItsSubjectBodyAndUploadedAttachments) {
     composer->doPlus();
     driver->runUntilIdle();
     EXPECT_TRUE(driver->findView("Done Uploading")) << "the restored attachment shows as uploaded";
+}
+
+// A reply that holds only a picture comes back from its draft with the
+// picture, and Cancel asks before giving it up.
+TEST_F(DraftTest, AKeptPictureAloneIsNotDroppedUnasked) {
+    logIn();
+    Ref<ZDMessageController> composer = open(reply);
+    composer->doPlus();
+    driver->runUntilIdle();
+    Ref<ZDAttachmentItem> item = composer->advancedController()->addPicture(picture());
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 20));
+    driver->runUntilIdle();
+    ASSERT_FALSE(item->attachmentID().isNull()) << alertMessages();
+    driver->enterBackground();
+    driver->enterForeground();
+    drop(composer);
+
+    composer = open(reply);
+    EXPECT_EQ(composer->body(), "");
+    ASSERT_EQ(composer->attachmentIDs().size(), 1u);
+    composer->cancel(true);
+    driver->runUntilIdle();
+    EXPECT_EQ(alertMessages(), "Cancel: Are you sure you want to cancel?\n");
+    ASSERT_TRUE(driver->pressAlertButton("No"));
+    driver->runUntilIdle();
+    EXPECT_TRUE(draftOnDisk(*composer)) << "kept while the composer stays";
 }
 
 TEST_F(DraftTest, ASentPostLeavesNoDraft) {

@@ -350,6 +350,73 @@ TEST_F(PostComposerTest, ALinkFromTheAdvancedPageCountsAsTypedText) {
     }
 }
 
+// A picture is the person's own as much as typed text is: in a reply, a new
+// thread and a conversation reply that holds only a picture, Cancel asks
+// before dropping it (while it uploads too), the draft keeps it, and only a
+// confirmed Cancel drops the draft.
+TEST_F(PostComposerTest, AnAttachmentAloneCountsAsEnteredContent) {
+    logIn();
+    struct Case {
+        const char* what;
+        bool newThread;
+        int postType;
+    };
+    const Case cases[] = {
+        {"a reply", false, ZDMessageController::NewReply},
+        {"a new thread", true, ZDMessageController::NewReply},
+        {"a conversation reply", false, ZDMessageController::ConversationReply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ZDMessageController> composer = present(
+            [&](ZDMessageController& m) {
+                if (c.newThread) m.setFields({make<LTMessageSubjectField>("Subject", true)});
+                else m.setFields({});
+                m.setPostType(c.postType);
+                m.setCanAttach(true);
+            },
+            c.newThread ? Value() : Value(std::int64_t(demo_seed::LongThreadID)));
+        ASSERT_FALSE(composer->draftKey().empty());
+        ASSERT_TRUE(driver->tap("+"));
+        driver->runUntilIdle();
+        Ref<ZDMessageAdvancedController> page = composer->advancedController();
+        ASSERT_EQ(navigation->topViewController(), page);
+        failNext(DemoForum::FailureKind::Slow, 1500);
+        Ref<ZDAttachmentItem> upload = page->addPicture(picture());
+        ASSERT_TRUE(upload && upload->isUploading());
+        navigation->popViewControllerAnimated(false);
+        driver->runUntilIdle();
+        ASSERT_EQ(navigation->topViewController(), composer);
+        EXPECT_EQ(composer->body(), "");
+
+        ASSERT_TRUE(driver->tap("Cancel"));
+        driver->runUntilIdle();
+        EXPECT_EQ(alertMessages(), "Cancel: Are you sure you want to cancel?\n") << "asked while the picture uploads";
+        ASSERT_TRUE(driver->pressAlertButton("No"));
+        driver->runUntilIdle();
+        ASSERT_TRUE(root->modalViewController());
+
+        ASSERT_TRUE(driver->runUntil([&] { return !upload->isUploading(); }, 20));
+        driver->runUntilIdle();
+        ASSERT_FALSE(upload->attachmentID().isNull()) << alertMessages();
+        driver->enterBackground();
+        const Dictionary draft = LTDraftStore::load(composer->draftKey()).value_or(Dictionary());
+        const Value* kept = draft.find("attachments");
+        ASSERT_TRUE(kept && kept->isArray()) << "the draft keeps the picture";
+        ASSERT_EQ(kept->array().size(), 1u);
+        EXPECT_EQ(kept->array()[0].stringValue(), upload->attachmentID().stringValue());
+        driver->enterForeground();
+
+        ASSERT_TRUE(driver->tap("Cancel"));
+        driver->runUntilIdle();
+        EXPECT_EQ(alertMessages(), "Cancel: Are you sure you want to cancel?\n") << "the uploaded picture is not thrown away unasked";
+        ASSERT_TRUE(driver->pressAlertButton("Yes"));
+        driver->runUntilIdle();
+        EXPECT_FALSE(root->modalViewController());
+        EXPECT_FALSE(LTDraftStore::load(composer->draftKey())) << "a confirmed Cancel gives the post up";
+    }
+}
+
 TEST_F(PostComposerTest, ADeleteRequestFromTheAdvancedPageReachesTheOwnerWhoClosesTheComposer) {
     Ref<ZDMessageController> composer = present([](ZDMessageController& c) { c.setFields({}); }, Value(std::int64_t(105)));
     composer->doPlus();

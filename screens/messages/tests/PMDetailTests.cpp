@@ -7,7 +7,12 @@
 #include "screens/messages/PMTableViewController.h"
 #include "core/codecs/JSONAdditions.h"
 #include "screens/messages/tests/support/MessageScreenFixture.h"
+#include "lattice/network/LTURLRequestQueue.h"
+#include "lattice/text/LTStyledImageNode.h"
+#include "lattice/text/LTStyledText.h"
+#include "platform/graphics/tests/support/Pixels.h"
 #include "screens/thread/PostTableItem.h"
+#include "screens/thread/PostTableItemCell.h"
 
 namespace zd::test {
 namespace {
@@ -74,6 +79,51 @@ TEST_F(PMDetailTest, AMessageIsOnePostRowWithItsPicturesForThePhotoViewer) {
     ASSERT_TRUE(photos);
     EXPECT_EQ(photos->query["default"].stringValue(), picture);
     EXPECT_EQ(photos->query["photos"].size(), 1u);
+}
+
+// The first opening: the smiley's picture is not loaded when the message is
+// first drawn (the loader holds it here). When it arrives the message is laid
+// out again with it, drawn, and its row measured again, as on a second opening.
+TEST_F(PMDetailTest, ASmileyThatArrivesAfterTheMessageIsDrawnShows) {
+    start("vb41");
+    logIn(demo_seed::MemberName);
+    const RGBA8 smileyYellow{255, 204, 0, 255};
+    const std::string id = messageID("Spare chisels", 0);
+    ASSERT_FALSE(id.empty());
+    // The message comes once the screen has appeared (which lets the loader
+    // go); the loader is held from then on.
+    DemoForum::Failure slow;
+    slow.kind = DemoForum::FailureKind::Slow;
+    slow.scope = DemoForum::FailureScope::Forum;
+    slow.count = 1;
+    slow.delayMs = 1000;
+    forum->setFailure(slow);
+    auto screen = cast<PMDetailTableViewController>(navigator->openURLAction(
+        LTURLAction::actionWithURLPath("zd://PMs/" + id + "?title=Spare%20chisels&folderid=0")->applyAnimated(false)));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->runUntil([&] { return screen->isVisible() && !screen->isAppearing(); }));
+    ASSERT_TRUE(screen->requests()->isLoading());
+    const Ref<LTURLRequestQueue>& loader = LTURLRequestQueue::mainQueue();
+    loader->setSuspended(true);
+    ASSERT_TRUE(settle(*screen));
+    auto posts = rowsOf<PostTableItem>(*screen);
+    ASSERT_EQ(posts.size(), 1u);
+    Ref<LTStyledImageNode> smiley;
+    for (Ref<LTStyledNode> node = posts[0]->postBody()->rootNode(); node && !smiley; node = node->nextSibling())
+        smiley = cast<LTStyledImageNode>(node);
+    ASSERT_TRUE(smiley && smiley->URL().ends_with("smile.gif"));
+    ASSERT_FALSE(smiley->image()) << "the picture waits for the loader";
+    const size_t yellowBefore = test::pixelsLike(*screenshot("pm-smiley-waiting.png"), smileyYellow, 60);
+    const CGFloat rowBefore = screen->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height;
+
+    loader->setSuspended(false);
+    ASSERT_TRUE(driver->runUntil([&] { return smiley->image() != nullptr; }));
+    Ref<CGContext> drawn = screenshot("pm-smiley-arrived.png");
+    EXPECT_GT(test::pixelsLike(*drawn, smileyYellow, 60), yellowBefore + 40) << "the smiley is drawn, not a gap";
+    const CGFloat row = screen->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height;
+    EXPECT_EQ(row, PostTableItemCell::tableViewRowHeightForObject(*screen->tableView(), posts[0]))
+        << "the row is measured with the picture";
+    EXPECT_GE(row, rowBefore);
 }
 
 TEST_F(PMDetailTest, TheReplyQuotesTheSenderAndSendsWithTheMessagesID) {

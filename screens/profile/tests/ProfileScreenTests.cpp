@@ -201,6 +201,30 @@ TEST_F(ProfileScreenTest, AnAvatarFromTheLibraryIsScaledSentOnceAndTheProfileRel
     EXPECT_FALSE(std::filesystem::exists(written));
 }
 
+// Nothing can be written where the picture goes (a full disk, say): the
+// person is told, as for an album photo or an attachment, and nothing is sent.
+TEST_F(ProfileScreenTest, AnAvatarThatCannotBeSavedIsToldOf) {
+    logIn();
+    Ref<ProfileViewController> screen = openProfile("zd://profile");
+    ASSERT_TRUE(screen && screen->canUploadAvatar());
+    // Files stand where the folders for the picture would be.
+    const std::filesystem::path temporary = useOwnTemporaryFolder();
+    std::filesystem::remove(temporary);
+    std::ofstream(temporary) << "in the way";
+    const std::string caches = testFolder->file("caches");
+    std::filesystem::create_directories(caches);
+    std::ofstream(Paths::join(caches, "scratch")) << "in the way";
+    setenv("ZENDREL_CACHES_DIR", caches.c_str(), 1);
+
+    screen->uploadAvatar(UIImage::imageWithCGImage(CGContext::createBitmap(300, 200)->makeImage()));
+    unsetenv("ZENDREL_CACHES_DIR");
+    driver->runUntilIdle();
+    EXPECT_EQ(alerts(), "Error: The picture could not be saved for uploading.\n");
+    EXPECT_TRUE(requestsFor("upload_avatar").empty());
+    EXPECT_FALSE(screen->requests()->isLoading());
+    EXPECT_TRUE(press("OK"));
+}
+
 TEST_F(ProfileScreenTest, OnlyTheOwnAvatarWithUploadAllowedOffersAPicture) {
     struct Case {
         const char* path;

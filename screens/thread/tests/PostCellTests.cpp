@@ -4,6 +4,8 @@
 // avatar's profile address and presence marks, and pictures of a post on a
 // phone and a tablet.
 #include "lattice/controls/LTThumbView.h"
+#include "lattice/text/LTStyledImageNode.h"
+#include "lattice/text/LTStyledText.h"
 #include "lattice/views/LTImageView.h"
 #include "lattice/views/LTSheetValues.h"
 #include "lattice/views/LTStyledTextLabel.h"
@@ -250,6 +252,36 @@ TEST_F(PostCellTest, TheBarsButtonsAndTickReachTheScreen) {
     cell->toggleButtonBar();
     EXPECT_EQ(barTitles(*cell->buttonBar()), (std::vector<std::string>{"Edit", "Quote"}))
         << "no Report and no Share for a message";
+}
+
+// A smiley's picture arrives after the post was drawn (here the broken-image
+// picture of a failed load): the body is laid out again with it, its row
+// measured again, and the picture grid moves down with the body.
+TEST_F(PostCellTest, APictureThatArrivesInTheBodyMovesTheRowAndTheGrid) {
+    const std::string body = "Free to a good home <zdimg src=\"http://127.0.0.1:1/smile.gif\"></zdimg>";
+    auto post = test::samplePost(42, body);
+    post->setPostImages(pictures(4, "full"));
+    post->setPostImageThumbnails(pictures(4, "thumb"));
+    showPosts({post});
+    Ref<LTStyledImageNode> smiley = cast<LTStyledImageNode>(post->postBody()->rootNode()->nextSibling());
+    ASSERT_TRUE(smiley);
+    ASSERT_TRUE(driver->runUntil([&] { return smiley->image() != nullptr; }));
+    driver->runUntilIdle();
+    // The same body laid out without the picture.
+    Ref<LTStyledText> bare = LTStyledText::textFromXHTML(body);
+    bare->setFont(post->postBody()->font());
+    bare->setWidth(post->postBody()->width());
+    EXPECT_GE(post->postBody()->height(), bare->height() + 10) << "the 32-point picture makes its line taller";
+
+    PostTableItemCell* cell = screen->cellAt(0);
+    ASSERT_TRUE(cell);
+    const CGFloat row = screen->tableView()->rectForRowAtIndexPath({0, 0}).size.height;
+    EXPECT_EQ(row, PostTableItemCell::tableViewRowHeightForObject(*screen->tableView(), post));
+    ASSERT_EQ(cell->thumbnails().size(), 4u);
+    EXPECT_EQ(cell->thumbnails()[0]->frame().origin.y, post->postBody()->height() + 100);
+    EXPECT_LE(CGRectGetMaxY(cell->postBodyLabel()->frame()), cell->thumbnails()[0]->frame().origin.y)
+        << "the grid stays below the body";
+    EXPECT_LE(CGRectGetMaxY(cell->thumbnails()[3]->frame()), row) << "and inside the row";
 }
 
 TEST_F(PostCellTest, ThumbnailsSitInAGridAndTellTheScreenOfATap) {
