@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -288,4 +290,26 @@ TEST(UIImage, BundleLookupPrefersDoubleDensityAndStaysInTheBundle) {
     EXPECT_EQ(UIImage::imageNamed("/etc/passwd"), nullptr);
     EXPECT_EQ(UIImage::imageNamed("absent"), nullptr);
     UIGraphicsSetMainScreenScale(1);
+}
+
+// A picture missing from the bundle is looked for once, not again at every
+// row that shows it, and is named among the missing; another folder is
+// looked in afresh.
+TEST(UIImage, AMissingPictureIsLookedForOnceAndNamed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zd-image-named-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "first");
+    fs::create_directories(folder / "second");
+    setenv("ZENDREL_BUNDLE_DIR", (folder / "first").c_str(), 1);
+    EXPECT_EQ(UIImage::imageNamed("late-avatar"), nullptr);
+    fs::copy_file("tests/data/dot.png", folder / "first" / "late-avatar.png");
+    EXPECT_EQ(UIImage::imageNamed("late-avatar"), nullptr) << "the miss is kept, the disk not read again";
+    const std::vector<std::string> missing = UIImage::namesNotFound();
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "late-avatar"), 1);
+
+    fs::copy_file("tests/data/dot.png", folder / "second" / "late-avatar.png");
+    setenv("ZENDREL_BUNDLE_DIR", (folder / "second").c_str(), 1);
+    EXPECT_TRUE(UIImage::imageNamed("late-avatar"));
+    setenv("ZENDREL_BUNDLE_DIR", "tests/data", 1);
+    fs::remove_all(folder);
 }
