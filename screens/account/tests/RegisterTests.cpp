@@ -192,7 +192,11 @@ TEST_F(RegisterTest, TheAgreementCaptionMatchesTheOtherRowsAndKeepsClearOfItsSwi
 }
 
 // The rules are the forum's HTML: its scripts do not run, so they neither
-// mark the page nor send it to another of the forum's pages.
+// mark the page nor send it to another of the forum's pages. The test waits
+// for the engine to end the load (a page given as text is loading from the
+// call on), and reads the page only then: a script run while the page is
+// being replaced may not answer before the engine's time limit, and the
+// page's process is ended.
 TEST_F(RegisterTest, TheRulesRunNoScriptAndStayPut) {
     open("zd://registerRulesView");
     auto rules = top<RegisterRulesViewController>();
@@ -200,13 +204,10 @@ TEST_F(RegisterTest, TheRulesRunNoScriptAndStayPut) {
     rules->setRules("<h2>House rules</h2><script>window.ran = 1; location.href = '" + forum->baseURL() +
                     "/pages/welcome.html';</script><img src='/none.png' onerror='window.ran = 2'>");
     const Ref<UIWebView>& web = rules->webView();
-    ASSERT_TRUE(driver.runUntil(
-        [&] {
-            return !web->isLoading() && web->stringByEvaluatingJavaScriptFromString(
-                                            "document.readyState == 'complete' && !!document.querySelector('h2')") ==
-                                            "true";
-        },
-        60));
+    ASSERT_TRUE(web->isLoading());
+    ASSERT_TRUE(driver.runUntil([&] { return !web->isLoading(); }));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.readyState + ' ' + document.querySelector('h2').textContent"),
+              "complete House rules");
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof window.ran"), "undefined");
     EXPECT_EQ(web->request().url.absoluteString(), forum->baseURL() + "/");
 }
