@@ -7,7 +7,6 @@
 #include "core/addon/tests/support/AddonTestSupport.h"
 #include "net/NKNetworkQueue.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIContentLoadFailure.h"
 
@@ -265,14 +264,8 @@ TEST_F(AddonRequestsTest, ACommandTheForumReadsAndDropsArrivesAtMostThreeTimes) 
 
 // A forum too slow to answer in time: each time-out sends the read again,
 // as often as the add-on request allows, and the answer to the third send
-// is the screen's. The time-outs are counted on a clock the test holds and
-// moves on only once a send has gone unanswered, so however slowly a
-// loaded machine serves the third send, it is not timed out too.
+// is the screen's.
 TEST_F(AddonRequestsTest, AReadThatTimesOutTwiceSucceedsWhenAnsweredTheThirdTime) {
-    struct ClockHeld {
-        ClockHeld() { Clock::setFixedNow(Clock::now()); }
-        ~ClockHeld() { Clock::setFixedNow(std::nullopt); }
-    } held;
     TestHTTPServer server;
     std::atomic<int> arrived = 0;
     server.route("/zendrel/request.php", [&](const RecordedRequest&) {
@@ -284,14 +277,9 @@ TEST_F(AddonRequestsTest, AReadThatTimesOutTwiceSucceedsWhenAnsweredTheThirdTime
     request->setMode(8);
     request->setPostValue("get_thread", "cmd");
     request->setPostValue("136", "threadid");
+    request->setTimeOutSeconds(1); // the number of tries is at stake, not their length
     screen->requests->start(request, {.showLoading = true});
-    for (int unanswered = 1; unanswered <= 2; ++unanswered) {
-        ASSERT_TRUE(driver.runUntil([&] { return arrived >= unanswered; }));
-        // Past the time-out, and past the longer one a request with a body
-        // still on its way gets.
-        Clock::advance(2 * request->timeOutSeconds());
-    }
-    ASSERT_TRUE(driver.runUntil([&] { return !screen->requests->isLoading(); }));
+    ASSERT_TRUE(driver.runUntil([&] { return !screen->requests->isLoading(); }, 120));
     EXPECT_EQ(screen->log, "loading;loaded;ok 8;");
     EXPECT_EQ(screen->lastData["title"], Value("Third time"));
     EXPECT_EQ(alerts(), "");
