@@ -44,7 +44,7 @@ public:
         Value launchOptions;
         // The clock the waits' limits are measured on: the system's
         // monotonic one unless a test of the driver's own limits gives one.
-        std::function<std::chrono::steady_clock::time_point()> limitClock;
+        std::function<std::chrono::steady_clock::time_point()> limitClock = {};
     };
 
     UITestDriver();
