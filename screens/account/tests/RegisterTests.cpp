@@ -192,19 +192,20 @@ TEST_F(RegisterTest, TheAgreementCaptionMatchesTheOtherRowsAndKeepsClearOfItsSwi
 }
 
 // The rules are the forum's HTML: its scripts do not run, so they neither
-// mark the page nor send it to another of the forum's pages. The test waits
-// for the engine to end the load (a page given as text is loading from the
-// call on), and reads the page only then: a script run while the page is
-// being replaced may not answer before the engine's time limit, and the
-// page's process is ended.
+// mark the page nor send it to another of the forum's pages. The page's
+// own first load (of no rules yet) ends before the rules come: with two
+// loads in turn there is a moment when neither is loading and the rules are
+// not there, and a script run then may not answer before the engine's time
+// limit ends the page's process. The rules' load ends, then the page is read.
 TEST_F(RegisterTest, TheRulesRunNoScriptAndStayPut) {
     open("zd://registerRulesView");
     auto rules = top<RegisterRulesViewController>();
     ASSERT_TRUE(rules);
+    const Ref<UIWebView>& web = rules->webView();
+    ASSERT_TRUE(driver.runUntil([&] { return !web->isLoading(); }));
     rules->setRules("<h2>House rules</h2><script>window.ran = 1; location.href = '" + forum->baseURL() +
                     "/pages/welcome.html';</script><img src='/none.png' onerror='window.ran = 2'>");
-    const Ref<UIWebView>& web = rules->webView();
-    ASSERT_TRUE(web->isLoading());
+    ASSERT_TRUE(web->isLoading()) << "a page given as text is loading from the call on";
     ASSERT_TRUE(driver.runUntil([&] { return !web->isLoading(); }));
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.readyState + ' ' + document.querySelector('h2').textContent"),
               "complete House rules");
