@@ -10,7 +10,7 @@
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
-#include "bench/PictureCheck.h"
+#include "bench/detail/PictureCheck.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Renderer.h"
 
-#include "bench/PictureCheck.h"
+#include "bench/detail/PictureCheck.h"
 
 #include <benchmark/benchmark.h>
 

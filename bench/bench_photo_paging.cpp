@@ -20,7 +20,7 @@
 #include "screens/photos/ListedPhotoSource.h"
 #include "tools/demo-forum/DemoForum.h"
 
-#include "bench/PictureCheck.h"
+#include "bench/detail/PictureCheck.h"
 
 #include <benchmark/benchmark.h>
 

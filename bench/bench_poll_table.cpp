@@ -20,7 +20,7 @@
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
-#include "bench/PictureCheck.h"
+#include "bench/detail/PictureCheck.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 
-#include "bench/PictureCheck.h"
+#include "bench/detail/PictureCheck.h"
 
 #include <benchmark/benchmark.h>
 

@@ -30,7 +30,7 @@
 
 #include "bench/DemoForumProcess.h"
 
-#include "bench/PictureCheck.h"
+#include "bench/detail/PictureCheck.h"
 
 #include <benchmark/benchmark.h>
 
