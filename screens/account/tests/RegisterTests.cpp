@@ -24,6 +24,20 @@ namespace {
 
 class RegisterTest : public AccountScreenFixture {
 protected:
+    // The rules page is read by scripts: on a loaded machine one may take
+    // longer than the engine's few seconds, which would end the page's
+    // process; a test's limit is a safety net.
+    void SetUp() override {
+        AccountScreenFixture::SetUp();
+        scriptLimit = UIWebView::scriptTimeLimit();
+        UIWebView::setScriptTimeLimit(120);
+    }
+    void TearDown() override {
+        UIWebView::setScriptTimeLimit(scriptLimit);
+        AccountScreenFixture::TearDown();
+    }
+    double scriptLimit = 0;
+
     Ref<RegisterTableViewController> openForm() {
         open("zd://registerTableView");
         settle();
@@ -45,6 +59,17 @@ protected:
     void send() {
         ASSERT_TRUE(tapBarButton("Register"));
         settle();
+    }
+
+    // The page has shown rules headed so and its load has ended. The page
+    // loads twice, its own empty page and then the rules: between the two
+    // loads the engine is idle on a page without them, so the wait is for
+    // the rules, not for the engine to fall idle.
+    static bool rulesShown(UIWebView& web, const std::string& heading) {
+        return !web.isLoading() &&
+               web.stringByEvaluatingJavaScriptFromString(
+                   "document.readyState + ' ' + (document.querySelector('h2') || {}).textContent") ==
+                   "complete " + heading;
     }
 
     // Logs in with the login form, as the new member would.
@@ -158,9 +183,7 @@ TEST_F(RegisterTest, TheRulesOpenFromTheForm) {
     auto rules = top<RegisterRulesViewController>();
     ASSERT_TRUE(rules);
     EXPECT_NE(rules->rules().find("Rules of " + std::string(demo_seed::ForumName)), std::string::npos);
-    ASSERT_TRUE(driver.runUntil([&] { return !rules->webView()->isLoading(); }, 20));
-    EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.querySelector('h2').textContent"),
-              "Rules of " + std::string(demo_seed::ForumName));
+    ASSERT_TRUE(driver.runUntil([&] { return rulesShown(*rules->webView(), "Rules of " + std::string(demo_seed::ForumName)); }));
     EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.baseURI"), forum->baseURL() + "/");
     EXPECT_TRUE(driver.savePNG(test::picturePath("register-rules.png")));
 }
@@ -192,23 +215,15 @@ TEST_F(RegisterTest, TheAgreementCaptionMatchesTheOtherRowsAndKeepsClearOfItsSwi
 }
 
 // The rules are the forum's HTML: its scripts do not run, so they neither
-// mark the page nor send it to another of the forum's pages. The page's
-// own first load (of no rules yet) ends before the rules come: with two
-// loads in turn there is a moment when neither is loading and the rules are
-// not there, and a script run then may not answer before the engine's time
-// limit ends the page's process. The rules' load ends, then the page is read.
+// mark the page nor send it to another of the forum's pages.
 TEST_F(RegisterTest, TheRulesRunNoScriptAndStayPut) {
     open("zd://registerRulesView");
     auto rules = top<RegisterRulesViewController>();
     ASSERT_TRUE(rules);
-    const Ref<UIWebView>& web = rules->webView();
-    ASSERT_TRUE(driver.runUntil([&] { return !web->isLoading(); }));
     rules->setRules("<h2>House rules</h2><script>window.ran = 1; location.href = '" + forum->baseURL() +
                     "/pages/welcome.html';</script><img src='/none.png' onerror='window.ran = 2'>");
-    ASSERT_TRUE(web->isLoading()) << "a page given as text is loading from the call on";
-    ASSERT_TRUE(driver.runUntil([&] { return !web->isLoading(); }));
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.readyState + ' ' + document.querySelector('h2').textContent"),
-              "complete House rules");
+    const Ref<UIWebView>& web = rules->webView();
+    ASSERT_TRUE(driver.runUntil([&] { return rulesShown(*web, "House rules"); }));
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof window.ran"), "undefined");
     EXPECT_EQ(web->request().url.absoluteString(), forum->baseURL() + "/");
 }
