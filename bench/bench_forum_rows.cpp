@@ -10,6 +10,8 @@
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
+#include "bench/detail/PictureCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -92,4 +94,4 @@ BENCHMARK(BM_ThreadRowFillAndLayout);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

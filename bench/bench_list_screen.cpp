@@ -18,6 +18,8 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Renderer.h"
 
+#include "bench/detail/PictureCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -146,4 +148,4 @@ BENCHMARK(BM_ListScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

@@ -20,6 +20,8 @@
 #include "screens/photos/ListedPhotoSource.h"
 #include "tools/demo-forum/DemoForum.h"
 
+#include "bench/detail/PictureCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -141,4 +143,4 @@ BENCHMARK(BM_PhotoPaging)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

@@ -20,6 +20,8 @@
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
+#include "bench/detail/PictureCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -98,4 +100,4 @@ BENCHMARK(BM_PollTableRebuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

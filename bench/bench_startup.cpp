@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,19 +57,15 @@ double residentMegabytesOf(pid_t pid) {
     return 0;
 }
 
-// User and system time so far: what the program did, however busy the
-// machine (the pause is a sleep and costs none).
+// User and system time so far, of all its threads, to the nanosecond (the
+// kernel's clock ticks are 10 ms, too coarse for a start of tens of
+// milliseconds): what the program did, however busy the machine (the
+// pause is a sleep and costs none).
 double cpuSecondsOf(pid_t pid) {
-    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    size_t afterName = stat.rfind(')');
-    if (afterName == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(afterName + 2));
-    std::string field;
-    double ticks = 0;
-    // Fields 3 to 15 of the line; utime and stime are 14 and 15.
-    for (int index = 3; index <= 15 && fields >> field; ++index)
-        if (index >= 14) ticks += std::atof(field.c_str());
-    return ticks / double(::sysconf(_SC_CLK_TCK));
+    clockid_t clock{};
+    timespec used{};
+    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return -1;
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 size_t sharedObjectsOf(pid_t pid) {
@@ -147,8 +143,23 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The benchmark's folder, removed however the benchmark ends.
+struct TemporaryFolder {
+    explicit TemporaryFolder(fs::path where) : path(std::move(where)) { fs::create_directories(path); }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path path;
+};
+
 void BM_StartUp(benchmark::State& state) {
-    const fs::path root = fs::temp_directory_path() / ("zd-bench-startup-" + std::to_string(::getpid()));
+    // Declared before the forum: the forum's program stops before its
+    // folder goes.
+    const TemporaryFolder folder(fs::temp_directory_path() / ("zd-bench-startup-" + std::to_string(::getpid())));
+    const fs::path& root = folder.path;
     fs::create_directories(root / "home");
     bench::DemoForumProcess forum;
     if (!forum.start(ZD_DEMO_FORUM_PROGRAM, {"--reseed", "--db", (root / "forum.sqlite").string()},
@@ -168,6 +179,10 @@ void BM_StartUp(benchmark::State& state) {
             state.SkipWithError("the program did not launch");
             break;
         }
+        if (last.cpuSeconds < 0) {
+            state.SkipWithError("the program's processor time could not be read");
+            break;
+        }
         ownWork.push_back(last.seconds - ZendrelApplication::LaunchPauseSeconds);
         cpu.push_back(last.cpuSeconds);
         state.SetIterationTime(last.seconds);
@@ -177,8 +192,6 @@ void BM_StartUp(benchmark::State& state) {
     state.counters["own_cpu_median_s"] = median(cpu);
     state.counters["resident_mb_launched"] = last.residentMegabytes;
     state.counters["shared_objects_mapped"] = double(last.sharedObjects);
-    forum.stop();
-    fs::remove_all(root);
 }
 BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 

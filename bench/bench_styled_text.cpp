@@ -12,6 +12,8 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 
+#include "bench/detail/PictureCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -190,4 +192,4 @@ BENCHMARK(BM_DrawPage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

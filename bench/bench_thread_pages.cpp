@@ -30,6 +30,8 @@
 
 #include "bench/DemoForumProcess.h"
 
+#include "bench/detail/PictureCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -192,4 +194,4 @@ BENCHMARK(BM_ThreadPages)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

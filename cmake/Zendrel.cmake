@@ -89,6 +89,13 @@ function(zd_library target)
   endif()
 endfunction()
 
+# A test's time limit is a safety net for a test that hangs, far above what
+# the sanitizer build needs on a loaded two-core machine: tests wait on
+# conditions, never on a clock, so a generous limit costs a passing run
+# nothing. One gtest case; a shell test that starts programs several times.
+set(ZD_TEST_TIMEOUT 300)
+set(ZD_SHELL_TEST_TIMEOUT 600)
+
 function(zd_tests target)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;LAUNCHER" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -110,7 +117,7 @@ function(zd_tests target)
     endif()
   endif()
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT ${ZD_TEST_TIMEOUT})
   endif()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "-" labels "${folder}")

@@ -2,6 +2,7 @@
 // decision, length, connection reuse), the body in chunks, completion,
 // stream errors and the one failure path.
 #include "net/NKHTTPRequest.h"
+#include "net/NKIdleClock.h"
 
 #include "net/detail/Files.h"
 #include "net/detail/Gzip.h"
@@ -314,7 +315,7 @@ void NKHTTPRequest::handleBytesAvailable() {
     d_->progress.totalBytesRead += count;
     if (failIfReplyTooLarge(d_->progress.totalBytesRead)) return;
     incrementBandwidthUsedInLastSecond(static_cast<unsigned long>(count));
-    d_->connection.lastActivityTime = Clock::now();
+    d_->connection.lastActivityTime = NKIdleClock::now();
     // The body of a redirect must not reach a resumable file.
     if (d_->connection.needsRedirect && d_->connection.shouldRedirect && d_->response.allowResumeForFileDownloads)
         return;

@@ -2,6 +2,7 @@
 // headers, the stream with its TLS and proxy settings, the pool of
 // persistent connections, and stopping and cleaning up.
 #include "net/NKHTTPRequest.h"
+#include "net/NKIdleClock.h"
 
 #include "net/NKInputStream.h"
 #include "net/detail/Files.h"
@@ -392,7 +393,7 @@ void NKHTTPRequest::startRequest() {
             updateProgressIndicator(d_->progress.downloadProgressDelegate, 0, 1);
     }
 
-    d_->connection.lastActivityTime = Clock::now();
+    d_->connection.lastActivityTime = NKIdleClock::now();
     Weak<NKHTTPRequest> weakForTimer = weakSelf<NKHTTPRequest>();
     auto timer = make<Timer>(0.25, true, [weakForTimer](Timer&) {
         if (Ref<NKHTTPRequest> request = weakForTimer.lock()) request->updateStatus();
@@ -516,7 +517,7 @@ void NKHTTPRequest::streamScheduledCountChanged(int delta) {
 void NKHTTPRequest::scheduleReadStream() {
     if (!d_->connection.readStream || d_->connection.readStreamIsScheduled) return;
     streamScheduledCountChanged(+1);
-    d_->connection.lastActivityTime = Clock::now();
+    d_->connection.lastActivityTime = NKIdleClock::now();
     d_->connection.readStream->schedule(RunLoop::current(), d_->description.runLoopMode);
     d_->connection.readStreamIsScheduled = true;
 }

@@ -2,6 +2,7 @@
 // time-outs and retries, redirects, the HEAD twin, progress arithmetic and
 // the delivery of every report on the main thread.
 #include "net/NKHTTPRequest.h"
+#include "net/NKIdleClock.h"
 
 #include "net/detail/RequestGlobals.h"
 #include "net/detail/RequestState.h"
@@ -52,7 +53,7 @@ bool NKHTTPRequest::shouldTimeOut() const {
     if (!d_->connection.readStream || !d_->connection.readStreamIsScheduled || !d_->connection.lastActivityTime ||
         d_->connection.timeOutSeconds <= 0)
         return false;
-    double idle = std::chrono::duration<double>(Clock::now() - *d_->connection.lastActivityTime).count();
+    double idle = std::chrono::duration<double>(NKIdleClock::now() - *d_->connection.lastActivityTime).count();
     if (idle <= d_->connection.timeOutSeconds) return false;
     if (d_->body.postLength == 0 ||
         (d_->progress.uploadBufferSize > 0 && d_->progress.totalBytesSent > d_->progress.uploadBufferSize))
@@ -99,7 +100,7 @@ void NKHTTPRequest::checkRequestStatus() {
                 d_->progress.lastBytesSent = d_->progress.totalBytesSent;
                 d_->progress.totalBytesSent = d_->connection.readStream->bodyBytesWritten();
                 if (d_->progress.totalBytesSent > d_->progress.lastBytesSent)
-                    d_->connection.lastActivityTime = Clock::now();
+                    d_->connection.lastActivityTime = NKIdleClock::now();
             }
             updateProgressIndicators();
         }

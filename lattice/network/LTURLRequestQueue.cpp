@@ -527,7 +527,16 @@ void LTRequestLoader::loadSynchronously(const std::string& url) {
     const Ref<LTRequestLoader> keepAlive = self<LTRequestLoader>();
     synchronousDone_ = false;
     connectToURL(url, SynchronousMode);
-    while (connection_ && !synchronousDone_) RunLoop::current().runMode(SynchronousMode, 1);
+    // Each run returns after the source it handled, so the load returns as
+    // soon as its reply is handled rather than at the end of a slice.
+    while (connection_ && !synchronousDone_) RunLoop::current().runMode(SynchronousMode, 1, true);
+}
+
+// A load a timer ended (a time-out) wakes its run with an empty perform:
+// a run returns early only after a source it handled, never a timer.
+void LTRequestLoader::endSynchronousLoad() {
+    synchronousDone_ = true;
+    if (mode_ == SynchronousMode) RunLoop::current().perform([] {}, SynchronousMode);
 }
 
 void LTRequestLoader::releaseConnection() {
@@ -550,7 +559,7 @@ bool LTRequestLoader::cancel(const Ref<LTURLRequest>& request) {
     if (wasLoading) {
         LTNetworkRequestStopped();
         releaseConnection();
-        synchronousDone_ = true;
+        endSynchronousLoad();
     }
     return false;
 }
@@ -623,7 +632,7 @@ void LTRequestLoader::failTooLarge() {
     const Ref<LTRequestLoader> keepAlive = self<LTRequestLoader>();
     LTNetworkRequestStopped();
     releaseConnection();
-    synchronousDone_ = true;
+    endSynchronousLoad();
     queue_->loaderDidFailLoadWithError(
         *this, Error::withDescription(NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum, "the reply is too large"));
 }
@@ -638,7 +647,7 @@ void LTRequestLoader::connectionDidFinishLoading(URLConnection&) {
     const Ref<HTTPURLResponse> response = response_;
     std::shared_ptr<const Data> data = responseData_ ? std::move(responseData_) : std::make_shared<Data>();
     releaseConnection();
-    synchronousDone_ = true;
+    endSynchronousLoad();
     const int status = response ? response->statusCode() : 0;
     if (status >= 200 && status <= 299 && wantsBackgroundDecode()) {
         // Still busy for the activity count until the image is delivered.
@@ -699,7 +708,7 @@ void LTRequestLoader::connectionDidFailWithError(URLConnection&, const Error& er
         connectToURL(urlPath_, mode_);
         return;
     }
-    synchronousDone_ = true;
+    endSynchronousLoad();
     queue_->loaderDidFailLoadWithError(*this, error);
 }
 

@@ -182,6 +182,8 @@ private:
 
     void connectToURL(const std::string& url, std::string_view mode);
     void releaseConnection();
+    // Marks a synchronous load ended and lets its run return at once.
+    void endSynchronousLoad();
     void failTooLarge();
     bool wantsBackgroundDecode() const;
     void decodeInBackground(Ref<HTTPURLResponse> response, std::shared_ptr<const Data> data);

@@ -109,6 +109,7 @@ struct RequestConnection {
         int most = shouldResendOnConnectionLoss ? maxSendsWithoutReply : 1;
         return most - sendsWithoutReply;
     }
+    // On NKIdleClock, which a test can hold.
     std::optional<std::chrono::steady_clock::time_point> lastActivityTime;
     // Whatever arrives, the request ends this long after its first attempt
     // began (0: no deadline).

@@ -10,8 +10,9 @@ using Ticks = std::chrono::steady_clock::rep;
 
 // Ticks of a stopped clock since the steady epoch; -1 while it runs.
 std::atomic<Ticks> stoppedAt{-1};
-// What a running clock adds to the system's: the time it was advanced
-// beyond the real time it stood still. It only grows.
+// What a running clock adds to the system's: how far it was moved while
+// stopped, less the real time it stood still (below zero when it stood
+// longer than it was moved).
 std::atomic<Ticks> runningAhead{0};
 
 Ticks systemTicks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
@@ -32,8 +33,9 @@ void LoopClock::setManual(bool manual) {
         stoppedAt = systemTicks() + runningAhead.load();
         return;
     }
-    const Ticks ahead = stoppedAt.load() - systemTicks();
-    if (ahead > runningAhead.load()) runningAhead = ahead;
+    // On from where it stood: what was armed on the stopped clock is as far
+    // off as it was, however long it stood.
+    runningAhead = stoppedAt.load() - systemTicks();
     stoppedAt = -1;
 }
 

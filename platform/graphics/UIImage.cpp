@@ -16,6 +16,8 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace zd {
 
@@ -374,30 +376,54 @@ Ref<UIImage> UIImage::imageWithCGImage(Ref<zd::CGImage> image, CGFloat scale, UI
 
 std::string UIImage::bundleDirectory() { return Bundle::main().resourcePath(); }
 
+namespace {
+
+std::mutex namedMutex;
+std::unordered_map<std::string, Ref<UIImage>> namedImages;
+// The files looked for and missing, so each is looked for once; and the
+// names asked for that were missing, in the order first asked.
+std::unordered_set<std::string> missingFiles;
+std::vector<std::string> missingNames;
+
+} // namespace
+
 Ref<UIImage> UIImage::imageNamed(std::string_view name) {
     if (!isSafeResourceName(name)) {
         zlog("UIImage: refusing resource name outside the bundle");
         return nullptr;
     }
-    static std::mutex mutex;
-    static std::unordered_map<std::string, Ref<UIImage>> cache;
     const std::string key(name);
-    {
-        std::lock_guard lock(mutex);
-        if (auto it = cache.find(key); it != cache.end()) return it->second;
-    }
     std::filesystem::path base = std::filesystem::path(bundleDirectory()) / key;
     if (!base.has_extension()) base += ".png";
+    const bool doubledToo = UIGraphicsMainScreenScale() >= 2;
+    // A miss is the file's at the screen's scale: another folder or scale
+    // looks again.
+    const std::string missKey = base.string() + (doubledToo ? " @2x" : "");
+    {
+        std::lock_guard lock(namedMutex);
+        if (auto it = namedImages.find(key); it != namedImages.end()) return it->second;
+        if (missingFiles.contains(missKey)) return nullptr;
+    }
     Ref<UIImage> image;
-    if (UIGraphicsMainScreenScale() >= 2) {
+    if (doubledToo) {
         auto doubled = base.parent_path() / (base.stem().string() + "@2x" + base.extension().string());
         if (std::filesystem::exists(doubled)) image = decodeFile(doubled.string(), nullptr);
     }
     if (!image) image = decodeFile(base.string(), nullptr);
-    if (!image) return nullptr;
-    std::lock_guard lock(mutex);
-    cache.emplace(key, image);
+    std::lock_guard lock(namedMutex);
+    if (!image) {
+        if (missingFiles.insert(missKey).second &&
+            std::find(missingNames.begin(), missingNames.end(), key) == missingNames.end())
+            missingNames.push_back(key);
+        return nullptr;
+    }
+    namedImages.emplace(key, image);
     return image;
+}
+
+std::vector<std::string> UIImage::namesNotFound() {
+    std::lock_guard lock(namedMutex);
+    return missingNames;
 }
 
 CGSize UIImage::size() const {

@@ -15,7 +15,10 @@
 // folder $ZENDREL_BUNDLE_DIR when set, else share/zendrel beside the
 // program's folder). It refuses names that climb out of it, prefers
 // "name@2x.png" on a screen of scale 2, adds ".png" to a name without an
-// extension, and keeps what it found for the process's life.
+// extension, and keeps what it found for the process's life; a file it
+// missed is not looked for again (in that folder, at that scale), and
+// namesNotFound() lists the names it missed, so a benchmark or a check can
+// tell that pictures were missing rather than measure without them.
 //
 // Drawing uses the current context (UIGraphics.h) with the top-left origin.
 #pragma once
@@ -32,6 +35,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zd {
 
@@ -49,6 +53,8 @@ public:
     static Ref<UIImage> decodeFile(const std::string& path, std::optional<Error>* error);
 
     static Ref<UIImage> imageNamed(std::string_view name);
+    // The names imageNamed missed, in the order first asked for.
+    static std::vector<std::string> namesNotFound();
     static Ref<UIImage> imageWithContentsOfFile(const std::string& path);
     static Ref<UIImage> imageWithData(const Data& data);
     static Ref<UIImage> imageWithCGImage(Ref<zd::CGImage> image);

@@ -29,8 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point after(double seconds) {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+Clock::time_point after(Clock::time_point now, double seconds) {
+    return now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 bool shownOnScreen(const UIView& view) {
@@ -108,7 +108,7 @@ std::string_view UITestDriver::mode() const {
 }
 
 bool UITestDriver::runUntilIdle(double timeoutSeconds) {
-    const auto deadline = after(timeoutSeconds);
+    const auto deadline = after(limitNow(), timeoutSeconds);
     RunLoop& loop = RunLoop::main();
     int quietPasses = 0;
     for (;;) {
@@ -124,13 +124,13 @@ bool UITestDriver::runUntilIdle(double timeoutSeconds) {
         // its queued consequences served in the second.
         if (!handled && !busy && ++quietPasses >= 2) return true;
         if (handled || busy) quietPasses = 0;
-        if (Clock::now() >= deadline) return false;
+        if (limitNow() >= deadline) return false;
         if (busy && !handled) loop.runMode(mode(), 0.01, true);
     }
 }
 
 void UITestDriver::runFor(double seconds) {
-    const auto end = after(seconds);
+    const auto end = after(Clock::now(), seconds);
     while (Clock::now() < end) {
         double left = std::chrono::duration<double>(end - Clock::now()).count();
         RunLoop::main().runMode(mode(), std::min(left, 0.05));
@@ -139,13 +139,17 @@ void UITestDriver::runFor(double seconds) {
 }
 
 bool UITestDriver::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
-    const auto deadline = after(timeoutSeconds);
+    const auto deadline = after(limitNow(), timeoutSeconds);
     for (;;) {
         if (condition()) return true;
-        if (Clock::now() >= deadline) return false;
+        if (limitNow() >= deadline) return false;
         RunLoop::main().runMode(mode(), 0.01, true);
         if (detail::displayPassPending()) detail::runDisplayPass();
     }
+}
+
+std::chrono::steady_clock::time_point UITestDriver::limitNow() const {
+    return options_.limitClock ? options_.limitClock() : Clock::now();
 }
 
 void UITestDriver::advanceClock(double seconds) {

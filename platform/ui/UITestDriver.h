@@ -22,6 +22,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
         // Animations wait for advanceClock instead of ending at once.
         bool manualClock = false;
         Value launchOptions;
+        // The clock the waits' limits are measured on: the system's
+        // monotonic one unless a test of the driver's own limits gives one.
+        std::function<std::chrono::steady_clock::time_point()> limitClock = {};
     };
 
     UITestDriver();
@@ -143,6 +147,8 @@ private:
     bool reaches(const Ref<UIView>& view, CGPoint screenPoint) const;
     // The mode the application's loop runs in now.
     std::string_view mode() const;
+    // Now on the clock the waits' limits are measured on.
+    std::chrono::steady_clock::time_point limitNow() const;
 
     Options options_;
     Ref<UIApplication> application_;

@@ -22,6 +22,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -245,6 +246,9 @@ struct DemoForum::Impl {
     std::condition_variable stopSignal;
     bool stopping = false;
     Failure failure;
+    // Slow replies waiting now, and how often a test let them all go.
+    int slowHeld = 0;
+    std::uint64_t slowReleases = 0;
 
     std::string origin() const { return "http://" + std::string(Host) + ":" + std::to_string(port); }
 
@@ -295,7 +299,11 @@ bool DemoForum::Impl::fail(FailureScope scope, httplib::Response& response) {
         plan = failure;
         if (failure.count > 0 && --failure.count == 0) failure.kind = FailureKind::None;
         if (plan.kind == FailureKind::Slow) {
-            stopSignal.wait_for(lock, std::chrono::milliseconds(plan.delayMs), [this] { return stopping; });
+            const std::uint64_t release = slowReleases;
+            ++slowHeld;
+            stopSignal.wait_for(lock, std::chrono::milliseconds(plan.delayMs),
+                                [&] { return stopping || slowReleases != release; });
+            --slowHeld;
             return false;
         }
     }
@@ -675,6 +683,17 @@ std::string DemoForum::socialLoginHostURL() const {
 void DemoForum::setFailure(const Failure& failure) {
     std::lock_guard lock(impl_->failureMutex);
     impl_->failure = failure;
+}
+
+void DemoForum::releaseSlowReplies() {
+    std::lock_guard lock(impl_->failureMutex);
+    ++impl_->slowReleases;
+    impl_->stopSignal.notify_all();
+}
+
+int DemoForum::slowRepliesHeld() const {
+    std::lock_guard lock(impl_->failureMutex);
+    return impl_->slowHeld;
 }
 
 int DemoForum::collectorPort() const { return impl_->collector.port(); }

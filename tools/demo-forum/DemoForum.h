@@ -87,7 +87,7 @@ public:
         DropConnection, // the socket closes before any byte of the reply
         DropReply,      // the command is carried out, then the socket closes
                         // before any byte of its reply: a reply lost on the way
-        Slow,           // the normal reply, after delayMs
+        Slow,           // the normal reply, after delayMs or once releaseSlowReplies()
     };
     enum class FailureScope { Everything, Forum, Central };
     struct Failure {
@@ -165,6 +165,11 @@ public:
     std::string socialLoginHostURL() const;
 
     void setFailure(const Failure& failure);
+    // Lets every slow reply held now go at once; a test holds a reply with
+    // a long delay and lets it go when it has seen what it waits for.
+    void releaseSlowReplies();
+    // How many slow replies are held now.
+    int slowRepliesHeld() const;
 
     // The analytics collector's port on 127.0.0.1, 0 before start.
     int collectorPort() const;

@@ -5,6 +5,7 @@
 #include "core/addon/ZDAddonRequests.h"
 #include "core/addon/ZDFailedSendAlert.h"
 #include "core/addon/tests/support/AddonTestSupport.h"
+#include "net/NKIdleClock.h"
 #include "net/NKNetworkQueue.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -264,8 +265,14 @@ TEST_F(AddonRequestsTest, ACommandTheForumReadsAndDropsArrivesAtMostThreeTimes) 
 
 // A forum too slow to answer in time: each time-out sends the read again,
 // as often as the add-on request allows, and the answer to the third send
-// is the screen's.
+// is the screen's. The time-outs are measured on a held clock, moved past
+// one only once a send has gone unanswered: however slowly a loaded machine
+// serves the third send, it is not timed out too.
 TEST_F(AddonRequestsTest, AReadThatTimesOutTwiceSucceedsWhenAnsweredTheThirdTime) {
+    struct Held {
+        Held() { NKIdleClock::setHeld(true); }
+        ~Held() { NKIdleClock::setHeld(false); }
+    } held;
     TestHTTPServer server;
     std::atomic<int> arrived = 0;
     server.route("/zendrel/request.php", [&](const RecordedRequest&) {
@@ -277,9 +284,14 @@ TEST_F(AddonRequestsTest, AReadThatTimesOutTwiceSucceedsWhenAnsweredTheThirdTime
     request->setMode(8);
     request->setPostValue("get_thread", "cmd");
     request->setPostValue("136", "threadid");
-    request->setTimeOutSeconds(1); // the number of tries is at stake, not their length
     screen->requests->start(request, {.showLoading = true});
-    ASSERT_TRUE(driver.runUntil([&] { return !screen->requests->isLoading(); }, 120));
+    for (int unanswered = 1; unanswered <= 2; ++unanswered) {
+        ASSERT_TRUE(driver.runUntil([&] { return arrived >= unanswered; }));
+        // Past the time-out, and past the longer one a send whose body may
+        // still be on its way gets.
+        NKIdleClock::advance(2 * request->timeOutSeconds());
+    }
+    ASSERT_TRUE(driver.runUntil([&] { return !screen->requests->isLoading(); }));
     EXPECT_EQ(screen->log, "loading;loaded;ok 8;");
     EXPECT_EQ(screen->lastData["title"], Value("Third time"));
     EXPECT_EQ(alerts(), "");

@@ -7,6 +7,8 @@
 #include "platform/foundation/LoopClock.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 
+#include <chrono>
+
 
 using namespace zd;
 using namespace zd::test;
@@ -449,6 +451,18 @@ TEST_F(RequestQueue, SynchronousSendRunsToItsEnd) {
     EXPECT_EQ(sent.delegate->events, (std::vector<std::string>{"start", "finish"}));
     EXPECT_EQ(body(sent), "body");
     EXPECT_EQ(queue->totalLoading(), 0);
+
+    // Each load returns once its reply is handled, not when the loop's
+    // slice of a second it runs in ends: five together take under five
+    // seconds however the machine is loaded.
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) {
+        auto again = LTURLRequest::requestWithURL(server.url("/text?" + std::to_string(i)), make<RecordingDelegate>());
+        again->setCachePolicy(LTURLRequestCachePolicyNoCache);
+        again->setResponse(make<LTURLDataResponse>());
+        again->sendSynchronously();
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 5);
 }
 
 TEST_F(RequestQueue, AnImageOverHalfTheBudgetIsDeliveredButReadFromDiskNextTime) {

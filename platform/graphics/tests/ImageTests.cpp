@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -288,4 +290,25 @@ TEST(UIImage, BundleLookupPrefersDoubleDensityAndStaysInTheBundle) {
     EXPECT_EQ(UIImage::imageNamed("/etc/passwd"), nullptr);
     EXPECT_EQ(UIImage::imageNamed("absent"), nullptr);
     UIGraphicsSetMainScreenScale(1);
+}
+
+// A picture missing from the bundle is looked for once, not again at every
+// row that shows it, and is named among the missing.
+TEST(UIImage, AMissingPictureIsLookedForOnceAndNamed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zd-image-named-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    setenv("ZENDREL_BUNDLE_DIR", folder.c_str(), 1);
+    // The bundle's folder is fixed at its first use in the process: this
+    // case needs to be the first (as CTest runs it, a process of its own).
+    if (UIImage::bundleDirectory() != folder.string()) {
+        fs::remove_all(folder);
+        GTEST_SKIP() << "the bundle's folder was fixed by an earlier case";
+    }
+    EXPECT_EQ(UIImage::imageNamed("late-avatar"), nullptr);
+    fs::copy_file("tests/data/dot.png", folder / "late-avatar.png");
+    EXPECT_EQ(UIImage::imageNamed("late-avatar"), nullptr) << "the miss is kept, the disk not read again";
+    EXPECT_TRUE(UIImage::imageNamed("dot") == nullptr);
+    EXPECT_EQ(UIImage::namesNotFound(), (std::vector<std::string>{"late-avatar", "dot"}));
+    fs::remove_all(folder);
 }

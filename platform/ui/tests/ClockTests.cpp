@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zd;
@@ -137,20 +139,34 @@ TEST(DriverClock, DefaultModeTimersWaitWhileAFingerIsDownOrContentScrolls) {
 
 // A loaded machine can take longer than a few seconds to answer: a wait
 // without a limit of its own ends when its condition holds, not on a short
-// clock, both for a condition and for the application to fall idle.
+// clock, both for a condition and for the application to fall idle. The
+// limits are measured on a clock that moves a second at every reading, so
+// a minute of them passes in a moment.
 TEST(DriverClock, AWaitWithoutALimitOfItsOwnEndsOnItsCondition) {
-    UITestDriver driver;
+    UITestDriver::Options options;
+    auto limitTime = std::chrono::steady_clock::time_point{};
+    options.limitClock = [&] { return limitTime += std::chrono::seconds(1); };
+    UITestDriver driver(options);
     driver.start(make<App>());
-    const auto started = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
-    EXPECT_TRUE(driver.runUntil([&] { return elapsed() > 5.5; })) << "gave up after " << elapsed() << " s";
+    auto passed = [&, from = limitTime] { return std::chrono::duration<double>(limitTime - from).count(); };
+    EXPECT_TRUE(driver.runUntil([&] { return passed() > 60; })) << "gave up after " << passed() << " s";
 
     // A request in flight keeps the application busy until it ends.
+    const double busyUntil = passed() + 60;
     driver.application()->setNetworkActivityIndicatorVisible(true);
-    const double busyUntil = elapsed() + 5.5;
-    Timer::scheduled(5.5, false, [&](Timer&) { driver.application()->setNetworkActivityIndicatorVisible(false); });
-    EXPECT_TRUE(driver.runUntilIdle()) << "gave up after " << elapsed() << " s";
-    EXPECT_GE(elapsed(), busyUntil);
+    auto ends = make<Timer>(0.001, true, [&](Timer& timer) {
+        if (passed() < busyUntil) return;
+        driver.application()->setNetworkActivityIndicatorVisible(false);
+        timer.invalidate();
+    });
+    RunLoop::main().addTimer(ends, CommonModes);
+    EXPECT_TRUE(driver.runUntilIdle()) << "gave up after " << passed() << " s";
+    EXPECT_GE(passed(), busyUntil);
+
+    // A wait that gives its own limit ends on it.
+    const double before = passed();
+    EXPECT_FALSE(driver.runUntil([] { return false; }, 5));
+    EXPECT_LE(passed() - before, 7);
 }
 
 // A test that stops the clock for a while and moves it on hands it back
@@ -172,4 +188,21 @@ TEST(DriverClock, AClockStoppedAndMovedOnRunsOnFromWhereItStood) {
     EXPECT_LE(std::chrono::duration<double>(*due - LoopClock::now()).count(), 0.2);
     EXPECT_LE(std::chrono::duration<double>(timer->fireDate() - std::chrono::steady_clock::now()).count(), 0.2);
     EXPECT_TRUE(driver.runUntil([&] { return fired; }));
+}
+
+// A clock that stood longer than it was moved runs on from where it stood
+// too: a timer armed on it is as far off as it was armed, not overdue by
+// the time the clock stood still.
+TEST(DriverClock, AClockThatStoodStillRunsOnFromWhereItStood) {
+    UITestDriver driver;
+    driver.start(make<App>());
+    LoopClock::setManual(true);
+    // Real time passes while the clock stands: that is the case at stake.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::optional<std::chrono::steady_clock::time_point> firedAt;
+    Ref<Timer> timer = Timer::scheduled(0.5, false, [&](Timer&) { firedAt = std::chrono::steady_clock::now(); });
+    const auto resumed = std::chrono::steady_clock::now();
+    LoopClock::setManual(false);
+    ASSERT_TRUE(driver.runUntil([&] { return firedAt.has_value(); }));
+    EXPECT_GE(std::chrono::duration<double>(*firedAt - resumed).count(), 0.45);
 }

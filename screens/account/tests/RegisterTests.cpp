@@ -26,6 +26,20 @@ namespace {
 
 class RegisterTest : public AccountScreenFixture {
 protected:
+    // The rules page is read by scripts: on a loaded machine one may take
+    // longer than the engine's few seconds, which would end the page's
+    // process; a test's limit is a safety net.
+    void SetUp() override {
+        AccountScreenFixture::SetUp();
+        scriptLimit = UIWebView::scriptTimeLimit();
+        UIWebView::setScriptTimeLimit(120);
+    }
+    void TearDown() override {
+        UIWebView::setScriptTimeLimit(scriptLimit);
+        AccountScreenFixture::TearDown();
+    }
+    double scriptLimit = 0;
+
     Ref<RegisterTableViewController> openForm() {
         open("zd://registerTableView");
         settle();
@@ -47,6 +61,17 @@ protected:
     void send() {
         ASSERT_TRUE(tapBarButton("Register"));
         settle();
+    }
+
+    // The page has shown rules headed so and its load has ended. The page
+    // loads twice, its own empty page and then the rules: between the two
+    // loads the engine is idle on a page without them, so the wait is for
+    // the rules, not for the engine to fall idle.
+    static bool rulesShown(UIWebView& web, const std::string& heading) {
+        return !web.isLoading() &&
+               web.stringByEvaluatingJavaScriptFromString(
+                   "document.readyState + ' ' + (document.querySelector('h2') || {}).textContent") ==
+                   "complete " + heading;
     }
 
     // Logs in with the login form, as the new member would.
@@ -160,9 +185,7 @@ TEST_F(RegisterTest, TheRulesOpenFromTheForm) {
     auto rules = top<RegisterRulesViewController>();
     ASSERT_TRUE(rules);
     EXPECT_NE(rules->rules().find("Rules of " + std::string(demo_seed::ForumName)), std::string::npos);
-    ASSERT_TRUE(driver.runUntil([&] { return !rules->webView()->isLoading(); }, 20));
-    EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.querySelector('h2').textContent"),
-              "Rules of " + std::string(demo_seed::ForumName));
+    ASSERT_TRUE(driver.runUntil([&] { return rulesShown(*rules->webView(), "Rules of " + std::string(demo_seed::ForumName)); }));
     EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.baseURI"), forum->baseURL() + "/");
     EXPECT_TRUE(driver.savePNG(test::picturePath("register-rules.png")));
 }
@@ -202,13 +225,7 @@ TEST_F(RegisterTest, TheRulesRunNoScriptAndStayPut) {
     rules->setRules("<h2>House rules</h2><script>window.ran = 1; location.href = '" + forum->baseURL() +
                     "/pages/welcome.html';</script><img src='/none.png' onerror='window.ran = 2'>");
     const Ref<UIWebView>& web = rules->webView();
-    ASSERT_TRUE(driver.runUntil(
-        [&] {
-            return !web->isLoading() && web->stringByEvaluatingJavaScriptFromString(
-                                            "document.readyState == 'complete' && !!document.querySelector('h2')") ==
-                                            "true";
-        },
-        60));
+    ASSERT_TRUE(driver.runUntil([&] { return rulesShown(*web, "House rules"); }));
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof window.ran"), "undefined");
     EXPECT_EQ(web->request().url.absoluteString(), forum->baseURL() + "/");
 }

@@ -197,13 +197,16 @@ TEST_P(AttachmentTest, ADeletionThatFailsKeepsTheRowAndSaysWhy) {
     EXPECT_EQ(alertMessages(), "");
 }
 
+// The forum holds the first deletion's reply until the test lets it go
+// (or a minute has passed: a deletion that blocked the rows ends, and the
+// test fails instead of waiting for ever).
 TEST_P(AttachmentTest, RowsStayLiveWhileADeletionIsSlow) {
     logIn();
     Ref<ZDAttachmentItem> first = upload();
     Ref<ZDAttachmentItem> second = upload();
     ASSERT_TRUE(first && second);
     showPage();
-    failNext(DemoForum::FailureKind::Slow, 1500);
+    failNext(DemoForum::FailureKind::Slow, 60'000);
     auto rowCenter = [&](long row) {
         CGRect rect = page->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 1));
         CGRect screen = page->tableView()->convertRectToView(rect, nullptr);
@@ -216,20 +219,22 @@ TEST_P(AttachmentTest, RowsStayLiveWhileADeletionIsSlow) {
     };
     // A row's tap offers its actions; "Delete" starts the deletion.
     auto deleteRow = [&](long row) {
-        ASSERT_TRUE(driver->runUntil([] { return UIActionSheet::visibleActionSheets().empty(); }, 2));
+        ASSERT_TRUE(driver->runUntil([] { return UIActionSheet::visibleActionSheets().empty(); }));
         tapNow(rowCenter(row));
-        ASSERT_TRUE(driver->runUntil([] { return !UIActionSheet::visibleActionSheets().empty(); }, 2));
+        ASSERT_TRUE(driver->runUntil([] { return !UIActionSheet::visibleActionSheets().empty(); }));
         Ref<UIActionSheet> sheet = UIActionSheet::visibleActionSheets().back();
         sheet->clickButtonAtIndex(sheet->indexOfButtonWithTitle("Delete"));
     };
     deleteRow(0);
-    ASSERT_TRUE(driver->runUntil([&] { return first->isDeleting(); }, 2));
+    ASSERT_TRUE(driver->runUntil([&] { return first->isDeleting(); }));
     EXPECT_FALSE(first->aActivity()->isHidden());
     EXPECT_EQ(first->aActivity()->text(), "Deleting...");
+    ASSERT_TRUE(driver->runUntil([&] { return forum->slowRepliesHeld() == 1; }));
     deleteRow(1);
-    EXPECT_TRUE(driver->runUntil([&] { return second->isDeleting(); }, 1))
+    EXPECT_TRUE(driver->runUntil([&] { return second->isDeleting(); }))
         << "the second tap is heard while the first deletion waits";
     EXPECT_TRUE(first->isDeleting());
+    forum->releaseSlowReplies();
     waitForDeletion(first);
     waitForDeletion(second);
     EXPECT_TRUE(page->attachments().empty());
