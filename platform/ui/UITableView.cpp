@@ -6,6 +6,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Drawing.h"
 
 #include <algorithm>
@@ -642,6 +643,15 @@ std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() {
     return out;
 }
 
+std::optional<NSIndexPath> UITableView::rowHoldingFirstResponder() const {
+    UIWindow* window = windowPointer();
+    auto* first = window ? dynamic_cast<UIView*>(window->firstResponder().get()) : nullptr;
+    if (!first) return std::nullopt;
+    for (const auto& [path, cell] : visible_)
+        if (first->isDescendantOfView(cell.get())) return validPath(path) ? std::optional(path) : std::nullopt;
+    return std::nullopt;
+}
+
 void UITableView::placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path) {
     CGRect r = rectForRowAtIndexPath(path);
     CGFloat inset = rowInset();
@@ -684,8 +694,14 @@ void UITableView::layoutSubviews() {
         tableFooterView_->setFrame(CGRectMake(0, contentHeight_ - tableFooterView_->frame().size.height, b.size.width,
                                               tableFooterView_->frame().size.height));
 
-    // Rows on screen get cells; rows that left give theirs back.
+    // Rows on screen get cells; rows that left give theirs back, but for the
+    // one whose cell holds the field being typed into: taken from the
+    // window, the field would lose the keyboard while the table scrolls it
+    // back (as it does when the keyboard comes up over it).
     std::vector<NSIndexPath> wanted = indexPathsForRowsInRect(b);
+    if (std::optional<NSIndexPath> typing = rowHoldingFirstResponder();
+        typing && std::find(wanted.begin(), wanted.end(), *typing) == wanted.end())
+        wanted.push_back(*typing);
     std::map<NSIndexPath, Ref<UITableViewCell>> next;
     for (NSIndexPath path : wanted)
         if (auto it = visible_.find(path); it != visible_.end()) next.emplace(path, it->second);

@@ -228,6 +228,8 @@ private:
     bool validPath(NSIndexPath path) const;
     CGFloat rowInset() const;
     Ref<UIView> headerViewFor(long section, bool footer);
+    // The row on screen whose cell holds the window's first responder.
+    std::optional<NSIndexPath> rowHoldingFirstResponder() const;
     void placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path);
     void recycle(const Ref<UITableViewCell>& cell);
     void userSelect(NSIndexPath path);

@@ -177,6 +177,41 @@ TEST_F(KeyboardTest, TabWalksAFormAsItShowsAndScrollsToTheRowsBelow) {
     EXPECT_EQ(walked, expected) << "Shift-Tab walks the same way back, up through rows scrolled away";
 }
 
+// The cell of a row scrolled away goes back to the pool, but not while a
+// field in it is typed into: the field would leave the window and lose the
+// keyboard (as it did when the keyboard came up over a form's lower rows
+// and the table scrolled the field up into sight).
+TEST_F(KeyboardTest, AFieldKeepsTheKeyboardWhileItsRowIsScrolledAway) {
+    for (const auto& field : fields) field->removeFromSuperview();
+    editor->removeFromSuperview();
+    auto rows = make<FormRows>();
+    std::vector<FormRows::Row> list;
+    for (int row = 0; row < 20; ++row) list.push_back({namedField(std::to_string(row), CGRectMake(10, 7, 280, 30))});
+    rows->sections.push_back(std::move(list));
+    auto table = make<UITableView>(CGRectMake(0, 0, 320, 300), UITableViewStyleGrouped);
+    table->setDataSource(Weak<UITableViewDataSource>(rows));
+    app->window->addSubview(table);
+    driver.runUntilIdle();
+    const Ref<UITextField>& first = rows->sections[0][0][0];
+    ASSERT_TRUE(driver.tap(Ref<UIView>(first)));
+    ASSERT_EQ(focused(), first);
+
+    table->setContentOffset(table->maximumContentOffset(), false);
+    driver.runUntilIdle();
+    EXPECT_EQ(focused(), first) << "the field keeps the focus off screen";
+    EXPECT_TRUE(driver.application()->isKeyboardVisible());
+    driver.typeText("kept");
+    EXPECT_EQ(first->text(), "kept");
+    const Ref<UITextField>& last = rows->sections[0][19][0];
+    ASSERT_TRUE(driver.tap(Ref<UIView>(last)));
+    table->setContentOffset(CGPointZero, false);
+    driver.runUntilIdle();
+    EXPECT_EQ(focused(), last);
+    EXPECT_FALSE(first->isFirstResponder());
+    EXPECT_EQ(table->visibleCells().size(), table->indexPathsForRowsInRect(table->bounds()).size() + 1)
+        << "only the typed-into row's cell is kept";
+}
+
 TEST_F(KeyboardTest, ArrowsHomeAndEndMoveTheCaretInAField) {
     ASSERT_TRUE(driver.tap(Ref<UIView>(fields[0])));
     driver.typeText("helo");
