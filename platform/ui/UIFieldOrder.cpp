@@ -118,7 +118,8 @@ bool UIFieldOrder::holdsField(const UIView& view) {
 std::vector<Stop> UIFieldOrder::stops(UIView& root) {
     std::vector<Stop> stops;
     if (!shows(root)) return stops;
-    if (isField(root)) stops.push_back({std::static_pointer_cast<UIView>(root.shared_from_this()), nullptr, std::nullopt});
+    if (isField(root))
+        stops.push_back({std::static_pointer_cast<UIView>(root.shared_from_this()), nullptr, std::nullopt});
     std::vector<Stop> inner = contentStops(root, {});
     stops.insert(stops.end(), inner.begin(), inner.end());
     return stops;

@@ -154,7 +154,8 @@ TEST_F(KeyboardTest, TabWalksAFormAsItShowsAndScrollsToTheRowsBelow) {
         ASSERT_TRUE(field && field->window()) << step << ": the focused field is on screen";
         if (field->superviewPointer() == app->window.get()) return;
         CGRect inTable = field->convertRectToView(field->bounds(), table.get());
-        EXPECT_TRUE(CGRectEqualToRect(CGRectIntersection(table->bounds(), inTable), inTable)) << step << ": " << name() << " shows in the table";
+        EXPECT_TRUE(CGRectEqualToRect(CGRectIntersection(table->bounds(), inTable), inTable))
+            << step << ": " << name() << " shows in the table";
     };
     std::vector<std::string> walked;
     for (size_t i = 0; i < expected.size(); ++i) {
