@@ -109,7 +109,7 @@ public:
         manager.setForumVersion("1.7.0");
         DefaultStyleSheet::install();
 
-        driver.emplace();
+        driver.emplace(driverOptions);
         driver->start(make<UIApplicationDelegate>());
         startUIFoundation(*driver->application());
         LTBaseNavigator::setGlobalNavigator(make<LTNavigator>());
@@ -184,6 +184,8 @@ public:
         return {};
     }
 
+    // Before start: the device (phone or tablet).
+    UITestDriver::Options driverOptions;
     std::optional<test::TestFolder> folder;
     std::unique_ptr<DemoForum> forum;
     Ref<UserDefaults> defaults;
@@ -223,7 +225,8 @@ struct Form {
     const char* site = "";
 };
 
-class TabKeysTable : public TabKeysTest {
+// Run on the phone and on the tablet.
+class TabKeysTable : public TabKeysTest, public ::testing::WithParamInterface<const char*> {
 public:
     std::vector<Form> forms();
     void check(const Form& form);
@@ -395,7 +398,8 @@ void TabKeysTable::check(const Form& form) {
     EXPECT_EQ(walked, form.fields) << "Shift-Tab walks back";
 }
 
-TEST_F(TabKeysTable, TabWalksEveryFormInTheOrderItShows) {
+TEST_P(TabKeysTable, TabWalksEveryFormInTheOrderItShows) {
+    if (std::string(GetParam()) == "tablet") driverOptions.profile = UIDeviceProfile::tablet();
     for (const Form& form : forms()) {
         SCOPED_TRACE(form.name);
         check(form);
@@ -403,6 +407,9 @@ TEST_F(TabKeysTable, TabWalksEveryFormInTheOrderItShows) {
         stop();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, TabKeysTable, ::testing::Values("phone", "tablet"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace zd
