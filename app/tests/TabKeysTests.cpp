@@ -408,6 +408,27 @@ TEST_P(TabKeysTable, TabWalksEveryFormInTheOrderItShows) {
     }
 }
 
+// Return keeps the form's own chain beside Tab: Next from field to field
+// down to the e-mail address, whose Done puts the keyboard away rather than
+// opening the birthday's picker.
+TEST_F(TabKeysTest, ReturnOnTheRegisterFormKeepsItsOwnChain) {
+    start("vb41", "");
+    open("zd://registerTableView");
+    driver->pressKey(UIKey::Tab);
+    settle();
+    std::vector<std::string> walked = {fieldName(focused().get())};
+    for (int i = 0; i < 4; ++i) {
+        driver->typeText("x\n");
+        settle();
+        walked.push_back(fieldName(focused().get()));
+        if (focused()) {
+            EXPECT_EQ(hidden(), "") << "Return to " << walked.back();
+        }
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"User Name", "Password", "Confirm Password", "Email Address", "(none)"}));
+    EXPECT_FALSE(driver->application()->isKeyboardVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, TabKeysTable, ::testing::Values("phone", "tablet"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
