@@ -372,6 +372,11 @@ Ref<UITableViewCell> SKAppSettingsViewController::tableViewCellForRowAtIndexPath
     return cell;
 }
 
+bool SKAppSettingsViewController::tableViewRowHoldsFieldAtIndexPath(UITableView&, NSIndexPath indexPath) {
+    Ref<SKSpecifier> row = settingsReader()->specifierForIndexPath(indexPath);
+    return row && row->type() == TextField;
+}
+
 std::optional<NSIndexPath> SKAppSettingsViewController::tableViewWillSelectRowAtIndexPath(UITableView&,
                                                                                          NSIndexPath indexPath) {
     Ref<SKSpecifier> row = settingsReader()->specifierForIndexPath(indexPath);

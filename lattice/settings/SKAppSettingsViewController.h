@@ -136,6 +136,7 @@ public:
     Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
     std::string tableViewTitleForHeaderInSection(UITableView& tableView, long section) override;
     std::string tableViewTitleForFooterInSection(UITableView& tableView, long section) override;
+    bool tableViewRowHoldsFieldAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 
     // UITableViewDelegate
     std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;

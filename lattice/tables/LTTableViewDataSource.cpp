@@ -6,6 +6,8 @@
 #include "lattice/tables/LTTableViewController.h"
 #include "lattice/tables/LTTableViewDelegate.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/UIControl.h"
+#include "platform/ui/UIFieldOrder.h"
 
 #include <algorithm>
 
@@ -55,6 +57,13 @@ long LTTableViewDataSource::tableViewSectionForSectionIndexTitleAtIndex(UITableV
         }
     }
     return std::clamp(index, 0L, sections - 1);
+}
+
+bool LTTableViewDataSource::tableViewRowHoldsFieldAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
+    Ref<Object> object = tableViewObjectForRowAtIndexPath(tableView, indexPath);
+    const UIView* view = dynamic_cast<const UIView*>(object.get());
+    if (auto* item = dynamic_cast<const LTTableControlItem*>(object.get())) view = item->control().get();
+    return view && UIFieldOrder::holdsField(*view);
 }
 
 std::string LTTableViewDataSource::tableViewLabelForObject(UITableView&, const Ref<Object>& object) {

@@ -42,6 +42,9 @@ public:
     // the index clamped to the last section.
     long tableViewSectionForSectionIndexTitleAtIndex(UITableView& tableView, const std::string& title,
                                                       long index) override;
+    // A row whose object is a view (or a control item's control) that
+    // holds a field.
+    bool tableViewRowHoldsFieldAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 
     virtual Ref<Object> tableViewObjectForRowAtIndexPath(UITableView&, NSIndexPath) { return nullptr; }
     // The lookup of LTTableCellClass::forObject; the bare cell for no object.

@@ -10,6 +10,7 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UIFieldOrder.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
@@ -513,26 +514,23 @@ Ref<UIResponder> UIApplication::keyResponder() const {
     return responder ? responder : window;
 }
 
-// The fields in drawing order: what a person reads top to bottom.
+// The fields in the order they show (UIFieldOrder); a field whose delegate
+// refuses is passed over.
 void UIApplication::focusNextField(bool forward) {
     Ref<UIWindow> window = keyWindow();
     if (!window) return;
-    std::vector<Ref<UIView>> fields;
-    std::function<void(const Ref<UIView>&)> collect = [&](const Ref<UIView>& view) {
-        if (view->isHidden() || view->alpha() <= 0) return;
-        if (dynamic_cast<UIKeyInput*>(view.get()) && view->canBecomeFirstResponder()) fields.push_back(view);
-        for (const Ref<UIView>& subview : view->subviews()) collect(subview);
-    };
-    collect(window);
-    if (fields.empty()) return;
+    std::vector<UIFieldOrder::Stop> stops = UIFieldOrder::stops(*window);
+    if (stops.empty()) return;
     Ref<UIResponder> current = window->firstResponder();
-    auto at = std::find_if(fields.begin(), fields.end(), [&](const Ref<UIView>& v) { return v == current; });
-    size_t start = at == fields.end() ? (forward ? fields.size() - 1 : 0) : size_t(at - fields.begin());
-    // A field whose delegate refuses is passed over.
-    for (size_t step = 1; step <= fields.size(); ++step) {
-        size_t next = forward ? (start + step) % fields.size() : (start + fields.size() - step % fields.size()) % fields.size();
-        if (fields[next] == current) return;
-        if (fields[next]->becomeFirstResponder()) return;
+    auto at = std::find_if(stops.begin(), stops.end(), [&](const UIFieldOrder::Stop& stop) {
+        return current && stop.field == current;
+    });
+    const size_t count = stops.size();
+    size_t start = at == stops.end() ? (forward ? count - 1 : 0) : size_t(at - stops.begin());
+    for (size_t step = 1; step <= count; ++step) {
+        const UIFieldOrder::Stop& stop = stops[forward ? (start + step) % count : (start + count - step) % count];
+        if (current && stop.field == current) return;
+        if (UIFieldOrder::focus(stop, forward)) return;
     }
 }
 

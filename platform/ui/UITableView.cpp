@@ -660,6 +660,15 @@ std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() {
     return out;
 }
 
+std::optional<NSIndexPath> UITableView::rowHoldingFirstResponder() const {
+    UIWindow* window = windowPointer();
+    auto* first = window ? dynamic_cast<UIView*>(window->firstResponder().get()) : nullptr;
+    if (!first) return std::nullopt;
+    for (const auto& [path, cell] : visible_)
+        if (first->isDescendantOfView(cell.get())) return validPath(path) ? std::optional(path) : std::nullopt;
+    return std::nullopt;
+}
+
 void UITableView::placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path) {
     CGRect r = rectForRowAtIndexPath(path);
     CGFloat inset = rowInset();
@@ -707,19 +716,18 @@ void UITableView::layoutSubviews() {
                                               tableFooterView_->frame().size.height));
 
     // Rows on screen get cells; rows that left give theirs back, but for the
-    // one being typed in: given back, it would take the keyboard with it,
-    // and the keyboard's own scrolling moves that row away on its way in.
+    // one whose cell holds the field being typed into: taken from the
+    // window, the field would lose the keyboard while the table scrolls it
+    // back (as it does when the keyboard comes up over it).
     std::vector<NSIndexPath> wanted = indexPathsForRowsInRect(b);
+    if (std::optional<NSIndexPath> typing = rowHoldingFirstResponder();
+        typing && std::find(wanted.begin(), wanted.end(), *typing) == wanted.end())
+        wanted.push_back(*typing);
     std::map<NSIndexPath, Ref<UITableViewCell>> next;
     for (NSIndexPath path : wanted)
         if (auto it = visible_.find(path); it != visible_.end()) next.emplace(path, it->second);
-    Ref<UIWindow> window = this->window();
-    auto typing = std::dynamic_pointer_cast<UIView>(window ? window->firstResponder() : nullptr);
     for (auto& [path, cell] : visible_)
-        if (!next.count(path)) {
-            if (typing && typing->isDescendantOfView(cell.get())) next.emplace(path, cell);
-            else recycle(cell);
-        }
+        if (!next.count(path)) recycle(cell);
     visible_ = std::move(next);
     auto source = dataSource_.lock();
     auto delegate = tableDelegate_.lock();

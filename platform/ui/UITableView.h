@@ -78,6 +78,9 @@ public:
     virtual std::string tableViewTitleForFooterInSection(UITableView&, long) { return {}; }
     virtual std::vector<std::string> sectionIndexTitlesForTableView(UITableView&) { return {}; }
     virtual long tableViewSectionForSectionIndexTitleAtIndex(UITableView&, const std::string&, long index) { return index; }
+    // Whether the row's cell holds a field a person types into, asked for
+    // rows off screen (which have no cell) so Tab reaches them in turn.
+    virtual bool tableViewRowHoldsFieldAtIndexPath(UITableView&, NSIndexPath) { return false; }
     virtual bool tableViewCanEditRowAtIndexPath(UITableView&, NSIndexPath) { return true; }
     virtual void tableViewCommitEditingStyleForRowAtIndexPath(UITableView&, UITableViewCellEditingStyle, NSIndexPath) {}
     // Rows show a reorder grip while editing only for a data source that
@@ -226,6 +229,8 @@ private:
     bool validPath(NSIndexPath path) const;
     CGFloat rowInset() const;
     Ref<UIView> headerViewFor(long section, bool footer);
+    // The row on screen whose cell holds the window's first responder.
+    std::optional<NSIndexPath> rowHoldingFirstResponder() const;
     void placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path);
     void recycle(const Ref<UITableViewCell>& cell);
     void userSelect(NSIndexPath path);

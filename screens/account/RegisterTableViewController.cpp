@@ -50,6 +50,9 @@ RegisterTableViewController::RegisterTableViewController()
     : LTTableViewController(UITableViewStyleGrouped), requests_(make<ZDAddonRequests>(*this)) {
     setTitle(tr("Register"));
     setVariableHeightRows(true);
+    // The lower rows (the birthday under its date picker) would lie under
+    // the keyboard: the table makes room and scrolls the field into sight.
+    setAutoresizesForKeyboard(true);
 }
 
 RegisterTableViewController::~RegisterTableViewController() = default;

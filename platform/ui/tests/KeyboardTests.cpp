@@ -8,6 +8,8 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
@@ -79,6 +81,136 @@ TEST_F(KeyboardTest, TabWalksTheFieldsInOrderAndShiftTabWalksBack) {
     EXPECT_EQ(focused(), editor);
     driver.typeText("typed after Tab");
     EXPECT_EQ(editor->text(), "typed after Tab");
+}
+
+// A form's rows, as the toolkit's forms keep them: each row's fields live
+// beside the table and go into whatever cell shows the row. A row with two
+// fields adds the right one first, so adding order is not reading order.
+class FormRows : public Object, public UITableViewDataSource {
+public:
+    using Row = std::vector<Ref<UITextField>>;
+    long numberOfSectionsInTableView(UITableView&) override { return long(sections.size()); }
+    long tableViewNumberOfRowsInSection(UITableView&, long section) override {
+        return long(sections[size_t(section)].size());
+    }
+    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, NSIndexPath path) override {
+        auto cell = make<UITableViewCell>();
+        const Row& fields = row(path);
+        for (auto field = fields.rbegin(); field != fields.rend(); ++field) cell->contentView()->addSubview(*field);
+        if (fields.empty()) cell->textLabel()->setText("a row to read");
+        return cell;
+    }
+    bool tableViewRowHoldsFieldAtIndexPath(UITableView&, NSIndexPath path) override { return !row(path).empty(); }
+    const Row& row(NSIndexPath path) const { return sections[size_t(path.section)][size_t(path.row)]; }
+
+    std::vector<std::vector<Row>> sections;
+};
+
+Ref<UITextField> namedField(const std::string& name, CGRect frame) {
+    auto field = make<UITextField>(frame);
+    field->setPlaceholder(name);
+    return field;
+}
+
+// A long form in a table, under two fields side by side: the rows past the
+// table's bottom have no cells until they come on screen.
+TEST_F(KeyboardTest, TabWalksAFormAsItShowsAndScrollsToTheRowsBelow) {
+    for (const auto& field : fields) field->removeFromSuperview();
+    editor->removeFromSuperview();
+    // Added right first, on a line whose two tops differ by a point.
+    app->window->addSubview(namedField("top right", CGRectMake(165, 21, 145, 30)));
+    app->window->addSubview(namedField("top left", CGRectMake(10, 20, 145, 31)));
+    auto rows = make<FormRows>();
+    std::vector<std::string> expected = {"top left", "top right"};
+    for (int section = 0; section < 2; ++section) {
+        std::vector<FormRows::Row> list;
+        for (int row = 0; row < 8; ++row) {
+            std::string name = std::to_string(section) + "." + std::to_string(row);
+            if (row == 2) {
+                list.push_back({});
+            } else if (row == 4) {
+                list.push_back({namedField(name + " left", CGRectMake(10, 7, 130, 30)),
+                                namedField(name + " right", CGRectMake(150, 7, 130, 30))});
+                expected.insert(expected.end(), {name + " left", name + " right"});
+            } else {
+                list.push_back({namedField(name, CGRectMake(10, 7, 280, 30))});
+                expected.push_back(name);
+            }
+        }
+        rows->sections.push_back(std::move(list));
+    }
+    auto table = make<UITableView>(CGRectMake(0, 60, 320, 300), UITableViewStyleGrouped);
+    table->setDataSource(Weak<UITableViewDataSource>(rows));
+    app->window->addSubview(table);
+    driver.runUntilIdle();
+    ASSERT_FALSE(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(7, 1))) << "the last row starts off screen";
+
+    auto name = [&] {
+        auto field = std::dynamic_pointer_cast<UITextField>(focused());
+        return field ? field->placeholder() : std::string("(none)");
+    };
+    auto shows = [&](const std::string& step) {
+        auto field = std::dynamic_pointer_cast<UITextField>(focused());
+        ASSERT_TRUE(field && field->window()) << step << ": the focused field is on screen";
+        if (field->superviewPointer() == app->window.get()) return;
+        CGRect inTable = field->convertRectToView(field->bounds(), table.get());
+        EXPECT_TRUE(CGRectEqualToRect(CGRectIntersection(table->bounds(), inTable), inTable))
+            << step << ": " << name() << " shows in the table";
+    };
+    std::vector<std::string> walked;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        driver.pressKey(UIKey::Tab);
+        walked.push_back(name());
+        shows("Tab to " + name());
+    }
+    EXPECT_EQ(walked, expected);
+    driver.typeText("typed");
+    EXPECT_EQ(rows->sections[1][7][0]->text(), "typed") << "typing goes to the field Tab reached";
+    driver.pressKey(UIKey::Tab);
+    EXPECT_EQ(name(), "top left") << "after the last comes the first";
+
+    walked.clear();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        driver.pressKey(UIKey::BackTab);
+        walked.insert(walked.begin(), name());
+        shows("Shift-Tab to " + name());
+    }
+    EXPECT_EQ(walked, expected) << "Shift-Tab walks the same way back, up through rows scrolled away";
+}
+
+// The cell of a row scrolled away goes back to the pool, but not while a
+// field in it is typed into: the field would leave the window and lose the
+// keyboard (as it did when the keyboard came up over a form's lower rows
+// and the table scrolled the field up into sight).
+TEST_F(KeyboardTest, AFieldKeepsTheKeyboardWhileItsRowIsScrolledAway) {
+    for (const auto& field : fields) field->removeFromSuperview();
+    editor->removeFromSuperview();
+    auto rows = make<FormRows>();
+    std::vector<FormRows::Row> list;
+    for (int row = 0; row < 20; ++row) list.push_back({namedField(std::to_string(row), CGRectMake(10, 7, 280, 30))});
+    rows->sections.push_back(std::move(list));
+    auto table = make<UITableView>(CGRectMake(0, 0, 320, 300), UITableViewStyleGrouped);
+    table->setDataSource(Weak<UITableViewDataSource>(rows));
+    app->window->addSubview(table);
+    driver.runUntilIdle();
+    const Ref<UITextField>& first = rows->sections[0][0][0];
+    ASSERT_TRUE(driver.tap(Ref<UIView>(first)));
+    ASSERT_EQ(focused(), first);
+
+    table->setContentOffset(table->maximumContentOffset(), false);
+    driver.runUntilIdle();
+    EXPECT_EQ(focused(), first) << "the field keeps the focus off screen";
+    EXPECT_TRUE(driver.application()->isKeyboardVisible());
+    driver.typeText("kept");
+    EXPECT_EQ(first->text(), "kept");
+    const Ref<UITextField>& last = rows->sections[0][19][0];
+    ASSERT_TRUE(driver.tap(Ref<UIView>(last)));
+    table->setContentOffset(CGPointZero, false);
+    driver.runUntilIdle();
+    EXPECT_EQ(focused(), last);
+    EXPECT_FALSE(first->isFirstResponder());
+    EXPECT_EQ(table->visibleCells().size(), table->indexPathsForRowsInRect(table->bounds()).size() + 1)
+        << "only the typed-into row's cell is kept";
 }
 
 TEST_F(KeyboardTest, ArrowsHomeAndEndMoveTheCaretInAField) {
