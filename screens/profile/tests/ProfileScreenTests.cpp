@@ -213,8 +213,8 @@ TEST_F(ProfileScreenTest, AnAvatarThatCannotBeSavedIsToldOf) {
     std::ofstream(temporary) << "in the way";
     const std::string caches = testFolder->file("caches");
     std::filesystem::create_directories(caches);
-    std::ofstream(Paths::join(caches, "scratch")) << "in the way";
     setenv("ZENDREL_CACHES_DIR", caches.c_str(), 1);
+    std::ofstream(Paths::scratchDirectory()) << "in the way";
 
     screen->uploadAvatar(UIImage::imageWithCGImage(CGContext::createBitmap(300, 200)->makeImage()));
     unsetenv("ZENDREL_CACHES_DIR");
