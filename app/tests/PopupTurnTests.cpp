@@ -5,23 +5,16 @@
 // as the interface, once it has gone. Popups that turn themselves and a
 // window that turns the controllers placed in it must never add their turns
 // up nor miss one.
-#include "app/ZendrelApplicationServices.h"
-#include "core/addon/tests/support/DemoForumSetUp.h"
-#include "core/state/DataManager.h"
+#include "app/tests/support/ProgramScreensFixture.h"
 #include "lattice/controls/LTButton.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/LTURLAction.h"
-#include "lattice/navigator/LTURLMap.h"
-#include "lattice/navigator/LTViewController.h"
 #include "lattice/popups/LTPostController.h"
 #include "lattice/popups/LTTextBarController.h"
-#include "lattice/views/LTContentLinks.h"
 #include "lattice/views/LTView.h"
 #include "lattice/views/ProgressHUD.h"
 #include "lattice/views/TextAlertView.h"
-#include "platform/foundation/ClassRegistry.h"
-#include "platform/foundation/tests/support/TestFolder.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
@@ -37,7 +30,6 @@
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
-#include "screens/common/DefaultStyleSheet.h"
 #include "screens/profile/ProfilePhotosPhotosPreviewViewController.h"
 #include "social/SNDialog.h"
 #include "social/SNSettings.h"
@@ -57,9 +49,8 @@
 namespace zd {
 namespace {
 
-class StartScreen : public LTViewController {
+class StartScreen : public test::ProgramStartScreen {
 public:
-    StartScreen() { setTitle("Start"); }
     // As the program's screens: every orientation the device supports.
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override {
         return LTIsSupportedOrientation(orientation);
@@ -117,58 +108,20 @@ CGSize interfaceSize(UIInterfaceOrientation orientation) {
     return UIInterfaceOrientationIsLandscape(orientation) ? CGSizeMake(size.height, size.width) : size;
 }
 
-class PopupTurnTest : public ::testing::Test {
+class PopupTurnTest : public test::ProgramScreensFixture {
 public:
     void start(const UIDeviceProfile& profile) {
-        folder.emplace("popup-turns");
-        DemoForum::Options options;
-        ASSERT_TRUE(test::startDemoForum(forum, *folder, options));
-        defaults = test::useFolderDefaults(*folder);
-        DataManager& manager = *DataManager::sharedDataManager();
-        manager.readPreferences();
-        test::makeDemoForumCurrent(manager, forum->baseURL());
-        DefaultStyleSheet::install();
+        ASSERT_NO_FATAL_FAILURE(startForum("popup-turns", {}));
         SNSettings& social = SNSettings::shared();
         social.dialogBaseURL = social.restBaseURL = social.graphBaseURL = forum->baseURL() + "/social";
-
         UITestDriver::Options driverOptions;
         driverOptions.profile = profile;
-        driver.emplace(driverOptions);
-        driver->start(make<UIApplicationDelegate>());
-        startUIFoundation(*driver->application());
-        LTBaseNavigator::setGlobalNavigator(make<LTNavigator>());
-        navigator = LTNavigator::navigator();
-        navigator->setDefaults(defaults);
-        ClassRegistry& registry = ClassRegistry::shared();
-        registry.registerInitializer("StartScreen", "init", [] { return make<StartScreen>(); });
-        registry.registerInitializer("LTTextBarController", "initWithNavigatorURL:query:",
-                                     [](std::string, Value query) { return make<LTTextBarController>(query); });
-        navigator->URLMap()->fromToSharedViewController("zd://start", "StartScreen");
-        navigator->URLMap()->fromToViewController("zd://textBar", "LTTextBarController");
-        navigator->openURLAction(LTURLAction::actionWithURLPath("zd://start")->applyAnimated(false));
-        settle();
+        startProgram<StartScreen>(driverOptions, Addresses::StartOnly);
     }
 
     void TearDown() override {
-        if (!driver) return;
-        driver->rotate(UIInterfaceOrientationPortrait);
-        navigator->removeAllViewControllers();
-        if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        navigator = nullptr;
-        LTClearContentLinkTargets();
+        stop();
         SNSettings::shared() = {};
-        driver->runUntilIdle();
-        driver.reset();
-        test::endDemoForum(*forum);
-        folder.reset();
-    }
-
-    void settle() { ASSERT_TRUE(driver->runUntilIdle(120)); }
-
-    Ref<UIViewController> topScreen() const {
-        std::vector<Ref<UIViewController>> stack = driver->viewControllerStack();
-        return stack.empty() ? nullptr : stack.back();
     }
 
     // Every screen of the program's window that shows: upright and as large
@@ -186,12 +139,6 @@ public:
         EXPECT_GT(screens, 0);
     }
 
-    std::optional<test::TestFolder> folder;
-    std::unique_ptr<DemoForum> forum;
-    Ref<UserDefaults> defaults;
-    std::optional<UITestDriver> driver;
-    Ref<LTBaseNavigator> navigator;
-
     // What a popup's steps open and close, kept between them.
     Ref<ProfilePhotosPhotosPreviewViewController> preview;
     Ref<LTTextBarController> textBar;
@@ -202,6 +149,11 @@ public:
     Ref<ProgressHUD> hud;
     Ref<SocialNet> session;
     std::shared_ptr<SignInListener> listener = std::make_shared<SignInListener>();
+
+protected:
+    void mapScreens() override { mapTextBar(); }
+    // The next start finds the device upright.
+    void closeOpenViews() override { driver->rotate(UIInterfaceOrientationPortrait); }
 };
 
 // One popup: how it opens over the start screen (answering the views that
@@ -224,7 +176,7 @@ std::vector<Popup> popups() {
              Ref<CGContext> picture = CGContext::createBitmap(40, 30);
              picture->fillRect(CGRectMake(0, 0, 40, 30));
              t.preview->setImage(UIImage::imageWithCGImage(picture->makeImage()));
-             t.topScreen()->presentModalViewController(t.preview, false);
+             t.top()->presentModalViewController(t.preview, false);
              t.settle();
              t.preview->showCaptionEditor();
              t.settle();
@@ -296,7 +248,7 @@ std::vector<Popup> popups() {
          [](PopupTurnTest& t) -> std::vector<Ref<UIView>> {
              t.sheet = make<UIActionSheet>("Turned", Weak<UIActionSheetDelegate>(), "Cancel", "",
                                            std::vector<std::string>{"One", "Two"});
-             t.sheet->showInView(t.topScreen()->view());
+             t.sheet->showInView(t.top()->view());
              t.settle();
              return {t.sheet};
          },
@@ -307,7 +259,7 @@ std::vector<Popup> popups() {
         {"popover", true,
          [](PopupTurnTest& t) -> std::vector<Ref<UIView>> {
              t.popover = make<UIPopoverController>(make<PopupContent>());
-             const Ref<UIView>& screen = t.topScreen()->view();
+             const Ref<UIView>& screen = t.top()->view();
              t.popover->presentPopoverFromRect(CGRectMake(CGRectGetMidX(screen->bounds()) - 20, 40, 40, 40), screen,
                                                UIPopoverArrowDirectionAny, true);
              t.settle();
@@ -320,7 +272,7 @@ std::vector<Popup> popups() {
          [](PopupTurnTest& t) { EXPECT_TRUE(t.popover->isPopoverVisible()) << "shown again after the turn"; }},
         {"progress display", false,
          [](PopupTurnTest& t) -> std::vector<Ref<UIView>> {
-             const Ref<UIView>& screen = t.topScreen()->view();
+             const Ref<UIView>& screen = t.top()->view();
              t.hud = make<ProgressHUD>(screen);
              screen->addSubview(t.hud);
              t.hud->setLabelText(std::string("Resizing and Uploading..."));

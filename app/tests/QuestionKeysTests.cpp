@@ -6,28 +6,20 @@
 // clears, bans, logs out or reports, and answers a harmless one as its
 // default button would. Many of these questions keep "Yes" as the cancel
 // button, so a key that went by the layout alone would say yes to them.
-#include "app/ZendrelApplicationServices.h"
+#include "app/tests/support/ProgramScreensFixture.h"
 #include "core/addon/ZDAddonRequests.h"
-#include "core/addon/ZendrelApplication.h"
-#include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
 #include "lattice/core/LTDraftStore.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
-#include "lattice/navigator/LTURLMap.h"
-#include "lattice/navigator/LTViewController.h"
 #include "lattice/popups/LTPostController.h"
 #include "lattice/popups/LTTextBarController.h"
-#include "lattice/settings/SKSettingsReader.h"
-#include "lattice/settings/SKSpecifier.h"
 #include "lattice/tables/LTSectionedDataSource.h"
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableViewDelegate.h"
-#include "lattice/views/LTContentLinks.h"
 #include "lattice/views/TextAlertView.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/tests/support/TestFolder.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIActionSheet.h"
@@ -37,8 +29,6 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextView.h"
-#include "platform/ui/UIWindow.h"
-#include "screens/common/DefaultStyleSheet.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/forum/ForumTableViewController.h"
@@ -67,12 +57,6 @@ namespace seed = demo_seed;
 
 constexpr const char* MemberPassword = "question-keys-member";
 constexpr const char* ConversationMember = "fennimore"; // eleven conversations
-constexpr int AllModerationRights = 0xff;
-
-class StartScreen : public LTViewController {
-public:
-    StartScreen() { setTitle("Start"); }
-};
 
 // The text bar's owner: it hears when the bar gives its text up.
 class TextBarOwner : public Object, public LTTextBarDelegate {
@@ -82,76 +66,13 @@ public:
 };
 
 // Public: the table's steps drive it from outside.
-class QuestionKeysTest : public ::testing::Test {
+class QuestionKeysTest : public test::ProgramScreensFixture {
 public:
     // A fresh program and forum for each question, on the engine it needs.
     void start(const std::string& engine) {
-        folder.emplace("question-keys");
-        DemoForum::Options options;
-        options.memberPassword = MemberPassword;
-        ASSERT_TRUE(test::startDemoForum(forum, *folder, options));
-        defaults = test::useFolderDefaults(*folder);
-        DataManager& manager = data();
-        manager.readPreferences();
-        test::makeDemoForumCurrent(manager, forum->baseURL());
-        manager.setForumPlatform(engine);
-        manager.setForumVersion("1.7.0");
-        manager.setExitURL("zd://start");
-        DefaultStyleSheet::install();
-
-        driver.emplace();
-        driver->start(make<UIApplicationDelegate>());
-        startUIFoundation(*driver->application());
-        LTBaseNavigator::setGlobalNavigator(make<LTNavigator>());
-        navigator = LTNavigator::navigator();
-        navigator->setDefaults(defaults);
-        mapScreens();
-        open("zd://start");
-    }
-
-    void stop() {
-        if (!driver) return;
-        driver->runUntilIdle();
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        if (Ref<TextAlertView> alert = driver->findView<TextAlertView>()) alert->dismissWithClickedButtonIndex(0, false);
-        for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleActionSheets())
-            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
-        navigator->removeAllViewControllers();
-        if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        navigator = nullptr;
-        LTClearContentLinkTargets();
-        driver->runUntilIdle();
-        driver.reset();
-        test::endDemoForum(*forum);
-        folder.reset();
-    }
-
-    void TearDown() override { stop(); }
-
-    static DataManager& data() { return *DataManager::sharedDataManager(); }
-
-    void logIn(const std::string& member) { test::logInMember(member, MemberPassword); }
-
-    Ref<UIViewController> open(const std::string& URL) {
-        Ref<UIViewController> opened =
-            navigator->openURLAction(LTURLAction::actionWithURLPath(URL)->applyAnimated(false));
-        settle();
-        return opened;
-    }
-
-    // Serves the loop until every screen's request is answered.
-    void settle() { ASSERT_TRUE(driver->runUntilIdle(120)); }
-
-    template <typename Screen> Ref<Screen> top() const {
-        std::vector<Ref<UIViewController>> stack = driver->viewControllerStack();
-        return stack.empty() ? nullptr : std::dynamic_pointer_cast<Screen>(stack.back());
-    }
-
-    void pressSheet(const std::string& title) {
-        settle();
-        ASSERT_TRUE(driver->pressSheetButton(title)) << title;
-        settle();
+        ASSERT_NO_FATAL_FAILURE(startForum(
+            "question-keys", {.memberPassword = MemberPassword, .site = "", .engine = engine, .exitURL = "zd://start"}));
+        startProgram();
     }
 
     bool questionUp() const { return !UIAlertView::visibleAlertViews().empty() || driver->findView<TextAlertView>(); }
@@ -177,35 +98,12 @@ public:
         return cast<ThreadTableViewController>(open("zd://threadTableView/" + std::to_string(threadID) + "?title=Steam"));
     }
 
-    std::optional<test::TestFolder> folder;
-    std::unique_ptr<DemoForum> forum;
-    Ref<UserDefaults> defaults;
-    std::optional<UITestDriver> driver;
-    Ref<LTBaseNavigator> navigator;
-
-private:
-    void mapScreens() {
-        ClassRegistry& registry = ClassRegistry::shared();
-        registry.registerInitializer("StartScreen", "init", [] { return make<StartScreen>(); });
-        // The toolkit's text bar opens by address; no screen of the program maps it.
-        registry.registerInitializer("LTTextBarController", "initWithNavigatorURL:query:",
-                                     [](std::string, Value query) { return make<LTTextBarController>(query); });
-        const Ref<LTURLMap>& map = navigator->URLMap();
-        map->fromToSharedViewController("zd://start", "StartScreen");
-        map->fromToViewController("zd://textBar", "LTTextBarController");
-        using Kind = URLMapRegistration::Kind;
-        for (const URLMapRegistration& r : ZendrelApplication::urlMapRegistrations()) {
-            if (!registry.hasClass(r.className)) continue;
-            switch (r.kind) {
-            case Kind::Shared: map->from(r.pattern, {}, r.className, r.selector); break;
-            case Kind::Modal:
-                map->fromParentToModalViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector, r.transition);
-                break;
-            case Kind::ViewController:
-                map->fromParentToViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector, r.transition);
-                break;
-            }
-        }
+protected:
+    void mapScreens() override { mapTextBar(); }
+    void closeOpenViews() override {
+        if (Ref<TextAlertView> alert = driver->findView<TextAlertView>()) alert->dismissWithClickedButtonIndex(0, false);
+        for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleActionSheets())
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
     }
 };
 
@@ -228,7 +126,6 @@ public:
     Ref<ForumTableViewController> forumScreen;
     Ref<ThreadTableViewController> thread;
     Ref<ZDMessageController> composer;
-    Ref<ModerationViewController> moderation;
     Ref<ProfilePhotosPhotosPreviewViewController> preview;
     Ref<LTTextBarController> textBar;
     Ref<TextBarOwner> textBarOwner = make<TextBarOwner>();
@@ -244,19 +141,6 @@ public:
     // Asks the question, presses Escape, asks again and presses Return.
     void check(const Question& q);
 
-    // The moderation form, made by name and pushed as the thread screen and
-    // the profile make it, for the moderator.
-    void pushModeration(QuestionKeysTest& t, ModerationViewController::ModerationMode mode, Dictionary subject) {
-        t.logIn(seed::ModeratorName);
-        ClassRegistry& registry = ClassRegistry::shared();
-        moderation = std::dynamic_pointer_cast<ModerationViewController>(registry.create("ModerationViewController", "init"));
-        ASSERT_TRUE(moderation);
-        registry.perform(moderation, "ModerationViewController", "setModerationMode:", {Value(int(mode))});
-        registry.perform(moderation, "ModerationViewController", "setPermissions:", {Value(AllModerationRights)});
-        registry.perform(moderation, "ModerationViewController", "setData:", {Value(std::move(subject))});
-        t.top<UIViewController>()->navigationController()->pushViewController(moderation, false);
-        t.settle();
-    }
 };
 
 std::vector<Question> QuestionKeysTable::questions() {
@@ -282,15 +166,7 @@ std::vector<Question> QuestionKeysTable::questions() {
          [](QuestionKeysTest& t) {
              auto settings = t.top<SKAppSettingsViewController>();
              ASSERT_TRUE(settings);
-             SKSettingsReader& reader = *settings->settingsReader();
-             for (long s = 0; s < reader.numberOfSections(); ++s)
-                 for (long r = 0; r < reader.numberOfRowsForSection(s); ++r)
-                     if (reader.specifierForIndexPath(NSIndexPath::indexPathForRow(r, s))->title() == "Clear saved logins")
-                         settings->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(r, s),
-                                                                       UITableViewScrollPositionMiddle, false);
-             t.settle();
-             ASSERT_TRUE(t.driver->tap("Clear saved logins"));
-             t.settle();
+             t.tapSettingsRow(*settings, "Clear saved logins");
          },
          [](QuestionKeysTest&) {
              return data().credentials().forumCredentials(std::to_string(seed::DirectoryForumID)).isComplete()
@@ -385,7 +261,7 @@ std::vector<Question> QuestionKeysTable::questions() {
          }},
         {"moderation: ban", "vb41", true,
          [this](QuestionKeysTest& t) {
-             pushModeration(t, ModerationViewController::BanUser, Dictionary{{"userid", "3"}, {"username", "juniper"}});
+             t.pushModeration(ModerationViewController::BanUser, Dictionary{{"userid", "3"}, {"username", "juniper"}});
          },
          [this](QuestionKeysTest& t) {
              moderation->doDone();
@@ -394,7 +270,7 @@ std::vector<Question> QuestionKeysTable::questions() {
          screenIs},
         {"moderation: delete as spam, banning", "vb41", true,
          [this](QuestionKeysTest& t) {
-             pushModeration(t, ModerationViewController::DeleteThread,
+             t.pushModeration(ModerationViewController::DeleteThread,
                             Dictionary{{"threadid", std::to_string(seed::LongThreadID)}});
              ASSERT_TRUE(moderation);
              for (auto flip : {&ModerationViewController::deleteAsSpamSwitch, &ModerationViewController::banUsersSwitch}) {
@@ -486,15 +362,8 @@ std::vector<Question> QuestionKeysTable::questions() {
     };
 }
 
-// Fatal failures so far: a step that failed ends its own question only.
-int fatalFailures() {
-    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
-    int count = 0;
-    for (int i = 0; i < result.total_part_count(); ++i) count += result.GetTestPartResult(i).fatally_failed();
-    return count;
-}
-
 void QuestionKeysTable::check(const Question& q) {
+    // A step that failed ends its own question only.
     const int failed = fatalFailures();
     start(q.engine);
     q.reach(*this);

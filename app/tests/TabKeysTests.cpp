@@ -6,21 +6,9 @@
 // keyboard, and what is typed after each Tab lands in that field. A person
 // typing the Register form with Tab once put the password into the e-mail
 // field.
-#include "app/ZendrelApplicationServices.h"
-#include "core/addon/ZendrelApplication.h"
-#include "core/addon/tests/support/DemoForumSetUp.h"
-#include "core/state/DataManager.h"
-#include "lattice/navigator/LTNavigator.h"
-#include "lattice/navigator/LTURLAction.h"
-#include "lattice/navigator/LTURLMap.h"
-#include "lattice/navigator/LTViewController.h"
+#include "app/tests/support/ProgramScreensFixture.h"
 #include "lattice/settings/SKAppSettingsViewController.h"
-#include "lattice/settings/SKSettingsReader.h"
-#include "lattice/settings/SKSpecifier.h"
-#include "lattice/views/LTContentLinks.h"
 #include "platform/foundation/ClassRegistry.h"
-#include "platform/foundation/tests/support/TestFolder.h"
-#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
@@ -31,7 +19,6 @@
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/account/NotificationSettingsViewController.h"
-#include "screens/common/DefaultStyleSheet.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/forum/ForumTableViewController.h"
 #include "screens/messages/ConversationViewController.h"
@@ -55,12 +42,6 @@ namespace seed = demo_seed;
 
 constexpr const char* MemberPassword = "tab-keys-member";
 constexpr const char* ConversationMember = "fennimore";
-constexpr int AllModerationRights = 0xff;
-
-class StartScreen : public LTViewController {
-public:
-    StartScreen() { setTitle("Start"); }
-};
 
 // The first label with text in the view, depth first.
 std::string firstLabel(const UIView& view) {
@@ -93,69 +74,13 @@ std::string fieldText(const UIResponder* responder) {
     return {};
 }
 
-class TabKeysTest : public ::testing::Test {
+class TabKeysTest : public test::ProgramScreensFixture {
 public:
     // A fresh program and forum for each form, on the engine it needs.
     void start(const std::string& engine, const std::string& site) {
-        folder.emplace("tab-keys");
-        DemoForum::Options options;
-        options.memberPassword = MemberPassword;
-        ASSERT_TRUE(test::startDemoForum(forum, *folder, options));
-        defaults = test::useFolderDefaults(*folder);
-        DataManager& manager = *DataManager::sharedDataManager();
-        manager.readPreferences();
-        test::makeDemoForumCurrent(manager, forum->baseURL() + (site.empty() ? "" : "/sites/" + site));
-        manager.setForumPlatform(engine);
-        manager.setForumVersion("1.7.0");
-        DefaultStyleSheet::install();
-
-        driver.emplace(driverOptions);
-        driver->start(make<UIApplicationDelegate>());
-        startUIFoundation(*driver->application());
-        LTBaseNavigator::setGlobalNavigator(make<LTNavigator>());
-        navigator = LTNavigator::navigator();
-        navigator->setDefaults(defaults);
-        mapScreens();
-        open("zd://start");
-    }
-
-    void stop() {
-        if (!driver) return;
-        driver->runUntilIdle();
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        navigator->removeAllViewControllers();
-        if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        navigator = nullptr;
-        LTClearContentLinkTargets();
-        driver->runUntilIdle();
-        driver.reset();
-        test::endDemoForum(*forum);
-        folder.reset();
-    }
-
-    void TearDown() override { stop(); }
-
-    void logIn(const std::string& member) { test::logInMember(member, MemberPassword); }
-
-    Ref<UIViewController> open(const std::string& URL) {
-        Ref<UIViewController> opened =
-            navigator->openURLAction(LTURLAction::actionWithURLPath(URL)->applyAnimated(false));
-        settle();
-        return opened;
-    }
-
-    void settle() { ASSERT_TRUE(driver->runUntilIdle(120)); }
-
-    template <typename Screen> Ref<Screen> top() const {
-        std::vector<Ref<UIViewController>> stack = driver->viewControllerStack();
-        return stack.empty() ? nullptr : std::dynamic_pointer_cast<Screen>(stack.back());
-    }
-
-    void pressSheet(const std::string& title) {
-        settle();
-        ASSERT_TRUE(driver->pressSheetButton(title)) << title;
-        settle();
+        ASSERT_NO_FATAL_FAILURE(
+            startForum("tab-keys", {.memberPassword = MemberPassword, .site = site, .engine = engine, .exitURL = ""}));
+        startProgram(driverOptions);
     }
 
     Ref<UIWindow> keyWindow() const { return driver->application()->keyWindow(); }
@@ -186,32 +111,6 @@ public:
 
     // Before start: the device (phone or tablet).
     UITestDriver::Options driverOptions;
-    std::optional<test::TestFolder> folder;
-    std::unique_ptr<DemoForum> forum;
-    Ref<UserDefaults> defaults;
-    std::optional<UITestDriver> driver;
-    Ref<LTBaseNavigator> navigator;
-
-private:
-    void mapScreens() {
-        ClassRegistry& registry = ClassRegistry::shared();
-        registry.registerInitializer("StartScreen", "init", [] { return make<StartScreen>(); });
-        const Ref<LTURLMap>& map = navigator->URLMap();
-        map->fromToSharedViewController("zd://start", "StartScreen");
-        using Kind = URLMapRegistration::Kind;
-        for (const URLMapRegistration& r : ZendrelApplication::urlMapRegistrations()) {
-            if (!registry.hasClass(r.className)) continue;
-            switch (r.kind) {
-            case Kind::Shared: map->from(r.pattern, {}, r.className, r.selector); break;
-            case Kind::Modal:
-                map->fromParentToModalViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector, r.transition);
-                break;
-            case Kind::ViewController:
-                map->fromParentToViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector, r.transition);
-                break;
-            }
-        }
-    }
 };
 
 // One form: how it is reached, on which engine, and its fields' names in
@@ -231,19 +130,6 @@ public:
     std::vector<Form> forms();
     void check(const Form& form);
 
-    // The moderation form, made by name and pushed as the thread screen and
-    // the profile make it, for the moderator.
-    void pushModeration(ModerationViewController::ModerationMode mode, Dictionary subject) {
-        logIn(seed::ModeratorName);
-        ClassRegistry& registry = ClassRegistry::shared();
-        moderation = std::dynamic_pointer_cast<ModerationViewController>(registry.create("ModerationViewController", "init"));
-        ASSERT_TRUE(moderation);
-        registry.perform(moderation, "ModerationViewController", "setModerationMode:", {Value(int(mode))});
-        registry.perform(moderation, "ModerationViewController", "setPermissions:", {Value(AllModerationRights)});
-        registry.perform(moderation, "ModerationViewController", "setData:", {Value(std::move(subject))});
-        top<UIViewController>()->navigationController()->pushViewController(moderation, false);
-        settle();
-    }
     void flip(const Ref<UISwitch>& control) {
         ASSERT_TRUE(control);
         control->setOn(true);
@@ -251,7 +137,6 @@ public:
         settle();
     }
 
-    Ref<ModerationViewController> moderation;
 };
 
 std::vector<Form> TabKeysTable::forms() {
@@ -337,29 +222,14 @@ std::vector<Form> TabKeysTable::forms() {
          [](TabKeysTest& t) {
              auto settings = cast<SKAppSettingsViewController>(t.open("zd://settings"));
              ASSERT_TRUE(settings);
-             SKSettingsReader& reader = *settings->settingsReader();
-             for (long s = 0; s < reader.numberOfSections(); ++s)
-                 for (long r = 0; r < reader.numberOfRowsForSection(s); ++r)
-                     if (reader.specifierForIndexPath(NSIndexPath::indexPathForRow(r, s))->title() == "Sharing and signature")
-                         settings->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(r, s),
-                                                                       UITableViewScrollPositionMiddle, false);
-             t.settle();
-             ASSERT_TRUE(t.driver->tap("Sharing and signature"));
-             t.settle();
+             t.tapSettingsRow(*settings, "Sharing and signature");
          },
          {"Signature"}},
     };
 }
 
-// Fatal failures so far: a step that failed ends its own form only.
-int fatalFailures() {
-    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
-    int count = 0;
-    for (int i = 0; i < result.total_part_count(); ++i) count += result.GetTestPartResult(i).fatally_failed();
-    return count;
-}
-
 void TabKeysTable::check(const Form& form) {
+    // A step that failed ends its own form only.
     const int failed = fatalFailures();
     start(form.engine, form.site);
     form.reach(*this);
