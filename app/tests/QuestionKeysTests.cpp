@@ -260,7 +260,7 @@ std::vector<Question> QuestionKeysTable::questions() {
              return std::string(shown ? "shown " : "gone ") + editor->textView()->text();
          }},
         {"moderation: ban", "vb41", true,
-         [this](QuestionKeysTest& t) {
+         [](QuestionKeysTest& t) {
              t.pushModeration(ModerationViewController::BanUser, Dictionary{{"userid", "3"}, {"username", "juniper"}});
          },
          [this](QuestionKeysTest& t) {
