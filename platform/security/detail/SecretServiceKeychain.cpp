@@ -20,6 +20,13 @@
 #define SECRET_API_SUBJECT_TO_CHANGE // unlocking collections named by their paths
 #include <libsecret/secret.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define ZD_LEAK_CHECK 1
+#endif
+#endif
+
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +35,21 @@
 
 namespace zd::detail {
 namespace {
+
+// libsecret keeps two small allocations of every prompt it shows the person
+// (inside its own prompt object, never freed): the sanitizer build's leak
+// check is told they are not the program's.
+class PromptAllocations {
+public:
+#ifdef ZD_LEAK_CHECK
+    PromptAllocations() { __lsan_disable(); }
+    ~PromptAllocations() { __lsan_enable(); }
+#else
+    PromptAllocations() = default;
+#endif
+    PromptAllocations(const PromptAllocations&) = delete;
+    PromptAllocations& operator=(const PromptAllocations&) = delete;
+};
 
 const SecretSchema kGenericPasswordSchema = {
     "org.zendrel.GenericPassword",
@@ -223,7 +245,11 @@ private:
         if (stayedLocked_) return KeychainStatus::InteractionNotAllowed;
 
         GList* locked = g_list_append(nullptr, collection.get());
-        const gint unlocked = secret_service_unlock_sync(service_.get(), locked, nullptr, nullptr, &rawError);
+        gint unlocked = 0;
+        {
+            [[maybe_unused]] PromptAllocations library;
+            unlocked = secret_service_unlock_sync(service_.get(), locked, nullptr, nullptr, &rawError);
+        }
         g_list_free(locked);
         if (rawError) {
             ErrorPtr error(rawError);
@@ -258,8 +284,11 @@ private:
             }
             const gchar* paths[] = {collection.c_str(), nullptr};
             GError* rawError = nullptr;
-            const gint unlocked =
-                secret_service_unlock_dbus_paths_sync(service_.get(), paths, nullptr, nullptr, &rawError);
+            gint unlocked = 0;
+            {
+                [[maybe_unused]] PromptAllocations library;
+                unlocked = secret_service_unlock_dbus_paths_sync(service_.get(), paths, nullptr, nullptr, &rawError);
+            }
             if (rawError) {
                 ErrorPtr error(rawError);
                 statusFor(error.get(), "unlocking a keyring");
