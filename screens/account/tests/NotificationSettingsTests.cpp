@@ -219,6 +219,8 @@ TEST_F(NotificationSettingsTest, AnAccountTheKeyringCouldNotKeepIsToldToThePerso
     fill(*screen, demo_seed::PushAccountName, MemberPassword);
     ASSERT_TRUE(tapButton("Login"));
     settle();
+    // Idle can come between the indicator going and the screen hearing of the reply.
+    ASSERT_TRUE(driver.runUntil([&] { return !alerts().empty(); }));
     EXPECT_EQ(alerts(), "Push Login Not Saved: The keyring did not keep your push user name and password, so this "
                         "device is not logged in to the push notification service. Unlock the keyring and log in "
                         "again.\n");
@@ -272,6 +274,8 @@ TEST_F(NotificationSettingsTest, ANewAccountIsShownUnverified) {
     fill(*screen, "newcomer", "fresh-password", "newcomer@example.org");
     ASSERT_TRUE(tapButton("Create Account"));
     settle();
+    // Idle can come between the indicator going and the screen hearing of the reply.
+    ASSERT_TRUE(driver.runUntil([&] { return !alerts().empty(); }));
     EXPECT_NE(alerts().find("Your account was created successfully."), std::string::npos) << alerts();
     EXPECT_TRUE(driver.savePNG(test::picturePath("push-created.png")));
     press("OK");
@@ -373,6 +377,8 @@ TEST_F(NotificationSettingsTest, ARefusedLoginForgetsTheStoredAccountAndResetsTh
     data().credentials().storePushAccount({"earlier", "stored"});
     ASSERT_TRUE(tapButton("Login"));
     settle();
+    // Idle can come between the indicator going and the screen hearing of the reply.
+    ASSERT_TRUE(driver.runUntil([&] { return !alerts().empty(); }));
     EXPECT_EQ(alerts(), "Error: The push user name or password is not correct.\n");
     press("OK");
     EXPECT_FALSE(storedAccount());
