@@ -139,7 +139,9 @@ void LTStyledTextLabel::remeasureContainers() {
 
 std::string LTStyledTextLabel::visibleText() const { return html(); }
 
-void LTStyledTextLabel::layoutSubviews() {
+void LTStyledTextLabel::layoutSubviews() { fitTextToBounds(); }
+
+void LTStyledTextLabel::fitTextToBounds() {
     if (!text_) return;
     CGFloat width = bounds().size.width - (contentInset_.left + contentInset_.right);
     if (width != text_->width() || (highlightedFrame_ && width != highlightWidth_)) {
@@ -160,6 +162,9 @@ CGSize LTStyledTextLabel::sizeThatFits(CGSize) const {
 
 void LTStyledTextLabel::drawRect(CGRect rect) {
     if (!text_) return;
+    // A row height measured since the last layout may have laid the shared
+    // text out at the table's width: it is drawn at the label's own.
+    fitTextToBounds();
     (highlighted_ ? highlightedTextColor() : textColor())->setFill();
     text_->drawAtPoint(CGPointMake(rect.origin.x + contentInset_.left, rect.origin.y + contentInset_.top), highlighted_);
 }

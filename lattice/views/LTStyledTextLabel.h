@@ -99,6 +99,8 @@ private:
     // The text changed its size: the views around, up to a table, lay out
     // again.
     void remeasureContainers();
+    // Lays the text out at the label's width, less its insets.
+    void fitTextToBounds();
 
     Ref<LTStyledText> text_;
     Ref<UIColor> textColor_;

@@ -182,6 +182,21 @@ TEST_F(StyledTableTest, APictureActsOnTouchDown) {
     EXPECT_EQ(heard.size(), 1u);
 }
 
+// The text a row shares with its height measure may have been laid out at
+// the measure's width since the label's last layout (a picture came in and
+// the table measured its rows again): the label still draws it at its own.
+TEST_F(StyledTableTest, TheLabelDrawsItsTextAtItsOwnWidth) {
+    auto label = postLabel();
+    ASSERT_TRUE(label);
+    driver.runUntilIdle();
+    const CGFloat own = post->width();
+    ASSERT_GT(own, 100);
+    post->setWidth(own - 60);
+    label->setNeedsDisplay();
+    driver.renderScreen();
+    EXPECT_EQ(post->width(), own) << "drawn at the width the text was last given elsewhere";
+}
+
 TEST_F(StyledTableTest, CopyPutsThePlainTextOnThePasteboard) {
     auto label = postLabel();
     ASSERT_TRUE(label);
