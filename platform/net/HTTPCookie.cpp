@@ -3,14 +3,13 @@
 #include "platform/foundation/Clock.h"
 #include "platform/net/HTTPHeaders.h"
 #include "platform/net/URL.h"
+#include "platform/net/detail/CookieHost.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cctype>
 #include <charconv>
 #include <cstring>
 #include <ctime>
-#include <libpsl.h>
 
 namespace zd {
 
@@ -28,17 +27,7 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-bool isIPAddress(const std::string& host) {
-    unsigned char buffer[16];
-    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
-}
-
-// The host equals the domain, or is a name under it.
-bool domainMatches(const std::string& host, const std::string& domain) {
-    if (host == domain) return true;
-    return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.' &&
-           !isIPAddress(host);
-}
+using detail::CookieHost;
 
 bool pathMatches(std::string_view requestPath, const std::string& cookiePath) {
     if (requestPath == cookiePath) return true;
@@ -190,7 +179,7 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
             if (allDigits && ec == std::errc() && end == digits.data() + digits.size())
                 maxAge = negative ? -static_cast<double>(seconds) : static_cast<double>(seconds);
         } else if (key == "domain") {
-            if (!value.empty()) domainAttribute = lower(value.starts_with('.') ? value.substr(1) : value);
+            if (!value.empty()) domainAttribute = value.starts_with('.') ? value.substr(1) : value;
         } else if (key == "path") {
             pathAttribute = value.starts_with('/') ? std::string(value) : std::string();
         } else if (key == "secure") {
@@ -210,24 +199,27 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
     if (cookie.secure_ && !url.isSecure()) return std::nullopt;
     if (cookie.name_.size() + cookie.value_.size() > MaxNameAndValueBytes) return std::nullopt;
 
-    std::string host = lower(url.host());
-    // A host written with a leading dot is no name a request resolves, and
-    // the saved form could not tell its host-only cookie from a domain
-    // cookie of the name after the dot: it would come back for every host
-    // under it.
-    if (host.starts_with('.')) return std::nullopt;
+    // A host with an empty label is no name a request resolves; one written
+    // with a leading dot would also be saved in the form of a domain cookie
+    // for the name after the dot, and come back for every host under it.
+    const CookieHost host = CookieHost::ofURLHost(url.host());
+    if (host.kind == CookieHost::Kind::Malformed) return std::nullopt;
+    cookie.domain_ = host.text;
+    cookie.hostOnly_ = true;
     if (!domainAttribute.empty()) {
-        if (!domainMatches(host, domainAttribute)) return std::nullopt;
-        // A bare top-level name or any public suffix ("co.uk") would hand
-        // the cookie to every site under it.
-        if (domainAttribute != host &&
-            (domainAttribute.find('.') == std::string::npos || psl_is_public_suffix(psl_builtin(), domainAttribute.c_str())))
-            return std::nullopt;
-        cookie.domain_ = domainAttribute;
-        cookie.hostOnly_ = domainAttribute == host && isIPAddress(host);
-    } else {
-        cookie.domain_ = host;
-        cookie.hostOnly_ = true;
+        const CookieHost domain = CookieHost::ofDomain(domainAttribute);
+        if (domain.text == host.text) {
+            // An address, or a host that is itself a public suffix
+            // ("github.io"), keeps the cookie to itself: for the domain it
+            // would reach every site under it.
+            cookie.hostOnly_ = host.kind != CookieHost::Kind::Name || host.isPublicSuffix();
+        } else {
+            // A bare top-level name, a public suffix ("co.uk") or a domain
+            // above the host's own site would hand the cookie to other sites.
+            if (!host.maySetCookiesFor(domain)) return std::nullopt;
+            cookie.domain_ = domain.text;
+            cookie.hostOnly_ = false;
+        }
     }
     cookie.path_ = pathAttribute.empty() ? defaultPath(url.path()) : pathAttribute;
     return cookie;
@@ -257,9 +249,15 @@ std::optional<HTTPCookie> HTTPCookie::fromProperties(const Value& properties) {
     HTTPCookie cookie;
     cookie.name_ = name.string();
     cookie.value_ = properties[ValueKey].stringValue();
-    std::string domainText{domain.string()};
+    std::string_view domainText{domain.string()};
     cookie.hostOnly_ = !domainText.starts_with('.');
-    cookie.domain_ = lower(cookie.hostOnly_ ? std::string_view(domainText) : std::string_view(domainText).substr(1));
+    const CookieHost saved = CookieHost::ofDomain(cookie.hostOnly_ ? domainText : domainText.substr(1));
+    if (saved.kind == CookieHost::Kind::Malformed) return std::nullopt;
+    // A jar saved by an older build may hold a domain cookie for a public
+    // suffix or an address, which no reply can set now: it would go to
+    // every site under it.
+    if (!cookie.hostOnly_ && (saved.kind != CookieHost::Kind::Name || saved.isPublicSuffix())) return std::nullopt;
+    cookie.domain_ = saved.text;
     std::string path = properties[PathKey].stringValue();
     cookie.path_ = path.starts_with('/') ? path : std::string("/");
     const Value& expires = properties[ExpiresKey];
@@ -296,9 +294,9 @@ Value HTTPCookie::properties() const {
 }
 
 bool HTTPCookie::matchesURL(const URL& url) const {
-    std::string host = lower(url.host());
-    bool domainOK = hostOnly_ ? host == domain_ : domainMatches(host, domain_);
-    if (!domainOK) return false;
+    const CookieHost host = CookieHost::ofURLHost(url.host());
+    if (host.kind == CookieHost::Kind::Malformed) return false;
+    if (host.text != domain_ && (hostOnly_ || !host.isUnder(domain_))) return false;
     if (!pathMatches(url.path().empty() ? std::string_view("/") : std::string_view(url.path()), path_)) return false;
     return !secure_ || url.isSecure();
 }

@@ -38,23 +38,30 @@ public:
     HTTPCookie() = default;
 
     // Every acceptable cookie of the reply's "Set-Cookie" fields, in order.
-    // Left out: cookies whose Domain does not cover the URL's host or is a
-    // public suffix, secure cookies over plain HTTP, oversized ones, and any
-    // from a host written with a leading dot (whose saved form would read
-    // back as a domain cookie).
+    // Hosts and domains are compared as the connection reads them (case,
+    // a final dot, percent escapes and the short IPv4 forms do not make
+    // another host; detail/CookieHost.h). Left out: cookies whose Domain
+    // does not cover the URL's host or is a public suffix, secure cookies
+    // over plain HTTP, oversized ones, and any from a host with an empty
+    // label or a leading dot (whose saved form would read back as a domain
+    // cookie). A Domain naming the host itself gives a cookie for that
+    // host alone when the host is an address or a public suffix.
     static std::vector<HTTPCookie> cookiesFromHeaders(const HTTPHeaders& headers, const URL& url);
     // One "Set-Cookie" value; nullopt when it cannot be kept for this URL.
     static std::optional<HTTPCookie> fromSetCookie(std::string_view line, const URL& url, Date now);
 
     // From a property dictionary: "Name", "Value" and "Domain" are required;
     // a "Domain" starting with "." covers subdomains, one without is for
-    // that host only. nullopt for an incomplete dictionary.
+    // that host only. nullopt for an incomplete dictionary, and for a
+    // domain cookie that no reply could set (for a public suffix or an
+    // address).
     static std::optional<HTTPCookie> fromProperties(const Value& properties);
     Value properties() const;
 
     const std::string& name() const { return name_; }
     const std::string& value() const { return value_; }
-    // Lower case, without a leading ".".
+    // Lower case, without a leading or a final "."; an IPv4 address as
+    // four decimal bytes.
     const std::string& domain() const { return domain_; }
     bool isHostOnly() const { return hostOnly_; }
     const std::string& path() const { return path_; }

@@ -122,6 +122,84 @@ TEST(HTTPCookie, RefusesWhatCouldReachOtherSitesOrNeverEnd) {
     }
 }
 
+// The connection reads a host in more spellings than its text shows: a
+// final dot, percent escapes, capitals and the short IPv4 forms name the
+// same machine. A cookie reaches the host that set it and the names under
+// a Domain it may claim, in whatever spelling, and never a public suffix's
+// other sites or another address.
+TEST(HTTPCookie, ReachesNoOtherSiteHoweverTheHostIsWritten) {
+    struct Case {
+        const char* line;
+        const char* from;
+        const char* to;
+        bool sent;
+    };
+    const Case cases[] = {
+        // A Domain with a final dot is the suffix itself.
+        {"a=1; Domain=co.uk.", "http://www.example.co.uk./", "http://bank.co.uk./", false},
+        {"a=1; Domain=co.uk.", "http://www.example.co.uk./", "http://bank.co.uk/", false},
+        {"a=1; Domain=github.io.", "http://me.github.io./", "http://victim.github.io./", false},
+        {"a=1; Domain=com.", "http://example.com./", "http://bank.com./", false},
+        {"a=1; Domain=co.uk..", "http://www.example.co.uk../", "http://bank.co.uk../", false},
+        {"a=1; Domain=example.co.uk.", "http://www.example.co.uk./", "http://shop.example.co.uk/", true},
+        {"a=1", "http://www.forum.example/", "http://www.forum.example./", true},
+        {"a=1", "http://www.forum.example./", "http://www.forum.example/", true},
+        {"a=1", "http://www.forum.example/", "http://sub.www.forum.example./", false},
+        // A host that is itself a public suffix keeps the cookie to itself.
+        {"a=1; Domain=github.io", "http://github.io/", "http://github.io/", true},
+        {"a=1; Domain=github.io", "http://github.io/", "http://victim.github.io/", false},
+        {"a=1; Domain=.co.uk", "http://co.uk/", "http://bank.co.uk/", false},
+        {"a=1; Domain=s3.amazonaws.com", "http://s3.amazonaws.com/", "http://bucket.s3.amazonaws.com/", false},
+        {"a=1; Domain=localhost", "http://localhost/", "http://other.localhost/", false},
+        // Nor does a domain above the host's own site, though no suffix.
+        {"a=1; Domain=amazonaws.com", "http://bucket.s3.amazonaws.com/", "http://other.s3.amazonaws.com/", false},
+        {"a=1; Domain=amazonaws.com", "http://www.amazonaws.com/", "http://other.s3.amazonaws.com/", true},
+        // Capitals, escapes and international capitals spell the same name.
+        {"a=1; Domain=CO.UK", "http://WWW.EXAMPLE.CO.UK/", "http://bank.co.uk/", false},
+        {"a=1; Domain=%63o.uk", "http://www.example.%63o.uk/", "http://bank.%63o.uk/", false},
+        {"a=1; Domain=%63o.uk", "http://www.example.%63o.uk/", "http://bank.co.uk/", false},
+        {"a=1", "http://www.example.%63o.uk/", "http://www.example.co.uk/", true},
+        {"a=1; Domain=\xc3\x85L.NO", "http://www.\xc3\x85L.NO/", "http://bank.\xc3\x85L.NO/", false},
+        {"a=1; Domain=Example.CO.UK", "http://www.example.co.uk/", "http://SHOP.EXAMPLE.CO.UK/", true},
+        // Short, hexadecimal, octal and whole-number IPv4 forms are addresses.
+        {"a=1; Domain=1.1", "http://10.1.1/", "http://20.1.1/", false},
+        {"a=1; Domain=0.0.1", "http://0x0a.0.0.1/", "http://0x0b.0.0.1/", false},
+        {"a=1; Domain=1.1.1", "http://010.1.1.1/", "http://011.1.1.1/", false},
+        {"a=1; Domain=10.1.1", "http://10.1.1/", "http://1.10.1.1/", false},
+        {"a=1; Domain=10.1.1", "http://10.1.1/", "http://10.1.0.1/", true},
+        {"a=1; Domain=127.0.0.1", "http://2130706433/", "http://127.0.0.1/", true},
+        {"a=1", "http://2130706433./", "http://0x7f.1/", true},
+        {"a=1; Domain=3.09", "http://1.2.3.09/", "http://7.2.3.09/", false},
+        {"a=1; Domain=::1", "http://[::1]/", "http://[0:0::1]/", true},
+    };
+    for (const Case& c : cases) {
+        std::optional<HTTPCookie> cookie = parse(c.line, c.from);
+        EXPECT_EQ(cookie && cookie->matchesURL(*URL::parse(c.to)), c.sent) << c.line << " from " << c.from << " to " << c.to;
+    }
+}
+
+// A jar saved before these rules held may carry a domain cookie for a
+// whole suffix or an address: it stays behind.
+TEST(HTTPCookie, ASavedDomainCookieForASuffixOrAnAddressIsNotRestored) {
+    struct Case {
+        const char* domain;
+        bool restored;
+    };
+    const Case cases[] = {
+        {".co.uk.", false}, {".github.io", false}, {".com", false},         {".10.1.1", false},
+        {".::1", false},    {".a..b", false},      {"github.io", true},     {"10.1.1", true},
+        {".forum.example", true}, {"forum.example.", true},
+    };
+    for (const Case& c : cases) {
+        std::optional<HTTPCookie> cookie =
+            HTTPCookie::fromProperties(Dictionary{{"Name", "a"}, {"Value", "1"}, {"Domain", c.domain}, {"Path", "/"}});
+        EXPECT_EQ(cookie.has_value(), c.restored) << c.domain;
+    }
+    HTTPCookieStorage jar;
+    jar.restoreFromPropertyList(Array{Dictionary{{"Name", "a"}, {"Value", "1"}, {"Domain", ".github.io"}, {"Path", "/"}}});
+    EXPECT_TRUE(jar.cookiesForURL(*URL::parse("http://victim.github.io/")).empty());
+}
+
 TEST(HTTPCookie, MatchesDomainPathAndScheme) {
     HTTPCookie domain = *parse("a=1; Domain=forum.example; Path=/board");
     HTTPCookie hostOnly = *parse("b=2; Path=/");
