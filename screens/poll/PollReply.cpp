@@ -17,12 +17,17 @@ std::optional<std::int64_t> voteCount(const Value& votes) {
 } // namespace
 
 std::optional<std::int64_t> pollVoteSum(const Array& options) {
-    std::int64_t sum = 0;
+    // Added up wide, so that the answer does not hang on the options' order
+    // (a partial sum may pass 64 bits where the whole does not); no array
+    // has the 2^63 options that could carry this sum past its own range.
+    __int128 sum = 0;
     for (const Value& option : options) {
         std::optional<std::int64_t> count = voteCount(option["votes"]);
-        if (!count || __builtin_add_overflow(sum, *count, &sum)) return std::nullopt;
+        if (!count) return std::nullopt;
+        sum += *count;
     }
-    return sum;
+    if (sum < INT64_MIN || sum > INT64_MAX) return std::nullopt;
+    return static_cast<std::int64_t>(sum);
 }
 
 std::optional<PollReply> readPoll(const Value& data) {

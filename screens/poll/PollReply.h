@@ -31,8 +31,8 @@ struct PollReply {
 // Nothing when the votes cannot be counted.
 std::optional<PollReply> readPoll(const Value& data);
 
-// The options' "votes" added up; none when a count, or the sum, cannot be
-// held in 64 bits.
+// The options' "votes" added up; none when a count, or the whole sum,
+// cannot be held in 64 bits, in whatever order the options come.
 std::optional<std::int64_t> pollVoteSum(const Array& options);
 
 } // namespace zd

@@ -202,6 +202,11 @@ TEST_F(PollChartTest, VotesPastWhatACountHoldsAreAnUnreadableReply) {
         {{"\"9223372036854775807\"", "0"}, true, true},
         {{"9223372036854775807", "-9223372036854775807"}, true, false},
         {{"-1", "1"}, true, false},
+        // Only the whole sum counts, not the order the options add up in.
+        {{"9223372036854775807", "-9223372036854775808", "-9223372036854775808", "2"}, true, false},
+        {{"-9223372036854775808", "2", "9223372036854775807", "-9223372036854775808"}, true, false},
+        {{"9223372036854775807", "1", "-1"}, true, false},
+        {{"-9223372036854775808", "-9223372036854775808", "9223372036854775807"}, false, false},
         {{"-5", "10"}, true, false},
     };
     std::vector<std::string> votes;
@@ -222,7 +227,7 @@ TEST_F(PollChartTest, VotesPastWhatACountHoldsAreAnUnreadableReply) {
         ASSERT_TRUE(screen);
         if (c.readable) {
             EXPECT_EQ(alerts(), "");
-            EXPECT_EQ(options(*screen).size(), 2u);
+            EXPECT_EQ(options(*screen).size(), c.votes.size());
         } else {
             EXPECT_EQ(alerts().rfind("Parse Error: ", 0), 0u);
             EXPECT_TRUE(section(*screen, 0).empty()) << "nothing is built from the reply";
