@@ -293,8 +293,9 @@ Value HTTPCookie::properties() const {
     return out;
 }
 
-bool HTTPCookie::matchesURL(const URL& url) const {
-    const CookieHost host = CookieHost::ofURLHost(url.host());
+bool HTTPCookie::matchesURL(const URL& url) const { return matchesURL(url, CookieHost::ofURLHost(url.host())); }
+
+bool HTTPCookie::matchesURL(const URL& url, const CookieHost& host) const {
     if (host.kind == CookieHost::Kind::Malformed) return false;
     if (host.text != domain_ && (hostOnly_ || !host.isUnder(domain_))) return false;
     if (!pathMatches(url.path().empty() ? std::string_view("/") : std::string_view(url.path()), path_)) return false;

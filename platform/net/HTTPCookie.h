@@ -18,6 +18,9 @@ namespace zd {
 
 class HTTPHeaders;
 class URL;
+namespace detail {
+struct CookieHost;
+}
 
 class HTTPCookie {
 public:
@@ -77,6 +80,9 @@ public:
     bool isExpired(Date now) const { return expires_ && *expires_ <= now; }
     // Whether a request to url sends this cookie (domain, path and Secure).
     bool matchesURL(const URL& url) const;
+    // The same with the URL's host already read as the jar compares hosts
+    // (CookieHost::ofURLHost), for a store that asks many cookies.
+    bool matchesURL(const URL& url, const detail::CookieHost& host) const;
     // Same name, domain, host-only flag and path: one replaces the other.
     bool isSameSlot(const HTTPCookie& other) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/net/URL.h"
+#include "platform/net/detail/CookieHost.h"
 
 #include <algorithm>
 
@@ -20,11 +21,12 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {
 
 std::vector<HTTPCookie> HTTPCookieStorage::cookiesForURL(const URL& url) const {
     std::vector<HTTPCookie> out;
+    const detail::CookieHost host = detail::CookieHost::ofURLHost(url.host());
     {
         std::lock_guard lock(mutex_);
         dropExpiredLocked(Clock::now());
         for (const HTTPCookie& cookie : cookies_)
-            if (cookie.matchesURL(url)) out.push_back(cookie);
+            if (cookie.matchesURL(url, host)) out.push_back(cookie);
     }
     std::stable_sort(out.begin(), out.end(), [](const HTTPCookie& a, const HTTPCookie& b) {
         if (a.path().size() != b.path().size()) return a.path().size() > b.path().size();

@@ -175,6 +175,9 @@ TEST(HTTPCookie, ReachesNoOtherSiteHoweverTheHostIsWritten) {
     for (const Case& c : cases) {
         std::optional<HTTPCookie> cookie = parse(c.line, c.from);
         EXPECT_EQ(cookie && cookie->matchesURL(*URL::parse(c.to)), c.sent) << c.line << " from " << c.from << " to " << c.to;
+        HTTPCookieStorage jar;
+        if (cookie) jar.setCookie(*cookie);
+        EXPECT_EQ(jar.cookiesForURL(*URL::parse(c.to)).size(), c.sent ? 1u : 0u) << "the jar, to " << c.to;
     }
 }
 
