@@ -28,8 +28,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Every benchmark runs; one that fails fails the target, named.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
+	@scripts/run-benchmarks $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan

@@ -18,7 +18,7 @@ std::string AKRequestError::localizedStringForErrorCode(int code) {
         text = format("This device's OS is %i.%i.%i.  It is below the minimum of %i.%i.", major, minor, bugFix, 3, 0);
         break;
     }
-    case Timeout: text = "The the ad network Ad request was unable to be fulfilled before a timeout occurred."; break;
+    case Timeout: text = "The ad network's ad request was unable to be fulfilled before a timeout occurred."; break;
     default: text = "Invalid ad request parameter(s).  Check the Xcode console for details."; break;
     }
     return "Request Error: " + text;

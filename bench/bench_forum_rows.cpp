@@ -1,9 +1,11 @@
 // The forum list's thread rows: how long a row takes to size (the table asks
 // every row's height before drawing), to fill a cell from its item, and to
-// lay the cell out, with previews and avatars on. The preferences come from
-// a data manager on files of a temporary folder.
+// lay the cell out, with previews and avatars on, and a row's icon asked for
+// by name. The preferences come from a data manager on files of a temporary
+// folder.
 #include "core/state/DataManager.h"
 #include "core/state/Preferences.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITestDriver.h"
@@ -91,6 +93,16 @@ void BM_ThreadRowFillAndLayout(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ThreadRowFillAndLayout);
+
+// A row's icon asked for by name once the picture is held, as every row
+// that shows it asks again.
+void BM_RowIconByName(benchmark::State& state) {
+    setting();
+    benchmark::DoNotOptimize(UIImage::imageNamed("paperclip.png"));
+    for (auto _ : state) benchmark::DoNotOptimize(UIImage::imageNamed("paperclip.png"));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RowIconByName);
 
 } // namespace
 

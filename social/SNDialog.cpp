@@ -172,6 +172,9 @@ void SNDialog::show() {
     }
 
     dialogWillAppear();
+    // The screen beneath is covered: a field of it gives the keys up, and
+    // Escape comes here.
+    becomeFirstResponder();
 
     const CGAffineTransform turned = transformForOrientation();
     setTransform(CGAffineTransformScale(turned, 0.001, 0.001));
@@ -255,9 +258,27 @@ void SNDialog::keyboardWillShow() {
 
 void SNDialog::keyboardWillHide() {
     showingKeyboard_ = false;
+    // A field of the page gave the keys up; the dialog takes them back once
+    // the window has settled who holds them.
+    performOnMainThread([weak = weakSelf<SNDialog>()] {
+        if (Ref<SNDialog> dialog = weak.lock()) dialog->keepKeys();
+    });
     if (SNIsDeviceTablet() || !UIInterfaceOrientationIsLandscape(statusBarOrientation())) return;
     const CGFloat titleHeight = titleLabel_->frame().size.height;
     webView_->setFrame(CGRectInset(webView_->frame(), Padding + BorderWidth, Padding + BorderWidth + titleHeight));
+}
+
+bool SNDialog::canBecomeFirstResponder() const { return window() && !loadingURL_.empty(); }
+
+void SNDialog::keepKeys() {
+    Ref<UIWindow> shownIn = window();
+    if (shownIn && !shownIn->firstResponder()) becomeFirstResponder();
+}
+
+bool SNDialog::handleEscape() {
+    // Once closing, the key has nothing left to close.
+    if (!loadingURL_.empty()) cancel();
+    return true;
 }
 
 void SNDialog::addObservers() {

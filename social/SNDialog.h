@@ -13,7 +13,9 @@
 // own. The delegate hears the outcome. Links the
 // person taps leave the panel and open through the navigator (as content
 // links do), unless the delegate keeps them. Only the session makes
-// dialogs; they are views, on the main thread.
+// dialogs; they are views, on the main thread. While up the dialog keeps
+// the window's keys whenever no field of its page has them, so Escape
+// closes it as the close button does, wherever the focus was.
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -110,6 +112,10 @@ public:
     void drawRect(CGRect rect) override;
     bool drawsContent() const override { return true; }
 
+    // UIResponder
+    bool canBecomeFirstResponder() const override;
+    bool handleEscape() override;
+
     // UIWebViewDelegate
     bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const URLRequest& request,
                                                          UIWebViewNavigationType type) override;
@@ -124,6 +130,8 @@ protected:
     void deviceOrientationDidChange();
     void keyboardWillShow();
     void keyboardWillHide();
+    // Takes the window's keys back when nothing in the window holds them.
+    void keepKeys();
     void addObservers();
     void removeObservers();
     void bounce1AnimationStopped();

@@ -122,7 +122,7 @@ TEST(AdsRequestError, FixedTextsByCode) {
         {1, "No ad to show."},
         {2, "A network error occurred."},
         {3, "Server error processing the request."},
-        {5, "The the ad network Ad request was unable to be fulfilled before a timeout occurred."},
+        {5, "The ad network's ad request was unable to be fulfilled before a timeout occurred."},
         {42, "Invalid ad request parameter(s).  Check the Xcode console for details."},
     };
     for (const auto& [code, text] : texts) {

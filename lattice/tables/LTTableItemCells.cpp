@@ -322,6 +322,19 @@ void LTTableSubtitleItemCell::layoutSubviews() {
     }
 }
 
+// The next row sets only what it has: what this one showed goes first, the
+// picture's room with it.
+void LTTableSubtitleItemCell::prepareForReuse() {
+    LTTableLinkedItemCell::prepareForReuse();
+    textLabel()->setText({});
+    detailTextLabel()->setText({});
+    if (imageView2_) {
+        imageView2_->unsetImage();
+        imageView2_->removeFromSuperview();
+        imageView2_.reset();
+    }
+}
+
 void LTTableSubtitleItemCell::setObject(const Ref<Object>& object) {
     if (object == this->object()) return;
     LTTableLinkedItemCell::setObject(object);

@@ -89,6 +89,7 @@ public:
     bool hasImageView() const { return imageView2_ != nullptr; }
     void setObject(const Ref<Object>& object) override;
     void layoutSubviews() override;
+    void prepareForReuse() override;
 
 private:
     Ref<LTImageView> imageView2_;

@@ -135,8 +135,16 @@ void LTTableMessageItemCell::setObject(const Ref<Object>& object) {
 
 void LTTableMessageItemCell::prepareForReuse() {
     LTTableLinkedItemCell::prepareForReuse();
-    if (imageView2_) imageView2_->unsetImage();
+    // The next message shows only what it has: a field it lacks keeps no
+    // text of this one, and without a picture the text starts at the edge.
+    if (imageView2_) {
+        imageView2_->unsetImage();
+        imageView2_->removeFromSuperview();
+        imageView2_.reset();
+    }
     if (titleLabel_) titleLabel_->setText({});
+    textLabel()->setText({});
+    detailTextLabel()->setText({});
     if (timestampLabel_) timestampLabel_->setText({});
 }
 

@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -378,8 +380,14 @@ std::string UIImage::bundleDirectory() { return Bundle::main().resourcePath(); }
 
 namespace {
 
+// Looked up by the name as it is asked for, without a copy of it.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 std::mutex namedMutex;
-std::unordered_map<std::string, Ref<UIImage>> namedImages;
+std::unordered_map<std::string, Ref<UIImage>, NameHash, std::equal_to<>> namedImages;
 // The files looked for and missing, so each is looked for once; and the
 // names asked for that were missing, in the order first asked.
 std::unordered_set<std::string> missingFiles;
@@ -388,6 +396,13 @@ std::vector<std::string> missingNames;
 } // namespace
 
 Ref<UIImage> UIImage::imageNamed(std::string_view name) {
+    // Every row's icons come by name, again and again: a picture already
+    // held is answered before any path is built. Only a safe name was ever
+    // kept.
+    {
+        std::lock_guard lock(namedMutex);
+        if (auto it = namedImages.find(name); it != namedImages.end()) return it->second;
+    }
     if (!isSafeResourceName(name)) {
         zlog("UIImage: refusing resource name outside the bundle");
         return nullptr;
@@ -401,7 +416,6 @@ Ref<UIImage> UIImage::imageNamed(std::string_view name) {
     const std::string missKey = base.string() + (doubledToo ? " @2x" : "");
     {
         std::lock_guard lock(namedMutex);
-        if (auto it = namedImages.find(key); it != namedImages.end()) return it->second;
         if (missingFiles.contains(missKey)) return nullptr;
     }
     Ref<UIImage> image;

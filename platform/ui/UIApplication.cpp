@@ -1,7 +1,9 @@
 #include "platform/ui/UIApplication.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <stdexcept>
 
 namespace zd {
@@ -101,6 +104,7 @@ UIApplication::UIApplication() {
 }
 
 UIApplication::~UIApplication() {
+    if (clockTurn_) clockTurn_->invalidate();
     if (sharedPointer == this) sharedPointer = nullptr;
 }
 
@@ -152,6 +156,34 @@ void UIApplication::setNetworkActivityIndicatorVisible(bool visible) {
 void UIApplication::setApplicationIconBadgeNumber(long number) {
     badgeNumber_ = std::max(0L, number);
     setNeedsDisplay();
+}
+
+std::string UIApplication::statusBarTimeText() {
+    const std::time_t now = static_cast<std::time_t>(std::floor(Clock::now().seconds));
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M", &local);
+    return text;
+}
+
+void UIApplication::scheduleClockTurn() {
+    // Nothing else may be drawing while the screen is idle, so the clock
+    // asks for its own frame: one a minute, when the shown time changes.
+    const double now = Clock::now().seconds;
+    const std::time_t whole = static_cast<std::time_t>(std::floor(now));
+    std::tm local{};
+    localtime_r(&whole, &local);
+    const double intoMinute = std::min(local.tm_sec, 59) + (now - std::floor(now));
+    Weak<UIApplication> weak = weakSelf<UIApplication>();
+    clockTurn_ = make<Timer>(60.0 - intoMinute, /*repeats=*/false, [weak](Timer&) {
+        Ref<UIApplication> application = weak.lock();
+        if (!application || application->terminated_) return;
+        if (!application->statusBarHidden_) application->setNeedsDisplay();
+        application->scheduleClockTurn();
+    });
+    // In every mode: the clock turns while a finger is down too.
+    RunLoop::main().addTimer(clockTurn_, CommonModes);
 }
 
 void UIApplication::setStatusBarStyle(UIStatusBarStyle style, bool) {
@@ -249,6 +281,7 @@ void pressTopAlertDefault() {
 void UIApplication::launch(const Value& options) {
     if (launched_) return;
     launched_ = true;
+    scheduleClockTurn();
     // Once the first screen is up, while the loop has nothing else to do.
     RunLoop::main().perform(prefillText, DefaultRunLoopMode);
     if (delegate_) delegate_->applicationDidFinishLaunchingWithOptions(*this, options);
@@ -280,6 +313,7 @@ void UIApplication::enterForeground() {
 void UIApplication::terminate() {
     if (terminated_) return;
     terminated_ = true;
+    if (clockTurn_) clockTurn_->invalidate();
     if (delegate_) delegate_->applicationWillTerminate(*this);
     detail::postNotification(UIApplicationWillTerminateNotification, self());
     RunLoop::main().stop();

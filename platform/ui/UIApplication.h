@@ -22,6 +22,7 @@
 
 namespace zd {
 
+class Timer;
 class UIApplication;
 class UIView;
 class UIViewController;
@@ -122,6 +123,10 @@ public:
     // In the screen's portrait coordinates; zero when hidden.
     CGRect statusBarFrame() const;
     static constexpr CGFloat statusBarThickness = 20;
+    // The time the status bar shows, "HH:MM" in local time by Clock::now().
+    // From launch the screen is redrawn at each minute's turn (a timer set
+    // to the next one on the main loop), so an idle screen's clock keeps up.
+    static std::string statusBarTimeText();
 
     // Push registration: asks the registrar for this installation's token
     // and reports it (or the failure) to the delegate on the next turn of
@@ -196,6 +201,9 @@ public:
     void setNeedsDisplay();
 
 private:
+    // Arms the timer that redraws the status bar's clock at the next
+    // minute's turn, and again from there.
+    void scheduleClockTurn();
     void showKeyboard(bool show);
     Value keyboardUserInfo(bool showing) const;
     CGFloat keyboardPanelHeight() const;
@@ -229,6 +237,7 @@ private:
     RemoteNotificationRegistrar registrar_;
     bool launched_ = false;
     bool terminated_ = false;
+    Ref<Timer> clockTurn_;
     bool keyboardVisible_ = false;
     Ref<UIView> inputView_, inputAccessoryView_;
     Ref<detail::InputViewWindow> inputViewWindow_;

@@ -66,7 +66,8 @@ void WendfarGuideCell::setObject(const Ref<Object>& object) {
                     background->setBackgroundColor(color);
                     setBackgroundView(background);
                 }
-            if (item->threadTitle()) threadTitleLabel()->setText(*item->threadTitle());
+            // A reused card keeps no title of the thread it showed before.
+            threadTitleLabel()->setText(item->threadTitle().value_or(std::string()));
             threadImage()->setUrlPath(item->threadAvatar());
             threadDateLabel()->setText(item->threadDate());
             // A read card gives its title less weight.

@@ -96,7 +96,9 @@ void NewsSectionTableItemCell::setObject(const Ref<Object>& object) {
         }
     titleLabel()->setText(item->newsTitle());
     summaryLabel()->setText(item->newsSummary());
+    // A reused cell keeps no date of the article it showed before.
     if (!item->newsDate().empty()) dateLabel()->setText(item->newsDate());
+    else if (dateLabel_) dateLabel_->setText({});
     if (!item->newsImage().empty()) newsImageView()->setUrlPath(item->newsImage());
     // The stock label would draw the title a second time.
     if (textLabel()) textLabel()->setText("");

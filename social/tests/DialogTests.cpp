@@ -1,6 +1,6 @@
 // The dialogs in the real web engine against the demo forum's stand-in,
 // under the Xvfb that with-display.sh starts: signing in (Allow, Deny, the
-// close button, a page that cannot load), the panel on a phone and a
+// close button, Escape, a page that cannot load), the panel on a phone and a
 // tablet, sign-in returns through opened addresses, and the feed dialog as
 // the thread screen opens it, with a link tapped in it.
 #include "lattice/views/LTContentLinks.h"
@@ -15,6 +15,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "social/SNDialog.h"
 #include "social/SocialNet.h"
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <numbers>
 
 namespace zd::test {
@@ -216,6 +218,59 @@ TEST_F(DialogTest, SigningInOnAPhoneAllowDenyAndTheCloseButton) {
     EXPECT_EQ(listener->events.back(), "cancelled");
     ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }, Patience));
     EXPECT_FALSE(session->isWaitingForLogin());
+}
+
+// Escape closes the sign-in as its close button does, wherever the keys
+// were: nowhere, in a field of the screen beneath, in a field of the page,
+// or nowhere again once that field gave them up.
+TEST_F(DialogTest, EscapeClosesTheSignInAsTheCloseButtonDoesWhereverTheKeysAre) {
+    start();
+    auto beneath = make<UITextField>(CGRectMake(20, 40, 280, 31));
+    window->addSubview(beneath);
+    auto session = make<SocialNet>("4242");
+    auto listener = std::make_shared<Recorder>();
+    struct Case {
+        const char* keys;
+        std::function<void(const Ref<SNDialog>&)> place;
+    };
+    auto pageField = [&](const Ref<SNDialog>& dialog) {
+        dialog->webView()->stringByEvaluatingJavaScriptFromString(
+            "document.body.insertAdjacentHTML('beforeend', '<input id=\"name\"><p id=\"plain\">Plain text</p>');");
+        tap(dialog, "name");
+        ASSERT_TRUE(driver->runUntil([&] { return dialog->webView()->isFirstResponder(); }, Patience))
+            << "the page's field took the keys";
+    };
+    const Case cases[] = {
+        {"nowhere", [](const Ref<SNDialog>&) {}},
+        {"in a field beneath",
+         [&](const Ref<SNDialog>&) {
+             EXPECT_FALSE(beneath->isFirstResponder()) << "the dialog took the keys from the screen it covers";
+         }},
+        {"in a field of the page", pageField},
+        {"given up by a field of the page",
+         [&](const Ref<SNDialog>& dialog) {
+             pageField(dialog);
+             tap(dialog, "plain");
+             ASSERT_TRUE(driver->runUntil([&] { return !dialog->webView()->isFirstResponder(); }, Patience));
+             driver->runUntilIdle();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("keys ") + c.keys);
+        beneath->becomeFirstResponder();
+        const size_t heard = listener->events.size();
+        session->authorize({}, listener);
+        Ref<SNDialog> dialog = session->loginDialog();
+        ASSERT_TRUE(loaded(dialog, "Sign in to SocialNet"));
+        c.place(dialog);
+        driver->pressKey(UIKey::Escape);
+        ASSERT_TRUE(driver->runUntil([&] { return listener->events.size() > heard; }, Patience));
+        EXPECT_EQ(listener->events.back(), "cancelled");
+        EXPECT_EQ(listener->events.size(), heard + 1);
+        ASSERT_TRUE(driver->runUntil([&] { return !shown(dialog); }, Patience)) << "the panel closes";
+        EXPECT_FALSE(dialog->modalBackgroundView()->superview());
+        EXPECT_FALSE(session->isWaitingForLogin());
+    }
 }
 
 TEST_F(DialogTest, OnATabletThePanelTakesSixTenthsAndAPageThatCannotLoadEndsTheSignIn) {

@@ -460,11 +460,15 @@ void DemoForum::Impl::answerControl(const httplib::Request& request, httplib::Re
         std::lock_guard lock(requestLogMutex);
         reply.set("data", Array(requestLog.begin(), requestLog.end()));
         if (field("clear") == "1") requestLog.clear();
+    } else if (command == "held") {
+        // What request bodies hold of the budget now, for a test of the
+        // program that waits until every upload has given its share back.
+        reply.set("data", static_cast<long long>(server->bodyBytesHeld()));
     } else if (command == "refuse" && field("command") == "delete_attachment") {
         std::lock_guard lock(dbMutex);
         demo::refuseNextAttachmentDeletion(db);
     } else {
-        reply = Dictionary{{"success", false}, {"message", "cmd is fail, move_forum, refuse, reports or requests"}};
+        reply = Dictionary{{"success", false}, {"message", "cmd is fail, held, move_forum, refuse, reports or requests"}};
     }
     response.set_content(jsonText(reply), "application/json; charset=utf-8");
 }

@@ -58,7 +58,8 @@ public:
         int ads = 0;
         // Serve the test-only control path "/demo-control" (form fields
         // "cmd" = "fail" with "kind", "scope", "count", "delay_ms";
-        // "cmd" = "move_forum" with "id" and "url"; "cmd" = "reports"; or
+        // "cmd" = "held"; "cmd" = "move_forum" with "id" and "url";
+        // "cmd" = "reports"; or
         // "cmd" = "refuse" with "command" = "delete_attachment", which makes
         // the next deletion fail).
         bool controlPath = false;

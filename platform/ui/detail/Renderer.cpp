@@ -16,9 +16,7 @@
 #include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/Drawing.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <numbers>
 
@@ -61,11 +59,7 @@ void drawStatusBar(CGContext& c, UIApplication& app, CGSize screen) {
         fillVerticalGradient(c, bar, CGColor::gray(0.82), CGColor::gray(0.62));
     }
     CGColor ink = dark ? CGColor::gray(1) : CGColor::gray(0.1);
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    char clock[16];
-    std::strftime(clock, sizeof clock, "%H:%M", &local);
+    const std::string clock = UIApplication::statusBarTimeText();
     Ref<UIFont> font = UIFont::boldSystemFontOfSize(14);
     c.setFillColorWithColor(ink);
     drawInRect(clock, CGRectMake(0, (bar.size.height - font->lineHeight()) / 2, width, font->lineHeight()), font,

@@ -1,3 +1,4 @@
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
@@ -10,12 +11,14 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/DisplayPass.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -265,4 +268,56 @@ TEST(StatusBar, FrameAndApplicationFrameFollowTheOrientation) {
     app->setStatusBarHidden(true);
     EXPECT_EQ(app->statusBarFrame(), CGRectZero);
     EXPECT_EQ(UIScreen::mainScreen()->applicationFrame(), UIScreen::mainScreen()->bounds());
+}
+
+// On a screen where nothing else happens the status bar's clock keeps up:
+// each minute's turn draws a frame showing the new time, and nothing is
+// drawn between turns. The wall clock and the loop's clock move together,
+// both by hand.
+TEST(StatusBar, TheClockIsRedrawnAtEachMinutesTurnAndOnlyThen) {
+    std::tm start{};
+    start.tm_year = 2011 - 1900;
+    start.tm_mon = 5;
+    start.tm_mday = 15;
+    start.tm_hour = 20;
+    start.tm_min = 8;
+    start.tm_sec = 30;
+    start.tm_isdst = -1;
+    Clock::setFixedNow(Date{static_cast<double>(std::mktime(&start))});
+    std::vector<std::string> frames;
+    detail::setRenderHandler([&] { frames.push_back(UIApplication::statusBarTimeText()); });
+    struct Restore {
+        ~Restore() {
+            detail::setRenderHandler(nullptr);
+            Clock::setFixedNow(std::nullopt);
+        }
+    } restore;
+    UITestDriver::Options options;
+    options.manualClock = true;
+    UITestDriver driver(options);
+    driver.start(make<RecordingDelegate>());
+    EXPECT_EQ(UIApplication::statusBarTimeText(), "20:08");
+
+    auto pass = [&](double seconds) {
+        Clock::advance(seconds);
+        driver.advanceClock(seconds);
+    };
+    struct Step {
+        double seconds;
+        const char* drawn; // the frame the step draws; none between turns
+    };
+    const Step steps[] = {{29.5, nullptr}, {1, "20:09"}, {59, nullptr}, {1, "20:10"}, {30, nullptr}, {30, "20:11"}};
+    double elapsed = 30;
+    for (const Step& step : steps) {
+        const size_t before = frames.size();
+        pass(step.seconds);
+        elapsed += step.seconds;
+        SCOPED_TRACE("at 20:08:00 + " + std::to_string(elapsed) + " s");
+        if (!step.drawn) {
+            EXPECT_EQ(frames.size(), before) << "nothing drawn between turns";
+        } else {
+            ASSERT_EQ(frames.size(), before + 1) << "one frame at the turn";
+            EXPECT_EQ(frames.back(), step.drawn);
+        }
+    }
 }

@@ -41,7 +41,8 @@ class ForumProgram {
 public:
     explicit ForumProgram(const std::string& folder) {
         const std::string log = folder + "/forum.log";
-        std::vector<std::string> words{ZD_DEMO_FORUM_PROGRAM, "--port", "0", "--quiet", "--db", folder + "/forum.sqlite"};
+        std::vector<std::string> words{ZD_DEMO_FORUM_PROGRAM, "--port", "0", "--quiet", "--control",
+                                       "--db", folder + "/forum.sqlite"};
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
@@ -132,6 +133,41 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// The request-body bytes the forum holds of its budget now, as its control
+// path says; -1 when it does not answer.
+long long bytesHeld(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET /demo-control?cmd=held HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            for (ssize_t count; (count = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                reply.append(buffer, static_cast<size_t>(count));
+        }
+    }
+    ::close(fd);
+    const std::string marker = "\"data\":";
+    const size_t at = reply.find(marker);
+    return at == std::string::npos ? -1 : std::atoll(reply.c_str() + at + marker.size());
+}
+
+// Waits until every request has given its share of the budget back: a
+// reply reaches the client a moment before its request lets go of its
+// bytes, so a round started at once may find them still held.
+bool budgetGivenBack(int port) {
+    for (int look = 0; look < 1200; ++look) {
+        if (bytesHeld(port) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 int statusOf(const std::string& reply) { return reply.starts_with("HTTP/1.1 ") ? std::atoi(reply.c_str() + 9) : 0; }
 
 std::string post(const std::string& type, size_t length, const std::string& cookie = "") {
@@ -168,21 +204,22 @@ TEST(UploadMemory, ParallelUploadsRoundAfterRoundKeepTheForumWithinItsBudget) {
 
         const long before = forum.memory("VmRSS");
         const long budget = 64 * MiB; // the forum's default
-        // A round may find the budget still held by the last one's uploads
-        // on a slow machine and refuse them all; over the rounds some go in.
-        long taken = 0;
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE("round " + std::to_string(round + 1));
+            // Each round begins with the whole budget free, so the first
+            // upload of it fits: one that never gave its share back would
+            // leave every later round refused.
+            ASSERT_TRUE(budgetGivenBack(forum.port()))
+                << "the last round's uploads gave the budget back; still held: " << bytesHeld(forum.port());
             std::vector<int> statuses(30);
             std::vector<std::thread> uploads;
             for (int& status : statuses)
                 uploads.emplace_back([&, port = forum.port()] { status = statusOf(exchange(port, head, body)); });
             for (std::thread& upload : uploads) upload.join();
             for (int status : statuses) EXPECT_TRUE(status == 200 || status == 503) << status;
-            taken += std::count(statuses.begin(), statuses.end(), 200);
+            EXPECT_GE(std::count(statuses.begin(), statuses.end(), 200), 1) << "an upload of the round was taken";
             EXPECT_LE(forum.memory("VmHWM") - before, budget + 32 * MiB) << "at most the budget at its peak";
         }
-        EXPECT_GE(taken, 1) << "some upload was taken";
         EXPECT_LE(forum.memory("VmRSS") - before, 32 * MiB) << "the uploads' memory went back";
     }
     std::filesystem::remove_all(folder);
