@@ -175,11 +175,19 @@ void UIApplication::scheduleClockTurn() {
     std::tm local{};
     localtime_r(&whole, &local);
     const double intoMinute = std::min(local.tm_sec, 59) + (now - std::floor(now));
+    if (clockShown_.empty()) clockShown_ = statusBarTimeText();
     Weak<UIApplication> weak = weakSelf<UIApplication>();
     clockTurn_ = make<Timer>(60.0 - intoMinute, /*repeats=*/false, [weak](Timer&) {
         Ref<UIApplication> application = weak.lock();
         if (!application || application->terminated_) return;
-        if (!application->statusBarHidden_) application->setNeedsDisplay();
+        // The loop's clock and the wall clock need not agree to the
+        // instant: a turn that comes a little early finds the same minute
+        // and waits for the rest of it instead of drawing the same time.
+        std::string shown = statusBarTimeText();
+        if (shown != application->clockShown_) {
+            application->clockShown_ = std::move(shown);
+            if (!application->statusBarHidden_) application->setNeedsDisplay();
+        }
         application->scheduleClockTurn();
     });
     // In every mode: the clock turns while a finger is down too.

@@ -238,6 +238,7 @@ private:
     bool launched_ = false;
     bool terminated_ = false;
     Ref<Timer> clockTurn_;
+    std::string clockShown_; // the time the status bar last drew
     bool keyboardVisible_ = false;
     Ref<UIView> inputView_, inputAccessoryView_;
     Ref<detail::InputViewWindow> inputViewWindow_;

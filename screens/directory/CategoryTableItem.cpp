@@ -113,6 +113,13 @@ void CategoryTableItemCell::setObject(const Ref<Object>& object) {
     catIcon()->setUrlPath(item->catIconURL().value_or(DefaultIconURL));
 }
 
+// The next row's icon may not load (the default one is not always there): the
+// last row's icon goes first, or it would stand for the next row.
+void CategoryTableItemCell::prepareForReuse() {
+    LTTableTextItemCell::prepareForReuse();
+    if (catIcon_) catIcon_->unsetImage();
+}
+
 void CategoryTableItemCell::layoutSubviews() {
     LTTableTextItemCell::layoutSubviews();
     auto item = std::dynamic_pointer_cast<CategoryTableItem>(object());

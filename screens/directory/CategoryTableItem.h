@@ -49,6 +49,7 @@ public:
     static CGFloat tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object);
     void setObject(const Ref<Object>& object) override;
     void layoutSubviews() override;
+    void prepareForReuse() override;
 
     // Made on first use.
     const Ref<UILabel>& catNameLabel();
