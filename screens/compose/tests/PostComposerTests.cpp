@@ -461,7 +461,7 @@ TEST_F(PostComposerTest, AnAttachmentAloneCountsAsEnteredContent) {
         const Value* kept = draft.find("attachments");
         ASSERT_TRUE(kept && kept->isArray()) << "the draft keeps the picture";
         ASSERT_EQ(kept->array().size(), 1u);
-        EXPECT_EQ(kept->array()[0].stringValue(), upload->attachmentID().stringValue());
+        EXPECT_EQ(kept->array()[0]["id"].stringValue(), upload->attachmentID().stringValue());
         driver->enterForeground();
 
         ASSERT_TRUE(driver->tap("Cancel"));
