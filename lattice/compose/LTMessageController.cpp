@@ -20,8 +20,10 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIScrollView.h"
+#include "platform/ui/UITouch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace zd {
@@ -509,6 +511,28 @@ void LTMessageController::draftChanged() {
 void LTMessageController::discardDraft() {
     if (draft_) draft_->discard();
     else if (std::string key = draftKey(); !key.empty()) LTDraftStore::remove(key);
+}
+
+// ---- Taps on the page
+
+// What no field took comes up here: a tap on the scroll view, the
+// separators, the body editor's margin or the page below them where the
+// keys are when they are up. A drag that scrolled never arrives.
+void LTMessageController::touchesBegan(const UITouchSet& touches, UIEvent*) {
+    if (!touches.empty()) tapStart_ = touches.front()->locationInView(nullptr);
+}
+
+void LTMessageController::touchesEnded(const UITouchSet& touches, UIEvent*) {
+    if (touches.empty() || !scrollView_ || !textEditor_ || sending_) return;
+    const UITouch& touch = *touches.front();
+    const CGPoint end = touch.locationInView(nullptr);
+    // A finger that slid is no tap.
+    if (std::hypot(end.x - tapStart_.x, end.y - tapStart_.y) >= 10) return;
+    // Between the header fields the page only separates them; from the
+    // body's top down it is the body's, however short its text.
+    if (touch.locationInView(scrollView_.get()).y < textEditor_->frame().origin.y) return;
+    textEditor_->beginEditingAtEnd();
+    textEditor_->scrollContainerToCursor(*scrollView_);
 }
 
 // ---- Field and body events

@@ -12,6 +12,8 @@
 // for a composer given a draft key, on disk as it is typed: the same
 // composer opened again later (after a kill too) shows it, until it is
 // sent (the owner calls discardDraft) or cancelled.
+// A tap on the page anywhere below the body's first line's top (the white
+// page under a short text too) focuses the body with the caret at its end.
 // Field indexes run over the field views; the index one past them names
 // the body.
 #pragma once
@@ -129,6 +131,9 @@ public:
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
     bool persistView(Dictionary& state) override;
     void restoreView(const Dictionary& state) override;
+    // A tap on the page no field took.
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
 
     // ---- Field views and body
     bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField& textField, NSRange range,
@@ -179,6 +184,8 @@ private:
     long firstResponderIndex_ = 0;
     // A restored focus waits until the view is in a window.
     std::optional<long> pendingFocus_;
+    // Where the finger of a tap on the page landed, in the window.
+    CGPoint tapStart_{};
     bool ignoreResponder_ = false;
     bool showsRecipientPicker_ = false;
     bool isModified_ = false;

@@ -400,9 +400,17 @@ void LTTableViewController::giveBackKeyboardRoom() {
     // Only what was given is taken back: a table made while the keyboard
     // was already up never gave any.
     if (!tableView_ || keyboardRoom_ == 0) return;
-    CGRect frame = tableView_->frame();
+    const CGRect noted = tableView_->frame();
+    CGRect frame = noted;
     frame.size.height += keyboardRoom_;
     keyboardRoom_ = 0;
+    // The room may have been taken while another screen covered this one
+    // (its keys show to every screen that follows them) and the table set
+    // to the whole view since: given back again, its last rows would lie
+    // below the screen, out of every scroll's reach.
+    if (isViewLoaded() && tableView_->superviewPointer() == view().get() &&
+        CGRectGetMaxY(frame) > view()->bounds().size.height)
+        frame = noted;
     tableView_->setFrame(frame);
 }
 

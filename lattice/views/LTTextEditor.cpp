@@ -7,6 +7,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UITextField.h"
+#include "platform/ui/UITouch.h"
 
 #include <cmath>
 #include <limits>
@@ -266,6 +267,25 @@ void LTTextEditor::scrollContainerToCursor(UIScrollView& container) {
     NSRange selection = textView_->selectedRange();
     if (selection.location + selection.length >= characters)
         container.scrollRectToVisible(CGRectMake(0, container.contentSize().height - 1, 1, 1), false);
+}
+
+void LTTextEditor::beginEditingAtEnd() {
+    if (isMultiline()) {
+        textView_->becomeFirstResponder();
+        size_t characters = 0;
+        for (char c : textView_->text())
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+        textView_->setSelectedRange(NSMakeRange(characters, 0));
+    } else {
+        textField_->becomeFirstResponder();
+        textField_->setCaretPosition(textField_->text().size());
+    }
+}
+
+// The editor's own area, outside the field or text view: below its text.
+void LTTextEditor::touchesEnded(const UITouchSet& touches, UIEvent*) {
+    if (touches.empty() || !CGRectContainsPoint(bounds(), touches.front()->locationInView(this))) return;
+    beginEditingAtEnd();
 }
 
 bool LTTextEditor::becomeFirstResponder() {

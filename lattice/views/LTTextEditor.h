@@ -6,7 +6,9 @@
 // itself between a minimum and a maximum number of lines (after asking its
 // delegate, which may take the resizing over) and lets the text view
 // scroll only once the maximum is reached. Across a swap its delegate sees
-// one continuous editing period. The body editor of the message composer.
+// one continuous editing period. A tap on the editor below its text takes
+// the keys with the caret after the last character, as does
+// beginEditingAtEnd. The body editor of the message composer.
 #pragma once
 
 #include "lattice/views/LTView.h"
@@ -91,11 +93,15 @@ public:
     void constrainToText();
     // Keeps the cursor in sight in the scroll view that holds the editor.
     void scrollContainerToCursor(UIScrollView& container);
+    // Takes the keys, the caret after the last character: where a tap on
+    // the page below the text means to write on.
+    void beginEditingAtEnd();
 
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     CGSize sizeThatFits(CGSize size) const override;
     void layoutSubviews() override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
 
 private:
     friend class LTTextEditorInternal;

@@ -13,6 +13,7 @@ namespace zd {
 
 namespace {
 
+// The year wheel's ends when no minimum or maximum date sets them.
 constexpr long kFirstYear = 1970;
 constexpr long kLastYear = 2100;
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -42,6 +43,8 @@ Date fromLocal(std::tm parts) {
     return Date{double(std::mktime(&parts))};
 }
 
+long yearOf(Date date) { return long(localParts(date).tm_year) + 1900; }
+
 int daysInMonth(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -62,7 +65,7 @@ struct UIDatePicker::Wheels : Object, UIPickerViewDataSource, UIPickerViewDelega
         switch (parts[size_t(component)]) {
         case Part::Month: return 12;
         case Part::Day: return 31;
-        case Part::Year: return kLastYear - kFirstYear + 1;
+        case Part::Year: return owner->lastYear() - owner->firstYear() + 1;
         case Part::Hour: return 24;
         case Part::Minute: return 60 / owner->minuteInterval_;
         }
@@ -73,7 +76,7 @@ struct UIDatePicker::Wheels : Object, UIPickerViewDataSource, UIPickerViewDelega
         switch (parts[size_t(component)]) {
         case Part::Month: return kMonths[row];
         case Part::Day: return std::to_string(row + 1);
-        case Part::Year: return std::to_string(kFirstYear + row);
+        case Part::Year: return std::to_string(owner->firstYear() + row);
         case Part::Hour:
             return owner->mode_ == UIDatePickerModeCountDownTimer ? std::to_string(row) + " hours" : std::to_string(row);
         case Part::Minute: {
@@ -129,13 +132,27 @@ void UIDatePicker::setMinuteInterval(long interval) {
     showDate(false);
 }
 
+// The year wheel offers the years between the limits and no others: a
+// year it shows is one that can be chosen.
+long UIDatePicker::firstYear() const {
+    if (minimum_) return yearOf(*minimum_);
+    return maximum_ ? std::min(kFirstYear, yearOf(*maximum_)) : kFirstYear;
+}
+
+long UIDatePicker::lastYear() const {
+    if (maximum_) return std::max(yearOf(*maximum_), firstYear());
+    return minimum_ ? std::max(kLastYear, yearOf(*minimum_)) : kLastYear;
+}
+
 void UIDatePicker::setMinimumDate(std::optional<Date> date) {
     minimum_ = date;
+    picker_->reloadAllComponents();
     setDate(date_, false);
 }
 
 void UIDatePicker::setMaximumDate(std::optional<Date> date) {
     maximum_ = date;
+    picker_->reloadAllComponents();
     setDate(date_, false);
 }
 
@@ -168,7 +185,7 @@ void UIDatePicker::showDate(bool animated) {
         switch (parts[i]) {
         case Part::Month: row = t.tm_mon; break;
         case Part::Day: row = t.tm_mday - 1; break;
-        case Part::Year: row = std::clamp<long>(t.tm_year + 1900, kFirstYear, kLastYear) - kFirstYear; break;
+        case Part::Year: row = std::clamp<long>(t.tm_year + 1900, firstYear(), lastYear()) - firstYear(); break;
         case Part::Hour: row = t.tm_hour; break;
         case Part::Minute: row = t.tm_min / minuteInterval_; break;
         }
@@ -186,7 +203,7 @@ void UIDatePicker::wheelsChanged() {
         switch (parts[i]) {
         case Part::Month: t.tm_mon = int(row); break;
         case Part::Day: t.tm_mday = int(row + 1); break;
-        case Part::Year: t.tm_year = int(kFirstYear + row - 1900); break;
+        case Part::Year: t.tm_year = int(firstYear() + row - 1900); break;
         case Part::Hour: hour = row; t.tm_hour = int(row); break;
         case Part::Minute: minute = row * minuteInterval_; t.tm_min = int(minute); break;
         }

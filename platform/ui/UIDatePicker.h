@@ -5,7 +5,9 @@
 // minute (in steps of minuteInterval); all five; or hours and minutes of a
 // count-down. Turning a wheel sets the date (kept between minimumDate and
 // maximumDate, the wheels turning back when it strays) and sends
-// ValueChanged; setDate changes it without sending.
+// ValueChanged; setDate changes it without sending. The year wheel runs
+// from the minimum date's year to the maximum's (1970 and 2100 where none
+// is set).
 #pragma once
 
 #include "platform/foundation/Value.h"
@@ -39,6 +41,9 @@ public:
     void setMinimumDate(std::optional<Date> date);
     std::optional<Date> maximumDate() const { return maximum_; }
     void setMaximumDate(std::optional<Date> date);
+    // The year wheel's first and last years.
+    long firstYear() const;
+    long lastYear() const;
     // Between 1 and 30, dividing 60; other values are ignored.
     long minuteInterval() const { return minuteInterval_; }
     void setMinuteInterval(long interval);

@@ -261,8 +261,14 @@ void UITextView::didResignFirstResponder() {
 }
 
 void UITextView::touchesEnded(const UITouchSet& touches, UIEvent*) {
-    if (touches.empty() || !CGRectContainsPoint(bounds(), touches.front()->locationInView(this))) return;
-    if (!isFirstResponder()) becomeFirstResponder();
+    if (touches.empty()) return;
+    const CGPoint point = touches.front()->locationInView(this);
+    if (!CGRectContainsPoint(bounds(), point)) return;
+    if (!isFirstResponder() && !becomeFirstResponder()) return;
+    // Below the last line the person writes on at the end of the text.
+    layoutIfNeeded();
+    const size_t count = detail::codePointCount(text_);
+    if (point.y >= CGRectGetMaxY(caretRectForPosition(count))) setSelectedRange(NSMakeRange(count, 0));
 }
 
 bool UITextView::replace(NSRange range, const std::string& replacement) {

@@ -1,7 +1,8 @@
 // UITextView: a scrolling, multi-line text the user edits.
 //
 // A tap makes an editable text view first responder (the keyboard shows,
-// with its notifications) when its delegate agrees. Typing replaces the
+// with its notifications) when its delegate agrees; a tap below the last
+// line puts the caret at the end. Typing replaces the
 // selection at the caret, Backspace removes the selection or the character
 // before the caret, and Return inserts a line break; each change is first
 // offered to the delegate as a replacement of a range counted in characters

@@ -8,6 +8,7 @@
 #include "lattice/navigator/LTURLAction.h"
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/views/LTActivityLabel.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Locale.h"
 #include "platform/graphics/UIColor.h"
@@ -34,6 +35,15 @@ std::string tr(std::string_view text) { return localizedString(text); }
 std::string withArgument(std::string format, const std::string& argument) {
     if (size_t slot = format.find("%@"); slot != std::string::npos) format.replace(slot, 2, argument);
     return format;
+}
+
+// The first day of a year, in local time.
+Date firstDayOf(int year) {
+    std::tm day{};
+    day.tm_year = year - 1900;
+    day.tm_mday = 1;
+    day.tm_isdst = -1;
+    return Date{double(std::mktime(&day))};
 }
 
 std::tm localNow() {
@@ -101,6 +111,9 @@ void RegisterTableViewController::updateTableWithData() {
         // The date picker takes the keyboard's place, with a bar to close it.
         birthdayPicker_ = make<UIDatePicker>(CGRectMake(0, 0, 320, 216));
         birthdayPicker_->setDatePickerMode(UIDatePickerModeDate);
+        // A birthday lies between the oldest living people's and today.
+        birthdayPicker_->setMinimumDate(firstDayOf(1900));
+        birthdayPicker_->setMaximumDate(Clock::now());
         birthdayPicker_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         birthdayPicker_->addTarget(
             UIAction(self<RegisterTableViewController>(), &RegisterTableViewController::birthdayChanged),

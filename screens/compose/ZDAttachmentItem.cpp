@@ -8,7 +8,9 @@
 #include "lattice/views/LTImageView.h"
 #include "lattice/views/LTSheetValues.h"
 #include "platform/foundation/Locale.h"
+#include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/URL.h"
 #include "platform/ui/UILabel.h"
@@ -58,13 +60,33 @@ Ref<ZDFormDataRequest> ZDAttachmentItem::request() const {
     return inFlight.empty() ? nullptr : inFlight.front();
 }
 
-Ref<ZDAttachmentItem> ZDAttachmentItem::itemWithAttachmentID(Value attachmentID, std::int64_t forumID,
+Ref<ZDAttachmentItem> ZDAttachmentItem::itemWithAttachmentID(Value attachmentID, Ref<UIImage> picture,
+                                                             std::string name, std::int64_t forumID,
                                                              std::optional<std::int64_t> threadID,
                                                              std::int64_t postStartTime) {
-    auto item = itemWithImage(nullptr, std::string(), forumID, threadID, postStartTime);
+    auto item = itemWithImage(std::move(picture), std::string(), forumID, threadID, postStartTime);
     item->attachmentID_ = std::move(attachmentID);
+    item->name_ = std::move(name);
     item->showDone();
     return item;
+}
+
+std::string ZDAttachmentItem::displayName() const {
+    if (!name_.empty()) return name_;
+    std::string text = localizedString("Attachment %@");
+    if (size_t slot = text.find("%@"); slot != std::string::npos) text.replace(slot, 2, attachmentID_.stringValue());
+    return text;
+}
+
+// Made once: a draft is written again with every pause in typing.
+const std::optional<Data>& ZDAttachmentItem::draftPicture() const {
+    if (!draftPicture_) {
+        draftPicture_.emplace();
+        if (image_)
+            *draftPicture_ =
+                UIImageJPEGRepresentation(scaleAndRotateImage(image_, ZDAttachmentItemCell::ThumbnailSide), 0.8);
+    }
+    return *draftPicture_;
 }
 
 bool ZDAttachmentItem::isUploading() const {
@@ -253,6 +275,20 @@ const Ref<LTImageView>& ZDAttachmentItemCell::aImage() {
     return image_;
 }
 
+const Ref<UILabel>& ZDAttachmentItemCell::nameLabel() {
+    if (!nameLabel_) {
+        nameLabel_ = make<UILabel>();
+        nameLabel_->setBackgroundColor(UIColor::clearColor());
+        nameLabel_->setFont(LTSheet().activityLabelFont());
+        nameLabel_->setTextColor(LTSheet().tableActivityTextColor());
+        nameLabel_->setTextAlignment(UITextAlignment::Center);
+        nameLabel_->setNumberOfLines(0);
+        nameLabel_->setLineBreakMode(UILineBreakMode::CharacterWrap);
+        contentView()->addSubview(nameLabel_);
+    }
+    return nameLabel_;
+}
+
 void ZDAttachmentItemCell::setObject(const Ref<Object>& object) {
     if (object && object == this->object()) return;
     LTTableTextItemCell::setObject(object);
@@ -260,6 +296,10 @@ void ZDAttachmentItemCell::setObject(const Ref<Object>& object) {
     if (!item) return;
     aImage()->setDefaultImage(item->aImage());
     aImage()->setUrlPath("");
+    // Without its picture (a draft that kept none) the row says which
+    // attachment it is rather than showing an empty frame.
+    if (!item->aImage()) nameLabel()->setText(item->displayName());
+    if (nameLabel_) nameLabel_->setHidden(item->aImage() != nullptr);
     activity_ = item->aActivity();
     doneLabel_ = item->aDoneLabel();
     setNeedsLayout();
@@ -267,7 +307,8 @@ void ZDAttachmentItemCell::setObject(const Ref<Object>& object) {
 
 void ZDAttachmentItemCell::layoutSubviews() {
     LTTableTextItemCell::layoutSubviews();
-    aImage()->setFrame(CGRectMake(5, 5, 110, 110));
+    aImage()->setFrame(CGRectMake(5, 5, ThumbnailSide, ThumbnailSide));
+    if (nameLabel_) nameLabel_->setFrame(CGRectMake(10, 10, ThumbnailSide - 10, ThumbnailSide - 10));
     Ref<LTActivityLabel> activity = activity_.lock();
     Ref<UILabel> done = doneLabel_.lock();
     if (!activity || activity->isHidden()) {

@@ -10,7 +10,12 @@
 // in the background, under an activity label, and the answer reaches the
 // delegate with the reply: removed, or kept with the reason shown. An item
 // that goes away cancels its request and hears nothing more.
-// ZDAttachmentItemCell shows an item as a row: the thumbnail and the state.
+// An item remembers the name of the file its picture was picked from and,
+// for a draft kept on disk, a small copy of the picture: an attachment
+// restored from a draft shows that picture, or its name when the picture
+// is not there.
+// ZDAttachmentItemCell shows an item as a row: the thumbnail (or the name)
+// and the state.
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
@@ -60,14 +65,23 @@ public:
     ~ZDAttachmentItem() override;
     static Ref<ZDAttachmentItem> itemWithImage(Ref<UIImage> image, std::string imagePath, std::int64_t forumID,
                                                std::optional<std::int64_t> threadID, std::int64_t postStartTime);
-    // One uploaded earlier, of which only the id is kept.
-    static Ref<ZDAttachmentItem> itemWithAttachmentID(Value attachmentID, std::int64_t forumID,
-                                                      std::optional<std::int64_t> threadID, std::int64_t postStartTime);
+    // One uploaded earlier: its id, and the picture and name kept with it
+    // (either may be missing).
+    static Ref<ZDAttachmentItem> itemWithAttachmentID(Value attachmentID, Ref<UIImage> picture, std::string name,
+                                                      std::int64_t forumID, std::optional<std::int64_t> threadID,
+                                                      std::int64_t postStartTime);
 
     Weak<ZDAttachmentItemDelegate> delegate() const { return delegate_; }
     void setDelegate(Weak<ZDAttachmentItemDelegate> delegate) { delegate_ = std::move(delegate); }
     const Ref<UIImage>& aImage() const { return image_; }
     const std::string& aImagePath() const { return imagePath_; }
+    // The picked file's name; empty when the picture came from no file.
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    // What the row shows without a picture: the name, else the id.
+    std::string displayName() const;
+    // The picture made small, as JPEG, for a draft; nothing without one.
+    const std::optional<Data>& draftPicture() const;
     // The upload or deletion under way; null when none.
     Ref<ZDFormDataRequest> request() const;
     const Ref<LTActivityLabel>& aActivity() const { return activity_; }
@@ -111,6 +125,8 @@ private:
     Weak<ZDAttachmentItemDelegate> delegate_;
     Ref<UIImage> image_;
     std::string imagePath_;
+    std::string name_;
+    mutable std::optional<std::optional<Data>> draftPicture_;
     Ref<ZDAddonRequests> requests_;
     Ref<LTActivityLabel> activity_;
     Ref<UILabel> doneLabel_;
@@ -125,6 +141,8 @@ private:
 class ZDAttachmentItemCell : public LTTableTextItemCell {
 public:
     static constexpr CGFloat RowHeight = 120;
+    // The thumbnail's side; a draft keeps its pictures this small.
+    static constexpr int ThumbnailSide = 110;
 
     // Never reused: the reuse identifier is dropped.
     explicit ZDAttachmentItemCell(UITableViewCellStyle style = UITableViewCellStyleDefault,
@@ -132,11 +150,14 @@ public:
     static CGFloat tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object);
 
     const Ref<LTImageView>& aImage();
+    // The attachment's name, shown in the thumbnail's place when there is no picture.
+    const Ref<UILabel>& nameLabel();
     void setObject(const Ref<Object>& object) override;
     void layoutSubviews() override;
 
 private:
     Ref<LTImageView> image_;
+    Ref<UILabel> nameLabel_;
     // The labels of the item shown; the item owns them.
     Weak<LTActivityLabel> activity_;
     Weak<UILabel> doneLabel_;

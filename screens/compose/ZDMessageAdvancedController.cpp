@@ -262,12 +262,12 @@ void ZDMessageAdvancedController::closePicker() {
 void ZDMessageAdvancedController::imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController&,
                                                                                      const UIImagePickerMediaInfo& info) {
     closePicker();
-    addPicture(info.originalImage);
+    addPicture(info.originalImage, info.path.empty() ? std::string() : std::filesystem::path(info.path).filename().string());
 }
 
 void ZDMessageAdvancedController::imagePickerControllerDidCancel(UIImagePickerController&) { closePicker(); }
 
-Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>& picture) {
+Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>& picture, std::string name) {
     if (!canAttach_ || !picture) return nullptr;
     Ref<UIImage> scaled = scaleAndRotateImage(picture, maximumSideForQuality(data().pImageAttachmentQuality()));
     bool png = data().pImageAttachmentType() == 2;
@@ -280,6 +280,7 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     }
 
     auto item = ZDAttachmentItem::itemWithImage(scaled, path, forumID_, threadID_, postStartTime_);
+    item->setName(std::move(name));
     item->setDelegate(Weak<ZDAttachmentItemDelegate>(self<ZDMessageAdvancedController>()));
     attachments_.push_back(item);
     std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());
@@ -292,9 +293,11 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     return item;
 }
 
-Ref<ZDAttachmentItem> ZDMessageAdvancedController::addUploadedAttachment(const Value& attachmentID) {
+Ref<ZDAttachmentItem> ZDMessageAdvancedController::addUploadedAttachment(const Value& attachmentID,
+                                                                        Ref<UIImage> picture, std::string name) {
     if (attachmentID.isNull()) return nullptr;
-    auto item = ZDAttachmentItem::itemWithAttachmentID(attachmentID, forumID_, threadID_, postStartTime_);
+    auto item = ZDAttachmentItem::itemWithAttachmentID(attachmentID, std::move(picture), std::move(name), forumID_,
+                                                       threadID_, postStartTime_);
     item->setDelegate(Weak<ZDAttachmentItemDelegate>(self<ZDMessageAdvancedController>()));
     attachments_.push_back(item);
     std::vector<Weak<ZDAttachmentItem>> all(attachments_.begin(), attachments_.end());

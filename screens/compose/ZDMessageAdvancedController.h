@@ -126,12 +126,15 @@ public:
     void doPostLocation();
     void doAttachmentTapped(const Ref<ZDAttachmentItem>& item, NSIndexPath indexPath);
 
-    // The picture as picked: scaled and written as the preferences say,
-    // then uploaded. Null when attaching is off, or when the file cannot
-    // be written (the person is told).
-    Ref<ZDAttachmentItem> addPicture(const Ref<UIImage>& picture);
-    // An attachment the forum already holds for this post (from a draft).
-    Ref<ZDAttachmentItem> addUploadedAttachment(const Value& attachmentID);
+    // The picture as picked (from the file of that name, if any): scaled
+    // and written as the preferences say, then uploaded. Null when
+    // attaching is off, or when the file cannot be written (the person is
+    // told).
+    Ref<ZDAttachmentItem> addPicture(const Ref<UIImage>& picture, std::string name = {});
+    // An attachment the forum already holds for this post (from a draft),
+    // with the picture and name the draft kept of it, if any.
+    Ref<ZDAttachmentItem> addUploadedAttachment(const Value& attachmentID, Ref<UIImage> picture = nullptr,
+                                                std::string name = {});
     // Asks the item to delete itself; it leaves the list once that is done.
     void deleteAttachment(const Ref<ZDAttachmentItem>& item);
     // Passes the request on to the delegate.

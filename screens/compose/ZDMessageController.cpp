@@ -5,9 +5,11 @@
 #include "lattice/core/LTDraftStore.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/views/LTTextView.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Locale.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
@@ -194,29 +196,48 @@ std::string ZDMessageController::draftKey() {
     return key;
 }
 
+// Each uploaded attachment is kept with its name and a small copy of its
+// picture, so that the restored row shows what was attached.
 std::optional<Dictionary> ZDMessageController::draftState() {
     std::optional<Dictionary> state = LTMessageController::draftState();
-    std::vector<Value> ids = attachmentIDs();
-    if (ids.empty()) return state;
+    Array kept;
+    if (advancedController_)
+        for (const Ref<ZDAttachmentItem>& item : advancedController_->attachments()) {
+            if (item->attachmentID().isNull()) continue;
+            Dictionary entry{{"id", item->attachmentID()}};
+            if (!item->name().empty()) entry.set("name", item->name());
+            if (const std::optional<Data>& picture = item->draftPicture()) entry.set("picture", base64Encode(*picture));
+            kept.push_back(std::move(entry));
+        }
+    if (kept.empty()) return state;
     if (!state) {
         state.emplace();
         state->set("fields", Array());
     }
+    state->set("attachments", std::move(kept));
     // The forum ties the uploads to the post by its start time.
-    state->set("attachments", Array(ids.begin(), ids.end()));
     state->set("postStartTime", postStartTime_);
     return state;
 }
 
 void ZDMessageController::restoreDraft(const Dictionary& draft) {
     LTMessageController::restoreDraft(draft);
-    const Value* ids = draft.find("attachments");
-    if (!ids || !ids->isArray() || ids->array().empty() || !canAttach_) return;
+    const Value* kept = draft.find("attachments");
+    if (!kept || !kept->isArray() || kept->array().empty() || !canAttach_) return;
     if (const Value* start = draft.find("postStartTime"); start && start->integerValue() > 0)
         postStartTime_ = Value(start->integerValue());
     const Ref<ZDMessageAdvancedController>& page = advancedPage();
     page->setBody(body());
-    for (const Value& id : ids->array()) page->addUploadedAttachment(id);
+    for (const Value& entry : kept->array()) {
+        // A draft written before pictures were kept holds the bare id.
+        if (!entry.isDictionary()) {
+            page->addUploadedAttachment(entry);
+            continue;
+        }
+        Ref<UIImage> picture;
+        if (std::optional<Data> bytes = base64Decode(entry["picture"].stringValue())) picture = UIImage::imageWithData(*bytes);
+        page->addUploadedAttachment(entry["id"], std::move(picture), entry["name"].stringValue());
+    }
 }
 
 // ---- Prefixes

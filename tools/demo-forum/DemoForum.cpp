@@ -358,20 +358,21 @@ void DemoForum::Impl::answerAddon(const httplib::Request& request, httplib::Resp
     send(response, std::move(answer));
 }
 
-// The forum's web pages at its threads' and forums' addresses, for the
-// program's in-app browser (detail/SitePages.h).
+// The forum's web pages at its threads' and forums' addresses, and its
+// registration page, for the program's in-app browser (detail/SitePages.h).
 void DemoForum::Impl::answerSitePage(const httplib::Request& request, httplib::Response& response, const std::string& key,
                                      const std::string& path) {
     if (fail(FailureScope::Forum, response)) return;
     size_t mark = request.target.find('?');
     std::string query = mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
+    Form form = request.method == "POST" ? formOf(request) : Form();
     std::lock_guard lock(dbMutex);
     auto site = central->site(key);
     if (!site) {
         response.status = 404;
         return;
     }
-    send(response, addon->sitePage(*site, path, query, request.get_header_value("Cookie"), origin()));
+    send(response, addon->sitePage(*site, path, query, request.get_header_value("Cookie"), origin(), form));
 }
 
 // Files come from members only: a guest's are refused before they are
@@ -517,8 +518,12 @@ void DemoForum::Impl::installRoutes() {
     server->Post(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", readingForm(addonSite, siteUpload));
     server->Get(R"(/sites/([a-z0-9-]+)/zendrel/request\.php)", addonSite);
     server->Get(R"((?:/sites/[a-z0-9-]+)?/zendrel/image\.php)", thumbnail);
-    server->Get(R"((?:/sites/([a-z0-9-]+))?(/(?:showthread|viewtopic|forumdisplay|viewforum|announcement|index)\.php|/(?:threads|posts|forums)/\d{1,12}/?))",
-                [this](const httplib::Request& q, httplib::Response& r) { answerSitePage(q, r, q.matches[1], q.matches[2]); });
+    auto sitePage = [this](const httplib::Request& q, httplib::Response& r) { answerSitePage(q, r, q.matches[1], q.matches[2]); };
+    server->Get(R"((?:/sites/([a-z0-9-]+))?(/(?:showthread|viewtopic|forumdisplay|viewforum|announcement|index|register|ucp|member)\.php|/(?:threads|posts|forums)/\d{1,12}/?))",
+                sitePage);
+    // A registration form sent back; it holds no files.
+    server->Post(R"((?:/sites/([a-z0-9-]+))?(/(?:index|register|ucp|member)\.php))",
+                 readingForm(sitePage, [](const httplib::Request&) { return false; }));
     server->Get(R"(/images/(photo|avatar)/(\d{1,9})\.png)", picture);
     auto sent = [this](const httplib::Request& q, httplib::Response& r) {
         if (fail(FailureScope::Forum, r)) return;

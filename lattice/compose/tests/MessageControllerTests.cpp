@@ -2,7 +2,8 @@
 // enabled by the required fields and off while sending, Cancel that closes at once unless the
 // user edited, the field list handed over on Send with the body last and
 // texts as typed, focus moves, the subject as the title, the unsent
-// message kept across a saved state, and tokens drawn in their boxes.
+// message kept across a saved state, a tap on the page below the text
+// that writes on at the body's end, and tokens drawn in their boxes.
 #include "lattice/compose/LTMessageController.h"
 #include "lattice/compose/tests/ComposeFixtures.h"
 #include "lattice/navigator/LTBaseNavigator.h"
@@ -11,7 +12,9 @@
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTTextEditor.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "lattice/views/LTTextView.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
@@ -244,6 +247,67 @@ TEST_F(MessageControllerTest, TheUnsentMessageComesBackFromItsSavedState) {
     EXPECT_EQ(restored->subject(), "Plans");
     EXPECT_EQ(restored->body(), "See you");
     EXPECT_EQ(restored->fieldIndexOfFirstResponder(), 2) << "-1 focuses the body";
+}
+
+// With nothing focused (as after a page of the composer's own was over
+// it), a tap anywhere on the page below the body's text takes the keys
+// into the body, the caret after its last character, however short the
+// text; a tap between the header fields or a drag over the page does not.
+TEST_F(MessageControllerTest, ATapOnThePageBelowTheTextWritesOnAtTheBodysEnd) {
+    enum Where { EditorsEmptyLines, UnderTheEditor, WhereTheKeysWere, BetweenTheFields, DraggedUnderTheEditor };
+    struct Case {
+        const char* what;
+        const char* body;
+        Where where;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"an empty body, on its empty lines", "", EditorsEmptyLines, true},
+        {"one line, on the editor's empty lines", "Bring the plans", EditorsEmptyLines, true},
+        {"lines, on the editor's empty lines", "Bring the plans\nand the glue", EditorsEmptyLines, true},
+        {"one line, on the page under the editor", "Bring the plans", UnderTheEditor, true},
+        {"lines, on the page under the editor", "Bring the plans\nand the glue", UnderTheEditor, true},
+        {"lines, where the keys were", "Bring the plans\nand the glue", WhereTheKeysWere, true},
+        {"between the header fields", "Bring the plans", BetweenTheFields, false},
+        {"a drag under the editor", "Bring the plans", DraggedUnderTheEditor, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<LTMessageController> composer = show([&](LTMessageController& m) {
+            m.addRecipientForFieldAtIndex(make<test::Person>("Ada"), 0);
+            m.setSubject("Plans");
+            m.setBody(c.body);
+        });
+        const Ref<LTTextEditor>& editor = composer->textEditor();
+        // The caret elsewhere than at the end, where a lower line would keep it.
+        if (editor->isMultiline()) editor->textView()->setSelectedRange(NSMakeRange(0, 0));
+        if (Ref<UIResponder> focused = window()->firstResponder()) focused->resignFirstResponder();
+        driver.runUntilIdle();
+        ASSERT_EQ(composer->fieldIndexOfFirstResponder(), -1);
+        ASSERT_FALSE(driver.application()->isKeyboardVisible());
+
+        const CGRect body = lt::screenFrame(*editor);
+        const CGRect page = lt::screenFrame(*composer->view());
+        const CGRect subject = lt::screenFrame(*composer->viewForFieldAtIndex(1));
+        switch (c.where) {
+        case EditorsEmptyLines: driver.tapAt(CGPointMake(CGRectGetMidX(body), CGRectGetMaxY(body) - 12)); break;
+        case UnderTheEditor: driver.tapAt(CGPointMake(CGRectGetMidX(body), CGRectGetMaxY(body) + 6)); break;
+        case WhereTheKeysWere: driver.tapAt(CGPointMake(CGRectGetMidX(page), CGRectGetMaxY(page) - 10)); break;
+        case BetweenTheFields: driver.tapAt(CGPointMake(CGRectGetMidX(subject), CGRectGetMaxY(subject))); break;
+        case DraggedUnderTheEditor:
+            driver.drag(CGPointMake(60, CGRectGetMaxY(body) + 6), CGPointMake(260, CGRectGetMaxY(body) + 6));
+            break;
+        }
+        driver.runUntilIdle();
+        EXPECT_EQ(driver.application()->isKeyboardVisible(), c.writes);
+        EXPECT_EQ(composer->fieldIndexOfFirstResponder(), c.writes ? 2 : -1);
+        if (c.writes) {
+            driver.typeText("!");
+            EXPECT_EQ(composer->body(), std::string(c.body) + "!") << "typed at the body's end";
+        }
+        composer->cancel(false);
+        driver.runUntilIdle();
+    }
 }
 
 TEST_F(MessageControllerTest, TokensDrawInTheirBoxes) {

@@ -353,5 +353,41 @@ TEST_F(VBulletinRegisterTest, TheBirthdayWheelsTurnARowPerRowDraggedOrNotchTurne
     }
 }
 
+// A birthday lies in the past: the year wheel ends at this year and goes
+// back past 1970; turned to the last day of this year, the wheels come back
+// to today.
+TEST_F(VBulletinRegisterTest, TheBirthdayWheelOffersNoYearStillToCome) {
+    auto form = openForm();
+    ASSERT_TRUE(form && form->birthdayField());
+    ASSERT_TRUE(driver.tap(form->birthdayField()));
+    driver.runUntilIdle();
+    const Ref<UIDatePicker> picker = form->birthdayPicker();
+    ASSERT_TRUE(picker && picker->window());
+    UIPickerView& wheels = *picker->pickerView();
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const long rows = wheels.numberOfRowsInComponent(2);
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(wheels.delegate().lock()->pickerViewTitleForRowForComponent(wheels, rows - 1, 2),
+              std::to_string(today.tm_year + 1900))
+        << "the last year offered is this one";
+    EXPECT_EQ(wheels.delegate().lock()->pickerViewTitleForRowForComponent(wheels, 0, 2), "1900")
+        << "people born before 1970 can give their birthday";
+
+    wheels.selectRowInComponent(11, 0, false);
+    wheels.selectRowInComponent(30, 1, false);
+    wheels.selectRowInComponent(rows - 1, 2, false);
+    wheels.delegate().lock()->pickerViewDidSelectRowInComponent(wheels, rows - 1, 2);
+    driver.runUntilIdle();
+    const std::time_t chosen = std::time_t(picker->date().seconds);
+    EXPECT_LE(chosen, std::time(nullptr)) << "a day still to come is never chosen";
+    std::tm shown{};
+    localtime_r(&chosen, &shown);
+    EXPECT_EQ(shown.tm_year, today.tm_year);
+    EXPECT_EQ(wheels.selectedRowInComponent(0), today.tm_mon) << "the month wheel turned back to this month";
+    EXPECT_EQ(wheels.selectedRowInComponent(1), today.tm_mday - 1);
+}
+
 } // namespace
 } // namespace zd::test

@@ -1,14 +1,20 @@
 // What a person types into the post composer survives: going to the
 // background, a composer dropped without a word (as a kill leaves it),
 // steady typing, a disk that was full for a while, and the same composer
-// opening again (a picture alone too); a cancelled or sent post leaves nothing, and another
-// thread, kind of post, edited post or account never gets the text.
+// opening again (a picture alone too, shown as it was, or by its name when
+// the draft holds no picture of it); a cancelled or sent post leaves
+// nothing, and another thread, kind of post, edited post or account never
+// gets the text.
 #include "lattice/core/LTDraftStore.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
+#include "lattice/navigator/LTViewAdditions.h"
+#include "lattice/views/LTImageView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 
 #include <sys/stat.h>
@@ -255,6 +261,79 @@ TEST_F(DraftTest, AKeptPictureAloneIsNotDroppedUnasked) {
     ASSERT_TRUE(driver->pressAlertButton("No"));
     driver->runUntilIdle();
     EXPECT_TRUE(draftOnDisk(*composer)) << "kept while the composer stays";
+}
+
+// A restored attachment's row shows the picture that was attached; when
+// the draft has no picture of it (taken away, or a draft of the time when
+// only ids were kept) the row names the attachment instead of showing an
+// empty frame.
+TEST_F(DraftTest, ARestoredAttachmentShowsItsPictureOrItsName) {
+    logIn();
+    struct Case {
+        const char* what;
+        std::function<void(Dictionary& entry)> change;
+        bool picture;
+        const char* name; // shown in the picture's place; "#" stands for the id
+    };
+    const Case cases[] = {
+        {"as kept", {}, true, nullptr},
+        {"its picture gone", [](Dictionary& entry) { entry.erase("picture"); }, false, "canoe-ribs.png"},
+        {"a picture that does not decode", [](Dictionary& entry) { entry.set("picture", "bm90IGEgcGljdHVyZQ=="); },
+         false, "canoe-ribs.png"},
+        {"only the id kept", [](Dictionary& entry) { entry = Dictionary{{"id", entry["id"]}}; }, false, "Attachment #"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ZDMessageController> composer = open(reply);
+        composer->doPlus();
+        driver->runUntilIdle();
+        Ref<ZDAttachmentItem> item = composer->advancedController()->addPicture(picture(), "canoe-ribs.png");
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 20));
+        driver->runUntilIdle();
+        ASSERT_FALSE(item->attachmentID().isNull()) << alertMessages();
+        const std::string id = item->attachmentID().stringValue();
+        driver->enterBackground();
+        driver->enterForeground();
+        const std::string key = composer->draftKey();
+        drop(composer);
+        if (c.change) {
+            Dictionary draft = LTDraftStore::load(key).value_or(Dictionary());
+            ASSERT_TRUE(draft["attachments"].isArray() && draft["attachments"].array().size() == 1u);
+            Array kept = draft["attachments"].array();
+            Dictionary entry = kept[0].dictionary();
+            c.change(entry);
+            kept[0] = Value(std::move(entry));
+            draft.set("attachments", std::move(kept));
+            ASSERT_TRUE(LTDraftStore::save(key, draft));
+        }
+
+        composer = open(reply);
+        ASSERT_EQ(composer->attachmentIDs().size(), 1u);
+        composer->doPlus();
+        driver->runUntilIdle();
+        auto cell = driver->findView<ZDAttachmentItemCell>();
+        ASSERT_TRUE(cell);
+        const Ref<UIImage>& shown = cell->aImage()->defaultImage();
+        EXPECT_EQ(bool(shown), c.picture);
+        if (c.picture) {
+            ASSERT_TRUE(shown);
+            // The quadrants of the picture, made small: red on the left at the top.
+            const Ref<CGContext> screen = driver->renderScreen();
+            const CGRect frame = lt::screenFrame(*cell->aImage());
+            const RGBA8 topLeft = screen->pixelAt(size_t(CGRectGetMidX(frame) - 20), size_t(CGRectGetMidY(frame) - 8));
+            EXPECT_GT(int(topLeft.r), 150) << "the attached picture shows, not an empty frame";
+            EXPECT_LT(int(topLeft.g), 120);
+        } else {
+            std::string name = c.name;
+            if (size_t at = name.find('#'); at != std::string::npos) name.replace(at, 1, id);
+            EXPECT_TRUE(driver->findView(name)) << "the row names the attachment";
+        }
+        EXPECT_TRUE(driver->findView("Done Uploading"));
+        if (c.picture) EXPECT_TRUE(driver->savePNG(test::picturePath("restored-attachment.png")));
+        composer->cancel(false);
+        driver->runUntilIdle();
+    }
 }
 
 TEST_F(DraftTest, ASentPostLeavesNoDraft) {

@@ -3,10 +3,12 @@
 // a post is sending or a picture uploading, the rotation rules, titles by
 // post type and a report that never attaches, the body and cursor across
 // the advanced page, text the advanced page puts in counting as typed, a
-// new thread's fields, and the delete request relayed from the advanced
-// page.
+// tap on the page below the text after the advanced page writing on at the
+// body's end, a new thread's fields, and the delete request relayed from
+// the advanced page.
 #include "lattice/compose/LTPickerTextField.h"
 #include "lattice/core/LTDraftStore.h"
+#include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
@@ -86,6 +88,57 @@ protected:
             if (auto control = cast<UISegmentedControl>(view); control && control->titleForSegmentAtIndex(0) == title)
                 return control;
         return nullptr;
+    }
+
+    // Each kind of post: typed into, to the advanced page and back, then a
+    // tap on the white page under the text and more typing, which lands at
+    // the body's end.
+    void tapBelowTheTextAfterTheAdvancedPage() {
+        struct Case {
+            const char* what;
+            int postType;
+            bool newThread;
+        };
+        const Case cases[] = {
+            {"a reply", ZDMessageController::NewReply, false},
+            {"an edit", ZDMessageController::Edit, false},
+            {"a new thread", ZDMessageController::NewReply, true},
+            {"a conversation reply", ZDMessageController::ConversationReply, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Ref<ZDMessageController> composer = present(
+                [&](ZDMessageController& m) {
+                    if (c.newThread) m.setFields({make<LTMessageSubjectField>("Subject", true)});
+                    else m.setFields({});
+                    m.setPostType(c.postType);
+                    m.setCanAttach(true);
+                    if (c.newThread) m.setSubject("Steam box");
+                },
+                c.newThread ? Value() : Value(std::int64_t(demo_seed::LongThreadID)));
+            ASSERT_TRUE(driver->application()->isKeyboardVisible());
+            driver->typeText("Thirty ribs\nin an afternoon");
+            ASSERT_TRUE(driver->tap(LTIsPad() ? "Advanced" : "+"));
+            driver->runUntilIdle();
+            ASSERT_EQ(navigation->topViewController(), composer->advancedController());
+            navigation->popViewControllerAnimated(true);
+            driver->runUntilIdle();
+            ASSERT_EQ(navigation->topViewController(), composer);
+            EXPECT_FALSE(driver->application()->isKeyboardVisible()) << "coming back leaves the focus alone";
+
+            const CGRect body = lt::screenFrame(*composer->textEditor());
+            driver->tapAt(CGPointMake(CGRectGetMidX(body), CGRectGetMaxY(body) + 20));
+            driver->runUntilIdle();
+            EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys come back";
+            driver->typeText(", all bent");
+            EXPECT_EQ(composer->body(), "Thirty ribs\nin an afternoon, all bent");
+            EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("composer-tapped-below-") +
+                                                          (LTIsPad() ? "tablet-" : "phone-") +
+                                                          std::to_string(c.postType) + (c.newThread ? "t" : "") + ".png")));
+            composer->discardDraft();
+            root->dismissModalViewControllerAnimated(false);
+            driver->runUntilIdle();
+        }
     }
 
     Ref<UIViewController> root;
@@ -314,6 +367,10 @@ TEST_F(PostComposerTest, TheBodyAndCursorTravelToTheAdvancedPageAndBack) {
     EXPECT_EQ(composer->savedSelectionLocation(), -1);
 }
 
+TEST_F(PostComposerTest, ATapBelowTheTextAfterTheAdvancedPageWritesOnAtTheEnd) {
+    tapBelowTheTextAfterTheAdvancedPage();
+}
+
 // Text the advanced page puts in is the person's own: Cancel asks before
 // dropping it, and the draft keeps it.
 TEST_F(PostComposerTest, ALinkFromTheAdvancedPageCountsAsTypedText) {
@@ -404,7 +461,7 @@ TEST_F(PostComposerTest, AnAttachmentAloneCountsAsEnteredContent) {
         const Value* kept = draft.find("attachments");
         ASSERT_TRUE(kept && kept->isArray()) << "the draft keeps the picture";
         ASSERT_EQ(kept->array().size(), 1u);
-        EXPECT_EQ(kept->array()[0].stringValue(), upload->attachmentID().stringValue());
+        EXPECT_EQ(kept->array()[0]["id"].stringValue(), upload->attachmentID().stringValue());
         driver->enterForeground();
 
         ASSERT_TRUE(driver->tap("Cancel"));
@@ -435,6 +492,10 @@ protected:
         return options;
     }
 };
+
+TEST_F(TabletPostComposerTest, ATapBelowTheTextAfterTheAdvancedPageWritesOnAtTheEnd) {
+    tapBelowTheTextAfterTheAdvancedPage();
+}
 
 TEST_F(TabletPostComposerTest, ThePrefixesShowInAPopoverThatStaysUntilDone) {
     Ref<ZDMessageController> composer = newThread(prefixList({{"7", "Question"}, {"8", "Showcase"}}), false);

@@ -2,7 +2,9 @@
 // each reader and kind of thread, the fields each post type sends on each
 // engine, a multi-quote that skips a deleted post, subscribing per engine,
 // deleting a post from the edit composer, a dropped reply that is never
-// sent again by itself, a refused edit, and who liked a post.
+// sent again by itself, a refused edit, who liked a post, and a thread
+// that scrolls to its last row after a composer that had the keys.
+#include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTContentLinks.h"
 #include "lattice/views/TextAlertView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UITableView.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/thread/PostTableItem.h"
@@ -280,6 +283,73 @@ TEST_F(ThreadActionTest, APictureSentWithAReplyShowsInThePost) {
         << "the thumbnail shows the picture sent";
     driver->savePNG(test::picturePath("reply-picture.png"));
 }
+
+// The keys of a composer over the thread take room from the thread's table
+// as they come up; whatever order the composer's going and the keys'
+// going come in, the table is given back no more than the screen: its last
+// row, with the paging buttons, can be scrolled into sight, on a phone and
+// a tablet, upright and turned.
+class ThreadKeyboardRoomTest : public ThreadActionTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        setUpWith(GetParam() ? UIDeviceProfile::tablet() : UIDeviceProfile::phone());
+        setPreference("ZD_JUMP_TO_WHERE", 2);
+    }
+};
+
+TEST_P(ThreadKeyboardRoomTest, TheLastRowCanBeScrolledIntoSightAfterAComposer) {
+    logIn();
+    struct Case {
+        const char* what;
+        UIInterfaceOrientation orientation;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"upright, a reply sent", UIInterfaceOrientationPortrait, true},
+        {"turned, a reply sent", UIInterfaceOrientationLandscapeLeft, true},
+        {"turned, a reply given up", UIInterfaceOrientationLandscapeLeft, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver->rotate(c.orientation);
+        auto screen = openThread("zd://threadTableView/" + std::to_string(seed::MemberThreadID) + "?title=Mine");
+        ASSERT_TRUE(screen);
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        pressSheet("Reply to Thread");
+        Ref<ZDMessageController> composer = screen->messageController();
+        ASSERT_TRUE(composer);
+        ASSERT_TRUE(driver->application()->isKeyboardVisible());
+        if (c.sends) {
+            send(*screen, "The keys were up when this went.");
+            ASSERT_FALSE(screen->modalViewController()) << alertMessages();
+        } else {
+            composer->cancel(false);
+        }
+        driver->runUntilIdle();
+        settle(*screen);
+        ASSERT_FALSE(driver->application()->isKeyboardVisible());
+
+        UITableView& table = *screen->tableView();
+        EXPECT_LE(CGRectGetMaxY(table.frame()), screen->view()->bounds().size.height)
+            << "the table never reaches below its screen";
+        table.setContentOffset(CGPointMake(0, std::max<CGFloat>(0, table.contentSize().height - table.bounds().size.height)));
+        driver->runUntilIdle();
+        const long last = table.numberOfRowsInSection(0) - 1;
+        ASSERT_GT(last, 0);
+        const CGRect paging = lt::screenFrame(*table.cellForRowAtIndexPath({0, last}));
+        const CGRect shown = lt::screenFrame(*screen->view());
+        EXPECT_LE(CGRectGetMaxY(paging), CGRectGetMaxY(shown) + 0.5) << "the paging row lies on the screen";
+        EXPECT_TRUE(driver->findView("Next Page") || driver->findView("Previous Page") ||
+                    driver->findViews([](const UIView& v) { return v.visibleText().starts_with("You are on page"); }).size() > 0);
+        navigator->openURLAction(LTURLAction::actionWithURLPath("zd://home")->applyAnimated(false));
+        driver->runUntilIdle();
+    }
+    driver->rotate(UIInterfaceOrientationPortrait);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, ThreadKeyboardRoomTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tablet" : "Phone"; });
 
 TEST_F(ThreadActionTest, AReplyTypedBeforeAKillComesBackAndGoesOnceSent) {
     useSite({"", "vb41", "1.7.0"});

@@ -1,7 +1,8 @@
 // Registration and the push account's link to a member.
 //
 // "register" without a user name tells what the site's form needs (a
-// birthday or not, its rules as HTML); with one it creates the member.
+// birthday or not, its rules as HTML); with one it creates the member. The
+// site's own registration page asks the same and creates members alike.
 // vBulletin sites receive "password_md5" instead of the password; the
 // member's stored hash is then of that digest, marked "md5$", and later
 // logins are checked by the digest of the typed password. On sites that
@@ -10,7 +11,9 @@
 // the person's push account ("zd_username"); "remove_zd_user" makes the
 // site forget it.
 #include "tools/demo-forum/detail/Addon.h"
+#include "tools/demo-forum/detail/BBCode.h"
 #include "tools/demo-forum/detail/Secrets.h"
+#include "tools/demo-forum/detail/SitePages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,14 +47,19 @@ std::string siteName(Context& ctx) {
     return row.step() ? row.text(0) : "this forum";
 }
 
-std::string rulesHTML(const std::string& name) {
-    return "<html><head><meta name=\"viewport\" content=\"width=device-width\"></head><body>"
-           "<h2>Rules of " + name + "</h2><ol>"
+// The rules as the site's pages show them; name is HTML.
+std::string rulesBody(const std::string& name) {
+    return "<h2>Rules of " + name + "</h2><ol>"
            "<li>Be kind: criticise the work, never the person.</li>"
            "<li>Keep threads on their topic; start a new one for a new question.</li>"
            "<li>No advertising outside the Marketplace.</li>"
            "<li>Post only pictures you took or may share.</li>"
-           "</ol><p>Moderators may edit or remove posts that break these rules.</p></body></html>";
+           "</ol><p>Moderators may edit or remove posts that break these rules.</p>";
+}
+
+std::string rulesHTML(const std::string& name) {
+    return "<html><head><meta name=\"viewport\" content=\"width=device-width\"></head><body>" + rulesBody(name) +
+           "</body></html>";
 }
 
 std::string trimmed(std::string text) {
@@ -71,16 +79,29 @@ bool isDigest(const std::string& text) {
            });
 }
 
-Reply registerMember(Context& ctx) {
+// Creates the member the form names, with the password stored as given
+// (a hash, marked for a digest); refuses a form that misses what the site
+// asks for, or a name already taken.
+Reply createMember(Context& ctx, const std::string& stored) {
     RegistrationRules rules = rulesFor(ctx);
-    if (!ctx.has("username"))
-        return Reply::ok(Dictionary{{"birthday", rules.birthday}, {"rules", rulesHTML(siteName(ctx))}});
-
     std::string name = trimmed(ctx.field("username")), email = trimmed(ctx.field("email"));
     if (name.empty() || name.size() > 64) return Reply::failure("Please enter a user name of 1 to 64 characters.");
     if (email.find('@') == std::string::npos) return Reply::failure("Please enter a valid e-mail address.");
     if (rules.birthday && trimmed(ctx.field("birthday")).empty()) return Reply::failure("Please enter your birthday.");
+    if (ctx.db.scalar("SELECT COUNT(*) FROM users WHERE name = ?1", 0, name) > 0)
+        return Reply::failure("That user name is already in use. Please choose another one.");
+    ctx.db.run("INSERT INTO users (name, password_hash, title, joined, last_active) VALUES (?1, ?2, ?3, ?4, ?4)", name,
+               stored, "New Member", static_cast<std::int64_t>(ctx.now));
+    if (rules.emailVerify) {
+        ensureAwaiting(ctx.db);
+        ctx.db.run("INSERT INTO awaiting_members (user_id) VALUES (?1)", ctx.db.lastInsertID());
+    }
+    return Reply::ok(Dictionary{{"emailverify", rules.emailVerify}});
+}
 
+Reply registerMember(Context& ctx) {
+    if (!ctx.has("username"))
+        return Reply::ok(Dictionary{{"birthday", rulesFor(ctx).birthday}, {"rules", rulesHTML(siteName(ctx))}});
     std::string stored;
     if (ctx.engineIs("vb")) {
         std::string digest = ctx.field("password_md5");
@@ -91,15 +112,12 @@ Reply registerMember(Context& ctx) {
         if (password.empty()) return Reply::failure("Please enter a password.");
         stored = hashPassword(password);
     }
-    if (ctx.db.scalar("SELECT COUNT(*) FROM users WHERE name = ?1", 0, name) > 0)
-        return Reply::failure("That user name is already in use. Please choose another one.");
-    ctx.db.run("INSERT INTO users (name, password_hash, title, joined, last_active) VALUES (?1, ?2, ?3, ?4, ?4)", name,
-               stored, "New Member", static_cast<std::int64_t>(ctx.now));
-    if (rules.emailVerify) {
-        ensureAwaiting(ctx.db);
-        ctx.db.run("INSERT INTO awaiting_members (user_id) VALUES (?1)", ctx.db.lastInsertID());
-    }
-    return Reply::ok(Dictionary{{"emailverify", rules.emailVerify}});
+    return createMember(ctx, stored);
+}
+
+std::string field(const std::string& label, const std::string& name, const std::string& type, const std::string& value) {
+    return "<p><label>" + label + "<br><input name=\"" + name + "\" type=\"" + type + "\" value=\"" + escapedHTML(value) +
+           "\" required></label></p>";
 }
 
 void ensurePushNames(Database& db) {
@@ -141,6 +159,35 @@ void rememberPushName(Context& ctx) {
     ctx.db.run("INSERT INTO push_names (site, user_id, zd_username) VALUES (?1, ?2, ?3) "
                "ON CONFLICT (site, user_id) DO UPDATE SET zd_username = excluded.zd_username",
                ctx.site.key, ctx.member->id, ctx.field("zd_username"));
+}
+
+SitePage registrationPage(Context& ctx) {
+    const std::string name = siteName(ctx);
+    const std::string title = "Register at " + name;
+    std::string notice;
+    if (ctx.has("username")) {
+        std::string password = ctx.field("password");
+        Reply made = password.empty() ? Reply::failure("Please enter a password.")
+                                      : createMember(ctx, ctx.engineIs("vb") ? std::string(DigestMark) +
+                                                                                   hashPassword(md5UpperHex(password))
+                                                                             : hashPassword(password));
+        if (made.success) {
+            std::string done = made.data["emailverify"].boolValue()
+                                   ? "Thank you for registering with the forum. An e-mail with instructions on how to "
+                                     "activate your account is on its way."
+                                   : "Thank you for registering with the forum - you can now log into your account.";
+            return {200, webPage(title, "<h1>" + escapedHTML(title) + "</h1><p>" + done + "</p>")};
+        }
+        notice = "<p class=\"refused\">" + escapedHTML(made.message) + "</p>";
+    }
+    const std::string rules = rulesBody(escapedHTML(name));
+    std::string form = "<form method=\"post\">" + field("User Name", "username", "text", ctx.field("username")) +
+                       field("Password", "password", "password", "") +
+                       field("Email Address", "email", "email", ctx.field("email"));
+    if (rulesFor(ctx).birthday) form += field("Birthday", "birthday", "date", ctx.field("birthday"));
+    form += "<p><label><input name=\"agree\" type=\"checkbox\" required> I agree to the forum's rules</label></p>"
+            "<p><button type=\"submit\">Register</button></p></form>";
+    return {200, webPage(title, "<h1>" + escapedHTML(title) + "</h1>" + notice + rules + form)};
 }
 
 void addAccountCommands(std::map<std::string, Command, std::less<>>& table) {

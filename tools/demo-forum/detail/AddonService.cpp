@@ -249,9 +249,8 @@ bool AddonService::hasMember(const Site& site, const std::string& cookieHeader) 
 }
 
 HttpAnswer AddonService::sitePage(const Site& site, const std::string& path, const std::string& query,
-                                  const std::string& cookieHeader, const std::string& origin) {
-    const Form noForm;
-    Context ctx{db_, site, config_, noForm, origin, std::time(nullptr), std::nullopt, {}, {}, nullptr};
+                                  const std::string& cookieHeader, const std::string& origin, const Form& form) {
+    Context ctx{db_, site, config_, form, origin, std::time(nullptr), std::nullopt, {}, {}, nullptr};
     SitePage page;
     try {
         resolveSession(ctx, cookieHeader);

@@ -30,10 +30,10 @@ public:
                       const std::vector<UploadedFile>& files = {});
 
     // The site's web page at `path` (after the site's base path) with the
-    // raw `query`, as the session in the cookies may see it
-    // (detail/SitePages.h).
+    // raw `query`, as the session in the cookies may see it; `form` holds
+    // the fields of a form sent to it (detail/SitePages.h).
     HttpAnswer sitePage(const Site& site, const std::string& path, const std::string& query,
-                        const std::string& cookieHeader, const std::string& origin);
+                        const std::string& cookieHeader, const std::string& origin, const Form& form = {});
 
     // Whether the cookies carry a member's live session.
     bool hasMember(const Site& site, const std::string& cookieHeader);

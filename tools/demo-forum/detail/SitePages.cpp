@@ -11,7 +11,7 @@ namespace zd::demo {
 
 namespace {
 
-enum class Subject { Thread, Post, Forum, Announcements };
+enum class Subject { Thread, Post, Forum, Announcements, Registration };
 
 struct Address {
     Subject subject;
@@ -25,7 +25,7 @@ std::optional<std::int64_t> idOf(std::string_view digits) {
     return id;
 }
 
-// The value of `name` in "a=1&b=2" (numbers only, so nothing to decode).
+// The value of `name` in "a=1&b=2" (words and numbers only, so nothing to decode).
 std::string_view parameter(std::string_view query, std::string_view name) {
     while (!query.empty()) {
         size_t end = query.find('&');
@@ -64,6 +64,14 @@ std::optional<Address> addressOf(const Context& ctx, std::string_view path, std:
         return value.empty() ? std::nullopt : found(subject, idOf(value));
     };
     auto either = [](std::optional<Address> first, std::optional<Address> second) { return first ? first : second; };
+    const Address registration{Subject::Registration, 0};
+    if (ctx.engineIs("vb") && path == "/register.php") return registration;
+    if (ctx.engineIs("phpbb") && path == "/ucp.php" && parameter(query, "mode") == "register") return registration;
+    if (ctx.engineIs("mybb") && path == "/member.php" && parameter(query, "action") == "register") return registration;
+    if (ctx.engineIs("xen") && path == "/index.php" && query == "register") return registration;
+    if (ctx.engineIs("ipb") && path == "/index.php" && parameter(query, "app") == "core" &&
+        parameter(query, "module") == "global" && parameter(query, "section") == "register")
+        return registration;
     if (ctx.engineIs("vb")) {
         if (path == "/showthread.php") return either(numbered(Subject::Thread, "t"), numbered(Subject::Post, "p"));
         if (path == "/forumdisplay.php") return numbered(Subject::Forum, "f");
@@ -85,12 +93,18 @@ std::optional<Address> addressOf(const Context& ctx, std::string_view path, std:
     return std::nullopt;
 }
 
-std::string page(const std::string& title, const std::string& body) {
+} // namespace
+
+std::string webPage(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
            "<title>" + escapedHTML(title) + "</title><style>body{margin:0 10px;font:16px sans-serif}"
            ".post{border-top:1px solid #ccc;padding:8px 0}.by{color:#666;font-size:13px}</style></head><body>" + body +
            "</body></html>";
 }
+
+namespace {
+
+std::string page(const std::string& title, const std::string& body) { return webPage(title, body); }
 
 SitePage notice(int status, const std::string& title, const std::string& message) {
     return {status, page(title, "<h1>" + escapedHTML(title) + "</h1><p>" + escapedHTML(message) + "</p>")};
@@ -184,9 +198,11 @@ std::string forumLink(const Context& ctx, std::int64_t forumID) {
 }
 
 SitePage sitePage(Context& ctx, std::string_view path, std::string_view query) {
+    auto address = addressOf(ctx, path, query);
+    // A site for members only still lets a person become one.
+    if (address && address->subject == Subject::Registration) return registrationPage(ctx);
     if ((ctx.config.membersOnly || siteIsMembersOnly(ctx.db, ctx.site)) && !ctx.member)
         return notice(403, "Members Only", "You must be logged in to use this forum.");
-    auto address = addressOf(ctx, path, query);
     if (!address) return missing("address");
     switch (address->subject) {
     case Subject::Thread: return threadPage(ctx, address->id);
@@ -196,6 +212,7 @@ SitePage sitePage(Context& ctx, std::string_view path, std::string_view query) {
     }
     case Subject::Forum: return forumPage(ctx, address->id);
     case Subject::Announcements: return announcementsPage(ctx, address->id);
+    case Subject::Registration: break;
     }
     return missing("address");
 }

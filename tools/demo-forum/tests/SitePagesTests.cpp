@@ -2,7 +2,9 @@
 // its threads, posts, forums and announcements: the thread's title and
 // posts, the forum's threads, linked to each other; another engine's
 // address, an unknown thread, a protected forum and a members-only site
-// answer with a page saying so; titles and posts come escaped.
+// answer with a page saying so; titles and posts come escaped. Each site's
+// registration page lies at its engine's address, and the form sent back
+// from it makes a member who can log in.
 #include "tools/demo-forum/DemoForumSeed.h"
 #include "tools/demo-forum/tests/support/AddonSession.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
@@ -117,6 +119,75 @@ TEST_F(SitePagesTest, TitlesAndPostsAreEscaped) {
         EXPECT_EQ(page->body.find("<script>"), std::string::npos);
         EXPECT_EQ(page->body.find("<img src=x"), std::string::npos);
         EXPECT_NE(page->body.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;co&quot;"), std::string::npos);
+    }
+}
+
+TEST_F(SitePagesTest, EachSiteServesItsEnginesRegistrationPage) {
+    struct Case {
+        std::string path;
+        int status;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"/register.php", 200, "Register at Harbourlight Makers"},
+        {"/sites/signal-path/register.php", 200, "Register at Signal Path Audio"},
+        {"/sites/lathe-and-loom/ucp.php?mode=register", 200, "Register at Lathe and Loom"},
+        {"/sites/copper-kettle/member.php?action=register", 200, "Register at Copper Kettle Brewers"},
+        {"/sites/north-ridge/index.php?register", 200, "Register at North Ridge Astronomers"},
+        {"/sites/patchwork/index.php?app=core&module=global&section=register", 200, "Register at Patchwork Commons"},
+        {"/sites/granite-trail/index.php?register", 200, "Register at Granite Trail Club"},
+        {"/sites/signal-path/ucp.php?mode=register", 404, "Invalid address specified."},
+        {"/sites/lathe-and-loom/ucp.php?mode=login", 404, "Invalid address specified."},
+        {"/sites/north-ridge/register.php", 404, "Invalid address specified."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto page = get(c.path);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, c.status);
+        EXPECT_NE(page->body.find(c.shows), std::string::npos) << page->body;
+        if (c.status == 200) EXPECT_NE(page->body.find("<form method=\"post\">"), std::string::npos);
+    }
+    EXPECT_NE(get("/sites/signal-path/register.php")->body.find("name=\"birthday\""), std::string::npos)
+        << "a vBulletin site asks for the birthday";
+    EXPECT_EQ(get("/sites/lathe-and-loom/ucp.php?mode=register")->body.find("name=\"birthday\""), std::string::npos);
+}
+
+TEST_F(SitePagesTest, TheRegistrationFormSentBackMakesAMemberWhoLogsIn) {
+    httplib::Client client("127.0.0.1", forum_->port());
+    struct Case {
+        const char* site;
+        const char* path;
+        httplib::Params form;
+        const char* says;
+        bool logsIn;
+    };
+    const Case cases[] = {
+        {"signal-path", "/sites/signal-path/register.php",
+         {{"username", "tubeamp"}, {"password", "Warm-Valves-7"}, {"email", "t@example.org"}, {"birthday", "1961-04-02"}},
+         "you can now log into your account", true},
+        {"lathe-and-loom", "/sites/lathe-and-loom/ucp.php?mode=register",
+         {{"username", "spindle"}, {"password", "Bowl-Gouge-3"}, {"email", "s@example.org"}},
+         "you can now log into your account", true},
+        {"signal-path", "/sites/signal-path/register.php",
+         {{"username", "tubeamp"}, {"password", "x"}, {"email", "t@example.org"}, {"birthday", "1961-04-02"}},
+         "That user name is already in use.", false},
+        {"signal-path", "/sites/signal-path/register.php",
+         {{"username", "nobirthday"}, {"password", "x"}, {"email", "n@example.org"}}, "Please enter your birthday.",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.form.find("username")->second);
+        auto sent = client.Post(c.path, c.form);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->status, 200);
+        EXPECT_NE(sent->body.find(c.says), std::string::npos) << sent->body;
+        if (!c.logsIn) continue;
+        AddonSession member(forum_->port(), c.site);
+        json login = member.send({{"cmd", "login"},
+                                  {"username", c.form.find("username")->second},
+                                  {"password", c.form.find("password")->second}});
+        EXPECT_EQ(login["success"], true) << login;
     }
 }
 
