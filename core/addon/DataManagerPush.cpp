@@ -3,6 +3,7 @@
 // the local state.
 #include "core/state/DataManager.h"
 
+#include "core/addon/ZDAddonCommands.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/BuildFlags.h"
 #include "net/NKFormDataRequest.h"
@@ -26,8 +27,7 @@ void DataManager::initPushWithToken(const Data& token) {
     if (zdIsBranded) return;
 
     // A plain form request: no client fields, the library's time-out, no
-    // retries, not even on a lost connection (it registers the device, which
-    // a lost reply may already have done); nobody listens for the reply.
+    // retries after it; nobody listens for the reply.
     Ref<NKFormDataRequest> request = NKFormDataRequest::requestWithURL(
         URL::parse(ZDFormDataRequest::centralServiceURL()).value_or(URL()));
     request->setPostValue("push", "cmd");
@@ -35,8 +35,7 @@ void DataManager::initPushWithToken(const Data& token) {
     request->setPostValue(pushPassword_, "password");
     request->setPostValue(deviceTokenDescription(deviceToken_), "token");
     request->setPostValue(1, "active");
-    request->setNumberOfTimesToRetryOnTimeout(0);
-    request->setShouldResendOnConnectionLoss(false);
+    ZDAddonCommands::limitSends(*request);
     request->startAsynchronous();
 }
 

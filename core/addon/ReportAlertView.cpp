@@ -1,5 +1,6 @@
 #include "core/addon/ReportAlertView.h"
 
+#include "core/addon/ZDAddonCommands.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
@@ -44,9 +45,7 @@ Ref<ZDFormDataRequest> ReportAlertView::sendReport() const {
     report->setPostValue(response_, "response");
     report->setPostValue(Bundle::main().shortVersion(), "version");
     report->setPostValue(Bundle::main().displayName(), "appname");
-    // A report that arrived twice would be filed twice.
-    report->setNumberOfTimesToRetryOnTimeout(0);
-    report->setShouldResendOnConnectionLoss(false);
+    ZDAddonCommands::limitSends(*report);
     report->startAsynchronous();
     return report;
 }

@@ -1,6 +1,7 @@
 #include "core/addon/ZDAddonRequests.h"
 
 #include "core/addon/AddonReply.h"
+#include "core/addon/ZDAddonCommands.h"
 #include "core/addon/ReportAlertView.h"
 #include "platform/net/URL.h"
 #include "platform/ui/UIContentLoadFailure.h"
@@ -45,19 +46,21 @@ Ref<ZDFormDataRequest> ZDAddonRequests::send(int mode, std::string_view cmd,
 
 void ZDAddonRequests::start(const Ref<ZDFormDataRequest>& request, Options options) {
     if (!request) return;
-    add(request, options);
+    track(request, options, true);
     request->startAsynchronous();
 }
 
 void ZDAddonRequests::add(const Ref<ZDFormDataRequest>& request, Options options) {
     if (!request) return;
+    track(request, options, false);
+}
+
+void ZDAddonRequests::track(const Ref<ZDFormDataRequest>& request, Options options, bool resendsHere) {
     if (options.showLoading) owner_.addonShowLoading(true);
     request->setDelegate(weakSelf<ZDAddonRequests>());
-    if (!options.resendOnConnectionFailure) {
-        request->setNumberOfTimesToRetryOnTimeout(0);
-        request->setShouldResendOnConnectionLoss(false);
-    }
-    entries_.push_back({request, options});
+    const bool twice = ZDAddonCommands::mayArriveTwice(*request);
+    ZDAddonCommands::limitSends(*request);
+    entries_.push_back({request, options, twice, resendsHere && twice});
 }
 
 void ZDAddonRequests::cancel(int mode) {
@@ -161,13 +164,15 @@ void ZDAddonRequests::requestFailed(NKHTTPRequest& failedRequest) {
     // The transport may have sent the command more than once already; the
     // copy goes out only as often as the request had left.
     int sendsLeft = failed.maxSendsWithoutReply() - failed.sendsWithoutReply();
-    if (connectionLost && entry.options.resendOnConnectionFailure && failed.errorCount() == 0 && sendsLeft > 0) {
+    if (connectionLost && entry.resendsHere && failed.errorCount() == 0 && sendsLeft > 0) {
         Ref<ZDFormDataRequest> again = cast<ZDFormDataRequest>(failed.copy());
         again->setErrorCount(1);
         again->setMaxSendsWithoutReply(sendsLeft);
         again->setDelegate(weakSelf<ZDAddonRequests>());
-        entry.options.showLoading = false;
-        entries_.push_back({again, entry.options});
+        Entry resend = entry;
+        resend.request = again;
+        resend.options.showLoading = false;
+        entries_.push_back(std::move(resend));
         again->startAsynchronous();
         return;
     }
@@ -176,7 +181,7 @@ void ZDAddonRequests::requestFailed(NKHTTPRequest& failedRequest) {
     ZDFormDataRequest::reportFailure(failed);
     // A screen left without its content offers to load it again; only a
     // command that may reach the forum twice is sent again.
-    if (entry.options.resendOnConnectionFailure)
+    if (entry.mayArriveTwice)
         if (auto* screen = dynamic_cast<UIContentLoadFailureDisplay*>(&owner_)) {
             Weak<ZDAddonRequests> weak = weakSelf<ZDAddonRequests>();
             Ref<ZDFormDataRequest> lost = entry.request;

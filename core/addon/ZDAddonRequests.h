@@ -9,13 +9,14 @@
 // JSON shows the Parse Error report, a refusal goes to the screen
 // (addonReplyRefused, e.g. code 54) or shows its "message" in an "Error"
 // alert, and a success passes "ads" and the unread counts ("setCounts") on
-// before the screen reads it in addonReplySucceeded. A connection failure is
-// sent again once, silently, unless the command must never be repeated or
-// the transport already sent it as often as the request allows (a command
-// reaches the forum at most three times in all, as a time-out's two
-// retries do; one that must never be repeated, once);
-// every other failure shows "Connection error: ...". At each of these steps
-// the screen may take over (its own alert, one that offers "Retry").
+// before the screen reads it in addonReplySucceeded. How often a command
+// may reach the far side is ZDAddonCommands' to say, by its "cmd", never
+// the screen's: one whose second arrival changes nothing is sent again
+// once, silently, after a connection failure, unless the transport already
+// sent it as often as the request allows (at most three times in all, as a
+// time-out's two retries do); any other goes once. Every other failure
+// shows "Connection error: ...". At each of these steps the screen may
+// take over (its own alert, one that offers "Retry").
 //
 // A screen that keeps two things apart (a list that one new request
 // replaces, a post that must not be cancelled with it) keeps one of these
@@ -88,10 +89,6 @@ public:
 struct ZDAddonSendOptions {
     // Put the loading view up before the request starts.
     bool showLoading = false;
-    // Send again once, silently, when the connection failed. Off for a
-    // command whose repetition would do it twice (a post) or undo it (a
-    // toggle such as "like"): then a time-out does not send it again either.
-    bool resendOnConnectionFailure = true;
     // Pass "ads" and the unread counts of a successful reply on. Off for a
     // reply that speaks for no open forum (the directory, another forum
     // polled for its counts): its counts would wipe the open forum's.
@@ -125,7 +122,8 @@ public:
     void start(const Ref<ZDFormDataRequest>& request, Options options = {});
     // Keeps the request in flight as start() does but leaves starting it to
     // the caller: a queue that runs a group of requests and tells when all
-    // have ended. A resend then runs outside that queue.
+    // have ended. The queue's run is the request's only one: it is not sent
+    // again here, where it would outlive the queue.
     void add(const Ref<ZDFormDataRequest>& request, Options options = {});
 
     // Cancels the requests in flight of that mode; they are heard no more.
@@ -148,7 +146,13 @@ private:
     struct Entry {
         Ref<ZDFormDataRequest> request;
         Options options;
+        // The command may reach the far side twice (ZDAddonCommands).
+        bool mayArriveTwice = false;
+        // Sent again here after a lost connection; not when a queue runs it.
+        bool resendsHere = false;
     };
+
+    void track(const Ref<ZDFormDataRequest>& request, Options options, bool resendsHere);
 
     // Takes the request out of the list; false when it was not in it.
     bool remove(const NKHTTPRequest& request, Entry* removed = nullptr);

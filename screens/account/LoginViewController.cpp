@@ -1,6 +1,7 @@
 #include "screens/account/LoginViewController.h"
 
 #include "core/addon/AddonReply.h"
+#include "core/addon/ZDAddonCommands.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
 #include "lattice/tables/LTListDataSource.h"
@@ -250,9 +251,7 @@ void LoginViewController::reregisterPush(const AddonReply& reply) {
     request->setPostValue(data.getCurrentForumInfo()["forumID"].stringValue(), "forumid");
     request->setPostValue("1", "branded");
     request->setPostValue("1", "active");
-    // A registration of the device goes once, as every "push" does.
-    request->setNumberOfTimesToRetryOnTimeout(0);
-    request->setShouldResendOnConnectionLoss(false);
+    ZDAddonCommands::limitSends(*request);
     request->startAsynchronous();
 }
 

@@ -1,6 +1,7 @@
 #include "screens/account/NotificationSettingsViewController.h"
 
 #include "core/addon/AddonReply.h"
+#include "core/addon/ZDAddonCommands.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
 #include "lattice/views/LTActivityLabel.h"
@@ -239,10 +240,7 @@ void NotificationSettingsViewController::sendToCentralService(Mode mode,
     request->setMode(mode);
     request->setPostValue(mode == GetPush ? "getpush" : "push", "cmd");
     for (const NKFormValuePart& field : fields) request->setPostValue(field.value, field.key);
-    // Only the check of the account is a read. A "push" whose reply was lost
-    // may have been carried out: a creation sent again would be told that
-    // the name is taken, and the account then forgotten.
-    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = mode == GetPush});
+    requests_->start(request, {.showLoading = true});
 }
 
 bool NotificationSettingsViewController::addonReplyRefused(ZDFormDataRequest& request, const AddonReply&) {
@@ -321,8 +319,7 @@ void NotificationSettingsViewController::tellForumOfLogout(const std::string& pu
     if (!zdIsBranded || !DataManager::sharedDataManager()->loggedIn()) return;
     if (Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(0, "remove_zd_user", {{"zd_username", pushName}})) {
         request->setDelegate({});
-        request->setNumberOfTimesToRetryOnTimeout(0);
-        request->setShouldResendOnConnectionLoss(false);
+        ZDAddonCommands::limitSends(*request);
         request->startAsynchronous();
     }
 }

@@ -225,7 +225,7 @@ void RegisterTableViewController::registerPressed() {
     request->setPostValue(timeZoneName(), "timezone_name");
     if (birthday_) request->setPostValue(birthday_->text(), "birthday");
     // Creating an account is not repeated by itself: the person decides.
-    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = false});
+    requests_->start(request, {.showLoading = true});
 }
 
 void RegisterTableViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
@@ -258,7 +258,7 @@ bool RegisterTableViewController::addonRequestFailed(ZDFormDataRequest& request)
 void RegisterTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) {
     if (failedRequest_.isShownBy(alert)) {
         if (Ref<ZDFormDataRequest> again = failedRequest_.answer(buttonIndex))
-            requests_->start(again, {.showLoading = true, .resendOnConnectionFailure = false});
+            requests_->start(again, {.showLoading = true});
         return;
     }
     // Only the "Complete" alert has this screen as delegate with tag 0.

@@ -67,7 +67,7 @@ void OmbrelDiggView::touchesBegan(const UITouchSet&, UIEvent*) {
     if (!allowTap_ || isVoting()) return;
     // A vote the forum counted is not sent again by itself.
     requests_->send(VoteMode, "digg_topic", {{"threadid", std::to_string(threadID_)}},
-                    {.showLoading = true, .resendOnConnectionFailure = false});
+                    {.showLoading = true});
 }
 
 void OmbrelDiggView::addonShowLoading(bool show) {

@@ -128,7 +128,7 @@ void ZDAttachmentItem::startUpload() {
     mode_ = Mode::Uploading;
     // A second try could attach the picture twice; the counts of the open
     // forum are not this reply's to change.
-    requests_->start(request, {.resendOnConnectionFailure = false, .passOnSharedKeys = false});
+    requests_->start(request, {.passOnSharedKeys = false});
 }
 
 void ZDAttachmentItem::setProgress(float progress) {
@@ -234,7 +234,7 @@ std::optional<bool> ZDAttachmentItem::doDelete() {
     request->setPostValue(Value(postStartTime_), "poststarttime");
     mode_ = Mode::Deleting;
     showDeleting(true);
-    requests_->start(request, {.resendOnConnectionFailure = false, .passOnSharedKeys = false});
+    requests_->start(request, {.passOnSharedKeys = false});
     return std::nullopt;
 }
 

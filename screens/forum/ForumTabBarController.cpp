@@ -2,6 +2,7 @@
 
 #include "core/addon/AddonReply.h"
 #include "core/addon/ReportAlertView.h"
+#include "core/addon/ZDAddonCommands.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
@@ -164,10 +165,7 @@ void ForumTabBarController::send(RequestMode mode, const std::string& URL,
     request->setMode(mode);
     // Neither the central service nor the login speaks for the tabs'
     // counts: the tabs are built after the login, and ask for their own.
-    // The report to the push account changes what the service keeps and
-    // goes once; the opening's ping and the login answer the same however
-    // often they arrive.
-    requests_->start(request, {.resendOnConnectionFailure = mode != PushReport, .passOnSharedKeys = false});
+    requests_->start(request, {.passOnSharedKeys = false});
 }
 
 void ForumTabBarController::initialLoad() {
@@ -363,12 +361,11 @@ void ForumTabBarController::sendPushReport(std::int64_t notices, bool plainReque
         return;
     }
     // The report of the counts goes without the client fields and without
-    // anyone waiting for its answer, and once.
+    // anyone waiting for its answer.
     auto request = NKFormDataRequest::requestWithURL(
         URL::parse(ZDFormDataRequest::centralServiceURL()).value_or(zd::URL()));
     for (auto& [key, value] : fields) request->setPostValue(value, key);
-    request->setNumberOfTimesToRetryOnTimeout(0);
-    request->setShouldResendOnConnectionLoss(false);
+    ZDAddonCommands::limitSends(*request);
     request->startAsynchronous();
 }
 

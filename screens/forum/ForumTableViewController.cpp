@@ -174,15 +174,12 @@ void ForumTableViewController::send(const Ref<ZDFormDataRequest>& request) {
     if (request->mode() == ModePost) {
         // A post that timed out may have reached the forum all the same;
         // sent again by itself it would be posted twice.
-        postRequests_->start(request, {.resendOnConnectionFailure = false});
+        postRequests_->start(request);
         return;
     }
     // The list shows one thing at a time: what was asked before is moot.
     listRequests_->cancelAll();
-    // Marking read and logging out change the forum: only the loads are
-    // sent again by themselves.
-    const bool changesTheForum = request->mode() == ModeMarkRead || request->mode() == ModeLogout;
-    listRequests_->start(request, {.resendOnConnectionFailure = !changesTheForum});
+    listRequests_->start(request);
 }
 
 void ForumTableViewController::addonShowLoading(bool show) {

@@ -1,6 +1,7 @@
 #include "screens/home/HomeViewController.h"
 
 #include "core/addon/AddonReply.h"
+#include "core/addon/ZDAddonCommands.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
@@ -431,8 +432,7 @@ void HomeViewController::launcherViewPreRemoveItem(LTLauncherView& launcher, LTL
     Ref<NKFormDataRequest> request = NKFormDataRequest::requestWithURL(*endpoint);
     request->setPostValue("remove_zd_user", "cmd");
     request->setPostValue(data().pushUserName(), "zd_username");
-    request->setNumberOfTimesToRetryOnTimeout(0);
-    request->setShouldResendOnConnectionLoss(false);
+    ZDAddonCommands::limitSends(*request);
     request->startAsynchronous();
 }
 
@@ -511,7 +511,8 @@ void HomeViewController::pollFavorites(bool withIcons, const ForumLogins& logins
         request->setPostValue(favorite["forumID"], "fid");
         // Another forum's counts are not the open forum's; a poll that
         // fails waits for the next cycle rather than outliving this one.
-        requests_->add(request, {.resendOnConnectionFailure = false, .passOnSharedKeys = false});
+        request->setNumberOfTimesToRetryOnTimeout(0);
+        requests_->add(request, {.passOnSharedKeys = false});
         queue_->addOperation(request);
         queued = true;
     }
@@ -584,8 +585,7 @@ void HomeViewController::doneWithQueue() {
              {"token", DataManager::deviceTokenDescription(manager.deviceToken())},
              {"notices", std::to_string(totalNotifications_)},
              {"active", "1"}});
-        // It changes what the push account keeps: once.
-        requests_->start(request, {.resendOnConnectionFailure = false, .passOnSharedKeys = false});
+        requests_->start(request, {.passOnSharedKeys = false});
     } else {
         restoreButtons();
     }

@@ -213,10 +213,10 @@ void ConversationViewController::leave(std::int32_t conversationID, std::optiona
     if (deleteType)
         requests_->send(LeaveConversation, "leave_conversation",
                         {{"conversationid", std::to_string(conversationID)}, {"delete_type", *deleteType}},
-                        {.showLoading = true, .resendOnConnectionFailure = false});
+                        {.showLoading = true});
     else
         requests_->send(LeaveConversation, "leave_conversation", {{"conversationid", std::to_string(conversationID)}},
-                        {.showLoading = true, .resendOnConnectionFailure = false});
+                        {.showLoading = true});
 }
 
 // ---- Replies
@@ -276,7 +276,7 @@ void ConversationViewController::alertViewClickedButtonAtIndex(UIAlertView& aler
         Ref<ZDFormDataRequest> again = failedSend_.answer(buttonIndex);
         if (!again) break;
         if (composer_) composer_->showActivityView(true);
-        requests_->start(again, {.resendOnConnectionFailure = false});
+        requests_->start(again);
         break;
     }
     default: break;
@@ -357,7 +357,7 @@ void ConversationViewController::sendMessage(const std::vector<Ref<LTMessageFiel
     Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(StartConversation, "start_conversation");
     if (!request) return;
     for (const NKFormValuePart& value : values) request->setPostValue(value.value, value.key);
-    requests_->start(request, {.resendOnConnectionFailure = false});
+    requests_->start(request);
 }
 
 // ---- Screen

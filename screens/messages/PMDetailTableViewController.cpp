@@ -101,7 +101,7 @@ void PMDetailTableViewController::alertViewClickedButtonAtIndex(UIAlertView& ale
     Ref<ZDFormDataRequest> again = failedSend_.answer(buttonIndex);
     if (!again) return;
     if (composer_) composer_->showActivityView(true);
-    requests_->start(again, {.resendOnConnectionFailure = false});
+    requests_->start(again);
 }
 
 void PMDetailTableViewController::updateTableWithData() {
@@ -160,8 +160,7 @@ void PMDetailTableViewController::composeControllerDidSendFields(LTMessageContro
                     {{"recipients", messages::fieldText(fields, 0)},
                      {"title", messages::fieldText(fields, 1)},
                      {"message", messages::fieldText(fields, 2)},
-                     {"pmid", pmID_}},
-                    {.resendOnConnectionFailure = false});
+                     {"pmid", pmID_}});
 }
 
 } // namespace zd

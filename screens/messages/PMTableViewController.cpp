@@ -155,7 +155,7 @@ void PMTableViewController::refreshPMs() {
 void PMTableViewController::deletePM(std::int64_t pmID) {
     if (pmID < 0) return;
     requests_->send(DeleteMessage, "delete_pm", {{"pm", std::to_string(pmID)}},
-                    {.showLoading = true, .resendOnConnectionFailure = false});
+                    {.showLoading = true});
 }
 
 // ---- Replies
@@ -202,7 +202,7 @@ void PMTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert, lo
     Ref<ZDFormDataRequest> again = failedSend_.answer(buttonIndex);
     if (!again) return;
     if (composer_) composer_->showActivityView(true);
-    requests_->start(again, {.resendOnConnectionFailure = false});
+    requests_->start(again);
 }
 
 void PMTableViewController::readFolders(const Value& reply) {
@@ -346,8 +346,7 @@ void PMTableViewController::composeControllerDidSendFields(LTMessageController&,
     requests_->send(SendMessage, "send_pm",
                     {{"recipients", messages::fieldText(fields, 0)},
                      {"title", messages::fieldText(fields, 1)},
-                     {"message", messages::fieldText(fields, 2)}},
-                    {.resendOnConnectionFailure = false});
+                     {"message", messages::fieldText(fields, 2)}});
 }
 
 // ---- Screen

@@ -249,7 +249,7 @@ void ModerationViewController::doDeleteThread() {
             request->setPostValue(banReason_ ? banReason_->text() : std::string(), "reason");
         }
     }
-    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = false});
+    requests_->start(request, {.showLoading = true});
 }
 
 void ModerationViewController::doBanUser() {
@@ -261,7 +261,7 @@ void ModerationViewController::doBanUser() {
         if (std::optional<std::string> group = chosenGroupID()) request->setPostValue(*group, "usergroupid");
     request->setPostValue(banTimeCode(banTime_ ? banTime_->text() : std::string()), "period");
     request->setPostValue(banReason_ ? banReason_->text() : std::string(), "reason");
-    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = false});
+    requests_->start(request, {.showLoading = true});
 }
 
 void ModerationViewController::doMoveThread() {
@@ -280,7 +280,7 @@ void ModerationViewController::doMoveThread() {
         request->setPostValue(threadTitle_ ? threadTitle_->text() : std::string(), "title");
     request->setPostValue(redirectMode_ && redirectMode_->text() == tr("Leave No Redirect") ? "none" : "perm",
                           "redirect");
-    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = false});
+    requests_->start(request, {.showLoading = true});
 }
 
 } // namespace zd

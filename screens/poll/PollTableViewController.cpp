@@ -127,7 +127,7 @@ void PollTableViewController::votePressed() {
     // Never sent again by itself: the forum may have counted a vote whose
     // reply was lost, and refuses a second one.
     requests_->send(VotePoll, "vote_poll", {{"threadid", std::to_string(threadID_)}, {"options", ids}},
-                    {.showLoading = true, .resendOnConnectionFailure = false});
+                    {.showLoading = true});
 }
 
 void PollTableViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {

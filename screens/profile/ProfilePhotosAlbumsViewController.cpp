@@ -212,7 +212,7 @@ void ProfilePhotosAlbumsViewController::alertViewClickedButtonAtIndex(TextAlertV
     if (name.empty()) return;
     // A second album of the same name is not what the person asked for:
     // a failed creation is shown and may be tried again.
-    requests_->send(CreateAlbum, "create_album", {{"title", name}}, {.resendOnConnectionFailure = false});
+    requests_->send(CreateAlbum, "create_album", {{"title", name}});
 }
 
 // ---- Opening an album

@@ -201,7 +201,7 @@ void ProfilePhotosPhotosViewController::doImageUpload(const Ref<UIImage>& image,
     request->setTimeOutSeconds(NKFormDataRequest::UploadTimeOutSeconds);
     request->setNumberOfTimesToRetryOnTimeout(0);
     // A second upload would put the photo in the album twice.
-    requests_->start(request, {.resendOnConnectionFailure = false});
+    requests_->start(request);
 }
 
 // ---- Friends

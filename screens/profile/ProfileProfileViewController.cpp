@@ -202,8 +202,7 @@ void ProfileProfileViewController::composeControllerDidSendFields(LTMessageContr
     // A message sent again by itself could arrive twice: the composer stays
     // open after a failure so the person can send it again.
     requests_->send(SendMessage, data.isXEN() || data.isIPB() ? "start_conversation" : "send_pm",
-                    {{"recipients", text(0)}, {"title", text(1)}, {"message", text(2)}},
-                    {.resendOnConnectionFailure = false});
+                    {{"recipients", text(0)}, {"title", text(1)}, {"message", text(2)}});
 }
 
 void ProfileProfileViewController::composeControllerWillCancel(LTMessageController&) { messageController_.reset(); }
@@ -250,7 +249,7 @@ void ProfileProfileViewController::alertViewClickedButtonAtIndex(UIAlertView& al
     if (!request) return;
     DataManager& data = dataManager();
     if (data.tryingToUsePush()) request->setPostValue(data.pushUserName(), "zd_username");
-    requests_->start(request, {.resendOnConnectionFailure = false});
+    requests_->start(request);
 }
 
 // ---- Replies

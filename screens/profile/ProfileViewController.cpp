@@ -421,7 +421,7 @@ void ProfileViewController::uploadAvatar(const Ref<UIImage>& picked) {
     request->setTimeOutSeconds(NKFormDataRequest::UploadTimeOutSeconds);
     request->setNumberOfTimesToRetryOnTimeout(0);
     // A second upload could replace the avatar twice: the person sends again.
-    requests_->start(request, {.resendOnConnectionFailure = false});
+    requests_->start(request);
 }
 
 void ProfileViewController::removeUploadFile() { removeUploadPicture(uploadPath_); }

@@ -495,7 +495,7 @@ void SubscriptionViewController::deleteSub(std::int64_t threadID) {
     if (threadID < 0) return;
     if (subData_.size() == 1 && currentPage_ > 1) --currentPage_;
     requests_->send(Unsubscribe, "unsubscribe_thread", {{"threadid", std::to_string(threadID)}},
-                    {.showLoading = true, .resendOnConnectionFailure = false});
+                    {.showLoading = true});
 }
 
 void SubscriptionViewController::deleteForum(std::int64_t forumID) {

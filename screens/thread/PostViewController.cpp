@@ -339,7 +339,7 @@ void PostViewController::sendReply(const std::vector<NKFormValuePart>& fields) {
     for (const NKFormValuePart& field : fields) request->setPostValue(field.value, field.key);
     // A reply that timed out may have reached the forum all the same.
     request->setNumberOfTimesToRetryOnTimeout(0);
-    requests_->start(request, {.resendOnConnectionFailure = false});
+    requests_->start(request);
 }
 
 // ---- Screen

@@ -101,7 +101,7 @@ void ThreadTableViewController::reportClicked(UIButton* sender) {
 void ThreadTableViewController::likeClicked(UIButton* sender) {
     if (!sender) return;
     // A second like takes the first back: a like sent again could undo itself.
-    requests_->send(Like, "like", {{"postid", decimal(sender->tag())}}, {.resendOnConnectionFailure = false});
+    requests_->send(Like, "like", {{"postid", decimal(sender->tag())}});
 }
 
 void ThreadTableViewController::queueThreadSelected(std::int64_t postID, bool selected) {
@@ -199,7 +199,7 @@ void ThreadTableViewController::threadSheetAnswer(const std::string& title) {
     } else if (is("Subscribe to Thread") || is("Unsubscribe from Thread")) {
         if (isSubscribed_) {
             requests_->send(Subscribe, "unsubscribe_thread", {{"threadid", decimal(threadID_)}},
-                            {.showLoading = true, .resendOnConnectionFailure = false});
+                            {.showLoading = true});
             return;
         }
         DataManager& dm = data();
@@ -232,8 +232,7 @@ void ThreadTableViewController::subscribe(std::initializer_list<NKFormValuePart>
         ZDAddonRequests::makeRequest(Subscribe, "subscribe_thread", {{"threadid", decimal(threadID_)}});
     if (!request) return;
     for (const NKFormValuePart& field : extra) request->setPostValue(field.value, field.key);
-    // Subscribing and unsubscribing flip one state at the forum: each goes once.
-    requests_->start(request, {.showLoading = true, .resendOnConnectionFailure = false});
+    requests_->start(request, {.showLoading = true});
 }
 
 void ThreadTableViewController::goHome() {
@@ -364,7 +363,7 @@ void ThreadTableViewController::sendComposedPost(const std::vector<NKFormValuePa
         if (field.key != "cmd") request->setPostValue(field.value, field.key);
     // A post that timed out may have reached the forum all the same.
     request->setNumberOfTimesToRetryOnTimeout(0);
-    requests_->start(request, {.resendOnConnectionFailure = false});
+    requests_->start(request);
 }
 
 void ThreadTableViewController::postSent() {
@@ -383,7 +382,7 @@ void ThreadTableViewController::deletePostMessage(ZDMessageController&, const st
     // Sent again after a lost reply, a deletion the forum carried out would
     // be told that the post does not exist.
     requests_->send(DeletePost, "delete_post", {{"threadid", decimal(threadID_)}, {"postid", decimal(editID_)}},
-                    {.showLoading = true, .resendOnConnectionFailure = false});
+                    {.showLoading = true});
 }
 
 // The composer closes first, so that the screen under it pops or reloads

@@ -113,7 +113,7 @@ void ThreadTableViewController::doModeration(int operation) {
         if (formEngine)
             requests_->send(Undelete, "moderation",
                             {{"threadid", threadID}, {"do", "undeleteposts"}, {"postids", selectedPostIDs()}},
-                            {.showLoading = true, .resendOnConnectionFailure = false});
+                            {.showLoading = true});
         return;
     case 0:
     case 1:
@@ -122,10 +122,8 @@ void ThreadTableViewController::doModeration(int operation) {
         static const char* const vBulletin[] = {"openclosethread", "openclosethread", "stick", "stick"};
         static const char* const others[] = {"unlock", "lock", "stick", "unstick"};
         const char* action = dm.isVB() ? vBulletin[operation] : others[operation];
-        // Moderation changes the forum, and vBulletin's two commands flip the
-        // thread's state: sent twice, they would undo themselves.
         requests_->send(ModerateThread, "moderation", {{"threadid", threadID}, {"do", action}},
-                        {.showLoading = true, .resendOnConnectionFailure = false});
+                        {.showLoading = true});
         return;
     }
     default: return;
@@ -163,11 +161,11 @@ void ThreadTableViewController::moderationAlertAnswer(long tag, long buttonIndex
     const std::string threadID = std::to_string(threadID_);
     if (tag == DeleteThreadAlert)
         requests_->send(ModerateAway, "moderation", {{"threadid", threadID}, {"do", "deletethread"}},
-                        {.showLoading = true, .resendOnConnectionFailure = false});
+                        {.showLoading = true});
     else if (tag == DeletePostsAlert)
         requests_->send(ModerateAway, "moderation",
                         {{"threadid", threadID}, {"do", "deleteposts"}, {"postids", selectedPostIDs()}},
-                        {.showLoading = true, .resendOnConnectionFailure = false});
+                        {.showLoading = true});
 }
 
 std::string ThreadTableViewController::selectedPostIDs() const {

@@ -116,7 +116,7 @@ TEST_F(AddonRequestsTest, ARequestAQueueRunsIsReadBeforeTheQueueHearsOfIt) {
         static_cast<RecordingScreen&>(owner).log += "queue;";
     });
     auto request = ZDAddonRequests::makeRequest(5, "get_forum", {{"forumid", "6"}});
-    screen->requests->add(request, {.resendOnConnectionFailure = false});
+    screen->requests->add(request);
     EXPECT_TRUE(screen->requests->isLoading(5));
     EXPECT_FALSE(request->inProgress()) << "added, not started";
     queue->addOperation(request);
@@ -184,16 +184,16 @@ TEST_F(AddonRequestsTest, ALostConnectionIsSentAgainOnceSilently) {
 TEST_F(AddonRequestsTest, ASecondLossOrACommandNeverRepeatedShowsTheConnectionError) {
     struct Case {
         const char* name;
+        const char* command;
         bool resend;
         int attempts;
     };
-    for (const Case& c : {Case{"lost twice", true, 2}, Case{"never repeated", false, 1}}) {
+    for (const Case& c : {Case{"lost twice", "get_thread", true, 2}, Case{"never repeated", "post_reply", false, 1}}) {
         SCOPED_TRACE(c.name);
         screen = make<RecordingScreen>();
         forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 0, 0});
         int started = 0;
-        auto request = screen->requests->send(3, "post_reply", {{"threadid", "136"}},
-                                              {.showLoading = true, .resendOnConnectionFailure = c.resend});
+        auto request = screen->requests->send(3, c.command, {{"threadid", "136"}}, {.showLoading = true});
         ASSERT_TRUE(request);
         EXPECT_EQ(request->numberOfTimesToRetryOnTimeout() > 0, c.resend) << "a time-out repeats only what may be";
         EXPECT_EQ(request->shouldResendOnConnectionLoss(), c.resend) << "nor does the transport";
@@ -221,11 +221,12 @@ TEST_F(AddonRequestsTest, ACommandTheForumReadsAndDropsArrivesAtMostThreeTimes) 
     struct Case {
         const char* name;
         int idleConnections;
-        bool resend;
+        const char* command;
         size_t arrivals;
     };
-    for (const Case& c : {Case{"1 idle", 1, true, 3}, Case{"4 idle", 4, true, 3},
-                          Case{"1 idle, never repeated", 1, false, 1}, Case{"4 idle, never repeated", 4, false, 1}}) {
+    for (const Case& c : {Case{"1 idle", 1, "mark_read", 3}, Case{"4 idle", 4, "mark_read", 3},
+                          Case{"1 idle, never repeated", 1, "vote_poll", 1},
+                          Case{"4 idle, never repeated", 4, "vote_poll", 1}}) {
         SCOPED_TRACE(c.name);
         screen = make<RecordingScreen>();
         TestHTTPServer server;
@@ -251,9 +252,9 @@ TEST_F(AddonRequestsTest, ACommandTheForumReadsAndDropsArrivesAtMostThreeTimes) 
 
         auto request = ZDFormDataRequest::requestWithURL(*URL::parse(server.url("/zendrel/request.php")));
         request->setMode(5);
-        request->setPostValue("vote_poll", "cmd");
+        request->setPostValue(c.command, "cmd");
         request->setPostValue("12", "threadid");
-        screen->requests->start(request, {.resendOnConnectionFailure = c.resend});
+        screen->requests->start(request);
         ASSERT_TRUE(settle([&] { return !screen->requests->isLoading(); }));
         size_t arrivals = 0;
         for (const RecordedRequest& r : server.requests()) arrivals += r.method == "POST";
@@ -343,7 +344,7 @@ public:
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override {
         if (!failedSend.isShownBy(alert)) return;
         again = failedSend.answer(buttonIndex);
-        if (again) requests->start(again, {.resendOnConnectionFailure = false});
+        if (again) requests->start(again);
         answered++;
     }
 
@@ -361,10 +362,9 @@ TEST_F(AddonRequestsTest, ALostCommandGoesAgainOnlyOnRetryAsAFreshCopy) {
         SCOPED_TRACE(c.button);
         auto retrying = make<RetryingScreen>();
         forum->setFailure({DemoForum::FailureKind::DropConnection, DemoForum::FailureScope::Forum, 0, 0});
-        auto first = retrying->requests->send(3, "get_forum", {{"forumid", std::to_string(demo_seed::HandToolsForumID)}},
-                                              {.resendOnConnectionFailure = false});
+        auto first = retrying->requests->send(3, "get_forum", {{"forumid", std::to_string(demo_seed::HandToolsForumID)}});
         ASSERT_TRUE(first);
-        first->setErrorCount(1);
+        first->setErrorCount(1); // its one silent resend is spent
         ASSERT_TRUE(settle([&] { return !retrying->requests->isLoading(); }));
         forum->setFailure({});
         EXPECT_EQ(alerts().rfind("Error: Connection error: ", 0), 0u);

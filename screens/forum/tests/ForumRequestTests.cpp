@@ -1,7 +1,8 @@
 // What the forum screen sends and how it reads the answers, checked against
 // the fields the demo forum received: paging and reloads, a further page
 // that fails, the current threads by engine, thread prefixes, the forum
-// password, mark read and its failures, logout, replies that arrive late,
+// password, mark read and its failures, logout, a mark read or logout that
+// is lost once and sent again, replies that arrive late,
 // refused search commands, and new threads typed into the post composer
 // whose connection drops, that the forum refuses or cannot answer, and that
 // are never sent again by a time-out.
@@ -393,6 +394,58 @@ TEST_F(ForumRequestTest, AnUnansweredMarkReadLeavesTheListAsItWas) {
         ASSERT_FALSE(list.empty());
         EXPECT_EQ(list.back().title.substr(0, 9), "Threads (");
         EXPECT_EQ(threadRows(screen).size(), 10u);
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
+}
+
+// Marking read and logging out set a state by name: one whose connection
+// drops, or whose reply is lost after the forum carried it out, is sent
+// again without a word and ends as if nothing had been lost.
+TEST_F(ForumRequestTest, AMarkReadOrLogoutLostOnceGoesThroughSilently) {
+    struct Case {
+        const char* entry;
+        const char* command;
+        DemoForum::FailureKind failure;
+    };
+    const Case cases[] = {
+        {"Mark As Read", "mark_read", DemoForum::FailureKind::DropConnection},
+        {"Mark As Read", "mark_read", DemoForum::FailureKind::DropReply},
+        {"Logout", "logout", DemoForum::FailureKind::DropConnection},
+        {"Logout", "logout", DemoForum::FailureKind::DropReply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + (c.failure == DemoForum::FailureKind::DropReply ? ", reply lost" : ", dropped"));
+        logIn();
+        Ref<ForumTableViewController> screen = open("zd://forumTableView/6");
+        ASSERT_TRUE(screen);
+        screen->multiButtonPressed();
+        driver->runUntilIdle();
+        ASSERT_TRUE(driver->pressSheetButton(c.entry));
+        driver->runUntilIdle();
+        const size_t mark = requestCount();
+        forum->setFailure({c.failure, DemoForum::FailureScope::Forum, 1, 0});
+        ASSERT_TRUE(driver->pressAlertButton("Yes"));
+        settle(screen);
+        // Until the list is asked for again, or an alert tells of a loss.
+        driver->runUntil([&] {
+            std::vector<Value> sent = requestsSince(mark);
+            return !UIAlertView::visibleAlertViews().empty() ||
+                   (!sent.empty() && field(sent.back(), "cmd") == "get_forum" && !screen->isLoading());
+        });
+        forum->setFailure({});
+        EXPECT_EQ(alerts(), "");
+        std::vector<Value> sent = requestsSince(mark);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(field(sent.back(), "cmd"), "get_forum") << "the list is asked for again";
+        EXPECT_EQ(field(sent.front(), "cmd"), c.command);
+        if (std::string_view(c.command) == "logout") {
+            EXPECT_FALSE(data().loggedIn());
+        } else {
+            EXPECT_EQ(screen->mode(), ForumTableViewController::ModeForum);
+            for (const Ref<ThreadSummaryTableItem>& row : threadRows(screen)) EXPECT_EQ(row->threadNew(), 0);
+        }
+        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
         navigator->removeAllViewControllers();
         driver->runUntilIdle();
     }

@@ -563,17 +563,20 @@ TEST_F(ThreadActionTest, ADroppedReplyKeepsTheDraftAndIsSentOnlyOnRetry) {
     EXPECT_EQ(screen->totalPosts(), total + 1);
 }
 
-// A like, a subscription and its undoing each flip one state at the forum:
-// one lost on the way is told, never sent again by itself, since the forum
-// may have done it already and a second would take it back.
-TEST_F(ThreadActionTest, AToggleLostOnTheWayIsToldAndNeverSentAgainByItself) {
+// A like flips one state at the forum: one lost on the way is told, never
+// sent again by itself, since the forum may have done it already and a
+// second would take it back. Subscribing and unsubscribing name the state
+// they set: one lost is sent again without a word.
+TEST_F(ThreadActionTest, ALostLikeIsToldAndALostSubscriptionGoesAgain) {
     struct Case {
         const char* command;
         bool subscribedBefore;
+        bool sentAgain;
     };
     useSite({seed::NewestAddonSiteKey, "phpbb30", "1.2.0"});
     logIn();
-    for (const Case& c : {Case{"like", false}, Case{"subscribe_thread", false}, Case{"unsubscribe_thread", true}}) {
+    for (const Case& c : {Case{"like", false, false}, Case{"subscribe_thread", false, true},
+                          Case{"unsubscribe_thread", true, true}}) {
         SCOPED_TRACE(c.command);
         data().setLoggedIn(true);
         auto screen = openLongThread();
@@ -600,10 +603,16 @@ TEST_F(ThreadActionTest, AToggleLostOnTheWayIsToldAndNeverSentAgainByItself) {
         }
         settle(*screen);
         forum->setFailure({});
-        EXPECT_EQ(sent(c.command).size(), before) << "not sent again by itself";
-        EXPECT_NE(alertMessages().find("Error: Connection error: "), std::string::npos) << alertMessages();
-        pressAlert("OK");
-        EXPECT_EQ(screen->isSubscribed(), c.subscribedBefore);
+        if (!c.sentAgain) {
+            EXPECT_EQ(sent(c.command).size(), before) << "not sent again by itself";
+            EXPECT_NE(alertMessages().find("Error: Connection error: "), std::string::npos) << alertMessages();
+            pressAlert("OK");
+            EXPECT_EQ(screen->isSubscribed(), c.subscribedBefore);
+        } else {
+            EXPECT_EQ(sent(c.command).size(), before + 1) << "sent again, and it arrived";
+            EXPECT_EQ(alertMessages(), "");
+            EXPECT_EQ(screen->isSubscribed(), !c.subscribedBefore);
+        }
     }
 }
 

@@ -234,28 +234,36 @@ TEST_F(ThreadModerationTest, EachEngineSendsItsOwnDoValues) {
     }
 }
 
-// Moderation changes the forum, and vBulletin's "openclosethread" and
-// "stick" flip the thread's state: a command lost on the way is told and
-// never sent again by itself, on every engine.
-TEST_F(ThreadModerationTest, AModerationCommandLostOnTheWayIsNeverSentAgainByItself) {
+// vBulletin's "openclosethread" and "stick" flip the thread's state: one
+// lost on the way is told and never sent again by itself. The other
+// engines' commands name the state they set: one lost is sent again without
+// a word, also when the forum had carried it out and only its reply was
+// lost.
+TEST_F(ThreadModerationTest, AModerationCommandLostOnTheWayGoesAgainOnlyWhenItNamesTheState) {
     struct Case {
         const char* engine;
         const char* entry;
+        DemoForum::FailureKind failure;
         size_t arrivals;
     };
     const Case cases[] = {
-        {"vb41", "Close Thread", 0},
-        {"vb41", "Stick Thread", 0},
-        {"phpbb30", "Close Thread", 0},
-        {"phpbb30", "Stick Thread", 0},
+        {"vb41", "Close Thread", DemoForum::FailureKind::DropConnection, 0},
+        {"vb41", "Stick Thread", DemoForum::FailureKind::DropConnection, 0},
+        {"vb41", "Close Thread", DemoForum::FailureKind::DropReply, 1},
+        {"vb41", "Stick Thread", DemoForum::FailureKind::DropReply, 1},
+        {"phpbb30", "Close Thread", DemoForum::FailureKind::DropConnection, 1},
+        {"phpbb30", "Stick Thread", DemoForum::FailureKind::DropConnection, 1},
+        {"phpbb30", "Open Thread", DemoForum::FailureKind::DropReply, 2},
+        {"phpbb30", "Unstick Thread", DemoForum::FailureKind::DropReply, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.engine) + " " + c.entry);
+        SCOPED_TRACE(std::string(c.engine) + " " + c.entry +
+                     (c.failure == DemoForum::FailureKind::DropReply ? ", reply lost" : ", dropped"));
         auto screen = openAsModerator(c.engine);
         ASSERT_TRUE(screen);
         const size_t before = sent("moderation").size();
         DemoForum::Failure drop;
-        drop.kind = DemoForum::FailureKind::DropConnection;
+        drop.kind = c.failure;
         drop.scope = DemoForum::FailureScope::Forum;
         drop.count = 1;
         forum->setFailure(drop);
@@ -263,7 +271,7 @@ TEST_F(ThreadModerationTest, AModerationCommandLostOnTheWayIsNeverSentAgainByIts
         forum->setFailure({});
         EXPECT_EQ(sent("moderation").size(), before + c.arrivals);
         const bool told = alertMessages().find("Error: Connection error: ") != std::string::npos;
-        EXPECT_EQ(told, c.arrivals == 0) << alertMessages();
+        EXPECT_EQ(told, std::string_view(c.engine) == "vb41") << alertMessages();
         for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
         driver->runUntilIdle();
     }
