@@ -300,7 +300,10 @@ void LTWebController::webViewDidStartLoad(UIWebView&) {
 
 void LTWebController::webViewDidFinishLoad(UIWebView& webView) {
     loadingURL_.reset();
-    setTitle(webView.stringByEvaluatingJavaScriptFromString("document.title"));
+    // A page still busy with its own script names itself when it is free.
+    webView.evaluateJavaScript("document.title", [weak = weakSelf<LTWebController>()](const std::string& title) {
+        if (Ref<LTWebController> controller = weak.lock()) controller->setTitle(title);
+    });
     if (sameItem(navigationItem()->rightBarButtonItem(), activityItem_))
         navigationItem()->setRightBarButtonItem(nullptr, true);
     lt::replaceItemWithTag(*toolbar_, ReloadTag, refreshButton_);
