@@ -156,6 +156,9 @@ private:
     // it went to a fresh process already.
     std::function<void(WebKitWebView*)> waiting_;
     bool waitingMoved_ = false;
+    // The page's process has shown a document (a fresh one that is slow to
+    // start is never taken for a stuck one).
+    bool processShowedPage_ = false;
 };
 
 Page::~Page() {
@@ -417,6 +420,7 @@ gboolean Page::decidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 
 void Page::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto& page = *static_cast<Page*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) page.processShowedPage_ = true;
     if (event == WEBKIT_LOAD_STARTED) {
         page.waiting_ = nullptr;
         page.mainStatus_ = 0;
@@ -490,7 +494,8 @@ gboolean Page::loadFailedWithTLSErrors(WebKitWebView*, gchar* uri, GTlsCertifica
     return TRUE;
 }
 
-void Page::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+void Page::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    static_cast<Page*>(data)->processShowedPage_ = false;
     WebEngine::log(std::string("A web page's process ended (") +
                    (reason == WEBKIT_WEB_PROCESS_CRASHED                  ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
@@ -505,10 +510,13 @@ void Page::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason r
 // The client may let go of the page while it hears of the navigation.
 void Page::responsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto& page = *static_cast<Page*>(data);
-    if (webkit_web_view_get_is_web_process_responsive(view) || !page.waiting_ || page.waitingMoved_) return;
+    if (webkit_web_view_get_is_web_process_responsive(view) || !page.waiting_ || page.waitingMoved_ ||
+        !page.processShowedPage_)
+        return;
     WebEngine::log("A web page stopped answering before the next one could load; its process is ended");
     std::function<void(WebKitWebView*)> navigation = page.waiting_;
     webkit_web_view_terminate_web_process(view);
+    page.processShowedPage_ = false;
     // A machine too slow to start the fresh process in the engine's time
     // is not stopped once more: the page then loads when it can.
     page.waiting_ = std::move(navigation);
