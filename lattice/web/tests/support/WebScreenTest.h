@@ -98,6 +98,10 @@ protected:
             20);
     }
 
+    // Serves the loop until the page has answered everything the screen
+    // asked of it so far (its title): the page answers in order.
+    void answered(LTWebController& web) { test::scriptAnswer(*web.webView(), "0"); }
+
     // Taps the element where the page lays it out, as the person would.
     void tap(LTWebController& web, const char* id) {
         const std::string centre = test::scriptAnswer(*web.webView(),
