@@ -18,7 +18,7 @@ void AKNotificationCenter::postJSNotification(const std::string& name, const Val
     std::string script = userInfo.isNull()
                              ? std::string(kJSReceiveMessageMethod) + "('" + name + "');"
                              : std::string(kJSReceiveMessageMethod) + "('" + name + "', " + AKMacros::jsonify(userInfo) + ");";
-    webView.stringByEvaluatingJavaScriptFromString(script);
+    webView.evaluateJavaScript(script);
 }
 
 void AKNotificationCenter::postNotificationFromURL(const URL& url, const Ref<Object>& object, double delay) {

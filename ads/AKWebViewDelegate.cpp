@@ -149,18 +149,19 @@ void AKWebViewDelegate::notifyWebViewOfOrientationChange(UIWebView& webView, int
     case 4: angle = -90; break;
     default: return;
     }
-    webView.stringByEvaluatingJavaScriptFromString("window.__defineGetter__('orientation',function(){return " +
-                                                   std::to_string(angle) + ";});window.onorientationchange();");
+    webView.evaluateJavaScript("window.__defineGetter__('orientation',function(){return " + std::to_string(angle) +
+                               ";});window.onorientationchange();");
 }
 
 void AKWebViewDelegate::evaluateJavaScriptInOpener(const Dictionary& parameters, const Weak<UIWebView>& asking) {
     Ref<UIWebView> opening = openingWebView();
     if (!opening) return;
     const Value* script = parameters.find("js");
-    std::string result = opening->stringByEvaluatingJavaScriptFromString(script ? script->stringValue() : std::string());
-    if (Ref<UIWebView> target = asking.lock())
-        AKNotificationCenter::postJSNotification("evalJavaScriptInOpenerResult", Value(Dictionary{{"result", result}}),
-                                                 *target);
+    opening->evaluateJavaScript(script ? script->stringValue() : std::string(), [asking](const std::string& result) {
+        if (Ref<UIWebView> target = asking.lock())
+            AKNotificationCenter::postJSNotification("evalJavaScriptInOpenerResult", Value(Dictionary{{"result", result}}),
+                                                     *target);
+    });
 }
 
 void AKWebViewDelegate::processCanOpenURLs(const std::vector<std::string>& urls, UIWebView& webView) {

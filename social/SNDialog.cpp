@@ -237,9 +237,9 @@ bool SNDialog::shouldRotateToOrientation(UIInterfaceOrientation orientation) con
 
 void SNDialog::updateWebOrientation() {
     if (UIInterfaceOrientationIsLandscape(statusBarOrientation()))
-        webView_->stringByEvaluatingJavaScriptFromString("document.body.setAttribute('orientation', 90);");
+        webView_->evaluateJavaScript("document.body.setAttribute('orientation', 90);");
     else
-        webView_->stringByEvaluatingJavaScriptFromString("document.body.removeAttribute('orientation');");
+        webView_->evaluateJavaScript("document.body.removeAttribute('orientation');");
 }
 
 void SNDialog::deviceOrientationDidChange() {
@@ -399,7 +399,10 @@ bool SNDialog::webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const
 void SNDialog::webViewDidFinishLoad(UIWebView&) {
     spinner_->stopAnimating();
     spinner_->setHidden(true);
-    setTitle(webView_->stringByEvaluatingJavaScriptFromString("document.title"));
+    // A page still busy with its own script names itself when it is free.
+    webView_->evaluateJavaScript("document.title", [weak = weakSelf<SNDialog>()](const std::string& title) {
+        if (Ref<SNDialog> dialog = weak.lock()) dialog->setTitle(title);
+    });
     updateWebOrientation();
 }
 

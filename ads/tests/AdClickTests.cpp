@@ -24,6 +24,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIToolbar.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 
 #include <chrono>
 #include <netinet/in.h>
@@ -74,7 +75,7 @@ protected:
 
     // The page navigates to the URL by itself, as an ad's script would.
     void navigate(UIWebView& page, const std::string& url) {
-        page.stringByEvaluatingJavaScriptFromString("window.location.href = " + AKMacros::jsonify(Value(url)) + ";");
+        test::scriptAnswer(page, "window.location.href = " + AKMacros::jsonify(Value(url)) + ";");
     }
 
     template <typename T> Ref<T> presented() {
@@ -246,10 +247,10 @@ TEST_F(AdClickTest, TheBuiltInMessagesAnswerThePage) {
     const std::pair<int, const char*> angles[] = {{1, "0"}, {2, "180"}, {3, "90"}, {4, "-90"}};
     for (const auto& [code, angle] : angles) {
         AKWebViewDelegate::notifyWebViewOfOrientationChange(*page, code);
-        EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("String(window.orientation)"), angle) << code;
+        EXPECT_EQ(test::scriptAnswer(*page, "String(window.orientation)"), angle) << code;
     }
     AKWebViewDelegate::notifyWebViewOfOrientationChange(*page, 7);
-    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("String(window.orientation)"), "-90");
+    EXPECT_EQ(test::scriptAnswer(*page, "String(window.orientation)"), "-90");
 
     // "click" and "httpTrack" ping; "file" is never loaded.
     navigate(*page, "akmsg://ad/click?u=" + AKNetworkUtilities::encodeURL(forum->baseURL() + "/adk/click?n=m"));

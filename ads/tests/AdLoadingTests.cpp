@@ -9,6 +9,7 @@
 #include "ads/AKStatisticsCore.h"
 #include "platform/foundation/LoopClock.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -55,7 +56,7 @@ TEST_F(AdLoadingTest, ALoadRunsTheScriptShowsThePageAndPingsTheTrackingURLs) {
     EXPECT_EQ(delegate->events, std::vector<std::string>{"received"});
     EXPECT_FALSE(view->webView()->isHidden());
     EXPECT_FALSE(ad->buildAdWebView()) << "the hidden script page is let go";
-    EXPECT_NE(view->webView()->stringByEvaluatingJavaScriptFromString("document.body.innerText").find(
+    EXPECT_NE(test::scriptAnswer(*view->webView(), "document.body.innerText").find(
                   "Harbourlight Timber Yard"),
               std::string::npos);
 

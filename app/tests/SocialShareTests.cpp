@@ -6,6 +6,7 @@
 #include "app/ZendrelDataServices.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
 #include "social/SNDialog.h"
 #include "social/SNSettings.h"
@@ -42,7 +43,7 @@ protected:
     }
 
     void tapInPage(SNDialog& dialog, const char* id) {
-        const std::string centre = dialog.webView()->stringByEvaluatingJavaScriptFromString(
+        const std::string centre = test::scriptAnswer(*dialog.webView(),
             std::string("(function(){var e=document.getElementById('") + id +
             "');e.scrollIntoView();var r=e.getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
         double x = 0, y = 0;

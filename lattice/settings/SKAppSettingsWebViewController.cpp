@@ -90,7 +90,11 @@ bool SKAppSettingsWebViewController::webViewShouldStartLoadWithRequestNavigation
 }
 
 void SKAppSettingsWebViewController::webViewDidFinishLoad(UIWebView& webView) {
-    navigationItem()->setTitle(webView.stringByEvaluatingJavaScriptFromString("document.title"));
+    webView.evaluateJavaScript("document.title",
+                               [weak = weakSelf<SKAppSettingsWebViewController>()](const std::string& title) {
+                                   if (Ref<SKAppSettingsWebViewController> controller = weak.lock())
+                                       controller->navigationItem()->setTitle(title);
+                               });
 }
 
 bool SKAppSettingsWebViewController::shouldStartLoadWithURL(const URL& address) {

@@ -45,8 +45,7 @@ void LTVideoView::setUrlPath(std::optional<std::string> urlPath) {
 
 void LTVideoView::layoutSubviews() {
     UIWebView::layoutSubviews();
-    stringByEvaluatingJavaScriptFromString("yt.width = " + points(bounds().size.width) +
-                                           "; yt.height = " + points(bounds().size.height));
+    evaluateJavaScript("yt.width = " + points(bounds().size.width) + "; yt.height = " + points(bounds().size.height));
 }
 
 } // namespace zd

@@ -300,7 +300,10 @@ void LTWebController::webViewDidStartLoad(UIWebView&) {
 
 void LTWebController::webViewDidFinishLoad(UIWebView& webView) {
     loadingURL_.reset();
-    setTitle(webView.stringByEvaluatingJavaScriptFromString("document.title"));
+    // A page still busy with its own script names itself when it is free.
+    webView.evaluateJavaScript("document.title", [weak = weakSelf<LTWebController>()](const std::string& title) {
+        if (Ref<LTWebController> controller = weak.lock()) controller->pageTitleDidArrive(title);
+    });
     if (sameItem(navigationItem()->rightBarButtonItem(), activityItem_))
         navigationItem()->setRightBarButtonItem(nullptr, true);
     lt::replaceItemWithTag(*toolbar_, ReloadTag, refreshButton_);
@@ -327,7 +330,13 @@ void LTWebController::webViewDidFailLoadWithError(UIWebView& webView, const Erro
     Ref<UIColor> background = LTSheet().tablePlainBackgroundColor();
     errorView_->setBackgroundColor(background ? background : UIColor::whiteColor());
     view()->addSubview(errorView_);
-    if (this->title().empty()) setTitle(title);
+    // Said at once: the page under the notice names itself later, if at all.
+    if (this->title().empty() || this->title() == LTLocalizedString("Loading...")) setTitle(title);
+}
+
+void LTWebController::pageTitleDidArrive(const std::string& title) {
+    if (title.empty() && errorView_) return;
+    setTitle(title);
 }
 
 // ---- Share sheet

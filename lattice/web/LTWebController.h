@@ -104,6 +104,12 @@ public:
     // UIActionSheetDelegate.
     void actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) override;
 
+protected:
+    // The finished page's own title, once the page has said it. A failed
+    // load's notice keeps its title over an untitled page. A screen that
+    // keeps its own title overrides this.
+    virtual void pageTitleDidArrive(const std::string& title);
+
 private:
     void updateToolbarWithOrientation();
     void updateBackForward();

@@ -20,8 +20,6 @@ namespace zd {
 
 namespace {
 
-double scriptLimit = 5;
-
 // How far a finger moves before a touch scrolls the page instead of tapping.
 constexpr CGFloat kScrollThreshold = 10;
 // Pages change by themselves (images arrive, scripts run); a picture this
@@ -128,9 +126,9 @@ struct UIWebView::Engine final : detail::web::PageClient {
     void failLoad(const Error& error);
     // Asks the page where it is scrolled; the answer replaces what the
     // wheel knows unless the view scrolled the page since the question.
+    // Never waited for: a page busy with its own script answers when it
+    // is free, and the wheel goes by what it last said.
     void askScroll();
-    // The same, waiting for the answer as long as a script may take.
-    void askScrollNow();
     void scrolled(const std::string& answer, unsigned asked);
     // Scrolls the page by delta (points) as a person's hand does.
     void scrollPage(CGPoint delta);
@@ -255,17 +253,6 @@ void UIWebView::Engine::askScroll() {
     });
 }
 
-void UIWebView::Engine::askScrollNow() {
-    if (!page) return;
-    auto answered = std::make_shared<bool>(false);
-    Weak<UIWebView> target = keep();
-    page->runScript(kScrollScript, [target, answered, asked = scrollsSent](std::string answer) {
-        *answered = true;
-        if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->scrolled(answer, asked);
-    });
-    detail::GLibPump::waitFor([](void* done) { return *static_cast<bool*>(done); }, answered.get(), scriptLimit);
-}
-
 void UIWebView::Engine::scrolled(const std::string& answer, unsigned asked) {
     if (asked != scrollsSent) return;
     long x = 0, y = 0, maxX = 0, maxY = 0;
@@ -349,9 +336,8 @@ void UIWebView::Engine::loadStarted() {
 
 void UIWebView::Engine::loadFinished() {
     Ref<UIWebView> view = keep();
-    // A page that has just come takes the wheel (or lets it pass) from the
-    // first turn, and its delegate finds its scroll known.
-    askScrollNow();
+    // Until the new page answers, the wheel passes it by, as while it loads.
+    askScroll();
     if (!loadFailedOnce)
         if (Ref<UIWebViewDelegate> delegate = view->delegate()) delegate->webViewDidFinishLoad(*view);
     if (view->engine_) view->engine_->requestPicture();
@@ -463,45 +449,43 @@ void UIWebView::stopLoading() {
     if (engine_ && engine_->page) engine_->page->stopLoading();
 }
 
-std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+void UIWebView::evaluateJavaScript(const std::string& script, std::function<void(const std::string&)> completion) {
     setUp();
-    if (!engine_->page) return {};
+    if (!engine_->page) {
+        if (completion) RunLoop::main().perform([completion = std::move(completion)] { completion({}); });
+        return;
+    }
     // The engine runs the application's script as the person's doing: what
     // it starts is the page's, whatever the last tap touched.
     engine_->tapInFrame = false;
-    struct Answer {
-        bool done = false;
+    // The script may move the page or change its length, so where it stands
+    // is asked again behind it; the caller hears the answer once both have
+    // come, with what the wheel knows already renewed.
+    struct Answers {
+        std::optional<std::string> script;
         bool scrollKnown = false;
-        std::string text;
+        std::function<void(const std::string&)> completion;
     };
-    // Shared with the callback, which may come after a time-out.
-    auto answer = std::make_shared<Answer>();
-    engine_->page->runScript(script, [answer](std::string text) {
-        answer->text = std::move(text);
-        answer->done = true;
-    });
-    // The script may have moved the page or changed its length: what the
-    // wheel knows of it is renewed before the call returns.
+    auto answers = std::make_shared<Answers>();
+    answers->completion = std::move(completion);
     Weak<UIWebView> target = std::static_pointer_cast<UIWebView>(shared_from_this());
-    engine_->page->runScript(kScrollScript, [answer, target, asked = engine_->scrollsSent](std::string scroll) {
-        answer->scrollKnown = true;
-        if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->scrolled(scroll, asked);
+    auto finish = [answers, target] {
+        if (!answers->script || !answers->scrollKnown) return;
+        Ref<UIWebView> view = target.lock();
+        if (!view) return;
+        if (view->engine_) view->engine_->pictureSoon();
+        if (answers->completion) std::exchange(answers->completion, nullptr)(*answers->script);
+    };
+    engine_->page->runScript(script, [answers, finish](std::string text) {
+        answers->script = std::move(text);
+        finish();
     });
-    bool answered = detail::GLibPump::waitFor(
-        [](void* a) { return static_cast<Answer*>(a)->done && static_cast<Answer*>(a)->scrollKnown; }, answer.get(),
-        scriptLimit);
-    if (!answered) {
-        zlog("A page's script did not answer within %.1f s; its page process is ended", scriptLimit);
-        engine_->page->endProcess();
-        return {};
-    }
-    engine_->pictureSoon();
-    return answer->text;
+    engine_->page->runScript(kScrollScript, [answers, target, finish, asked = engine_->scrollsSent](std::string scroll) {
+        answers->scrollKnown = true;
+        if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->scrolled(scroll, asked);
+        finish();
+    });
 }
-
-double UIWebView::scriptTimeLimit() { return scriptLimit; }
-
-void UIWebView::setScriptTimeLimit(double seconds) { scriptLimit = seconds > 0 ? seconds : scriptLimit; }
 
 void UIWebView::setMediaPlaybackRequiresUserAction(bool required) {
     mediaPlaybackRequiresUserAction_ = required;

@@ -23,10 +23,14 @@
 // WebKitErrorDomain 102 for a load that a refused navigation interrupted).
 // The page shows an error reply's body, as a browser does; an error reply
 // without one fails the load with NSURLErrorBadServerResponse instead of
-// finishing it blank. stringByEvaluatingJavaScriptFromString waits for the
-// answer, serving only the engine, for at most scriptTimeLimit() seconds; a
-// script that does not answer in time gets "" and its page process is
-// ended.
+// finishing it blank.
+//
+// Nothing here waits on the page: a page busy with its own script holds
+// neither the program nor itself. evaluateJavaScript asks and returns; the
+// answer comes through its completion from the run loop once the page has
+// run the script, however long that takes. A page whose script never ends
+// is ended only when the view is sent elsewhere and the engine finds that
+// it no longer answers.
 //
 // The engine starts with the first web view, never before, so programs and
 // tests that make none need no display. Main thread only.
@@ -37,6 +41,7 @@
 #include "platform/ui/UIView.h"
 #include "platform/ui/detail/Wheel.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,11 +112,14 @@ public:
     void reload();
     void stopLoading();
 
-    // The script's result as text: strings as they are, numbers and
-    // booleans written out, "" for anything else, an error or a time-out.
-    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
-    static double scriptTimeLimit();
-    static void setScriptTimeLimit(double seconds);
+    // Runs the script in the page. The completion, when given, hears its
+    // result as text (strings as they are, numbers and booleans written
+    // out, "" for anything else or an error) from the run loop, never
+    // inside this call: once the page has run it, with "" when the page's
+    // process ended first, or on the loop's next pass when there is no
+    // page (the engine is off). A view let go of before the answer hears
+    // nothing.
+    void evaluateJavaScript(const std::string& script, std::function<void(const std::string&)> completion = {});
 
     // Page settings the screens set.
     bool scalesPageToFit() const { return scalesPageToFit_; }
@@ -143,8 +151,7 @@ public:
     void setKeepsItsPage(bool keeps) { keepsItsPage_ = keeps; }
     // Whether the page's own scripts run. A view that shows what others
     // wrote turns them off, so the page cannot move itself or call out;
-    // stringByEvaluatingJavaScriptFromString, taps, scrolling and typing
-    // work either way. Takes effect from the next load.
+    // evaluateJavaScript, taps, scrolling and typing work either way. Takes effect from the next load.
     bool allowsPageScripts() const { return allowsPageScripts_; }
     void setAllowsPageScripts(bool allows);
 

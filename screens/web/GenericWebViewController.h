@@ -29,6 +29,9 @@ public:
     void webViewDidStartLoad(UIWebView& webView) override;
     void webViewDidFinishLoad(UIWebView& webView) override;
 
+protected:
+    void pageTitleDidArrive(const std::string&) override {}
+
 private:
     std::string url_;
     std::string tabTitle_;

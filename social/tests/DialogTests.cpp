@@ -17,6 +17,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "social/SNDialog.h"
 #include "social/SocialNet.h"
 #include "social/tests/support/SocialStandIn.h"
@@ -129,7 +130,7 @@ protected:
 
     // Taps the page's element where the page lays it out, as a person would.
     void tap(const Ref<SNDialog>& dialog, const char* id) {
-        const std::string centre = dialog->webView()->stringByEvaluatingJavaScriptFromString(
+        const std::string centre = test::scriptAnswer(*dialog->webView(),
             std::string("(function(){var e=document.getElementById('") + id +
             "');e.scrollIntoView();var r=e.getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
         double x = 0, y = 0;
@@ -142,7 +143,7 @@ protected:
 
     // The page goes to the address by its own script, as a redirect would.
     void navigate(const Ref<SNDialog>& dialog, const std::string& url) {
-        dialog->webView()->stringByEvaluatingJavaScriptFromString("window.location.href = '" + url + "';");
+        test::scriptAnswer(*dialog->webView(), "window.location.href = '" + url + "';");
     }
 
     void savePNG(const std::string& name) {
@@ -461,7 +462,7 @@ TEST_F(DialogTest, OnlyThePageItselfEndsASignInNeverAFrameInsideIt) {
     // at the top that their script clicks, and (the first frame, the page's
     // own) by such a link the person taps. Each tells the page once it has tried, and the
     // page marks its address when all the scripts have, and after the tap.
-    dialog->webView()->stringByEvaluatingJavaScriptFromString(R"JS(
+    test::scriptAnswer(*dialog->webView(), R"JS(
         var told = 'setTimeout(function () { parent.postMessage("tried", "*"); }, 300);';
         var token = function (name) { return 'snconnect://success#access_token=' + name + '&expires_in=0'; };
         // Told first: a refused way may throw.
@@ -526,9 +527,9 @@ TEST_F(DialogTest, TheFeedDialogSharesThePostWithTheTokenAndItsLinksLeaveThrough
     Ref<SNDialog> dialog = session->lastDialog();
     ASSERT_TRUE(shown(dialog));
     ASSERT_TRUE(loaded(dialog, "Publish to your wall"));
-    EXPECT_EQ(dialog->webView()->stringByEvaluatingJavaScriptFromString("document.getElementById('name').textContent"),
+    EXPECT_EQ(test::scriptAnswer(*dialog->webView(), "document.getElementById('name').textContent"),
               "Steam <bending>");
-    EXPECT_EQ(dialog->webView()->stringByEvaluatingJavaScriptFromString("document.getElementById('who').textContent"),
+    EXPECT_EQ(test::scriptAnswer(*dialog->webView(), "document.getElementById('who').textContent"),
               "Posting as Demo Member");
 
     tap(dialog, "terms");

@@ -17,6 +17,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ protected:
 
     // The messages the page's receive function has been given, as JSON texts.
     std::string received(UIWebView& page) {
-        return page.stringByEvaluatingJavaScriptFromString("(window.ADK_received||[]).join('\\n')");
+        return test::scriptAnswer(page, "(window.ADK_received||[]).join('\\n')");
     }
 
     static inline ProcessDemoForum* forum = nullptr;

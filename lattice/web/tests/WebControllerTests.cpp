@@ -168,6 +168,8 @@ TEST_F(WebControllerTest, APageThatFailsToLoadSaysSoWithItsAddressUntilAnotherLo
     auto web = std::dynamic_pointer_cast<LTWebController>(open(gone));
     ASSERT_TRUE(web);
     ASSERT_TRUE(driver->runUntil([&] { return web->errorView() != nullptr; }, 20));
+    EXPECT_EQ(web->title(), LTLocalizedString("This page could not be loaded")) << "said at once";
+    answered(*web);
     const Ref<LTErrorView>& error = web->errorView();
     EXPECT_EQ(error->superview(), web->view());
     EXPECT_EQ(error->frame(), web->webView()->frame());
@@ -201,6 +203,8 @@ TEST_F(WebControllerTest, AnErrorReplyWithNothingInItShowsTheErrorPage) {
     EXPECT_NE(web->errorView()->subtitle().find("404"), std::string::npos) << web->errorView()->subtitle();
     EXPECT_NE(web->errorView()->subtitle().find(address), std::string::npos);
     EXPECT_EQ(web->title(), LTLocalizedString("This page could not be loaded"));
+    answered(*web);
+    EXPECT_EQ(web->title(), LTLocalizedString("This page could not be loaded")) << "the untitled page under it";
     EXPECT_EQ(web->navigationItem()->rightBarButtonItem(), nullptr) << "no spinner left turning";
 }
 

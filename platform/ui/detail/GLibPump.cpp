@@ -37,17 +37,4 @@ void GLibPump::dispatchPending() {
     }
 }
 
-bool GLibPump::waitFor(bool (*done)(void*), void* context, double seconds) {
-    const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
-    while (!done(context)) {
-        const gint64 left = deadline - g_get_monotonic_time();
-        if (left <= 0) return false;
-        // A timeout source wakes the blocking iteration at the deadline.
-        guint wake = g_timeout_add(static_cast<guint>(left / 1000 + 1), [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
-        g_main_context_iteration(nullptr, TRUE);
-        if (GSource* source = g_main_context_find_source_by_id(nullptr, wake)) g_source_destroy(source);
-    }
-    return true;
-}
-
 } // namespace zd::detail

@@ -22,12 +22,10 @@ public:
         Hold& operator=(const Hold&) = delete;
     };
 
-    // Dispatches what the context has ready now, without waiting.
+    // Dispatches what the context has ready now, without waiting. The
+    // program never waits on the context itself: what the engine or the
+    // location service answers comes through a callback.
     static void dispatchPending();
-    // Waits on the GLib context alone until `done` answers true or the
-    // seconds have passed; false on time-out. The application's own run
-    // loop does not run meanwhile (a synchronous call into the engine).
-    static bool waitFor(bool (*done)(void*), void* context, double seconds);
 };
 
 } // namespace zd::detail

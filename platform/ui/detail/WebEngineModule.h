@@ -21,7 +21,7 @@
 namespace zd::detail::web {
 
 // The symbol the module exports, with the interface's version in its name.
-inline constexpr const char* kEntryPoint = "zd_web_engine_module_v3";
+inline constexpr const char* kEntryPoint = "zd_web_engine_module_v4";
 // The module's file, in the program's library folder.
 inline constexpr const char* kModuleName = "zendrel-web";
 
@@ -93,6 +93,9 @@ protected:
 
 // One page in a window that is never shown, at the web view's size. The
 // callbacks of snapshot and runScript are dropped once the page is gone.
+// Nothing here waits on the page's process; a navigation asked for while
+// that process has stopped answering (a script that never ends) begins in
+// a fresh one.
 class Page {
 public:
     virtual ~Page() = default;
@@ -112,8 +115,6 @@ public:
     // The result as text: strings as they are, numbers and booleans written
     // out, "" for anything else or an error.
     virtual void runScript(const std::string& script, std::function<void(std::string)> done) = 0;
-    // Ends the page's process (a script that never answers).
-    virtual void endProcess() = 0;
     // A click of the first button at a point of the page.
     virtual void click(double x, double y) = 0;
     // Key presses into the focused element: each character, "\n" as Return.

@@ -101,13 +101,21 @@ public:
     bool isLoading() const override { return webkit_web_view_is_loading(view_); }
     bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
     bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
-    void goBack() override { webkit_web_view_go_back(view_); }
-    void goForward() override { webkit_web_view_go_forward(view_); }
-    void reload() override { webkit_web_view_reload(view_); }
-    void stopLoading() override { webkit_web_view_stop_loading(view_); }
+    void goBack() override {
+        go([](WebKitWebView* view) { webkit_web_view_go_back(view); });
+    }
+    void goForward() override {
+        go([](WebKitWebView* view) { webkit_web_view_go_forward(view); });
+    }
+    void reload() override {
+        go([](WebKitWebView* view) { webkit_web_view_reload(view); });
+    }
+    void stopLoading() override {
+        waiting_ = nullptr;
+        webkit_web_view_stop_loading(view_);
+    }
     void snapshot(std::function<void(web::Picture)> done) override;
     void runScript(const std::string& script, std::function<void(std::string)> done) override;
-    void endProcess() override { webkit_web_view_terminate_web_process(view_); }
     void click(double x, double y) override;
     void insertText(const std::string& text) override;
     void deleteBackward() override { key(GDK_KEY_BackSpace, "\b"); }
@@ -120,12 +128,16 @@ public:
 
 private:
     void key(guint keyval, const std::string& text);
+    // Sends the page somewhere, and once more, into a fresh process, should
+    // the one it is in stop answering before the load begins.
+    void go(std::function<void(WebKitWebView*)> navigation);
 
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void loadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
     static gboolean loadFailedWithTLSErrors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer);
     static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
+    static void responsivenessChanged(WebKitWebView*, GParamSpec*, gpointer);
 
     void finishLoad();
 
@@ -140,6 +152,13 @@ private:
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     GCancellable* cancellable_ = nullptr;
+    // The navigation asked for whose load has not yet begun, and whether
+    // it went to a fresh process already.
+    std::function<void(WebKitWebView*)> waiting_;
+    bool waitingMoved_ = false;
+    // The page's process has shown a document (a fresh one that is slow to
+    // start is never taken for a stuck one).
+    bool processShowedPage_ = false;
 };
 
 Page::~Page() {
@@ -179,6 +198,7 @@ void Page::start(WebKitWebContext* context, int width, int height, bool mediaNee
     g_signal_connect(view_, "load-failed", G_CALLBACK(loadFailed), this);
     g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(loadFailedWithTLSErrors), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(processTerminated), this);
+    g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(responsivenessChanged), this);
     resize(width, height);
     gtk_widget_show_all(window_);
     // A window that is never shown never gets the focus by itself, and a
@@ -199,16 +219,27 @@ void Page::resize(int width, int height) {
 }
 
 void Page::load(const web::PageRequest& request) {
-    WebKitURIRequest* engineRequest = webkit_uri_request_new(request.url.c_str());
-    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(engineRequest)) {
-        for (const auto& [name, value] : request.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-    }
-    webkit_web_view_load_request(view_, engineRequest);
-    g_object_unref(engineRequest);
+    go([request](WebKitWebView* view) {
+        WebKitURIRequest* engineRequest = webkit_uri_request_new(request.url.c_str());
+        if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(engineRequest)) {
+            for (const auto& [name, value] : request.headers)
+                soup_message_headers_append(headers, name.c_str(), value.c_str());
+        }
+        webkit_web_view_load_request(view, engineRequest);
+        g_object_unref(engineRequest);
+    });
 }
 
 void Page::loadHTML(const std::string& html, const std::string& baseURL) {
-    webkit_web_view_load_html(view_, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+    go([html, baseURL](WebKitWebView* view) {
+        webkit_web_view_load_html(view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+    });
+}
+
+void Page::go(std::function<void(WebKitWebView*)> navigation) {
+    waiting_ = std::move(navigation);
+    waitingMoved_ = false;
+    waiting_(view_);
 }
 
 std::string Page::uri() const {
@@ -389,7 +420,9 @@ gboolean Page::decidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 
 void Page::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto& page = *static_cast<Page*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) page.processShowedPage_ = true;
     if (event == WEBKIT_LOAD_STARTED) {
+        page.waiting_ = nullptr;
         page.mainStatus_ = 0;
         ++page.loads_;
         page.client_.loadStarted();
@@ -445,6 +478,7 @@ void Page::finishLoad() {
 }
 
 gboolean Page::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+    static_cast<Page*>(data)->waiting_ = nullptr;
     static_cast<Page*>(data)->client_.loadFailed(failureFromEngine(error, uri));
     // No error page: the web view's delegate decides what the person sees.
     return TRUE;
@@ -460,12 +494,34 @@ gboolean Page::loadFailedWithTLSErrors(WebKitWebView*, gchar* uri, GTlsCertifica
     return TRUE;
 }
 
-void Page::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+void Page::processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    static_cast<Page*>(data)->processShowedPage_ = false;
     WebEngine::log(std::string("A web page's process ended (") +
                    (reason == WEBKIT_WEB_PROCESS_CRASHED                  ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
                                                                           : "ended by the application") +
                    ")");
+}
+
+// A page may keep its process busy as long as it likes, and nothing here
+// waits for it; but a process that has stopped answering (a script that
+// never ends) cannot begin the next page the application asks for, so
+// that page goes to a fresh process. The engine judges the answering.
+// The client may let go of the page while it hears of the navigation.
+void Page::responsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto& page = *static_cast<Page*>(data);
+    if (webkit_web_view_get_is_web_process_responsive(view) || !page.waiting_ || page.waitingMoved_ ||
+        !page.processShowedPage_)
+        return;
+    WebEngine::log("A web page stopped answering before the next one could load; its process is ended");
+    std::function<void(WebKitWebView*)> navigation = page.waiting_;
+    webkit_web_view_terminate_web_process(view);
+    page.processShowedPage_ = false;
+    // A machine too slow to start the fresh process in the engine's time
+    // is not stopped once more: the page then loads when it can.
+    page.waiting_ = std::move(navigation);
+    page.waitingMoved_ = true;
+    page.waiting_(view);
 }
 
 class Engine final : public web::Engine {
@@ -487,7 +543,7 @@ public:
 } // namespace zd::detail
 
 extern "C" __attribute__((visibility("default"))) zd::detail::web::Engine*
-zd_web_engine_module_v3(const zd::detail::web::Host& host) {
+zd_web_engine_module_v4(const zd::detail::web::Host& host) {
     static zd::detail::Engine engine;
     zd::detail::WebEngine::setHost(host);
     return &engine;

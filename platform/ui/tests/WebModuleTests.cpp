@@ -12,6 +12,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ void missingModuleFailsLoads() {
                 "description " << error.localizedDescription());
     // The view lives on without a page: scripts answer nothing, drawing and
     // touches do nothing.
-    CHILD_CHECK(web->stringByEvaluatingJavaScriptFromString("1+1").empty(), "a script answered");
+    CHILD_CHECK(test::scriptAnswer(*web, "1+1").empty(), "a script answered");
     CHILD_CHECK(!web->isLoading() && !web->pageImage(), "a page appeared");
     driver.tapAt(CGPointMake(160, 200));
     driver.runUntilIdle();

@@ -1,5 +1,6 @@
 // The web view against pages served on loopback, rendered by the real
 // engine under the Xvfb that with-display.sh starts.
+#include "platform/foundation/tests/support/MainLoopStallMeter.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
@@ -8,11 +9,13 @@
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Wheel.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -152,7 +155,7 @@ TEST_F(WebViewTest, TappedLinkReachesShouldStartAsALinkAndHistoryFollows) {
     ASSERT_GE(delegate->navigations.size(), 2u);
     EXPECT_EQ(delegate->navigations[1].url, server.url("/second"));
     EXPECT_EQ(delegate->navigations[1].type, UIWebViewNavigationTypeLinkClicked);
-    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.title"), "Second");
+    EXPECT_EQ(test::scriptAnswer(*app->webView, "document.title"), "Second");
     EXPECT_TRUE(app->webView->canGoBack());
 
     app->webView->goBack();
@@ -186,7 +189,7 @@ TEST_F(WebViewTest, CustomSchemesReachTheDelegateWhichRefusesThem) {
     // Refused, so the page stays where it was.
     driver.runFor(0.3);
     EXPECT_EQ(app->webView->request().url.absoluteString(), server.url("/base/"));
-    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.body.children.length"), "2");
+    EXPECT_EQ(test::scriptAnswer(*app->webView, "document.body.children.length"), "2");
 }
 
 TEST_F(WebViewTest, FramesKeptOnTheWebNeverReachAnotherSchemeAndThePageStillDoes) {
@@ -256,7 +259,7 @@ TEST_F(WebViewTest, OnlyALinkThePersonTapsComesAsFollowed) {
     ASSERT_TRUE(driver.runUntil([&] { return mails(UIWebViewNavigationTypeLinkClicked) == 1; }));
 
     // After the tap the script clicks again: the tap was spent.
-    app->webView->stringByEvaluatingJavaScriptFromString("document.getElementById('mail').click(); 1");
+    test::scriptAnswer(*app->webView, "document.getElementById('mail').click(); 1");
     ASSERT_TRUE(driver.runUntil([&] { return mails(UIWebViewNavigationTypeOther) == 2; }));
     EXPECT_EQ(mails(UIWebViewNavigationTypeLinkClicked), 1);
 }
@@ -280,9 +283,9 @@ TEST_F(WebViewTest, APageWithoutItsScriptsCallsNobodyWhileTheApplicationsScripts
         bool called = false;
         for (const RecordedRequest& request : server.requests()) called = called || request.path == "/beacon";
         EXPECT_EQ(called, allows);
-        EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("typeof window.ran"),
+        EXPECT_EQ(test::scriptAnswer(*app->webView, "typeof window.ran"),
                   allows ? "string" : "undefined");
-        EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.getElementById('text').textContent"),
+        EXPECT_EQ(test::scriptAnswer(*app->webView, "document.getElementById('text').textContent"),
                   "still here");
     }
 }
@@ -300,20 +303,58 @@ TEST_F(WebViewTest, ScriptsAnswerAsText) {
         {"this is not a script", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString(c.script), c.answer) << c.script;
+        EXPECT_EQ(test::scriptAnswer(*app->webView, c.script), c.answer) << c.script;
 }
 
-TEST_F(WebViewTest, ScriptThatNeverAnswersGivesUpAtTheTimeLimitAndTheViewStillWorks) {
+// A page busy with its own script just after its load (two seconds of it,
+// as a heavy page may be) holds nothing: the loop goes on drawing and
+// serving timers, a script the application asks hears the page's real
+// answer once the page is free, and the page lives on. A wheel turned
+// while it has not yet said where it stands passes it by; afterwards the
+// page takes it.
+TEST_F(WebViewTest, APageBusyAfterItsLoadHoldsNeitherTheLoopNorItself) {
+    server.route("/busy", [](const RecordedRequest&) {
+        return Reply::text(R"html(<!doctype html><html><head><title>Busy Page</title></head><body style="margin:0">
+<div style="height:3000px;background:linear-gradient(#fff,#000)"></div>
+<script>addEventListener('load', function () {
+  setTimeout(function () { var end = Date.now() + 2000; while (Date.now() < end) {} window.rested = true; }, 0);
+});</script></body></html>)html",
+                           "text/html");
+    });
+    // The engine starts with the process's first page, which is not what
+    // is measured here.
+    app->webView->loadHTMLString("<p>", std::nullopt);
+    ASSERT_TRUE(loadFinished());
+    test::MainLoopStallMeter meter;
+    app->webView->loadRequest(requestFor("/busy"));
+    ASSERT_TRUE(loadFinished(2));
+    detail::turnWheel(onScreen(160, 100), -1);
+    std::optional<std::string> answer;
+    app->webView->evaluateJavaScript("document.title + ' ' + window.rested + ' ' + window.scrollY",
+                                     [&](const std::string& text) { answer = text; });
+    ASSERT_TRUE(driver.runUntil([&] { return answer.has_value(); }));
+    EXPECT_LT(meter.longestStall(), 0.5) << "the program stood still while the page was busy";
+    EXPECT_EQ(*answer, "Busy Page true 0") << "the page answered once it was free, and the early turn passed it by";
+
+    detail::turnWheel(onScreen(160, 100), -1);
+    EXPECT_TRUE(driver.runUntil([&] { return test::scriptAnswer(*app->webView, "window.scrollY") == "40"; }));
+}
+
+// An application's script that never ends holds nothing either: the loop
+// goes on, and the next page the view is asked for loads all the same, in a
+// fresh process once the engine finds the stuck one no longer answers; the
+// script's answer is then "".
+TEST_F(WebViewTest, AScriptThatNeverEndsHoldsNothingAndTheViewLoadsOn) {
     app->webView->loadRequest(requestFor("/page"));
     ASSERT_TRUE(loadFinished());
-    const double limit = UIWebView::scriptTimeLimit();
-    UIWebView::setScriptTimeLimit(1);
-    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("while (true) {}"), "");
-    UIWebView::setScriptTimeLimit(limit);
-
+    test::MainLoopStallMeter meter;
+    std::optional<std::string> answer;
+    app->webView->evaluateJavaScript("while (true) {}", [&](const std::string& text) { answer = text; });
     app->webView->loadRequest(requestFor("/second"));
-    ASSERT_TRUE(driver.runUntil([&] { return delegate->finished >= 2; }, 20));
-    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.title"), "Second");
+    ASSERT_TRUE(loadFinished(2, 120));
+    EXPECT_LT(meter.longestStall(), 0.5) << "the program stood still behind the script";
+    EXPECT_EQ(test::scriptAnswer(*app->webView, "document.title"), "Second");
+    EXPECT_EQ(answer, "");
 }
 
 // A browser shows what an error reply says, and has nothing to show for an
@@ -353,10 +394,10 @@ TEST_F(WebViewTest, AnErrorReplyWithoutABodyFailsTheLoadAndOneWithABodyShowsIt) 
             EXPECT_EQ(delegate->finished, 1);
         }
     }
-    EXPECT_EQ(app->webView->stringByEvaluatingJavaScriptFromString("document.title"), "");
+    EXPECT_EQ(test::scriptAnswer(*app->webView, "document.title"), "");
     app->webView->loadRequest(requestFor("/said-404"));
     EXPECT_TRUE(driver.runUntil(
-        [&] { return app->webView->stringByEvaluatingJavaScriptFromString("document.title") == "Not here"; }, 120));
+        [&] { return test::scriptAnswer(*app->webView, "document.title") == "Not here"; }, 120));
 }
 
 TEST_F(WebViewTest, FailedLoadsReportTheirError) {
@@ -417,7 +458,7 @@ TEST_F(WebViewTest, DraggingScrollsThePageInsteadOfClicking) {
     const size_t navigations = delegate->navigations.size();
     driver.drag(onScreen(160, 180), onScreen(160, 20));
     EXPECT_TRUE(driver.runUntil([&] {
-        return app->webView->stringByEvaluatingJavaScriptFromString("window.scrollY > 100") == "true";
+        return test::scriptAnswer(*app->webView, "window.scrollY > 100") == "true";
     }));
     EXPECT_EQ(delegate->navigations.size(), navigations);
 }
@@ -429,13 +470,16 @@ TEST_F(WebViewTest, TheMouseWheelScrollsThePage) {
 <div style="height:3000px;background:linear-gradient(#fff,#000)"></div></body></html>)html";
     app->webView->loadHTMLString(tall, std::nullopt);
     ASSERT_TRUE(loadFinished());
+    // The wheel goes by where the page last said it stands, and every
+    // answer of the page renews that.
+    ASSERT_EQ(test::scriptAnswer(*app->webView, "window.scrollY"), "0");
     detail::turnWheel(onScreen(160, 100), -3);
     EXPECT_TRUE(driver.runUntil(
-        [&] { return app->webView->stringByEvaluatingJavaScriptFromString("window.scrollY >= 100") == "true"; }, 120))
+        [&] { return test::scriptAnswer(*app->webView, "window.scrollY >= 100") == "true"; }, 120))
         << "turned towards the person, the wheel shows what is below";
     detail::turnWheel(onScreen(160, 100), 3);
     EXPECT_TRUE(driver.runUntil(
-        [&] { return app->webView->stringByEvaluatingJavaScriptFromString("window.scrollY == 0") == "true"; }, 120));
+        [&] { return test::scriptAnswer(*app->webView, "window.scrollY == 0") == "true"; }, 120));
 }
 
 TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {
@@ -447,7 +491,7 @@ TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {
     driver.typeText("Hi there");
     driver.pressBackspace();
     EXPECT_TRUE(driver.runUntil([&] {
-        return app->webView->stringByEvaluatingJavaScriptFromString("document.getElementById('field').value") == "Hi ther";
+        return test::scriptAnswer(*app->webView, "document.getElementById('field').value") == "Hi ther";
     }));
 
     // A tap outside any field (above the keyboard) puts the keyboard away.

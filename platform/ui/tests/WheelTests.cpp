@@ -13,6 +13,7 @@
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Wheel.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ protected:
     }
 
     static std::function<double()> scrollOf(const Ref<UIWebView>& view) {
-        return [view] { return number(view->stringByEvaluatingJavaScriptFromString("window.scrollY")); };
+        return [view] { return number(test::scriptAnswer(*view, "window.scrollY")); };
     }
 
     UITestDriver driver;
@@ -207,8 +208,8 @@ TEST_F(WheelTest, TheViewUnderThePointerTakesTheWheelOnlyWhileItCanMoveThatWay) 
     app->list->setDelegate(rows);
     app->list->reloadData();
     ASSERT_TRUE(driver.runUntil([&] { return loads->finished >= pages; }, 60));
-    ASSERT_EQ(number(middle->stringByEvaluatingJavaScriptFromString("window.scrollTo(0,1000);window.scrollY")), 1000);
-    ASSERT_GT(number(bottom->stringByEvaluatingJavaScriptFromString("window.scrollTo(0,1e6);window.scrollY")), 2000);
+    ASSERT_EQ(number(test::scriptAnswer(*middle, "window.scrollTo(0,1000);window.scrollY")), 1000);
+    ASSERT_GT(number(test::scriptAnswer(*bottom, "window.scrollTo(0,1e6);window.scrollY")), 2000);
 
     auto pointFor = [](const Row& row) {
         if (row.pointer) return row.pointer();

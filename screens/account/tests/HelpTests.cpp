@@ -2,6 +2,7 @@
 // facts, or the build's own address as it stands), the page itself from
 // the demo forum, and the navigation bar it hides and gives back tinted.
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "screens/account/HelpViewController.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
 
@@ -56,7 +57,7 @@ TEST_F(HelpTest, ThePageShowsFullScreenAndTheBarComesBackTinted) {
     ASSERT_TRUE(driver.runUntil([&] { return !help->webView()->isLoading(); }, 20));
     std::string loaded = help->webView()->request().url.absoluteString();
     EXPECT_NE(loaded.find("/central/help//?b=0&bs="), std::string::npos) << loaded;
-    EXPECT_EQ(help->webView()->stringByEvaluatingJavaScriptFromString("document.getElementById('push').textContent"),
+    EXPECT_EQ(test::scriptAnswer(*help->webView(), "document.getElementById('push').textContent"),
               "Push");
     EXPECT_TRUE(CGRectEqualToRect(help->webView()->frame(), help->view()->bounds()));
     EXPECT_TRUE(driver.savePNG(test::picturePath("help.png")));
@@ -102,13 +103,13 @@ var timer = setInterval(function () {
     hostile.replace(hostile.find("WELCOME"), 7, forum->baseURL() + "/pages/welcome.html");
     help->webView()->loadHTMLString(hostile, URL::parse(forum->baseURL() + "/"));
     ASSERT_TRUE(driver.runUntil(
-        [&] { return help->webView()->stringByEvaluatingJavaScriptFromString("document.title") == "done"; }, 20));
+        [&] { return test::scriptAnswer(*help->webView(), "document.title") == "done"; }, 20));
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(driver.openedURLs().size(), programsBefore);
     EXPECT_EQ(help->webView()->request().url.absoluteString(), forum->baseURL() + "/");
 
     // The planted link tapped is refused by the gate; the mail link tapped goes.
-    auto taps = [&] { return help->webView()->stringByEvaluatingJavaScriptFromString("taps"); };
+    auto taps = [&] { return test::scriptAnswer(*help->webView(), "taps"); };
     driver.tapAt(help->webView()->convertPointToView(CGPointMake(50, 30), nullptr));
     ASSERT_TRUE(driver.runUntil([&] { return taps() == "1"; }, 20));
     driver.tapAt(help->webView()->convertPointToView(CGPointMake(50, 90), nullptr));

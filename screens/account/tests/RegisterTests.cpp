@@ -3,6 +3,7 @@
 // the new member's first login, both "Complete" texts, and a dropped
 // connection that is not sent again by itself.
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "screens/account/RegisterRulesViewController.h"
 #include "screens/account/RegisterTableViewController.h"
 #include "screens/account/LoginViewController.h"
@@ -26,20 +27,6 @@ namespace {
 
 class RegisterTest : public AccountScreenFixture {
 protected:
-    // The rules page is read by scripts: on a loaded machine one may take
-    // longer than the engine's few seconds, which would end the page's
-    // process; a test's limit is a safety net.
-    void SetUp() override {
-        AccountScreenFixture::SetUp();
-        scriptLimit = UIWebView::scriptTimeLimit();
-        UIWebView::setScriptTimeLimit(120);
-    }
-    void TearDown() override {
-        UIWebView::setScriptTimeLimit(scriptLimit);
-        AccountScreenFixture::TearDown();
-    }
-    double scriptLimit = 0;
-
     Ref<RegisterTableViewController> openForm() {
         open("zd://registerTableView");
         settle();
@@ -69,8 +56,7 @@ protected:
     // the rules, not for the engine to fall idle.
     static bool rulesShown(UIWebView& web, const std::string& heading) {
         return !web.isLoading() &&
-               web.stringByEvaluatingJavaScriptFromString(
-                   "document.readyState + ' ' + (document.querySelector('h2') || {}).textContent") ==
+               test::scriptAnswer(web, "document.readyState + ' ' + (document.querySelector('h2') || {}).textContent") ==
                    "complete " + heading;
     }
 
@@ -186,7 +172,7 @@ TEST_F(RegisterTest, TheRulesOpenFromTheForm) {
     ASSERT_TRUE(rules);
     EXPECT_NE(rules->rules().find("Rules of " + std::string(demo_seed::ForumName)), std::string::npos);
     ASSERT_TRUE(driver.runUntil([&] { return rulesShown(*rules->webView(), "Rules of " + std::string(demo_seed::ForumName)); }));
-    EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.baseURI"), forum->baseURL() + "/");
+    EXPECT_EQ(test::scriptAnswer(*rules->webView(), "document.baseURI"), forum->baseURL() + "/");
     EXPECT_TRUE(driver.savePNG(test::picturePath("register-rules.png")));
 }
 
@@ -226,7 +212,7 @@ TEST_F(RegisterTest, TheRulesRunNoScriptAndStayPut) {
                     "/pages/welcome.html';</script><img src='/none.png' onerror='window.ran = 2'>");
     const Ref<UIWebView>& web = rules->webView();
     ASSERT_TRUE(driver.runUntil([&] { return rulesShown(*web, "House rules"); }));
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof window.ran"), "undefined");
+    EXPECT_EQ(test::scriptAnswer(*web, "typeof window.ran"), "undefined");
     EXPECT_EQ(web->request().url.absoluteString(), forum->baseURL() + "/");
 }
 
@@ -238,7 +224,7 @@ TEST_F(RegisterTest, TheRulesPageTakesNoHTMLFromItsAddress) {
     ASSERT_TRUE(rules);
     EXPECT_EQ(rules->rules(), "");
     ASSERT_TRUE(driver.runUntil([&] { return !rules->webView()->isLoading(); }, 20));
-    EXPECT_EQ(rules->webView()->stringByEvaluatingJavaScriptFromString("document.body.innerHTML"), "");
+    EXPECT_EQ(test::scriptAnswer(*rules->webView(), "document.body.innerHTML"), "");
 }
 
 // A phpBB site asks for no birthday and lets new members in at once.

@@ -13,6 +13,7 @@
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/detail/Wheel.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
@@ -39,7 +40,7 @@ protected:
     bool adLoaded(UIWebView& ad) {
         return driver->runUntil([&] { return ad.pageImage() && !ad.isLoading(); }, 60) &&
                driver->runUntil(
-                   [&] { return ad.stringByEvaluatingJavaScriptFromString("document.links.length") == "2"; }, 20);
+                   [&] { return test::scriptAnswer(ad, "document.links.length") == "2"; }, 20);
     }
 };
 
@@ -96,7 +97,7 @@ TEST_F(ForumAdRowTest, TheAdSitsBetweenTheThreadsAndTheFooterWhenTheForumAsks) {
         // Another page of threads brings the same ad down with it, its page
         // kept as it was rather than fetched again.
         ASSERT_TRUE(adLoaded(*ad));
-        ad->stringByEvaluatingJavaScriptFromString("window.keptMark = 'kept'");
+        test::scriptAnswer(*ad, "window.keptMark = 'kept'");
         screen->loadMoreThreads();
         settle(screen);
         const std::vector<Ref<Object>> more = sections(screen).back().rows;
@@ -105,7 +106,7 @@ TEST_F(ForumAdRowTest, TheAdSitsBetweenTheThreadsAndTheFooterWhenTheForumAsks) {
         EXPECT_EQ(screen->adView(), ad);
         EXPECT_EQ(ad->delegate().get(), static_cast<UIWebViewDelegate*>(screen.get()));
         EXPECT_FALSE(ad->isLoading());
-        EXPECT_EQ(ad->stringByEvaluatingJavaScriptFromString("window.keptMark"), "kept");
+        EXPECT_EQ(test::scriptAnswer(*ad, "window.keptMark"), "kept");
     }
 }
 
@@ -130,7 +131,7 @@ TEST_F(ForumAdRowTest, ALinkInTheAdOpensAsContentAndTheAdStays) {
     // The ad's first link, to a thread, tapped where the page lays it out:
     // in its first line's box, since with other fonts it may wrap, and the
     // middle of a wrapped link's whole box can be text outside it.
-    const std::string centre = ad->stringByEvaluatingJavaScriptFromString(
+    const std::string centre = test::scriptAnswer(*ad,
         "(function(){var r=document.links[0].getClientRects()[0];return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
     double x = 0, y = 0;
     ASSERT_EQ(std::sscanf(centre.c_str(), "%lf %lf", &x, &y), 2) << centre;
@@ -241,7 +242,7 @@ TEST_F(ForumAdRowTest, TheWheelOverAnAdMovesTheList) {
             const CGFloat before = screen->tableView()->contentOffset().y;
             detail::turnWheel(middle, notches);
             EXPECT_EQ(screen->tableView()->contentOffset().y, before - notches * detail::kWheelStep);
-            EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("window.scrollY"), "0");
+            EXPECT_EQ(test::scriptAnswer(*page, "window.scrollY"), "0");
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Wheel.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "screens/thread/PostVideoTemplate.h"
 #include "screens/thread/tests/PostFixtures.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
@@ -74,7 +75,7 @@ TEST(PostVideoTest, AnArticlesVideoShowsTheForumsStillFrame) {
             },
             20);
         EXPECT_TRUE(shows);
-        EXPECT_EQ(video->stringByEvaluatingJavaScriptFromString("typeof window.forum"), "undefined");
+        EXPECT_EQ(test::scriptAnswer(*video, "typeof window.forum"), "undefined");
         EXPECT_TRUE(driver.savePNG(test::picturePath(c.qualityHost ? "video-quality.png" : "video.png")));
     }
 }
@@ -107,7 +108,7 @@ TEST(PostVideoTest, ARefreshInTheSnippetLeavesTheCellsPageWhereItIs) {
     ASSERT_TRUE(driver.runUntil([&] { return asked("/player"); }, 120)) << "the player's frame loads";
     ASSERT_TRUE(driver.runUntil([&] { return asked("/away") && !video->isLoading(); }, 120))
         << "the refresh was tried";
-    EXPECT_EQ(video->stringByEvaluatingJavaScriptFromString("document.getElementsByTagName('iframe').length"), "1")
+    EXPECT_EQ(test::scriptAnswer(*video, "document.getElementsByTagName('iframe').length"), "1")
         << "the page is still the template around the player";
     EXPECT_EQ(video->request().url.absoluteString().find(site.url("/away")), std::string::npos);
 }
@@ -152,7 +153,7 @@ TEST(PostVideoTest, TheWheelOverAPostOrItsVideoMovesTheList) {
             EXPECT_EQ(list->contentOffset().y, before - notches * detail::kWheelStep);
         }
     }
-    EXPECT_EQ(video->stringByEvaluatingJavaScriptFromString("window.scrollY"), "0");
+    EXPECT_EQ(test::scriptAnswer(*video, "window.scrollY"), "0");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/thread/PostViewController.h"
 #include "screens/thread/tests/support/ThreadScreenFixture.h"
@@ -121,7 +122,7 @@ TEST_F(PostViewTest, TheHeaderIsLaidOutByIdiom) {
         driver->runUntil([&] { return !screen->webView()->isLoading(); }, 20);
         driver->runFor(1.5);
         driver->runUntilIdle();
-        EXPECT_NE(screen->webView()->stringByEvaluatingJavaScriptFromString("document.body.innerText").find("steam"),
+        EXPECT_NE(test::scriptAnswer(*screen->webView(), "document.body.innerText").find("steam"),
                   std::string::npos)
             << screen->postHTML();
         std::string path = test::picturePath(c.picture);
@@ -207,7 +208,7 @@ TEST_F(PostViewTest, AHostilePostsPageRunsNoScriptAndStaysPut) {
     ASSERT_TRUE(driver->runUntil(
         [&] {
             return !web->isLoading() &&
-                   web->stringByEvaluatingJavaScriptFromString(
+                   test::scriptAnswer(*web,
                        "document.readyState == 'complete' && !!document.getElementById('body')") == "true";
         },
         60))
@@ -219,9 +220,9 @@ TEST_F(PostViewTest, AHostilePostsPageRunsNoScriptAndStaysPut) {
     ASSERT_TRUE(driver->runUntil([&] { return asked("/framed"); }, 120)) << "the post's frame loads";
     ASSERT_TRUE(driver->runUntil([&] { return asked("/refreshed") && !web->isLoading(); }, 120))
         << "the refresh was tried";
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof window.stolen"), "undefined");
+    EXPECT_EQ(test::scriptAnswer(*web, "typeof window.stolen"), "undefined");
     for (const char* path : {"/beacon", "/elsewhere"}) EXPECT_FALSE(asked(path)) << path;
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("!!document.getElementById('body')"), "true")
+    EXPECT_EQ(test::scriptAnswer(*web, "!!document.getElementById('body')"), "true")
         << "the page is still the post";
     EXPECT_EQ(web->request().url.absoluteString(), screen->baseURL());
     EXPECT_NE(screen->title(), "Your account is suspended - log in again");

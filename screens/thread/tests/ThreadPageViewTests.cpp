@@ -7,6 +7,7 @@
 #include "ads/tests/support/AdServersAt.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "screens/forum/LoginPopupViewController.h"
 #include "screens/thread/PageTabStrip.h"
 #include "screens/thread/PostTableItem.h"
@@ -102,12 +103,12 @@ TEST_F(ThreadPageViewTest, TheHouseAdsAreKeptFromPageToPageNotFetchedAgain) {
         ASSERT_TRUE(driver->runUntil(
             [&] {
                 return ad->pageImage() && !ad->isLoading() &&
-                       ad->stringByEvaluatingJavaScriptFromString(
+                       test::scriptAnswer(*ad,
                            "document.readyState == 'complete' && location.pathname.endsWith('/ad.php')") == "true";
             },
             60))
             << ad->request().url.absoluteString();
-        ad->stringByEvaluatingJavaScriptFromString("window.keptMark = 'kept'");
+        test::scriptAnswer(*ad, "window.keptMark = 'kept'");
     }
 
     screen->pageChanged(*screen->headerBar(), screen->currentPage() + 1);
@@ -120,7 +121,7 @@ TEST_F(ThreadPageViewTest, TheHouseAdsAreKeptFromPageToPageNotFetchedAgain) {
     for (const Ref<UIWebView>& ad : {top, bottom}) {
         EXPECT_EQ(ad->delegate().get(), static_cast<UIWebViewDelegate*>(screen.get()));
         EXPECT_FALSE(ad->isLoading());
-        EXPECT_EQ(ad->stringByEvaluatingJavaScriptFromString("window.keptMark"), "kept");
+        EXPECT_EQ(test::scriptAnswer(*ad, "window.keptMark"), "kept");
     }
 }
 

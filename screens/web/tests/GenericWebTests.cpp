@@ -42,6 +42,7 @@ TEST_F(GenericWebTest, APhoneLoadsTheUrlOnceUnderTheScreensOwnTitle) {
     EXPECT_EQ(web->url(), page("welcome"));
     EXPECT_FALSE(web->hidesBottomBarWhenPushed());
     ASSERT_TRUE(loaded(*web));
+    answered(*web);
     EXPECT_EQ(web->title(), "Read the rules first") << "not the page's title";
     EXPECT_EQ(web->tabBarItem()->title(), "Read the rules first");
     EXPECT_FALSE(web->navigationController()->isNavigationBarHidden());
@@ -51,6 +52,8 @@ TEST_F(GenericWebTest, APhoneLoadsTheUrlOnceUnderTheScreensOwnTitle) {
     click(*web, "rules");
     ASSERT_TRUE(driver->runUntil([&] { return web->URL() == page("rules") && !web->webView()->isLoading(); }, 20));
     ASSERT_TRUE(loaded(*web));
+    answered(*web);
+    EXPECT_EQ(web->title(), "Read the rules first") << "not the second page's title";
     web->viewWillAppear(false);
     web->viewDidAppear(false);
     driver->runFor(0.3);
@@ -64,6 +67,7 @@ TEST_F(TabletWebTest, ATabletLoadsItsOwnAddress) {
     EXPECT_EQ(web->url(), page("tablet"));
     ASSERT_TRUE(loaded(*web));
     EXPECT_EQ(web->webView()->request().url.absoluteString(), page("tablet"));
+    answered(*web);
     EXPECT_EQ(web->title(), "Forum Rules");
 }
 

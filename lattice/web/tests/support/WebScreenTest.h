@@ -17,6 +17,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/ScriptAnswer.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +98,13 @@ protected:
             20);
     }
 
+    // Serves the loop until the page has answered everything the screen
+    // asked of it so far (its title): the page answers in order.
+    void answered(LTWebController& web) { test::scriptAnswer(*web.webView(), "0"); }
+
     // Taps the element where the page lays it out, as the person would.
     void tap(LTWebController& web, const char* id) {
-        const std::string centre = web.webView()->stringByEvaluatingJavaScriptFromString(
+        const std::string centre = test::scriptAnswer(*web.webView(),
             std::string("(function(){var r=document.getElementById('") + id +
             "').getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
         double x = 0, y = 0;
@@ -112,8 +117,7 @@ protected:
 
     // Clicks the element by the page's own script, as no person did.
     void click(LTWebController& web, const char* id) {
-        web.webView()->stringByEvaluatingJavaScriptFromString(std::string("document.getElementById('") + id +
-                                                              "').click()");
+        test::scriptAnswer(*web.webView(), std::string("document.getElementById('") + id + "').click()");
     }
 
     std::vector<std::string> sheetButtons() {
