@@ -79,14 +79,15 @@ int main(int argc, char** argv) {
         else if (login->second.username != UserName || login->second.password != Password)
             status = fail("another login came back");
     } else if (step == "clear") {
-        std::optional<zd::Error> failure;
+        zd::KeychainClearResult cleared;
         bool done = false;
-        credentials.clearForumCredentialsInBackground({forumID}, [&](std::optional<zd::Error> error) {
-            failure = std::move(error);
+        credentials.clearForumCredentialsInBackground({forumID}, [&](const zd::KeychainClearResult& result) {
+            cleared = result;
             done = true;
         });
         waitFor(done);
-        if (failure) status = fail("the clear failed: " + std::to_string(failure->code()));
+        if (cleared.error) status = fail("the clear failed: " + std::to_string(cleared.error->code()));
+        else if (!cleared.clearedEverything()) status = fail("a locked keyring kept the login");
     } else if (step == "expect-none" || step == "expect-locked") {
         if (!readLogins(credentials, forumID).empty()) status = fail("the login is still there");
         bool done = false;
