@@ -131,6 +131,13 @@ std::optional<Credentials> KeychainCredentials::pushAccount() const {
     return account;
 }
 
+void KeychainCredentials::pushAccountInBackground(std::function<void(std::optional<Credentials>)> done) const {
+    Keychain::runInBackground([self = *this, done = std::move(done)] {
+        std::optional<Credentials> account = self.pushAccount();
+        if (done) performOnMainThread([done, account = std::move(account)] { done(account); });
+    });
+}
+
 void KeychainCredentials::storePushAccount(const Credentials& credentials, std::optional<Error>* error) const {
     Keychain::shared().askAgainToUnlockOtherKeyrings();
     std::optional<Error> failure;
@@ -147,6 +154,10 @@ void KeychainCredentials::storePushAccountInBackground(const Credentials& creden
 void KeychainCredentials::clearPushAccount() const {
     KeychainUtils::deleteItemForUsername(PushUserAccount, serviceName_, nullptr);
     KeychainUtils::deleteItemForUsername(PushPasswordAccount, serviceName_, nullptr);
+}
+
+void KeychainCredentials::clearPushAccountInBackground() const {
+    Keychain::runInBackground([self = *this] { self.clearPushAccount(); });
 }
 
 } // namespace zd

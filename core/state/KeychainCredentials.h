@@ -6,6 +6,12 @@
 // "p-zd". The login screen stores a forum's pair, the forum tab bar and the
 // home screen read it, logging out clears it; the push settings store the
 // push pair and start-up reads it.
+//
+// The plain calls block: a keyring may show its unlock prompt and wait on
+// the person. The main loop never makes them; it uses the ...InBackground
+// forms, which run on the keychain's own thread, in the order asked, and
+// answer on the main thread (so a read asked after a store or a deletion
+// sees its outcome).
 #pragma once
 
 #include "platform/foundation/Error.h"

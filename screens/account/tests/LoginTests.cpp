@@ -31,6 +31,9 @@ protected:
         AccountScreenFixture::SetUp();
         data().clearCredentialsForCurrentForum();
         data().logoutPush();
+        // Both delete on the keychain's thread: done before the test
+        // stores anything of its own.
+        settle();
         data().setLoggedIn(true);
         recordNotifications(AppNotifications);
     }
@@ -243,6 +246,7 @@ TEST_F(LoginTest, AMemberNotYetAuthenticatedLeavesTheFormAsItWas) {
 TEST_F(LoginTest, AStoredPushAccountIsNamedToTheForum) {
     data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
     data().startPush();
+    settle();
     ASSERT_TRUE(data().tryingToUsePush());
     auto login = openLogin();
     fill(*login, demo_seed::MemberName, MemberPassword);
@@ -313,6 +317,7 @@ protected:
         // Not LoginTest's own, which clears the old login before the test.
         AccountScreenFixture::SetUp();
         data().logoutPush();
+        settle();
         data().setLoggedIn(true);
     }
 
