@@ -91,7 +91,12 @@ TEST_P(KeychainPrompt, AnItemInAnotherCollectionThePersonLeavesLockedIsOutOfReac
     ASSERT_NO_FATAL_FAILURE(person.start("refuse"));
 
     Keychain nextRun;
+    // The person chose it, and screens name the keyring in their words: the
+    // terminal hears nothing of it at the default level.
+    ::unsetenv("ZENDREL_LOG");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(operation.run(nextRun), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(person.promptsAnswered(), 1);
     EXPECT_EQ(nextRun.lockedKeyringHolding(Service, "p-31"), "Other");
     KeychainItem item;

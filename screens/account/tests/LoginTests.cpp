@@ -290,9 +290,12 @@ TEST_F(LoginTest, ALoginTheKeyringCouldNotKeepIsToldToThePerson) {
     auto login = openLogin();
     ASSERT_TRUE(login);
     fill(*login, demo_seed::MemberName, MemberPassword);
+    ::unsetenv("ZENDREL_LOG");
+    ::testing::internal::CaptureStderr();
     login->doLogin();
     settle();
     waitForKeychain();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the window says it, once";
     EXPECT_EQ(alerts(), "Login Not Saved: The keyring did not keep your user name and password, so you will be asked "
                         "for them again next time.\n");
     EXPECT_TRUE(data().loggedIn());
