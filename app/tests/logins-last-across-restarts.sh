@@ -51,13 +51,11 @@ report_hang() {
     for process in $(of_this_run); do ps -o pid=,stat=,etime=,wchan:24=,args= -p "$process"; done
     echo "--- the keyring's prompt on the display $DISPLAY"
     local windows
-    windows=$(xdotool search --onlyvisible --class gcr-prompter 2>&1) || windows="none shows ($windows)"
-    for window in $windows; do
-        case $window in
-        [0-9]*) echo "window $window: \"$(xdotool getwindowname "$window" 2>&1)\"" ;;
-        *) echo "$window" ;;
-        esac
-    done
+    if windows=$(xdotool search --onlyvisible --class gcr-prompter 2>&1); then
+        for window in $windows; do echo "window $window: \"$(xdotool getwindowname "$window" 2>&1)\""; done
+    else
+        echo "none shows${windows:+ ($windows)}"
+    fi
     echo "focus: \"$(xdotool getwindowfocus getwindowname 2>&1)\""
     echo "--- what the person at the prompt saw and did"
     cat "$logs/$step.person"
