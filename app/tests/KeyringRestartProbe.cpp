@@ -11,6 +11,7 @@
 #include "app/SessionBus.h"
 #include "core/state/KeychainCredentials.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/security/Keychain.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     const zd::KeychainCredentials credentials(zd::Bundle::main().identifier());
 
     int status = 0;
+    zd::zdebug("keyring-restart-probe: %s, forum %s", step.c_str(), forumID.c_str());
     if (step == "store") {
         std::optional<zd::KeychainStoreResult> stored;
         bool done = false;
@@ -79,14 +81,15 @@ int main(int argc, char** argv) {
         else if (login->second.username != UserName || login->second.password != Password)
             status = fail("another login came back");
     } else if (step == "clear") {
-        std::optional<zd::Error> failure;
+        zd::KeychainClearResult cleared;
         bool done = false;
-        credentials.clearForumCredentialsInBackground({forumID}, [&](std::optional<zd::Error> error) {
-            failure = std::move(error);
+        credentials.clearForumCredentialsInBackground({forumID}, [&](const zd::KeychainClearResult& result) {
+            cleared = result;
             done = true;
         });
         waitFor(done);
-        if (failure) status = fail("the clear failed: " + std::to_string(failure->code()));
+        if (cleared.error) status = fail("the clear failed: " + std::to_string(cleared.error->code()));
+        else if (!cleared.clearedEverything()) status = fail("a locked keyring kept the login");
     } else if (step == "expect-none" || step == "expect-locked") {
         if (!readLogins(credentials, forumID).empty()) status = fail("the login is still there");
         bool done = false;
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
         return fail("unknown step " + step);
     }
 
+    zd::zdebug("keyring-restart-probe: %s done", step.c_str());
     // Whatever the keychain queued for the main loop has arrived by now.
     zd::RunLoop::main().runMode(zd::DefaultRunLoopMode, 0);
     const int expectedNotices = step == "expect-locked" ? 1 : 0;

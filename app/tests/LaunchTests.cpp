@@ -12,8 +12,10 @@
 #include "core/state/DataManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/security/Keychain.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITestDriver.h"
 #include "tools/demo-forum/DemoForum.h"
@@ -23,6 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace zd {
 namespace {
@@ -85,12 +88,17 @@ public:
     bool preferencesReadFirst = false;
     size_t cookiesAtSocialSession = 0;
     Value historyAtRatingPrompt;
-    bool pushAccountLoaded = false;
+    // The push account was asked of the keychain: read already, or on its way.
+    bool pushAccountAsked = false;
     UIRemoteNotificationType pushTypesRequested = UIRemoteNotificationTypeNone;
 
 private:
     void notePush() {
-        pushAccountLoaded = DataManager::sharedDataManager()->tryingToUsePush();
+        DataManager& data = *DataManager::sharedDataManager();
+        auto onItsWay = std::make_shared<bool>(true);
+        // At once when no read is on its way.
+        data.afterPushAccountRead([onItsWay] { *onItsWay = false; });
+        pushAccountAsked = *onItsWay || data.tryingToUsePush();
         pushTypesRequested = UIApplication::sharedApplicationPointer()->enabledRemoteNotificationTypes();
     }
 };
@@ -150,6 +158,14 @@ protected:
         ZDFormDataRequest::setCentralServiceBaseURL(forum->centralURL());
     }
 
+    // Until the work handed to the keychain's thread so far has been done
+    // and its answers served on the main loop.
+    static void waitForKeychain() {
+        bool drained = false;
+        Keychain::runInBackground([&drained] { performOnMainThread([&drained] { drained = true; }); });
+        while (!drained) RunLoop::main().runMode(DefaultRunLoopMode, 1, true);
+    }
+
     void storePushAccount() {
         std::optional<Error> error;
         data().credentials().storePushAccount({demo_seed::PushAccountName, PushPassword}, &error);
@@ -189,7 +205,8 @@ TEST_F(LaunchTest, TheLaunchRunsInItsOrder) {
     EXPECT_EQ(recorder->cookiesAtSocialSession, 1u) << "the cookies are back before the social-network session";
     EXPECT_EQ(recorder->historyAtRatingPrompt, (Array{homeHistoryEntry(), Dictionary{{NavigatorURLKey, "zd://forumTabBar/5"}}}))
         << "the history is rewritten before the rating prompt hears of the launch";
-    EXPECT_TRUE(recorder->pushAccountLoaded) << "push starts before the screens open";
+    EXPECT_TRUE(recorder->pushAccountAsked) << "push starts before the screens open";
+    EXPECT_TRUE(data().tryingToUsePush()) << "once the keychain has answered";
     EXPECT_EQ(recorder->pushTypesRequested,
               UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound | UIRemoteNotificationTypeAlert);
     EXPECT_EQ(data().options()["ZD_BRANDED_FORUM_ID"].string(), "0") << "the branding options arrived first";
@@ -318,6 +335,7 @@ TEST_F(LaunchTest, ThePushAccountRegistersThisDeviceWithTheCentralService) {
 
     data().logoutPush();
     EXPECT_FALSE(data().tryingToUsePush());
+    driver->runUntilIdle();
     EXPECT_FALSE(data().credentials().pushAccount().has_value());
 }
 
@@ -346,11 +364,13 @@ TEST_F(LaunchTest, LeavingAForumsLoginClearsOnlyThatForumsCredentials) {
 
     data().setCurrentForumID(7);
     data().clearCredentialsForCurrentForum();
+    waitForKeychain();
     EXPECT_FALSE(keychain.forumCredentials("7").isComplete());
     EXPECT_EQ(keychain.forumCredentials("8").password, "eight-secret");
 
     data().setCurrentForumID(std::nullopt);
     data().clearCredentialsForCurrentForum(); // no current forum: nothing to clear
+    waitForKeychain();
     EXPECT_TRUE(keychain.forumCredentials("8").isComplete());
 }
 

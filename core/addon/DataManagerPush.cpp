@@ -10,20 +10,26 @@
 
 namespace zd {
 
-void DataManager::initPushWithToken(const Data& token) {
+void DataManager::initPushWithToken(const Data& token, std::function<void()> done) {
     if (pushIsHidden()) {
         tryingToUsePush_ = false;
         usingPush_ = false;
+        if (done) done();
         return;
     }
     deviceToken_ = token;
     usingPush_ = false;
-    std::optional<Credentials> account = credentials().pushAccount();
-    if (!account) return;
+    readPushAccount([done = std::move(done)](DataManager& data, const std::optional<Credentials>& account) {
+        if (account) data.registerPushDevice(*account);
+        if (done) done();
+    });
+}
+
+void DataManager::registerPushDevice(const Credentials& account) {
     usingPush_ = true;
     tryingToUsePush_ = true;
-    pushUserName_ = account->username;
-    pushPassword_ = account->password;
+    pushUserName_ = account.username;
+    pushPassword_ = account.password;
     if (zdIsBranded) return;
 
     // A plain form request: no client fields, the library's time-out, no

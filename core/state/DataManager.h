@@ -240,12 +240,16 @@ public:
     // The keychain items of forums and of the push account, under the
     // program's bundle identifier.
     KeychainCredentials credentials() const;
-    // Deletes the current forum's stored user name and password.
+    // Deletes the current forum's stored user name and password, on the
+    // keychain's own thread (a read asked later finds them gone).
     void clearCredentialsForCurrentForum();
 
     // The push account at the central service and this installation's
     // device token. usingPush: an account and a token are present;
-    // tryingToUsePush: an account is stored.
+    // tryingToUsePush: an account is stored. The account is read on the
+    // keychain's own thread, where an unlock prompt may wait on the person:
+    // the fields follow when the keyring answers, and what needs them waits
+    // for that through afterPushAccountRead.
     const Data& deviceToken() const { return deviceToken_; }
     bool usingPush() const { return usingPush_; }
     bool tryingToUsePush() const { return tryingToUsePush_; }
@@ -256,10 +260,14 @@ public:
     // Loads the stored push account; at launch.
     void startPush();
     // Keeps the token the platform delivered, loads the push account and
-    // tells the central service that this device is active ("push"). It
-    // sends an add-on request, so it is built with the add-on request and
-    // only programs that link it may call it.
-    void initPushWithToken(const Data& token);
+    // tells the central service that this device is active ("push"); done,
+    // when given, runs once the account was read. It sends an add-on
+    // request, so it is built with the add-on request and only programs
+    // that link it may call it.
+    void initPushWithToken(const Data& token, std::function<void()> done = {});
+    // Runs `then` once no read of the push account is on its way (at once
+    // when none is).
+    void afterPushAccountRead(std::function<void()> then);
     // Forgets the push account and deletes its keychain items.
     void logoutPush();
     // The token as the central service reads it: "<0a1b2c3d 4e5f6071 ...>".
@@ -273,6 +281,13 @@ private:
     void catchUpServices();
     // Branded builds may switch push off altogether.
     bool pushIsHidden() const { return options_.contains("ZD_HIDE_PUSH_NOTIFICATIONS"); }
+    // Reads the push account off the main loop; `use` gets it on the main
+    // thread (nothing when it does not count, or when the account was
+    // logged out of meanwhile), then whoever waits in afterPushAccountRead.
+    void readPushAccount(std::function<void(DataManager&, const std::optional<Credentials>&)> use);
+    // Sets both push flags and the account, and (unbranded) announces this
+    // device to the central service; defined beside initPushWithToken.
+    void registerPushDevice(const Credentials& account);
 
     std::unique_ptr<ForumStore> store_;
     // The lock that keeps other instances off the store's folder; -1 without.
@@ -308,6 +323,11 @@ private:
     bool pushVerified_ = false;
     std::string pushUserName_;
     std::string pushPassword_;
+    // Reads of the push account asked and not yet answered, what waits for
+    // them, and the logouts so far (an answer asked before one is stale).
+    int pushReadsInFlight_ = 0;
+    std::vector<std::function<void()>> afterPushRead_;
+    int pushLogouts_ = 0;
 };
 
 } // namespace zd

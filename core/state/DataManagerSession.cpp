@@ -7,6 +7,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPCookieStorage.h"
 
+#include <utility>
+
 namespace zd {
 
 // ---- Session cookies
@@ -24,23 +26,45 @@ void DataManager::clearCredentialsForCurrentForum() {
     Value record = getCurrentForumInfo();
     if (!record.isDictionary()) return;
     std::string forumID = record["forumID"].stringValue();
-    if (!forumID.empty()) credentials().clearForumCredentials(forumID);
+    if (!forumID.empty()) credentials().clearForumCredentialsInBackground({forumID}, nullptr);
 }
 
 // ---- Push account
 
+void DataManager::readPushAccount(std::function<void(DataManager&, const std::optional<Credentials>&)> use) {
+    ++pushReadsInFlight_;
+    Weak<DataManager> weak = weakSelf<DataManager>();
+    const int logouts = pushLogouts_;
+    credentials().pushAccountInBackground([weak, logouts, use = std::move(use)](std::optional<Credentials> account) {
+        Ref<DataManager> me = weak.lock();
+        if (!me) return;
+        if (logouts != me->pushLogouts_) account.reset();
+        use(*me, account);
+        if (--me->pushReadsInFlight_ > 0) return;
+        for (const std::function<void()>& then : std::exchange(me->afterPushRead_, {})) then();
+    });
+}
+
+void DataManager::afterPushAccountRead(std::function<void()> then) {
+    if (!then) return;
+    if (pushReadsInFlight_ == 0) then();
+    else afterPushRead_.push_back(std::move(then));
+}
+
 void DataManager::startPush() {
     if (pushIsHidden()) return;
-    if (std::optional<Credentials> account = credentials().pushAccount()) {
-        pushUserName_ = account->username;
-        pushPassword_ = account->password;
-        tryingToUsePush_ = true;
-    }
+    readPushAccount([](DataManager& data, const std::optional<Credentials>& account) {
+        if (!account) return;
+        data.pushUserName_ = account->username;
+        data.pushPassword_ = account->password;
+        data.tryingToUsePush_ = true;
+    });
 }
 
 void DataManager::logoutPush() {
     if (pushIsHidden()) return;
-    credentials().clearPushAccount();
+    ++pushLogouts_;
+    credentials().clearPushAccountInBackground();
     usingPush_ = false;
     tryingToUsePush_ = false;
     pushUserName_.clear();

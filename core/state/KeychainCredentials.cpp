@@ -4,6 +4,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/security/Keychain.h"
 
+#include <algorithm>
+
 namespace zd {
 namespace {
 
@@ -77,6 +79,26 @@ void KeychainCredentials::forumLoginsInBackground(std::vector<std::string> forum
     });
 }
 
+namespace {
+
+// Deletes the item; a failure other than an absent item is kept in what the
+// clear tells: a locked keyring other than the default one by its name,
+// anything else as the first failure.
+void clearItem(const std::string& account, const std::string& serviceName, KeychainClearResult& result) {
+    std::optional<Error> error;
+    KeychainUtils::deleteItemForUsername(account, serviceName, &error);
+    if (!error || error->code() == static_cast<std::int64_t>(KeychainStatus::ItemNotFound)) return;
+    const std::string keyring = KeychainUtils::lockedKeyringOf(*error);
+    if (keyring.empty()) {
+        if (!result.error) result.error = std::move(error);
+    } else if (std::find(result.lockedKeyrings.begin(), result.lockedKeyrings.end(), keyring) ==
+               result.lockedKeyrings.end()) {
+        result.lockedKeyrings.push_back(keyring);
+    }
+}
+
+} // namespace
+
 std::optional<Error> KeychainCredentials::clearForumCredentials(std::string_view forumID) const {
     std::optional<Error> failure;
     for (const std::string& account : {forumUserAccount(forumID), forumPasswordAccount(forumID)}) {
@@ -88,15 +110,14 @@ std::optional<Error> KeychainCredentials::clearForumCredentials(std::string_view
     return failure;
 }
 
-void KeychainCredentials::clearForumCredentialsInBackground(std::vector<std::string> forumIDs,
-                                                            std::function<void(std::optional<Error>)> done) const {
+void KeychainCredentials::clearForumCredentialsInBackground(
+    std::vector<std::string> forumIDs, std::function<void(const KeychainClearResult&)> done) const {
     Keychain::runInBackground([self = *this, forumIDs = std::move(forumIDs), done = std::move(done)] {
-        std::optional<Error> failure;
-        for (const std::string& forumID : forumIDs) {
-            std::optional<Error> error = self.clearForumCredentials(forumID);
-            if (error && !failure) failure = std::move(error);
-        }
-        if (done) performOnMainThread([done, failure] { done(failure); });
+        KeychainClearResult result;
+        for (const std::string& forumID : forumIDs)
+            for (const std::string& account : {forumUserAccount(forumID), forumPasswordAccount(forumID)})
+                clearItem(account, self.serviceName_, result);
+        if (done) performOnMainThread([done, result = std::move(result)] { done(result); });
     });
 }
 
@@ -108,6 +129,13 @@ std::optional<Credentials> KeychainCredentials::pushAccount() const {
     // A password that can't be read spoils the pair.
     if (error || !account.isComplete()) return std::nullopt;
     return account;
+}
+
+void KeychainCredentials::pushAccountInBackground(std::function<void(std::optional<Credentials>)> done) const {
+    Keychain::runInBackground([self = *this, done = std::move(done)] {
+        std::optional<Credentials> account = self.pushAccount();
+        if (done) performOnMainThread([done, account = std::move(account)] { done(account); });
+    });
 }
 
 void KeychainCredentials::storePushAccount(const Credentials& credentials, std::optional<Error>* error) const {
@@ -126,6 +154,10 @@ void KeychainCredentials::storePushAccountInBackground(const Credentials& creden
 void KeychainCredentials::clearPushAccount() const {
     KeychainUtils::deleteItemForUsername(PushUserAccount, serviceName_, nullptr);
     KeychainUtils::deleteItemForUsername(PushPasswordAccount, serviceName_, nullptr);
+}
+
+void KeychainCredentials::clearPushAccountInBackground() const {
+    Keychain::runInBackground([self = *this] { self.clearPushAccount(); });
 }
 
 } // namespace zd

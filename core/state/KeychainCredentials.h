@@ -6,6 +6,12 @@
 // "p-zd". The login screen stores a forum's pair, the forum tab bar and the
 // home screen read it, logging out clears it; the push settings store the
 // push pair and start-up reads it.
+//
+// The plain calls block: a keyring may show its unlock prompt and wait on
+// the person. The main loop never makes them; it uses the ...InBackground
+// forms, which run on the keychain's own thread, in the order asked, and
+// answer on the main thread (so a read asked after a store or a deletion
+// sees its outcome).
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -40,6 +46,19 @@ struct Credentials {
 // Forum id to its login, for the forums whose pair was read whole.
 using ForumLogins = std::map<std::string, Credentials>;
 
+// What clearing logins did, told to its caller on the main thread.
+struct KeychainClearResult {
+    // The names the keyrings show of other keyrings the person left locked
+    // that still keep some of the logins; what lay within reach is deleted
+    // all the same.
+    std::vector<std::string> lockedKeyrings;
+    // Any other failure: the default keyring locked (then nothing could be
+    // deleted), or a keyring that did not answer.
+    std::optional<Error> error;
+
+    bool clearedEverything() const { return lockedKeyrings.empty() && !error; }
+};
+
 class KeychainCredentials {
 public:
     explicit KeychainCredentials(std::string serviceName);
@@ -70,16 +89,22 @@ public:
     // keyring that could not delete one is.
     std::optional<Error> clearForumCredentials(std::string_view forumID) const;
     // Clears the logins of these forums on the keychain's own thread (the
-    // keyring may ask to be unlocked first); done runs on the main thread
-    // with the first failure, if any.
+    // keyring may ask to be unlocked first); done, when given, runs on the
+    // main thread with what stayed.
     void clearForumCredentialsInBackground(std::vector<std::string> forumIDs,
-                                           std::function<void(std::optional<Error>)> done) const;
+                                           std::function<void(const KeychainClearResult&)> done) const;
 
     // The push account, when both of its parts are stored and readable.
     std::optional<Credentials> pushAccount() const;
+    // The same, read on the keychain's own thread; done runs on the main
+    // thread with it.
+    void pushAccountInBackground(std::function<void(std::optional<Credentials>)> done) const;
     void storePushAccount(const Credentials& credentials, std::optional<Error>* error = nullptr) const;
     void storePushAccountInBackground(const Credentials& credentials, KeychainStoreDone done) const;
+    // Deletes both items; errors are ignored.
     void clearPushAccount() const;
+    // The same on the keychain's own thread.
+    void clearPushAccountInBackground() const;
 
 private:
     std::string serviceName_;

@@ -1,8 +1,8 @@
 #include "screens/account/KeychainNotices.h"
 
 #include "core/state/KeychainUtils.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Locale.h"
-#include "platform/foundation/Log.h"
 #include "platform/ui/UIAlertView.h"
 
 namespace zd {
@@ -31,8 +31,9 @@ void tell(const KeychainStoreResult& result, KeychainLogin login) {
             ->show();
     if (!result.error) return;
     const bool push = login == KeychainLogin::PushAccount;
-    zlog("The %s could not be stored in the keychain (error %lld)", push ? "push account" : "login",
-         static_cast<long long>(result.error->code()));
+    // The alert below tells the person; the code is the developer's.
+    zdebug("The %s could not be stored in the keychain (error %lld)", push ? "push account" : "login",
+           static_cast<long long>(result.error->code()));
     // The push state lives in the keychain alone: an account it did not
     // keep is not in use, here or at the next start.
     std::string message = push ? localizedString("The keyring did not keep your push user name and password, so "

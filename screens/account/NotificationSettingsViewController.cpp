@@ -296,16 +296,17 @@ void NotificationSettingsViewController::addonReplySucceeded(ZDFormDataRequest& 
             {std::string(result["username"].stringValue()), password_->text()},
             [weak, verified, created](const KeychainStoreResult& stored) {
                 DataManager& data = *DataManager::sharedDataManager();
-                data.initPushWithToken(data.deviceToken());
-                // A new account is unverified until its e-mail is answered,
-                // whatever the reply says.
-                data.setPushVerified(verified && !created);
-                tellWhatTheKeychainDidWithThePushAccount(stored);
-                if (!stored.error) tellForumOfLogin();
-                if (Ref<NotificationSettingsViewController> me = weak.lock()) {
-                    me->setLoadingView(nullptr);
-                    me->updateTable();
-                }
+                data.initPushWithToken(data.deviceToken(), [weak, verified, created, stored] {
+                    // A new account is unverified until its e-mail is
+                    // answered, whatever the reply says.
+                    DataManager::sharedDataManager()->setPushVerified(verified && !created);
+                    tellWhatTheKeychainDidWithThePushAccount(stored);
+                    if (!stored.error) tellForumOfLogin();
+                    if (Ref<NotificationSettingsViewController> me = weak.lock()) {
+                        me->setLoadingView(nullptr);
+                        me->updateTable();
+                    }
+                });
             });
         break;
     }
@@ -327,14 +328,21 @@ void NotificationSettingsViewController::tellForumOfLogout(const std::string& pu
 void NotificationSettingsViewController::tellForumOfLogin() {
     DataManager& data = *DataManager::sharedDataManager();
     if (!zdIsBranded || !data.loggedIn()) return;
-    Value forum = data.getCurrentForumInfo();
-    Credentials login = data.credentials().forumCredentials(forum["forumID"].stringValue());
-    if (Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(0, "login", {{"username", login.username},
-                                                                                  {"password", login.password},
-                                                                                  {"zd_username", data.pushUserName()},
-                                                                                  {"zd_b", "1"}})) {
-        request->startAsynchronous();
-    }
+    // The forum's login is read off the main loop, as the keyring may ask
+    // to be unlocked first; a login that cannot be read is sent empty.
+    const std::string forumID(data.getCurrentForumInfo()["forumID"].stringValue());
+    data.credentials().forumLoginsInBackground({forumID}, [forumID](const ForumLogins& logins) {
+        auto stored = logins.find(forumID);
+        const Credentials login = stored == logins.end() ? Credentials() : stored->second;
+        if (Ref<ZDFormDataRequest> request = ZDAddonRequests::makeRequest(
+                0, "login",
+                {{"username", login.username},
+                 {"password", login.password},
+                 {"zd_username", DataManager::sharedDataManager()->pushUserName()},
+                 {"zd_b", "1"}})) {
+            request->startAsynchronous();
+        }
+    });
 }
 
 } // namespace zd

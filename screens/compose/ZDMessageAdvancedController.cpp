@@ -7,8 +7,8 @@
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/ProgressHUD.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Locale.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/UIImage.h"
@@ -275,7 +275,7 @@ Ref<ZDAttachmentItem> ZDMessageAdvancedController::addPicture(const Ref<UIImage>
     // Nothing is added then, and the person has been told why.
     std::string path = writePictureForUpload(bytes, png ? "png" : "jpg");
     if (path.empty()) {
-        zlog("attachments: the picked picture could not be written to the temporary folder");
+        zdebug("attachments: the picked picture could not be written to the scratch folder");
         return nullptr;
     }
 

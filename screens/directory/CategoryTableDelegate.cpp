@@ -21,10 +21,12 @@ void openForum(CategoryTableItem& item, UITableViewCell* cell) {
     const std::int64_t forumID = query["forumID"].integerValue();
     const Value& address = query["forumURL"];
 
-    // A login kept for the forum's old address is not the new site's.
+    // A login kept for the forum's old address is not the new site's. It is
+    // deleted on the keychain's own thread, before the forum's screen reads
+    // its login there.
     const Value stored = data.getForumInfoForForumID(forumID);
     if (stored.isDictionary() && stored["forumURL"].stringValue() != address.stringValue())
-        data.credentials().clearForumCredentials(std::to_string(forumID));
+        data.credentials().clearForumCredentialsInBackground({std::to_string(forumID)}, nullptr);
 
     Value icon;
     if (auto* row = dynamic_cast<CategoryTableItemCell*>(cell))

@@ -455,8 +455,9 @@ void HomeViewController::updateBadges(bool withIcons) {
 
     // The stored logins come from the keychain, which may wait on an unlock
     // prompt or a daemon that does not answer: they are read off the main
-    // loop, and the cycle goes on with them there. A later cycle's read
-    // makes this one's answer moot.
+    // loop, and the cycle goes on with them there, once the push account
+    // (whose name the polls carry) is known too. A later cycle's read makes
+    // this one's answer moot.
     std::vector<std::string> forumIDs;
     const Value favorites = DataManager::userDefaults().objectForKey(FavoritesKey);
     for (const Value& favorite : favorites.isArray() ? favorites.array() : Array())
@@ -465,8 +466,10 @@ void HomeViewController::updateBadges(bool withIcons) {
     const int cycle = ++pollCycles_;
     Weak<HomeViewController> weak = self<HomeViewController>();
     data().credentials().forumLoginsInBackground(std::move(forumIDs), [weak, cycle, withIcons](ForumLogins logins) {
-        Ref<HomeViewController> me = weak.lock();
-        if (me && cycle == me->pollCycles_) me->pollFavorites(withIcons, logins);
+        DataManager::sharedDataManager()->afterPushAccountRead([weak, cycle, withIcons, logins = std::move(logins)] {
+            Ref<HomeViewController> me = weak.lock();
+            if (me && cycle == me->pollCycles_) me->pollFavorites(withIcons, logins);
+        });
     });
 }
 

@@ -6,8 +6,8 @@
 #include "lattice/style/LTDefaultStyleSheet.h"
 #include "lattice/style/LTStyleSheet.h"
 #include "lattice/views/ProgressHUD.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Locale.h"
-#include "platform/foundation/Log.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationItem.h"
@@ -190,7 +190,7 @@ void ProfilePhotosPhotosViewController::doImageUpload(const Ref<UIImage>& image,
     Ref<ZDFormDataRequest> request = uploadPath_.empty() ? nullptr : ZDAddonRequests::makeRequest(UploadPhoto, "upload_photo");
     if (!request) {
         // An unwritten picture has been told of; the overlay goes, as nothing was sent.
-        if (uploadPath_.empty()) zlog("album: the photo could not be written to the temporary folder");
+        if (uploadPath_.empty()) zdebug("album: the photo could not be written to the scratch folder");
         removeUploadPicture(uploadPath_);
         if (hud_) hud_->hide(true);
         return;

@@ -7,8 +7,8 @@
 #include "lattice/network/LTURLCache.h"
 #include "lattice/style/LTStyleSheet.h"
 #include "lattice/views/ProgressHUD.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Locale.h"
-#include "platform/foundation/Log.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -412,7 +412,7 @@ void ProfileViewController::uploadAvatar(const Ref<UIImage>& picked) {
     Ref<ZDFormDataRequest> request = uploadPath_.empty() ? nullptr : ZDAddonRequests::makeRequest(UploadAvatar, "upload_avatar");
     if (!request) {
         // An unwritten picture has been told of; the overlay goes, as nothing was sent.
-        if (uploadPath_.empty()) zlog("profile: the avatar could not be written to the temporary folder");
+        if (uploadPath_.empty()) zdebug("profile: the avatar could not be written to the scratch folder");
         removeUploadFile();
         if (hud_) hud_->hide(true);
         return;

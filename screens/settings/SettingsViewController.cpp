@@ -4,7 +4,6 @@
 #include "core/database/SQLResultSet.h"
 #include "core/state/DataManager.h"
 #include "core/state/ForumStore.h"
-#include "core/state/KeychainUtils.h"
 #include "core/state/Preferences.h"
 #include "lattice/navigator/LTNavigatorEntryPoints.h"
 #include "lattice/settings/SKSettingsCells.h"
@@ -149,27 +148,59 @@ std::vector<std::int64_t> SettingsViewController::forumIDsWithLogins() {
     return real;
 }
 
+namespace {
+
+// "Safe", "Safe" and "Vault", or "Safe", "Vault" and "Old Logins".
+std::string quotedNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string quoted = "\"" + names[i] + "\"";
+        if (i == 0) {
+            text = quoted;
+        } else if (i + 1 < names.size()) {
+            text += ", " + quoted;
+        } else {
+            std::string pair = localizedString("%@ and %@");
+            pair.replace(pair.find("%@"), 2, text);
+            pair.replace(pair.find("%@"), 2, quoted);
+            text = pair;
+        }
+    }
+    return text;
+}
+
+// What the person is told of a clear: what stayed, and where, when not
+// everything went.
+std::string clearedMessage(const KeychainClearResult& result) {
+    if (!result.lockedKeyrings.empty()) {
+        // Other keyrings the person left locked keep their logins, named as
+        // the keyring shows them; what lay elsewhere was deleted.
+        std::string message =
+            result.lockedKeyrings.size() == 1
+                ? localizedString("The saved logins in the keyring %@ stay, as it is locked; every other saved login "
+                                  "has been cleared.")
+                : localizedString("The saved logins in the keyrings %@ stay, as they are locked; every other saved "
+                                  "login has been cleared.");
+        message.replace(message.find("%@"), 2, quotedNames(result.lockedKeyrings));
+        return message;
+    }
+    if (!result.error) return localizedString("All login credentials have been cleared.");
+    // The default keyring locked lets nothing be deleted.
+    if (result.error->code() == static_cast<std::int64_t>(KeychainStatus::InteractionNotAllowed))
+        return localizedString("The saved logins could not be cleared: the keyring is locked.");
+    return localizedString("The saved logins could not be cleared.");
+}
+
+} // namespace
+
 void SettingsViewController::clearLogins() {
     std::vector<std::string> forumIDs;
     for (std::int64_t forumID : forumIDsWithLogins()) forumIDs.push_back(std::to_string(forumID));
     HTTPCookieStorage::shared().removeAllCookies();
-    // Only what the keyring really deleted is reported as cleared; a locked
-    // keyring deletes nothing.
+    // Only what the keyring really deleted is reported as cleared.
     DataManager::sharedDataManager()->credentials().clearForumCredentialsInBackground(
-        std::move(forumIDs), [](const std::optional<Error>& failure) {
-            std::string message = localizedString("All login credentials have been cleared.");
-            const std::string keyring = failure ? KeychainUtils::lockedKeyringOf(*failure) : std::string();
-            if (!keyring.empty()) {
-                // Not the default keyring, which the person may well have
-                // unlocked: the one that keeps the logins, by its name.
-                message = localizedString("The saved logins could not be cleared: the keyring \"%@\" is locked.");
-                message.replace(message.find("%@"), 2, keyring);
-            } else if (failure && failure->code() == static_cast<std::int64_t>(KeychainStatus::InteractionNotAllowed)) {
-                message = localizedString("The saved logins could not be cleared: the keyring is locked.");
-            } else if (failure) {
-                message = localizedString("The saved logins could not be cleared.");
-            }
-            make<UIAlertView>("", message, Weak<UIAlertViewDelegate>(), localizedString("OK"))->show();
+        std::move(forumIDs), [](const KeychainClearResult& result) {
+            make<UIAlertView>("", clearedMessage(result), Weak<UIAlertViewDelegate>(), localizedString("OK"))->show();
         });
 }
 

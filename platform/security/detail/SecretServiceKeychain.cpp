@@ -15,6 +15,7 @@
 // kept for the rest of the run too, for that collection alone.
 #include "platform/security/detail/KeychainBackend.h"
 
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
 
 #define SECRET_API_SUBJECT_TO_CHANGE // unlocking collections named by their paths
@@ -100,12 +101,24 @@ private:
     std::unique_ptr<GHashTable, HashUnref> table_;
 };
 
+// A keyring that does not answer is the developer's to hear of; a keyring
+// left locked the person has chosen, or is told of in the window (the
+// stayed-locked notice, or a message naming the keyring): that is traced
+// only.
 KeychainStatus statusFor(const GError* error, const char* operation) {
-    zlog("Keychain: %s failed: %s", operation, error->message);
-    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
-        return KeychainStatus::InteractionNotAllowed;
-    if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED) return KeychainStatus::AuthFailed;
+    const bool locked = error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED;
+    const bool cancelled = error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED;
+    if (locked || cancelled) zdebug("Keychain: %s failed: %s", operation, error->message);
+    else zlog("Keychain: %s failed: %s", operation, error->message);
+    if (locked) return KeychainStatus::InteractionNotAllowed;
+    if (cancelled) return KeychainStatus::AuthFailed;
     return KeychainStatus::NotAvailable;
+}
+
+// An unlock whose prompt could not be shown ends as a keyring left locked,
+// which the window tells: traced only.
+void unlockFailed(const GError* error, const char* operation) {
+    zdebug("Keychain: %s failed: %s", operation, error->message);
 }
 
 ValuePtr textValue(std::string_view secret) {
@@ -206,7 +219,7 @@ public:
             return statusFor(error.get(), "deleting an item");
         }
         if (!lockedMatches(service, account).empty()) {
-            zlog("Keychain: an item to delete stays in a locked collection");
+            zdebug("Keychain: an item to delete stays in a locked collection");
             return KeychainStatus::InteractionNotAllowed;
         }
         return removed ? KeychainStatus::Success : KeychainStatus::ItemNotFound;
@@ -246,18 +259,20 @@ private:
 
         GList* locked = g_list_append(nullptr, collection.get());
         gint unlocked = 0;
+        zdebug("Keychain: the default keyring is locked; its prompt asks the person to unlock it");
         {
             [[maybe_unused]] PromptAllocations library;
             unlocked = secret_service_unlock_sync(service_.get(), locked, nullptr, nullptr, &rawError);
         }
         g_list_free(locked);
+        zdebug("Keychain: the default keyring's prompt was answered");
         if (rawError) {
             ErrorPtr error(rawError);
-            statusFor(error.get(), "unlocking the keyring");
+            unlockFailed(error.get(), "unlocking the keyring");
         } else if (unlocked > 0) {
             return KeychainStatus::Success;
         }
-        zlog("Keychain: the keyring stayed locked; saved logins are neither read nor saved in this run");
+        zdebug("Keychain: the default keyring stayed locked; saved logins are neither read nor saved in this run");
         stayedLocked_ = true;
         stayedLockedNotice_ = true;
         return KeychainStatus::InteractionNotAllowed;
@@ -285,17 +300,20 @@ private:
             const gchar* paths[] = {collection.c_str(), nullptr};
             GError* rawError = nullptr;
             gint unlocked = 0;
+            zdebug("Keychain: the keyring %s holds the item, locked; its prompt asks the person to unlock it",
+                   collection.c_str());
             {
                 [[maybe_unused]] PromptAllocations library;
                 unlocked = secret_service_unlock_dbus_paths_sync(service_.get(), paths, nullptr, nullptr, &rawError);
             }
+            zdebug("Keychain: the prompt of the keyring %s was answered", collection.c_str());
             if (rawError) {
                 ErrorPtr error(rawError);
-                statusFor(error.get(), "unlocking a keyring");
+                unlockFailed(error.get(), "unlocking a keyring");
             } else if (unlocked > 0) {
                 continue;
             }
-            zlog("Keychain: the keyring %s stayed locked; the items in it stay out of reach in this run",
+            zdebug("Keychain: the keyring %s stayed locked; the items in it stay out of reach in this run",
                  collection.c_str());
             refused_.insert(collection);
             status = KeychainStatus::InteractionNotAllowed;
@@ -369,7 +387,7 @@ private:
         if (status != KeychainStatus::Success && status != KeychainStatus::ItemNotFound) return status;
         if (lockedMatches(service, account).empty()) return status;
         if (unlockCollectionsHolding(service, account) != KeychainStatus::Success) {
-            zlog("Keychain: the item stays in a locked collection");
+            zdebug("Keychain: the item stays in a locked collection");
             return KeychainStatus::InteractionNotAllowed;
         }
         return searchBySchema(service, account, items, found);

@@ -74,7 +74,7 @@ TEST_F(KeychainDaemon, ItemsAreStoredInTheDaemon) {
 // absent (a forum would open as a guest, and clearing would report items it
 // never deleted): the keyring is asked to unlock, and here, with no display
 // for the daemon's prompt, it stays locked, which every operation says and
-// the window hears once.
+// the window hears once (the terminal not at all, at the default level).
 TEST_F(KeychainDaemon, ALockedKeyringIsNeverTakenForAnEmptyOne) {
     ASSERT_EQ(keychain.add({"org.zendrel.test", "p-12", "org.zendrel.test", "s3cret"}), KeychainStatus::Success);
     GError* error = nullptr;
@@ -95,11 +95,14 @@ TEST_F(KeychainDaemon, ALockedKeyringIsNeverTakenForAnEmptyOne) {
                                                                         [&](const Notification&) { ++told; });
     Keychain restarted;
     KeychainItem item;
+    ::unsetenv("ZENDREL_LOG");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(restarted.find("org.zendrel.test", "p-12", nullptr), KeychainStatus::InteractionNotAllowed);
     EXPECT_EQ(restarted.find("org.zendrel.test", "p-12", &item, true), KeychainStatus::InteractionNotAllowed);
     EXPECT_EQ(restarted.remove("org.zendrel.test", "p-12"), KeychainStatus::InteractionNotAllowed);
     EXPECT_EQ(restarted.add({"org.zendrel.test", "u-12", "org.zendrel.test", "demo"}),
               KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     // The notice was queued by the calls above: the loop hands it over, and
     // a second pass finds nothing more.
     RunLoop::main().runMode(DefaultRunLoopMode, 30, true);

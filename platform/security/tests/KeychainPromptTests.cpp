@@ -9,9 +9,16 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace zd {
 namespace {
@@ -84,7 +91,12 @@ TEST_P(KeychainPrompt, AnItemInAnotherCollectionThePersonLeavesLockedIsOutOfReac
     ASSERT_NO_FATAL_FAILURE(person.start("refuse"));
 
     Keychain nextRun;
+    // The person chose it, and screens name the keyring in their words: the
+    // terminal hears nothing of it at the default level.
+    ::unsetenv("ZENDREL_LOG");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(operation.run(nextRun), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(person.promptsAnswered(), 1);
     EXPECT_EQ(nextRun.lockedKeyringHolding(Service, "p-31"), "Other");
     KeychainItem item;
@@ -98,6 +110,44 @@ TEST_P(KeychainPrompt, AnItemInAnotherCollectionThePersonLeavesLockedIsOutOfReac
     nextRun.askAgainToUnlockOtherKeyrings();
     EXPECT_EQ(operation.run(nextRun), KeychainStatus::InteractionNotAllowed);
     EXPECT_EQ(person.promptsAnswered(), 2);
+}
+
+// The person at the prompt keeps looking when a search of the display's
+// windows fails, as it does when a window goes while it looks (the prompter
+// making or closing its windows on a busy machine): the prompt is answered.
+// A person who stopped looking would leave it up for good; after a limit
+// far beyond a slow start of the prompter, the test dismisses it itself.
+TEST(KeychainPromptPerson, KeepsLookingWhenASearchOfTheWindowsFails) {
+    ASSERT_NO_FATAL_FAILURE(leaveAnItemInAnotherLockedCollection());
+    testing::RestartedDaemon daemon;
+    ASSERT_NO_FATAL_FAILURE(daemon.restart());
+    const std::string served = ::testing::TempDir() + "zd-lost-window-" + std::to_string(::getpid());
+    ::unlink(served.c_str());
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (std::string(ZD_WINDOW_LOSING_XDOTOOL) + ":" + path).c_str(), 1);
+    ::setenv("ZD_LOST_WINDOW_SERVED", served.c_str(), 1);
+    testing::KeyringPerson person;
+    ASSERT_NO_FATAL_FAILURE(person.start("unlock", OtherPassword));
+    ::setenv("PATH", path.c_str(), 1);
+
+    std::atomic<bool> answered = false;
+    std::thread giveUp([&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!answered && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (answered) return;
+        const int dismissed = std::system("xdotool key Escape >/dev/null 2>&1");
+        (void)dismissed;
+    });
+    Keychain nextRun;
+    KeychainItem item;
+    const KeychainStatus status = nextRun.find(Service, "p-31", &item, true);
+    answered = true;
+    giveUp.join();
+    EXPECT_TRUE(std::ifstream(served).good()) << "the failing search was never made";
+    ASSERT_EQ(status, KeychainStatus::Success) << "the prompt was left up";
+    EXPECT_EQ(item.secret, "elsewhere");
+    ::unlink(served.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -31,6 +31,9 @@ protected:
         AccountScreenFixture::SetUp();
         data().clearCredentialsForCurrentForum();
         data().logoutPush();
+        // Both delete on the keychain's thread: done before the test
+        // stores anything of its own.
+        settle();
         data().setLoggedIn(true);
         recordNotifications(AppNotifications);
     }
@@ -243,6 +246,7 @@ TEST_F(LoginTest, AMemberNotYetAuthenticatedLeavesTheFormAsItWas) {
 TEST_F(LoginTest, AStoredPushAccountIsNamedToTheForum) {
     data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
     data().startPush();
+    settle();
     ASSERT_TRUE(data().tryingToUsePush());
     auto login = openLogin();
     fill(*login, demo_seed::MemberName, MemberPassword);
@@ -286,9 +290,12 @@ TEST_F(LoginTest, ALoginTheKeyringCouldNotKeepIsToldToThePerson) {
     auto login = openLogin();
     ASSERT_TRUE(login);
     fill(*login, demo_seed::MemberName, MemberPassword);
+    ::unsetenv("ZENDREL_LOG");
+    ::testing::internal::CaptureStderr();
     login->doLogin();
     settle();
     waitForKeychain();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the window says it, once";
     EXPECT_EQ(alerts(), "Login Not Saved: The keyring did not keep your user name and password, so you will be asked "
                         "for them again next time.\n");
     EXPECT_TRUE(data().loggedIn());
@@ -313,6 +320,7 @@ protected:
         // Not LoginTest's own, which clears the old login before the test.
         AccountScreenFixture::SetUp();
         data().logoutPush();
+        settle();
         data().setLoggedIn(true);
     }
 

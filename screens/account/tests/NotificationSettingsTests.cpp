@@ -25,6 +25,9 @@ protected:
         AccountScreenFixture::SetUp();
         data().logoutPush();
         data().initPushWithToken(Data{0x0a, 0x1b, 0x2c, 0x3d});
+        // The logout's deletion and the read go on the keychain's thread:
+        // done before the test stores an account of its own.
+        settle();
     }
 
     Ref<NotificationSettingsViewController> openScreen() {
@@ -317,8 +320,8 @@ TEST_F(NotificationSettingsTest, ACreationWhoseReplyIsLostIsNotSentAgain) {
 TEST_F(NotificationSettingsTest, AnAccountTheServiceNoLongerKnowsIsForgotten) {
     data().credentials().storePushAccount({"ghost", "long-gone"});
     data().initPushWithToken(data().deviceToken());
-    ASSERT_TRUE(data().usingPush());
     settle();
+    ASSERT_TRUE(data().usingPush());
     openScreen();
     EXPECT_FALSE(storedAccount());
     EXPECT_FALSE(data().usingPush());

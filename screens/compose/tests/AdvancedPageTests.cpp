@@ -397,7 +397,8 @@ TEST_F(AdvancedPageTest, RowTapsGoThroughThePagesTableDelegate) {
 }
 
 // A full disk or a folder that cannot be written: nothing is added, and the
-// person is told why rather than left to wonder.
+// person is told why rather than left to wonder. The window says it; the
+// terminal does not say it again.
 TEST_F(AdvancedPageTest, APictureThatCannotBeSavedIsToldOf) {
     logIn();
     showPage();
@@ -405,9 +406,12 @@ TEST_F(AdvancedPageTest, APictureThatCannotBeSavedIsToldOf) {
     std::filesystem::create_directories(caches);
     setenv("ZENDREL_CACHES_DIR", caches.c_str(), 1);
     std::ofstream(Paths::scratchDirectory()) << "a file where the scratch folder goes";
+    unsetenv("ZENDREL_LOG");
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(page->addPicture(picture()));
     unsetenv("ZENDREL_CACHES_DIR");
     driver->runUntilIdle();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(alertMessages(), "Error: The picture could not be saved for uploading.\n");
     EXPECT_TRUE(driver->savePNG(test::picturePath("picture-not-saved.png")));
     EXPECT_TRUE(page->attachments().empty());

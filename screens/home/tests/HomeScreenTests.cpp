@@ -144,8 +144,8 @@ protected:
     void usePush(const std::string& name = seed::PushAccountName) {
         data().credentials().storePushAccount({name, MemberPassword});
         data().initPushWithToken(Data{0x0a, 0x1b, 0x2c, 0x3d});
-        ASSERT_TRUE(data().usingPush());
         settle();
+        ASSERT_TRUE(data().usingPush());
     }
 
     Ref<HomeViewController> openHome() {

@@ -386,7 +386,8 @@ TEST_F(AlbumTest, ACaptionWrittenInThePreviewGoesWithThePhoto) {
 }
 
 // Nothing can be written where the picture goes (a full disk, say): the
-// person is told, and nothing is sent.
+// person is told, and nothing is sent. The window says it; the terminal
+// does not say it again.
 TEST_F(AlbumTest, APhotoThatCannotBeSavedIsToldOf) {
     logIn();
     Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
@@ -400,9 +401,12 @@ TEST_F(AlbumTest, APhotoThatCannotBeSavedIsToldOf) {
     setenv("ZENDREL_CACHES_DIR", caches.c_str(), 1);
     std::ofstream(Paths::scratchDirectory()) << "in the way";
 
+    unsetenv("ZENDREL_LOG");
+    ::testing::internal::CaptureStderr();
     photos->doImageUpload(UIImage::imageWithCGImage(CGContext::createBitmap(300, 200)->makeImage()), std::string("lost"));
     unsetenv("ZENDREL_CACHES_DIR");
     driver->runUntilIdle();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(alerts(), "Error: The picture could not be saved for uploading.\n");
     EXPECT_TRUE(requestsFor("upload_photo").empty());
     EXPECT_TRUE(press("OK"));

@@ -203,6 +203,7 @@ TEST_F(ProfileScreenTest, AnAvatarFromTheLibraryIsScaledSentOnceAndTheProfileRel
 
 // Nothing can be written where the picture goes (a full disk, say): the
 // person is told, as for an album photo or an attachment, and nothing is sent.
+// The window says it; the terminal does not say it again.
 TEST_F(ProfileScreenTest, AnAvatarThatCannotBeSavedIsToldOf) {
     logIn();
     Ref<ProfileViewController> screen = openProfile("zd://profile");
@@ -216,9 +217,12 @@ TEST_F(ProfileScreenTest, AnAvatarThatCannotBeSavedIsToldOf) {
     setenv("ZENDREL_CACHES_DIR", caches.c_str(), 1);
     std::ofstream(Paths::scratchDirectory()) << "in the way";
 
+    unsetenv("ZENDREL_LOG");
+    ::testing::internal::CaptureStderr();
     screen->uploadAvatar(UIImage::imageWithCGImage(CGContext::createBitmap(300, 200)->makeImage()));
     unsetenv("ZENDREL_CACHES_DIR");
     driver->runUntilIdle();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(alerts(), "Error: The picture could not be saved for uploading.\n");
     EXPECT_TRUE(requestsFor("upload_avatar").empty());
     EXPECT_FALSE(screen->requests()->isLoading());

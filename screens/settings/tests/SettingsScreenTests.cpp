@@ -25,6 +25,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
+#include <tuple>
 
 namespace zd::test {
 namespace {
@@ -347,7 +349,8 @@ protected:
 // counting it gone; what the login keyring held went.
 TEST_F(ClearingBesideAnotherLockedKeyringTest, ALoginThatAnotherLockedKeyringKeepsIsToldWithItsName) {
     clear();
-    EXPECT_EQ(alerts(), ": The saved logins could not be cleared: the keyring \"Other\" is locked.\n");
+    EXPECT_EQ(alerts(), ": The saved logins in the keyring \"Other\" stay, as it is locked; every other saved login "
+                        "has been cleared.\n");
     EXPECT_TRUE(press("OK"));
     EXPECT_EQ(KeychainUtils::getPasswordForUsername(KeychainCredentials::forumUserAccount(forumID),
                                                     Bundle::main().identifier(), nullptr),
@@ -371,6 +374,79 @@ TEST_F(ClearingBesideAnotherKeyringThePersonUnlocksTest, EveryCopyOfTheLoginIsCl
     EXPECT_EQ(person.promptsAnswered(), 1);
     EXPECT_EQ(storedPassword(), "");
 }
+
+// Logins of three forums in three keyrings: the login keyring's, "Vault"'s
+// and "Safe"'s. Each of the other two is unlocked (as the person may have
+// done) or left locked (nobody answers its prompt here: none can show). The
+// screen says which keyrings keep their logins, and that the rest went,
+// which it did.
+struct SeveralKeyrings {
+    const char* name;
+    bool vaultLocked, safeLocked;
+    const char* told;
+};
+
+void PrintTo(const SeveralKeyrings& row, std::ostream* out) { *out << row.name; }
+
+class ClearingLoginsInSeveralKeyringsTest : public SettingsTest,
+                                            public ::testing::WithParamInterface<SeveralKeyrings> {
+protected:
+    static constexpr std::int64_t VaultForum = 2, SafeForum = 3;
+
+    void SetUp() override {
+        SettingsTest::SetUp();
+        const std::string service = Bundle::main().identifier();
+        for (std::int64_t forumID : {VaultForum, SafeForum})
+            data().forumStore().cacheForumInfo(forumID, "Forum " + std::to_string(forumID),
+                                               "http://forum" + std::to_string(forumID) + ".example", "", Value());
+        data().credentials().storeForumCredentials(std::to_string(DemoForumID), {"member", "secret"});
+        for (auto [label, forumID, locked] : {std::tuple{"Vault", VaultForum, GetParam().vaultLocked},
+                                               std::tuple{"Safe", SafeForum, GetParam().safeLocked}}) {
+            const std::string id = std::to_string(forumID);
+            ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection(
+                label, service,
+                {{KeychainCredentials::forumUserAccount(id), "member"},
+                 {KeychainCredentials::forumPasswordAccount(id), "secret"}},
+                /*unlockedAgain=*/!locked));
+        }
+    }
+
+    // What the keyring answers for a forum's user name now: "" for nothing,
+    // or the keychain's failure.
+    static std::string storedUser(std::int64_t forumID) {
+        std::optional<Error> error;
+        std::optional<std::string> user = KeychainUtils::getPasswordForUsername(
+            KeychainCredentials::forumUserAccount(std::to_string(forumID)), Bundle::main().identifier(), &error);
+        if (error) return "error " + std::to_string(error->code());
+        return user.value_or("");
+    }
+};
+
+TEST_P(ClearingLoginsInSeveralKeyringsTest, TheScreenSaysWhichKeyringsKeepTheirLoginsAndThatTheRestWent) {
+    const SeveralKeyrings& row = GetParam();
+    openSettings();
+    ASSERT_TRUE(tapRow("Clear saved logins"));
+    ASSERT_TRUE(press("Yes"));
+    ASSERT_TRUE(driver.runUntil([&] { return !alerts().empty(); }));
+    EXPECT_EQ(alerts(), std::string(": ") + row.told + "\n");
+    EXPECT_TRUE(press("OK"));
+    const std::string stays = "error " + std::to_string(static_cast<int>(KeychainStatus::InteractionNotAllowed));
+    EXPECT_EQ(storedUser(DemoForumID), "") << "the login keyring's";
+    EXPECT_EQ(storedUser(VaultForum), row.vaultLocked ? stays : "");
+    EXPECT_EQ(storedUser(SafeForum), row.safeLocked ? stays : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LockedOrNot, ClearingLoginsInSeveralKeyringsTest,
+    ::testing::Values(
+        SeveralKeyrings{"NoneLocked", false, false, "All login credentials have been cleared."},
+        SeveralKeyrings{"OneLocked", false, true,
+                        "The saved logins in the keyring \"Safe\" stay, as it is locked; every other saved login "
+                        "has been cleared."},
+        SeveralKeyrings{"TwoLocked", true, true,
+                        "The saved logins in the keyrings \"Vault\" and \"Safe\" stay, as they are locked; every "
+                        "other saved login has been cleared."}),
+    [](const ::testing::TestParamInfo<SeveralKeyrings>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zd::test

@@ -1,7 +1,8 @@
 // A person at the keyring daemon's own prompts, for tests that run with a
 // private keyring and a private display (with-keyring.sh around
 // with-display.sh): every prompt that shows is answered the same way, with a
-// collection's password or by refusing, until this object goes. The daemon
+// collection's password or by refusing, until this object goes; a held
+// person lets each prompt wait until released, as a person takes a while. The daemon
 // of with-keyring.sh started before the display existed, so the display is
 // first named to the bus for the prompter it starts.
 #pragma once
@@ -22,8 +23,8 @@ namespace zd::testing {
 class KeyringPerson {
 public:
     // Called under ASSERT_NO_FATAL_FAILURE: "unlock" with a password, or
-    // "refuse".
-    void start(const std::string& how, const std::string& password = {}) {
+    // "refuse". A held person leaves every prompt up until release().
+    void start(const std::string& how, const std::string& password = {}, bool held = false) {
         const char* display = std::getenv("DISPLAY");
         ASSERT_TRUE(display && *display) << "run with a display (with-display.sh) for the keyring's prompts";
         GError* error = nullptr;
@@ -47,12 +48,16 @@ public:
         ASSERT_GE(log, 0);
         ::close(log);
         log_ = logName;
+        if (held) {
+            hold_ = log_ + ".hold";
+            std::ofstream(hold_).put('\n');
+        }
         pid_ = ::fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
             // A group of its own, so its xdotool goes with it.
             ::setpgid(0, 0);
-            ::execl("/bin/sh", "sh", script, log_.c_str(), how.c_str(), password.c_str(),
+            ::execl("/bin/sh", "sh", script, log_.c_str(), how.c_str(), password.c_str(), hold_.c_str(),
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -68,6 +73,11 @@ public:
         return count;
     }
 
+    // A held person answers the prompt that is up, and every later one.
+    void release() {
+        if (!hold_.empty()) ::unlink(hold_.c_str());
+    }
+
     // Leaves the prompts unanswered from now on; start() may follow.
     void stop() {
         if (pid_ > 0) {
@@ -77,6 +87,8 @@ public:
         pid_ = 0;
         if (!log_.empty()) ::unlink(log_.c_str());
         log_.clear();
+        release();
+        hold_.clear();
     }
 
     KeyringPerson() = default;
@@ -87,6 +99,7 @@ public:
 private:
     pid_t pid_ = 0;
     std::string log_;
+    std::string hold_;
 };
 
 } // namespace zd::testing

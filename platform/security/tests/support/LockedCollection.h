@@ -77,16 +77,36 @@ inline std::string makeLockedCollection(SecretService* service, const char* labe
     return makeLockedCollection(service, label, std::vector<KeychainItem>{item});
 }
 
+// The collection at path unlocked with its password, as the person does at
+// its prompt; the daemon's own interface again, as no prompt shows here.
+inline void unlockCollection(SecretService* service, const std::string& path) {
+    SecretValue* password = secret_value_new("other-password", -1, "text/plain");
+    GVariant* secret = secret_service_encode_dbus_secret(service, password);
+    secret_value_unref(password);
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        g_dbus_proxy_get_connection(G_DBUS_PROXY(service)), "org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword",
+        g_variant_new("(o@(oayays))", path.c_str(), secret), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    EXPECT_NE(reply, nullptr) << "not unlocked: " << (error ? error->message : "");
+    if (reply) g_variant_unref(reply);
+    g_clear_error(&error);
+}
+
 // The same, on the process's own connection to the daemon, for the items of
-// one service: a collection "label" holding each account with its secret.
+// one service: a collection "label" holding each account with its secret,
+// locked, or unlocked again as the person may have done.
 inline void makeLockedCollection(const char* label, const std::string& serviceName,
-                                 const std::vector<std::pair<std::string, std::string>>& accounts) {
+                                 const std::vector<std::pair<std::string, std::string>>& accounts,
+                                 bool unlockedAgain = false) {
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     ASSERT_NE(service, nullptr) << (error ? error->message : "");
     std::vector<KeychainItem> items;
     for (const auto& [account, secret] : accounts) items.push_back({serviceName, account, serviceName, secret});
-    EXPECT_FALSE(makeLockedCollection(service, label, items).empty());
+    const std::string path = makeLockedCollection(service, label, items);
+    EXPECT_FALSE(path.empty());
+    if (unlockedAgain && !path.empty()) unlockCollection(service, path);
     g_object_unref(service);
 }
 

@@ -1,0 +1,332 @@
+// The program while the keyring's own unlock prompt is up: the main loop
+// goes on (drawing, taps, timers) and what needs a saved login waits for the
+// answer off it. A real keyring daemon on a private bus shows its prompts on
+// a private display, where a test person lets each wait a while before
+// answering it; a stall meter on the main loop measures the longest time the
+// loop stood still while the prompt was up. Each row is a road from the main
+// loop to the keychain: start-up with the saved logins in a keyring that
+// asks to be unlocked, and the acts that meet the keychain while another
+// read waits in a prompt.
+#include "app/ZendrelApplicationServices.h"
+#include "app/ZendrelDelegate.h"
+#include "core/addon/ZendrelApplication.h"
+#include "core/addon/tests/support/DemoForumSetUp.h"
+#include "core/state/DataManager.h"
+#include "core/state/Preferences.h"
+#include "lattice/navigator/LTNavigator.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/tests/support/MainLoopStallMeter.h"
+#include "platform/security/Keychain.h"
+#include "platform/security/tests/support/KeyringPerson.h"
+#include "platform/security/tests/support/LockedCollection.h"
+#include "platform/security/tests/support/RestartedDaemon.h"
+#include "platform/ui/UITestDriver.h"
+#include "screens/home/HomeViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zd::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace seed = demo_seed;
+
+constexpr const char* MemberPassword = "prompt-member-pass";
+constexpr const char* VaultPassword = "other-password"; // makeLockedCollection's
+// The longest the main loop may stand still while a prompt is up.
+constexpr double StallLimit = 0.5;
+// How long the person looks at a prompt before answering it: long enough
+// that a loop waiting on the answer stands still well beyond the limit.
+constexpr double ThinkSeconds = 1.5;
+
+// The keyring's prompt as the test sees it from a thread of its own (the
+// main loop may be the one that waits): when the person first saw it, then,
+// once they have thought, their answer, and when no prompt shows any more.
+class PromptWatcher {
+public:
+    explicit PromptWatcher(testing::KeyringPerson& person) : person_(person), thread_([this] { watch(); }) {}
+    ~PromptWatcher() {
+        stop_ = true;
+        thread_.join();
+    }
+    PromptWatcher(const PromptWatcher&) = delete;
+    PromptWatcher& operator=(const PromptWatcher&) = delete;
+
+    bool shown() const { return shown_; }
+    bool answered() const { return answered_; }
+    // Valid once shown() and answered() hold.
+    Clock::time_point shownAt() const { return shownAt_; }
+    Clock::time_point answeredAt() const { return answeredAt_; }
+
+private:
+    static bool promptVisible() {
+        std::FILE* search = ::popen("xdotool search --onlyvisible --class gcr-prompter 2>/dev/null", "r");
+        if (!search) return false;
+        char line[64];
+        const bool found = std::fgets(line, sizeof line, search) != nullptr;
+        ::pclose(search);
+        return found;
+    }
+
+    void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+    void watch() {
+        while (!stop_ && person_.promptsAnswered() == 0) pause();
+        if (stop_) return;
+        shownAt_ = Clock::now();
+        shown_ = true;
+        while (!stop_ && Clock::now() < shownAt_ + std::chrono::duration<double>(ThinkSeconds)) pause();
+        person_.release();
+        while (!stop_ && promptVisible()) pause();
+        answeredAt_ = Clock::now();
+        answered_ = true;
+    }
+
+    testing::KeyringPerson& person_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<bool> shown_ = false;
+    std::atomic<bool> answered_ = false;
+    Clock::time_point shownAt_, answeredAt_;
+    std::thread thread_;
+};
+
+// Where the saved logins lie when the program starts.
+enum class Keyring {
+    // The login keyring, unlocked: no prompt at start-up.
+    Login,
+    // The login keyring, which the person has to unlock.
+    LockedLogin,
+    // A second keyring of the person's, "Vault", locked.
+    Vault,
+};
+
+struct Row {
+    const char* name;
+    // Where the push account and the demo forum's login lie.
+    Keyring push;
+    Keyring forumLogin;
+    // What the main loop does while a prompt is up; empty: start-up itself
+    // meets the prompt.
+    std::function<void(DataManager&)> act;
+    // What holds once the prompt is answered.
+    std::function<void(DataManager&, DemoForum&)> outcome;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+std::string service() { return Bundle::main().identifier(); }
+
+// Keychain items by account, with their secrets.
+using Items = std::vector<std::pair<std::string, std::string>>;
+
+Items pushItems() {
+    return {{"u-zd", seed::PushAccountName}, {"p-zd", MemberPassword}};
+}
+
+Items forumLoginItems() {
+    const std::string forumID = std::to_string(seed::DirectoryForumID);
+    return {{KeychainCredentials::forumUserAccount(forumID), seed::MemberName},
+            {KeychainCredentials::forumPasswordAccount(forumID), MemberPassword}};
+}
+
+// The add-on requests with this command, in order.
+std::vector<Value> requests(DemoForum& forum, const std::string& command) {
+    std::vector<Value> found;
+    for (const Value& fields : forum.requests())
+        if (fields["cmd"].stringValue() == command) found.push_back(fields);
+    return found;
+}
+
+class KeyringPromptTest : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override {
+        const Row& row = GetParam();
+        folder.emplace("keyring-prompt");
+        DemoForum::Options options;
+        options.memberPassword = MemberPassword;
+        ASSERT_TRUE(startDemoForum(forum, *folder, options));
+        defaults = useFolderDefaults(*folder);
+        // No notice over the home screen: it has been shown, and nothing is new.
+        defaults->setBool(true, HomeViewController::ShownPushNoticeKey);
+        defaults->setString(Bundle::main().shortVersion(), preference_keys::LastLaunchedVersion);
+        // The demo forum as a favourite, which the home screen polls with its login.
+        defaults->setObject(Array{Dictionary{{"forumName", seed::ForumName},
+                                             {"forumURL", forum->baseURL()},
+                                             {"forumID", seed::DirectoryForumID},
+                                             {"page", 0},
+                                             {"pos", 0}}},
+                            HomeViewController::FavoritesKey);
+        data().cacheForumInfo(seed::DirectoryForumID, seed::ForumName, forum->baseURL(), "-1", Value());
+        ZendrelApplication::setServices(std::make_shared<ZendrelApplicationServices>());
+
+        // Kept as a run leaves them, then found as the next run finds them.
+        Items login, vault;
+        auto keep = [&](Keyring where, const Items& items) {
+            Items& into = where == Keyring::Vault ? vault : login;
+            into.insert(into.end(), items.begin(), items.end());
+        };
+        keep(row.push, pushItems());
+        keep(row.forumLogin, forumLoginItems());
+        // Another forum's login in "Vault", whose read raises the prompt the
+        // acts meet.
+        if (row.act) vault.push_back({KeychainCredentials::forumUserAccount("99"), "elsewhere"});
+        if (!login.empty()) {
+            ASSERT_NO_FATAL_FAILURE(testing::storeInLoginCollection(service(), login));
+        }
+        if (!vault.empty()) {
+            ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection("Vault", service(), vault));
+        }
+        ASSERT_NO_FATAL_FAILURE(daemon.restart());
+        const bool loginLocked = row.push == Keyring::LockedLogin || row.forumLogin == Keyring::LockedLogin;
+        if (loginLocked) {
+            ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets "
+                                  "/org/freedesktop/secrets org.freedesktop.Secret.Service.Lock "
+                                  "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
+                      0);
+        }
+        const char* loginPassword = std::getenv("ZD_KEYRING_PASSWORD");
+        ASSERT_TRUE(loginPassword);
+        ASSERT_NO_FATAL_FAILURE(person.start("unlock", loginLocked ? loginPassword : VaultPassword, /*held=*/true));
+    }
+
+    void TearDown() override {
+        watcher.reset();
+        person.release();
+        if (driver) {
+            driver->runUntilIdle();
+            driver->application()->terminate();
+            if (Ref<LTBaseNavigator> navigator = LTBaseNavigator::globalNavigator())
+                navigator->removeAllViewControllers();
+            LTBaseNavigator::setGlobalNavigator(nullptr);
+            driver.reset();
+        }
+        meter.reset();
+        ZendrelApplication::releaseApplication();
+        ZendrelApplication::setServices(nullptr);
+        if (forum) endDemoForum(*forum);
+        folder.reset();
+    }
+
+    static DataManager& data() { return *DataManager::sharedDataManager(); }
+
+    // The meter judges the loop from its first turn after the launch's own
+    // work (making the window and its first screens), which comes before
+    // any prompt can show: a launch that waits on the prompt turns the loop
+    // only once it is answered.
+    void launch() {
+        driver.emplace();
+        meter.emplace();
+        RunLoop::main().perform([this] {
+            meter->restart();
+            turnedBeforeTheAnswer = !watcher->answered();
+        });
+        driver->start(make<ZendrelDelegate>());
+    }
+
+    // The longest stall of the main loop since the meter was last started,
+    // which takes in the whole time the prompt was up.
+    void expectTheLoopWentOnWhileThePromptWasUp() {
+        ASSERT_TRUE(watcher->shown()) << "no keyring prompt showed";
+        ASSERT_TRUE(driver->runUntil([&] { return watcher->answered(); })) << "the prompt was never answered";
+        EXPECT_TRUE(turnedBeforeTheAnswer) << "the start-up waited for the prompt's answer";
+        const double stall = meter->longestStall();
+        const double up = std::chrono::duration<double>(watcher->answeredAt() - watcher->shownAt()).count();
+        EXPECT_LT(stall, StallLimit) << "the main loop stood still " << stall << " s while the prompt was up "
+                                     << up << " s";
+    }
+
+    std::optional<TestFolder> folder;
+    std::unique_ptr<DemoForum> forum;
+    Ref<UserDefaults> defaults;
+    testing::RestartedDaemon daemon;
+    testing::KeyringPerson person;
+    std::optional<MainLoopStallMeter> meter;
+    bool turnedBeforeTheAnswer = false;
+    std::optional<PromptWatcher> watcher;
+    std::optional<UITestDriver> driver;
+};
+
+// The outcomes each row waits for once the prompt is answered.
+void thePushAccountIsInUse(DataManager& data, DemoForum& forum) {
+    EXPECT_TRUE(data.usingPush());
+    EXPECT_EQ(data.pushUserName(), seed::PushAccountName);
+    ASSERT_EQ(forum.pushDevices().size(), 1u);
+    EXPECT_EQ(forum.pushDevices()[0].accountName, seed::PushAccountName);
+}
+
+void theFavouriteWasPolledWithItsLoginAndThePushName(DataManager& data, DemoForum& forum) {
+    thePushAccountIsInUse(data, forum);
+    std::vector<Value> polls = requests(forum, "get_new_updates");
+    ASSERT_FALSE(polls.empty()) << "the home screen polled nothing";
+    EXPECT_EQ(polls.front()["username"].stringValue(), seed::MemberName);
+    EXPECT_EQ(polls.front()["zd_username"].stringValue(), seed::PushAccountName)
+        << "the first poll waited for the push account";
+}
+
+Credentials storedForumLogin(DataManager& data) {
+    return data.credentials().forumCredentials(std::to_string(seed::DirectoryForumID));
+}
+
+TEST_P(KeyringPromptTest, TheMainLoopGoesOnWhileThePromptIsUp) {
+    const Row& row = GetParam();
+    watcher.emplace(person);
+    launch();
+    if (row.act) {
+        ASSERT_FALSE(watcher->shown()) << "a prompt at start-up; the row wants none there";
+        // A read that meets "Vault", which asks to be unlocked; the act
+        // comes while its prompt is up. The start-up is done: the loop is
+        // judged from here.
+        meter->restart();
+        bool read = false;
+        data().credentials().forumLoginsInBackground({"99"}, [&](ForumLogins) { read = true; });
+        ASSERT_TRUE(driver->runUntil([&] { return watcher->shown(); })) << "no keyring prompt showed";
+        row.act(data());
+        ASSERT_TRUE(driver->runUntil([&] { return read; }));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTheLoopWentOnWhileThePromptWasUp());
+    ASSERT_TRUE(driver->runUntilIdle());
+    ASSERT_TRUE(driver->runUntil([&] { return !forum->pushDevices().empty(); })) << "no device registered";
+    // The home screen polls its favourite once the logins it needs are read.
+    ASSERT_TRUE(driver->runUntil([&] { return !requests(*forum, "get_new_updates").empty(); }))
+        << "the home screen polled nothing";
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    row.outcome(data(), *forum);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRoad, KeyringPromptTest,
+    ::testing::Values(
+        Row{"StartUpWithTheLoginsInASecondLockedKeyring", Keyring::Vault, Keyring::Vault, nullptr,
+            theFavouriteWasPolledWithItsLoginAndThePushName},
+        Row{"StartUpWithTheForumLoginAloneInASecondLockedKeyring", Keyring::Login, Keyring::Vault, nullptr,
+            theFavouriteWasPolledWithItsLoginAndThePushName},
+        Row{"StartUpWithTheLoginKeyringLocked", Keyring::LockedLogin, Keyring::LockedLogin, nullptr,
+            theFavouriteWasPolledWithItsLoginAndThePushName},
+        Row{"ThePushTokenArrives", Keyring::Login, Keyring::Login,
+            [](DataManager& data) { data.initPushWithToken(data.deviceToken()); }, thePushAccountIsInUse},
+        Row{"LoggingOutOfAForum", Keyring::Login, Keyring::Login,
+            [](DataManager& data) {
+                data.setCurrentForumID(seed::DirectoryForumID);
+                data.clearCredentialsForCurrentForum();
+            },
+            [](DataManager& data, DemoForum&) { EXPECT_FALSE(storedForumLogin(data).isComplete()); }},
+        Row{"LoggingOutOfThePushAccount", Keyring::Login, Keyring::Login, [](DataManager& data) { data.logoutPush(); },
+            [](DataManager& data, DemoForum&) {
+                EXPECT_FALSE(data.tryingToUsePush());
+                EXPECT_FALSE(data.credentials().pushAccount()) << "the account's items are deleted";
+            }}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zd::test
