@@ -700,6 +700,21 @@ Ref<UIView> UITableView::headerViewFor(long section, bool footer) {
     return view;
 }
 
+void UITableView::resizeSubviewsWithOldSize(CGSize oldSize) {
+    UIScrollView::resizeSubviewsWithOldSize(oldSize);
+    // The header and footer span the table from the moment its width
+    // changes, not from its next layout: a screen that fits the bars inside
+    // its header on a turn measures them against the new width, and the
+    // header's own resize at layout would add the difference to them again.
+    const CGFloat width = bounds().size.width;
+    for (const Ref<UIView>& view : {tableHeaderView_, tableFooterView_})
+        if (view && view->frame().size.width != width) {
+            CGRect frame = view->frame();
+            frame.size.width = width;
+            view->setFrame(frame);
+        }
+}
+
 void UITableView::layoutSubviews() {
     ensureGeometry();
     Ref<UITableView> keep = self<UITableView>();

@@ -307,3 +307,34 @@ TEST(TableView, TheSectionIndexJumpsAndEditingDeletesThroughTheDataSource) {
     ASSERT_TRUE(driver.tap("Delete"));
     EXPECT_EQ(table->numberOfRowsInSection(2), before - 1);
 }
+
+// A table that turns with its screen: a flexible bar inside the header or
+// the footer, fitted to the table's new width by its screen right after
+// each resize (as a screen does on a turn), spans the table once it is laid
+// out, however many turns follow. A header fitted only at layout grew or
+// shrank the bar by the difference a second time.
+TEST(TableView, BarsInTheHeaderAndFooterSpanTheTableThroughTurns) {
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer ? "footer" : "header");
+        UITestDriver driver(manualClock());
+        auto app = make<TableApp>(UITableViewStylePlain);
+        driver.start(app);
+        const Ref<UITableView>& table = app->table;
+        auto holder = make<UIView>(CGRectMake(0, 0, 320, 40));
+        auto bar = make<UIView>(CGRectMake(0, 0, 320, 40));
+        bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        holder->addSubview(bar);
+        if (footer) table->setTableFooterView(holder);
+        else table->setTableHeaderView(holder);
+        driver.runUntilIdle();
+        for (const CGFloat width : {480.0, 320.0, 480.0, 320.0}) {
+            table->setFrame(CGRectMake(0, 20, width, 460));
+            CGRect fitted = bar->frame();
+            fitted.size.width = table->bounds().size.width;
+            bar->setFrame(fitted);
+            driver.runUntilIdle();
+            EXPECT_EQ(holder->frame().size.width, width) << "turned to " << width;
+            EXPECT_EQ(bar->frame().size.width, width) << "turned to " << width;
+        }
+    }
+}
