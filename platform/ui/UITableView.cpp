@@ -499,8 +499,9 @@ long UITableView::numberOfRowsInSection(long section) const {
 // --- Geometry ----------------------------------------------------------------------
 
 void UITableView::ensureGeometry() const {
-    if (geometryValid_ && style_ == UITableViewStyleGrouped && bounds().size.width != geometryWidth_)
-        geometryValid_ = false;
+    // Rows and grouped footers that wrap text were measured for one width: a
+    // table made wider or narrower (a turn) measures them again.
+    if (geometryValid_ && bounds().size.width != geometryWidth_) geometryValid_ = false;
     if (!geometryValid_) computeGeometry();
 }
 

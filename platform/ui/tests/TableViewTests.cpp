@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,36 @@ TEST(TableView, BarsInTheHeaderAndFooterSpanTheTableThroughTurns) {
             driver.runUntilIdle();
             EXPECT_EQ(holder->frame().size.width, width) << "turned to " << width;
             EXPECT_EQ(bar->frame().size.width, width) << "turned to " << width;
+        }
+    }
+}
+
+// Rows whose height follows the table's width (wrapped text) are measured
+// again when the table turns: a plain table kept the heights measured for
+// its first width, and a row's text lost its last line.
+TEST(TableView, RowsAreMeasuredAgainForANewWidth) {
+    // Text of 9000 points' length, in lines 20 high as wide as the table.
+    class WrappedRows : public Rows {
+    public:
+        std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView& table, NSIndexPath) override {
+            return 20 * std::ceil(9000 / table.bounds().size.width);
+        }
+    };
+    for (const UITableViewStyle style : {UITableViewStylePlain, UITableViewStyleGrouped}) {
+        SCOPED_TRACE(style == UITableViewStylePlain ? "plain" : "grouped");
+        UITestDriver driver(manualClock());
+        auto app = make<TableApp>(style);
+        app->rows = make<WrappedRows>();
+        driver.start(app);
+        const Ref<UITableView>& table = app->table;
+        for (const CGFloat width : {480.0, 320.0}) {
+            table->setFrame(CGRectMake(0, 20, width, 460));
+            driver.runUntilIdle();
+            const CGFloat measure = 20 * std::ceil(9000 / width);
+            EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).size.height, measure) << width << " wide";
+            Ref<UITableViewCell> cell = table->cellForRowAtIndexPath({0, 0});
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->frame().size.height, measure) << width << " wide";
         }
     }
 }
