@@ -378,6 +378,12 @@ void LTTableViewController::setTableOverlayViewAnimated(Ref<UIView> view, bool a
     placeOverlayOverTable();
 }
 
+void LTTableViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
+    LTModelViewController::didRotateFromInterfaceOrientation(from);
+    layoutOverlayView();
+    layoutBannerView();
+}
+
 // --- Keyboard ----------------------------------------------------------------
 
 void LTTableViewController::keyboardDidAppear(bool, CGRect bounds) {

@@ -67,6 +67,11 @@ public:
     virtual CGRect rectForOverlayView();
     virtual CGRect rectForBannerView();
 
+    // LTBaseViewController:
+    // The notices over the table and the banner under it take the table's
+    // new size; an overlay follows only in width by itself.
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
+
     const Ref<UIView>& menuView() const { return menuView_; }
     void showMenuForCell(Ref<UIView> menu, Ref<UITableViewCell> cell, bool animated);
     void hideMenu(bool animated);

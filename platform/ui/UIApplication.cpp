@@ -204,8 +204,19 @@ void UIApplication::setStatusBarHiddenAnimated(bool hidden, bool animated) {
 }
 
 void UIApplication::setStatusBarHiddenWithAnimation(bool hidden, UIStatusBarAnimation) {
+    const bool changed = hidden != statusBarHidden_;
     statusBarHidden_ = hidden;
     setNeedsDisplay();
+    if (!changed) return;
+    // The application frame took the bar's room or gave it back: the screens
+    // placed in the windows take the new frame, as they do on a turn. A
+    // screen laid out while the bar was hidden would otherwise stay under it
+    // once it shows again.
+    for (const Ref<UIWindow>& window : UIWindow::allWindows())
+        if (!window->isHidden())
+            for (const Ref<UIView>& subview : window->subviews())
+                if (Ref<UIViewController> placed = placedController(*subview))
+                    placed->layoutForInterfaceOrientation(statusBarOrientation_);
 }
 
 void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation, bool) {
@@ -617,17 +628,21 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
     double duration = animated ? kRotationDuration : 0;
     for (const auto& controller : controllers) controller->dispatchWillRotate(orientation, duration);
     setStatusBarOrientation(orientation, animated);
-    if (controllers.empty()) return;
-    if (animated) {
-        UIView::beginAnimations("rotation");
-        UIView::setAnimationDuration(duration);
+    if (!controllers.empty()) {
+        if (animated) {
+            UIView::beginAnimations("rotation");
+            UIView::setAnimationDuration(duration);
+        }
+        for (const auto& controller : controllers) {
+            controller->layoutForInterfaceOrientation(orientation);
+            controller->dispatchWillAnimateRotation(orientation, duration);
+        }
+        if (animated) UIView::commitAnimations();
+        for (const auto& controller : controllers) controller->dispatchDidRotate(from);
     }
-    for (const auto& controller : controllers) {
-        controller->layoutForInterfaceOrientation(orientation);
-        controller->dispatchWillAnimateRotation(orientation, duration);
-    }
-    if (animated) UIView::commitAnimations();
-    for (const auto& controller : controllers) controller->dispatchDidRotate(from);
+    // The keys turned with the interface at its height for them: shown again,
+    // so that a screen that made room for them makes the room they take now.
+    if (keyboardVisible_) showKeyboard(true);
 }
 
 // --- Keyboard -----------------------------------------------------------------------------------------

@@ -499,8 +499,9 @@ long UITableView::numberOfRowsInSection(long section) const {
 // --- Geometry ----------------------------------------------------------------------
 
 void UITableView::ensureGeometry() const {
-    if (geometryValid_ && style_ == UITableViewStyleGrouped && bounds().size.width != geometryWidth_)
-        geometryValid_ = false;
+    // Rows and grouped footers that wrap text were measured for one width: a
+    // table made wider or narrower (a turn) measures them again.
+    if (geometryValid_ && bounds().size.width != geometryWidth_) geometryValid_ = false;
     if (!geometryValid_) computeGeometry();
 }
 
@@ -698,6 +699,21 @@ Ref<UIView> UITableView::headerViewFor(long section, bool footer) {
     if (!view && !title.empty()) view = make<SectionTitleView>(title, style_ == UITableViewStyleGrouped, footer);
     if (view) headers_[key] = view;
     return view;
+}
+
+void UITableView::resizeSubviewsWithOldSize(CGSize oldSize) {
+    UIScrollView::resizeSubviewsWithOldSize(oldSize);
+    // The header and footer span the table from the moment its width
+    // changes, not from its next layout: a screen that fits the bars inside
+    // its header on a turn measures them against the new width, and the
+    // header's own resize at layout would add the difference to them again.
+    const CGFloat width = bounds().size.width;
+    for (const Ref<UIView>& view : {tableHeaderView_, tableFooterView_})
+        if (view && view->frame().size.width != width) {
+            CGRect frame = view->frame();
+            frame.size.width = width;
+            view->setFrame(frame);
+        }
 }
 
 void UITableView::layoutSubviews() {

@@ -209,6 +209,9 @@ public:
     // A finger on a reorder grip moves the row, never the content.
     bool allowsScrollingFromView(const UIView& view) const override;
 
+protected:
+    void resizeSubviewsWithOldSize(CGSize oldSize) override;
+
 private:
     struct Update;
     struct Section {

@@ -18,6 +18,9 @@ void RegisterRulesViewController::loadView() {
     LTViewController::loadView();
     CGRect bounds = view()->bounds();
     webView_ = make<UIWebView>(CGRectMake(0, 0, bounds.size.width, bounds.size.height - 40));
+    // As wide as the screen and 40 short of its foot in every orientation.
+    webView_->setAutoresizingMask(
+        static_cast<UIViewAutoresizing>(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight));
     webView_->setDelegate(ContentWebViewDelegate::shared());
     webView_->setAllowsPageScripts(false);
     view()->addSubview(webView_);

@@ -12,6 +12,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIScreen.h"
@@ -41,8 +42,10 @@ bool ZDMessageController::landscape() const { return isLandscape(LTInterfaceOrie
 
 void ZDMessageController::buildToolbar() {
     const bool pad = LTIsPad();
-    toolbar_ = make<UIToolbar>(
-        CGRectMake(0, 0.01, pad ? 150 : 90, !pad && landscape() ? 32.01 : 44.01));
+    // A phone in landscape titles the first button "Advanced": the bar is as
+    // wide as a turn makes it, or "Send" would lie beyond its end.
+    const CGFloat width = pad ? 150 : landscape() ? 130 : 90;
+    toolbar_ = make<UIToolbar>(CGRectMake(0, 0.01, width, !pad && landscape() ? 32.01 : 44.01));
     toolbar_->setBarStyle(UIBarStyleDefault);
     toolbar_->setTintColor(DataManager::sharedDataManager()->navbarTint());
     toolbar_->setTag(ToolbarTag);
@@ -353,6 +356,9 @@ void ZDMessageController::didRotateFromInterfaceOrientation(UIInterfaceOrientati
     else toolbar_->setFrame(CGRectMake(x, -1, pad ? 150 : 90, 44.01));
     if (!pad && !toolbar_->items().empty())
         toolbar_->items()[0]->setTitle(localizedString(landscape() ? "Advanced" : "+"));
+    // The bar places the toolbar at its end again, as when the composer
+    // opens, also on a turn that leaves the bar's own size as it was.
+    if (Ref<UINavigationController> navigation = navigationController()) navigation->navigationBar()->setNeedsLayout();
 }
 
 } // namespace zd

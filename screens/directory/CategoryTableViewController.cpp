@@ -154,6 +154,14 @@ void CategoryTableViewController::didRotateFromInterfaceOrientation(UIInterfaceO
         frame.size.width = view()->bounds().size.width;
         searchBar_->setFrame(frame);
     }
+    // The sort bar is as tall as a toolbar in the new orientation, as when
+    // the list is opened in it; set again, the table measures its rows anew.
+    if (const Ref<UIView>& header = tableView()->tableHeaderView(); hasSortHeader_ && header) {
+        CGRect frame = header->frame();
+        frame.size.height = LTToolbarHeight();
+        header->setFrame(frame);
+        tableView()->setTableHeaderView(header);
+    }
     tableView()->reloadData();
 }
 

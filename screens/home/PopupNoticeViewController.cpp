@@ -66,25 +66,35 @@ void PopupNoticeViewController::viewDidLoad() {
             rows.push_back(std::move(section));
         }
     }
-    auto ok = ButtonTableItem::itemCenterButtonText(
+    okItem_ = ButtonTableItem::itemCenterButtonText(
         UIAction(self<PopupNoticeViewController>(), &PopupNoticeViewController::okPressed), tr(OKTitle));
-    ok->setGray(false);
+    okItem_->setGray(false);
     setDataSource(make<NotificationTableDataSource>(std::move(rows), std::move(titles)));
+    placeOKBar();
+}
 
-    // OK sits below the notices rather than after them, so the way out is in
-    // the window however long they run (the first-run notice alone is taller
-    // than a phone's window).
+// OK sits below the notices rather than after them, so the way out is in the
+// window however long they run (the first-run notice alone is taller than a
+// phone's window). Its cell places the button for the screen's width when it
+// takes its item, so a turn gets a fresh cell, as a table gives each row.
+void PopupNoticeViewController::placeOKBar() {
+    if (okBar_) okBar_->removeFromSuperview();
     okBar_ = make<ButtonTableItemCell>();
-    okBar_->setObject(ok);
+    okBar_->setObject(okItem_);
     const Ref<UITableView>& table = tableView();
     const CGRect bounds = view()->bounds();
-    const CGFloat height = ButtonTableItemCell::tableViewRowHeightForObject(*table, ok);
+    const CGFloat height = ButtonTableItemCell::tableViewRowHeightForObject(*table, okItem_);
     okBar_->setFrame(CGRectMake(0, bounds.size.height - height, bounds.size.width, height));
     okBar_->setAutoresizingMask(
         static_cast<UIViewAutoresizing>(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin));
     okBar_->setBackgroundColor(table->backgroundColor());
     table->setFrame(CGRectMake(0, 0, bounds.size.width, bounds.size.height - height));
     view()->addSubview(okBar_);
+}
+
+void PopupNoticeViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
+    LTTableViewController::didRotateFromInterfaceOrientation(from);
+    if (okItem_) placeOKBar();
 }
 
 void PopupNoticeViewController::okPressed() { dismissModalViewControllerAnimated(true); }

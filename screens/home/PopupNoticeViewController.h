@@ -17,6 +17,7 @@
 
 namespace zd {
 
+class ButtonTableItem;
 class ButtonTableItemCell;
 
 class PopupNoticeViewController : public LTTableViewController {
@@ -41,10 +42,14 @@ public:
     // The OK row under the notices.
     const Ref<ButtonTableItemCell>& okBar() const { return okBar_; }
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
 
 private:
+    void placeOKBar();
+
     int type_ = WhatsNew;
     std::vector<ReleaseNotes> changed_;
+    Ref<ButtonTableItem> okItem_;
     Ref<ButtonTableItemCell> okBar_;
 };
 

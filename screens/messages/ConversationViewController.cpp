@@ -402,6 +402,9 @@ bool ConversationViewController::shouldAutorotateToInterfaceOrientation(UIInterf
 
 void ConversationViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
     LTTableViewController::didRotateFromInterfaceOrientation(from);
+    // The page strip spans the screen with as many pages as the new width
+    // holds, as the private messages' strip does.
+    if (pageTabStrip_) pageTabStrip_->pagerRotated();
     layout();
     tableView()->reloadData();
 }

@@ -437,6 +437,10 @@ void ProfileViewController::didRotateFromInterfaceOrientation(UIInterfaceOrienta
     const CGFloat width = LTScreenBounds().size.width;
     if (Ref<UIView> label = view()->viewWithTag(ErrorTag)) label->setFrame(CGRectMake(10, 10, width - 20, 40));
     LTViewController::didRotateFromInterfaceOrientation(from);
+    // The segments' screens lie in a navigation controller of this screen's
+    // own, which no window turns: told here, they lay their rows out for the
+    // new width.
+    if (navigationController_) navigationController_->dispatchDidRotate(from);
 }
 
 } // namespace zd

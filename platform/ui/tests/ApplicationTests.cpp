@@ -9,6 +9,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
+#include "platform/ui/UIViewController.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/DisplayPass.h"
@@ -224,6 +225,58 @@ TEST_F(ApplicationTest, AnAlertOverTheKeysTakesTheirTouches) {
     driver.runUntilIdle();
     EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
     EXPECT_TRUE(field->isFirstResponder()) << "the keyboard stays for the field under the alert";
+}
+
+// Turned while up, the keys take the interface's height for them and say so
+// as when they come: a screen that made room for the portrait keys makes the
+// room the landscape ones take, and back.
+TEST_F(ApplicationTest, KeysTurnedWhileUpAreShownAgainAtTheirNewSize) {
+    auto field = make<Field>();
+    field->setFrame(CGRectMake(10, 40, 300, 30));
+    app->window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    driver.runUntilIdle();
+    std::vector<Notification> notes;
+    auto token = NotificationCenter::defaultCenter().observe({}, [&](const Notification& n) {
+        if (n.name.starts_with("UIKeyboard")) notes.push_back(n);
+    });
+    struct Turn {
+        UIInterfaceOrientation orientation;
+        CGRect bounds;
+    };
+    for (const Turn& turn : {Turn{UIInterfaceOrientationLandscapeLeft, CGRectMake(0, 0, 480, 160)},
+                             Turn{UIInterfaceOrientationPortrait, CGRectMake(0, 0, 320, 216)}}) {
+        SCOPED_TRACE(int(turn.orientation));
+        notes.clear();
+        driver.rotate(turn.orientation);
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_EQ(notes[0].name, UIKeyboardWillShowNotification);
+        EXPECT_EQ(notes[1].name, UIKeyboardDidShowNotification);
+        EXPECT_EQ(CGRectFromString(notes[1].userInfo[UIKeyboardBoundsUserInfoKey].string()), turn.bounds);
+        EXPECT_TRUE(field->isFirstResponder());
+    }
+}
+
+// A screen placed in the window takes the application frame when the status
+// bar hides or shows, as on a turn: one turned while the bar was hidden (an
+// ad over it) comes back below the bar, not under it.
+TEST_F(ApplicationTest, ScreensTakeTheApplicationFrameWhenTheStatusBarHidesOrShows) {
+    class Screen : public UIViewController {
+    public:
+        bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+    };
+    auto screen = make<Screen>();
+    app->window->addSubview(screen->view());
+    const Ref<UIApplication>& application = driver.application();
+    auto placed = [&] { return screen->view()->convertRectToView(screen->view()->bounds(), nullptr); };
+    EXPECT_EQ(placed(), CGRectMake(0, 20, 320, 460));
+    application->setStatusBarHidden(true);
+    EXPECT_EQ(placed(), CGRectMake(0, 0, 320, 480));
+    driver.rotate(UIInterfaceOrientationLandscapeLeft);
+    driver.rotate(UIInterfaceOrientationPortrait);
+    application->setStatusBarHidden(false);
+    driver.runUntilIdle();
+    EXPECT_EQ(placed(), CGRectMake(0, 20, 320, 460));
 }
 
 TEST_F(ApplicationTest, PushRegistrationGivesOneTokenPerInstallation) {

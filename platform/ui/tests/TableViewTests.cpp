@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -306,4 +307,65 @@ TEST(TableView, TheSectionIndexJumpsAndEditingDeletesThroughTheDataSource) {
     EXPECT_EQ(table->numberOfRowsInSection(2), before);
     ASSERT_TRUE(driver.tap("Delete"));
     EXPECT_EQ(table->numberOfRowsInSection(2), before - 1);
+}
+
+// A table that turns with its screen: a flexible bar inside the header or
+// the footer, fitted to the table's new width by its screen right after
+// each resize (as a screen does on a turn), spans the table once it is laid
+// out, however many turns follow. A header fitted only at layout grew or
+// shrank the bar by the difference a second time.
+TEST(TableView, BarsInTheHeaderAndFooterSpanTheTableThroughTurns) {
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer ? "footer" : "header");
+        UITestDriver driver(manualClock());
+        auto app = make<TableApp>(UITableViewStylePlain);
+        driver.start(app);
+        const Ref<UITableView>& table = app->table;
+        auto holder = make<UIView>(CGRectMake(0, 0, 320, 40));
+        auto bar = make<UIView>(CGRectMake(0, 0, 320, 40));
+        bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        holder->addSubview(bar);
+        if (footer) table->setTableFooterView(holder);
+        else table->setTableHeaderView(holder);
+        driver.runUntilIdle();
+        for (const CGFloat width : {480.0, 320.0, 480.0, 320.0}) {
+            table->setFrame(CGRectMake(0, 20, width, 460));
+            CGRect fitted = bar->frame();
+            fitted.size.width = table->bounds().size.width;
+            bar->setFrame(fitted);
+            driver.runUntilIdle();
+            EXPECT_EQ(holder->frame().size.width, width) << "turned to " << width;
+            EXPECT_EQ(bar->frame().size.width, width) << "turned to " << width;
+        }
+    }
+}
+
+// Rows whose height follows the table's width (wrapped text) are measured
+// again when the table turns: a plain table kept the heights measured for
+// its first width, and a row's text lost its last line.
+TEST(TableView, RowsAreMeasuredAgainForANewWidth) {
+    // Text of 9000 points' length, in lines 20 high as wide as the table.
+    class WrappedRows : public Rows {
+    public:
+        std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView& table, NSIndexPath) override {
+            return 20 * std::ceil(9000 / table.bounds().size.width);
+        }
+    };
+    for (const UITableViewStyle style : {UITableViewStylePlain, UITableViewStyleGrouped}) {
+        SCOPED_TRACE(style == UITableViewStylePlain ? "plain" : "grouped");
+        UITestDriver driver(manualClock());
+        auto app = make<TableApp>(style);
+        app->rows = make<WrappedRows>();
+        driver.start(app);
+        const Ref<UITableView>& table = app->table;
+        for (const CGFloat width : {480.0, 320.0}) {
+            table->setFrame(CGRectMake(0, 20, width, 460));
+            driver.runUntilIdle();
+            const CGFloat measure = 20 * std::ceil(9000 / width);
+            EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).size.height, measure) << width << " wide";
+            Ref<UITableViewCell> cell = table->cellForRowAtIndexPath({0, 0});
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->frame().size.height, measure) << width << " wide";
+        }
+    }
 }
