@@ -235,7 +235,7 @@ TEST_F(DialogTest, EscapeClosesTheSignInAsTheCloseButtonDoesWhereverTheKeysAre) 
         std::function<void(const Ref<SNDialog>&)> place;
     };
     auto pageField = [&](const Ref<SNDialog>& dialog) {
-        dialog->webView()->stringByEvaluatingJavaScriptFromString(
+        test::scriptAnswer(*dialog->webView(),
             "document.body.insertAdjacentHTML('beforeend', '<input id=\"name\"><p id=\"plain\">Plain text</p>');");
         tap(dialog, "name");
         ASSERT_TRUE(driver->runUntil([&] { return dialog->webView()->isFirstResponder(); }, Patience))

@@ -330,7 +330,9 @@ TEST_F(DraftTest, ARestoredAttachmentShowsItsPictureOrItsName) {
             EXPECT_TRUE(driver->findView(name)) << "the row names the attachment";
         }
         EXPECT_TRUE(driver->findView("Done Uploading"));
-        if (c.picture) EXPECT_TRUE(driver->savePNG(test::picturePath("restored-attachment.png")));
+        if (c.picture) {
+            EXPECT_TRUE(driver->savePNG(test::picturePath("restored-attachment.png")));
+        }
         composer->cancel(false);
         driver->runUntilIdle();
     }

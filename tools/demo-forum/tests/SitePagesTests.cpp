@@ -146,7 +146,9 @@ TEST_F(SitePagesTest, EachSiteServesItsEnginesRegistrationPage) {
         ASSERT_TRUE(page);
         EXPECT_EQ(page->status, c.status);
         EXPECT_NE(page->body.find(c.shows), std::string::npos) << page->body;
-        if (c.status == 200) EXPECT_NE(page->body.find("<form method=\"post\">"), std::string::npos);
+        if (c.status == 200) {
+            EXPECT_NE(page->body.find("<form method=\"post\">"), std::string::npos);
+        }
     }
     EXPECT_NE(get("/sites/signal-path/register.php")->body.find("name=\"birthday\""), std::string::npos)
         << "a vBulletin site asks for the birthday";
