@@ -417,6 +417,9 @@ Ref<UIView> viewShowing(const Ref<UIView>& root, const std::string& text) {
 // frames are compared, and the controls a person presses, which a finger
 // must reach over their whole face.
 struct Shown {
+    Shown() = default;
+    Shown(std::vector<Ref<UIView>> panels, std::vector<Ref<UIView>> controls)
+        : panels(std::move(panels)), controls(std::move(controls)) {}
     std::vector<Ref<UIView>> panels;
     std::vector<Ref<UIView>> controls;
     // Looks them up again, for a popup that builds its controls anew as it
@@ -728,8 +731,9 @@ TEST_P(PopupTurnTable, APopupTurnedWhileUpLiesAsOneOpenedInTheNewOrientation) {
                 settle();
             };
             auto expectInReach = [&](const Shown& shown) {
-                if (keys != Keys::Down)
+                if (keys != Keys::Down) {
                     EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys are up";
+                }
                 for (const Ref<UIView>& control : shown.controls) EXPECT_TRUE(withinReach(*driver, control));
             };
             std::map<UIInterfaceOrientation, std::vector<CGRect>> fresh;
