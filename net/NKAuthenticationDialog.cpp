@@ -4,6 +4,8 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UIGeometry.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIScreen.h"
@@ -27,6 +29,13 @@ DialogState& state() {
     static DialogState s;
     return s;
 }
+
+// The dialog is presented from it: it turns with the interface, as the
+// dialog itself does.
+class AutorotatingController : public UIViewController {
+public:
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+};
 
 bool isTablet() { return UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad; }
 
@@ -81,6 +90,19 @@ void NKAuthenticationDialog::presentNextDialog() {
 
 NKAuthenticationDialog::NKAuthenticationDialog() = default;
 
+void NKAuthenticationDialog::makeRoomForKeys(CGRect keysOnScreen) {
+    if (!tableView_ || isTablet()) return;
+    CGFloat height = 0;
+    if (!CGRectIsEmpty(keysOnScreen) && isViewLoaded())
+        height = view()->convertRectFromView(keysOnScreen, nullptr).size.height;
+    UIEdgeInsets insets = tableView_->contentInset();
+    insets.bottom = height;
+    tableView_->setContentInset(insets);
+    UIEdgeInsets indicators = tableView_->scrollIndicatorInsets();
+    indicators.bottom = height;
+    tableView_->setScrollIndicatorInsets(indicators);
+}
+
 NKAuthenticationDialog::~NKAuthenticationDialog() {
     if (presentingController_ && presentingController_->isViewLoaded()) presentingController_->view()->removeFromSuperview();
 }
@@ -90,7 +112,7 @@ const Ref<UIViewController>& NKAuthenticationDialog::presentingController() {
         // An invisible controller in the key window, so the dialog shows
         // above whatever the application shows. A modal view takes its
         // presenter's size, so this one spans the screen, hidden.
-        presentingController_ = make<UIViewController>();
+        presentingController_ = make<AutorotatingController>();
         const Ref<UIView>& view = presentingController_->view();
         view->setFrame(UIScreen::mainScreen()->applicationFrame());
         view->setHidden(true);
@@ -98,7 +120,13 @@ const Ref<UIViewController>& NKAuthenticationDialog::presentingController() {
         Ref<UIApplication> application = UIApplication::sharedApplication();
         Ref<UIWindow> window = application->keyWindow();
         if (!window && !application->windows().empty()) window = application->windows().front();
-        if (window) window->addSubview(view);
+        if (window) {
+            window->addSubview(view);
+            // Front-most in its window, it decides the turns while the
+            // dialog is up, and the dialog takes its turn: it must stand as
+            // the interface does now.
+            presentingController_->layoutForInterfaceOrientation(application->statusBarOrientation());
+        }
     }
     return presentingController_;
 }
@@ -128,6 +156,15 @@ void NKAuthenticationDialog::show() {
     root->addSubview(tableView_);
     showTitle();
     tableView_->reloadData();
+    auto keysMoved = [weak](const Notification& notification) {
+        Ref<NKAuthenticationDialog> dialog = weak.lock();
+        if (!dialog) return;
+        const bool shown = notification.name == UIKeyboardWillShowNotification;
+        dialog->makeRoomForKeys(shown ? CGRectFromString(notification.userInfo[UIKeyboardFrameEndUserInfoKey].string())
+                                      : CGRectZero);
+    };
+    keysShown_ = NotificationCenter::defaultCenter().observe(UIKeyboardWillShowNotification, keysMoved);
+    keysHidden_ = NotificationCenter::defaultCenter().observe(UIKeyboardWillHideNotification, keysMoved);
     if (Ref<UITextField> user = usernameField()) user->becomeFirstResponder();
 
     if (isTablet()) setModalPresentationStyle(UIModalPresentationFormSheet);
@@ -153,6 +190,8 @@ void NKAuthenticationDialog::showTitle() {
 void NKAuthenticationDialog::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
     UIViewController::didRotateFromInterfaceOrientation(from);
     showTitle();
+    // The keys change height with the turn and say nothing of it.
+    if (UIApplication* app = UIApplication::sharedApplicationPointer()) makeRoomForKeys(app->keyboardFrame());
 }
 
 void NKAuthenticationDialog::dismiss() {
@@ -167,8 +206,14 @@ void NKAuthenticationDialog::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     // The view has its size only once it is placed on screen.
     showTitle();
-    if (tableView_) tableView_->reloadData();
+    if (tableView_) {
+        tableView_->reloadData();
+        // The rows are made as the table lays out: the user field must
+        // exist to take the keys.
+        tableView_->layoutIfNeeded();
+    }
     if (Ref<UITextField> user = usernameField()) user->becomeFirstResponder();
+    if (UIApplication* app = UIApplication::sharedApplicationPointer()) makeRoomForKeys(app->keyboardFrame());
 }
 
 void NKAuthenticationDialog::viewDidDisappear(bool animated) {

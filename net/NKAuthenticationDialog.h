@@ -6,9 +6,12 @@
 // answer serves every waiting request for the same server (host, port,
 // scheme) and realm: Login resends them all with the typed credentials,
 // Cancel fails them all with "Authentication needed". install() makes the
-// request engine show it. Main thread only.
+// request engine show it. Main thread only. On the phone the form makes
+// room below itself for the keys while they show, so every row can be
+// scrolled above them.
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIViewController.h"
 
@@ -71,6 +74,9 @@ public:
     std::optional<CGFloat> tableViewHeightForFooterInSection(UITableView&, long section) override;
 
 private:
+    // The form's bottom inset: the keys' height as the dialog sees them
+    // (keysOnScreen in screen coordinates), none when they are down.
+    void makeRoomForKeys(CGRect keysOnScreen);
     bool needsDomain() const;
     Ref<UITextField> fieldAt(long section, long row) const;
 
@@ -81,6 +87,7 @@ private:
     Ref<UIViewController> presentingController_;
     // The form's fields as the table made them: user, password, domain.
     Ref<UITextField> fields_[3];
+    ObservationToken keysShown_, keysHidden_;
 };
 
 } // namespace zd

@@ -4,7 +4,9 @@
 // the screen each time, and the screens beneath it stand upright, as large
 // as the interface, once it has gone. Popups that turn themselves and a
 // window that turns the controllers placed in it must never add their turns
-// up nor miss one.
+// up nor miss one. A popup turned while it is up lies as the same popup
+// opened in the new orientation, with the keys up or down, and what it
+// offers to press stays on the screen, clear of the keys.
 #include "app/tests/support/ProgramScreensFixture.h"
 #include "lattice/controls/LTButton.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -14,14 +16,22 @@
 #include "lattice/popups/LTTextBarController.h"
 #include "lattice/views/LTView.h"
 #include "lattice/views/ProgressHUD.h"
+#include "lattice/compose/LTMessageField.h"
 #include "lattice/views/TextAlertView.h"
+#include "net/NKAuthenticationDialog.h"
+#include "net/NKHTTPRequest.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPickerView.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UIPopoverController.h"
@@ -30,17 +40,21 @@
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
+#include "screens/common/ZDPickerPanel.h"
+#include "screens/compose/ZDMessageController.h"
 #include "screens/profile/ProfilePhotosPhotosPreviewViewController.h"
 #include "social/SNDialog.h"
 #include "social/SNSettings.h"
 #include "social/SocialNet.h"
 #include "tools/demo-forum/DemoForum.h"
+#include "tools/demo-forum/DemoForumSeed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,13 +69,37 @@ public:
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override {
         return LTIsSupportedOrientation(orientation);
     }
+    // A field whose keys stay up under a popup.
+    void viewDidLoad() override {
+        test::ProgramStartScreen::viewDidLoad();
+        field = make<UITextField>(CGRectMake(10, 10, 200, 31));
+        view()->addSubview(field);
+        // What popovers point at: in the middle of the top in any
+        // orientation, as a bar's button would be.
+        anchor = make<UIView>(CGRectMake(CGRectGetMidX(view()->bounds()) - 20, 60, 40, 40));
+        anchor->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin);
+        view()->addSubview(anchor);
+    }
+    Ref<UITextField> field;
+    Ref<UIView> anchor;
 };
 
 class SignInListener : public SocialNetSessionDelegate {};
 
+// A popover's content with a button along its foot.
 class PopupContent : public UIViewController {
 public:
-    PopupContent() { setContentSizeForViewInPopover(CGSizeMake(320, 240)); }
+    explicit PopupContent(CGSize size = CGSizeMake(320, 240)) { setContentSizeForViewInPopover(size); }
+    void viewDidLoad() override {
+        UIViewController::viewDidLoad();
+        const CGRect bounds = view()->bounds();
+        button = UIButton::buttonWithType(UIButtonTypeRoundedRect);
+        button->setTitle("Close", UIControlStateNormal);
+        button->setFrame(CGRectMake(10, bounds.size.height - 54, bounds.size.width - 20, 44));
+        button->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+        view()->addSubview(button);
+    }
+    Ref<UIButton> button;
 };
 
 const char* nameOf(UIInterfaceOrientation orientation) {
@@ -117,11 +155,14 @@ public:
         UITestDriver::Options driverOptions;
         driverOptions.profile = profile;
         startProgram<StartScreen>(driverOptions, Addresses::StartOnly);
+        startScreen = top<StartScreen>();
+        ASSERT_TRUE(startScreen);
     }
 
     void TearDown() override {
         stop();
         SNSettings::shared() = {};
+        NKHTTPRequest::setAuthenticationDialogPresenter(nullptr);
     }
 
     // Every screen of the program's window that shows: upright and as large
@@ -140,6 +181,10 @@ public:
     }
 
     // What a popup's steps open and close, kept between them.
+    Ref<StartScreen> startScreen;
+    Ref<ZDMessageController> composer;
+    std::optional<test::TestHTTPServer> secured;
+    Ref<NKHTTPRequest> securedRequest;
     Ref<ProfilePhotosPhotosPreviewViewController> preview;
     Ref<LTTextBarController> textBar;
     Ref<UIAlertView> alert;
@@ -349,6 +394,409 @@ TEST_P(PopupTurnTable, EveryPopupStandsUprightWhenOpenedTurnedAndClosed) {
             popup.cleanUp(*this);
             expectScreensUpright(turned);
         }
+    }
+}
+
+// Where the view lies on the screen.
+CGRect onScreen(const UIView& view) {
+    const CGRect inWindow = view.convertRectToView(view.bounds(), nullptr);
+    const UIWindow* window = view.windowPointer();
+    return window ? CGRectApplyAffineTransform(inWindow, window->transformToSuperview()) : inWindow;
+}
+
+// The first view in the subtree (itself included) that shows the text.
+Ref<UIView> viewShowing(const Ref<UIView>& root, const std::string& text) {
+    if (!root) return nullptr;
+    if (root->visibleText() == text) return root;
+    for (const Ref<UIView>& subview : root->subviews())
+        if (Ref<UIView> found = viewShowing(subview, text)) return found;
+    return nullptr;
+}
+
+// What a turned popup must show as a fresh opening does: its panels, whose
+// frames are compared, and the controls a person presses, which a finger
+// must reach over their whole face.
+struct Shown {
+    Shown() = default;
+    Shown(std::vector<Ref<UIView>> panels, std::vector<Ref<UIView>> controls)
+        : panels(std::move(panels)), controls(std::move(controls)) {}
+    std::vector<Ref<UIView>> panels;
+    std::vector<Ref<UIView>> controls;
+    // Looks them up again, for a popup that builds its controls anew as it
+    // turns (a bar's buttons, a table's rows).
+    std::function<Shown()> again;
+    Shown now() const { return again ? again() : *this; }
+};
+
+std::vector<CGRect> framesOf(const Shown& shown) {
+    std::vector<CGRect> frames;
+    for (const auto* views : {&shown.panels, &shown.controls})
+        for (const Ref<UIView>& view : *views) frames.push_back(view ? onScreen(*view) : CGRectNull);
+    return frames;
+}
+
+::testing::AssertionResult sameWithinAPoint(const std::vector<CGRect>& turned, const std::vector<CGRect>& fresh) {
+    if (turned.size() != fresh.size()) return ::testing::AssertionFailure() << "other views show";
+    for (size_t i = 0; i < turned.size(); ++i) {
+        const CGRect a = turned[i], b = fresh[i];
+        if (std::fabs(a.origin.x - b.origin.x) > 1 || std::fabs(a.origin.y - b.origin.y) > 1 ||
+            std::fabs(a.size.width - b.size.width) > 1 || std::fabs(a.size.height - b.size.height) > 1)
+            return ::testing::AssertionFailure() << "view " << i << " lies at " << NSStringFromCGRect(a)
+                                                 << ", opened so at " << NSStringFromCGRect(b);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Its middle and the corners of its face, two points in.
+::testing::AssertionResult withinReach(const UITestDriver& driver, const Ref<UIView>& control) {
+    if (!control) return ::testing::AssertionFailure() << "a control is missing";
+    const CGRect face = onScreen(*control);
+    const CGRect in = CGRectInset(face, std::min<CGFloat>(2, face.size.width / 4), std::min<CGFloat>(2, face.size.height / 4));
+    for (CGPoint point : {CGPointMake(CGRectGetMidX(in), CGRectGetMidY(in)), in.origin,
+                          CGPointMake(CGRectGetMaxX(in), in.origin.y), CGPointMake(in.origin.x, CGRectGetMaxY(in)),
+                          CGPointMake(CGRectGetMaxX(in), CGRectGetMaxY(in))})
+        if (!driver.reaches(control, point))
+            return ::testing::AssertionFailure()
+                   << UITestDriver::className(*control) << " \"" << control->visibleText() << "\" at "
+                   << NSStringFromCGRect(face) << " is out of reach at " << NSStringFromCGPoint(point) << " (keys at "
+                   << NSStringFromCGRect(driver.application()->keyboardFrame()) << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// Whose keys are up while the popup is: none, the field of the screen
+// beneath, or the popup's own.
+enum class Keys { Down, Beneath, Own };
+
+struct LaidOutPopup {
+    const char* name;
+    enum class On { Both, Phone, Tablet } on = On::Both;
+    std::vector<Keys> keys;
+    std::function<Shown(PopupTurnTest&)> open;
+    std::function<void(PopupTurnTest&)> close;
+};
+
+std::string longMessage() {
+    std::string message;
+    for (int i = 1; i <= 25; ++i) message += "Sentence " + std::to_string(i) + " of a message that goes on. ";
+    return message;
+}
+
+Shown alertShown(const Ref<UIAlertView>& alert, const std::vector<std::string>& buttons) {
+    Shown shown{{alert}, {}};
+    for (const std::string& title : buttons) shown.controls.push_back(viewShowing(alert, title));
+    return shown;
+}
+
+Shown textAlertShown(const Ref<TextAlertView>& alert) {
+    Shown shown{{alert}, {}};
+    if (alert->style() == TextAlertView::StyleInput) shown.controls.push_back(alert->inputTextField());
+    for (const Ref<UIButton>& button : alert->buttons()) shown.controls.push_back(button);
+    return shown;
+}
+
+Shown openTextAlert(PopupTurnTest& t, const std::string& message, long style) {
+    t.textAlert = make<TextAlertView>("Enter Image URL", message, Weak<TextAlertViewDelegate>(), std::string("Cancel"),
+                                      std::vector<std::string>{"OK"});
+    t.textAlert->setStyle(style);
+    t.textAlert->show();
+    t.settle();
+    return textAlertShown(t.textAlert);
+}
+
+Shown openSheet(PopupTurnTest& t, int choices, bool fromRect) {
+    std::vector<std::string> titles;
+    for (int i = 1; i <= choices; ++i) titles.push_back("Choice " + std::to_string(i));
+    t.sheet = make<UIActionSheet>("Turned", Weak<UIActionSheetDelegate>(), "Cancel", "", titles);
+    if (fromRect) t.sheet->showFromRect(t.startScreen->anchor->bounds(), t.startScreen->anchor, true);
+    else t.sheet->showInView(t.top()->view());
+    t.settle();
+    // The first choice and, on the phone, Cancel: a long list hides the
+    // rest until it scrolls.
+    Shown shown{{t.sheet}, {viewShowing(t.sheet, "Choice 1")}};
+    if (!fromRect) shown.controls.push_back(viewShowing(t.sheet, "Cancel"));
+    return shown;
+}
+
+void closeSheet(PopupTurnTest& t) {
+    t.sheet->dismissWithClickedButtonIndex(t.sheet->cancelButtonIndex(), true);
+    t.settle();
+}
+
+Shown openPopover(PopupTurnTest& t, CGSize size) {
+    auto content = make<PopupContent>(size);
+    t.popover = make<UIPopoverController>(content);
+    t.popover->presentPopoverFromRect(t.startScreen->anchor->bounds(), t.startScreen->anchor, UIPopoverArrowDirectionAny,
+                                      true);
+    t.settle();
+    return {{t.popover->panel()}, {content->button}};
+}
+
+// A page behind a login, which the loopback server guards.
+Ref<NKAuthenticationDialog> openLoginDialog(PopupTurnTest& t) {
+    NKAuthenticationDialog::install();
+    if (!t.secured) {
+        t.secured.emplace();
+        t.secured->route("/members", [](const test::RecordedRequest&) {
+            test::Reply reply = test::Reply::text("no");
+            reply.status = 401;
+            reply.headers.add("WWW-Authenticate", "Basic realm=\"Members\"");
+            return reply;
+        });
+    }
+    t.securedRequest = NKHTTPRequest::requestWithURL(*URL::parse(t.secured->url("/members")));
+    t.securedRequest->setShouldPresentAuthenticationDialog(true);
+    t.securedRequest->startAsynchronous();
+    if (!t.driver->runUntil([] { return NKAuthenticationDialog::currentDialog() != nullptr; })) return nullptr;
+    t.settle();
+    return NKAuthenticationDialog::currentDialog();
+}
+
+void closeLoginDialog(PopupTurnTest& t) {
+    if (Ref<NKAuthenticationDialog> dialog = NKAuthenticationDialog::currentDialog()) {
+        dialog->cancelAuthenticationFromDialog(nullptr);
+        t.driver->runUntil([] { return !NKAuthenticationDialog::currentDialog(); });
+    }
+    t.settle();
+}
+
+std::vector<LaidOutPopup> laidOutPopups() {
+    using On = LaidOutPopup::On;
+    return {
+        {"question", On::Both, {Keys::Down, Keys::Beneath},
+         [](PopupTurnTest& t) {
+             t.alert = make<UIAlertView>("", "Are you sure you wish to logout?", Weak<UIAlertViewDelegate>(), "Cancel",
+                                         std::vector<std::string>{"Logout"});
+             t.alert->show();
+             t.settle();
+             return alertShown(t.alert, {"Cancel", "Logout"});
+         },
+         [](PopupTurnTest& t) {
+             t.alert->dismissWithClickedButtonIndex(0, true);
+             t.settle();
+         }},
+        {"alert with a long message", On::Both, {Keys::Down, Keys::Beneath},
+         [](PopupTurnTest& t) {
+             t.alert = make<UIAlertView>("Error", longMessage(), Weak<UIAlertViewDelegate>(), "OK");
+             t.alert->show();
+             t.settle();
+             return alertShown(t.alert, {"OK"});
+         },
+         [](PopupTurnTest& t) {
+             t.alert->dismissWithClickedButtonIndex(0, true);
+             t.settle();
+         }},
+        {"text alert", On::Both, {Keys::Down, Keys::Beneath},
+         [](PopupTurnTest& t) { return openTextAlert(t, "Are you sure you wish to delete this post?", TextAlertView::StylePlain); },
+         [](PopupTurnTest& t) {
+             t.textAlert->dismissWithClickedButtonIndex(0, true);
+             t.settle();
+         }},
+        {"text alert with a long message", On::Both, {Keys::Down},
+         [](PopupTurnTest& t) { return openTextAlert(t, longMessage(), TextAlertView::StylePlain); },
+         [](PopupTurnTest& t) {
+             t.textAlert->dismissWithClickedButtonIndex(0, true);
+             t.settle();
+         }},
+        {"text alert with a field", On::Both, {Keys::Own},
+         [](PopupTurnTest& t) { return openTextAlert(t, "", TextAlertView::StyleInput); },
+         [](PopupTurnTest& t) {
+             t.textAlert->dismissWithClickedButtonIndex(0, true);
+             t.settle();
+         }},
+        {"text alert with a field and a long message", On::Both, {Keys::Own},
+         [](PopupTurnTest& t) { return openTextAlert(t, longMessage(), TextAlertView::StyleInput); },
+         [](PopupTurnTest& t) {
+             t.textAlert->dismissWithClickedButtonIndex(0, true);
+             t.settle();
+         }},
+        {"action sheet", On::Both, {Keys::Down, Keys::Beneath}, [](PopupTurnTest& t) { return openSheet(t, 2, false); },
+         closeSheet},
+        {"action sheet of many choices", On::Both, {Keys::Down, Keys::Beneath},
+         [](PopupTurnTest& t) { return openSheet(t, 14, false); }, closeSheet},
+        {"picker sheet its owner places", On::Phone, {Keys::Down},
+         [](PopupTurnTest& t) -> Shown {
+             // As the news screen's section picker: under the navigation bar.
+             t.sheet = make<UIActionSheet>();
+             auto picker = make<UIPickerView>(CGRectMake(0, 40, LTScreenBounds().size.width, 216));
+             t.sheet->addSubview(picker);
+             t.sheet->showInView(t.top()->view());
+             const CGRect screen = LTScreenBounds();
+             t.sheet->setFrame(CGRectMake(0, 44, screen.size.width, screen.size.height - 44));
+             t.settle();
+             return {{t.sheet}, {}};
+         },
+         [](PopupTurnTest& t) {
+             t.sheet->dismissWithClickedButtonIndex(0, true);
+             t.settle();
+         }},
+        {"sheet in a popover", On::Tablet, {Keys::Down, Keys::Beneath}, [](PopupTurnTest& t) { return openSheet(t, 14, true); },
+         closeSheet},
+        {"popover", On::Tablet, {Keys::Down, Keys::Beneath},
+         [](PopupTurnTest& t) { return openPopover(t, CGSizeMake(320, 240)); },
+         [](PopupTurnTest& t) {
+             t.popover->dismissPopoverAnimated(true);
+             t.settle();
+         }},
+        {"popover taller than the screen", On::Tablet, {Keys::Down, Keys::Beneath},
+         [](PopupTurnTest& t) { return openPopover(t, CGSizeMake(320, 1200)); },
+         [](PopupTurnTest& t) {
+             t.popover->dismissPopoverAnimated(true);
+             t.settle();
+         }},
+        {"thread-prefix popover", On::Tablet, {Keys::Own},
+         [](PopupTurnTest& t) -> Shown {
+             t.composer = make<ZDMessageController>(Value(std::int64_t(demo_seed::WoodworkingForumID)), Value());
+             t.composer->setFields({make<LTMessageSubjectField>("Subject", true)});
+             t.composer->setPrefixes(Array{Dictionary{{"prefixid", "7"}, {"prefixcaption", "Question"}},
+                                           Dictionary{{"prefixid", "8"}, {"prefixcaption", "Showcase"}}});
+             t.top()->presentModalViewController(make<UINavigationController>(t.composer), false);
+             t.settle();
+             const Ref<UIPopoverController>& popover = t.composer->popover();
+             if (!popover || !popover->isPopoverVisible()) return {};
+             auto panel = std::dynamic_pointer_cast<ZDPickerPanel>(popover->contentViewController());
+             if (!panel) return {};
+             return {{popover->panel()},
+                     {panel->pickerView(), panel->doneControl(), panel->cancelControl()}};
+         },
+         [](PopupTurnTest& t) {
+             t.composer->prefixDone(true);
+             t.settle();
+             t.composer->navigationController()->dismissModalViewControllerAnimated(false);
+             t.settle();
+         }},
+        {"text bar", On::Both, {Keys::Own},
+         [](PopupTurnTest& t) -> Shown {
+             t.textBar = std::dynamic_pointer_cast<LTTextBarController>(t.navigator->openURLAction(
+                 LTURLAction::actionWithURLPath("zd://textBar")->applyQuery(Dictionary{{"text", "A comment"}})));
+             t.settle();
+             if (!t.textBar) return {};
+             return {{t.textBar->view()}, {t.textBar->postButton()}};
+         },
+         [](PopupTurnTest& t) {
+             t.textBar->cancel();
+             t.settle();
+         }},
+        {"progress display", On::Both, {Keys::Down, Keys::Beneath},
+         [](PopupTurnTest& t) -> Shown {
+             const Ref<UIView>& screen = t.top()->view();
+             t.hud = make<ProgressHUD>(screen);
+             screen->addSubview(t.hud);
+             t.hud->setLabelText(std::string("Resizing and Uploading..."));
+             t.hud->show(true);
+             t.settle();
+             return {{t.hud, t.hud->indicator()}, {}};
+         },
+         [](PopupTurnTest& t) {
+             t.hud->hide(true);
+             t.settle();
+             t.hud->removeFromSuperview();
+         }},
+        {"login dialog", On::Both, {Keys::Own},
+         [](PopupTurnTest& t) -> Shown {
+             Ref<NKAuthenticationDialog> dialog = openLoginDialog(t);
+             if (!dialog) return {};
+             auto lookUp = [dialog]() -> Shown {
+                 return {{dialog->view()},
+                         {viewShowing(dialog->view(), "Cancel"), viewShowing(dialog->view(), "Login"),
+                          dialog->usernameField()}};
+             };
+             Shown shown = lookUp();
+             shown.again = lookUp;
+             return shown;
+         },
+         closeLoginDialog},
+    };
+}
+
+TEST_P(PopupTurnTable, APopupTurnedWhileUpLiesAsOneOpenedInTheNewOrientation) {
+    const bool tablet = GetParam();
+    start(tablet ? UIDeviceProfile::tablet() : UIDeviceProfile::phone());
+    if (HasFatalFailure()) return;
+    std::vector<UIInterfaceOrientation> orientations = {UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeLeft,
+                                                        UIInterfaceOrientationLandscapeRight};
+    if (tablet) orientations.push_back(UIInterfaceOrientationPortraitUpsideDown);
+    for (const LaidOutPopup& popup : laidOutPopups()) {
+        if (popup.on == (tablet ? LaidOutPopup::On::Phone : LaidOutPopup::On::Tablet)) continue;
+        for (Keys keys : popup.keys) {
+            const std::string name = std::string(popup.name) + (keys == Keys::Beneath ? ", keys up beneath" : "");
+            auto open = [&](UIInterfaceOrientation orientation) {
+                driver->rotate(orientation);
+                if (keys == Keys::Beneath) startScreen->field->becomeFirstResponder();
+                settle();
+                return popup.open(*this);
+            };
+            auto close = [&] {
+                popup.close(*this);
+                startScreen->field->resignFirstResponder();
+                settle();
+            };
+            auto expectInReach = [&](const Shown& shown) {
+                if (keys != Keys::Down) {
+                    EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys are up";
+                }
+                for (const Ref<UIView>& control : shown.controls) EXPECT_TRUE(withinReach(*driver, control));
+            };
+            std::map<UIInterfaceOrientation, std::vector<CGRect>> fresh;
+            for (UIInterfaceOrientation orientation : orientations) {
+                SCOPED_TRACE(name + ", opened " + nameOf(orientation));
+                const Shown shown = open(orientation);
+                ASSERT_FALSE(shown.panels.empty()) << "it opened";
+                fresh[orientation] = framesOf(shown);
+                expectInReach(shown);
+                close();
+            }
+            for (UIInterfaceOrientation opened : orientations) {
+                const Shown shown = open(opened);
+                ASSERT_FALSE(shown.panels.empty()) << name << " opened";
+                for (UIInterfaceOrientation turned : orientations) {
+                    if (turned == opened) continue;
+                    // Turned, then back again.
+                    for (UIInterfaceOrientation now : {turned, opened}) {
+                        SCOPED_TRACE(name + ", opened " + nameOf(opened) + ", turned " + nameOf(turned) +
+                                     (now == opened ? " and back" : ""));
+                        driver->rotate(now);
+                        settle();
+                        EXPECT_TRUE(sameWithinAPoint(framesOf(shown.now()), fresh[now]));
+                        expectInReach(shown.now());
+                        // A picture of each, turned from upright to landscape, to look at.
+                        if (opened == UIInterfaceOrientationPortrait && now == UIInterfaceOrientationLandscapeLeft) {
+                            std::string picture = std::string(tablet ? "tablet-" : "phone-") + name + "-turned.png";
+                            std::replace(picture.begin(), picture.end(), ' ', '-');
+                            std::erase(picture, ',');
+                            EXPECT_TRUE(driver->savePNG(test::picturePath(picture)));
+                        }
+                    }
+                }
+                close();
+            }
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// The tablet's composer asks for the thread prefix in a popover by the
+// Subject row, which keeps the keys: what is typed while the popover is up
+// is the subject.
+TEST_F(PopupTurnTest, TheThreadPrefixPopoverPointsAtTheSubjectAndLeavesItTheKeys) {
+    start(UIDeviceProfile::tablet());
+    if (HasFatalFailure()) return;
+    for (const LaidOutPopup& popup : laidOutPopups()) {
+        if (std::string(popup.name) != "thread-prefix popover") continue;
+        const Shown shown = popup.open(*this);
+        ASSERT_FALSE(shown.panels.empty()) << "it opened";
+        const Ref<UIPopoverController>& popover = composer->popover();
+        ASSERT_EQ(popover->popoverArrowDirection(), UIPopoverArrowDirectionUp);
+        const std::vector<Ref<UIView>>& rows = composer->fieldViews();
+        ASSERT_FALSE(rows.empty());
+        const CGRect subject = onScreen(*rows.front());
+        const CGRect panel = onScreen(*popover->panel());
+        EXPECT_NEAR(panel.origin.y, CGRectGetMaxY(subject), 1)
+            << "the arrow's tip at " << panel.origin.y << ", the Subject row at " << NSStringFromCGRect(subject);
+        driver->typeText("Lathe");
+        settle();
+        EXPECT_TRUE(popover->isPopoverVisible());
+        EXPECT_EQ(std::dynamic_pointer_cast<UITextField>(rows.front())->text(), "Lathe");
+        popup.close(*this);
     }
 }
 

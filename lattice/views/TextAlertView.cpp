@@ -21,6 +21,7 @@
 #include "platform/ui/UITextView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zd {
 
@@ -319,6 +320,7 @@ CGSize TextAlertView::recalcSizeAndLayout(bool apply) {
     if (height > limit) {
         messageHeight = limit - (height - messageHeight);
         height = limit;
+        if (!usesMessageTextView_) textViewForRoom_ = true;
         usesMessageTextView_ = true;
     }
 
@@ -338,6 +340,8 @@ CGSize TextAlertView::recalcSizeAndLayout(bool apply) {
                 messageTextViewMaskView()->setFrame(frame);
                 insertSubviewAboveSubview(messageTextViewMaskView(), messageTextView());
             } else {
+                if (messageTextView_) messageTextView_->removeFromSuperview();
+                if (messageTextViewMask_) messageTextViewMask_->removeFromSuperview();
                 messageLabel()->setFrame(frame);
                 addSubview(messageLabel());
             }
@@ -425,6 +429,24 @@ void TextAlertView::roundToWholePoints() {
     setCenter(CGPointMake(CGRectGetMidX(rounded), CGRectGetMidY(rounded)));
 }
 
+void TextAlertView::fitToInterface() {
+    UIView* super = superviewPointer();
+    if (!super) return;
+    if (maxHeightBeforeKeys_) maxHeight_ = *std::exchange(maxHeightBeforeKeys_, std::nullopt);
+    if (textViewForRoom_) {
+        textViewForRoom_ = false;
+        usesMessageTextView_ = false;
+    }
+    fitToContent();
+    const CGRect bounds = super->bounds();
+    setCenter(CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds)));
+    roundToWholePoints();
+    layoutSubviews();
+    if (UIApplication* app = UIApplication::sharedApplicationPointer();
+        observesKeyboard_ && style_ == StyleInput && app && app->isKeyboardVisible())
+        makeRoomForKeyboard(app->keyboardFrame());
+}
+
 void TextAlertView::pulse() {
     setTransform(CGAffineTransformMakeScale(0.6, 0.6));
     Weak<TextAlertView> weak = self<TextAlertView>();
@@ -492,6 +514,7 @@ void TextAlertView::makeRoomForKeyboard(CGRect keyboardOnScreen) {
     if (!CGRectIntersectsRect(keyboard, frame())) return;
     const CGFloat keyboardTop = keyboard.origin.y;
     if (bounds().size.height > keyboardTop - kScreenInset) {
+        if (!maxHeightBeforeKeys_) maxHeightBeforeKeys_ = maxHeight_;
         setMaxHeight(keyboardTop - kScreenInset);
         fitToContent();
         layoutSubviews();

@@ -128,6 +128,10 @@ public:
     // the size the alert needs, and its frame rounded to whole points.
     void fitToContent();
     void roundToWholePoints();
+    // Lays the alert out as one opened now, in its host's bounds: sized to
+    // its content and centred, and with a field, above the keys that would
+    // cover it. Its controller calls it after a turn.
+    void fitToInterface();
 
 private:
     void commonInit();
@@ -162,6 +166,11 @@ private:
     long style_ = StylePlain;
     CGFloat width_ = 0;
     CGFloat maxHeight_ = 0;
+    // What the keys lowered the maximum height from, and whether the
+    // message went into the text view for want of room: a turn lays the
+    // alert out afresh.
+    std::optional<CGFloat> maxHeightBeforeKeys_;
+    bool textViewForRoom_ = false;
     bool usesMessageTextView_ = false;
     bool observesKeyboard_ = false;
 };

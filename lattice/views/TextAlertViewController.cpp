@@ -14,13 +14,9 @@ void TextAlertViewController::willAnimateRotationToInterfaceOrientation(UIInterf
     if (!isViewLoaded() || view()->subviews().empty()) return;
     auto alert = std::dynamic_pointer_cast<TextAlertView>(view()->subviews().back());
     if (!alert) return;
-    const Ref<UIView>& host = view();
-    UIView::animateWithDuration(duration, [&] {
-        alert->fitToContent();
-        const CGRect bounds = host->bounds();
-        alert->setCenter(CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds)));
-        alert->roundToWholePoints();
-    });
+    // Sized, centred and rounded as one opened in the new orientation,
+    // above the keys where they show.
+    UIView::animateWithDuration(duration, [&] { alert->fitToInterface(); });
 }
 
 } // namespace zd

@@ -1,6 +1,7 @@
 // TextAlertViewController: the root controller of a TextAlertView's overlay
-// window. Its clear view hosts the alert and keeps it centred through
-// rotations, in every orientation.
+// window. Its clear view hosts the alert and lays it out again after every
+// turn as one opened in the new orientation: centred, and above the keys
+// its field has up.
 #pragma once
 
 #include "platform/ui/UIViewController.h"

@@ -3,6 +3,7 @@
 // servers, and the footer that says whether the password travels in clear.
 #include "net/NKAuthenticationDialog.h"
 #include "net/tests/support/RequestTestSupport.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
@@ -151,4 +152,54 @@ TEST_F(AuthenticationDialogTest, TheFooterSaysHowThePasswordTravels) {
         ASSERT_TRUE(driver.runUntil([&] { return delegates.back()->done() && !NKAuthenticationDialog::currentDialog(); }));
         EXPECT_EQ(request->error()->code(), NKAuthenticationErrorType);
     }
+}
+
+// On the phone the keys take the lower half of a landscape screen: the form
+// makes room below itself while they show, so a finger brings the password
+// row up above them, opened in landscape or turned there.
+TEST_F(AuthenticationDialogTest, EveryRowOfTheFormCanBeBroughtAboveTheKeys) {
+    TestHTTPServer server;
+    server.route("/a", basicArea("forum"));
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned to landscape while up" : "opened in landscape");
+        driver.rotate(turned ? UIInterfaceOrientationPortrait : UIInterfaceOrientationLandscapeRight);
+        driver.runUntilIdle();
+        start(server, "/a");
+        ASSERT_TRUE(driver.runUntil([] { return NKAuthenticationDialog::currentDialog() != nullptr; }));
+        driver.runUntilIdle();
+        if (turned) {
+            driver.rotate(UIInterfaceOrientationLandscapeRight);
+            driver.runUntilIdle();
+        }
+        Ref<NKAuthenticationDialog> dialog = NKAuthenticationDialog::currentDialog();
+        ASSERT_TRUE(dialog->passwordField());
+        ASSERT_TRUE(driver.application()->isKeyboardVisible()) << "the user field has the keys";
+        // Its whole face: the middle and the corners, two points in.
+        auto inReach = [&] {
+            const Ref<UIView> password = dialog->passwordField();
+            const CGRect face = CGRectInset(password->convertRectToView(password->bounds(), nullptr), 2, 2);
+            for (CGPoint point : {CGPointMake(CGRectGetMidX(face), CGRectGetMidY(face)), face.origin,
+                                  CGPointMake(CGRectGetMaxX(face), face.origin.y), CGPointMake(face.origin.x, CGRectGetMaxY(face)),
+                                  CGPointMake(CGRectGetMaxX(face), CGRectGetMaxY(face))})
+                if (!driver.reaches(password, point)) return false;
+            return true;
+        };
+        // A finger on the realm's header drags the form up as far as it
+        // goes, whichever way up the screen lies.
+        const Ref<UITableView>& form = dialog->tableView();
+        const CGFloat middle = CGRectGetMidX(form->bounds());
+        for (int i = 0; i < 3; ++i) {
+            const CGFloat top = form->contentOffset().y + 10;
+            driver.drag(form->convertPointToView(CGPointMake(middle, top), nullptr),
+                        form->convertPointToView(CGPointMake(middle, top - 150), nullptr));
+            driver.runUntilIdle();
+        }
+        EXPECT_TRUE(inReach())
+            << "the password row at "
+            << NSStringFromCGRect(dialog->passwordField()->convertRectToView(dialog->passwordField()->bounds(), nullptr))
+            << ", the keys at " << NSStringFromCGRect(driver.application()->keyboardFrame());
+        dialog->cancelAuthenticationFromDialog(nullptr);
+        ASSERT_TRUE(driver.runUntil([] { return !NKAuthenticationDialog::currentDialog(); }));
+    }
+    driver.rotate(UIInterfaceOrientationPortrait);
 }

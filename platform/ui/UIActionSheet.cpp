@@ -148,20 +148,43 @@ void UIActionSheet::present(bool animated) {
     makeContent(true);
     Weak<UIActionSheet> weak = keep;
     window_->content()->addSubview(keep);
-    CGRect area = window_->content()->bounds();
-    // A sheet with more buttons than fit scrolls them above its cancel button.
-    CGFloat height = heightWithin(area.size.width, std::max(area.size.height - kTopMargin, CGFloat(0)));
-    setFrame(CGRectMake(0, area.size.height - height, area.size.width, height));
-    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    placed_.reset();
+    ownerTop_.reset();
+    placeIn(window_->content()->bounds());
     if (auto delegate = delegate_.lock()) delegate->willPresentActionSheet(*this);
-    window_->present(keep, detail::PopupWindow::Style::FromBottom, animated, [weak] {
-        Ref<UIActionSheet> sheet = weak.lock();
-        if (!sheet) return;
-        sheet->layoutIfNeeded();
-        if (sheet->list_ && sheet->list_->contentSize().height > sheet->list_->bounds().size.height)
-            sheet->list_->flashScrollIndicators();
-        if (auto delegate = sheet->delegate_.lock()) delegate->didPresentActionSheet(*sheet);
-    });
+    auto place = [weak](CGRect area) {
+        if (Ref<UIActionSheet> sheet = weak.lock()) sheet->placeIn(area);
+    };
+    window_->present(
+        keep, detail::PopupWindow::Style::FromBottom, animated,
+        [weak] {
+            Ref<UIActionSheet> sheet = weak.lock();
+            if (!sheet) return;
+            sheet->layoutIfNeeded();
+            if (sheet->list_ && sheet->list_->contentSize().height > sheet->list_->bounds().size.height)
+                sheet->list_->flashScrollIndicators();
+            if (auto delegate = sheet->delegate_.lock()) delegate->didPresentActionSheet(*sheet);
+        },
+        place);
+}
+
+void UIActionSheet::placeIn(CGRect area) {
+    // An owner that placed the sheet itself (a picker standing below the
+    // navigation bar) set its distance from the top; the sheet keeps it
+    // and reaches the bottom edge, as the owner places it in any
+    // orientation.
+    if (!ownerTop_ && placed_ && !CGRectEqualToRect(frame(), *placed_)) ownerTop_ = frame().origin.y;
+    CGRect where;
+    if (ownerTop_) {
+        where = CGRectMake(0, *ownerTop_, area.size.width, std::max<CGFloat>(0, area.size.height - *ownerTop_));
+    } else {
+        // A sheet with more buttons than fit scrolls them above its cancel button.
+        CGFloat height = heightWithin(area.size.width, std::max(area.size.height - kTopMargin, CGFloat(0)));
+        where = CGRectMake(0, area.size.height - height, area.size.width, height);
+    }
+    setFrame(where);
+    placed_ = where;
+    setNeedsLayout();
 }
 
 void UIActionSheet::makeContent(bool withCancel) {
@@ -240,6 +263,9 @@ CGFloat UIActionSheet::layoutContent(CGFloat width, bool apply, CGFloat height) 
         if (list_) {
             list_->setFrame(CGRectMake(0, 0, width, shown));
             list_->setContentSize(CGSizeMake(width, listHeight));
+            // Taller after a turn, the list shows no room below its end.
+            const CGFloat bottom = std::max<CGFloat>(0, listHeight - shown);
+            if (list_->contentOffset().y > bottom) list_->setContentOffset(CGPointMake(0, bottom));
         }
         if (hasCancel)
             buttonViews_[size_t(cancelIndex_)]->setFrame(CGRectMake(kPadding, shown + kButtonGap, inner, kButtonHeight));

@@ -11,11 +11,14 @@
 // taller than the screen scrolls its title and choices; the cancel button
 // stays below them. Such a sheet shows that it scrolls: its list ends
 // halfway down a choice, and its scroll indicator flashes as it comes up.
-// The sheet keeps itself alive while it is shown.
+// It is placed by one rule as it opens and again after every turn while it
+// is up, so a turned sheet lies as one opened in the new orientation. The
+// sheet keeps itself alive while it is shown.
 #pragma once
 
 #include "platform/ui/UIView.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,9 @@ public:
 private:
     class PopoverWatcher;
     void present(bool animated);
+    // Sizes and places the sheet on the bottom edge of area (its window's
+    // content).
+    void placeIn(CGRect area);
     void presentInPopover(CGRect rect, const Ref<UIView>& view, const Ref<UIBarButtonItem>& item, bool animated);
     void makeContent(bool withCancel);
     // The sheet is gone: the list of shown sheets and the delegate hear of it.
@@ -122,6 +128,10 @@ private:
     // list, and the list's whole height.
     CGFloat firstChoiceTop_ = 0;
     CGFloat listHeight_ = 0;
+    // The frame the sheet last gave itself, and the top edge its owner
+    // chose instead, once it moved the sheet.
+    std::optional<CGRect> placed_;
+    std::optional<CGFloat> ownerTop_;
     Ref<detail::PopupWindow> window_;
     Ref<UIPopoverController> popover_;
     Ref<PopoverWatcher> popoverWatcher_;

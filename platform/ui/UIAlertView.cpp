@@ -4,6 +4,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/detail/Drawing.h"
 #include "platform/ui/detail/PanelButton.h"
 #include "platform/ui/detail/PopupWindow.h"
@@ -19,6 +20,8 @@ constexpr CGFloat kWidth = 284;
 constexpr CGFloat kPadding = 12;
 constexpr CGFloat kButtonHeight = 43;
 constexpr CGFloat kButtonGap = 8;
+// What an alert leaves of the screen above and below itself.
+constexpr CGFloat kScreenMargin = 10;
 
 std::vector<Ref<UIAlertView>>& shownAlerts() {
     static std::vector<Ref<UIAlertView>> alerts;
@@ -98,12 +101,18 @@ long UIAlertView::indexOfButtonWithTitle(const std::string& title) const {
 void UIAlertView::build() {
     for (const Ref<UIView>& view : std::vector<Ref<UIView>>(subviews())) view->removeFromSuperview();
     buttonViews_.clear();
+    body_ = make<UIScrollView>();
+    body_->setBackgroundColor(UIColor::clearColor());
+    body_->setOpaque(false);
+    body_->setShowsHorizontalScrollIndicator(false);
+    body_->setBounces(false);
     titleLabel_ = makeLabel(UIFont::boldSystemFontOfSize(18));
     titleLabel_->setText(title_);
     messageLabel_ = makeLabel(UIFont::systemFontOfSize(16));
     messageLabel_->setText(message_);
-    addSubview(titleLabel_);
-    addSubview(messageLabel_);
+    addSubview(body_);
+    body_->addSubview(titleLabel_);
+    body_->addSubview(messageLabel_);
     Weak<UIAlertView> weak = self<UIAlertView>();
     for (long i = 0; i < long(buttons_.size()); ++i) {
         auto button = make<detail::PanelButton>(buttons_[size_t(i)], i,
@@ -115,28 +124,48 @@ void UIAlertView::build() {
         buttonViews_.push_back(button);
         addSubview(button);
     }
-    CGFloat height = layoutContent(kWidth, false);
-    CGRect area = superview() ? superview()->bounds() : CGRectMake(0, 0, 320, 480);
-    setFrame(CGRectMake(std::floor((area.size.width - kWidth) / 2),
-                        std::max<CGFloat>(10, std::floor((area.size.height - height) / 2) - 10), kWidth, height));
-    setNeedsLayout();
+    placeIn(superview() ? superview()->bounds() : CGRectMake(0, 0, 320, 480));
     setNeedsDisplay();
 }
 
-CGFloat UIAlertView::layoutContent(CGFloat width, bool apply) {
+void UIAlertView::placeIn(CGRect area) {
+    CGFloat height = layoutContent(kWidth, false, std::max<CGFloat>(0, area.size.height - 2 * kScreenMargin));
+    setFrame(CGRectMake(std::floor((area.size.width - kWidth) / 2),
+                        std::max(kScreenMargin, std::floor((area.size.height - height) / 2) - 10), kWidth, height));
+    setNeedsLayout();
+}
+
+CGFloat UIAlertView::layoutContent(CGFloat width, bool apply, CGFloat maxHeight) {
     CGFloat inner = width - 2 * kPadding;
-    CGFloat y = 16;
+    // The title and the message, in the body's own coordinates.
+    CGFloat text = 0;
     if (titleLabel_ && !title_.empty()) {
         CGFloat h = titleLabel_->sizeThatFits(CGSizeMake(inner, 0)).height;
-        if (apply) titleLabel_->setFrame(CGRectMake(kPadding, y, inner, h));
-        y += h + 8;
+        if (apply) titleLabel_->setFrame(CGRectMake(kPadding, text, inner, h));
+        text += h + 8;
     }
     if (messageLabel_ && !message_.empty()) {
         CGFloat h = messageLabel_->sizeThatFits(CGSizeMake(inner, 0)).height;
-        if (apply) messageLabel_->setFrame(CGRectMake(kPadding, y, inner, h));
-        y += h + 8;
+        if (apply) messageLabel_->setFrame(CGRectMake(kPadding, text, inner, h));
+        text += h + 8;
     }
-    y += 4;
+    const CGFloat top = 16;
+    const CGFloat buttons = layoutButtons(inner, false, 0);
+    // Too tall for the screen, the text gives way and scrolls; the buttons
+    // keep their room.
+    const CGFloat shown = std::max<CGFloat>(0, std::min(text, maxHeight - (top + 4 + buttons + 4)));
+    if (apply && body_) {
+        body_->setFrame(CGRectMake(0, top, width, shown));
+        body_->setContentSize(CGSizeMake(width, text));
+        const CGFloat bottom = std::max<CGFloat>(0, text - shown);
+        if (body_->contentOffset().y > bottom) body_->setContentOffset(CGPointMake(0, bottom));
+    }
+    layoutButtons(inner, apply, top + shown + 4);
+    return top + shown + 4 + buttons + 4;
+}
+
+CGFloat UIAlertView::layoutButtons(CGFloat inner, bool apply, CGFloat top) {
+    CGFloat y = top;
     if (buttonViews_.size() == 2) {
         // Side by side, the cancel button on the left.
         CGFloat w = (inner - kButtonGap) / 2;
@@ -157,10 +186,10 @@ CGFloat UIAlertView::layoutContent(CGFloat width, bool apply) {
             y += kButtonHeight + kButtonGap;
         }
     }
-    return y + 4;
+    return y - top;
 }
 
-void UIAlertView::layoutSubviews() { layoutContent(bounds().size.width, true); }
+void UIAlertView::layoutSubviews() { layoutContent(bounds().size.width, true, bounds().size.height); }
 
 void UIAlertView::show() {
     if (visible_) return;
@@ -172,10 +201,20 @@ void UIAlertView::show() {
     build();
     if (auto delegate = delegate_.lock()) delegate->willPresentAlertView(*this);
     Weak<UIAlertView> weak = keep;
-    window_->present(keep, detail::PopupWindow::Style::Centered, true, [weak] {
-        if (auto alert = weak.lock())
+    auto place = [weak](CGRect area) {
+        if (auto alert = weak.lock()) alert->placeIn(area);
+    };
+    window_->present(
+        keep, detail::PopupWindow::Style::Centered, true,
+        [weak] {
+            Ref<UIAlertView> alert = weak.lock();
+            if (!alert) return;
+            alert->layoutIfNeeded();
+            if (alert->body_ && alert->body_->contentSize().height > alert->body_->bounds().size.height)
+                alert->body_->flashScrollIndicators();
             if (auto delegate = alert->delegate_.lock()) delegate->didPresentAlertView(*alert);
-    });
+        },
+        place);
 }
 
 void UIAlertView::clickButtonAtIndex(long index) {

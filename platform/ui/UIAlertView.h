@@ -7,6 +7,9 @@
 // is shown. Two buttons sit side by side; more stack up, the cancel button
 // last. A question whose answer destroys something names that button
 // destructive: it looks the same, but the keys never press it (AlertButtons).
+// The alert stays within the screen: a title and message too tall for it
+// scroll between the top edge and the buttons, which stay in reach. It is
+// placed by one rule as it opens and again after every turn while it is up.
 #pragma once
 
 #include "platform/ui/AlertButtons.h"
@@ -19,6 +22,7 @@ namespace zd {
 
 class UIAlertView;
 class UILabel;
+class UIScrollView;
 
 namespace detail {
 class PopupWindow;
@@ -80,7 +84,13 @@ public:
 
 private:
     void build();
-    CGFloat layoutContent(CGFloat width, bool apply);
+    // Sizes and places the alert in area (its window's content).
+    void placeIn(CGRect area);
+    // The height the alert takes when it may be at most maxHeight high;
+    // with apply, lays its parts out in that height.
+    CGFloat layoutContent(CGFloat width, bool apply, CGFloat maxHeight);
+    // The buttons' height from top down; with apply, places them there.
+    CGFloat layoutButtons(CGFloat inner, bool apply, CGFloat top);
 
     std::string title_;
     std::string message_;
@@ -90,6 +100,8 @@ private:
     long destructiveIndex_ = -1;
     bool visible_ = false;
     bool dismissing_ = false;
+    // The title and the message, scrolling when the alert is cut short.
+    Ref<UIScrollView> body_;
     Ref<UILabel> titleLabel_;
     Ref<UILabel> messageLabel_;
     std::vector<Ref<UIView>> buttonViews_;

@@ -508,8 +508,13 @@ void UIApplication::sendEvent(UIEvent* event) {
     if (Ref<UIWindow> window = event->allTouches().front()->window()) window->sendEvent(event);
 }
 
+Ref<UIWindow> UIApplication::typingWindow() const {
+    if (Ref<UIWindow> typed = detail::windowTypedInto(*this)) return typed;
+    return keyWindow();
+}
+
 void UIApplication::handleText(const std::string& text) {
-    Ref<UIWindow> window = keyWindow();
+    Ref<UIWindow> window = typingWindow();
     if (!window) return;
     for (const std::string& character : codePoints(text)) {
         // Each character goes to whoever is first responder at that moment:
@@ -528,7 +533,7 @@ void UIApplication::handleText(const std::string& text) {
 }
 
 void UIApplication::handleBackspace() {
-    Ref<UIWindow> window = keyWindow();
+    Ref<UIWindow> window = typingWindow();
     if (!window) return;
     if (auto* input = dynamic_cast<UIKeyInput*>(window->firstResponder().get())) input->deleteBackward();
 }
@@ -546,7 +551,7 @@ void UIApplication::handleKey(UIKey key) {
     case UIKey::BackTab: focusNextField(key == UIKey::Tab); return;
     default: break;
     }
-    Ref<UIWindow> window = keyWindow();
+    Ref<UIWindow> window = typingWindow();
     auto* input = window ? dynamic_cast<UIKeyInput*>(window->firstResponder().get()) : nullptr;
     if (!input) return;
     switch (key) {
@@ -570,7 +575,7 @@ Ref<UIResponder> UIApplication::keyResponder() const {
 // The fields in the order they show (UIFieldOrder); a field whose delegate
 // refuses is passed over.
 void UIApplication::focusNextField(bool forward) {
-    Ref<UIWindow> window = keyWindow();
+    Ref<UIWindow> window = typingWindow();
     if (!window) return;
     std::vector<UIFieldOrder::Stop> stops = UIFieldOrder::stops(*window);
     if (stops.empty()) return;

@@ -188,6 +188,9 @@ public:
     std::vector<std::pair<std::string, CGRect>> keyboardKeyFrames() const;
     // Shift was pressed: the next letter is a capital.
     bool isKeyboardShifted() const { return keyboardShifted_; }
+    // A touch at the screen point lands on the keys rather than the window
+    // (alerts lie over the keys, but for the window the keys type into).
+    bool coveredByKeys(const Ref<UIWindow>& window, CGPoint screenPoint) const;
     void firstResponderDidChange(const Ref<UIResponder>& previous, const Ref<UIResponder>& current);
 
     // The mode the main run loop runs in: tracking while a finger is down or
@@ -207,9 +210,6 @@ private:
     void showKeyboard(bool show);
     Value keyboardUserInfo(bool showing) const;
     CGFloat keyboardPanelHeight() const;
-    // A touch there lands on the keys rather than the window (alerts lie
-    // over the keys, but for the window the keys type into).
-    bool coveredByKeys(const Ref<UIWindow>& window, CGPoint screenPoint) const;
     // The name of the drawn key at the point, or empty.
     std::string keyboardKeyAt(CGPoint screenPoint) const;
     void pressKeyboardKey(const std::string& name);
@@ -217,6 +217,10 @@ private:
     // Where a key without a field to type into starts up the chain: the key
     // window's first responder, else the key window itself.
     Ref<UIResponder> keyResponder() const;
+    // Where typed text, Backspace, the arrows and Tab go: the window the
+    // keys type into (through a popover, to the screen beneath), else the
+    // key window.
+    Ref<UIWindow> typingWindow() const;
     void cancelTopPopup();
     void placeInputViews();
     Ref<UIWindow> windowAtPoint(CGPoint screenPoint) const;

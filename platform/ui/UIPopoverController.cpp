@@ -5,6 +5,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIViewController.h"
@@ -214,6 +215,15 @@ void UIPopoverController::present(UIPopoverArrowDirection arrows, bool animated)
                                                           [weak](const Notification&) {
                                                               if (auto popover = weak.lock()) popover->interfaceTurned();
                                                           });
+    // The keys have their new frame once the notification is out.
+    auto keysMoved = [weak](const Notification&) {
+        RunLoop::main().perform([weak] {
+            if (auto popover = weak.lock(); popover && popover->visible_ && popover->panel_ && !popover->panel_->isHidden())
+                popover->layoutPanel();
+        });
+    };
+    keysShown_ = NotificationCenter::defaultCenter().observe(UIKeyboardWillShowNotification, keysMoved);
+    keysHidden_ = NotificationCenter::defaultCenter().observe(UIKeyboardWillHideNotification, keysMoved);
     permitted_ = arrows;
     panel_ = make<PopoverPanel>();
     panel_->setOpaque(false);
@@ -257,6 +267,12 @@ void UIPopoverController::layoutPanel() {
     if (!panel_ || !window_) return;
     auto& panel = static_cast<PopoverPanel&>(*panel_);
     CGRect area = CGRectInset(window_->content()->bounds(), kMargin, kMargin);
+    // The keys lie over popovers: the panel keeps above them, as one
+    // opened while they show.
+    if (UIApplication* app = UIApplication::sharedApplicationPointer(); app && app->isKeyboardVisible()) {
+        const CGRect keys = window_->content()->convertRectFromView(app->keyboardFrame(), nullptr);
+        area.size.height = std::max<CGFloat>(0, std::min(CGRectGetMaxY(area), keys.origin.y - kMargin) - area.origin.y);
+    }
     UIPopoverArrowDirection permitted = permitted_;
     if (!CGRectIsNull(bar_)) {
         // From a bar button the panel keeps the bar in sight and points
@@ -346,6 +362,8 @@ void UIPopoverController::dismiss(bool animated, std::function<void()> after) {
     Ref<UIPopoverController> keep = self<UIPopoverController>();
     visible_ = false;
     turned_.reset();
+    keysShown_.reset();
+    keysHidden_.reset();
     Ref<UIViewController> content = content_;
     if (content) content->beginAppearance(false, animated);
     Ref<UIView> panel = std::move(panel_);

@@ -11,7 +11,9 @@
 //
 // A turn of the interface hides the panel until the screens have their new
 // layout, then shows it again pointing at what it came from; when that is
-// no longer on screen, the popover closes and tells the delegate.
+// no longer on screen, the popover closes and tells the delegate. The keys
+// lie over the panel, so it keeps above them, placed again as they come
+// and go; what is typed while it is up goes to the screen beneath.
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
@@ -97,6 +99,7 @@ private:
     CGRect fromRect_{};
     CGRect bar_ = CGRectNull;
     ObservationToken turned_;
+    ObservationToken keysShown_, keysHidden_;
     bool escaping_ = false;
     UIPopoverArrowDirection permitted_ = UIPopoverArrowDirectionAny;
     UIPopoverArrowDirection arrow_ = UIPopoverArrowDirectionUnknown;

@@ -259,13 +259,15 @@ bool UITestDriver::tap(const Ref<UIView>& view) {
 }
 
 bool UITestDriver::reaches(const Ref<UIView>& view, CGPoint point) const {
-    // What a finger at that point would touch: the top window there, then
-    // the view under the point in it.
+    // What a finger at that point would touch: the status bar and the keys
+    // take their own touches, then the top window there, then the view
+    // under the point in it.
+    if (CGRectContainsPoint(application_->statusBarFrame(), point)) return false;
     Ref<UIWindow> top;
     for (const Ref<UIWindow>& window : UIWindow::allWindows())
         if (!window->isHidden() && window->isUserInteractionEnabled() && CGRectContainsPoint(window->frame(), point))
             top = window;
-    if (!top || top.get() != view->windowPointer()) return false;
+    if (!top || top.get() != view->windowPointer() || application_->coveredByKeys(top, point)) return false;
     CGPoint inWindow = CGPointApplyAffineTransform(point, CGAffineTransformInvert(top->transformToSuperview()));
     Ref<UIView> hit = top->hitTest(inWindow, nullptr);
     if (!hit) return false;

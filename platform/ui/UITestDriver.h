@@ -121,6 +121,10 @@ public:
     void memoryWarning();
 
     // Reading.
+    // Whether a finger at the screen point reaches the view: the point is
+    // on screen, in the view's window, and neither the status bar, the
+    // keys nor another view lies over it there.
+    bool reaches(const Ref<UIView>& view, CGPoint screenPoint) const;
     // The middle of the view in screen coordinates.
     CGPoint screenCenter(const UIView& view) const;
     // From the key window's controller down through the shown children
@@ -143,8 +147,6 @@ public:
 
 private:
     void settleTouch();
-    // Whether a finger at the screen point reaches view.
-    bool reaches(const Ref<UIView>& view, CGPoint screenPoint) const;
     // The mode the application's loop runs in now.
     std::string_view mode() const;
     // Now on the clock the waits' limits are measured on.

@@ -34,6 +34,10 @@ public:
     bool isKeyWindow() const;
     virtual void becomeKeyWindow() {}
     virtual void resignKeyWindow() {}
+    // The window that takes what is typed while this one is key without a
+    // field of its own taking it; none by default (an alert keeps the keys
+    // to itself).
+    virtual Ref<UIWindow> typingPassesTo() const { return nullptr; }
 
     UIWindowLevel windowLevel() const { return windowLevel_; }
     void setWindowLevel(UIWindowLevel level);

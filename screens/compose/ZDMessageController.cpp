@@ -322,7 +322,14 @@ void ZDMessageController::showPrefixPopover() {
     popover_ = make<UIPopoverController>(prefixPickerController_);
     popover_->setPopoverContentSize(CGSizeMake(325, 270));
     popover_->setDelegate(Weak<UIPopoverControllerDelegate>(me));
-    popover_->presentPopoverFromRect(CGRectMake(70, 125, 0, 0), view(), UIPopoverArrowDirectionAny, true);
+    // The prefix belongs to the subject: the arrow points at the lower
+    // edge of its row, 70 points in.
+    CGFloat below = 125;
+    if (!fieldViews().empty()) {
+        const Ref<UIView>& subject = fieldViews().front();
+        below = CGRectGetMaxY(subject->convertRectToView(subject->bounds(), view().get()));
+    }
+    popover_->presentPopoverFromRect(CGRectMake(70, below, 0, 0), view(), UIPopoverArrowDirectionAny, true);
 }
 
 void ZDMessageController::prefixDone(bool cancelled) {

@@ -9,9 +9,12 @@ namespace zd::detail {
 
 Ref<UIWindow> windowTypedInto(const UIApplication& application) {
     if (!application.isKeyboardVisible()) return nullptr;
+    auto takesText = [](const Ref<UIWindow>& window) {
+        return window && !window->isHidden() && dynamic_cast<UIKeyInput*>(window->firstResponder().get());
+    };
     Ref<UIWindow> window = UIWindow::keyWindow();
-    if (!window || !dynamic_cast<UIKeyInput*>(window->firstResponder().get())) return nullptr;
-    return window;
+    if (window && !takesText(window)) window = window->typingPassesTo();
+    return takesText(window) ? window : nullptr;
 }
 
 namespace {

@@ -37,8 +37,10 @@ struct KeyboardKey {
 std::vector<KeyboardKey> keyboardKeys(CGRect keysOnScreen, UIInterfaceOrientation orientation, CGSize screen,
                                       bool shifted);
 // The window whose field the keys type into: the key window while the keys
-// show and its first responder takes text, else none. The keys lie under
-// alerts but over that window, whatever its level (a text alert's field).
+// show and its first responder takes text, else the window it passes typing
+// to (a popover's, the screen beneath) when that one's does, else none. The
+// keys lie under alerts but over that window, whatever its level (a text
+// alert's field).
 Ref<UIWindow> windowTypedInto(const UIApplication& application);
 
 // The panel the keys lie in, in interface coordinates.

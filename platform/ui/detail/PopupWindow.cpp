@@ -54,13 +54,16 @@ void PopupWindow::setOutsideTapHandler(std::function<void()> handler) {
     static_cast<Backdrop&>(*dim_).onTap = std::move(handler);
 }
 
-void PopupWindow::present(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done) {
+void PopupWindow::present(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done,
+                          Layout layout) {
     if (!previousKey_.lock()) previousKey_ = UIWindow::keyWindow();
+    style_ = style;
     fitToInterface();
     dim_->setBackgroundColor(style == Style::Anchored ? UIColor::clearColor() : UIColor::colorWithWhite(0, 0.4));
     content_->addSubview(panel);
+    if (layout) layout(content_->bounds());
     makeKeyAndVisible();
-    if (style != Style::Anchored) followTurns(panel, style);
+    if (style != Style::Anchored && layout) followTurns(std::move(layout));
     if (!animated) {
         if (done) done();
         return;
@@ -81,24 +84,20 @@ void PopupWindow::present(const Ref<UIView>& panel, Style style, bool animated, 
         });
 }
 
-void PopupWindow::followTurns(const Ref<UIView>& panel, Style style) {
+void PopupWindow::followTurns(Layout layout) {
     Weak<PopupWindow> weak = std::static_pointer_cast<PopupWindow>(shared_from_this());
-    Weak<UIView> weakPanel = panel;
     turned_ = NotificationCenter::defaultCenter().observe(
-        UIApplicationDidChangeStatusBarOrientationNotification, [weak, weakPanel, style](const Notification&) {
+        UIApplicationDidChangeStatusBarOrientationNotification, [weak, layout = std::move(layout)](const Notification&) {
             Ref<PopupWindow> window = weak.lock();
-            Ref<UIView> panel = weakPanel.lock();
-            if (!window || !panel || window->isHidden()) return;
-            // A centred panel keeps its place against the middle; a sheet
-            // keeps to the bottom edge through its resizing mask.
-            const CGRect before = window->content_->bounds();
-            const CGPoint offset = CGPointMake(panel->center().x - CGRectGetMidX(before),
-                                               panel->center().y - CGRectGetMidY(before));
+            if (!window || window->isHidden()) return;
             window->fitToInterface();
-            if (style != Style::Centered) return;
-            const CGRect after = window->content_->bounds();
-            panel->setCenter(CGPointMake(CGRectGetMidX(after) + offset.x, CGRectGetMidY(after) + offset.y));
+            layout(window->content_->bounds());
         });
+}
+
+Ref<UIWindow> PopupWindow::typingPassesTo() const {
+    // A popover floats beside what it came from, which keeps its field.
+    return style_ == Style::Anchored ? previousKey_.lock() : nullptr;
 }
 
 void PopupWindow::dismiss(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done) {

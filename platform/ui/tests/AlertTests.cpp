@@ -1,6 +1,7 @@
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITestDriver.h"
@@ -201,4 +202,37 @@ TEST_F(AlertTest, ActionSheetButtonsAreNumberedDestructiveFirstAndCancelLast) {
     ASSERT_TRUE(driver.pressSheetButton("Quote"));
     EXPECT_EQ(listener->events, (std::vector<std::string>{"sheetClicked 7 2", "sheetDidDismiss 7 2"}));
     EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
+}
+
+// An alert never grows past the screen: a message too long for it scrolls
+// between the title and the buttons, which stay on the screen in reach, in
+// each orientation, opened there or turned while it is up.
+TEST_F(AlertTest, AMessageTallerThanTheScreenScrollsAndTheButtonsStayInReach) {
+    std::string message;
+    for (int i = 1; i <= 25; ++i) message += "Sentence " + std::to_string(i) + " of a message that goes on. ";
+    auto alert = make<UIAlertView>("Error", message, listener, "OK");
+    alert->show();
+    driver.runUntilIdle();
+    for (UIInterfaceOrientation orientation : {UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationPortrait}) {
+        SCOPED_TRACE(orientation == UIInterfaceOrientationPortrait ? "portrait" : "landscape");
+        driver.rotate(orientation);
+        driver.runUntilIdle();
+        const CGRect screen = UIScreen::mainScreen()->bounds();
+        const CGRect shown = alert->convertRectToView(alert->bounds(), nullptr);
+        EXPECT_TRUE(shown.origin.y >= screen.origin.y && CGRectGetMaxY(shown) <= CGRectGetMaxY(screen) &&
+                    shown.origin.x >= screen.origin.x && CGRectGetMaxX(shown) <= CGRectGetMaxX(screen))
+            << NSStringFromCGRect(shown);
+        Ref<UIView> ok = driver.findView("OK");
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(driver.reaches(ok, driver.screenCenter(*ok)));
+        // The message's scroller holds the whole text and moves it.
+        Ref<UIView> text = driver.findView(message);
+        ASSERT_TRUE(text);
+        auto scroller = std::dynamic_pointer_cast<UIScrollView>(text->superview());
+        ASSERT_TRUE(scroller);
+        EXPECT_LT(scroller->bounds().size.height, scroller->contentSize().height);
+        EXPECT_GE(scroller->contentSize().height, CGRectGetMaxY(text->frame()));
+    }
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    EXPECT_EQ(listener->events.back(), "didDismiss 0 0");
 }

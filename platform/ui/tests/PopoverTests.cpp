@@ -3,7 +3,9 @@
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIPopoverController.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIViewController.h"
@@ -323,5 +325,60 @@ TEST(Popover, EscapeGoesToThePanelElseCountsAsATapOutside) {
         EXPECT_EQ(app->log, c.log);
         EXPECT_EQ(popover->isPopoverVisible(), c.open);
         popover->dismissPopoverAnimated(false);
+    }
+}
+
+// A popover floats beside the screen it came from: what is typed while it
+// is up goes to that screen's field (keys, Backspace, Return, Tab), and the
+// keys, which lie over the panel, never cover it. Escape stays the popover's.
+TEST(Popover, TheFieldBeneathKeepsTheKeysAndThePanelStaysAboveThem) {
+    UITestDriver::Options options;
+    options.profile = UIDeviceProfile::tablet();
+    UITestDriver driver(options);
+    auto app = make<PopoverApp>();
+    driver.start(app);
+    auto subject = make<UITextField>(CGRectMake(20, 20, 300, 31));
+    auto body = make<UITextField>(CGRectMake(20, 60, 300, 31));
+    app->window->addSubview(subject);
+    app->window->addSubview(body);
+    // Low on the screen, so a panel of its size meets the keys below it.
+    app->anchor->setFrame(CGRectMake(250, 560, 120, 44));
+    for (UIInterfaceOrientation orientation : {UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeLeft}) {
+        SCOPED_TRACE(orientation == UIInterfaceOrientationPortrait ? "portrait" : "landscape");
+        driver.rotate(orientation);
+        subject->setText("");
+        body->setText("");
+        ASSERT_TRUE(subject->becomeFirstResponder());
+        driver.runUntilIdle();
+        auto panel = make<Panel>(app->log);
+        auto popover = make<UIPopoverController>(panel);
+        popover->setDelegate(std::static_pointer_cast<UIPopoverControllerDelegate>(app));
+        popover->presentPopoverFromRect(app->anchor->bounds(), app->anchor, UIPopoverArrowDirectionAny, false);
+        driver.runUntilIdle();
+        ASSERT_TRUE(driver.application()->isKeyboardVisible());
+        const CGRect keys = driver.application()->keyboardFrame();
+        const CGRect shown = popover->panel()->convertRectToView(popover->panel()->bounds(), nullptr);
+        EXPECT_FALSE(CGRectIntersectsRect(shown, keys))
+            << "the panel at " << NSStringFromCGRect(shown) << ", the keys at " << NSStringFromCGRect(keys);
+
+        driver.typeText("Lathr");
+        driver.pressBackspace();
+        driver.typeText("e");
+        driver.pressKey(UIKey::Tab);
+        driver.typeText("Tools");
+        driver.runUntilIdle();
+        EXPECT_EQ(subject->text(), "Lathe");
+        EXPECT_EQ(body->text(), "Tools");
+        EXPECT_TRUE(popover->isPopoverVisible());
+
+        app->log.clear();
+        app->allowDismiss = true;
+        driver.pressKey(UIKey::Escape);
+        driver.runUntilIdle();
+        EXPECT_FALSE(popover->isPopoverVisible()) << "Escape closes the popover";
+        EXPECT_TRUE(body->isFirstResponder()) << "and the field keeps the keys";
+        app->allowDismiss = false;
+        body->resignFirstResponder();
+        driver.runUntilIdle();
     }
 }
