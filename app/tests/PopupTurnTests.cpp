@@ -503,6 +503,11 @@ Shown openTextAlert(PopupTurnTest& t, const std::string& message, long style) {
     return textAlertShown(t.textAlert);
 }
 
+void closeTextAlert(PopupTurnTest& t) {
+    t.textAlert->dismissWithClickedButtonIndex(0, true);
+    t.settle();
+}
+
 Shown openSheet(PopupTurnTest& t, int choices, bool fromRect) {
     std::vector<std::string> titles;
     for (int i = 1; i <= choices; ++i) titles.push_back("Choice " + std::to_string(i));
@@ -587,28 +592,16 @@ std::vector<LaidOutPopup> laidOutPopups() {
          }},
         {"text alert", On::Both, {Keys::Down, Keys::Beneath},
          [](PopupTurnTest& t) { return openTextAlert(t, "Are you sure you wish to delete this post?", TextAlertView::StylePlain); },
-         [](PopupTurnTest& t) {
-             t.textAlert->dismissWithClickedButtonIndex(0, true);
-             t.settle();
-         }},
+         closeTextAlert},
         {"text alert with a long message", On::Both, {Keys::Down},
          [](PopupTurnTest& t) { return openTextAlert(t, longMessage(), TextAlertView::StylePlain); },
-         [](PopupTurnTest& t) {
-             t.textAlert->dismissWithClickedButtonIndex(0, true);
-             t.settle();
-         }},
+         closeTextAlert},
         {"text alert with a field", On::Both, {Keys::Own},
          [](PopupTurnTest& t) { return openTextAlert(t, "", TextAlertView::StyleInput); },
-         [](PopupTurnTest& t) {
-             t.textAlert->dismissWithClickedButtonIndex(0, true);
-             t.settle();
-         }},
+         closeTextAlert},
         {"text alert with a field and a long message", On::Both, {Keys::Own},
          [](PopupTurnTest& t) { return openTextAlert(t, longMessage(), TextAlertView::StyleInput); },
-         [](PopupTurnTest& t) {
-             t.textAlert->dismissWithClickedButtonIndex(0, true);
-             t.settle();
-         }},
+         closeTextAlert},
         {"action sheet", On::Both, {Keys::Down, Keys::Beneath}, [](PopupTurnTest& t) { return openSheet(t, 2, false); },
          closeSheet},
         {"action sheet of many choices", On::Both, {Keys::Down, Keys::Beneath},

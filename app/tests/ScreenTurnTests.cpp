@@ -525,30 +525,24 @@ TEST_P(ScreenTurnTable, TurnedViewsLieAsWhenOpenedInThatOrientation) {
         if (HasFatalFailure()) return;
         EXPECT_EQ(differences(fresh[from], opened), "") << "the same screen opened twice lies the same";
 
-        driver->rotate(to);
-        if (driver->application()->statusBarOrientation() != to) {
-            // A screen that keeps its orientation (the moderation form on a
-            // phone) stays as it was.
-            EXPECT_EQ(driver->application()->statusBarOrientation(), from);
-            EXPECT_EQ(differences(fresh[from], layoutOnScreen(screen.keeps)), "") << "kept " << nameOf(from);
-            stop();
-            continue;
-        }
-        const std::string turned = differences(fresh[to], layoutOnScreen(screen.keeps));
-        EXPECT_EQ(turned, "") << "turned to " << nameOf(to);
-        if (!turned.empty()) picture(std::string("turned-") + nameOf(from) + "-to-" + nameOf(to));
-
-        driver->rotate(from);
-        if (driver->application()->statusBarOrientation() != from) {
-            // Opened in an orientation it would not have turned to.
-            EXPECT_EQ(driver->application()->statusBarOrientation(), to);
-            EXPECT_EQ(differences(fresh[to], layoutOnScreen(screen.keeps)), "") << "kept " << nameOf(to);
-            stop();
-            continue;
-        }
-        const std::string back = differences(fresh[from], layoutOnScreen(screen.keeps));
-        EXPECT_EQ(back, "") << "turned back to " << nameOf(from);
-        if (!back.empty()) picture(std::string("back-") + nameOf(to) + "-to-" + nameOf(from));
+        // Turned to `target` from `other`, the screen lies as one opened in
+        // `target`; false when it kept `other` instead.
+        auto turn = [&](UIInterfaceOrientation target, UIInterfaceOrientation other, const std::string& what) {
+            driver->rotate(target);
+            if (driver->application()->statusBarOrientation() != target) {
+                // A screen that keeps its orientation (the moderation form
+                // on a phone), or one opened in an orientation it would not
+                // have turned to, stays as it was.
+                EXPECT_EQ(driver->application()->statusBarOrientation(), other);
+                EXPECT_EQ(differences(fresh[other], layoutOnScreen(screen.keeps)), "") << "kept " << nameOf(other);
+                return false;
+            }
+            const std::string found = differences(fresh[target], layoutOnScreen(screen.keeps));
+            EXPECT_EQ(found, "") << what << " to " << nameOf(target);
+            if (!found.empty()) picture(what + "-" + nameOf(other) + "-to-" + nameOf(target));
+            return true;
+        };
+        if (turn(to, from, "turned")) turn(from, to, "back");
         stop();
     }
 }
