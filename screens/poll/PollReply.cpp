@@ -1,16 +1,24 @@
 #include "screens/poll/PollReply.h"
 
+#include <charconv>
+#include <string>
+
 namespace zd {
 
 namespace {
 
 // An option's vote count, a number or decimal text, read within what a
 // count can hold: integerValue() reads a value past the bounds (1e300) as
-// the bound, so only a value that is the bound exactly is taken as it.
+// the bound, so only a value that is the bound exactly is taken as it,
+// however many zeros lead its digits.
 std::optional<std::int64_t> voteCount(const Value& votes) {
     std::int64_t count = votes.integerValue();
     if (count != INT64_MAX && count != INT64_MIN) return count;
-    if (votes.isInteger() || votes.stringValue() == std::to_string(count)) return count;
+    if (votes.isInteger()) return count;
+    const std::string text = votes.stringValue();
+    std::int64_t written = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), written);
+    if (error == std::errc() && end == text.data() + text.size() && written == count) return count;
     return std::nullopt;
 }
 

@@ -200,6 +200,7 @@ TEST_F(PollChartTest, VotesPastWhatACountHoldsAreAnUnreadableReply) {
         {{"-9223372036854775808", "-1"}, false, false},
         {{"9223372036854775807", "0"}, true, true},
         {{"\"9223372036854775807\"", "0"}, true, true},
+        {{"\"09223372036854775807\"", "0"}, true, true},
         {{"9223372036854775807", "-9223372036854775807"}, true, false},
         {{"-1", "1"}, true, false},
         // Only the whole sum counts, not the order the options add up in.
