@@ -162,8 +162,9 @@ TEST_F(LauncherTouchTest, ADropOntoAFullPageCascadesTheLastIconOnward) {
     finger(UITouchPhaseMoved, slot(0));
     EXPECT_EQ(pageLetters(), (std::vector<std::string>{"abdef", "cghijk", "l"}));
     lift(slot(0));
-    EXPECT_EQ(button("c")->frame().origin, CGPointMake(320, 0));
-    // Wobbling: its centre says where it stands.
+    // Both wobble once they stand (at once on a busy machine): their centres
+    // say where they stand, not their turned frames.
+    EXPECT_EQ(button("c")->center(), CGPointMake(320 + 53.5, 51.5));
     EXPECT_EQ(button("l")->center(), CGPointMake(640 + 53.5, 51.5));
     launcher()->endEditing();
     EXPECT_EQ(pageLetters(), (std::vector<std::string>{"abdef", "cghijk", "l"}));
