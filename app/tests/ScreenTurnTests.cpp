@@ -501,7 +501,9 @@ public:
 };
 
 TEST_P(ScreenTurnTable, TurnedViewsLieAsWhenOpenedInThatOrientation) {
-    const auto& [screen, tablet] = GetParam();
+    // Named rather than bound: the lambda below captures the screen.
+    const auto& screen = std::get<0>(GetParam());
+    const bool tablet = std::get<1>(GetParam());
     if (screen.why) RecordProperty("keeps", screen.why);
     std::vector<UIInterfaceOrientation> orientations = {UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeLeft,
                                                         UIInterfaceOrientationLandscapeRight};
