@@ -10,10 +10,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/net/HTTPAuthentication.h"
+#include "platform/net/StringEncoding.h"
 #include "platform/security/Keychain.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace zd {
 
@@ -60,21 +60,6 @@ Value loadFromKeychain(const std::string& service) {
 }
 
 int portOf(const URL& url) { return url.port().value_or(0); }
-
-// User info in a URL is percent-escaped ("a%20b" for "a b").
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // The session store of a server's credentials, or of a proxy's.
 std::vector<NKSessionCredentials>& sessionStore(bool proxy) {
@@ -191,8 +176,9 @@ Value NKHTTPRequest::findCredentials() {
     std::string user, password;
     const URL& url = d_->description.url;
     if (url.hasUserInfo()) {
-        user = percentDecoded(url.user());
-        password = percentDecoded(url.password());
+        // User info in a URL is percent-escaped ("a%20b" for "a b").
+        user = percentUnescapeBytes(url.user());
+        password = percentUnescapeBytes(url.password());
     }
     if (user.empty() || password.empty()) {
         Ref<NKHTTPRequest> main = mainRequest();

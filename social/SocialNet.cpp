@@ -4,9 +4,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/StringEncoding.h"
 #include "platform/net/URL.h"
 #include "social/SNSettings.h"
-#include "social/detail/PercentCoding.h"
 #include "social/detail/ReturnParameters.h"
 
 #include <cstdio>
@@ -153,7 +153,7 @@ Ref<SNDialog> SocialNet::dialogWithParams(const std::string& action, Dictionary&
         dialog_ = login;
     } else {
         params.set("app_id", appId_);
-        if (isSessionValid()) params.set("access_token", social::percentDecode(*accessToken_));
+        if (isSessionValid()) params.set("access_token", percentUnescapeBytes(*accessToken_));
         dialog_ = make<SNDialog>(address, params, std::move(delegate));
     }
     dialog_->show();

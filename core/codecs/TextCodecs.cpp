@@ -1,6 +1,7 @@
 #include "core/codecs/TextCodecs.h"
 
 #include "core/codecs/detail/UTF8.h"
+#include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -28,14 +29,6 @@ constexpr std::array<signed char, 128> makeBase64DecodeTable() {
 
 constexpr std::array<signed char, 128> kBase64DecodeTable = makeBase64DecodeTable();
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-
 // Reads digits of the given base from text[i]; stops at the first other
 // character. Saturates well above every code point so a long run can't wrap.
 std::uint32_t readNumber(std::string_view text, size_t& i, int base, size_t& digits) {
@@ -43,9 +36,9 @@ std::uint32_t readNumber(std::string_view text, size_t& i, int base, size_t& dig
     digits = 0;
     for (; i < text.size(); ++i, ++digits) {
         char c = text[i];
-        bool digit = base == 16 ? isHexDigit(c) : (c >= '0' && c <= '9');
+        bool digit = base == 16 ? hexDigitValue(c) >= 0 : (c >= '0' && c <= '9');
         if (!digit) break;
-        value = std::min<std::uint32_t>(value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(hexValue(c)),
+        value = std::min<std::uint32_t>(value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(hexDigitValue(c)),
                                         0x7FFFFFFF);
     }
     return value;
@@ -169,7 +162,7 @@ std::string percentEscapeURL(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         // An address that is already partly escaped keeps its escapes.
-        bool escape = c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]);
+        bool escape = c == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0;
         if ((c != 0 && allowed(c)) || escape) {
             result += static_cast<char>(c);
         } else {

@@ -1,6 +1,6 @@
 #include "lattice/core/LTCoreFunctions.h"
 
-#include "lattice/core/detail/PercentEscapes.h"
+#include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Locale.h"
@@ -25,7 +25,7 @@ bool staysInsideFolder(std::string_view relative) {
     decoded.reserve(relative.size());
     for (size_t i = 0; i < relative.size(); ++i) {
         if (relative[i] == '%' && i + 2 < relative.size()) {
-            int high = detail::hexDigitValue(relative[i + 1]), low = detail::hexDigitValue(relative[i + 2]);
+            int high = hexDigitValue(relative[i + 1]), low = hexDigitValue(relative[i + 2]);
             if (high >= 0 && low >= 0) {
                 char c = static_cast<char>(high * 16 + low);
                 if (c == '/' || c == '\\' || c == '\0') return false;

@@ -2,7 +2,7 @@
 
 #include "core/codecs/detail/UTF8.h"
 #include "lattice/core/LTMarkupStripper.h"
-#include "lattice/core/detail/PercentEscapes.h"
+#include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Crypto.h"
 
 #include <algorithm>
@@ -60,8 +60,8 @@ std::optional<std::string> removingPercentEscapes(std::string_view text, StringE
             bytes += text[i];
             continue;
         }
-        int high = i + 2 < text.size() ? detail::hexDigitValue(text[i + 1]) : -1;
-        int low = i + 2 < text.size() ? detail::hexDigitValue(text[i + 2]) : -1;
+        int high = i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        int low = i + 2 < text.size() ? hexDigitValue(text[i + 2]) : -1;
         if (high < 0 || low < 0) return std::nullopt;
         bytes += static_cast<char>(high * 16 + low);
         i += 2;

@@ -1,5 +1,7 @@
 #include "platform/foundation/NSKeyedUnarchiver.h"
 
+#include "platform/foundation/HexDigit.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,13 +10,6 @@
 namespace zd {
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool isTagged(const Value& value, std::string_view tag) {
     return value.isDictionary() && value.dictionary().size() == 1 && value.dictionary().contains(tag);
@@ -119,7 +114,7 @@ Data NSKeyedUnarchiver::dataFrom(const Value& value) {
     if (hex.size() % 2) failDecoding("data of odd length");
     Data out(hex.size() / 2);
     for (size_t i = 0; i < out.size(); ++i) {
-        int high = hexDigit(hex[2 * i]), low = hexDigit(hex[2 * i + 1]);
+        int high = hexDigitValue(hex[2 * i]), low = hexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0) failDecoding("data that is not hexadecimal");
         out[i] = static_cast<std::uint8_t>(high << 4 | low);
     }

@@ -1,5 +1,7 @@
 #include "platform/net/StringEncoding.h"
 
+#include "platform/foundation/HexDigit.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -169,6 +171,22 @@ std::string percentEscapeBytes(std::string_view bytes, std::string_view unreserv
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string percentUnescapeBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? hexDigitValue(text[i + 2]) : -1;
+        if (text[i] == '%' && high >= 0 && low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
         }
     }
     return out;

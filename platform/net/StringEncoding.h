@@ -36,5 +36,8 @@ std::optional<std::string> encodeString(std::string_view text, StringEncoding en
 // Every byte as %XX (upper-case hex) but ASCII letters, digits and the
 // characters of `unreserved`, which stay as they are.
 std::string percentEscapeBytes(std::string_view bytes, std::string_view unreserved);
+// Every "%" and two hex digits as the byte they stand for; any other "%"
+// stays as written.
+std::string percentUnescapeBytes(std::string_view text);
 
 } // namespace zd

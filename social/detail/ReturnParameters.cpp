@@ -1,6 +1,6 @@
 #include "social/detail/ReturnParameters.h"
 
-#include "social/detail/PercentCoding.h"
+#include "platform/net/StringEncoding.h"
 
 #include <charconv>
 
@@ -30,7 +30,7 @@ template <typename Found> void forEachPair(std::string_view part, Found found) {
 std::optional<std::string> firstValue(std::string_view part, std::string_view key) {
     std::optional<std::string> value;
     forEachPair(part, [&](std::string_view name, std::string_view text) {
-        if (name == key) value = percentDecode(text);
+        if (name == key) value = percentUnescapeBytes(text);
         return value.has_value();
     });
     return value;
@@ -41,7 +41,7 @@ std::optional<std::string> firstValue(std::string_view part, std::string_view ke
 Dictionary returnParameters(std::string_view url) {
     Dictionary params;
     forEachPair(parameterText(url), [&](std::string_view key, std::string_view value) {
-        if (!params.contains(key)) params.set(key, percentDecode(value));
+        if (!params.contains(key)) params.set(key, percentUnescapeBytes(value));
         return false;
     });
     return params;

@@ -1,6 +1,7 @@
 #include "platform/foundation/detail/DefaultsJson.h"
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/detail/Utf8.h"
 
@@ -199,18 +200,11 @@ private:
         return Value::decimal(std::string(token));
     }
 
-    static int hexDigit(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     std::optional<unsigned> hex4() {
         if (pos_ + 4 > text_.size()) return std::nullopt;
         unsigned code = 0;
         for (int i = 0; i < 4; ++i) {
-            int d = hexDigit(text_[pos_++]);
+            int d = hexDigitValue(text_[pos_++]);
             if (d < 0) return std::nullopt;
             code = code * 16 + static_cast<unsigned>(d);
         }

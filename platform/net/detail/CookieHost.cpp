@@ -1,5 +1,8 @@
 #include "platform/net/detail/CookieHost.h"
 
+#include "platform/foundation/HexDigit.h"
+#include "platform/net/StringEncoding.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdint>
@@ -10,28 +13,6 @@
 namespace zd::detail {
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%" and two hex digits stand for their byte; any other "%" stays.
-std::string percentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 bool hasControl(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
@@ -81,7 +62,7 @@ std::optional<std::uint32_t> addressPart(std::string_view part) {
     if (part.empty()) return std::nullopt;
     std::uint64_t value = 0;
     for (char c : part) {
-        int digit = hexDigit(c);
+        int digit = hexDigitValue(c);
         if (digit < 0 || digit >= base) return std::nullopt;
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
         if (value > 0xFFFFFFFFu) return std::nullopt;
@@ -96,7 +77,7 @@ bool isNumber(std::string_view label) {
         return !digits.empty() && std::all_of(digits.begin(), digits.end(), predicate);
     };
     if (label.size() > 2 && label[0] == '0' && (label[1] == 'x' || label[1] == 'X'))
-        return all(label.substr(2), [](char c) { return hexDigit(c) >= 0; });
+        return all(label.substr(2), [](char c) { return hexDigitValue(c) >= 0; });
     return all(label, [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -158,7 +139,7 @@ CookieHost classified(std::string_view text) {
 
 } // namespace
 
-CookieHost CookieHost::ofURLHost(std::string_view host) { return classified(percentDecoded(host)); }
+CookieHost CookieHost::ofURLHost(std::string_view host) { return classified(percentUnescapeBytes(host)); }
 
 CookieHost CookieHost::ofDomain(std::string_view domain) { return classified(domain); }
 
