@@ -28,8 +28,18 @@
 # with one precompiled header: gtest and the standard headers tests use most.
 # It is built once, by zd_test_pch, and every test target reuses it, so no
 # test source parses gtest on its own. ZD_TEST_PCH=OFF turns it off.
+#
+# Under ccache, clang goes without it: clang writes the build tree's absolute
+# paths into the header and takes it through an argument ccache leaves as
+# written, so a second checkout (CI's fresh clone) would find none of the
+# first one's test objects. The header saves about a second a test source;
+# the cache saves the whole compile.
 
-option(ZD_TEST_PCH "Compile test code with one shared precompiled header" ON)
+set(zd_test_pch_default ON)
+if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(zd_test_pch_default OFF)
+endif()
+option(ZD_TEST_PCH "Compile test code with one shared precompiled header" ${zd_test_pch_default})
 if(ZD_TEST_PCH)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zd_test_pch.cpp CONTENT "// Builds the tests' precompiled header.\n")
   add_library(zd_test_pch OBJECT ${CMAKE_BINARY_DIR}/zd_test_pch.cpp)
