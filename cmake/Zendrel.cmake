@@ -29,14 +29,16 @@
 # It is built once, by zd_test_pch, and every test target reuses it, so no
 # test source parses gtest on its own. ZD_TEST_PCH=OFF turns it off.
 #
-# Under ccache, clang goes without it: clang writes the build tree's absolute
-# paths into the header and takes it through an argument ccache leaves as
-# written, so a second checkout (CI's fresh clone) would find none of the
-# first one's test objects. The header saves about a second a test source;
-# the cache saves the whole compile.
+# Under ccache the tests go without it. Every test object's cache entry
+# hangs on the header's bytes, and neither compiler writes the same bytes
+# twice: GCC's differ from one build to the next, clang's hold the build
+# tree's absolute paths (and CMake passes clang its path through an argument
+# ccache leaves as written). A second checkout, such as CI's fresh clone,
+# would then miss most test objects. The header saves about a second a test
+# source; a cache hit saves the whole compile.
 
 set(zd_test_pch_default ON)
-if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+if(CCACHE_PROGRAM)
   set(zd_test_pch_default OFF)
 endif()
 option(ZD_TEST_PCH "Compile test code with one shared precompiled header" ${zd_test_pch_default})
