@@ -392,8 +392,10 @@ TEST_F(NotificationSettingsTest, ARefusedLoginForgetsTheStoredAccountAndResetsTh
 
 TEST_F(NotificationSettingsTest, LogoutStopsTheDeviceAndShowsTheForm) {
     data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
-    data().initPushWithToken(data().deviceToken());
-    settle();
+    bool read = false;
+    data().initPushWithToken(data().deviceToken(), [&read] { read = true; });
+    ASSERT_TRUE(driver.runUntil([&read] { return read; }));
+    ASSERT_TRUE(data().usingPush());
     openScreen();
     EXPECT_TRUE(driver.findView(demo_seed::PushAccountName));
     EXPECT_TRUE(driver.savePNG(test::picturePath("push-logged-in.png")));

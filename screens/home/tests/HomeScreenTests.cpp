@@ -157,7 +157,7 @@ protected:
         return home;
     }
 
-    void settle() { ASSERT_TRUE(driver->runUntilIdle(20)); }
+    void settle() { ASSERT_TRUE(driver->runUntilIdle()); }
 
     // Until the poll cycle and its "push" are over: the button is back.
     void waitForPoll(HomeViewController& home) {

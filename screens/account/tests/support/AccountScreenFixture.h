@@ -144,7 +144,7 @@ protected:
     }
 
     // Serves the loop until no request of the screens is left.
-    void settle() { ASSERT_TRUE(driver.runUntilIdle(20)); }
+    void settle() { ASSERT_TRUE(driver.runUntilIdle()); }
 
     // Locks the keyring's login collection, with no one to answer the
     // unlock prompt: what it is asked to keep, it does not.

@@ -162,7 +162,7 @@ protected:
     }
 
     // Serves the loop until the condition holds and the application is idle.
-    bool settle(const std::function<bool()>& done) { return driver->runUntil(done, 20) && driver->runUntilIdle(20); }
+    bool settle(const std::function<bool()>& done) { return driver->runUntil(done) && driver->runUntilIdle(); }
 
     // A key of a member's "get_profile" reply, as JSON ("null" removes it).
     void setProfileKey(int userID, const std::string& key, const std::string& json) {

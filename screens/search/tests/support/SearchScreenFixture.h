@@ -195,7 +195,7 @@ protected:
     }
 
     // Serves the loop until no request of the screens is left.
-    void settle() { ASSERT_TRUE(driver.runUntilIdle(20)); }
+    void settle() { ASSERT_TRUE(driver.runUntilIdle()); }
 
     // The requests the forum received with that command, oldest first.
     std::vector<Value> requestsFor(const std::string& cmd) const {
