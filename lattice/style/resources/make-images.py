@@ -442,10 +442,22 @@ def flame_icon(x, y):
     return body and not tongue(15.5, 22, 3.5, 13, -1.5)
 
 
+# A category's icon when the directory gives it none: a folder, its back
+# with the tab behind a lighter front.
+def folder_back(x, y):
+    tab = rounded_rect(20, 12, 3)(x - 10, y - 14)
+    return tab or rounded_rect(44, 32, 3)(x - 10, y - 19)
+
+
+def folder_front(x, y):
+    return rounded_rect(44, 26, 3)(x - 10, y - 25)
+
+
 directory = Path("../../../screens/directory/resources")
 directory.mkdir(parents=True, exist_ok=True)
 png(directory / "tabStar.png", 30, 30, star_icon, (0, 0, 0))
 png(directory / "tabPopular.png", 30, 30, flame_icon, (0, 0, 0))
+layered_png(directory / "folder.png", 64, 64, [(folder_back, (206, 150, 48)), (folder_front, (240, 192, 92))])
 
 account_tab_images(Path("../../../screens/account/resources"))
 search_tab_images(Path("../../../screens/search/resources"))

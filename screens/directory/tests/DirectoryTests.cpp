@@ -10,8 +10,10 @@
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
 #include "lattice/tables/LTListDataSource.h"
+#include "lattice/tables/LTTableCellClass.h"
 #include "lattice/views/LTImageView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/ui/UIAlertView.h"
@@ -359,6 +361,18 @@ TEST_F(DirectoryTest, CentralServiceFailures) {
         navigator->removeAllViewControllers();
         driver->runUntilIdle();
     }
+}
+
+TEST_F(DirectoryTest, ACategoryWithoutAnIconShowsAFolder) {
+    openDirectory();
+    const LTTableCellClass& cellClass = LTTableCellClass::of<CategoryTableItemCell>();
+    auto cell = std::dynamic_pointer_cast<CategoryTableItemCell>(
+        cellClass.makeCell(UITableViewCellStyleDefault, cellClass.name()));
+    ASSERT_TRUE(cell);
+    cell->setObject(CategoryTableItem::itemWithName("Metalwork", "", std::nullopt, "zd://categoryTableView/9",
+                                                    std::nullopt));
+    ASSERT_TRUE(runUntil([&] { return cell->catIcon()->isLoaded(); }));
+    EXPECT_EQ(cell->catIcon()->image()->size().width, 64);
 }
 
 } // namespace
