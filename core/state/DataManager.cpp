@@ -9,6 +9,7 @@
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -73,20 +74,13 @@ constexpr double TrackerDispatchSeconds = 60;
 
 Ref<UIColor> defaultNavbarTint() { return UIColor::colorWithRed(40 / 255.0, 109 / 255.0, 160 / 255.0, 1); }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // A colour option: "#RRGGBB" or "#RRGGBBAA".
 Ref<UIColor> colorFromOption(const Value& option) {
     std::string text{option.string()};
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return nullptr;
     double parts[4] = {0, 0, 0, 1};
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        int high = hexDigit(text[i + 1]), low = hexDigit(text[i + 2]);
+        int high = hexDigitValue(text[i + 1]), low = hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0) return nullptr;
         parts[i / 2] = (high * 16 + low) / 255.0;
     }
