@@ -190,10 +190,14 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
            std::to_string(now));
     for (const auto& [key, value] : content.settings) db.run("INSERT INTO settings (key, value) VALUES (?1, ?2)", key, value);
 
+    // Every seeded member and the push account share one password, so they
+    // share its digest: a seed then costs two key derivations instead of one
+    // per member, which is most of a fresh start.
+    const std::string memberHash = hashPassword(secrets.memberPassword);
     for (const SeedUser& user : content.users) {
         db.run("INSERT INTO users (id, name, password_hash, title, joined, signature, moderator, last_active) "
                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-               user.id, user.name, hashPassword(secrets.memberPassword), user.title, ago(user.joinedDaysAgo * 24 * 60),
+               user.id, user.name, memberHash, user.title, ago(user.joinedDaysAgo * 24 * 60),
                user.signature, user.moderator, ago(user.activeMinutesAgo));
     }
 
@@ -294,7 +298,7 @@ void seedDatabase(Database& db, const SeedSecrets& secrets, std::time_t now) {
                ago(forum.daysListed * 24 * 60), forum.opens);
 
     db.run("INSERT INTO push_accounts (name, email, password_hash, verified) VALUES (?1, ?2, ?3, 1)", "demo",
-           "demo@example.org", hashPassword(secrets.memberPassword));
+           "demo@example.org", memberHash);
 
     seedOpeningSites(db);
     seedThreadContent(db, now);
