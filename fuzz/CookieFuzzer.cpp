@@ -6,10 +6,21 @@
 // cookie date grammar finds a real date in, else the session. Any bytes
 // read as a cookie date give that plain reading's date, one whose fields
 // the calendar has.
+//
+// The same value set by hosts written in the many ways the connection reads
+// (a final dot, capitals, percent escapes, short and hexadecimal IPv4
+// forms, IPv6, international names, a host that is a public suffix, and
+// hosts made from the value's own Domain) is kept, for the domain or the
+// host alone, exactly as a plain reading of the cookie rules says, and goes
+// to exactly the hosts that reading says: never to a host outside the
+// setter's own site.
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URL.h"
+#include "platform/net/detail/CookieHost.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <libpsl.h>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -18,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -164,6 +176,231 @@ Lifetime lifetimeOf(std::string_view line) {
     return lifetime;
 }
 
+// A host as the connection reaches it, read plainly: escapes decoded (a
+// URL's host only), folded as the suffix list reads names (lower case and
+// NFKC, again until it settles), one final dot dropped. An IPv6 literal is
+// the address inet_ntop writes; a host whose last label is a number is an
+// address, in the C library's reading where it has one. Text with a control
+// character or an empty label names nothing.
+struct PlainHost {
+    enum Kind { Name, Address, Nothing } kind = Nothing;
+    std::string text;
+};
+
+PlainHost plainHost(std::string_view written, bool escaped) {
+    std::string text;
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (escaped && written[i] == '%' && i + 2 < written.size() && std::isxdigit(static_cast<unsigned char>(written[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(written[i + 2]))) {
+            text += static_cast<char>(std::stoi(std::string(written.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            text += written[i];
+        }
+    }
+    auto control = [](const std::string& t) {
+        return std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    };
+    if (control(text)) return {};
+    if (text.find(':') != std::string::npos) {
+        const size_t percent = text.find('%');
+        in6_addr address{};
+        char written6[INET6_ADDRSTRLEN];
+        if (inet_pton(AF_INET6, text.substr(0, percent).c_str(), &address) != 1) return {};
+        inet_ntop(AF_INET6, &address, written6, sizeof written6);
+        std::string out = written6;
+        if (percent != std::string::npos) {
+            std::string zone = text.substr(percent + 1);
+            if (zone.empty()) return {};
+            for (char& c : zone) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            out += "%" + zone;
+        }
+        return {PlainHost::Address, out};
+    }
+    bool settled = false;
+    for (int pass = 0; pass < 4 && !settled; ++pass) {
+        char* lowered = nullptr;
+        if (psl_str_to_utf8lower(text.c_str(), "utf-8", nullptr, &lowered) != PSL_SUCCESS || !lowered) {
+            psl_free_string(lowered);
+            return {};
+        }
+        std::string next = lowered;
+        psl_free_string(lowered);
+        for (char& c : next) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        settled = next == text;
+        text = std::move(next);
+    }
+    if (!settled || control(text) || text.find(':') != std::string::npos) return {};
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    std::vector<std::string_view> labels;
+    for (std::string_view rest = text;;) {
+        const size_t dot = rest.find('.');
+        labels.push_back(rest.substr(0, dot));
+        if (dot == std::string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+    }
+    if (std::any_of(labels.begin(), labels.end(), [](std::string_view label) { return label.empty(); })) return {};
+    const std::string_view last = labels.back();
+    auto digits = [](std::string_view t, bool hex) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [hex](char c) {
+            return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    };
+    const bool number = digits(last, false) ||
+                        (last.size() > 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') && digits(last.substr(2), true));
+    if (!number) return {PlainHost::Name, text};
+    // inet_aton takes trailing blanks and whatever follows them; a host
+    // has none.
+    in_addr address{};
+    if (std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; }) &&
+        inet_aton(text.c_str(), &address))
+        return {PlainHost::Address, inet_ntoa(address)};
+    return {PlainHost::Address, text};
+}
+
+bool under(const std::string& name, const std::string& domain) {
+    return name.size() > domain.size() && name.ends_with(domain) && name[name.size() - domain.size() - 1] == '.';
+}
+
+// What a plain reading of the cookie rules keeps of the line: the cookie
+// itself (a name, an "=", a size within bounds, no Secure over plain HTTP),
+// and the last Domain that is not empty, without its leading dot.
+struct Line {
+    bool acceptable = false;
+    std::optional<std::string_view> domain;
+};
+
+Line plainLine(std::string_view line) {
+    Line read;
+    const std::string_view pair = line.substr(0, line.find(';'));
+    const size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) return read;
+    const std::string_view name = trimmed(pair.substr(0, equals));
+    if (name.empty() || name.size() + trimmed(pair.substr(equals + 1)).size() > zd::HTTPCookie::MaxNameAndValueBytes)
+        return read;
+    if (line.find(';') != std::string_view::npos) {
+        for (std::string_view rest = line.substr(line.find(';') + 1);;) {
+            const size_t next = rest.find(';');
+            const std::string_view attribute = rest.substr(0, next);
+            const size_t eq = attribute.find('=');
+            const std::string_view key = trimmed(attribute.substr(0, eq));
+            const std::string_view value = eq == std::string_view::npos ? std::string_view() : trimmed(attribute.substr(eq + 1));
+            if (named(key, "secure")) return read;
+            if (named(key, "domain") && !value.empty()) read.domain = value.front() == '.' ? value.substr(1) : value;
+            if (next == std::string_view::npos) break;
+            rest.remove_prefix(next + 1);
+        }
+    }
+    read.acceptable = true;
+    return read;
+}
+
+bool publicSuffix(const std::string& name) {
+    return name.find('.') == std::string::npos || psl_is_public_suffix(psl_builtin(), name.c_str());
+}
+
+// Where the cookie is kept when a host sets it: the host alone without a
+// Domain; with one, the host alone where the Domain names the host and the
+// host is an address or a public suffix, else the Domain where the host is
+// a name under it and it lies within the host's own site (its registrable
+// domain, which a public suffix has none of).
+struct Kept {
+    std::string domain;
+    bool hostOnly = true;
+};
+
+std::optional<Kept> plainKept(const Line& line, const std::optional<PlainHost>& domain, const PlainHost& setter) {
+    if (!line.acceptable || setter.kind == PlainHost::Nothing) return std::nullopt;
+    if (!domain) return Kept{setter.text, true};
+    if (domain->kind != PlainHost::Nothing && domain->text == setter.text)
+        return Kept{setter.text, setter.kind == PlainHost::Address || publicSuffix(setter.text)};
+    if (setter.kind != PlainHost::Name || domain->kind != PlainHost::Name || !under(setter.text, domain->text) ||
+        publicSuffix(domain->text))
+        return std::nullopt;
+    const char* site = psl_registrable_domain(psl_builtin(), setter.text.c_str());
+    if (!site || (domain->text != site && !under(domain->text, site))) return std::nullopt;
+    return Kept{domain->text, false};
+}
+
+// Whether a request to the host carries a cookie kept for the domain.
+bool plainSent(const Kept& kept, const PlainHost& to) {
+    if (to.kind == PlainHost::Nothing) return false;
+    return to.text == kept.domain || (!kept.hostOnly && to.kind == PlainHost::Name && under(to.text, kept.domain));
+}
+
+// Hosts that spell one site in several ways, and neighbours a cookie must
+// not reach.
+const char* const Hosts[] = {
+    "www.forum.example", "WWW.Forum.Example.", "forum.example",      "www.example.co.uk.",  "bank.co.uk",
+    "co.uk",             "github.io",          "victim.github.io",   "10.1.1",              "10.1.0.1",
+    "20.1.1",            "0x0a.0.0.1",         "010.1.1.1",          "2130706433",          "127.0.0.1",
+    "[::1]",             "[0:0::1]",           "www.example.%63o.uk", "bucket.s3.amazonaws.com", "amazonaws.com",
+    "x.\xc3\x85L.NO",  "\xc3\xa5l.no",     "localhost",          "1.2.3.09",
+};
+
+// A request to the host for the path; none where the two do not make
+// that very address.
+std::optional<zd::URL> urlOf(const std::string& host, const std::string& path) {
+    std::optional<zd::URL> url =
+        zd::URL::parse("http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + path);
+    if (!url || url->host() != host || url->path() != path) return std::nullopt;
+    return url;
+}
+
+// The line set by each host, against the plain reading of where it goes.
+void checkHosts(std::string_view text) {
+    std::vector<std::string> written(std::begin(Hosts), std::end(Hosts));
+    const Line line = plainLine(text);
+    // Hosts made from the value's own Domain, whatever it holds.
+    if (line.domain) {
+        written.emplace_back(*line.domain);
+        written.push_back("www." + std::string(*line.domain));
+        written.push_back("www." + std::string(*line.domain) + ".");
+    }
+    // Each host read once, plainly and as the jar reads it when it asks
+    // every cookie it holds.
+    struct Host {
+        zd::URL url;
+        PlainHost plain;
+        zd::detail::CookieHost jar;
+    };
+    std::vector<Host> hosts;
+    for (const std::string& host : written)
+        if (std::optional<zd::URL> url = zd::URL::parse("http://" + host + "/board/thread.php"))
+            hosts.push_back({*url, plainHost(url->host(), true), zd::detail::CookieHost::ofURLHost(url->host())});
+    std::optional<PlainHost> domain;
+    if (line.domain && !line.domain->empty()) domain = plainHost(*line.domain, false);
+
+    const zd::Date now{1.0e9};
+    std::string path;
+    std::vector<std::optional<zd::URL>> requests;
+    for (const Host& from : hosts) {
+        const std::optional<zd::HTTPCookie> cookie = zd::HTTPCookie::fromSetCookie(text, from.url, now);
+        const std::optional<Kept> kept = plainKept(line, domain, from.plain);
+        if (cookie.has_value() != kept.has_value()) std::abort();
+        if (!cookie) continue;
+        if (cookie->domain() != kept->domain || cookie->isHostOnly() != kept->hostOnly) std::abort();
+        const std::optional<zd::HTTPCookie> saved = zd::HTTPCookie::fromProperties(cookie->properties());
+        if (!saved || saved->domain() != cookie->domain() || saved->isHostOnly() != cookie->isHostOnly()) std::abort();
+        if (requests.empty() || cookie->path() != path) {
+            path = cookie->path();
+            requests.clear();
+            for (const Host& to : hosts) requests.push_back(urlOf(to.url.host(), path));
+        }
+        const std::string& site = from.plain.text;
+        const char* registrable = psl_registrable_domain(psl_builtin(), site.c_str());
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            if (!requests[i]) continue;
+            const bool sent = cookie->matchesURL(*requests[i], hosts[i].jar);
+            if (sent != plainSent(*kept, hosts[i].plain)) std::abort();
+            // Never another site: the setter itself, or a name within its
+            // own registrable domain.
+            const std::string& to = hosts[i].plain.text;
+            if (sent && to != site && !(registrable && (to == registrable || under(to, registrable)))) std::abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -183,15 +420,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             std::abort();
     }
 
+    checkHosts(line);
+
     static const zd::URL url = *zd::URL::parse("http://www.forum.example/board/thread.php");
     const zd::Date now{1.0e9};
     std::optional<zd::HTTPCookie> cookie = zd::HTTPCookie::fromSetCookie(line, url, now);
     if (!cookie) return 0;
-    const std::string& domain = cookie->domain();
-    const std::string host = "www.forum.example";
-    bool covers = domain == host || (host.size() > domain.size() && host.ends_with(domain) &&
-                                      host[host.size() - domain.size() - 1] == '.');
-    if (!covers) std::abort();
     const Lifetime lifetime = lifetimeOf(line);
     if (lifetime.maxAge) {
         zd::Date expected = *lifetime.maxAge <= 0 ? zd::Date{0} : zd::Date{now.seconds + *lifetime.maxAge};

@@ -1,14 +1,16 @@
 // Any bytes as the data of a "get_poll" reply. A poll read keeps every
 // option, in the reply's order, and its votes add up, exactly, to a sum a
 // 64-bit count holds; a poll refused has a count or a sum no 64-bit count
-// holds. A count at a bound is taken only where the reply wrote that very
-// number. Reading twice gives the same poll.
+// holds, whatever order the options come in. A count at a bound is taken
+// only where the reply wrote that very number. Reading twice gives the same
+// poll.
 #include "fuzz/ReplyData.h"
 #include "screens/poll/PollReply.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -44,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
     std::optional<zd::PollReply> poll = zd::readPoll(data);
     std::optional<std::int64_t> sum = zd::pollVoteSum(options);
     if (poll.has_value() != sum.has_value()) std::abort();
+    const zd::Array reversed(std::make_reverse_iterator(options.end()), std::make_reverse_iterator(options.begin()));
+    if (zd::pollVoteSum(reversed) != sum) std::abort();
     if (!poll) {
         if (sumHeld && !pastBound) std::abort();
         return 0;
