@@ -17,6 +17,12 @@ LayoutRef makeLayout(std::string_view text, const UIFont& font, LayoutShape shap
     pango_layout_set_width(layout.get(), shape.width);
     if (shape.width >= 0) pango_layout_set_wrap(layout.get(), shape.wrap);
     pango_layout_set_alignment(layout.get(), shape.alignment);
+    // A word cut at the edge breaks between two characters, as the
+    // interface's line breaking does; the shaper would add a hyphen.
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout.get(), attributes);
+    pango_attr_list_unref(attributes);
     pango_layout_set_text(layout.get(), text.data(), int(text.size()));
     return layout;
 }

@@ -123,6 +123,23 @@ TEST(StringDrawing, CharacterWrapBreaksInsideWordsWordWrapBetweenThem) {
     EXPECT_EQ(sizeWithFontForWidthLineBreakMode(text, font, 120, UILineBreakMode::Clip).width, 120);
 }
 
+// A word cut at the edge breaks between two characters: no hyphen is
+// added, so a file name wraps as the characters it has.
+TEST(StringDrawing, AWordCutAtTheEdgeGetsNoHyphen) {
+    auto font = UIFont::systemFontOfSize(14);
+    const std::string text = "redsquare.png";
+    const std::string firstLine = "redsquare.p";
+    const CGFloat width = std::ceil(sizeWithFont(firstLine, font).width) + 1;
+    const CGFloat lineHeight = std::ceil(font->lineHeight());
+    auto alone = render(width, lineHeight, [&] { drawAtPoint(firstLine, {0, 0}, font); });
+    for (UILineBreakMode mode : {UILineBreakMode::CharacterWrap, UILineBreakMode::WordWrap}) {
+        CGSize drawn;
+        auto wrapped = render(width, lineHeight, [&] { drawn = drawInRect(text, CGRectMake(0, 0, width, 3 * lineHeight), font, mode); });
+        EXPECT_EQ(drawn.height, std::ceil(2 * font->lineHeight())) << int(mode);
+        EXPECT_TRUE(samePixels(*wrapped, *alone, 0, size_t(width))) << int(mode);
+    }
+}
+
 TEST(StringDrawing, TruncationPutsTheEllipsisWhereTheModeSays) {
     auto font = UIFont::systemFontOfSize(14);
     const std::string text = "Beginning of a rather long thread title that ends here";
