@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 
 namespace zd::demo {
 
@@ -69,6 +70,15 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// The day as a date field writes it, on this machine's calendar.
+std::string isoDate(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
 void ensureAwaiting(Database& db) {
     db.run("CREATE TABLE IF NOT EXISTS awaiting_members (user_id INTEGER PRIMARY KEY REFERENCES users (id))");
 }
@@ -88,6 +98,10 @@ Reply createMember(Context& ctx, const std::string& stored) {
     if (name.empty() || name.size() > 64) return Reply::failure("Please enter a user name of 1 to 64 characters.");
     if (email.find('@') == std::string::npos) return Reply::failure("Please enter a valid e-mail address.");
     if (rules.birthday && trimmed(ctx.field("birthday")).empty()) return Reply::failure("Please enter your birthday.");
+    // The page's date field writes the year first, and so sorts as text.
+    if (const std::string birthday = trimmed(ctx.field("birthday"));
+        birthday.size() == 10 && birthday[4] == '-' && birthday > isoDate(ctx.now))
+        return Reply::failure("Please enter a birthday that is not in the future.");
     if (ctx.db.scalar("SELECT COUNT(*) FROM users WHERE name = ?1", 0, name) > 0)
         return Reply::failure("That user name is already in use. Please choose another one.");
     ctx.db.run("INSERT INTO users (name, password_hash, title, joined, last_active) VALUES (?1, ?2, ?3, ?4, ?4)", name,
@@ -115,9 +129,10 @@ Reply registerMember(Context& ctx) {
     return createMember(ctx, stored);
 }
 
-std::string field(const std::string& label, const std::string& name, const std::string& type, const std::string& value) {
+std::string field(const std::string& label, const std::string& name, const std::string& type, const std::string& value,
+                  const std::string& limits = "") {
     return "<p><label>" + label + "<br><input name=\"" + name + "\" type=\"" + type + "\" value=\"" + escapedHTML(value) +
-           "\" required></label></p>";
+           "\" " + (limits.empty() ? "" : limits + " ") + "required></label></p>";
 }
 
 void ensurePushNames(Database& db) {
@@ -184,7 +199,9 @@ SitePage registrationPage(Context& ctx) {
     std::string form = "<form method=\"post\">" + field("User Name", "username", "text", ctx.field("username")) +
                        field("Password", "password", "password", "") +
                        field("Email Address", "email", "email", ctx.field("email"));
-    if (rulesFor(ctx).birthday) form += field("Birthday", "birthday", "date", ctx.field("birthday"));
+    if (rulesFor(ctx).birthday)
+        form += field("Birthday", "birthday", "date", ctx.field("birthday"),
+                      "min=\"1900-01-01\" max=\"" + isoDate(ctx.now) + "\"");
     form += "<p><label><input name=\"agree\" type=\"checkbox\" required> I agree to the forum's rules</label></p>"
             "<p><button type=\"submit\">Register</button></p></form>";
     return {200, webPage(title, "<h1>" + escapedHTML(title) + "</h1>" + notice + rules + form)};

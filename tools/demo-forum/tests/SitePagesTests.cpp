@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace zd::test {
 namespace {
 
@@ -152,6 +154,13 @@ TEST_F(SitePagesTest, EachSiteServesItsEnginesRegistrationPage) {
     }
     EXPECT_NE(get("/sites/signal-path/register.php")->body.find("name=\"birthday\""), std::string::npos)
         << "a vBulletin site asks for the birthday";
+    // Its date field offers no day still to come.
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    char max[32];
+    std::strftime(max, sizeof max, "max=\"%Y-%m-%d\"", &today);
+    EXPECT_NE(get("/sites/signal-path/register.php")->body.find(max), std::string::npos);
     EXPECT_EQ(get("/sites/lathe-and-loom/ucp.php?mode=register")->body.find("name=\"birthday\""), std::string::npos);
 }
 
@@ -177,6 +186,9 @@ TEST_F(SitePagesTest, TheRegistrationFormSentBackMakesAMemberWhoLogsIn) {
         {"signal-path", "/sites/signal-path/register.php",
          {{"username", "nobirthday"}, {"password", "x"}, {"email", "n@example.org"}}, "Please enter your birthday.",
          false},
+        {"signal-path", "/sites/signal-path/register.php",
+         {{"username", "unborn"}, {"password", "x"}, {"email", "u@example.org"}, {"birthday", "2999-01-01"}},
+         "Please enter a birthday that is not in the future.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.form.find("username")->second);
