@@ -155,6 +155,24 @@ private:
         updateTitle();
     }
 
+    // Where the pointer is for a button event, in the window. The event
+    // carries the last position SDL saw moving; while another program held
+    // the pointer (a keyring's prompt does) no moves reach the window, and
+    // the first taps after it would land where the pointer was before it.
+    SDL_Point pressedAt(const SDL_MouseButtonEvent& button) const {
+        SDL_Point at{button.x, button.y};
+        if (button.which == SDL_TOUCH_MOUSEID) return at;
+        int globalX = 0, globalY = 0, windowX = 0, windowY = 0, w = 0, h = 0;
+        sdl_->GetGlobalMouseState(&globalX, &globalY);
+        sdl_->GetWindowPosition(window_, &windowX, &windowY);
+        sdl_->GetWindowSize(window_, &w, &h);
+        const SDL_Point pointer{globalX - windowX, globalY - windowY};
+        if (pointer.x >= 0 && pointer.y >= 0 && pointer.x < w && pointer.y < h) at = pointer;
+        return at;
+    }
+
+    CGPoint toScreen(SDL_Point p) const { return toScreen(p.x, p.y); }
+
     // A point in the window to a point on the portrait screen.
     CGPoint toScreen(int x, int y) const {
         int w = 0, h = 0;
@@ -210,7 +228,7 @@ private:
                 if (event.button.which == SDL_TOUCH_MOUSEID && touchpadPinch_) break;
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     mouseDown_ = true;
-                    CGPoint p = toScreen(event.button.x, event.button.y);
+                    CGPoint p = toScreen(pressedAt(event.button));
                     // Ctrl + drag pinches: a second finger mirrors the
                     // pointer about where the drag began.
                     mousePinch_ = sdl_->GetModState() & KMOD_CTRL;
@@ -232,7 +250,7 @@ private:
                 if (event.button.which == SDL_TOUCH_MOUSEID && touchpadPinch_) break;
                 if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                     mouseDown_ = false;
-                    CGPoint p = toScreen(event.button.x, event.button.y);
+                    CGPoint p = toScreen(pressedAt(event.button));
                     if (mousePinch_) app_.handleTouches(UITouchPhaseEnded, mirrored(p));
                     else app_.handleTouch(UITouchPhaseEnded, p);
                     mousePinch_ = false;

@@ -38,6 +38,8 @@ namespace zd::detail {
     F(GetClipboardText)                                                                                                \
     F(SetClipboardText)                                                                                                \
     F(GetMouseState)                                                                                                   \
+    F(GetGlobalMouseState)                                                                                             \
+    F(GetWindowPosition)                                                                                               \
     F(GetModState)                                                                                                     \
     F(GetNumTouchFingers)
 
