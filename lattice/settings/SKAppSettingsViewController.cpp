@@ -574,7 +574,10 @@ void SKAppSettingsViewController::keyboardWillShow(const Notification& notificat
     const Value& frameText = info[UIKeyboardFrameEndUserInfoKey];
     CGRect keyboard = CGRectFromString(frameText.isNull() ? NSStringFromCGRect(application->keyboardFrame()) : frameText.stringValue());
     CGRect keyboardHere = container->convertRectFromView(keyboard, window.get());
-    CGRect frame = tableView_->frame();
+    // Measured from where the table rests without the keys (as their going
+    // leaves it), not from its frame: shown again after a turn, the frame is
+    // still the one shortened in the other orientation and bent by the turn.
+    CGRect frame = view()->bounds();
     CGFloat covered = CGRectGetMaxY(frame) - CGRectGetMinY(keyboardHere);
     if (covered > 0) frame.size.height = std::max<CGFloat>(0, frame.size.height - covered);
     auto* field = dynamic_cast<UIView*>(currentFirstResponder_.get());

@@ -229,8 +229,10 @@ void LTTableViewController::setEditing(bool editing, bool animated) {
 
 void LTTableViewController::viewWillAppear(bool animated) {
     LTModelViewController::viewWillAppear(animated);
-    // The keyboard may have gone while another screen was on top.
+    // The keyboard may have gone while another screen was on top, and the
+    // screen may have been laid out again meanwhile.
     if (!LTIsKeyboardVisible()) giveBackKeyboardRoom();
+    else placeTableForKeyboard();
     int orientation = currentOrientation();
     if (orientation != lastInterfaceOrientation_) {
         lastInterfaceOrientation_ = orientation;
@@ -378,8 +380,15 @@ void LTTableViewController::setTableOverlayViewAnimated(Ref<UIView> view, bool a
     placeOverlayOverTable();
 }
 
+void LTTableViewController::willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation orientation,
+                                                                     double duration) {
+    LTModelViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
+    placeTableForKeyboard();
+}
+
 void LTTableViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
     LTModelViewController::didRotateFromInterfaceOrientation(from);
+    placeTableForKeyboard();
     layoutOverlayView();
     layoutBannerView();
 }
@@ -387,12 +396,16 @@ void LTTableViewController::didRotateFromInterfaceOrientation(UIInterfaceOrienta
 // --- Keyboard ----------------------------------------------------------------
 
 void LTTableViewController::keyboardDidAppear(bool, CGRect bounds) {
-    CGRect frame = tableView()->frame();
-    // Shown again at another size (another responder's input view), the
-    // keyboard's new room replaces what was given before.
-    frame.size.height += keyboardRoom_ - bounds.size.height;
-    keyboardRoom_ = bounds.size.height;
-    tableView_->setFrame(frame);
+    const CGRect frame = tableView()->frame();
+    if (!keyboardRoom_) {
+        const UIView* superview = tableView_->superviewPointer();
+        const CGFloat outer = superview ? superview->bounds().size.height : CGRectGetMaxY(frame);
+        keyboardRoom_ = KeyboardRoom{frame.origin.y, outer - CGRectGetMaxY(frame), frame.size.height, 0};
+    }
+    // Shown again at another size (another responder's input view, a turn),
+    // the keys' new height replaces what was given before.
+    keyboardRoom_->keys = bounds.size.height;
+    placeTableForKeyboard();
     lt::scrollFirstResponderIntoView(*tableView_);
     layoutOverlayView();
     layoutBannerView();
@@ -402,22 +415,31 @@ void LTTableViewController::keyboardWillDisappear(bool, CGRect) {
     giveBackKeyboardRoom();
 }
 
+void LTTableViewController::placeTableForKeyboard() {
+    if (!tableView_ || !keyboardRoom_) return;
+    const KeyboardRoom& room = *keyboardRoom_;
+    const UIView* superview = tableView_->superviewPointer();
+    const CGFloat resting = superview ? superview->bounds().size.height - room.top - room.bottomMargin
+                                      : room.restingHeight;
+    CGRect frame = tableView_->frame();
+    frame.origin.y = room.top;
+    // Keys taller than the room there is leave the table empty, never
+    // turned inside out above its place.
+    frame.size.height = std::max<CGFloat>(0, resting - room.keys);
+    tableView_->setFrame(frame);
+}
+
 void LTTableViewController::giveBackKeyboardRoom() {
     // Only what was given is taken back: a table made while the keyboard
-    // was already up never gave any.
-    if (!tableView_ || keyboardRoom_ == 0) return;
-    const CGRect noted = tableView_->frame();
-    CGRect frame = noted;
-    frame.size.height += keyboardRoom_;
-    keyboardRoom_ = 0;
-    // The room may have been taken while another screen covered this one
-    // (its keys show to every screen that follows them) and the table set
-    // to the whole view since: given back again, its last rows would lie
-    // below the screen, out of every scroll's reach.
-    if (isViewLoaded() && tableView_->superviewPointer() == view().get() &&
-        CGRectGetMaxY(frame) > view()->bounds().size.height)
-        frame = noted;
-    tableView_->setFrame(frame);
+    // was already up never gave any. It rests where it rested before the
+    // keys came, measured in the screen as it is now, so neither a turn
+    // while they were up nor a screen laid out again meanwhile (the room
+    // taken while another screen covered this one, whose keys show to
+    // every screen that follows them) leaves it short or past the bottom.
+    if (!tableView_ || !keyboardRoom_) return;
+    keyboardRoom_->keys = 0;
+    placeTableForKeyboard();
+    keyboardRoom_.reset();
 }
 
 void LTTableViewController::keyboardDidDisappear(bool, CGRect) {

@@ -15,6 +15,8 @@
 #include "platform/ui/UIContentLoadFailure.h"
 #include "platform/ui/UITableView.h"
 
+#include <optional>
+
 namespace zd {
 
 class LTTableViewDataSource;
@@ -69,7 +71,9 @@ public:
 
     // LTBaseViewController:
     // The notices over the table and the banner under it take the table's
-    // new size; an overlay follows only in width by itself.
+    // new size; an overlay follows only in width by itself. A table that
+    // made room for the keys makes it again in the turned screen.
+    void willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation orientation, double duration) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
 
     const Ref<UIView>& menuView() const { return menuView_; }
@@ -126,10 +130,19 @@ private:
     void ensureOverlay();
     void placeOverlayOverTable();
     void giveBackKeyboardRoom();
+    void placeTableForKeyboard();
 
     Ref<UITableView> tableView_;
-    // The height the table gave up for the keyboard.
-    CGFloat keyboardRoom_ = 0;
+    // While the table makes room for the keys: where it rests without them,
+    // as its distances from its superview's top and bottom edges (a turn or
+    // a new screen size keeps those and changes the height), and the height
+    // the keys take. Kept apart from the frame, which autoresizing bends
+    // out of shape once the keys take more than the room left (a date
+    // picker in landscape) and which a turn changes while they are up.
+    struct KeyboardRoom {
+        CGFloat top = 0, bottomMargin = 0, restingHeight = 0, keys = 0;
+    };
+    std::optional<KeyboardRoom> keyboardRoom_;
     Ref<UIView> tableBannerView_, tableOverlayView_;
     Ref<UIView> loadingView_, errorView_, emptyView_;
     Ref<UIView> menuView_;

@@ -653,7 +653,12 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
 // --- Keyboard -----------------------------------------------------------------------------------------
 
 CGFloat UIApplication::keyboardPanelHeight() const {
-    CGFloat height = inputView_ ? inputView_->frame().size.height : keyboardHeight(statusBarOrientation_);
+    // An input view that may take any height (a date picker) takes the
+    // keys' own, which is lower in landscape: at its portrait height it
+    // would leave no room above it for the field it edits. One made to a
+    // fixed height keeps it.
+    const bool ownHeight = inputView_ && !(inputView_->autoresizingMask() & UIViewAutoresizingFlexibleHeight);
+    CGFloat height = ownHeight ? inputView_->frame().size.height : keyboardHeight(statusBarOrientation_);
     if (inputAccessoryView_) height += inputAccessoryView_->frame().size.height;
     return height;
 }

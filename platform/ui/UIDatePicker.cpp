@@ -112,7 +112,8 @@ UIDatePicker::UIDatePicker(CGRect frame)
 UIDatePicker::~UIDatePicker() { wheels_->owner = nullptr; }
 
 void UIDatePicker::setFrame(CGRect frame) {
-    UIControl::setFrame(CGRectMake(frame.origin.x, frame.origin.y, frame.size.width, UIPickerView::kHeight));
+    UIControl::setFrame(
+        CGRectMake(frame.origin.x, frame.origin.y, frame.size.width, UIPickerView::heightFor(frame.size.height)));
 }
 
 void UIDatePicker::layoutSubviews() { picker_->setFrame(bounds()); }

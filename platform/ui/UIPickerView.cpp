@@ -167,7 +167,7 @@ UIPickerView::~UIPickerView() {
 }
 
 void UIPickerView::setFrame(CGRect frame) {
-    UIView::setFrame(CGRectMake(frame.origin.x, frame.origin.y, frame.size.width, kHeight));
+    UIView::setFrame(CGRectMake(frame.origin.x, frame.origin.y, frame.size.width, heightFor(frame.size.height)));
 }
 
 CGSize UIPickerView::sizeThatFits(CGSize size) const { return CGSizeMake(size.width > 0 ? size.width : 320, kHeight); }

@@ -39,7 +39,9 @@ public:
 class UIPickerView : public UIView {
 public:
     UIPickerView();
-    // The height is always the picker's own (216 points).
+    // The height is the picker's own (216 points), or a lower one down to
+    // kLowestHeight that its holder gives it (an input view in landscape
+    // takes the keys' lower height there).
     explicit UIPickerView(CGRect frame);
     ~UIPickerView() override;
 
@@ -69,6 +71,9 @@ public:
     bool drawsOverlay() const override { return showsSelectionIndicator_; }
 
     static constexpr CGFloat kHeight = 216;
+    static constexpr CGFloat kLowestHeight = 160;
+    // The height a picker takes when given this one.
+    static CGFloat heightFor(CGFloat given) { return given >= kLowestHeight && given < kHeight ? given : kHeight; }
 
 private:
     class Wheel;

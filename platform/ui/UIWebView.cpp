@@ -1,11 +1,15 @@
 #include "platform/ui/UIWebView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UIGeometry.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UITouch.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/GLibPump.h"
 #include "platform/ui/detail/WebEngineLoader.h"
 
@@ -38,6 +42,15 @@ std::string focusScript(CGPoint point) {
            "var a=document.activeElement;return !!a&&editable(a);})(" +
            std::to_string(point.x) + "," + std::to_string(point.y) + ")";
 }
+
+// Brings the focused field into sight within the page's viewport, now and
+// again once the page has taken the size it was just given (the engine
+// resizes it after this call returns; the page's resize event tells).
+constexpr const char* kFocusedIntoSightScript =
+    "(function(){var e=document.activeElement;if(!e||e===document.body||e===document.documentElement)return;"
+    "function show(){var r=e.getBoundingClientRect();"
+    "if(r.top<0||r.bottom>window.innerHeight)e.scrollIntoView({block:'center',inline:'nearest'});}"
+    "show();window.addEventListener('resize',function once(){window.removeEventListener('resize',once);show();});})()";
 
 // Whether the point of the page lies in one of its frames.
 std::string frameAtScript(CGPoint point) {
@@ -121,6 +134,9 @@ struct UIWebView::Engine final : detail::web::PageClient {
 
     void start();
     void resize(CGSize size);
+    // The keys come up at a frame of the screen, or go (null): a page the
+    // keys type into takes the part above them.
+    void keysMoved(std::optional<CGRect> frame);
     void requestPicture();
     void pictureSoon();
     void failLoad(const Error& error);
@@ -157,6 +173,9 @@ struct UIWebView::Engine final : detail::web::PageClient {
     CGPoint touchLast;
     bool scrolling = false;
     bool editableFocused = false;
+    // Where the keys are on the screen while they show.
+    std::optional<CGRect> keys;
+    std::vector<ObservationToken> keyObservers;
     // What the wheel knows of the page's scroll: its offset and the
     // largest offset its viewport allows, as the page last told (when it
     // loaded, with each picture and after each script), moved on by each
@@ -192,7 +211,16 @@ void UIWebView::Engine::start() {
     // Before the page: the engine starts on the first one and its replies
     // come through GLib's main context.
     pump.emplace();
-    page = engine->makePage(*this, pixels(owner.bounds().size.width), pixels(owner.bounds().size.height),
+    // The tokens live with the engine, so a callback never outlives it.
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    keyObservers.push_back(center.observe(UIKeyboardWillShowNotification, [this](const Notification& n) {
+        const Value& frame = n.userInfo[UIKeyboardFrameEndUserInfoKey];
+        if (frame.isString()) keysMoved(CGRectFromString(frame.string()));
+    }));
+    keyObservers.push_back(
+        center.observe(UIKeyboardWillHideNotification, [this](const Notification&) { keysMoved(std::nullopt); }));
+    const CGSize size = owner.pageSize();
+    page = engine->makePage(*this, pixels(size.width), pixels(size.height),
                             owner.mediaPlaybackRequiresUserAction_, owner.framesStayOnTheWeb_);
     if (!page) {
         pump.reset();
@@ -205,6 +233,13 @@ void UIWebView::Engine::resize(CGSize size) {
     if (!page) return;
     page->resize(pixels(size.width), pixels(size.height));
     pictureSoon();
+}
+
+void UIWebView::Engine::keysMoved(std::optional<CGRect> frame) {
+    keys = frame;
+    if (!page) return;
+    resize(owner.pageSize());
+    if (keys && owner.isFirstResponder()) page->runScript(kFocusedIntoSightScript, {});
 }
 
 void UIWebView::Engine::requestPicture() {
@@ -501,17 +536,35 @@ Ref<CGImage> UIWebView::pageImage() const { return engine_ ? engine_->picture : 
 
 void UIWebView::setFrame(CGRect frame) {
     UIView::setFrame(frame);
-    if (engine_) engine_->resize(bounds().size);
+    if (engine_) engine_->resize(pageSize());
 }
 
 void UIWebView::setBounds(CGRect bounds) {
     UIView::setBounds(bounds);
-    if (engine_) engine_->resize(bounds.size);
+    if (engine_) engine_->resize(pageSize());
+}
+
+CGSize UIWebView::pageSize() const {
+    const CGRect area = bounds();
+    if (!engine_ || !engine_->keys || !isFirstResponder()) return area.size;
+    UIWindow* window = windowPointer();
+    if (!window) return area.size;
+    // Measured in the view's own space, which a turned screen turns too.
+    const CGRect keys = convertRectFromView(*engine_->keys, window);
+    if (!CGRectIntersectsRect(area, keys)) return area.size;
+    return CGSizeMake(area.size.width, std::clamp<CGFloat>(CGRectGetMinY(keys) - area.origin.y, 0, area.size.height));
+}
+
+void UIWebView::didResignFirstResponder() {
+    UIView::didResignFirstResponder();
+    if (engine_) engine_->resize(pageSize());
 }
 
 void UIWebView::drawRect(CGRect) {
     if (!engine_ || !engine_->picture) return;
-    UIImage(engine_->picture, 1, UIImageOrientation::Up).drawInRect(bounds());
+    // The part under the keys shows nothing of the page.
+    const CGRect area = bounds();
+    UIImage(engine_->picture, 1, UIImageOrientation::Up).drawInRect({area.origin, pageSize()});
 }
 
 void UIWebView::didMoveToWindow() {

@@ -32,6 +32,13 @@
 // is ended only when the view is sent elsewhere and the engine finds that
 // it no longer answers.
 //
+// While the keys type into the page, the page is only as tall as the part
+// of the view above them (an input view or bar in their place included),
+// as on a screen that makes room for them: it can scroll every field into
+// sight, and the focused one is brought there (by the page itself, once
+// it has its new size; nothing waits for it). The rest of the view lies
+// under the keys.
+//
 // The engine starts with the first web view, never before, so programs and
 // tests that make none need no display. Main thread only.
 #pragma once
@@ -175,6 +182,7 @@ public:
     // not scroll at all (a banner, a player), the view beneath moves.
     bool scrollByWheel(CGPoint delta) override;
     bool canBecomeFirstResponder() const override;
+    void didResignFirstResponder() override;
 
     // UIKeyInput: typed text goes to the page's focused field.
     bool hasText() const override { return true; }
@@ -192,6 +200,9 @@ protected:
 private:
     void setUp();
     void failLater(Error error);
+    // The page's size: the bounds, less what the keys cover while they
+    // type into the page.
+    CGSize pageSize() const;
 
     std::unique_ptr<Engine> engine_;
     Weak<UIWebViewDelegate> delegate_;

@@ -12,10 +12,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/MFMailComposeViewController.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace zd::test {
 namespace {
@@ -223,6 +227,34 @@ TEST_F(SettingsScreenTest, InLandscapeTheTableShrinksToEndAboveTheKeyboard) {
     screen->currentFirstResponder()->resignFirstResponder();
     driver->runUntilIdle();
     EXPECT_EQ(table->frame().size.height, fullHeight);
+}
+
+// Turned while the keys are up, the table still ends where they start, and
+// when they go it is as tall as the screen opened in that orientation.
+TEST_F(SettingsScreenTest, TurnedWithTheKeysUpTheTableStillEndsAboveThem) {
+    const Ref<UITableView>& table = screen->tableView();
+    // Where the keys start on the screen, along the interface's vertical.
+    auto tableEndsAtTheKeys = [&] {
+        const CGRect keys = screen->view()->convertRectFromView(driver->application()->keyboardFrame(), nullptr);
+        return std::fabs(CGRectGetMaxY(table->frame()) - CGRectGetMinY(keys)) <= 1;
+    };
+    const UIInterfaceOrientation P = UIInterfaceOrientationPortrait, L = UIInterfaceOrientationLandscapeRight;
+    const std::vector<UIInterfaceOrientation> cases[] = {{P, L}, {P, L, P}, {L, P}, {L, P, L}};
+    for (const auto& turns : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>(turns.begin(), turns.end())));
+        driver->rotate(turns.front());
+        ASSERT_TRUE(tapRow(2));
+        ASSERT_TRUE(driver->application()->isKeyboardVisible());
+        EXPECT_TRUE(tableEndsAtTheKeys());
+        for (size_t i = 1; i < turns.size(); ++i) {
+            driver->rotate(turns[i]);
+            EXPECT_TRUE(tableEndsAtTheKeys()) << "turned";
+        }
+        screen->currentFirstResponder()->resignFirstResponder();
+        driver->runUntilIdle();
+        EXPECT_EQ(NSStringFromCGRect(table->frame()), NSStringFromCGRect(screen->view()->bounds()));
+    }
+    driver->rotate(P);
 }
 
 TEST_F(SettingsScreenTest, TheWebPageKeepsItsOwnHostAndSendsMailLinksToTheMailSheet) {

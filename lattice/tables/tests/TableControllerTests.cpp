@@ -18,6 +18,9 @@
 #include "lattice/views/LTErrorView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIDatePicker.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
@@ -385,6 +388,105 @@ TEST_F(TableControllerTest, TheTableIsWholeOnceTheKeyboardGoesWhateverCameBetwee
     app->navigation->popViewControllerAnimated(false);
     driver.runUntilIdle();
     EXPECT_EQ(table.frame().size.height, whole);
+}
+
+// A list screen that turns with the device.
+class TurningListController : public ListController {
+public:
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+};
+
+// The keys, or an input view in their place, come up in portrait or
+// landscape and are turned while up or not: once they go, the table lies
+// exactly as on a screen opened in the orientation it ends in, and rows
+// draw down to its bottom. The date picker's panel (with its bar) and a
+// fixed panel taller than the landscape screen leave less than nothing.
+TEST_F(TableControllerTest, OnceTheKeysGoTheTableLiesAsWhenOpenedWhateverTurnedWhileTheyWereUp) {
+    enum class Input { Keys, DatePicker, TallPanel };
+    struct Case {
+        const char* name;
+        Input input;
+        UIInterfaceOrientation opened;
+        std::vector<UIInterfaceOrientation> turns;
+    };
+    constexpr UIInterfaceOrientation P = UIInterfaceOrientationPortrait;
+    constexpr UIInterfaceOrientation L = UIInterfaceOrientationLandscapeRight;
+    const Case cases[] = {
+        {"keys, portrait", Input::Keys, P, {}},
+        {"keys, landscape", Input::Keys, L, {}},
+        {"keys, portrait turned and back", Input::Keys, P, {L, P}},
+        {"keys, portrait turned", Input::Keys, P, {L}},
+        {"keys, landscape turned", Input::Keys, L, {P}},
+        {"date picker, portrait", Input::DatePicker, P, {}},
+        {"date picker, landscape", Input::DatePicker, L, {}},
+        {"date picker, portrait turned and back", Input::DatePicker, P, {L, P}},
+        {"date picker, landscape turned and back", Input::DatePicker, L, {P, L}},
+        {"date picker, portrait turned", Input::DatePicker, P, {L}},
+        {"tall panel, landscape", Input::TallPanel, L, {}},
+        {"tall panel, portrait turned and back", Input::TallPanel, P, {L, P}},
+        {"tall panel, landscape turned", Input::TallPanel, L, {P}},
+    };
+    // Under every case a screen that turns, so that each opens turned.
+    auto under = make<TurningListController>();
+    under->setDataSource(make<Rows>(textRows(1)));
+    show(under);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.rotate(c.opened);
+        ASSERT_EQ(driver.application()->statusBarOrientation(), c.opened);
+        auto screen = make<TurningListController>();
+        screen->setAutoresizesForKeyboard(true);
+        screen->setDataSource(make<Rows>(textRows(40)));
+        show(screen);
+        auto field = make<UITextField>(CGRectMake(0, 0, 200, 30));
+        if (c.input == Input::DatePicker) {
+            auto picker = make<UIDatePicker>(CGRectMake(0, 0, 320, 216));
+            picker->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            field->setInputView(picker);
+            field->setInputAccessoryView(make<UIView>(CGRectMake(0, 0, 320, 44)));
+        } else if (c.input == Input::TallPanel) {
+            field->setInputView(make<UIView>(CGRectMake(0, 0, 320, 300)));
+        }
+        screen->view()->addSubview(field);
+        UITableView& table = *screen->tableView();
+        const CGFloat opened = table.frame().size.height;
+
+        ASSERT_TRUE(field->becomeFirstResponder());
+        driver.runUntilIdle();
+        EXPECT_LT(table.frame().size.height, opened) << "room made for the keys";
+        EXPECT_EQ(table.frame().origin.y, 0) << "the table keeps its place under the keys";
+        for (UIInterfaceOrientation turn : c.turns) {
+            driver.rotate(turn);
+            ASSERT_EQ(driver.application()->statusBarOrientation(), turn);
+            EXPECT_EQ(table.frame().origin.y, 0) << "turned with the keys up";
+            EXPECT_LE(CGRectGetMaxY(table.frame()), screen->view()->bounds().size.height);
+        }
+        field->resignFirstResponder();
+        driver.runUntilIdle();
+
+        auto fresh = make<TurningListController>();
+        fresh->setDataSource(make<Rows>(textRows(40)));
+        show(fresh);
+        const CGRect expected = fresh->tableView()->frame();
+        app->navigation->popViewControllerAnimated(false);
+        driver.runUntilIdle();
+        EXPECT_EQ(NSStringFromCGRect(table.frame()), NSStringFromCGRect(expected));
+        // The rows reach the table's bottom edge, wherever it is scrolled.
+        for (CGFloat offset : {CGFloat(0), table.contentSize().height - table.bounds().size.height}) {
+            table.setContentOffset(CGPointMake(0, offset));
+            table.layoutIfNeeded();
+            CGFloat drawn = 0;
+            for (const Ref<UITableViewCell>& cell : table.visibleCells())
+                drawn = std::max(drawn, CGRectGetMaxY(cell->frame()));
+            EXPECT_GE(drawn, offset + table.bounds().size.height) << "rows drawn at offset " << offset;
+        }
+        EXPECT_TRUE(driver.savePNG(test::picturePath(std::string("list-after-keys-") +
+                                                     (c.input == Input::Keys ? "keys" : c.input == Input::DatePicker ? "picker" : "panel") +
+                                                     "-" + std::to_string(&c - cases) + ".png")));
+        app->navigation->popViewControllerAnimated(false);
+        driver.runUntilIdle();
+    }
+    driver.rotate(UIInterfaceOrientationPortrait);
 }
 
 class DragRefreshTest : public TableControllerTest {

@@ -208,6 +208,53 @@ TEST_F(ApplicationTest, AnInputViewAndItsBarTakeTheKeyboardsPlace) {
     EXPECT_FALSE(bar->window());
 }
 
+// An input view that may take any height (a date picker) takes the keys'
+// own, which is lower in landscape, so that the field it edits can show
+// above it; one made to a fixed height keeps it. The bar above adds its
+// height either way, and a turn while it is up sizes it again.
+TEST_F(ApplicationTest, AnInputViewOfAnyHeightTakesTheKeysHeightInEachOrientation) {
+    struct Case {
+        const char* name;
+        bool flexible;
+        CGFloat portrait, landscape;
+    };
+    const Case cases[] = {{"any height", true, 216 + 44, 160 + 44}, {"fixed height", false, 216 + 44, 216 + 44}};
+    // The panel's height on the interface: the keyboard frame lies against
+    // the screen's left edge when turned right.
+    auto panel = [&] {
+        const CGRect frame = driver.application()->keyboardFrame();
+        return UIInterfaceOrientationIsLandscape(driver.application()->statusBarOrientation()) ? frame.size.width
+                                                                                            : frame.size.height;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = make<UITextField>(CGRectMake(10, 40, 300, 30));
+        auto picker = make<UIDatePicker>(CGRectMake(0, 0, 320, 216));
+        if (c.flexible) picker->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        field->setInputView(picker);
+        field->setInputAccessoryView(make<UIToolbar>(CGRectMake(0, 0, 320, 44)));
+        app->window->addSubview(field);
+
+        ASSERT_TRUE(field->becomeFirstResponder());
+        driver.runUntilIdle();
+        EXPECT_EQ(panel(), c.portrait);
+        driver.rotate(UIInterfaceOrientationLandscapeRight);
+        EXPECT_EQ(panel(), c.landscape) << "turned while up";
+        EXPECT_EQ(picker->bounds().size.height, c.landscape - 44);
+        ASSERT_TRUE(field->resignFirstResponder());
+        driver.runUntilIdle();
+
+        ASSERT_TRUE(field->becomeFirstResponder());
+        driver.runUntilIdle();
+        EXPECT_EQ(panel(), c.landscape) << "brought up in landscape";
+        driver.rotate(UIInterfaceOrientationPortrait);
+        EXPECT_EQ(panel(), c.portrait) << "turned back";
+        ASSERT_TRUE(field->resignFirstResponder());
+        driver.runUntilIdle();
+        field->removeFromSuperview();
+    }
+}
+
 TEST_F(ApplicationTest, AnAlertOverTheKeysTakesTheirTouches) {
     auto field = make<Field>();
     field->setFrame(CGRectMake(10, 40, 300, 30));

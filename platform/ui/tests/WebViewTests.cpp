@@ -1,8 +1,10 @@
 // The web view against pages served on loopback, rendered by the real
 // engine under the Xvfb that with-display.sh starts.
 #include "platform/foundation/tests/support/MainLoopStallMeter.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIViewController.h"
@@ -497,6 +499,54 @@ TEST_F(WebViewTest, TypedTextReachesTheFocusedField) {
     // A tap outside any field (above the keyboard) puts the keyboard away.
     driver.tapAt(onScreen(250, 90));
     EXPECT_TRUE(driver.runUntil([&] { return !app->webView->isFirstResponder(); }));
+}
+
+// A form that just fills the view, its fields low on the screen: while the
+// keys type into the page it is only the part of the view above them, so
+// the field tapped is brought up into sight and a drag reaches the last
+// one; once they go, the page has the whole view again.
+TEST_F(WebViewTest, WhileTheKeysTypeIntoThePageItIsThePartAboveThem) {
+    const std::string form = R"html(<html><body style="margin:0;background:#ffffff">
+<div style="height:300px"></div>
+<input id="low" style="display:block;margin:0;height:30px;width:200px;background:#00ff00">
+<div style="height:100px"></div>
+<input id="last" style="display:block;margin:0;height:30px;width:200px;background:#0000ff">
+</body></html>)html";
+    UIWebView& web = *app->webView;
+    web.setFrame(app->controller->view()->bounds());
+    const std::string whole = std::to_string(int(web.bounds().size.height));
+    web.loadHTMLString(form, std::nullopt);
+    ASSERT_TRUE(loadFinished());
+    ASSERT_EQ(test::scriptAnswer(web, "document.scrollingElement.scrollHeight - window.innerHeight"), "0")
+        << "the form just fills the view";
+    ASSERT_TRUE(screenShows(100, 315, {0, 255, 0, 255}));
+
+    driver.tapAt(onScreen(100, 315));
+    ASSERT_TRUE(driver.runUntil([&] { return web.isFirstResponder(); }));
+    const CGRect keys = driver.application()->keyboardFrame();
+    ASSERT_FALSE(CGRectIsEmpty(keys));
+    const CGFloat above = CGRectGetMinY(web.convertRectFromView(keys, nullptr));
+    ASSERT_LT(above, 330) << "the keys cover the tapped field where it was";
+    auto inSight = [&](const char* id) {
+        return test::scriptAnswer(web, std::string("(function(){var r=document.getElementById('") + id +
+                                           "').getBoundingClientRect();return r.top>=0&&r.bottom<=window.innerHeight;})()") ==
+               "true";
+    };
+    EXPECT_TRUE(driver.runUntil([&] { return test::scriptAnswer(web, "window.innerHeight") == std::to_string(int(above)); }))
+        << "the page is the part above the keys";
+    EXPECT_TRUE(driver.runUntil([&] { return inSight("low"); })) << "the focused field is brought into sight";
+    const CGFloat top = std::stod(test::scriptAnswer(web, "document.getElementById('low').getBoundingClientRect().top"));
+    EXPECT_TRUE(screenShows(100, top + 15, {0, 255, 0, 255})) << "and it shows there, above the keys";
+    EXPECT_TRUE(driver.savePNG(test::picturePath("web-form-keys-up.png")));
+
+    // A drag up the page shows its last field above the keys.
+    driver.drag(onScreen(250, above - 10), onScreen(250, 10));
+    EXPECT_TRUE(driver.runUntil([&] { return inSight("last"); }));
+
+    // A tap outside any field puts the keys away: the page is whole again.
+    driver.tapAt(onScreen(300, 20));
+    ASSERT_TRUE(driver.runUntil([&] { return !web.isFirstResponder(); }));
+    EXPECT_TRUE(driver.runUntil([&] { return test::scriptAnswer(web, "window.innerHeight") == whole; }));
 }
 
 } // namespace
