@@ -270,6 +270,57 @@ TEST_F(PushAccountInAnotherLockedKeyringTest, TheMessageNamesTheKeyringToUnlock)
     EXPECT_FALSE(data().usingPush());
 }
 
+// The push account that an earlier run left in the person's keyring
+// "Vault", which this run finds locked: its unlock prompt shows as the
+// program starts and reads the account, and the person takes their time.
+class PushAccountBehindAnUnlockPromptTest : public NotificationSettingsTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection(
+            "Vault", Bundle::main().identifier(),
+            {{std::string(KeychainCredentials::PushUserAccount), demo_seed::PushAccountName},
+             {std::string(KeychainCredentials::PushPasswordAccount), MemberPassword}}));
+        ASSERT_NO_FATAL_FAILURE(daemon.restart());
+        ASSERT_NO_FATAL_FAILURE(person.start("unlock", "other-password", /*held=*/true));
+        // Not the push fixture's own start: it forgets the stored account.
+        AccountScreenFixture::SetUp();
+    }
+
+    testing::RestartedDaemon daemon;
+    testing::KeyringPerson person;
+};
+
+// Opened while the prompt is up, the screen neither waits on it nor shows
+// the form as if nobody were logged in: it shows that it is loading, and
+// the stored account once the person has unlocked the keyring.
+TEST_F(PushAccountBehindAnUnlockPromptTest, TheScreenShowsTheAccountOnceTheKeyringAnswers) {
+    bool read = false;
+    data().initPushWithToken(Data{0x0a, 0x1b, 0x2c, 0x3d}, [&read] { read = true; });
+    ASSERT_TRUE(driver.runUntil([&] { return person.promptsAnswered() == 1; })) << "no unlock prompt showed";
+
+    // Not through open(), which would wait for the keyring to be idle.
+    auto screen = std::dynamic_pointer_cast<NotificationSettingsViewController>(
+        navigator->openURLAction(LTURLAction::actionWithURLPath("zd://notificationSettings")));
+    ASSERT_TRUE(screen);
+    // Until the screen shows something: the form, or that it is loading.
+    ASSERT_TRUE(driver.runUntil([&] { return screen->loadingView() || findButton("Login"); }));
+    EXPECT_TRUE(screen->loadingView() && screen->loadingView()->visibleText().find("Loading...") != std::string::npos);
+    EXPECT_FALSE(findButton("Login")) << "the form, while the stored account is on its way";
+    EXPECT_TRUE(driver.savePNG(test::picturePath("push-account-on-its-way.png")));
+    EXPECT_FALSE(read);
+
+    person.release();
+    ASSERT_TRUE(driver.runUntil([&] { return read; }));
+    settle();
+    EXPECT_TRUE(data().usingPush());
+    EXPECT_FALSE(screen->loadingView());
+    EXPECT_TRUE(driver.findView(demo_seed::PushAccountName));
+    EXPECT_TRUE(findButton("Logout"));
+    EXPECT_FALSE(findButton("Login"));
+    EXPECT_EQ(alerts(), "");
+    EXPECT_TRUE(driver.savePNG(test::picturePath("push-account-read.png")));
+}
+
 TEST_F(NotificationSettingsTest, ANewAccountIsShownUnverified) {
     auto screen = openScreen();
     ASSERT_TRUE(screen);
