@@ -287,7 +287,8 @@ void NotificationSettingsViewController::addonReplySucceeded(ZDFormDataRequest& 
     case Logout: {
         std::string name = data.pushUserName();
         tellForumOfLogout(name);
-        data.logoutPush();
+        // Logged out all the same; a keyring that keeps the account is told.
+        data.logoutPush(tellWhatThePushLogoutLeft);
         updateTable();
         break;
     }

@@ -57,6 +57,17 @@ protected:
     }
 
     std::optional<Credentials> storedAccount() { return data().credentials().pushAccount(); }
+
+    // Logged out, though the keyring kept the account: what the person sees.
+    void expectLoggedOutWithTheAccountKept(const std::string& advice) {
+        ASSERT_TRUE(driver.runUntil([] { return !alerts().empty(); }));
+        EXPECT_EQ(alerts(), "Push Login Not Cleared: This device is logged out of the push notification service, but "
+                            "the keyring did not delete your push user name and password, so it may be logged in "
+                            "with them again next time. " +
+                                advice + "\n");
+        EXPECT_FALSE(data().usingPush()) << "the logout itself stands";
+        EXPECT_TRUE(findButton("Login"));
+    }
 };
 
 TEST_F(NotificationSettingsTest, TheFormIsCheckedBeforeAnythingIsSent) {
@@ -319,6 +330,58 @@ TEST_F(PushAccountBehindAnUnlockPromptTest, TheScreenShowsTheAccountOnceTheKeyri
     EXPECT_FALSE(findButton("Login"));
     EXPECT_EQ(alerts(), "");
     EXPECT_TRUE(driver.savePNG(test::picturePath("push-account-read.png")));
+}
+
+// The login keyring locked after the account was read, with nobody to
+// answer its unlock prompt (none can show here): the logout cannot delete
+// the account, and says so instead of passing for done.
+TEST_F(NotificationSettingsTest, ALogoutWhoseAccountTheLockedKeyringKeepsSaysItStays) {
+    data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
+    data().initPushWithToken(data().deviceToken());
+    settle();
+    ASSERT_TRUE(data().usingPush());
+    openScreen();
+    lockKeyring();
+    ASSERT_TRUE(tapButton("Logout"));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(expectLoggedOutWithTheAccountKept("Unlock the keyring and log out again."));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("push-logout-not-cleared.png")));
+    EXPECT_TRUE(press("OK"));
+}
+
+// The account in the login keyring, and an older copy an earlier run left
+// in the person's keyring "Vault", locked; the person refuses its prompt
+// when the logout asks to unlock it.
+class PushLogoutBesideAnotherLockedKeyringTest : public NotificationSettingsTest {
+protected:
+    void SetUp() override {
+        const std::string service = Bundle::main().identifier();
+        const std::string user(KeychainCredentials::PushUserAccount), password(KeychainCredentials::PushPasswordAccount);
+        ASSERT_NO_FATAL_FAILURE(
+            testing::storeInLoginCollection(service, {{user, demo_seed::PushAccountName}, {password, MemberPassword}}));
+        ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection("Vault", service, {{password, "older-password"}}));
+        ASSERT_NO_FATAL_FAILURE(daemon.restart());
+        ASSERT_NO_FATAL_FAILURE(person.start("refuse"));
+        // Not the push fixture's own start: it forgets the stored account.
+        AccountScreenFixture::SetUp();
+        data().initPushWithToken(Data{0x0a, 0x1b, 0x2c, 0x3d});
+        settle();
+    }
+
+    testing::RestartedDaemon daemon;
+    testing::KeyringPerson person;
+};
+
+TEST_F(PushLogoutBesideAnotherLockedKeyringTest, TheMessageNamesTheKeyringThatKeepsIt) {
+    ASSERT_TRUE(data().usingPush());
+    openScreen();
+    ASSERT_TRUE(tapButton("Logout"));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(expectLoggedOutWithTheAccountKept("Unlock the keyring \"Vault\" and log out again."));
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    EXPECT_EQ(Keychain::shared().lockedKeyringHolding(Bundle::main().identifier(), KeychainCredentials::PushPasswordAccount),
+              "Vault");
+    EXPECT_TRUE(press("OK"));
 }
 
 TEST_F(NotificationSettingsTest, ANewAccountIsShownUnverified) {
