@@ -35,7 +35,9 @@ if wait_until "$first" grep -q launched "$first_log"; then
     output=$(ZENDREL_HOME=$home timeout 20 "$program" 2>&1)
     status=$?
     [ "$status" -eq 1 ] || fail "second instance: exit status $status, expected 1"
-    [[ $output == *"Another instance of"*"is using the forum store"* ]] || fail "second instance: no clear message: $output"
+    # The one line a person sees, in their words: no time stamp, no tag.
+    [[ $output == "zendrel: Zendrel is already running with the forums saved in "*"; close it and start again" ]] ||
+        fail "second instance: not the one plain line: $output"
     kill -0 "$first" 2>/dev/null || fail "the first instance did not survive the second"
 else
     fail "the first instance did not launch: $(cat "$first_log")"

@@ -172,8 +172,9 @@ void DataManager::placeAndOpenStore() {
         // the first's changes, or find the file busy and take it for damaged.
         storeLock_ = lockStoreFolder(Paths::deletingLastComponent(*path));
         if (storeLock_ == StoreFolderTaken) {
-            zlog("DBCopy: Another instance of %s is using the forum store %s; close it and start again",
-                 bundleName.c_str(), path->c_str());
+            // The one line a person sees of it, so in their words.
+            tellAtTerminal(format("%s is already running with the forums saved in %s; close it and start again",
+                                  bundleName.c_str(), path->c_str()));
             std::exit(1);
         }
     }

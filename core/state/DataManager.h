@@ -241,8 +241,9 @@ public:
     // program's bundle identifier.
     KeychainCredentials credentials() const;
     // Deletes the current forum's stored user name and password, on the
-    // keychain's own thread (a read asked later finds them gone).
-    void clearCredentialsForCurrentForum();
+    // keychain's own thread (a read asked later finds them gone); done, when
+    // given, hears on the main thread what stayed (a keyring left locked).
+    void clearCredentialsForCurrentForum(std::function<void(const KeychainClearResult&)> done = {});
 
     // The push account at the central service and this installation's
     // device token. usingPush: an account and a token are present;
@@ -268,8 +269,9 @@ public:
     // Runs `then` once no read of the push account is on its way (at once
     // when none is).
     void afterPushAccountRead(std::function<void()> then);
-    // Forgets the push account and deletes its keychain items.
-    void logoutPush();
+    // Forgets the push account at once and deletes its keychain items on the
+    // keychain's own thread; done, when given, hears what stayed.
+    void logoutPush(std::function<void(const KeychainClearResult&)> done = {});
     // The token as the central service reads it: "<0a1b2c3d 4e5f6071 ...>".
     static std::string deviceTokenDescription(const Data& token);
 

@@ -22,11 +22,11 @@ void DataManager::restoreCookies() { restoreSessionCookies(cookies_, HTTPCookieS
 
 // ---- Stored credentials
 
-void DataManager::clearCredentialsForCurrentForum() {
+void DataManager::clearCredentialsForCurrentForum(std::function<void(const KeychainClearResult&)> done) {
     Value record = getCurrentForumInfo();
     if (!record.isDictionary()) return;
     std::string forumID = record["forumID"].stringValue();
-    if (!forumID.empty()) credentials().clearForumCredentialsInBackground({forumID}, nullptr);
+    if (!forumID.empty()) credentials().clearForumCredentialsInBackground({forumID}, std::move(done));
 }
 
 // ---- Push account
@@ -61,10 +61,10 @@ void DataManager::startPush() {
     });
 }
 
-void DataManager::logoutPush() {
+void DataManager::logoutPush(std::function<void(const KeychainClearResult&)> done) {
     if (pushIsHidden()) return;
     ++pushLogouts_;
-    credentials().clearPushAccountInBackground();
+    credentials().clearPushAccountInBackground(std::move(done));
     usingPush_ = false;
     tryingToUsePush_ = false;
     pushUserName_.clear();

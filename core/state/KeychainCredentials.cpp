@@ -151,13 +151,18 @@ void KeychainCredentials::storePushAccountInBackground(const Credentials& creden
                       std::move(done));
 }
 
-void KeychainCredentials::clearPushAccount() const {
-    KeychainUtils::deleteItemForUsername(PushUserAccount, serviceName_, nullptr);
-    KeychainUtils::deleteItemForUsername(PushPasswordAccount, serviceName_, nullptr);
+KeychainClearResult KeychainCredentials::clearPushAccount() const {
+    KeychainClearResult result;
+    for (std::string_view account : {PushUserAccount, PushPasswordAccount})
+        clearItem(std::string(account), serviceName_, result);
+    return result;
 }
 
-void KeychainCredentials::clearPushAccountInBackground() const {
-    Keychain::runInBackground([self = *this] { self.clearPushAccount(); });
+void KeychainCredentials::clearPushAccountInBackground(std::function<void(const KeychainClearResult&)> done) const {
+    Keychain::runInBackground([self = *this, done = std::move(done)] {
+        KeychainClearResult result = self.clearPushAccount();
+        if (done) performOnMainThread([done, result = std::move(result)] { done(result); });
+    });
 }
 
 } // namespace zd

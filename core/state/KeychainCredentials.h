@@ -101,10 +101,11 @@ public:
     void pushAccountInBackground(std::function<void(std::optional<Credentials>)> done) const;
     void storePushAccount(const Credentials& credentials, std::optional<Error>* error = nullptr) const;
     void storePushAccountInBackground(const Credentials& credentials, KeychainStoreDone done) const;
-    // Deletes both items; errors are ignored.
-    void clearPushAccount() const;
-    // The same on the keychain's own thread.
-    void clearPushAccountInBackground() const;
+    // Deletes both items; what stayed is told as for the forums' logins.
+    KeychainClearResult clearPushAccount() const;
+    // The same on the keychain's own thread; done, when given, runs on the
+    // main thread with what stayed.
+    void clearPushAccountInBackground(std::function<void(const KeychainClearResult&)> done = {}) const;
 
 private:
     std::string serviceName_;

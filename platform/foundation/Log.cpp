@@ -49,6 +49,11 @@ void logLine(std::string_view text) {
                  text.data());
 }
 
+void tellAtTerminal(std::string_view text) {
+    std::lock_guard lock(logMutex);
+    std::fprintf(stderr, "zendrel: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 void zlog(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -14,6 +14,10 @@ namespace zd {
 
 void zlog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logLine(std::string_view text);
+// A line for the person at the terminal where no window can say it (the
+// program stops before it opens one): the program's name and the text in
+// their words, with no time stamp or developer's tag.
+void tellAtTerminal(std::string_view text);
 
 // printf into a std::string ("Connection error: %s").
 std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));

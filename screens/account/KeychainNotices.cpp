@@ -11,15 +11,24 @@ namespace {
 
 enum class KeychainLogin { Forum, PushAccount };
 
-// What the person must unlock before logging in again: the keyring that
-// holds the login out of reach, by the name the keyring shows for it, when
-// it is not the default one (which the person may well have unlocked).
-std::string unlockAdvice(const Error& error) {
-    const std::string keyring = KeychainUtils::lockedKeyringOf(error);
-    if (keyring.empty()) return localizedString("Unlock the keyring and log in again.");
-    std::string advice = localizedString("Unlock the keyring \"%@\" and log in again.");
+enum class Retry { LogIn, LogOut };
+
+// What the person must unlock before logging in (or out) again: the keyring
+// that holds the login out of reach, by the name the keyring shows for it,
+// when it is not the default one (which the person may well have unlocked).
+std::string unlockAdvice(const std::string& keyring, Retry retry) {
+    const bool in = retry == Retry::LogIn;
+    if (keyring.empty())
+        return in ? localizedString("Unlock the keyring and log in again.")
+                  : localizedString("Unlock the keyring and log out again.");
+    std::string advice = in ? localizedString("Unlock the keyring \"%@\" and log in again.")
+                            : localizedString("Unlock the keyring \"%@\" and log out again.");
     advice.replace(advice.find("%@"), 2, keyring);
     return advice;
+}
+
+std::string unlockAdvice(const Error& error) {
+    return unlockAdvice(KeychainUtils::lockedKeyringOf(error), Retry::LogIn);
 }
 
 void tell(const KeychainStoreResult& result, KeychainLogin login) {
@@ -50,12 +59,39 @@ void tell(const KeychainStoreResult& result, KeychainLogin login) {
         ->show();
 }
 
+// The logout itself stands (the session has ended); what the person hears
+// is that the saved login stays for the next start, and how to be rid of it.
+void tellWhatStayed(const KeychainClearResult& result, KeychainLogin login) {
+    if (result.clearedEverything()) return;
+    const bool push = login == KeychainLogin::PushAccount;
+    zdebug("The %s stayed in the keychain at logout (%zu locked keyrings, error %lld)",
+           push ? "push account" : "login", result.lockedKeyrings.size(),
+           result.error ? static_cast<long long>(result.error->code()) : 0LL);
+    const std::string keyring = result.lockedKeyrings.empty() ? std::string() : result.lockedKeyrings.front();
+    const std::string message =
+        (push ? localizedString("This device is logged out of the push notification service, but the keyring did "
+                                "not delete your push user name and password, so it may be logged in with them "
+                                "again next time.")
+              : localizedString("You are logged out, but the keyring did not delete your saved user name and "
+                                "password, so you may be logged in with them again next time.")) +
+        " " + unlockAdvice(keyring, Retry::LogOut);
+    make<UIAlertView>(push ? localizedString("Push Login Not Cleared") : localizedString("Login Not Cleared"),
+                      message, Weak<UIAlertViewDelegate>(), localizedString("OK"))
+        ->show();
+}
+
 } // namespace
 
 void tellWhatTheKeychainDid(const KeychainStoreResult& result) { tell(result, KeychainLogin::Forum); }
 
 void tellWhatTheKeychainDidWithThePushAccount(const KeychainStoreResult& result) {
     tell(result, KeychainLogin::PushAccount);
+}
+
+void tellWhatTheLogoutLeft(const KeychainClearResult& result) { tellWhatStayed(result, KeychainLogin::Forum); }
+
+void tellWhatThePushLogoutLeft(const KeychainClearResult& result) {
+    tellWhatStayed(result, KeychainLogin::PushAccount);
 }
 
 } // namespace zd

@@ -1,6 +1,7 @@
 // What the person is told after the keychain stored a login in the
 // background: that it could not be kept, or (once a run) that no keyring
-// answers and passwords live only until the program ends.
+// answers and passwords live only until the program ends; and after a
+// logout, that the saved login could not be deleted.
 #pragma once
 
 #include "core/state/KeychainCredentials.h"
@@ -12,5 +13,11 @@ namespace zd {
 void tellWhatTheKeychainDid(const KeychainStoreResult& result);
 // The same for the push account, in its own words.
 void tellWhatTheKeychainDidWithThePushAccount(const KeychainStoreResult& result);
+
+// After a logout whose deletion the keyring answered: an alert when the
+// saved login stays (a keyring left locked), naming the keyring to unlock;
+// nothing when it went. The forum's and the push account's words.
+void tellWhatTheLogoutLeft(const KeychainClearResult& result);
+void tellWhatThePushLogoutLeft(const KeychainClearResult& result);
 
 } // namespace zd

@@ -66,6 +66,21 @@ void NotificationSettingsViewController::viewWillAppear(bool animated) {
         navigation->setNavigationBarHidden(false);
     }
     LTTableViewController::viewWillAppear(animated);
+    // The stored account may still be on its way from the keyring (whose
+    // unlock prompt can wait on the person): the screen shows it loading
+    // and decides when the account is known, never the form before that.
+    if (waitingForPushAccount_) return;
+    waitingForPushAccount_ = true;
+    showLoading(true);
+    Weak<NotificationSettingsViewController> weak = weakSelf<NotificationSettingsViewController>();
+    DataManager::sharedDataManager()->afterPushAccountRead([weak] {
+        if (Ref<NotificationSettingsViewController> me = weak.lock()) me->showStoredAccount();
+    });
+}
+
+void NotificationSettingsViewController::showStoredAccount() {
+    waitingForPushAccount_ = false;
+    showLoading(false);
     DataManager& data = *DataManager::sharedDataManager();
     if (data.usingPush())
         sendToCentralService(GetPush, {{"username", data.pushUserName()}, {"password", data.pushPassword()}});
@@ -272,7 +287,8 @@ void NotificationSettingsViewController::addonReplySucceeded(ZDFormDataRequest& 
     case Logout: {
         std::string name = data.pushUserName();
         tellForumOfLogout(name);
-        data.logoutPush();
+        // Logged out all the same; a keyring that keeps the account is told.
+        data.logoutPush(tellWhatThePushLogoutLeft);
         updateTable();
         break;
     }

@@ -1,8 +1,10 @@
 // NotificationSettingsViewController: the push account at the central
 // service, at "zd://notificationSettings" (one shared screen).
 //
-// Logged out, it is a form to log in to the push account or, with "Create
-// Account" on, to create one (the e-mail row slides in). Logged in, it says
+// While the stored account is still being read from the keyring (whose
+// unlock prompt may wait on the person) it shows "Loading...". Logged out,
+// it is a form to log in to the push account or, with "Create Account" on,
+// to create one (the e-mail row slides in). Logged in, it says
 // whether the account is verified, names it and offers Logout. Each time
 // it appears while an account is stored it asks the service ("getpush")
 // whether the account still stands: an answer without data forgets it.
@@ -67,6 +69,9 @@ protected:
     void showLoading(bool show) override;
 
 private:
+    // Once no read of the push account is on its way: the account checked
+    // with the service, or the form.
+    void showStoredAccount();
     void sendToCentralService(Mode mode, std::initializer_list<NKFormValuePart> fields);
     // The user name, password and (with the switch on) e-mail are filled.
     bool formIsComplete() const;
@@ -79,6 +84,7 @@ private:
     Ref<UITextField> username_, password_, email_;
     Ref<UISwitch> create_;
     Ref<ButtonTableItem> button_;
+    bool waitingForPushAccount_ = false;
 };
 
 } // namespace zd

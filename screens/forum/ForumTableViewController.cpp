@@ -18,6 +18,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarItem.h"
+#include "screens/account/KeychainNotices.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/forum/ForumTableViewDataSource.h"
 #include "screens/forum/ForumTableViewDelegate.h"
@@ -589,7 +590,8 @@ void ForumTableViewController::alertViewClickedButtonAtIndex(UIAlertView& alert,
 void ForumTableViewController::doLogout(bool requiresAuthentication) {
     DataManager& data = dataManager();
     data.setLoggedIn(false);
-    data.clearCredentialsForCurrentForum();
+    // Logged out all the same; a keyring that keeps the login is told.
+    data.clearCredentialsForCurrentForum(tellWhatTheLogoutLeft);
     if (requiresAuthentication) {
         exitPressed();
         return;

@@ -22,6 +22,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITextField.h"
+#include "screens/account/KeychainNotices.h"
 #include "screens/common/LeaveForum.h"
 #include "screens/common/ScreenRotation.h"
 #include "screens/profile/ProfileViewController.h"
@@ -279,7 +280,8 @@ void ProfileProfileViewController::addonShowLoading(bool show) { showLoading(sho
 void ProfileProfileViewController::loggedOut(bool requiresAuthentication) {
     DataManager& data = dataManager();
     data.setLoggedIn(false);
-    data.clearCredentialsForCurrentForum();
+    // Logged out all the same; a keyring that keeps the login is told.
+    data.clearCredentialsForCurrentForum(tellWhatTheLogoutLeft);
     Ref<ProfileViewController> profile = profileViewController();
     if (requiresAuthentication) {
         leaveForum();

@@ -169,29 +169,34 @@ std::string quotedNames(const std::vector<std::string>& names) {
     return text;
 }
 
-// What the person is told of a clear: what stayed, and where, when not
-// everything went.
-std::string clearedMessage(const KeychainClearResult& result) {
+} // namespace
+
+std::string SettingsViewController::clearedMessage(const KeychainClearResult& result) {
+    // The clear touches the forums' logins alone (the push account stays),
+    // as the question before it says: the answer speaks of forum logins.
     if (!result.lockedKeyrings.empty()) {
         // Other keyrings the person left locked keep their logins, named as
-        // the keyring shows them; what lay elsewhere was deleted.
+        // the keyring shows them; what lay elsewhere was deleted, unless a
+        // keyring failed there too.
+        const bool one = result.lockedKeyrings.size() == 1;
         std::string message =
-            result.lockedKeyrings.size() == 1
-                ? localizedString("The saved logins in the keyring %@ stay, as it is locked; every other saved login "
-                                  "has been cleared.")
-                : localizedString("The saved logins in the keyrings %@ stay, as they are locked; every other saved "
-                                  "login has been cleared.");
+            !result.error ? (one ? localizedString("The saved forum logins in the keyring %@ stay, as it is locked; "
+                                                   "every other saved forum login has been cleared.")
+                                 : localizedString("The saved forum logins in the keyrings %@ stay, as they are "
+                                                   "locked; every other saved forum login has been cleared."))
+                          : (one ? localizedString("The saved forum logins in the keyring %@ stay, as it is locked, "
+                                                   "and some others could not be cleared.")
+                                 : localizedString("The saved forum logins in the keyrings %@ stay, as they are "
+                                                   "locked, and some others could not be cleared."));
         message.replace(message.find("%@"), 2, quotedNames(result.lockedKeyrings));
         return message;
     }
     if (!result.error) return localizedString("All login credentials have been cleared.");
     // The default keyring locked lets nothing be deleted.
     if (result.error->code() == static_cast<std::int64_t>(KeychainStatus::InteractionNotAllowed))
-        return localizedString("The saved logins could not be cleared: the keyring is locked.");
-    return localizedString("The saved logins could not be cleared.");
+        return localizedString("The saved forum logins could not be cleared: the keyring is locked.");
+    return localizedString("The saved forum logins could not be cleared.");
 }
-
-} // namespace
 
 void SettingsViewController::clearLogins() {
     std::vector<std::string> forumIDs;

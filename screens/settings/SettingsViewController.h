@@ -20,6 +20,8 @@
 
 namespace zd {
 
+struct KeychainClearResult;
+
 class SettingsViewController : public SKAppSettingsViewController,
                                public SKSettingsDelegate,
                                public UIAlertViewDelegate,
@@ -34,6 +36,9 @@ public:
     // Button actions the settings list names.
     static void pushSettingsAction(const Ref<SKAppSettingsViewController>& screen, const std::string& key);
     static void clearLoginsAction(const Ref<SKAppSettingsViewController>& screen, const std::string& key);
+
+    // What "Clear saved logins" tells the person once the keyring answered.
+    static std::string clearedMessage(const KeychainClearResult& result);
 
     void appSettingsChanged(const Notification& notification);
     // Stores the switch off and turns it off where the child pane shows it.

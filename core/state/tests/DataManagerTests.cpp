@@ -437,7 +437,10 @@ TEST_F(DataManagerTest, ASecondInstanceOnTheSameStoreIsRefused) {
             DataManager::releaseSharedDataManager();
             DataManager::sharedDataManager();
         },
-        ::testing::ExitedWithCode(1), "Another instance of .* is using the forum store");
+        ::testing::ExitedWithCode(1),
+        // The person's line alone: no time stamp, no developer's tag.
+        "(^|\n)zendrel: [^\n]+ is already running with the forums saved in [^\n]+/Zendrel\\.db; close it and start "
+        "again\n");
     EXPECT_EQ(restart().getForumInfoForForumID(7)["name"], Value("Seven")) << "a restart in this process is no second instance";
 }
 

@@ -164,7 +164,8 @@ public:
     KeychainStatus add(const KeychainItem& item) override {
         ItemList items;
         SecretItem* found = nullptr;
-        KeychainStatus status = unlockDefaultCollection();
+        bool noDefaultCollection = false;
+        KeychainStatus status = unlockDefaultCollection(&noDefaultCollection);
         if (status == KeychainStatus::Success) status = search(item.service, item.account, items, found);
         if (status == KeychainStatus::Success) return KeychainStatus::DuplicateItem;
         if (status != KeychainStatus::ItemNotFound) return status;
@@ -176,6 +177,16 @@ public:
                                        SECRET_COLLECTION_DEFAULT, item.label.c_str(), value.get(), nullptr,
                                        &rawError)) {
             ErrorPtr error(rawError);
+            // The store asked the daemon to create the default collection,
+            // with its prompt for the new keyring's password; a daemon that
+            // still answers without one has had that prompt refused (or
+            // could not show it). The person's own cancel, as at an unlock
+            // prompt, and the window says the login was not saved.
+            if (noDefaultCollection && answersWithoutDefaultCollection()) {
+                zdebug("Keychain: the new default keyring was not made (%s); the item is not stored",
+                       error->message);
+                return KeychainStatus::InteractionNotAllowed;
+            }
             return statusFor(error.get(), "adding an item");
         }
         return KeychainStatus::Success;
@@ -244,9 +255,9 @@ private:
     GDBusConnection* bus() const { return g_dbus_proxy_get_connection(G_DBUS_PROXY(service_.get())); }
 
     // Success when there is no default collection yet (the first item
-    // creates it, with the daemon's prompt for its password) or when it is
-    // unlocked, after the daemon's prompt if need be.
-    KeychainStatus unlockDefaultCollection() {
+    // creates it, with the daemon's prompt for its password; `none` says so)
+    // or when it is unlocked, after the daemon's prompt if need be.
+    KeychainStatus unlockDefaultCollection(bool* none = nullptr) {
         GError* rawError = nullptr;
         CollectionPtr collection(
             secret_collection_for_alias_sync(service_.get(), "default", SECRET_COLLECTION_NONE, nullptr, &rawError));
@@ -254,6 +265,7 @@ private:
             ErrorPtr error(rawError);
             return statusFor(error.get(), "finding the default collection");
         }
+        if (none) *none = !collection;
         if (!collection || !secret_collection_get_locked(collection.get())) return KeychainStatus::Success;
         if (stayedLocked_) return KeychainStatus::InteractionNotAllowed;
 
@@ -276,6 +288,15 @@ private:
         stayedLocked_ = true;
         stayedLockedNotice_ = true;
         return KeychainStatus::InteractionNotAllowed;
+    }
+
+    // The daemon answers, and has no default collection.
+    bool answersWithoutDefaultCollection() {
+        GError* rawError = nullptr;
+        CollectionPtr collection(
+            secret_collection_for_alias_sync(service_.get(), "default", SECRET_COLLECTION_NONE, nullptr, &rawError));
+        ErrorPtr error(rawError);
+        return !error && !collection;
     }
 
     bool defaultCollectionLocked() {

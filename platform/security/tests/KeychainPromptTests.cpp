@@ -150,6 +150,53 @@ TEST(KeychainPromptPerson, KeepsLookingWhenASearchOfTheWindowsFails) {
     ::unlink(served.c_str());
 }
 
+// The daemon with no default keyring, as on a desktop where nothing was
+// ever saved: the first item stored asks the person, with the daemon's own
+// prompt, for the password of a new one.
+void removeTheDefaultKeyring() {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    ASSERT_NE(service, nullptr) << (error ? error->message : "");
+    SecretCollection* login =
+        secret_collection_for_alias_sync(service, "default", SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_NE(login, nullptr) << (error ? error->message : "no default collection");
+    EXPECT_TRUE(secret_collection_delete_sync(login, nullptr, &error)) << (error ? error->message : "");
+    g_clear_error(&error);
+    g_object_unref(login);
+    SecretCollection* left =
+        secret_collection_for_alias_sync(service, "default", SECRET_COLLECTION_NONE, nullptr, &error);
+    EXPECT_EQ(left, nullptr) << "the default keyring is still there";
+    if (left) g_object_unref(left);
+    g_clear_error(&error);
+    g_object_unref(service);
+}
+
+// The person who cancels that prompt has chosen, and the window says the
+// login was not saved, as for a refused unlock: the store answers the same,
+// and the terminal hears nothing of it at the default level. The next item
+// asks again (a login the person saves later), and a keyring made then
+// keeps it.
+TEST(KeychainNewKeyringPrompt, ARefusedNewKeyringAnswersAsARefusedUnlockAndIsAskedForAgain) {
+    ASSERT_NO_FATAL_FAILURE(removeTheDefaultKeyring());
+    testing::KeyringPerson person;
+    ASSERT_NO_FATAL_FAILURE(person.start("refuse"));
+    Keychain keychain;
+    ::unsetenv("ZENDREL_LOG");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(keychain.add({Service, "p-41", Service, "first"}), KeychainStatus::InteractionNotAllowed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    EXPECT_EQ(keychain.find(Service, "p-41", nullptr), KeychainStatus::ItemNotFound);
+
+    person.stop();
+    ASSERT_NO_FATAL_FAILURE(person.start("new", "new-keyring-password"));
+    EXPECT_EQ(keychain.add({Service, "p-41", Service, "second"}), KeychainStatus::Success);
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    KeychainItem item;
+    ASSERT_EQ(keychain.find(Service, "p-41", &item, true), KeychainStatus::Success);
+    EXPECT_EQ(item.secret, "second");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryOperation, KeychainPrompt,
     ::testing::Values(

@@ -57,6 +57,17 @@ protected:
     }
 
     std::optional<Credentials> storedAccount() { return data().credentials().pushAccount(); }
+
+    // Logged out, though the keyring kept the account: what the person sees.
+    void expectLoggedOutWithTheAccountKept(const std::string& advice) {
+        ASSERT_TRUE(driver.runUntil([] { return !alerts().empty(); }));
+        EXPECT_EQ(alerts(), "Push Login Not Cleared: This device is logged out of the push notification service, but "
+                            "the keyring did not delete your push user name and password, so it may be logged in "
+                            "with them again next time. " +
+                                advice + "\n");
+        EXPECT_FALSE(data().usingPush()) << "the logout itself stands";
+        EXPECT_TRUE(findButton("Login"));
+    }
 };
 
 TEST_F(NotificationSettingsTest, TheFormIsCheckedBeforeAnythingIsSent) {
@@ -268,6 +279,109 @@ TEST_F(PushAccountInAnotherLockedKeyringTest, TheMessageNamesTheKeyringToUnlock)
     EXPECT_GE(person.promptsAnswered(), 1);
     EXPECT_TRUE(press("OK"));
     EXPECT_FALSE(data().usingPush());
+}
+
+// The push account that an earlier run left in the person's keyring
+// "Vault", which this run finds locked: its unlock prompt shows as the
+// program starts and reads the account, and the person takes their time.
+class PushAccountBehindAnUnlockPromptTest : public NotificationSettingsTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection(
+            "Vault", Bundle::main().identifier(),
+            {{std::string(KeychainCredentials::PushUserAccount), demo_seed::PushAccountName},
+             {std::string(KeychainCredentials::PushPasswordAccount), MemberPassword}}));
+        ASSERT_NO_FATAL_FAILURE(daemon.restart());
+        ASSERT_NO_FATAL_FAILURE(person.start("unlock", "other-password", /*held=*/true));
+        // Not the push fixture's own start: it forgets the stored account.
+        AccountScreenFixture::SetUp();
+    }
+
+    testing::RestartedDaemon daemon;
+    testing::KeyringPerson person;
+};
+
+// Opened while the prompt is up, the screen neither waits on it nor shows
+// the form as if nobody were logged in: it shows that it is loading, and
+// the stored account once the person has unlocked the keyring.
+TEST_F(PushAccountBehindAnUnlockPromptTest, TheScreenShowsTheAccountOnceTheKeyringAnswers) {
+    bool read = false;
+    data().initPushWithToken(Data{0x0a, 0x1b, 0x2c, 0x3d}, [&read] { read = true; });
+    ASSERT_TRUE(driver.runUntil([&] { return person.promptsAnswered() == 1; })) << "no unlock prompt showed";
+
+    // Not through open(), which would wait for the keyring to be idle.
+    auto screen = std::dynamic_pointer_cast<NotificationSettingsViewController>(
+        navigator->openURLAction(LTURLAction::actionWithURLPath("zd://notificationSettings")));
+    ASSERT_TRUE(screen);
+    // Until the screen shows something: the form, or that it is loading.
+    ASSERT_TRUE(driver.runUntil([&] { return screen->loadingView() || findButton("Login"); }));
+    EXPECT_TRUE(screen->loadingView() && screen->loadingView()->visibleText().find("Loading...") != std::string::npos);
+    EXPECT_FALSE(findButton("Login")) << "the form, while the stored account is on its way";
+    EXPECT_TRUE(driver.savePNG(test::picturePath("push-account-on-its-way.png")));
+    EXPECT_FALSE(read);
+
+    person.release();
+    ASSERT_TRUE(driver.runUntil([&] { return read; }));
+    settle();
+    EXPECT_TRUE(data().usingPush());
+    EXPECT_FALSE(screen->loadingView());
+    EXPECT_TRUE(driver.findView(demo_seed::PushAccountName));
+    EXPECT_TRUE(findButton("Logout"));
+    EXPECT_FALSE(findButton("Login"));
+    EXPECT_EQ(alerts(), "");
+    EXPECT_TRUE(driver.savePNG(test::picturePath("push-account-read.png")));
+}
+
+// The login keyring locked after the account was read, with nobody to
+// answer its unlock prompt (none can show here): the logout cannot delete
+// the account, and says so instead of passing for done.
+TEST_F(NotificationSettingsTest, ALogoutWhoseAccountTheLockedKeyringKeepsSaysItStays) {
+    data().credentials().storePushAccount({demo_seed::PushAccountName, MemberPassword});
+    data().initPushWithToken(data().deviceToken());
+    settle();
+    ASSERT_TRUE(data().usingPush());
+    openScreen();
+    lockKeyring();
+    ASSERT_TRUE(tapButton("Logout"));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(expectLoggedOutWithTheAccountKept("Unlock the keyring and log out again."));
+    EXPECT_TRUE(driver.savePNG(test::picturePath("push-logout-not-cleared.png")));
+    EXPECT_TRUE(press("OK"));
+}
+
+// The account in the login keyring, and an older copy an earlier run left
+// in the person's keyring "Vault", locked; the person refuses its prompt
+// when the logout asks to unlock it.
+class PushLogoutBesideAnotherLockedKeyringTest : public NotificationSettingsTest {
+protected:
+    void SetUp() override {
+        const std::string service = Bundle::main().identifier();
+        const std::string user(KeychainCredentials::PushUserAccount), password(KeychainCredentials::PushPasswordAccount);
+        ASSERT_NO_FATAL_FAILURE(
+            testing::storeInLoginCollection(service, {{user, demo_seed::PushAccountName}, {password, MemberPassword}}));
+        ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection("Vault", service, {{password, "older-password"}}));
+        ASSERT_NO_FATAL_FAILURE(daemon.restart());
+        ASSERT_NO_FATAL_FAILURE(person.start("refuse"));
+        // Not the push fixture's own start: it forgets the stored account.
+        AccountScreenFixture::SetUp();
+        data().initPushWithToken(Data{0x0a, 0x1b, 0x2c, 0x3d});
+        settle();
+    }
+
+    testing::RestartedDaemon daemon;
+    testing::KeyringPerson person;
+};
+
+TEST_F(PushLogoutBesideAnotherLockedKeyringTest, TheMessageNamesTheKeyringThatKeepsIt) {
+    ASSERT_TRUE(data().usingPush());
+    openScreen();
+    ASSERT_TRUE(tapButton("Logout"));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(expectLoggedOutWithTheAccountKept("Unlock the keyring \"Vault\" and log out again."));
+    EXPECT_EQ(person.promptsAnswered(), 1);
+    EXPECT_EQ(Keychain::shared().lockedKeyringHolding(Bundle::main().identifier(), KeychainCredentials::PushPasswordAccount),
+              "Vault");
+    EXPECT_TRUE(press("OK"));
 }
 
 TEST_F(NotificationSettingsTest, ANewAccountIsShownUnverified) {

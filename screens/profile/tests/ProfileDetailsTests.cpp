@@ -12,6 +12,13 @@
 #include "screens/profile/ProfileProfileViewController.h"
 #include "screens/profile/ProfileViewController.h"
 
+#include "core/state/KeychainCredentials.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/security/tests/support/LockedCollection.h"
+
+#include <cstdlib>
+#include <functional>
+
 namespace zd {
 namespace {
 
@@ -267,6 +274,59 @@ TEST_F(ProfileDetailsTest, LogoutAsksFirstThenPostsTheRefreshesAndShowsTheFirstT
     EXPECT_FALSE(data().loggedIn());
     EXPECT_EQ(tabs->selectedIndex(), 0u);
     EXPECT_EQ(profile->error(), "You must be logged in to view your profile.");
+}
+
+// The forum's saved login, which the keyring keeps at logout: an older
+// copy in the person's keyring "Vault", locked, or the login keyring
+// locked, with nobody to unlock either (no prompt can show here). The
+// logout stands, and the person hears that the login stays and which
+// keyring to unlock. "Vault" first: a login keyring left locked stays so
+// for the run.
+TEST_F(ProfileDetailsTest, ALogoutWhoseSavedLoginTheKeyringKeepsSaysItStays) {
+    struct Case {
+        const char* keptIn;
+        std::function<void(const std::string& forumID)> keep;
+        const char* advice;
+        const char* picture;
+    };
+    const std::string service = Bundle::main().identifier();
+    const Case cases[] = {
+        {"an older copy in Vault",
+         [&](const std::string& forumID) {
+             testing::makeLockedCollection("Vault", service,
+                                           {{KeychainCredentials::forumPasswordAccount(forumID), "older"}});
+         },
+         "Unlock the keyring \"Vault\" and log out again.", "logout-not-cleared-vault.png"},
+        {"the locked login keyring",
+         [](const std::string&) {
+             ASSERT_EQ(std::system("dbus-send --session --print-reply --dest=org.freedesktop.secrets "
+                                   "/org/freedesktop/secrets org.freedesktop.Secret.Service.Lock "
+                                   "array:objpath:/org/freedesktop/secrets/collection/login >/dev/null"),
+                       0);
+         },
+         "Unlock the keyring and log out again.", "logout-not-cleared-login-keyring.png"},
+    };
+    const std::string forumID = data().getCurrentForumInfo()["forumID"].stringValue();
+    ASSERT_FALSE(forumID.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keptIn);
+        logIn();
+        data().credentials().storeForumCredentials(forumID, {demo_seed::MemberName, test::MemberPassword});
+        ASSERT_NO_FATAL_FAILURE(c.keep(forumID));
+        Ref<ProfileViewController> screen = openProfile("zd://profile");
+        ASSERT_TRUE(screen);
+        tapAction(screen, "Logout");
+        ASSERT_TRUE(press("Yes"));
+        ASSERT_TRUE(settle([] { return !alerts().empty(); }));
+        EXPECT_EQ(alerts(), std::string("Login Not Cleared: You are logged out, but the keyring did not delete your "
+                                        "saved user name and password, so you may be logged in with them again next "
+                                        "time. ") +
+                                c.advice + "\n");
+        EXPECT_FALSE(data().loggedIn()) << "the logout itself stands";
+        EXPECT_TRUE(driver->savePNG(test::picturePath(c.picture)));
+        ASSERT_TRUE(press("OK"));
+        backToStart();
+    }
 }
 
 // The profile as the forum's tab bar shows it, one's own and a member's:

@@ -297,7 +297,7 @@ TEST_F(SettingsTest, ClearingLoginsThatALockedKeyringKeepsSaysTheyStayed) {
     openSettings();
     ASSERT_TRUE(tapRow("Clear saved logins"));
     ASSERT_TRUE(press("Yes"));
-    EXPECT_EQ(alerts(), ": The saved logins could not be cleared: the keyring is locked.\n");
+    EXPECT_EQ(alerts(), ": The saved forum logins could not be cleared: the keyring is locked.\n");
 }
 
 // The demo forum's login in the login keyring, and an older copy of its
@@ -349,8 +349,8 @@ protected:
 // counting it gone; what the login keyring held went.
 TEST_F(ClearingBesideAnotherLockedKeyringTest, ALoginThatAnotherLockedKeyringKeepsIsToldWithItsName) {
     clear();
-    EXPECT_EQ(alerts(), ": The saved logins in the keyring \"Other\" stay, as it is locked; every other saved login "
-                        "has been cleared.\n");
+    EXPECT_EQ(alerts(), ": The saved forum logins in the keyring \"Other\" stay, as it is locked; every other saved "
+                        "forum login has been cleared.\n");
     EXPECT_TRUE(press("OK"));
     EXPECT_EQ(KeychainUtils::getPasswordForUsername(KeychainCredentials::forumUserAccount(forumID),
                                                     Bundle::main().identifier(), nullptr),
@@ -378,8 +378,9 @@ TEST_F(ClearingBesideAnotherKeyringThePersonUnlocksTest, EveryCopyOfTheLoginIsCl
 // Logins of three forums in three keyrings: the login keyring's, "Vault"'s
 // and "Safe"'s. Each of the other two is unlocked (as the person may have
 // done) or left locked (nobody answers its prompt here: none can show). The
-// screen says which keyrings keep their logins, and that the rest went,
-// which it did.
+// screen says which keyrings keep their logins, and that the rest of the
+// forums' logins went, which they did; the push account, which the clear
+// leaves, stays in the login keyring.
 struct SeveralKeyrings {
     const char* name;
     bool vaultLocked, safeLocked;
@@ -400,6 +401,7 @@ protected:
             data().forumStore().cacheForumInfo(forumID, "Forum " + std::to_string(forumID),
                                                "http://forum" + std::to_string(forumID) + ".example", "", Value());
         data().credentials().storeForumCredentials(std::to_string(DemoForumID), {"member", "secret"});
+        data().credentials().storePushAccount({"pusher", "push-secret"});
         for (auto [label, forumID, locked] : {std::tuple{"Vault", VaultForum, GetParam().vaultLocked},
                                                std::tuple{"Safe", SafeForum, GetParam().safeLocked}}) {
             const std::string id = std::to_string(forumID);
@@ -429,11 +431,15 @@ TEST_P(ClearingLoginsInSeveralKeyringsTest, TheScreenSaysWhichKeyringsKeepTheirL
     ASSERT_TRUE(press("Yes"));
     ASSERT_TRUE(driver.runUntil([&] { return !alerts().empty(); }));
     EXPECT_EQ(alerts(), std::string(": ") + row.told + "\n");
+    EXPECT_TRUE(driver.savePNG(test::picturePath(std::string("logins-cleared-") + row.name + ".png")));
     EXPECT_TRUE(press("OK"));
     const std::string stays = "error " + std::to_string(static_cast<int>(KeychainStatus::InteractionNotAllowed));
     EXPECT_EQ(storedUser(DemoForumID), "") << "the login keyring's";
     EXPECT_EQ(storedUser(VaultForum), row.vaultLocked ? stays : "");
     EXPECT_EQ(storedUser(SafeForum), row.safeLocked ? stays : "");
+    std::optional<Credentials> push = data().credentials().pushAccount();
+    ASSERT_TRUE(push) << "the clear is the forums' alone";
+    EXPECT_EQ(push->username, "pusher");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -441,12 +447,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SeveralKeyrings{"NoneLocked", false, false, "All login credentials have been cleared."},
         SeveralKeyrings{"OneLocked", false, true,
-                        "The saved logins in the keyring \"Safe\" stay, as it is locked; every other saved login "
-                        "has been cleared."},
+                        "The saved forum logins in the keyring \"Safe\" stay, as it is locked; every other saved "
+                        "forum login has been cleared."},
         SeveralKeyrings{"TwoLocked", true, true,
-                        "The saved logins in the keyrings \"Vault\" and \"Safe\" stay, as they are locked; every "
-                        "other saved login has been cleared."}),
+                        "The saved forum logins in the keyrings \"Vault\" and \"Safe\" stay, as they are locked; "
+                        "every other saved forum login has been cleared."}),
     [](const ::testing::TestParamInfo<SeveralKeyrings>& info) { return std::string(info.param.name); });
+
+// A keyring left locked beside another failure (a keyring that stopped
+// answering half-way): the message never says the rest went.
+TEST(ClearedLoginsMessage, SaysSomeOthersStayedWhenAnotherFailureCameBesideALockedKeyring) {
+    const Error stopped(KeychainUtils::ErrorDomain, static_cast<std::int64_t>(KeychainStatus::NotAvailable));
+    struct Case {
+        std::vector<std::string> locked;
+        const char* told;
+    } cases[] = {
+        {{"Safe"}, "The saved forum logins in the keyring \"Safe\" stay, as it is locked, and some others could not "
+                   "be cleared."},
+        {{"Vault", "Safe"}, "The saved forum logins in the keyrings \"Vault\" and \"Safe\" stay, as they are "
+                            "locked, and some others could not be cleared."},
+        {{}, "The saved forum logins could not be cleared."},
+    };
+    for (const Case& c : cases) {
+        KeychainClearResult result;
+        result.lockedKeyrings = c.locked;
+        result.error = stopped;
+        EXPECT_EQ(SettingsViewController::clearedMessage(result), c.told);
+    }
+}
 
 } // namespace
 } // namespace zd::test
