@@ -319,6 +319,10 @@ void UIViewController::presentModalViewController(const Ref<UIViewController>& c
 
 void UIViewController::dismissModalViewControllerAnimated(bool animated) {
     if (!modal_) {
+        // The modal is already leaving: this asks for the same dismissal
+        // (a delegate closed it, then the presented screen closes itself),
+        // never for the one of the screen that presented this controller.
+        if (dismissalRunning_) return;
         if (containerParent_) containerParent_->dismissModalViewControllerAnimated(animated);
         else if (Ref<UIViewController> presenter = presenting_.lock()) presenter->dismissModalViewControllerAnimated(animated);
         return;
@@ -341,12 +345,16 @@ void UIViewController::finishDismissal(const Ref<UIViewController>& modal, bool 
     modal->beginAppearance(false, animated);
     beginAppearance(true, animated);
     Weak<UIViewController> weakSelf = self<UIViewController>();
+    dismissalRunning_ = true;
     auto finish = [weakSelf, modal, modalView](bool) {
         modalView->removeFromSuperview();
         modalView->setAlpha(1);
         modal->presenting_.reset();
         modal->endAppearance();
-        if (auto presenter = weakSelf.lock()) presenter->endAppearance();
+        if (auto presenter = weakSelf.lock()) {
+            presenter->dismissalRunning_ = false;
+            presenter->endAppearance();
+        }
     };
     if (!animated) {
         finish(true);

@@ -5,9 +5,10 @@
 // Containers (navigation and tab bar controllers) own their children and
 // tell them when they appear and disappear, in the platform's order; a
 // controller placed directly in a window is told by the window. Any
-// controller can present another modally over the whole screen. Rotation
-// callbacks reach the controller in the window and, through it, the visible
-// children.
+// controller can present another modally over the whole screen; a dismissal
+// asked while one of the same controller is under way is the same one.
+// Rotation callbacks reach the controller in the window and, through it, the
+// visible children.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -165,6 +166,10 @@ private:
     bool wantsFullScreenLayout_ = false;
     bool editing_ = false;
     bool modalTransitionRunning_ = false;
+    // A modal of this controller is on its way out: the dismissal asked for
+    // is under way, so another one asked of this controller meanwhile must
+    // not climb to the controller that presented this one.
+    bool dismissalRunning_ = false;
     CGSize contentSizeForViewInPopover_{320, 1100};
     UIModalTransitionStyle modalTransitionStyle_ = UIModalTransitionStyleCoverVertical;
     UIModalPresentationStyle modalPresentationStyle_ = UIModalPresentationFullScreen;

@@ -2,10 +2,10 @@
 // cases, the toolbar and its widths through a rotation, its Send off while
 // a post is sending or a picture uploading, the rotation rules, titles by
 // post type and a report that never attaches, the body and cursor across
-// the advanced page, text the advanced page puts in counting as typed, a
-// tap on the page below the text after the advanced page writing on at the
-// body's end, a new thread's fields, and the delete request relayed from
-// the advanced page.
+// the advanced page, the photo picker closing back to the advanced page,
+// text the advanced page puts in counting as typed, a tap on the page below
+// the text after the advanced page writing on at the body's end, a new
+// thread's fields, and the delete request relayed from the advanced page.
 #include "lattice/compose/LTPickerTextField.h"
 #include "lattice/core/LTDraftStore.h"
 #include "lattice/navigator/LTUIMetrics.h"
@@ -18,12 +18,17 @@
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIToolbar.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace zd {
 namespace {
@@ -369,6 +374,54 @@ TEST_F(PostComposerTest, TheBodyAndCursorTravelToTheAdvancedPageAndBack) {
 
 TEST_F(PostComposerTest, ATapBelowTheTextAfterTheAdvancedPageWritesOnAtTheEnd) {
     tapBelowTheTextAfterTheAdvancedPage();
+}
+
+// The photo picker over the advanced page closes back to the page, by
+// Cancel or by a choice: the composer under them stays, with what was typed.
+TEST_F(PostComposerTest, ThePhotoPickerClosesBackToTheAdvancedPage) {
+    logIn();
+    const std::string pictures = testFolder->file("pictures");
+    std::filesystem::create_directories(pictures);
+    std::optional<Data> png = UIImagePNGRepresentation(picture(160, 100));
+    ASSERT_TRUE(png);
+    std::ofstream(Paths::join(pictures, "workbench.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    UIImagePickerController::setPicturesDirectory(pictures);
+    for (const char* button : {"Cancel", "workbench.png"}) {
+        SCOPED_TRACE(button);
+        Ref<ZDMessageController> composer = present(
+            [](ZDMessageController& c) {
+                c.setFields({});
+                c.setCanAttach(true);
+            },
+            Value(std::int64_t(demo_seed::LongThreadID)));
+        driver->typeText("keep me");
+        ASSERT_TRUE(driver->tap("+"));
+        driver->runUntilIdle();
+        Ref<ZDMessageAdvancedController> page = composer->advancedController();
+        ASSERT_EQ(navigation->topViewController(), page);
+        ASSERT_TRUE(driver->tap("Attach From Photos"));
+        driver->runUntilIdle();
+        ASSERT_EQ(page->modalViewController(), page->picker());
+
+        ASSERT_TRUE(driver->tap(button));
+        driver->runUntilIdle();
+        EXPECT_FALSE(page->modalViewController()) << "the picker closed";
+        ASSERT_EQ(root->modalViewController(), navigation) << "the composer stays";
+        EXPECT_EQ(navigation->topViewController(), page);
+        EXPECT_TRUE(page->view()->window()) << "the advanced page shows";
+        EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("photo-picker-closed-") +
+                                                      (page->attachments().empty() ? "cancel" : "pick") + ".png")));
+        for (const Ref<ZDAttachmentItem>& item : page->attachments())
+            ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 60));
+        navigation->popViewControllerAnimated(false);
+        driver->runUntilIdle();
+        EXPECT_EQ(composer->body(), "keep me");
+        composer->discardDraft();
+        root->dismissModalViewControllerAnimated(false);
+        driver->runUntilIdle();
+    }
+    UIImagePickerController::setPicturesDirectory("");
 }
 
 // Text the advanced page puts in is the person's own: Cancel asks before
