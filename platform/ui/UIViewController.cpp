@@ -62,6 +62,7 @@ const Ref<UIView>& UIViewController::view() {
     if (!view_) {
         loadView();
         if (!view_) setView(make<UIView>(windowContentFrame()));
+        laidOutFor_ = interfaceOrientation();
         viewDidLoad();
     }
     return view_;
@@ -105,6 +106,7 @@ void UIViewController::beginAppearance(bool appearing, bool animated) {
         appearance_ = Appearance::Appearing;
         appearanceAnimated_ = animated;
         view();
+        catchUpWithTurn();
         viewWillAppear(animated);
     } else {
         if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared) return;
@@ -159,9 +161,25 @@ void UIViewController::dispatchWillAnimateRotation(UIInterfaceOrientation orient
 }
 
 void UIViewController::dispatchDidRotate(UIInterfaceOrientation from) {
+    if (view_) laidOutFor_ = interfaceOrientation();
     didRotateFromInterfaceOrientation(from);
     for (const auto& child : visibleChildViewControllers()) child->dispatchDidRotate(from);
     if (modal_) modal_->dispatchDidRotate(from);
+}
+
+void UIViewController::catchUpWithTurn() {
+    const UIInterfaceOrientation now = interfaceOrientation();
+    if (!laidOutFor_ || *laidOutFor_ == now) {
+        laidOutFor_ = now;
+        return;
+    }
+    // Its container has already given the view its size for now; the screen
+    // redoes what it does on a turn, with no animation to run it.
+    const UIInterfaceOrientation from = *laidOutFor_;
+    laidOutFor_ = now;
+    willRotateToInterfaceOrientation(now, 0);
+    willAnimateRotationToInterfaceOrientation(now, 0);
+    didRotateFromInterfaceOrientation(from);
 }
 
 void UIViewController::layoutForInterfaceOrientation(UIInterfaceOrientation orientation) {
