@@ -414,8 +414,9 @@ void LTMessageController::didRotateFromInterfaceOrientation(UIInterfaceOrientati
     LTViewController::didRotateFromInterfaceOrientation(from);
     if (!scrollView_) return;
     lt::setHeight(*scrollView_, lt::height(*view()) - LTKeyboardHeight());
-    // The body wraps at its new width: it takes the height its lines need.
-    if (textEditor_->autoresizesToText()) textEditor_->constrainToText();
+    // The body's lines wrap at its new width: it takes the height they need.
+    // (A body still in its one-line form keeps that form, as it opens.)
+    if (textEditor_->autoresizesToText() && textEditor_->isMultiline()) textEditor_->constrainToText();
     layoutViews();
     // Where the page stood before the turn says nothing of where it belongs
     // now: as when the screen opens, the least scroll from the top that
