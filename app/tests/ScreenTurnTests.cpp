@@ -6,7 +6,8 @@
 // follow its holder, or a turn that fits the bars inside a header but not
 // the header: each leaves a view where a fresh opening puts none. Screens
 // whose own layout keeps a view's first frame on a turn are named below with
-// the views that do follow.
+// the views that do follow. A screen turned while another lay over it lies,
+// once that one is gone, as one opened fresh in the new orientation too.
 #include "app/tests/support/ProgramScreensFixture.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTUIMetrics.h"
@@ -31,6 +32,7 @@
 #include "lattice/settings/SKAppSettingsViewController.h"
 #include "platform/net/URL.h"
 #include "platform/ui/UISegmentedControl.h"
+#include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/forum/ForumTabBarController.h"
 #include "screens/forum/ForumTableViewController.h"
@@ -239,6 +241,14 @@ public:
         settle();
     }
 
+    // The thread's post composer, also under a page of its own.
+    Ref<ZDMessageController> composer() const {
+        for (const Ref<UIViewController>& screen : driver->viewControllerStack())
+            if (auto thread = std::dynamic_pointer_cast<ThreadTableViewController>(screen))
+                return thread->messageController();
+        return nullptr;
+    }
+
     Ref<ThreadTableViewController> openThread(int threadID) {
         return cast<ThreadTableViewController>(open("zd://threadTableView/" + std::to_string(threadID) + "?title=Steam"));
     }
@@ -248,13 +258,17 @@ protected:
 };
 
 // One screen: how a person reaches it, on which engine, and, where its own
-// layout keeps some views' first frames on a turn, which ones and why.
+// layout keeps some views' first frames on a turn, which ones and why. A
+// screen turned under another has the other pushed over it before each
+// turn and taken away after it.
 struct Screen {
     const char* name;
     std::function<void(ScreenTurnTest&)> open;
     const char* engine = "vb41";
     const char* why = nullptr;
     Keeps keeps = nullptr;
+    std::function<void(ScreenTurnTest&)> cover = nullptr;
+    std::function<void(ScreenTurnTest&)> uncover = nullptr;
 };
 
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
@@ -357,6 +371,26 @@ std::vector<Screen> screens() {
              ASSERT_TRUE(thread);
              thread->multiButtonPressed();
              t.pressSheet("Reply to Thread");
+         }},
+        {"reply, turned under its advanced page",
+         [member](T& t) {
+             member(t);
+             Ref<ThreadTableViewController> thread = t.openThread(seed::LongThreadID);
+             ASSERT_TRUE(thread);
+             thread->multiButtonPressed();
+             t.pressSheet("Reply to Thread");
+         },
+         "vb41", nullptr, nullptr,
+         [](T& t) {
+             Ref<ZDMessageController> composer = t.composer();
+             ASSERT_TRUE(composer) << t.driver->viewControllerStackDescription();
+             composer->doPlus();
+         },
+         [](T& t) {
+             Ref<ZDMessageController> composer = t.composer();
+             ASSERT_TRUE(composer && composer->navigationController()) << t.driver->viewControllerStackDescription();
+             ASSERT_EQ(composer->navigationController()->topViewController(), composer->advancedController());
+             composer->navigationController()->popViewControllerAnimated(true);
          }},
         {"reply's advanced page",
          [member](T& t) {
@@ -530,8 +564,17 @@ TEST_P(ScreenTurnTable, TurnedViewsLieAsWhenOpenedInThatOrientation) {
         // Turned to `target` from `other`, the screen lies as one opened in
         // `target`; false when it kept `other` instead.
         auto turn = [&](UIInterfaceOrientation target, UIInterfaceOrientation other, const std::string& what) {
+            if (screen.cover) {
+                screen.cover(*this);
+                settle();
+            }
             driver->rotate(target);
-            if (driver->application()->statusBarOrientation() != target) {
+            const bool turned = driver->application()->statusBarOrientation() == target;
+            if (screen.uncover) {
+                screen.uncover(*this);
+                settle();
+            }
+            if (!turned) {
                 // A screen that keeps its orientation (the moderation form
                 // on a phone), or one opened in an orientation it would not
                 // have turned to, stays as it was.

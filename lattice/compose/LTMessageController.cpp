@@ -414,7 +414,26 @@ void LTMessageController::didRotateFromInterfaceOrientation(UIInterfaceOrientati
     LTViewController::didRotateFromInterfaceOrientation(from);
     if (!scrollView_) return;
     lt::setHeight(*scrollView_, lt::height(*view()) - LTKeyboardHeight());
+    // The body's lines wrap at its new width: it takes the height they need.
+    // (A body still in its one-line form keeps that form, as it opens.)
+    if (textEditor_->autoresizesToText() && textEditor_->isMultiline()) textEditor_->constrainToText();
     layoutViews();
+    // Where the page stood before the turn says nothing of where it belongs
+    // now: as when the screen opens, the least scroll from the top that
+    // shows where the person writes.
+    scrollView_->setContentOffset(CGPointZero);
+    scrollToFocus();
+}
+
+void LTMessageController::scrollToFocus() {
+    if (!scrollView_) return;
+    const long focused = fieldIndexOfFirstResponder();
+    if (focused == long(fieldViews_.size())) {
+        textEditor_->scrollContainerToCursor(*scrollView_);
+    } else if (focused >= 0) {
+        const Ref<UIView>& field = fieldViews_[size_t(focused)];
+        scrollView_->scrollRectToVisible(field->frame(), false);
+    }
 }
 
 void LTMessageController::persistFields(Dictionary& state) {
@@ -462,6 +481,9 @@ void LTMessageController::restoreView(const Dictionary& state) {
 void LTMessageController::viewDidAppear(bool animated) {
     LTViewController::viewDidAppear(animated);
     if (pendingFocus_) setFieldIndexOfFirstResponder(*std::exchange(pendingFocus_, std::nullopt));
+    // Where the page was scrolled while it was being filled in, before it
+    // had its place, says nothing: the person sees where they write.
+    scrollToFocus();
 }
 
 void LTMessageController::viewWillDisappear(bool animated) {
@@ -572,7 +594,12 @@ void LTMessageController::textFieldDidRemoveCellAtIndex(LTPickerTextField&, long
 
 void LTMessageController::textFieldDidResize(LTPickerTextField&) { layoutViews(); }
 
-void LTMessageController::textEditorDidChange(LTTextEditor&) { bodyEdited(); }
+void LTMessageController::textEditorDidChange(LTTextEditor& editor) {
+    bodyEdited();
+    // What is typed shows where it goes, also after the page was scrolled
+    // away from it.
+    if (scrollView_ && fieldIndexOfFirstResponder() == long(fieldViews_.size())) editor.scrollContainerToCursor(*scrollView_);
+}
 
 void LTMessageController::bodyEdited() {
     updateSendCommand();

@@ -14,6 +14,8 @@
 // sent (the owner calls discardDraft) or cancelled.
 // A tap on the page anywhere below the body's first line's top (the white
 // page under a short text too) focuses the body with the caret at its end.
+// Typing keeps the caret in sight; after a turn the page is scrolled as it
+// is when the screen opens in that orientation.
 // Field indexes run over the field views; the index one past them names
 // the body.
 #pragma once
@@ -172,6 +174,9 @@ private:
     void persistFields(Dictionary& state);
     void restoreFields(const Dictionary& state);
     void openDraft();
+    // Scrolls the page the least that shows the focused field, or the
+    // caret in the body.
+    void scrollToFocus();
 
     std::vector<Ref<LTMessageField>> fields_;
     std::vector<Ref<UIView>> fieldViews_;

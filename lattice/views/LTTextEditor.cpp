@@ -256,17 +256,26 @@ void LTTextEditor::didChangeText(bool insertingLine) {
 }
 
 void LTTextEditor::scrollContainerToCursor(UIScrollView& container) {
-    if (!textView_ || textView_->text().empty()) return;
+    // What fits is never scrolled off.
     if (container.contentSize().height <= container.bounds().size.height) {
         container.scrollRectToVisible(CGRectMake(0, 0, 1, 1), false);
         return;
     }
-    size_t characters = 0;
-    for (char c : textView_->text())
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-    NSRange selection = textView_->selectedRange();
-    if (selection.location + selection.length >= characters)
-        container.scrollRectToVisible(CGRectMake(0, container.contentSize().height - 1, 1, 1), false);
+    CGRect caret;
+    if (isMultiline()) {
+        // Where the caret lies depends on the lines as wrapped at the
+        // editor's present width (a turn has just changed it).
+        layoutIfNeeded();
+        textView_->layoutIfNeeded();
+        const NSRange selection = textView_->selectedRange();
+        caret = textView_->convertRectToView(textView_->caretRectForPosition(selection.location + selection.length),
+                                             &container);
+    } else {
+        // The field's one line is at its top; the rest of it is the
+        // editor's empty lines.
+        caret = textField_->convertRectToView(CGRectMake(0, 0, 2, font()->lineHeight()), &container);
+    }
+    container.scrollRectToVisible(caret, false);
 }
 
 void LTTextEditor::beginEditingAtEnd() {

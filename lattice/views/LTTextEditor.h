@@ -91,7 +91,9 @@ public:
     CGFloat heightThatFits(bool* overflowed = nullptr, int* numberOfLines = nullptr) const;
     // Follows the text: switches forms and resizes.
     void constrainToText();
-    // Keeps the cursor in sight in the scroll view that holds the editor.
+    // Keeps the cursor in sight in the scroll view that holds the editor,
+    // by the least scroll; a container whose content fits it is scrolled
+    // to its top.
     void scrollContainerToCursor(UIScrollView& container);
     // Takes the keys, the caret after the last character: where a tap on
     // the page below the text means to write on.

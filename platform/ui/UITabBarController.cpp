@@ -298,6 +298,13 @@ void UITabBarController::display(const Ref<UIViewController>& controller) {
     Ref<UIViewController> from = displayed_;
     const bool onScreen = isVisible();
     if (controller) controller->view();
+    // Placed before it hears it will appear, as a pushed screen is: what it
+    // lays out then (or redoes for a turn it missed) starts from its size.
+    if (controller && isViewLoaded()) {
+        const CGRect b = view()->bounds();
+        controller->view()->setFrame(
+            CGRectMake(0, 0, b.size.width, b.size.height - (tabBarHidden_ ? 0 : UITabBar::defaultHeight)));
+    }
     if (onScreen) {
         if (from) from->beginAppearance(false, false);
         if (controller) controller->beginAppearance(true, false);

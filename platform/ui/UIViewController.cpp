@@ -62,6 +62,7 @@ const Ref<UIView>& UIViewController::view() {
     if (!view_) {
         loadView();
         if (!view_) setView(make<UIView>(windowContentFrame()));
+        laidOutFor_ = interfaceOrientation();
         viewDidLoad();
     }
     return view_;
@@ -105,6 +106,7 @@ void UIViewController::beginAppearance(bool appearing, bool animated) {
         appearance_ = Appearance::Appearing;
         appearanceAnimated_ = animated;
         view();
+        catchUpWithTurn();
         viewWillAppear(animated);
     } else {
         if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared) return;
@@ -159,9 +161,25 @@ void UIViewController::dispatchWillAnimateRotation(UIInterfaceOrientation orient
 }
 
 void UIViewController::dispatchDidRotate(UIInterfaceOrientation from) {
+    if (view_) laidOutFor_ = interfaceOrientation();
     didRotateFromInterfaceOrientation(from);
     for (const auto& child : visibleChildViewControllers()) child->dispatchDidRotate(from);
     if (modal_) modal_->dispatchDidRotate(from);
+}
+
+void UIViewController::catchUpWithTurn() {
+    const UIInterfaceOrientation now = interfaceOrientation();
+    if (!laidOutFor_ || *laidOutFor_ == now) {
+        laidOutFor_ = now;
+        return;
+    }
+    // Its container has already given the view its size for now; the screen
+    // redoes what it does on a turn, with no animation to run it.
+    const UIInterfaceOrientation from = *laidOutFor_;
+    laidOutFor_ = now;
+    willRotateToInterfaceOrientation(now, 0);
+    willAnimateRotationToInterfaceOrientation(now, 0);
+    didRotateFromInterfaceOrientation(from);
 }
 
 void UIViewController::layoutForInterfaceOrientation(UIInterfaceOrientation orientation) {
@@ -319,6 +337,10 @@ void UIViewController::presentModalViewController(const Ref<UIViewController>& c
 
 void UIViewController::dismissModalViewControllerAnimated(bool animated) {
     if (!modal_) {
+        // The modal is already leaving: this asks for the same dismissal
+        // (a delegate closed it, then the presented screen closes itself),
+        // never for the one of the screen that presented this controller.
+        if (dismissalRunning_) return;
         if (containerParent_) containerParent_->dismissModalViewControllerAnimated(animated);
         else if (Ref<UIViewController> presenter = presenting_.lock()) presenter->dismissModalViewControllerAnimated(animated);
         return;
@@ -341,12 +363,16 @@ void UIViewController::finishDismissal(const Ref<UIViewController>& modal, bool 
     modal->beginAppearance(false, animated);
     beginAppearance(true, animated);
     Weak<UIViewController> weakSelf = self<UIViewController>();
+    dismissalRunning_ = true;
     auto finish = [weakSelf, modal, modalView](bool) {
         modalView->removeFromSuperview();
         modalView->setAlpha(1);
         modal->presenting_.reset();
         modal->endAppearance();
-        if (auto presenter = weakSelf.lock()) presenter->endAppearance();
+        if (auto presenter = weakSelf.lock()) {
+            presenter->dismissalRunning_ = false;
+            presenter->endAppearance();
+        }
     };
     if (!animated) {
         finish(true);

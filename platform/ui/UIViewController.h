@@ -5,14 +5,18 @@
 // Containers (navigation and tab bar controllers) own their children and
 // tell them when they appear and disappear, in the platform's order; a
 // controller placed directly in a window is told by the window. Any
-// controller can present another modally over the whole screen. Rotation
-// callbacks reach the controller in the window and, through it, the visible
-// children.
+// controller can present another modally over the whole screen; a dismissal
+// asked while one of the same controller is under way is the same one.
+// Rotation callbacks reach the controller in the window and, through it, the
+// visible children; a controller that was not shown when the interface
+// turned (under another screen, or in a tab not chosen) hears of the turn
+// just before it appears again.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/UIResponder.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +151,10 @@ private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     void placeModalView(UIViewController& modal);
     void finishDismissal(const Ref<UIViewController>& modal, bool animated);
+    // A screen that lay under another (or in a tab not shown) while the
+    // interface turned hears of the turn when it shows again, so that it is
+    // laid out as if it had been opened in that orientation.
+    void catchUpWithTurn();
     UIViewController* outermostContainer();
 
     Ref<UIView> view_;
@@ -165,6 +173,13 @@ private:
     bool wantsFullScreenLayout_ = false;
     bool editing_ = false;
     bool modalTransitionRunning_ = false;
+    // A modal of this controller is on its way out: the dismissal asked for
+    // is under way, so another one asked of this controller meanwhile must
+    // not climb to the controller that presented this one.
+    bool dismissalRunning_ = false;
+    // The orientation the view was last laid out for: at its loading, on a
+    // turn it heard of, or when it last appeared.
+    std::optional<UIInterfaceOrientation> laidOutFor_;
     CGSize contentSizeForViewInPopover_{320, 1100};
     UIModalTransitionStyle modalTransitionStyle_ = UIModalTransitionStyleCoverVertical;
     UIModalPresentationStyle modalPresentationStyle_ = UIModalPresentationFullScreen;

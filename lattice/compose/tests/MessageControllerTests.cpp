@@ -3,21 +3,27 @@
 // user edited, the field list handed over on Send with the body last and
 // texts as typed, focus moves, the subject as the title, the unsent
 // message kept across a saved state, a tap on the page below the text
-// that writes on at the body's end, and tokens drawn in their boxes.
+// that writes on at the body's end, the page after a turn scrolled as when
+// it opens so, typing that keeps the caret in sight, and tokens drawn in
+// their boxes.
 #include "lattice/compose/LTMessageController.h"
 #include "lattice/compose/tests/ComposeFixtures.h"
 #include "lattice/navigator/LTBaseNavigator.h"
+#include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/style/tests/Canvas.h"
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTTextEditor.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "lattice/views/LTTextView.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIScrollView.h"
 
 namespace zd {
 namespace {
@@ -305,6 +311,147 @@ TEST_F(MessageControllerTest, ATapOnThePageBelowTheTextWritesOnAtTheBodysEnd) {
             driver.typeText("!");
             EXPECT_EQ(composer->body(), std::string(c.body) + "!") << "typed at the body's end";
         }
+        composer->cancel(false);
+        driver.runUntilIdle();
+    }
+}
+
+// The inner rectangle lies whole within the outer.
+bool liesWithin(CGRect outer, CGRect inner) {
+    return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
+           CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
+}
+
+// The screen under the composer turns with the device.
+class TurningRoot : public UIViewController {
+public:
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+};
+
+class TurningMessageControllerTest : public MessageControllerTest {
+protected:
+    TurningMessageControllerTest() { root = make<TurningRoot>(); }
+
+    // A reply as the private messages open one: addressed, titled and
+    // quoting, the caret in the body after the quote.
+    Ref<LTMessageController> showReply(const std::string& body) {
+        return show([&](LTMessageController& m) {
+            m.setFields({make<LTMessageTextField>("To", true), make<LTMessageSubjectField>("Subject", true)});
+            m.setTextForFieldAtIndex("juniper", 0);
+            m.setTextForFieldAtIndex("Re: Steam box plans", 1);
+            m.setBody(body);
+            m.setFirstResponderIndex(2);
+        });
+    }
+
+    // Where the caret lies on the page, in the page's own coordinates.
+    static CGRect caretOnPage(LTMessageController& composer) {
+        const Ref<LTTextEditor>& editor = composer.textEditor();
+        const Ref<UIScrollView>& page = composer.scrollView();
+        if (!editor->isMultiline())
+            return editor->textField()->convertRectToView(CGRectMake(0, 0, 2, editor->font()->lineHeight()), page.get());
+        const NSRange selection = editor->textView()->selectedRange();
+        return editor->textView()->convertRectToView(
+            editor->textView()->caretRectForPosition(selection.location + selection.length), page.get());
+    }
+    // The caret shows whole, on the part of the page the keys leave free.
+    static bool caretInSight(LTMessageController& composer) {
+        const Ref<UIScrollView>& page = composer.scrollView();
+        return liesWithin(page->bounds(), caretOnPage(composer)) &&
+               CGRectGetMaxY(page->frame()) <= lt::height(*composer.view()) - LTKeyboardHeight() + 0.5;
+    }
+
+    static constexpr const char* Quote =
+        "[QUOTE=juniper]You asked about the strap. Here's a photo of mine with the end blocks:\n\n"
+        "[img]http://127.0.0.1:33035/images/photo/71.png[/img]\n\nThe blocks are oak, bolted through.[/QUOTE]\n\n";
+};
+
+const char* nameOf(UIInterfaceOrientation orientation) {
+    return UIInterfaceOrientationIsLandscape(orientation)
+               ? (orientation == UIInterfaceOrientationLandscapeLeft ? "landscape left" : "landscape right")
+               : "portrait";
+}
+
+// Turned, the page lies as when the composer opens in that orientation:
+// the body wrapped and sized for the new width, the caret in sight, and
+// nothing scrolled off the top that would fit.
+TEST_F(TurningMessageControllerTest, AfterATurnThePageIsScrolledAsWhenItOpensSo) {
+    struct Case {
+        const char* what;
+        std::string body;
+        UIInterfaceOrientation from, to;
+    };
+    const Case cases[] = {
+        {"a quoting reply", Quote, UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeLeft},
+        {"a quoting reply", Quote, UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationPortrait},
+        {"a quoting reply", Quote, UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationLandscapeRight},
+        {"a short reply", "Thanks, will do.", UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight},
+        {"a short reply", "Thanks, will do.", UIInterfaceOrientationLandscapeRight, UIInterfaceOrientationPortrait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + nameOf(c.from) + " to " + nameOf(c.to));
+        driver.rotate(c.to);
+        ASSERT_EQ(driver.application()->statusBarOrientation(), c.to);
+        Ref<LTMessageController> fresh = showReply(c.body);
+        const CGPoint offset = fresh->scrollView()->contentOffset();
+        const CGRect body = fresh->textEditor()->frame();
+        EXPECT_TRUE(caretInSight(*fresh)) << "opened";
+        fresh->cancel(false);
+        driver.runUntilIdle();
+
+        driver.rotate(c.from);
+        Ref<LTMessageController> turned = showReply(c.body);
+        driver.rotate(c.to);
+        driver.runUntilIdle();
+        EXPECT_TRUE(caretInSight(*turned)) << "turned";
+        // No more is scrolled off the top than when it opens so, and no
+        // more than the caret needs: a line less and it would be cut.
+        const Ref<UIScrollView>& page = turned->scrollView();
+        const CGFloat scrolled = page->contentOffset().y;
+        EXPECT_LE(scrolled, offset.y + 0.5);
+        if (scrolled > 0) {
+            EXPECT_GT(CGRectGetMaxY(caretOnPage(*turned)),
+                      scrolled + page->bounds().size.height - turned->textEditor()->font()->lineHeight());
+        }
+        EXPECT_EQ(NSStringFromCGRect(turned->textEditor()->frame()), NSStringFromCGRect(body));
+        EXPECT_TRUE(driver.savePNG(test::picturePath(std::string("composer-turned-") + nameOf(c.from) + "-to-" +
+                                                     nameOf(c.to) + (c.body == Quote ? "" : "-short") + ".png")));
+        turned->cancel(false);
+        driver.runUntilIdle();
+    }
+}
+
+// What is typed shows where it goes: a page scrolled away from the caret
+// (by the wheel, say) comes back to it at the first key.
+TEST_F(TurningMessageControllerTest, TypingBringsTheCaretBackIntoSight) {
+    struct Case {
+        const char* what;
+        UIInterfaceOrientation orientation;
+        bool caretAtTheEnd; // else near the top, the page at its end
+    };
+    const Case cases[] = {
+        {"the caret at the end, the page at its top", UIInterfaceOrientationPortrait, true},
+        {"the caret at the end, the page at its top", UIInterfaceOrientationLandscapeLeft, true},
+        {"the caret near the top, the page at its end", UIInterfaceOrientationLandscapeLeft, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + nameOf(c.orientation));
+        driver.rotate(c.orientation);
+        Ref<LTMessageController> composer = showReply(Quote);
+        const Ref<UIScrollView>& page = composer->scrollView();
+        const Ref<LTTextEditor>& editor = composer->textEditor();
+        ASSERT_TRUE(editor->isMultiline());
+        ASSERT_EQ(composer->fieldIndexOfFirstResponder(), 2);
+        if (!c.caretAtTheEnd) editor->textView()->setSelectedRange(NSMakeRange(15, 0));
+        page->setContentOffset(
+            CGPointMake(0, c.caretAtTheEnd ? 0 : page->contentSize().height - page->bounds().size.height));
+        driver.runUntilIdle();
+        ASSERT_FALSE(caretInSight(*composer));
+
+        driver.typeText("Yes");
+        driver.runUntilIdle();
+        EXPECT_TRUE(caretInSight(*composer));
+        EXPECT_NE(composer->body().find(c.caretAtTheEnd ? "[/QUOTE]\n\nYes" : "[QUOTE=juniper]Yes"), std::string::npos);
         composer->cancel(false);
         driver.runUntilIdle();
     }

@@ -460,3 +460,110 @@ TEST(Rotation, EveryVisibleWindowsControllerTurns) {
     EXPECT_EQ(app->controller->view()->bounds().size, CGSizeMake(1024, 748));
     EXPECT_EQ(app->front->view()->bounds().size, CGSizeMake(1024, 748));
 }
+
+namespace {
+// Allows every orientation and writes down what it hears of turns and
+// appearing.
+class TurnLogging : public LoggingController {
+public:
+    using LoggingController::LoggingController;
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+    void willRotateToInterfaceOrientation(UIInterfaceOrientation to, double) override {
+        log_.push_back(name_ + ".willRotate " + nameOf(to));
+    }
+    void willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation to, double) override {
+        log_.push_back(name_ + ".willAnimateRotation " + nameOf(to));
+    }
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override {
+        log_.push_back(name_ + ".didRotate from " + nameOf(from) + ", " +
+                       (view()->bounds().size.width > view()->bounds().size.height ? "wide" : "tall"));
+    }
+    static std::string nameOf(UIInterfaceOrientation orientation) {
+        return UIInterfaceOrientationIsLandscape(orientation) ? "landscape" : "portrait";
+    }
+};
+
+// Two tabs: a navigation controller of screens, and one screen.
+class TurningTabsDelegate : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        under = make<TurnLogging>("Under", log);
+        navigation = make<UINavigationController>(under);
+        other = make<TurnLogging>("Other", log);
+        tabs = make<UITabBarController>();
+        tabs->setViewControllers({navigation, other});
+        window->addSubview(tabs->view());
+        window->makeKeyAndVisible();
+    }
+    Log log;
+    Ref<UIWindow> window;
+    Ref<TurnLogging> under, other;
+    Ref<UINavigationController> navigation;
+    Ref<UITabBarController> tabs;
+};
+} // namespace
+
+// A screen that was not shown while the interface turned (under a pushed
+// one, or in a tab not chosen) hears of the turn, once, just before it
+// appears again, already at its new size; one that is shown again in the
+// orientation it was laid out for hears nothing.
+TEST(Rotation, AScreenHiddenDuringATurnHearsOfItWhenItShowsAgain) {
+    struct Case {
+        const char* what;
+        bool pushed; // else in the other tab
+        std::vector<UIInterfaceOrientation> turns;
+        Log heard;
+    };
+    const Case cases[] = {
+        {"under a pushed screen, turned",
+         true,
+         {UIInterfaceOrientationLandscapeLeft},
+         {"Under.willRotate landscape", "Under.willAnimateRotation landscape", "Under.didRotate from portrait, wide",
+          "Under.viewWillAppear"}},
+        {"under a pushed screen, turned there and back",
+         true,
+         {UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationPortrait},
+         {"Under.viewWillAppear"}},
+        {"under a pushed screen, turned from one landscape to the other",
+         true,
+         {UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationLandscapeRight},
+         {"Under.willRotate landscape", "Under.willAnimateRotation landscape", "Under.didRotate from portrait, wide",
+          "Under.viewWillAppear"}},
+        {"in the tab not chosen, turned",
+         false,
+         {UIInterfaceOrientationLandscapeRight},
+         {"Under.willRotate landscape", "Under.willAnimateRotation landscape", "Under.didRotate from portrait, wide",
+          "Under.viewWillAppear"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UITestDriver driver;
+        auto app = make<TurningTabsDelegate>();
+        driver.start(app);
+        if (c.pushed) app->navigation->pushViewController(make<TurnLogging>("Over", app->log), false);
+        else app->tabs->setSelectedIndex(1);
+        driver.runUntilIdle();
+        for (UIInterfaceOrientation turn : c.turns) driver.rotate(turn);
+        ASSERT_EQ(driver.application()->statusBarOrientation(), c.turns.back());
+        app->log.clear();
+
+        if (c.pushed) app->navigation->popViewControllerAnimated(false);
+        else app->tabs->setSelectedIndex(0);
+        driver.runUntilIdle();
+        Log heard;
+        for (const std::string& line : app->log)
+            if (line.starts_with("Under.") && !line.starts_with("Under.viewDid")) heard.push_back(line);
+        EXPECT_EQ(heard, c.heard);
+
+        // Told once: the next appearance hears nothing more.
+        if (c.pushed) app->navigation->pushViewController(make<TurnLogging>("Over", app->log), false);
+        else app->tabs->setSelectedIndex(1);
+        driver.runUntilIdle();
+        app->log.clear();
+        if (c.pushed) app->navigation->popViewControllerAnimated(false);
+        else app->tabs->setSelectedIndex(0);
+        driver.runUntilIdle();
+        for (const std::string& line : app->log) EXPECT_EQ(line.find("Rotat"), std::string::npos) << line;
+    }
+}

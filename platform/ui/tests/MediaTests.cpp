@@ -9,6 +9,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
@@ -130,6 +131,81 @@ TEST(ImagePicker, CancelTellsTheDelegateAndCloses) {
     driver.runUntilIdle();
     EXPECT_EQ(delegate->cancelled, 1);
     EXPECT_FALSE(app->root->modalViewController());
+    UIImagePickerController::setPicturesDirectory("");
+}
+
+// Closes the picker as screens do: animated, through the screen that
+// presented it or through the picker itself, or leaves it to the picker.
+class ClosingDelegate : public UIImagePickerControllerDelegate {
+public:
+    enum Way { ByThePresentingScreen, ByThePicker, LeftToThePicker };
+    ClosingDelegate(Way way, Ref<UIViewController> presenter) : way(way), presenter(std::move(presenter)) {}
+    void imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController& picker,
+                                                            const UIImagePickerMediaInfo&) override {
+        close(picker);
+    }
+    void imagePickerControllerDidCancel(UIImagePickerController& picker) override { close(picker); }
+    void close(UIImagePickerController& picker) {
+        ++calls;
+        if (way == ByThePresentingScreen) presenter->dismissModalViewControllerAnimated(true);
+        else if (way == ByThePicker) picker.dismissModalViewControllerAnimated(true);
+    }
+    Way way;
+    Ref<UIViewController> presenter;
+    int calls = 0;
+};
+
+// The picker over a screen that is itself presented (a page pushed in a
+// presented navigation controller): however its delegate closes it, while
+// that closing still runs the picker's own close must not climb on and
+// close the screen under it.
+TEST(ImagePicker, ClosingItNeverClosesTheScreenThatPresentedIt) {
+    Folder folder;
+    writePicture(folder.file("beach.png"), CGSizeMake(8, 6));
+    UIImagePickerController::setPicturesDirectory(folder.path.string());
+    struct Case {
+        const char* what;
+        ClosingDelegate::Way way;
+        bool pick;
+    };
+    const Case cases[] = {
+        {"cancelled, closed by the presenting screen", ClosingDelegate::ByThePresentingScreen, false},
+        {"cancelled, closed by the picker", ClosingDelegate::ByThePicker, false},
+        {"cancelled, left to the picker", ClosingDelegate::LeftToThePicker, false},
+        {"picked, closed by the presenting screen", ClosingDelegate::ByThePresentingScreen, true},
+        {"picked, closed by the picker", ClosingDelegate::ByThePicker, true},
+    };
+    auto app = make<PresentingApp>();
+    UITestDriver driver;
+    driver.start(app);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = make<UIViewController>();
+        auto sheet = make<UINavigationController>(make<UIViewController>());
+        app->root->presentModalViewController(sheet, false);
+        sheet->pushViewController(page, false);
+        driver.runUntilIdle();
+        auto picker = make<UIImagePickerController>();
+        auto delegate = make<ClosingDelegate>(c.way, page);
+        picker->setPickerDelegate(delegate);
+        page->presentModalViewController(picker, true);
+        driver.runUntilIdle();
+        ASSERT_EQ(sheet->modalViewController(), picker);
+
+        if (c.pick) picker->pickFile("beach.png");
+        else picker->cancel();
+        driver.runUntilIdle();
+        EXPECT_EQ(delegate->calls, 1);
+        EXPECT_FALSE(sheet->modalViewController()) << "the picker closed";
+        EXPECT_FALSE(picker->view()->window());
+        EXPECT_EQ(app->root->modalViewController(), sheet) << "the screen under the picker stays";
+        EXPECT_EQ(sheet->topViewController(), page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_TRUE(page->view()->window());
+
+        app->root->dismissModalViewControllerAnimated(false);
+        driver.runUntilIdle();
+    }
     UIImagePickerController::setPicturesDirectory("");
 }
 

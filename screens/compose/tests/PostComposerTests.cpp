@@ -2,10 +2,11 @@
 // cases, the toolbar and its widths through a rotation, its Send off while
 // a post is sending or a picture uploading, the rotation rules, titles by
 // post type and a report that never attaches, the body and cursor across
-// the advanced page, text the advanced page puts in counting as typed, a
-// tap on the page below the text after the advanced page writing on at the
-// body's end, a new thread's fields, and the delete request relayed from
-// the advanced page.
+// the advanced page, the photo picker closing back to the advanced page,
+// the composer turned under the advanced page, text the advanced page puts
+// in counting as typed, a tap on the page below the text after the advanced
+// page writing on at the body's end, a new thread's fields, and the delete
+// request relayed from the advanced page.
 #include "lattice/compose/LTPickerTextField.h"
 #include "lattice/core/LTDraftStore.h"
 #include "lattice/navigator/LTUIMetrics.h"
@@ -18,12 +19,18 @@
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIToolbar.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace zd {
 namespace {
@@ -44,6 +51,12 @@ Array prefixList(std::initializer_list<std::pair<const char*, const char*>> entr
     Array list;
     for (const auto& [id, caption] : entries) list.push_back(Dictionary{{"prefixid", id}, {"prefixcaption", caption}});
     return list;
+}
+
+// The inner rectangle lies whole within the outer.
+bool liesWithin(CGRect outer, CGRect inner) {
+    return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
+           CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
 }
 
 // The screen under the composer turns with the device.
@@ -369,6 +382,112 @@ TEST_F(PostComposerTest, TheBodyAndCursorTravelToTheAdvancedPageAndBack) {
 
 TEST_F(PostComposerTest, ATapBelowTheTextAfterTheAdvancedPageWritesOnAtTheEnd) {
     tapBelowTheTextAfterTheAdvancedPage();
+}
+
+// The photo picker over the advanced page closes back to the page, by
+// Cancel or by a choice: the composer under them stays, with what was typed.
+TEST_F(PostComposerTest, ThePhotoPickerClosesBackToTheAdvancedPage) {
+    logIn();
+    const std::string pictures = testFolder->file("pictures");
+    std::filesystem::create_directories(pictures);
+    std::optional<Data> png = UIImagePNGRepresentation(picture(160, 100));
+    ASSERT_TRUE(png);
+    std::ofstream(Paths::join(pictures, "workbench.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    UIImagePickerController::setPicturesDirectory(pictures);
+    for (const char* button : {"Cancel", "workbench.png"}) {
+        SCOPED_TRACE(button);
+        Ref<ZDMessageController> composer = present(
+            [](ZDMessageController& c) {
+                c.setFields({});
+                c.setCanAttach(true);
+            },
+            Value(std::int64_t(demo_seed::LongThreadID)));
+        driver->typeText("keep me");
+        ASSERT_TRUE(driver->tap("+"));
+        driver->runUntilIdle();
+        Ref<ZDMessageAdvancedController> page = composer->advancedController();
+        ASSERT_EQ(navigation->topViewController(), page);
+        ASSERT_TRUE(driver->tap("Attach From Photos"));
+        driver->runUntilIdle();
+        ASSERT_EQ(page->modalViewController(), page->picker());
+
+        ASSERT_TRUE(driver->tap(button));
+        driver->runUntilIdle();
+        EXPECT_FALSE(page->modalViewController()) << "the picker closed";
+        ASSERT_EQ(root->modalViewController(), navigation) << "the composer stays";
+        EXPECT_EQ(navigation->topViewController(), page);
+        EXPECT_TRUE(page->view()->window()) << "the advanced page shows";
+        EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("photo-picker-closed-") +
+                                                      (page->attachments().empty() ? "cancel" : "pick") + ".png")));
+        for (const Ref<ZDAttachmentItem>& item : page->attachments())
+            ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 60));
+        navigation->popViewControllerAnimated(false);
+        driver->runUntilIdle();
+        EXPECT_EQ(composer->body(), "keep me");
+        composer->discardDraft();
+        root->dismissModalViewControllerAnimated(false);
+        driver->runUntilIdle();
+    }
+    UIImagePickerController::setPicturesDirectory("");
+}
+
+// Turned while the advanced page lay over it, the composer comes back laid
+// out as one opened in the new orientation: the bar's first button and
+// width, and a tap on the page under the text followed by typing shows the
+// caret above the keys.
+TEST_F(PostComposerTest, TurnedUnderTheAdvancedPageItComesBackLaidOutForTheTurn) {
+    const UIInterfaceOrientation portrait = UIInterfaceOrientationPortrait, landscape = UIInterfaceOrientationLandscapeLeft;
+    for (const auto& [from, to] : {std::pair{portrait, landscape}, std::pair{landscape, portrait}}) {
+        const bool wide = to == landscape;
+        SCOPED_TRACE(wide ? "turned to landscape" : "turned to portrait");
+        driver->rotate(from);
+        Ref<ZDMessageController> composer = present(
+            [](ZDMessageController& c) {
+                c.setFields({});
+                c.setCanAttach(true);
+            },
+            Value(std::int64_t(demo_seed::LongThreadID)));
+        driver->typeText("Thirty ribs\nin an afternoon");
+        ASSERT_TRUE(driver->tap(wide ? "+" : "Advanced"));
+        driver->runUntilIdle();
+        ASSERT_EQ(navigation->topViewController(), composer->advancedController());
+        driver->rotate(to);
+        ASSERT_EQ(driver->application()->statusBarOrientation(), to);
+        navigation->popViewControllerAnimated(true);
+        driver->runUntilIdle();
+        ASSERT_EQ(navigation->topViewController(), composer);
+
+        const Ref<UIToolbar>& bar = composer->toolbar();
+        EXPECT_EQ(bar->items()[0]->title(), wide ? "Advanced" : "+");
+        EXPECT_EQ(bar->frame().size.width, wide ? 130 : 90);
+        const Ref<UINavigationBar>& navigationBar = navigation->navigationBar();
+        EXPECT_TRUE(liesWithin(navigationBar->bounds(), bar->convertRectToView(bar->bounds(), navigationBar.get())))
+            << "Send lies on the bar";
+
+        const Ref<UIScrollView>& page = composer->scrollView();
+        EXPECT_EQ(CGRectGetMaxY(page->frame()), lt::height(*composer->view()) - LTKeyboardHeight())
+            << "the page ends where the keys begin";
+        // The white page just above the keys, under the text.
+        driver->tapAt(composer->view()->convertPointToView(
+            CGPointMake(CGRectGetMidX(page->frame()), CGRectGetMaxY(page->frame()) - 6), nullptr));
+        driver->runUntilIdle();
+        ASSERT_TRUE(driver->application()->isKeyboardVisible());
+        driver->typeText("X");
+        driver->runUntilIdle();
+        EXPECT_EQ(composer->body(), "Thirty ribs\nin an afternoonX");
+        const Ref<LTTextView>& text = composer->textEditor()->textView();
+        ASSERT_TRUE(text);
+        const NSRange selection = text->selectedRange();
+        const CGRect caret =
+            text->convertRectToView(text->caretRectForPosition(selection.location + selection.length), page.get());
+        EXPECT_TRUE(liesWithin(page->bounds(), caret)) << "the caret shows above the keys";
+        EXPECT_TRUE(driver->savePNG(
+            test::picturePath(std::string("composer-back-from-advanced-turned-") + (wide ? "landscape" : "portrait") + ".png")));
+        composer->discardDraft();
+        root->dismissModalViewControllerAnimated(false);
+        driver->runUntilIdle();
+    }
 }
 
 // Text the advanced page puts in is the person's own: Cancel asks before

@@ -6,6 +6,7 @@
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/forum/ForumTabBarController.h"
@@ -199,6 +200,46 @@ TEST_F(ProfileScreenTest, AnAvatarFromTheLibraryIsScaledSentOnceAndTheProfileRel
     EXPECT_EQ(alerts(), "");
     // The picture written for the upload went with it.
     EXPECT_FALSE(std::filesystem::exists(written));
+}
+
+// Cancel on the avatar's picker closes the picker alone: the profile stays,
+// where the navigator opened it and in a sheet over another screen.
+TEST_F(ProfileScreenTest, CancellingTheAvatarsPickerLeavesTheProfile) {
+    logIn();
+    placePicture("portrait.png", 300, 200);
+    for (const bool inSheet : {false, true}) {
+        SCOPED_TRACE(inSheet ? "in a sheet" : "opened by the navigator");
+        Ref<ProfileViewController> screen;
+        Ref<UINavigationController> sheet;
+        Ref<UIViewController> under;
+        if (inSheet) {
+            under = driver->viewControllerStack().back();
+            ASSERT_TRUE(under);
+            screen = make<ProfileViewController>();
+            sheet = make<UINavigationController>(screen);
+            under->presentModalViewController(sheet, true);
+            ASSERT_TRUE(settle([&] { return screen->isViewLoaded() && !screen->requests()->isLoading(); }));
+        } else {
+            screen = openProfile("zd://profile");
+        }
+        ASSERT_TRUE(screen && screen->canUploadAvatar());
+        ASSERT_TRUE(driver->tap(screen->view()->viewWithTag(ProfileViewController::AvatarTag)));
+        ASSERT_TRUE(pressSheet("From Library"));
+        auto picker = top<UIImagePickerController>();
+        ASSERT_TRUE(picker);
+
+        ASSERT_TRUE(driver->tap("Cancel"));
+        driver->runUntilIdle();
+        EXPECT_FALSE(top<UIImagePickerController>()) << "the picker closed";
+        EXPECT_TRUE(screen->view()->window()) << "the profile shows";
+        EXPECT_TRUE(screen->isVisible());
+        if (inSheet) {
+            EXPECT_EQ(under->modalViewController(), sheet) << "the sheet stays";
+            under->dismissModalViewControllerAnimated(false);
+            driver->runUntilIdle();
+        }
+        EXPECT_TRUE(requestsFor("upload_avatar").empty());
+    }
 }
 
 // Nothing can be written where the picture goes (a full disk, say): the
