@@ -148,10 +148,16 @@ void UIPopoverController::setPopoverContentSize(CGSize size, bool animated) {
 
 void UIPopoverController::presentPopoverFromRect(CGRect rect, const Ref<UIView>& view, UIPopoverArrowDirection arrows,
                                                  bool animated) {
+    presentPopoverFromRect([rect] { return rect; }, view, arrows, animated);
+}
+
+void UIPopoverController::presentPopoverFromRect(std::function<CGRect()> measure, const Ref<UIView>& view,
+                                                 UIPopoverArrowDirection arrows, bool animated) {
     if (!view || !view->window()) throw std::logic_error("UIPopoverController: the view to present from is not on screen");
+    if (!measure) throw std::logic_error("UIPopoverController: nothing measures the rectangle to present from");
     fromItem_.reset();
     fromView_ = view;
-    fromRect_ = rect;
+    fromRect_ = std::move(measure);
     present(arrows, animated);
 }
 
@@ -165,8 +171,8 @@ void UIPopoverController::presentPopoverFromBarButtonItem(const Ref<UIBarButtonI
 
 bool UIPopoverController::placeAnchor() {
     Ref<UIView> view = fromView_.lock();
-    CGRect rect = fromRect_;
     Ref<UIView> bar;
+    CGRect rect = CGRectZero;
     if (Ref<UIBarButtonItem> item = fromItem_.lock()) {
         view = viewForItem(item);
         // A bar rebuilds its buttons when an item changes (enabled, the
@@ -176,6 +182,8 @@ bool UIPopoverController::placeAnchor() {
         if (view) rect = view->bounds();
         for (UIView* up = view ? view->superviewPointer() : nullptr; up && !bar; up = up->superviewPointer())
             if (dynamic_cast<UINavigationBar*>(up) || dynamic_cast<UIToolbar*>(up)) bar = up->self<UIView>();
+    } else if (view && view->window() && fromRect_) {
+        rect = fromRect_();
     }
     if (!view || !view->window()) return false;
     // From the view's window through the (portrait) screen into this
