@@ -6,7 +6,8 @@
 // window that turns the controllers placed in it must never add their turns
 // up nor miss one. A popup turned while it is up lies as the same popup
 // opened in the new orientation, with the keys up or down, and what it
-// offers to press stays on the screen, clear of the keys. A popover pointing at a table's row follows the row as
+// offers to press stays on the screen, clear of the keys; it lies clear of
+// the status bar. A popover pointing at a table's row follows the row as
 // the table takes the new width.
 #include "app/tests/support/ProgramScreensFixture.h"
 #include "lattice/controls/LTButton.h"
@@ -787,6 +788,15 @@ TEST_P(PopupTurnTable, APopupTurnedWhileUpLiesAsOneOpenedInTheNewOrientation) {
                     EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys are up";
                 }
                 for (const Ref<UIView>& control : shown.controls) EXPECT_TRUE(withinReach(*driver, control));
+                // The status bar draws over every window.
+                const CGRect bar = driver->application()->statusBarFrame();
+                for (const Ref<UIView>& panel : shown.panels)
+                    if (panel) {
+                        const CGRect frame = onScreen(*panel);
+                        EXPECT_FALSE(CGRectIntersectsRect(CGRectInset(frame, 0.5, 0.5), bar))
+                            << UITestDriver::className(*panel) << " at " << NSStringFromCGRect(frame)
+                            << " lies under the status bar at " << NSStringFromCGRect(bar);
+                    }
             };
             std::map<UIInterfaceOrientation, std::vector<CGRect>> fresh;
             for (UIInterfaceOrientation orientation : orientations) {

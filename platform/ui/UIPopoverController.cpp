@@ -275,9 +275,18 @@ void UIPopoverController::layoutPanel() {
     if (!panel_ || !window_) return;
     auto& panel = static_cast<PopoverPanel&>(*panel_);
     CGRect area = CGRectInset(window_->content()->bounds(), kMargin, kMargin);
+    UIApplication* app = UIApplication::sharedApplicationPointer();
+    // The status bar draws over every window: the panel keeps its margin
+    // below it.
+    if (const CGRect bar = app ? window_->content()->convertRectFromView(app->statusBarFrame(), nullptr) : CGRectZero;
+        !CGRectIsEmpty(bar) && bar.origin.y <= 1 && CGRectGetMaxY(bar) + kMargin > area.origin.y) {
+        const CGFloat top = CGRectGetMaxY(bar) + kMargin;
+        area.size.height = std::max<CGFloat>(0, CGRectGetMaxY(area) - top);
+        area.origin.y = top;
+    }
     // The keys lie over popovers: the panel keeps above them, as one
     // opened while they show.
-    if (UIApplication* app = UIApplication::sharedApplicationPointer(); app && app->isKeyboardVisible()) {
+    if (app && app->isKeyboardVisible()) {
         const CGRect keys = window_->content()->convertRectFromView(app->keyboardFrame(), nullptr);
         area.size.height = std::max<CGFloat>(0, std::min(CGRectGetMaxY(area), keys.origin.y - kMargin) - area.origin.y);
     }
