@@ -75,7 +75,7 @@ void NotificationSettingsViewController::viewWillAppear(bool animated) {
 
 void NotificationSettingsViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
     LTTableViewController::didRotateFromInterfaceOrientation(from);
-    tableView()->reloadData();
+    reloadFormAfterTurn(*tableView());
 }
 
 bool NotificationSettingsViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
