@@ -6,7 +6,9 @@
 // window that turns the controllers placed in it must never add their turns
 // up nor miss one. A popup turned while it is up lies as the same popup
 // opened in the new orientation, with the keys up or down, and what it
-// offers to press stays on the screen, clear of the keys.
+// offers to press stays on the screen, clear of the keys; it lies clear of
+// the status bar. A popover pointing at a table's row follows the row as
+// the table takes the new width.
 #include "app/tests/support/ProgramScreensFixture.h"
 #include "lattice/controls/LTButton.h"
 #include "lattice/navigator/LTNavigator.h"
@@ -41,6 +43,8 @@
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/ZDPickerPanel.h"
+#include "screens/compose/ZDAttachmentItem.h"
+#include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/profile/ProfilePhotosPhotosPreviewViewController.h"
 #include "social/SNDialog.h"
@@ -183,6 +187,7 @@ public:
     // What a popup's steps open and close, kept between them.
     Ref<StartScreen> startScreen;
     Ref<ZDMessageController> composer;
+    Ref<ZDMessageAdvancedController> page;
     std::optional<test::TestHTTPServer> secured;
     Ref<NKHTTPRequest> securedRequest;
     Ref<ProfilePhotosPhotosPreviewViewController> preview;
@@ -564,6 +569,27 @@ void closeLoginDialog(PopupTurnTest& t) {
     t.settle();
 }
 
+// The reply's advanced page, shown over the start screen, with an
+// uploaded picture attached when asked.
+void openAdvancedPage(PopupTurnTest& t, bool withAttachment) {
+    t.page = make<ZDMessageAdvancedController>();
+    t.page->setForumID(demo_seed::WoodworkingForumID);
+    t.page->setCanAttach(true);
+    t.top()->presentModalViewController(make<UINavigationController>(t.page), false);
+    t.settle();
+    if (withAttachment) {
+        Ref<CGContext> picture = CGContext::createBitmap(40, 30);
+        picture->fillRect(CGRectMake(0, 0, 40, 30));
+        t.page->addUploadedAttachment(Value(std::int64_t(77)), UIImage::imageWithCGImage(picture->makeImage()), "bench.png");
+        t.settle();
+    }
+}
+
+void closeAdvancedPage(PopupTurnTest& t) {
+    t.page->navigationController()->dismissModalViewControllerAnimated(false);
+    t.settle();
+}
+
 std::vector<LaidOutPopup> laidOutPopups() {
     using On = LaidOutPopup::On;
     return {
@@ -657,6 +683,40 @@ std::vector<LaidOutPopup> laidOutPopups() {
              t.composer->navigationController()->dismissModalViewControllerAnimated(false);
              t.settle();
          }},
+        // Both point at a row of a table that takes the new width and
+        // reloads on a turn: the arrow follows the row.
+        {"picture picker from a row", On::Tablet, {Keys::Down},
+         [](PopupTurnTest& t) -> Shown {
+             openAdvancedPage(t, false);
+             if (!t.driver->tap("Attach From Photos")) return {};
+             t.settle();
+             const Ref<UIPopoverController>& popover = t.page->popover();
+             if (!popover || !popover->isPopoverVisible()) return {};
+             auto lookUp = [popover]() -> Shown { return {{popover->panel()}, {viewShowing(popover->panel(), "Cancel")}}; };
+             Shown shown = lookUp();
+             shown.again = lookUp;
+             return shown;
+         },
+         [](PopupTurnTest& t) {
+             t.page->picker()->cancel();
+             t.settle();
+             closeAdvancedPage(t);
+         }},
+        {"attachment sheet from a row", On::Tablet, {Keys::Down},
+         [](PopupTurnTest& t) -> Shown {
+             openAdvancedPage(t, true);
+             if (t.page->attachments().empty()) return {};
+             t.page->doAttachmentTapped(t.page->attachments().front(), NSIndexPath::indexPathForRow(0, 1));
+             t.settle();
+             const std::vector<Ref<UIActionSheet>> sheets = UIActionSheet::visibleActionSheets();
+             if (sheets.empty()) return {};
+             t.sheet = sheets.back();
+             return {{t.sheet}, {viewShowing(t.sheet, "Insert Inline"), viewShowing(t.sheet, "Delete")}};
+         },
+         [](PopupTurnTest& t) {
+             closeSheet(t);
+             closeAdvancedPage(t);
+         }},
         {"text bar", On::Both, {Keys::Own},
          [](PopupTurnTest& t) -> Shown {
              t.textBar = std::dynamic_pointer_cast<LTTextBarController>(t.navigator->openURLAction(
@@ -728,6 +788,15 @@ TEST_P(PopupTurnTable, APopupTurnedWhileUpLiesAsOneOpenedInTheNewOrientation) {
                     EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys are up";
                 }
                 for (const Ref<UIView>& control : shown.controls) EXPECT_TRUE(withinReach(*driver, control));
+                // The status bar draws over every window.
+                const CGRect bar = driver->application()->statusBarFrame();
+                for (const Ref<UIView>& panel : shown.panels)
+                    if (panel) {
+                        const CGRect frame = onScreen(*panel);
+                        EXPECT_FALSE(CGRectIntersectsRect(CGRectInset(frame, 0.5, 0.5), bar))
+                            << UITestDriver::className(*panel) << " at " << NSStringFromCGRect(frame)
+                            << " lies under the status bar at " << NSStringFromCGRect(bar);
+                    }
             };
             std::map<UIInterfaceOrientation, std::vector<CGRect>> fresh;
             for (UIInterfaceOrientation orientation : orientations) {

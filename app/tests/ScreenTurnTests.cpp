@@ -33,6 +33,7 @@
 #include "platform/net/URL.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
+#include "platform/ui/UITextField.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/forum/ForumTabBarController.h"
 #include "screens/forum/ForumTableViewController.h"
@@ -247,6 +248,16 @@ public:
             if (auto thread = std::dynamic_pointer_cast<ThreadTableViewController>(screen))
                 return thread->messageController();
         return nullptr;
+    }
+
+    // Taps the form's field, as a person starts typing in it, and types.
+    void typeInto(const Ref<UITextField>& field, const std::string& text) {
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(driver->tap(std::static_pointer_cast<UIView>(field))) << "the field is in reach";
+        settle();
+        ASSERT_TRUE(field->isFirstResponder());
+        driver->typeText(text);
+        settle();
     }
 
     Ref<ThreadTableViewController> openThread(int threadID) {
@@ -476,6 +487,17 @@ std::vector<Screen> screens() {
         {"register", [](T& t) { t.open("zd://registerTableView"); }},
         {"forum rules", [](T& t) { t.open("zd://registerRulesView"); }},
         {"push settings", [](T& t) { t.open("zd://notificationSettings"); }},
+        // A form typed in keeps its keys, caret and text through a turn.
+        {"push settings, typing a user name",
+         [](T& t) {
+             t.open("zd://notificationSettings");
+             const std::vector<Ref<UIView>> fields = t.driver->findViews([](const UIView& view) {
+                 auto* field = dynamic_cast<const UITextField*>(&view);
+                 return field && field->placeholder() == "User Name";
+             });
+             ASSERT_EQ(fields.size(), 1u);
+             t.typeInto(std::static_pointer_cast<UITextField>(fields.front()), "harbour");
+         }},
         {"settings", [](T& t) { t.open("zd://settings"); }},
         {"settings pane",
          [](T& t) {

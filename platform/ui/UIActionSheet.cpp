@@ -86,14 +86,18 @@ void UIActionSheet::showFromToolbar(const Ref<UIToolbar>&) { present(true); }
 void UIActionSheet::showFromTabBar(const Ref<UITabBar>&) { present(true); }
 void UIActionSheet::showFromBarButtonItem(const Ref<UIBarButtonItem>& item, bool animated) {
     if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad && item)
-        presentInPopover(CGRectZero, nullptr, item, animated);
+        presentInPopover(nullptr, nullptr, item, animated);
     else
         present(animated);
 }
 
 void UIActionSheet::showFromRect(CGRect rect, const Ref<UIView>& view, bool animated) {
-    if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad && view)
-        presentInPopover(rect, view, nullptr, animated);
+    showFromRect([rect] { return rect; }, view, animated);
+}
+
+void UIActionSheet::showFromRect(std::function<CGRect()> measure, const Ref<UIView>& view, bool animated) {
+    if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad && view && measure)
+        presentInPopover(std::move(measure), view, nullptr, animated);
     else
         present(animated);
 }
@@ -118,8 +122,8 @@ private:
     Weak<UIActionSheet> sheet_;
 };
 
-void UIActionSheet::presentInPopover(CGRect rect, const Ref<UIView>& view, const Ref<UIBarButtonItem>& item,
-                                     bool animated) {
+void UIActionSheet::presentInPopover(std::function<CGRect()> rect, const Ref<UIView>& view,
+                                     const Ref<UIBarButtonItem>& item, bool animated) {
     if (visible_) return;
     Ref<UIActionSheet> keep = self<UIActionSheet>();
     visible_ = true;
@@ -135,7 +139,7 @@ void UIActionSheet::presentInPopover(CGRect rect, const Ref<UIView>& view, const
     popover_->setDelegate(popoverWatcher_);
     if (auto delegate = delegate_.lock()) delegate->willPresentActionSheet(*this);
     if (item) popover_->presentPopoverFromBarButtonItem(item, UIPopoverArrowDirectionAny, animated);
-    else popover_->presentPopoverFromRect(rect, view, UIPopoverArrowDirectionAny, animated);
+    else popover_->presentPopoverFromRect(std::move(rect), view, UIPopoverArrowDirectionAny, animated);
     if (auto delegate = delegate_.lock()) delegate->didPresentActionSheet(*this);
 }
 

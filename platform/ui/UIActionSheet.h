@@ -18,6 +18,7 @@
 
 #include "platform/ui/UIView.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,9 @@ public:
     void showFromTabBar(const Ref<UITabBar>& tabBar);
     void showFromBarButtonItem(const Ref<UIBarButtonItem>& item, bool animated);
     void showFromRect(CGRect rect, const Ref<UIView>& view, bool animated);
+    // A rectangle the screen lays out again (a table's row), measured each
+    // time the sheet's popover is placed (see UIPopoverController).
+    void showFromRect(std::function<CGRect()> measure, const Ref<UIView>& view, bool animated);
     void clickButtonAtIndex(long index);
     void dismissWithClickedButtonIndex(long index, bool animated);
 
@@ -102,7 +106,8 @@ private:
     // Sizes and places the sheet on the bottom edge of area (its window's
     // content).
     void placeIn(CGRect area);
-    void presentInPopover(CGRect rect, const Ref<UIView>& view, const Ref<UIBarButtonItem>& item, bool animated);
+    void presentInPopover(std::function<CGRect()> rect, const Ref<UIView>& view, const Ref<UIBarButtonItem>& item,
+                          bool animated);
     void makeContent(bool withCancel);
     // The sheet is gone: the list of shown sheets and the delegate hear of it.
     void finishDismissal(long index);

@@ -3,6 +3,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/detail/Drawing.h"
@@ -129,9 +130,17 @@ void UIAlertView::build() {
 }
 
 void UIAlertView::placeIn(CGRect area) {
-    CGFloat height = layoutContent(kWidth, false, std::max<CGFloat>(0, area.size.height - 2 * kScreenMargin));
+    // The status bar draws over every window: a tall alert keeps its margin
+    // below the bar, as it does above the bottom edge.
+    CGFloat top = 0;
+    if (UIApplication* app = UIApplication::sharedApplicationPointer(); app && superview()) {
+        const CGRect bar = superview()->convertRectFromView(app->statusBarFrame(), nullptr);
+        if (!CGRectIsEmpty(bar) && bar.origin.y <= area.origin.y + 1)
+            top = std::max<CGFloat>(0, CGRectGetMaxY(bar) - area.origin.y);
+    }
+    CGFloat height = layoutContent(kWidth, false, std::max<CGFloat>(0, area.size.height - top - 2 * kScreenMargin));
     setFrame(CGRectMake(std::floor((area.size.width - kWidth) / 2),
-                        std::max(kScreenMargin, std::floor((area.size.height - height) / 2) - 10), kWidth, height));
+                        std::max(top + kScreenMargin, std::floor((area.size.height - height) / 2) - 10), kWidth, height));
     setNeedsLayout();
 }
 

@@ -148,10 +148,16 @@ void UIPopoverController::setPopoverContentSize(CGSize size, bool animated) {
 
 void UIPopoverController::presentPopoverFromRect(CGRect rect, const Ref<UIView>& view, UIPopoverArrowDirection arrows,
                                                  bool animated) {
+    presentPopoverFromRect([rect] { return rect; }, view, arrows, animated);
+}
+
+void UIPopoverController::presentPopoverFromRect(std::function<CGRect()> measure, const Ref<UIView>& view,
+                                                 UIPopoverArrowDirection arrows, bool animated) {
     if (!view || !view->window()) throw std::logic_error("UIPopoverController: the view to present from is not on screen");
+    if (!measure) throw std::logic_error("UIPopoverController: nothing measures the rectangle to present from");
     fromItem_.reset();
     fromView_ = view;
-    fromRect_ = rect;
+    fromRect_ = std::move(measure);
     present(arrows, animated);
 }
 
@@ -165,8 +171,8 @@ void UIPopoverController::presentPopoverFromBarButtonItem(const Ref<UIBarButtonI
 
 bool UIPopoverController::placeAnchor() {
     Ref<UIView> view = fromView_.lock();
-    CGRect rect = fromRect_;
     Ref<UIView> bar;
+    CGRect rect = CGRectZero;
     if (Ref<UIBarButtonItem> item = fromItem_.lock()) {
         view = viewForItem(item);
         // A bar rebuilds its buttons when an item changes (enabled, the
@@ -176,6 +182,8 @@ bool UIPopoverController::placeAnchor() {
         if (view) rect = view->bounds();
         for (UIView* up = view ? view->superviewPointer() : nullptr; up && !bar; up = up->superviewPointer())
             if (dynamic_cast<UINavigationBar*>(up) || dynamic_cast<UIToolbar*>(up)) bar = up->self<UIView>();
+    } else if (view && view->window() && fromRect_) {
+        rect = fromRect_();
     }
     if (!view || !view->window()) return false;
     // From the view's window through the (portrait) screen into this
@@ -267,9 +275,18 @@ void UIPopoverController::layoutPanel() {
     if (!panel_ || !window_) return;
     auto& panel = static_cast<PopoverPanel&>(*panel_);
     CGRect area = CGRectInset(window_->content()->bounds(), kMargin, kMargin);
+    UIApplication* app = UIApplication::sharedApplicationPointer();
+    // The status bar draws over every window: the panel keeps its margin
+    // below it.
+    if (const CGRect bar = app ? window_->content()->convertRectFromView(app->statusBarFrame(), nullptr) : CGRectZero;
+        !CGRectIsEmpty(bar) && bar.origin.y <= 1 && CGRectGetMaxY(bar) + kMargin > area.origin.y) {
+        const CGFloat top = CGRectGetMaxY(bar) + kMargin;
+        area.size.height = std::max<CGFloat>(0, CGRectGetMaxY(area) - top);
+        area.origin.y = top;
+    }
     // The keys lie over popovers: the panel keeps above them, as one
     // opened while they show.
-    if (UIApplication* app = UIApplication::sharedApplicationPointer(); app && app->isKeyboardVisible()) {
+    if (app && app->isKeyboardVisible()) {
         const CGRect keys = window_->content()->convertRectFromView(app->keyboardFrame(), nullptr);
         area.size.height = std::max<CGFloat>(0, std::min(CGRectGetMaxY(area), keys.origin.y - kMargin) - area.origin.y);
     }

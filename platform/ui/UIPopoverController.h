@@ -11,7 +11,11 @@
 //
 // A turn of the interface hides the panel until the screens have their new
 // layout, then shows it again pointing at what it came from; when that is
-// no longer on screen, the popover closes and tells the delegate. The keys
+// no longer on screen, the popover closes and tells the delegate. A
+// rectangle handed over as a value is a fixed place in its view; one that
+// marks something the screen lays out again (a table's row, which takes
+// the new width) is handed over as a function that measures it, asked
+// again each time the popover is placed. The keys
 // lie over the panel, so it keeps above them, placed again as they come
 // and go; what is typed while it is up goes to the screen beneath.
 #pragma once
@@ -68,6 +72,8 @@ public:
 
     // rect is in view's coordinates.
     void presentPopoverFromRect(CGRect rect, const Ref<UIView>& view, UIPopoverArrowDirection arrows, bool animated);
+    void presentPopoverFromRect(std::function<CGRect()> measure, const Ref<UIView>& view,
+                                UIPopoverArrowDirection arrows, bool animated);
     void presentPopoverFromBarButtonItem(const Ref<UIBarButtonItem>& item, UIPopoverArrowDirection arrows, bool animated);
     void dismissPopoverAnimated(bool animated);
 
@@ -96,7 +102,7 @@ private:
     // What the popover points at: a bar button item, or a rect in a view.
     Weak<UIBarButtonItem> fromItem_;
     Weak<UIView> fromView_;
-    CGRect fromRect_{};
+    std::function<CGRect()> fromRect_;
     CGRect bar_ = CGRectNull;
     ObservationToken turned_;
     ObservationToken keysShown_, keysHidden_;

@@ -785,7 +785,23 @@ void UITableView::layoutSubviews() {
             if (!move_ || cell != move_->cell) placeCell(cell, path);
 
     // Headers and footers; a plain table's header stays at the top while its
-    // section is on screen.
+    // section is on screen, over the rows and the table's other headers so
+    // it covers the rows scrolling under it; beneath what a screen laid over
+    // the table (a dimming while its search field is typed in), which a
+    // header built again by a reload must not come through.
+    auto placeOverOwnViews = [this](const Ref<UIView>& view) {
+        Ref<UIView> topmost;
+        for (const Ref<UIView>& subview : subviews()) {
+            if (subview == view) continue;
+            const bool own = dynamic_cast<UITableViewCell*>(subview.get()) || subview == tableHeaderView_ ||
+                             subview == tableFooterView_ ||
+                             std::any_of(headers_.begin(), headers_.end(),
+                                         [&](const auto& entry) { return entry.second == subview; });
+            if (own) topmost = subview;
+        }
+        if (topmost) insertSubviewAboveSubview(view, topmost);
+        else insertSubviewAtIndex(view, 0);
+    };
     std::map<std::pair<long, bool>, bool> shown;
     for (long i = 0; i < long(sections_.size()); ++i) {
         const Section& s = sections_[size_t(i)];
@@ -800,8 +816,7 @@ void UITableView::layoutSubviews() {
             Ref<UIView> view = headerViewFor(i, footer);
             if (!view) continue;
             view->setFrame(r);
-            if (view->superviewPointer() != this) addSubview(view);
-            else if (!footer && style_ == UITableViewStylePlain) bringSubviewToFront(view);
+            if (view->superviewPointer() != this || (!footer && style_ == UITableViewStylePlain)) placeOverOwnViews(view);
             shown[{i, footer}] = true;
         }
     }

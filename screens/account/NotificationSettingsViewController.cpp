@@ -90,7 +90,7 @@ void NotificationSettingsViewController::showStoredAccount() {
 
 void NotificationSettingsViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
     LTTableViewController::didRotateFromInterfaceOrientation(from);
-    tableView()->reloadData();
+    reloadFormAfterTurn(*tableView());
 }
 
 bool NotificationSettingsViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {

@@ -28,6 +28,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace zd {
 
@@ -246,8 +248,19 @@ void ZDMessageAdvancedController::showPicker(CGRect rect) {
         return;
     }
     popover_ = make<UIPopoverController>(picker_);
-    rect.origin.y -= 20 + tableView()->contentOffset().y;
-    popover_->presentPopoverFromRect(rect, view(), UIPopoverArrowDirectionAny, true);
+    // The arrow follows the row as the table takes a turn's new width and
+    // reloads: the row is measured again each time the popover is placed.
+    const std::optional<NSIndexPath> row =
+        tableView()->indexPathForRowAtPoint(CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)));
+    popover_->presentPopoverFromRect(
+        [weak = weakSelf<ZDMessageAdvancedController>(), row, rect] {
+            Ref<ZDMessageAdvancedController> page = weak.lock();
+            if (!page) return rect;
+            CGRect now = row ? page->rowRect(*row) : rect;
+            now.origin.y -= 20 + page->tableView()->contentOffset().y;
+            return now;
+        },
+        view(), UIPopoverArrowDirectionAny, true);
 }
 
 void ZDMessageAdvancedController::closePicker() {
@@ -325,9 +338,16 @@ void ZDMessageAdvancedController::doAttachmentTapped(const Ref<ZDAttachmentItem>
         sheet_->showInView(view());
         return;
     }
-    CGRect rect = rowRect(indexPath);
-    rect.origin.y += 40 - tableView()->contentOffset().y;
-    sheet_->showFromRect(rect, view(), true);
+    // Measured again as the sheet's popover is placed after a turn.
+    sheet_->showFromRect(
+        [weak = weakSelf<ZDMessageAdvancedController>(), indexPath] {
+            Ref<ZDMessageAdvancedController> page = weak.lock();
+            if (!page) return CGRectZero;
+            CGRect rect = page->rowRect(indexPath);
+            rect.origin.y += 40 - page->tableView()->contentOffset().y;
+            return rect;
+        },
+        view(), true);
 }
 
 std::string ZDMessageAdvancedController::inlineAttachmentText(const std::string& id) {

@@ -323,13 +323,19 @@ void ZDMessageController::showPrefixPopover() {
     popover_->setPopoverContentSize(CGSizeMake(325, 270));
     popover_->setDelegate(Weak<UIPopoverControllerDelegate>(me));
     // The prefix belongs to the subject: the arrow points at the lower
-    // edge of its row, 70 points in.
-    CGFloat below = 125;
-    if (!fieldViews().empty()) {
-        const Ref<UIView>& subject = fieldViews().front();
-        below = CGRectGetMaxY(subject->convertRectToView(subject->bounds(), view().get()));
-    }
-    popover_->presentPopoverFromRect(CGRectMake(70, below, 0, 0), view(), UIPopoverArrowDirectionAny, true);
+    // edge of its row, 70 points in, measured again as the popover is
+    // placed after a turn.
+    popover_->presentPopoverFromRect(
+        [weak = weakSelf<ZDMessageController>()] {
+            CGFloat below = 125;
+            Ref<ZDMessageController> composer = weak.lock();
+            if (composer && !composer->fieldViews().empty()) {
+                const Ref<UIView>& subject = composer->fieldViews().front();
+                below = CGRectGetMaxY(subject->convertRectToView(subject->bounds(), composer->view().get()));
+            }
+            return CGRectMake(70, below, 0, 0);
+        },
+        view(), UIPopoverArrowDirectionAny, true);
 }
 
 void ZDMessageController::prefixDone(bool cancelled) {

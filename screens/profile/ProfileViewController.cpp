@@ -343,6 +343,15 @@ CGRect ProfileViewController::avatarRectInView() const {
     return header_->convertRectToView(avatar_->frame(), nullptr);
 }
 
+std::function<CGRect()> ProfileViewController::avatarFrame() const {
+    // Measured as the popover is placed, so it follows the avatar as the
+    // header is laid out again on a turn.
+    return [avatar = Weak<LTThumbView>(avatar_)] {
+        Ref<LTThumbView> view = avatar.lock();
+        return view ? view->frame() : CGRectZero;
+    };
+}
+
 void ProfileViewController::profileAvatarClicked() {
     if (!canUploadAvatar_ || userID_) return;
     std::vector<std::string> titles;
@@ -352,7 +361,7 @@ void ProfileViewController::profileAvatarClicked() {
         titles.push_back(localizedString("From Library"));
     sheet_ = make<UIActionSheet>(localizedString("Upload a New Avatar ..."), weakSelf<ProfileViewController>(),
                                  localizedString("Cancel"), "", titles);
-    if (LTIsPad() && avatar_) sheet_->showFromRect(avatar_->frame(), header_, true);
+    if (LTIsPad() && avatar_) sheet_->showFromRect(avatarFrame(), header_, true);
     else sheet_->showInView(view());
 }
 
@@ -369,8 +378,7 @@ void ProfileViewController::actionSheetClickedButtonAtIndex(UIActionSheet& sheet
     if (LTIsPad()) {
         popover_ = make<UIPopoverController>(picker_);
         popover_->setDelegate(weakSelf<ProfileViewController>());
-        popover_->presentPopoverFromRect(avatar_ ? avatar_->frame() : CGRectZero, header_ ? header_ : view(),
-                                         UIPopoverArrowDirectionAny, true);
+        popover_->presentPopoverFromRect(avatarFrame(), header_ ? header_ : view(), UIPopoverArrowDirectionAny, true);
     } else {
         presentModalViewController(picker_, true);
     }

@@ -21,6 +21,7 @@
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIPopoverController.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -118,6 +119,8 @@ private:
     void refreshProfileOnLogin();
     void removeUploadFile();
     CGRect avatarRectInView() const;
+    // The avatar's frame in the header, measured when asked.
+    std::function<CGRect()> avatarFrame() const;
 
     std::optional<std::string> userID_;
     Ref<UISegmentsController> segmentsController_;

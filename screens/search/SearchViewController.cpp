@@ -154,7 +154,7 @@ void SearchViewController::viewWillAppear(bool animated) {
 
 void SearchViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
     LTTableViewController::didRotateFromInterfaceOrientation(from);
-    tableView()->reloadData();
+    reloadFormAfterTurn(*tableView());
 }
 
 bool SearchViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {

@@ -189,6 +189,22 @@ TEST(TableView, APlainHeaderHidesTheRowsScrolledUnderIt) {
         return line;
     };
     EXPECT_EQ(headerLine(UIColor::whiteColor()), headerLine(UIColor::blackColor()));
+
+    // What a screen lays over the table (the dimming while its search field
+    // is typed in) covers the header too, also once a reload (a turn) has
+    // built the header again.
+    auto cover = make<UIView>(table->bounds());
+    cover->setBackgroundColor(UIColor::blackColor());
+    table->addSubview(cover);
+    for (bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reloaded" : "as laid over");
+        if (reload) table->reloadData();
+        driver.runUntilIdle();
+        for (const RGBA8& pixel : headerLine(UIColor::whiteColor()))
+            EXPECT_TRUE(pixel.r < 8 && pixel.g < 8 && pixel.b < 8)
+                << "the header shows through at " << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
+    }
+    cover->removeFromSuperview();
 }
 
 TEST(TableView, GeometryAndPointLookupAgreeForEveryRow) {
