@@ -250,9 +250,15 @@ public:
         return nullptr;
     }
 
-    // Taps the form's field, as a person starts typing in it, and types.
-    void typeInto(const Ref<UITextField>& field, const std::string& text) {
-        ASSERT_TRUE(field);
+    // Taps the form's field with the placeholder, as a person starts typing
+    // in it, and types.
+    void typeInto(const std::string& placeholder, const std::string& text) {
+        const std::vector<Ref<UIView>> fields = driver->findViews([&](const UIView& view) {
+            auto* field = dynamic_cast<const UITextField*>(&view);
+            return field && field->placeholder() == placeholder;
+        });
+        ASSERT_EQ(fields.size(), 1u) << placeholder;
+        const auto field = std::static_pointer_cast<UITextField>(fields.front());
         ASSERT_TRUE(driver->tap(std::static_pointer_cast<UIView>(field))) << "the field is in reach";
         settle();
         ASSERT_TRUE(field->isFirstResponder());
@@ -480,6 +486,11 @@ std::vector<Screen> screens() {
              t.openTab("search");
              t.tapRow("Threads");
          }},
+        {"search, typing keywords",
+         [](T& t) {
+             t.openTab("search");
+             t.typeInto("Keyword(s)", "glue");
+         }},
         {"subscriptions", tab("subs", true)},
         {"who's online", tab("online", false)},
         {"help", tab("help", false)},
@@ -491,12 +502,7 @@ std::vector<Screen> screens() {
         {"push settings, typing a user name",
          [](T& t) {
              t.open("zd://notificationSettings");
-             const std::vector<Ref<UIView>> fields = t.driver->findViews([](const UIView& view) {
-                 auto* field = dynamic_cast<const UITextField*>(&view);
-                 return field && field->placeholder() == "User Name";
-             });
-             ASSERT_EQ(fields.size(), 1u);
-             t.typeInto(std::static_pointer_cast<UITextField>(fields.front()), "harbour");
+             t.typeInto("User Name", "harbour");
          }},
         {"settings", [](T& t) { t.open("zd://settings"); }},
         {"settings pane",
