@@ -301,6 +301,13 @@ constexpr const char* ProfileHeaderKeeps = "the name and status in the profile's
 std::vector<Screen> screens() {
     using T = ScreenTurnTest;
     auto member = [](T& t) { t.logIn(seed::MemberName); };
+    auto reply = [member](T& t) {
+        member(t);
+        Ref<ThreadTableViewController> thread = t.openThread(seed::LongThreadID);
+        ASSERT_TRUE(thread);
+        thread->multiButtonPressed();
+        t.pressSheet("Reply to Thread");
+    };
     auto tab = [member](const char* key, bool loggedIn) {
         return [=](T& t) {
             if (loggedIn) member(t);
@@ -381,22 +388,8 @@ std::vector<Screen> screens() {
              ASSERT_FALSE(photos.empty());
              t.open("zd://photoView", Dictionary{{"photos", photos}, {"default", photos.front()["image"]}});
          }},
-        {"reply",
-         [member](T& t) {
-             member(t);
-             Ref<ThreadTableViewController> thread = t.openThread(seed::LongThreadID);
-             ASSERT_TRUE(thread);
-             thread->multiButtonPressed();
-             t.pressSheet("Reply to Thread");
-         }},
-        {"reply, turned under its advanced page",
-         [member](T& t) {
-             member(t);
-             Ref<ThreadTableViewController> thread = t.openThread(seed::LongThreadID);
-             ASSERT_TRUE(thread);
-             thread->multiButtonPressed();
-             t.pressSheet("Reply to Thread");
-         },
+        {"reply", reply},
+        {"reply, turned under its advanced page", reply,
          "vb41", nullptr, nullptr,
          [](T& t) {
              Ref<ZDMessageController> composer = t.composer();
@@ -410,14 +403,11 @@ std::vector<Screen> screens() {
              composer->navigationController()->popViewControllerAnimated(true);
          }},
         {"reply's advanced page",
-         [member](T& t) {
-             member(t);
-             Ref<ThreadTableViewController> thread = t.openThread(seed::LongThreadID);
-             ASSERT_TRUE(thread);
-             thread->multiButtonPressed();
-             t.pressSheet("Reply to Thread");
-             ASSERT_TRUE(thread->messageController());
-             thread->messageController()->doPlus();
+         [reply](T& t) {
+             reply(t);
+             Ref<ZDMessageController> composer = t.composer();
+             ASSERT_TRUE(composer);
+             composer->doPlus();
          }},
         {"moderation",
          [](T& t) {

@@ -7,6 +7,7 @@
 // it opens so, typing that keeps the caret in sight, and tokens drawn in
 // their boxes.
 #include "lattice/compose/LTMessageController.h"
+#include "platform/ui/tests/support/TurningRoot.h"
 #include "lattice/compose/tests/ComposeFixtures.h"
 #include "lattice/navigator/LTBaseNavigator.h"
 #include "lattice/navigator/LTUIMetrics.h"
@@ -316,21 +317,9 @@ TEST_F(MessageControllerTest, ATapOnThePageBelowTheTextWritesOnAtTheBodysEnd) {
     }
 }
 
-// The inner rectangle lies whole within the outer.
-bool liesWithin(CGRect outer, CGRect inner) {
-    return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
-           CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
-}
-
-// The screen under the composer turns with the device.
-class TurningRoot : public UIViewController {
-public:
-    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
-};
-
 class TurningMessageControllerTest : public MessageControllerTest {
 protected:
-    TurningMessageControllerTest() { root = make<TurningRoot>(); }
+    TurningMessageControllerTest() { root = make<test::TurningRoot>(); }
 
     // A reply as the private messages open one: addressed, titled and
     // quoting, the caret in the body after the quote.
@@ -357,7 +346,7 @@ protected:
     // The caret shows whole, on the part of the page the keys leave free.
     static bool caretInSight(LTMessageController& composer) {
         const Ref<UIScrollView>& page = composer.scrollView();
-        return liesWithin(page->bounds(), caretOnPage(composer)) &&
+        return CGRectContainsRect(page->bounds(), caretOnPage(composer)) &&
                CGRectGetMaxY(page->frame()) <= lt::height(*composer.view()) - LTKeyboardHeight() + 0.5;
     }
 
