@@ -99,14 +99,6 @@ inline bool CGRectContainsPoint(CGRect r, CGPoint p) {
     return p.x >= CGRectGetMinX(r) && p.x < CGRectGetMaxX(r) && p.y >= CGRectGetMinY(r) && p.y < CGRectGetMaxY(r);
 }
 
-// Whether the second rectangle lies whole within the first.
-inline bool CGRectContainsRect(CGRect outer, CGRect inner) {
-    outer = CGRectStandardize(outer);
-    inner = CGRectStandardize(inner);
-    return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
-           CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
-}
-
 inline CGRect CGRectIntersection(CGRect a, CGRect b) {
     if (CGRectIsNull(a) || CGRectIsNull(b)) return CGRectNull;
     CGFloat x1 = std::max(CGRectGetMinX(a), CGRectGetMinX(b));

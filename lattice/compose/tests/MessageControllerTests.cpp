@@ -7,7 +7,7 @@
 // it opens so, typing that keeps the caret in sight, and tokens drawn in
 // their boxes.
 #include "lattice/compose/LTMessageController.h"
-#include "platform/ui/tests/support/TurningRoot.h"
+#include "platform/ui/tests/support/TurnSupport.h"
 #include "lattice/compose/tests/ComposeFixtures.h"
 #include "lattice/navigator/LTBaseNavigator.h"
 #include "lattice/navigator/LTUIMetrics.h"
@@ -346,7 +346,7 @@ protected:
     // The caret shows whole, on the part of the page the keys leave free.
     static bool caretInSight(LTMessageController& composer) {
         const Ref<UIScrollView>& page = composer.scrollView();
-        return CGRectContainsRect(page->bounds(), caretOnPage(composer)) &&
+        return test::liesWithin(page->bounds(), caretOnPage(composer)) &&
                CGRectGetMaxY(page->frame()) <= lt::height(*composer.view()) - LTKeyboardHeight() + 0.5;
     }
 

@@ -8,7 +8,7 @@
 // page writing on at the body's end, a new thread's fields, and the delete
 // request relayed from the advanced page.
 #include "lattice/compose/LTPickerTextField.h"
-#include "platform/ui/tests/support/TurningRoot.h"
+#include "platform/ui/tests/support/TurnSupport.h"
 #include "lattice/core/LTDraftStore.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/LTViewAdditions.h"
@@ -451,7 +451,7 @@ TEST_F(PostComposerTest, TurnedUnderTheAdvancedPageItComesBackLaidOutForTheTurn)
         EXPECT_EQ(bar->items()[0]->title(), wide ? "Advanced" : "+");
         EXPECT_EQ(bar->frame().size.width, wide ? 130 : 90);
         const Ref<UINavigationBar>& navigationBar = navigation->navigationBar();
-        EXPECT_TRUE(CGRectContainsRect(navigationBar->bounds(), bar->convertRectToView(bar->bounds(), navigationBar.get())))
+        EXPECT_TRUE(test::liesWithin(navigationBar->bounds(), bar->convertRectToView(bar->bounds(), navigationBar.get())))
             << "Send lies on the bar";
 
         const Ref<UIScrollView>& page = composer->scrollView();
@@ -470,7 +470,7 @@ TEST_F(PostComposerTest, TurnedUnderTheAdvancedPageItComesBackLaidOutForTheTurn)
         const NSRange selection = text->selectedRange();
         const CGRect caret =
             text->convertRectToView(text->caretRectForPosition(selection.location + selection.length), page.get());
-        EXPECT_TRUE(CGRectContainsRect(page->bounds(), caret)) << "the caret shows above the keys";
+        EXPECT_TRUE(test::liesWithin(page->bounds(), caret)) << "the caret shows above the keys";
         EXPECT_TRUE(driver->savePNG(
             test::picturePath(std::string("composer-back-from-advanced-turned-") + (wide ? "landscape" : "portrait") + ".png")));
         composer->discardDraft();
