@@ -83,9 +83,9 @@ std::string isoDate(std::time_t when) {
 }
 
 // A birthday as the site's page writes it (year first, "1961-04-02") or as
-// the app does (month first, "04/02/1961"), as the page's form would: year
-// first, so that days compare as text. Nothing for any other text or for a
-// day no calendar has.
+// the app does (month first, "04/02/1961"), given back year first so that
+// days compare as text. Nothing for any other text or for a day no
+// calendar has.
 std::optional<std::string> birthdayDay(const std::string& text) {
     auto digits = [&](size_t at, size_t count) {
         int value = 0;
