@@ -3,7 +3,8 @@
 // forum with the program's screens and address map: each form's fields
 // come in the order they show (top to bottom, then left to right), rows
 // scrolled out of sight included, the field Tab reaches shows above the
-// keyboard, and what is typed after each Tab lands in that field. A person
+// keyboard, and what is typed after each Tab lands in that field (a field
+// whose picker stands for the keys takes none). A person
 // typing the Register form with Tab once put the password into the e-mail
 // field.
 #include "app/tests/support/ProgramScreensFixture.h"
@@ -248,7 +249,10 @@ void TabKeysTable::check(const Form& form) {
         EXPECT_EQ(hidden(), "") << "Tab to " << walked.back();
         reached.push_back(focused());
         const std::string typed = " typed " + std::to_string(i);
-        texts.push_back(fieldText(focused().get()) + typed);
+        // A field with a picker in the keys' place (the birthday) takes its
+        // text from the picker only: typing leaves it as it was.
+        const bool picked = focused() && focused()->inputView();
+        texts.push_back(fieldText(focused().get()) + (picked ? "" : typed));
         driver->typeText(typed);
     }
     EXPECT_EQ(walked, form.fields);

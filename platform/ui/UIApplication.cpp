@@ -47,10 +47,7 @@ Ref<UIViewController> placedController(const UIView& view) {
 }
 
 CGFloat keyboardHeight(UIInterfaceOrientation orientation) {
-    bool pad = UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad;
-    bool landscape = UIInterfaceOrientationIsLandscape(orientation);
-    if (pad) return landscape ? 350 : 263;
-    return landscape ? 160 : 216;
+    return detail::keysHeight(UIDevice::currentDevice()->userInterfaceIdiom(), orientation);
 }
 
 // The keyboard's rectangle in screen coordinates, k high in the interface,
@@ -654,8 +651,9 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
 
 CGFloat UIApplication::keyboardPanelHeight() const {
     // An input view that may take any height (a date picker) takes the
-    // keys' own, which is lower in landscape: at its portrait height it
-    // would leave no room above it for the field it edits. One made to a
+    // keys' own in each orientation: at a phone's portrait height it would
+    // leave no room above it for the field it edits in landscape, and below
+    // a tablet's keys the screen would show beneath it. One made to a
     // fixed height keeps it.
     const bool ownHeight = inputView_ && !(inputView_->autoresizingMask() & UIViewAutoresizingFlexibleHeight);
     CGFloat height = ownHeight ? inputView_->frame().size.height : keyboardHeight(statusBarOrientation_);

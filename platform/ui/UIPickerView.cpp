@@ -3,9 +3,11 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/detail/Drawing.h"
+#include "platform/ui/detail/KeyboardLayout.h"
 #include "platform/ui/detail/Wheel.h"
 
 #include <algorithm>
@@ -155,6 +157,12 @@ private:
     CGFloat startOffset_ = 0;
     bool moved_ = false;
 };
+
+CGFloat UIPickerView::heightFor(CGFloat given) {
+    const CGFloat tallest =
+        std::max(kHeight, detail::tallestKeysHeight(UIDevice::currentDevice()->userInterfaceIdiom()));
+    return given >= kLowestHeight && given <= tallest ? given : kHeight;
+}
 
 UIPickerView::UIPickerView() : UIPickerView(CGRectMake(0, 0, 320, kHeight)) {}
 

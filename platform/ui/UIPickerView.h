@@ -39,9 +39,10 @@ public:
 class UIPickerView : public UIView {
 public:
     UIPickerView();
-    // The height is the picker's own (216 points), or a lower one down to
-    // kLowestHeight that its holder gives it (an input view in landscape
-    // takes the keys' lower height there).
+    // The height is the picker's own (216 points), or another one its
+    // holder gives it between kLowestHeight and the tallest keys of the
+    // device (an input view takes the keys' height in each orientation:
+    // lower on a phone in landscape, taller on a tablet).
     explicit UIPickerView(CGRect frame);
     ~UIPickerView() override;
 
@@ -72,8 +73,9 @@ public:
 
     static constexpr CGFloat kHeight = 216;
     static constexpr CGFloat kLowestHeight = 160;
-    // The height a picker takes when given this one.
-    static CGFloat heightFor(CGFloat given) { return given >= kLowestHeight && given < kHeight ? given : kHeight; }
+    // The height a picker takes when given this one: its own, or one
+    // between the lowest keys and the tallest this device shows.
+    static CGFloat heightFor(CGFloat given);
 
 private:
     class Wheel;

@@ -22,6 +22,7 @@
 #include "screens/account/RegisterRulesViewController.h"
 #include "screens/account/RegisterTableViewDataSource.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -160,6 +161,17 @@ void RegisterTableViewController::birthdayChanged() {
 
 void RegisterTableViewController::birthdayDoneClicked() {
     if (birthday_) birthday_->resignFirstResponder();
+}
+
+bool RegisterTableViewController::textFieldShouldChangeCharactersInRangeReplacementString(UITextField& field,
+                                                                                         NSRange range,
+                                                                                         const std::string& replacement) {
+    // Typed on a keyboard, a birthday would escape the picker's limits (a
+    // day still to come): only emptying the field is taken.
+    if (&field != birthday_.get() || !birthdayPicker_) return true;
+    const std::string& text = field.text();
+    const auto characters = size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    return replacement.empty() && range.location == 0 && range.length >= characters;
 }
 
 bool RegisterTableViewController::textFieldShouldReturn(UITextField& field) {

@@ -64,6 +64,10 @@ public:
     static std::string timeZoneName();
 
     // UITextFieldDelegate
+    // The birthday takes no typed text: it holds a date of its picker's,
+    // or nothing once cleared.
+    bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField& field, NSRange range,
+                                                                const std::string& replacement) override;
     bool textFieldShouldReturn(UITextField& field) override;
     // UIAlertViewDelegate
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;

@@ -8,6 +8,7 @@
 #include "core/state/DataManager.h"
 #include "lattice/core/LTStringAdditions.h"
 #include "lattice/navigator/LTUIMetrics.h"
+#include "lattice/tables/LTTableView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
 #include "platform/net/StringEncoding.h"
@@ -333,6 +334,11 @@ void ForumTableViewController::rebuildHeader() {
         headerBar_->setDelegate(std::static_pointer_cast<LTTabDelegate>(self<ForumTableViewController>()));
     }
     buildHeaderContainer();
+    // The search field starts hidden above the first row. A list too short
+    // to scroll it out of sight would come to rest with the field partly
+    // under the navigation bar: the table keeps room below its rows to
+    // scroll that far, however few rows and however the screen is turned.
+    if (auto* table = dynamic_cast<LTTableView*>(tableView().get())) table->setContentOrigin(searchBar_ ? kBarHeight : 0);
     if (searchBar_) tableView()->setContentOffset(CGPointMake(0, kBarHeight), false);
     updateTableWithData();
 }

@@ -64,6 +64,21 @@ Value favoritesOfForum(std::int64_t forumID) {
     return record["favs"];
 }
 
+// Stores the forum an icon stands for. The store's record is the forum as
+// it is now (start-up keeps the demo forum there under its own name at this
+// run's address; the directory stores a forum as it lists it), so its name
+// and address win: the icon's copy, saved when the icon was made, only
+// fills in what the record lacks.
+void storeForumOfIcon(const Value& icon, const Value& favorites, const Value& iconData) {
+    const std::int64_t forumID = icon["forumID"].integerValue();
+    const Value record = data().getForumInfoForForumID(forumID);
+    auto current = [&](const char* recordKey, const char* iconKey) {
+        const Value& kept = record[recordKey];
+        return kept.isString() && !kept.string().empty() ? kept : icon[iconKey];
+    };
+    data().cacheForumInfo(forumID, current("name", "forumName"), current("forumURL", "forumURL"), favorites, iconData);
+}
+
 Ref<UIImage> iconImage(const Value& bytes) {
     if (!bytes.isData() || bytes.data().empty()) return nullptr;
     Ref<UIImage> decoded = UIImage::imageWithData(bytes.data());
@@ -185,8 +200,7 @@ void HomeViewController::initialLoad() {
         stored = defaults.objectForKey(FavoritesKey);
         for (const Value& favorite : stored.array()) {
             if (favorite["forumID"].integerValue() != SupportForumID) continue;
-            data().cacheForumInfo(SupportForumID, favorite["forumName"], favorite["forumURL"], "-1",
-                                  favorite["forumIcon"]);
+            storeForumOfIcon(favorite, "-1", favorite["forumIcon"]);
         }
     }
 
@@ -383,15 +397,10 @@ void HomeViewController::launcherViewDidSelectItem(LTLauncherView&, LTLauncherIt
     const Value& raw = item.rawData();
     const std::int64_t forumID = raw["forumID"].integerValue();
     // The directory and settings entries are no forums: nothing to store.
-    // An icon keeps the address the forum had when it was saved; the store's
-    // is the current one (a forum that moved, or the support forum on a new
-    // port after a restart), so it wins.
-    if (forumID > 0) {
-        const Value record = data().getForumInfoForForumID(forumID);
-        const bool known = record["forumURL"].isString() && !record["forumURL"].string().empty();
-        data().cacheForumInfo(forumID, raw["forumName"], known ? record["forumURL"] : raw["forumURL"],
-                              favoritesOfForum(forumID), raw["forumIcon"]);
-    }
+    // An icon keeps the name and address the forum had when it was saved;
+    // the store's are the current ones (a forum that moved, or the support
+    // forum on a new port after a restart and under the demo forum's name).
+    if (forumID > 0) storeForumOfIcon(raw, favoritesOfForum(forumID), raw["forumIcon"]);
     data().setExitURL("zd://home");
     Ref<LTURLAction> action = LTURLAction::actionWithURLPath(item.URL())->applyAnimated(true);
     if (raw["iconTitle"].isString()) action->applyQuery(Dictionary{{"title", raw["iconTitle"]}});
@@ -565,7 +574,7 @@ void HomeViewController::iconReplyFinished(NKHTTPRequest& request) {
         }
         if (!first.isNull()) {
             launcherView_->recreateButtons();
-            data().cacheForumInfo(forumID, first["forumName"], first["forumURL"], favoritesOfForum(forumID), bytes);
+            storeForumOfIcon(first, favoritesOfForum(forumID), bytes);
         }
     }
     saveLauncherViewToPrefs();

@@ -3,6 +3,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace zd::detail {
@@ -24,6 +25,15 @@ bool landscape(UIInterfaceOrientation orientation) {
 }
 
 } // namespace
+
+CGFloat keysHeight(UIUserInterfaceIdiom idiom, UIInterfaceOrientation orientation) {
+    if (idiom == UIUserInterfaceIdiomPad) return landscape(orientation) ? 350 : 263;
+    return landscape(orientation) ? 160 : 216;
+}
+
+CGFloat tallestKeysHeight(UIUserInterfaceIdiom idiom) {
+    return std::max(keysHeight(idiom, UIInterfaceOrientationPortrait), keysHeight(idiom, UIInterfaceOrientationLandscapeLeft));
+}
 
 CGRect keyboardPanel(CGRect keysOnScreen, UIInterfaceOrientation orientation, CGSize screen) {
     const bool wide = landscape(orientation);

@@ -43,6 +43,12 @@ std::vector<KeyboardKey> keyboardKeys(CGRect keysOnScreen, UIInterfaceOrientatio
 // alert's field).
 Ref<UIWindow> windowTypedInto(const UIApplication& application);
 
+// The keys' height on the interface of a device of that idiom, turned so:
+// a phone's are lower in landscape, a tablet's taller.
+CGFloat keysHeight(UIUserInterfaceIdiom idiom, UIInterfaceOrientation orientation);
+// The tallest the keys of a device of that idiom are, in either orientation.
+CGFloat tallestKeysHeight(UIUserInterfaceIdiom idiom);
+
 // The panel the keys lie in, in interface coordinates.
 CGRect keyboardPanel(CGRect keysOnScreen, UIInterfaceOrientation orientation, CGSize screen);
 

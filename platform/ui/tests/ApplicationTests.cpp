@@ -4,6 +4,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIDatePicker.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
@@ -209,25 +210,38 @@ TEST_F(ApplicationTest, AnInputViewAndItsBarTakeTheKeyboardsPlace) {
 }
 
 // An input view that may take any height (a date picker) takes the keys'
-// own, which is lower in landscape, so that the field it edits can show
-// above it; one made to a fixed height keeps it. The bar above adds its
-// height either way, and a turn while it is up sizes it again.
-TEST_F(ApplicationTest, AnInputViewOfAnyHeightTakesTheKeysHeightInEachOrientation) {
+// own in each orientation, on a phone (lower in landscape, so that the
+// field it edits can show above it) as on a tablet (taller keys, so that
+// nothing of the screen shows beneath it); one made to a fixed height
+// keeps it. The bar above adds its height either way, and a turn while it
+// is up sizes it again.
+TEST(InputView, AnInputViewOfAnyHeightTakesTheKeysHeightInEachOrientation) {
     struct Case {
         const char* name;
+        UIDeviceProfile device;
         bool flexible;
         CGFloat portrait, landscape;
     };
-    const Case cases[] = {{"any height", true, 216 + 44, 160 + 44}, {"fixed height", false, 216 + 44, 216 + 44}};
-    // The panel's height on the interface: the keyboard frame lies against
-    // the screen's left edge when turned right.
-    auto panel = [&] {
-        const CGRect frame = driver.application()->keyboardFrame();
-        return UIInterfaceOrientationIsLandscape(driver.application()->statusBarOrientation()) ? frame.size.width
-                                                                                            : frame.size.height;
+    const Case cases[] = {
+        {"any height on a phone", UIDeviceProfile::phone(), true, 216 + 44, 160 + 44},
+        {"fixed height on a phone", UIDeviceProfile::phone(), false, 216 + 44, 216 + 44},
+        {"any height on a tablet", UIDeviceProfile::tablet(), true, 263 + 44, 350 + 44},
+        {"fixed height on a tablet", UIDeviceProfile::tablet(), false, 216 + 44, 216 + 44},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UITestDriver::Options options;
+        options.profile = c.device;
+        UITestDriver driver(options);
+        auto app = make<RecordingDelegate>();
+        driver.start(app);
+        // The panel's height on the interface: the keyboard frame lies
+        // against the screen's left edge when turned right.
+        auto panel = [&] {
+            const CGRect frame = driver.application()->keyboardFrame();
+            return UIInterfaceOrientationIsLandscape(driver.application()->statusBarOrientation()) ? frame.size.width
+                                                                                                : frame.size.height;
+        };
         auto field = make<UITextField>(CGRectMake(10, 40, 300, 30));
         auto picker = make<UIDatePicker>(CGRectMake(0, 0, 320, 216));
         if (c.flexible) picker->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
@@ -238,6 +252,7 @@ TEST_F(ApplicationTest, AnInputViewOfAnyHeightTakesTheKeysHeightInEachOrientatio
         ASSERT_TRUE(field->becomeFirstResponder());
         driver.runUntilIdle();
         EXPECT_EQ(panel(), c.portrait);
+        EXPECT_EQ(picker->bounds().size.height, c.portrait - 44) << "the picker fills the panel below its bar";
         driver.rotate(UIInterfaceOrientationLandscapeRight);
         EXPECT_EQ(panel(), c.landscape) << "turned while up";
         EXPECT_EQ(picker->bounds().size.height, c.landscape - 44);
@@ -249,9 +264,9 @@ TEST_F(ApplicationTest, AnInputViewOfAnyHeightTakesTheKeysHeightInEachOrientatio
         EXPECT_EQ(panel(), c.landscape) << "brought up in landscape";
         driver.rotate(UIInterfaceOrientationPortrait);
         EXPECT_EQ(panel(), c.portrait) << "turned back";
+        EXPECT_EQ(picker->bounds().size.height, c.portrait - 44);
         ASSERT_TRUE(field->resignFirstResponder());
         driver.runUntilIdle();
-        field->removeFromSuperview();
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIDatePicker.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISwitch.h"
@@ -373,6 +374,86 @@ TEST_F(VBulletinRegisterTest, TheBirthdayWheelOffersNoYearStillToCome) {
     EXPECT_EQ(shown.tm_year, today.tm_year);
     EXPECT_EQ(wheels.selectedRowInComponent(0), today.tm_mon) << "the month wheel turned back to this month";
     EXPECT_EQ(wheels.selectedRowInComponent(1), today.tm_mday - 1);
+}
+
+// With the wheels up, the keyboard types nothing into the birthday: a day
+// still to come typed there is neither shown nor sent, a chosen day stays
+// whole under typing and Backspace, and the clear button empties the field.
+TEST_F(VBulletinRegisterTest, ABirthdayTypedOnTheKeyboardIsNotTaken) {
+    auto form = openForm();
+    ASSERT_TRUE(form && form->birthdayField());
+    fill(*form, "typist", "Key-Caps-4", "Key-Caps-4", "typist@example.org");
+    agree(*form);
+    const Ref<UITextField>& birthday = form->birthdayField();
+    ASSERT_TRUE(driver.tap(birthday));
+    driver.runUntilIdle();
+    ASSERT_TRUE(birthday->isFirstResponder());
+    ASSERT_TRUE(form->birthdayPicker()->window());
+
+    driver.typeText("12/31/2099");
+    EXPECT_EQ(birthday->text(), "");
+    send();
+    EXPECT_EQ(alerts(), "Error: You must enter a value for the Birthday field.\n") << "nothing was taken to send";
+    press("OK");
+
+    ASSERT_TRUE(driver.tap(birthday));
+    driver.runUntilIdle();
+    std::tm day{};
+    day.tm_year = 1984 - 1900;
+    day.tm_mon = 6;
+    day.tm_mday = 9;
+    day.tm_hour = 12;
+    day.tm_isdst = -1;
+    form->birthdayPicker()->setDate(Date{static_cast<double>(std::mktime(&day))});
+    form->birthdayPicker()->sendActionsForControlEvents(UIControlEventValueChanged);
+    ASSERT_EQ(birthday->text(), "07/09/1984");
+    driver.typeText("9");
+    driver.pressBackspace();
+    EXPECT_EQ(birthday->text(), "07/09/1984");
+    birthday->clear();
+    EXPECT_EQ(birthday->text(), "") << "the clear button still empties it";
+}
+
+// On a tablet the wheels take the keys' place at the keys' height, taller
+// than a phone's and taller again in landscape: nothing of the form or the
+// tab bar shows beneath them.
+class TabletRegisterTest : public VBulletinRegisterTest {
+protected:
+    void SetUp() override {
+        UIDevice::setProfile(UIDeviceProfile::tablet());
+        VBulletinRegisterTest::SetUp();
+    }
+};
+
+TEST_F(TabletRegisterTest, TheBirthdayWheelsFillTheKeysPlace) {
+    auto form = openForm();
+    ASSERT_TRUE(form && form->birthdayField());
+    ASSERT_TRUE(driver.tap(form->birthdayField()));
+    driver.runUntilIdle();
+    const Ref<UIDatePicker>& picker = form->birthdayPicker();
+    ASSERT_TRUE(picker && picker->window());
+    struct Turn {
+        const char* name;
+        UIInterfaceOrientation orientation;
+        CGFloat keys;
+    };
+    for (const Turn& turn : {Turn{"portrait", UIInterfaceOrientationPortrait, 263},
+                             Turn{"landscape", UIInterfaceOrientationLandscapeRight, 350}}) {
+        SCOPED_TRACE(turn.name);
+        driver.rotate(turn.orientation);
+        driver.runUntilIdle();
+        EXPECT_EQ(picker->bounds().size.height, turn.keys);
+        // On the screen: the picker reaches the keyboard's edge at the
+        // interface's bottom (the screen's left edge when turned right).
+        const CGRect keyboard = driver.application()->keyboardFrame();
+        const CGPoint middle = driver.screenCenter(*picker);
+        const CGFloat half = turn.keys / 2;
+        if (turn.orientation == UIInterfaceOrientationPortrait)
+            EXPECT_NEAR(middle.y + half, CGRectGetMaxY(keyboard), 0.01);
+        else
+            EXPECT_NEAR(middle.x - half, CGRectGetMinX(keyboard), 0.01);
+        EXPECT_TRUE(driver.savePNG(test::picturePath(std::string("register-birthday-tablet-") + turn.name + ".png")));
+    }
 }
 
 } // namespace

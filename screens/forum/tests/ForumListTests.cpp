@@ -128,8 +128,13 @@ TEST_F(ForumListTest, ForumThreadsPageWithAFooterAndSwitchToStickies) {
 TEST_F(ForumListTest, TheSearchFieldSpansTheListFromTheFirstShowing) {
     Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
     ASSERT_TRUE(screen && screen->searchBar());
-    screen->tableView()->setContentOffset(CGPointMake(0, 0), false);
+    // Pulled into sight, less than the pull that reloads.
+    const Ref<UITableView>& table = screen->tableView();
+    const CGPoint middle = driver->screenCenter(*table);
+    driver->drag(middle, CGPointMake(middle.x, middle.y + 80), 12, 0.4);
+    EXPECT_TRUE(driver->runUntil([&] { return !table->isDragging() && !table->isDecelerating(); }, 20));
     driver->runUntilIdle();
+    EXPECT_EQ(table->contentOffset().y, 0);
     const CGFloat width = screen->tableView()->bounds().size.width;
     EXPECT_EQ(screen->searchBar()->frame().size.width, width);
     Ref<UIView> field;
@@ -138,6 +143,63 @@ TEST_F(ForumListTest, TheSearchFieldSpansTheListFromTheFirstShowing) {
     ASSERT_TRUE(field);
     EXPECT_GE(field->frame().size.width, width - 20) << "the field reaches across the bar";
     EXPECT_TRUE(driver->savePNG(test::picturePath("forum-search-field.png")));
+}
+
+// The search field starts hidden above the first row, whole, however few
+// rows the list has and however the screen is turned: a list that overran
+// the screen by less than the field's height (one thread, turned) came to
+// rest with the field partly under the navigation bar. A pull brings it
+// down whole.
+TEST_F(ForumListTest, TheSearchFieldStartsWhollyHiddenHoweverShortTheList) {
+    struct Case {
+        const char* what;
+        std::string URL;
+    };
+    const Case cases[] = {
+        {"sub-forums and no thread", "zd://forumTableView/10?title=Off%20the%20Clock"},
+        {"one thread", "zd://forumTableView/11?title=The%20Galley"},
+        {"two threads", "zd://forumTableView/3?title=Introductions"},
+        {"many threads", "zd://forumTableView/5?title=Woodworking"},
+    };
+    struct Start {
+        const char* name;
+        UIInterfaceOrientation opened, turned;
+    };
+    const Start starts[] = {{"upright", UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight},
+                            {"lying", UIInterfaceOrientationLandscapeRight, UIInterfaceOrientationPortrait}};
+    for (const Start& start : starts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", opened " + start.name);
+            driver->rotate(start.opened);
+            Ref<ForumTableViewController> screen = open(c.URL);
+            ASSERT_TRUE(screen && screen->searchBar());
+            const Ref<UITableView>& table = screen->tableView();
+            // How much of the search field shows below the top of the list.
+            auto shown = [&] {
+                driver->runUntilIdle();
+                return std::max<CGFloat>(0, CGRectGetMaxY(screen->searchBar()->frame()) - table->contentOffset().y);
+            };
+            EXPECT_EQ(shown(), 0) << "opened";
+            EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("forum-search-") + start.name + "-" +
+                                                          std::to_string(&c - cases) + ".png")));
+            driver->rotate(start.turned);
+            EXPECT_EQ(shown(), 0) << "turned";
+            driver->rotate(start.opened);
+            EXPECT_EQ(shown(), 0) << "turned back";
+            screen->reloadPressed();
+            settle(screen);
+            EXPECT_EQ(shown(), 0) << "reloaded";
+
+            // Less than the pull that reloads the list.
+            const CGPoint middle = driver->screenCenter(*table);
+            const bool lying = UIInterfaceOrientationIsLandscape(start.opened);
+            const CGPoint pulled = lying ? CGPointMake(middle.x - 80, middle.y) : CGPointMake(middle.x, middle.y + 80);
+            driver->drag(middle, pulled, 12, 0.4);
+            EXPECT_TRUE(driver->runUntil([&] { return !table->isDragging() && !table->isDecelerating(); }, 20));
+            EXPECT_EQ(shown(), screen->searchBar()->frame().size.height) << "pulled down";
+        }
+    }
+    driver->rotate(UIInterfaceOrientationPortrait);
 }
 
 TEST_F(ForumListTest, FooterCountsWithTheRightWord) {

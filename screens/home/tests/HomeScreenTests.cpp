@@ -268,6 +268,41 @@ TEST_F(HomeScreenTest, TheFirstLaunchBringsTheDefaultIconsAndKeepsTheOtherForums
     EXPECT_TRUE(driver->savePNG(test::picturePath("home-phone.png")));
 }
 
+// The demo forum stands in for the support forum: start-up stores forum 1
+// under the forum's own name, as the directory lists it, and the support
+// icon ("Zendrel Support") opens it under that name, as a restored session
+// does; neither the first launch's icons, a tap nor a fetched picture write
+// the icon's name over it. A forum the store does not hold takes the
+// icon's name.
+TEST_F(HomeScreenTest, TheSupportIconOpensItsForumUnderTheNameTheStoreHolds) {
+    defaults->removeObjectForKey(HomeViewController::FavoritesKey);
+    data().cacheForumInfo(1, seed::ForumName, forum->baseURL(), "-1", Value());
+    Ref<HomeViewController> home = openHome();
+    ASSERT_TRUE(home);
+    auto name = [&] { return data().getForumInfoForForumID(1)["name"].stringValue(); };
+    EXPECT_EQ(name(), seed::ForumName) << "the first launch's icons";
+
+    std::vector<Ref<LTLauncherItem>> icons = items(*home);
+    ASSERT_EQ(icons.size(), 3u);
+    ASSERT_EQ(icons[2]->title(), "Zendrel Support");
+    ASSERT_TRUE(driver->tap("Refresh"));
+    waitForPoll(*home);
+    EXPECT_EQ(name(), seed::ForumName) << "the fetched picture";
+    EXPECT_TRUE(data().getForumInfoForForumID(1)["iconData"].isData());
+
+    home->launcherViewDidSelectItem(*home->launcherView(), *icons[2]);
+    settle();
+    EXPECT_EQ(name(), seed::ForumName) << "the tap";
+    EXPECT_EQ(data().getForumInfoForForumID(1)["forumURL"].stringValue(), forum->baseURL());
+
+    navigator->openURLAction(LTURLAction::actionWithURLPath("zd://home"));
+    settle();
+    data().nukeForumInfo();
+    home->launcherViewDidSelectItem(*home->launcherView(), *icons[2]);
+    settle();
+    EXPECT_EQ(name(), "Zendrel Support") << "a forum the store lacks";
+}
+
 TEST_F(HomeScreenTest, ADamagedListPutsMisplacedIconsLastAndBadIconsShowTheStandIn) {
     Data picture = *FileManager::contentsOfFile(Bundle::main().pathForResource("support", "png"));
     Value badBytes = favorite(7, "Bad Bytes", "http://bad.example", 0, 1);
@@ -326,13 +361,13 @@ TEST_F(HomeScreenTest, OpeningIconsStoresOnlyRealForumsAndSettingsOpensNothingYe
     EXPECT_EQ(driver->viewControllerStackDescription(), stackBefore) << "no settings screen yet";
 
     // A forum's icon keeps the record's favourites as they are, and the
-    // address start-up stored (the forum on another port after a restart)
-    // wins over the one the icon was saved with.
+    // name and address start-up stored (the forum on another port after a
+    // restart) win over those the icon was saved with.
     data().cacheForumInfo(1, "Renamed", "http://moved.example", "-1,5", Value());
     home->launcherViewDidSelectItem(*home->launcherView(), *icons[1]);
     settle();
     Value record = data().getForumInfoForForumID(1);
-    EXPECT_EQ(record["name"].stringValue(), seed::ForumName);
+    EXPECT_EQ(record["name"].stringValue(), "Renamed");
     EXPECT_EQ(record["forumURL"].stringValue(), "http://moved.example");
     EXPECT_EQ(record["favs"].stringValue(), "-1,5");
 }

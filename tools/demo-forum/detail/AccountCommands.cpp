@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace zd::demo {
 
@@ -79,6 +82,32 @@ std::string isoDate(std::time_t when) {
     return text;
 }
 
+// A birthday as the site's page writes it (year first, "1961-04-02") or as
+// the app does (month first, "04/02/1961"), given back year first so that
+// days compare as text. Nothing for any other text or for a day no
+// calendar has.
+std::optional<std::string> birthdayDay(const std::string& text) {
+    auto digits = [&](size_t at, size_t count) {
+        int value = 0;
+        for (size_t i = at; i < at + count; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 10) return std::nullopt;
+    int year = -1, month = -1, day = -1;
+    if (text[4] == '-' && text[7] == '-') year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    else if (text[2] == '/' && text[5] == '/') month = digits(0, 2), day = digits(3, 2), year = digits(6, 4);
+    if (year < 0 || month < 0 || day < 0) return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{unsigned(month)},
+                                           std::chrono::day{unsigned(day)}};
+    if (!date.ok()) return std::nullopt;
+    char written[40];
+    std::snprintf(written, sizeof written, "%04d-%02d-%02d", year, month, day);
+    return written;
+}
+
 void ensureAwaiting(Database& db) {
     db.run("CREATE TABLE IF NOT EXISTS awaiting_members (user_id INTEGER PRIMARY KEY REFERENCES users (id))");
 }
@@ -97,11 +126,13 @@ Reply createMember(Context& ctx, const std::string& stored) {
     std::string name = trimmed(ctx.field("username")), email = trimmed(ctx.field("email"));
     if (name.empty() || name.size() > 64) return Reply::failure("Please enter a user name of 1 to 64 characters.");
     if (email.find('@') == std::string::npos) return Reply::failure("Please enter a valid e-mail address.");
-    if (rules.birthday && trimmed(ctx.field("birthday")).empty()) return Reply::failure("Please enter your birthday.");
-    // The page's date field writes the year first, and so sorts as text.
-    if (const std::string birthday = trimmed(ctx.field("birthday"));
-        birthday.size() == 10 && birthday[4] == '-' && birthday > isoDate(ctx.now))
-        return Reply::failure("Please enter a birthday that is not in the future.");
+    const std::string birthday = trimmed(ctx.field("birthday"));
+    if (rules.birthday && birthday.empty()) return Reply::failure("Please enter your birthday.");
+    if (!birthday.empty()) {
+        const std::optional<std::string> day = birthdayDay(birthday);
+        if (!day) return Reply::failure("Please enter your birthday as a date.");
+        if (*day > isoDate(ctx.now)) return Reply::failure("Please enter a birthday that is not in the future.");
+    }
     if (ctx.db.scalar("SELECT COUNT(*) FROM users WHERE name = ?1", 0, name) > 0)
         return Reply::failure("That user name is already in use. Please choose another one.");
     ctx.db.run("INSERT INTO users (name, password_hash, title, joined, last_active) VALUES (?1, ?2, ?3, ?4, ?4)", name,

@@ -205,5 +205,55 @@ TEST_F(SitePagesTest, TheRegistrationFormSentBackMakesAMemberWhoLogsIn) {
     }
 }
 
+// The add-on takes the birthday as the app writes it (month first) and as
+// the site's page does (year first), and refuses a day still to come in
+// either; text that is no day is refused too, so no form slips past.
+TEST_F(SitePagesTest, TheAddonRefusesABirthdayStillToComeInEitherForm) {
+    auto written = [](int daysFromToday, const char* format) {
+        std::time_t when = std::time(nullptr) + std::time_t(daysFromToday) * 24 * 3600;
+        std::tm local{};
+        localtime_r(&when, &local);
+        char text[16];
+        std::strftime(text, sizeof text, format, &local);
+        return std::string(text);
+    };
+    const std::string MonthFirst = "%m/%d/%Y", YearFirst = "%Y-%m-%d";
+    constexpr const char* Future = "Please enter a birthday that is not in the future.";
+    constexpr const char* NoDay = "Please enter your birthday as a date.";
+    struct Case {
+        std::string birthday;
+        const char* refusal; // null: the member is made
+    };
+    const Case cases[] = {
+        {"12/31/2099", Future},
+        {"2099-12-31", Future},
+        {written(1, MonthFirst.c_str()), Future},
+        {written(1, YearFirst.c_str()), Future},
+        {written(0, MonthFirst.c_str()), nullptr},
+        {written(0, YearFirst.c_str()), nullptr},
+        {"07/09/1984", nullptr},
+        {"02/30/1990", NoDay},
+        {"13/01/1990", NoDay},
+        {"1990/01/02", NoDay},
+        {"next year", NoDay},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.birthday);
+        AddonSession site(forum_->port(), "signal-path");
+        const std::string name = "birthday-" + std::to_string(made++);
+        json reply = site.send({{"cmd", "register"},
+                                {"username", name},
+                                {"password_md5", "0123456789ABCDEF0123456789ABCDEF"},
+                                {"email", name + "@example.org"},
+                                {"birthday", c.birthday}});
+        ASSERT_TRUE(reply.is_object()) << reply;
+        EXPECT_EQ(reply["success"], c.refusal == nullptr) << reply;
+        if (c.refusal) {
+            EXPECT_EQ(reply["message"], c.refusal) << reply;
+        }
+    }
+}
+
 } // namespace
 } // namespace zd::test
