@@ -1,5 +1,6 @@
 // The forum's post composer on a phone and a tablet: the prefix chooser's
-// cases, the toolbar and its widths through a rotation, its Send off while
+// cases (Escape among them), its buttons clear of its title in landscape,
+// the tablet's popover on a restored draft's prefix, the toolbar and its widths through a rotation, its Send off while
 // a post is sending or a picture uploading, the rotation rules, titles by
 // post type and a report that never attaches, the body and cursor across
 // the advanced page, the photo picker closing back to the advanced page,
@@ -16,6 +17,7 @@
 #include "lattice/views/LTTextView.h"
 #include "lattice/views/TextAlertView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "screens/common/ZDPickerPanel.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
@@ -692,6 +694,37 @@ protected:
 
 TEST_F(TabletPostComposerTest, ATapBelowTheTextAfterTheAdvancedPageWritesOnAtTheEnd) {
     tapBelowTheTextAfterTheAdvancedPage();
+}
+
+// The tablet's popover shows the prefix a restored draft kept, and Done
+// keeps it.
+TEST_F(TabletPostComposerTest, ThePopoverShowsTheRestoredDraftsPrefix) {
+    const Array prefixes = prefixList({{"7", "Question"}, {"8", "Showcase"}, {"9", "Tools"}});
+    Ref<ZDMessageController> composer = newThread(prefixes, false);
+    auto wheel = [](ZDMessageController& shown) -> Ref<UIPickerView> {
+        auto panel = shown.popover() ? std::dynamic_pointer_cast<ZDPickerPanel>(shown.popover()->contentViewController())
+                                     : nullptr;
+        return panel ? panel->pickerView() : nullptr;
+    };
+    ASSERT_TRUE(wheel(*composer));
+    composer->pickerViewDidSelectRowInComponent(*wheel(*composer), 2, 0);
+    composer->prefixDone(false);
+    driver->runUntilIdle();
+    driver->typeText("Workbench plans");
+    ASSERT_EQ(composer->subject(), "Workbench plans");
+    driver->enterBackground();
+    driver->enterForeground();
+    root->dismissModalViewControllerAnimated(false);
+    driver->runUntilIdle();
+
+    composer = newThread(prefixes, false);
+    ASSERT_TRUE(wheel(*composer));
+    EXPECT_TRUE(composer->popover()->isPopoverVisible());
+    EXPECT_EQ(wheel(*composer)->selectedRowInComponent(0), 2);
+    EXPECT_EQ(composer->selectedPrefix(), std::optional<long>(2));
+    composer->prefixDone(false);
+    EXPECT_EQ(composer->selectedPrefix(), std::optional<long>(2));
+    composer->discardDraft();
 }
 
 TEST_F(TabletPostComposerTest, ThePrefixesShowInAPopoverThatStaysUntilDone) {
