@@ -1,8 +1,9 @@
 // What a person types into the post composer survives: going to the
 // background, a composer dropped without a word (as a kill leaves it),
 // steady typing, a disk that was full for a while, and the same composer
-// opening again (a picture alone too, shown as it was, or by its name when
-// the draft holds no picture of it); a cancelled or sent post leaves
+// opening again (a new thread's prefix and the bar titled by its subject;
+// a picture alone too, shown as it was, or by its name when the draft holds
+// no picture of it); a cancelled or sent post leaves
 // nothing, and another thread, kind of post, edited post or account never
 // gets the text.
 #include "lattice/core/LTDraftStore.h"
