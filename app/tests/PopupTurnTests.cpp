@@ -590,6 +590,33 @@ void closeAdvancedPage(PopupTurnTest& t) {
     t.settle();
 }
 
+// The one-segment control of the sheet titled so.
+Ref<UIView> segmentTitled(const Ref<UIView>& sheet, const std::string& title) {
+    for (const Ref<UIView>& view : sheet->subviews())
+        if (auto control = std::dynamic_pointer_cast<UISegmentedControl>(view);
+            control && control->titleForSegmentAtIndex(0) == title)
+            return control;
+    return nullptr;
+}
+
+// A new thread's composer over the start screen, asking for the prefix.
+void openNewThread(PopupTurnTest& t, bool required) {
+    t.composer = make<ZDMessageController>(Value(std::int64_t(demo_seed::WoodworkingForumID)), Value());
+    t.composer->setFields({make<LTMessageSubjectField>("Subject", true)});
+    t.composer->setPrefixes(Array{Dictionary{{"prefixid", "7"}, {"prefixcaption", "Question"}},
+                                  Dictionary{{"prefixid", "8"}, {"prefixcaption", "Showcase"}}});
+    t.composer->setPrefixRequired(required);
+    t.top()->presentModalViewController(make<UINavigationController>(t.composer), false);
+    t.settle();
+}
+
+void closeNewThread(PopupTurnTest& t) {
+    if (t.composer->isPrefixSheetShown()) t.composer->doneActionSheet();
+    t.settle();
+    t.composer->navigationController()->dismissModalViewControllerAnimated(false);
+    t.settle();
+}
+
 std::vector<LaidOutPopup> laidOutPopups() {
     using On = LaidOutPopup::On;
     return {
@@ -662,6 +689,26 @@ std::vector<LaidOutPopup> laidOutPopups() {
              t.popover->dismissPopoverAnimated(true);
              t.settle();
          }},
+        // The composer covers the screen whose field had the keys.
+        {"thread-prefix sheet", On::Phone, {Keys::Down},
+         [](PopupTurnTest& t) -> Shown {
+             openNewThread(t, /*required=*/false);
+             const Ref<UIActionSheet>& sheet = t.composer->prefixSheet();
+             if (!sheet || !t.composer->isPrefixSheetShown()) return {};
+             Ref<UIView> wheel;
+             for (const Ref<UIView>& view : sheet->subviews())
+                 if (std::dynamic_pointer_cast<UIPickerView>(view)) wheel = view;
+             return {{sheet, wheel}, {segmentTitled(sheet, "Done"), segmentTitled(sheet, "Cancel")}};
+         },
+         closeNewThread},
+        {"thread-prefix sheet of a required prefix", On::Phone, {Keys::Down},
+         [](PopupTurnTest& t) -> Shown {
+             openNewThread(t, /*required=*/true);
+             const Ref<UIActionSheet>& sheet = t.composer->prefixSheet();
+             if (!sheet || !t.composer->isPrefixSheetShown()) return {};
+             return {{sheet}, {segmentTitled(sheet, "Done")}};
+         },
+         closeNewThread},
         {"thread-prefix popover", On::Tablet, {Keys::Own},
          [](PopupTurnTest& t) -> Shown {
              t.composer = make<ZDMessageController>(Value(std::int64_t(demo_seed::WoodworkingForumID)), Value());

@@ -457,6 +457,8 @@ void LTMessageController::restoreFields(const Dictionary& state) {
     }
     if (const Value* body = state.find("body")) textEditor_->setText(std::string(body->string()));
     layoutViews();
+    // Titled as when the subject was typed.
+    if (std::optional<std::string> restored = subject(); restored && !restored->empty()) setTitleToSubject();
 }
 
 bool LTMessageController::persistView(Dictionary& state) {

@@ -49,6 +49,8 @@ class UIActionSheetDelegate {
 public:
     virtual ~UIActionSheetDelegate() = default;
     virtual void actionSheetClickedButtonAtIndex(UIActionSheet&, long /*buttonIndex*/) {}
+    // Escape on a sheet that has no Cancel button: the delegate may close
+    // it as its own Cancel (a control it put in the sheet) would.
     virtual void actionSheetCancel(UIActionSheet&) {}
     virtual void willPresentActionSheet(UIActionSheet&) {}
     virtual void didPresentActionSheet(UIActionSheet&) {}

@@ -599,9 +599,13 @@ void UIApplication::cancelTopPopup() {
     if (auto sheets = UIActionSheet::visibleActionSheets(); !sheets.empty()) {
         const Ref<UIActionSheet>& sheet = sheets.back();
         // Only a sheet's Cancel answers Escape: its other choices, an only
-        // one included, are actions.
+        // one included, are actions. A sheet without a Cancel button of its
+        // own leaves Escape to its delegate, whose controls in the sheet
+        // may hold one.
         const long cancel = sheet->cancelButtonIndex();
         if (cancel >= 0 && cancel != sheet->destructiveButtonIndex()) sheet->clickButtonAtIndex(cancel);
+        else if (cancel < 0)
+            if (auto delegate = sheet->delegate().lock()) delegate->actionSheetCancel(*sheet);
     }
 }
 

@@ -70,23 +70,36 @@ void UIToolbar::rebuild() {
     setNeedsDisplay();
 }
 
-void UIToolbar::layoutSubviews() {
-    CGSize size = bounds().size;
-    std::vector<CGFloat> widths(items_.size(), 0);
-    CGFloat used = 2 * kEdge;
-    int flexible = 0;
+// Each item's own width (none for a flexible space), and all of them side
+// by side within the bar's edges.
+UIToolbar::ItemWidths UIToolbar::itemWidths() const {
+    ItemWidths result;
+    result.widths.assign(items_.size(), 0);
+    result.used = 2 * kEdge;
     for (size_t i = 0; i < items_.size(); ++i) {
         const auto& item = items_[i];
         if (item->isSystemItem() && item->systemItem() == UIBarButtonSystemItemFlexibleSpace) {
-            ++flexible;
+            ++result.flexible;
             continue;
         }
-        if (item->isSpace()) widths[i] = item->width();
-        else if (auto* button = dynamic_cast<detail::BarButton*>(itemViews_[i].get())) widths[i] = button->preferredWidth();
-        else if (itemViews_[i]) widths[i] = item->width() > 0 ? item->width() : itemViews_[i]->frame().size.width;
-        used += widths[i];
+        CGFloat& width = result.widths[i];
+        if (item->isSpace()) width = item->width();
+        else if (auto* button = dynamic_cast<detail::BarButton*>(itemViews_[i].get())) width = button->preferredWidth();
+        else if (itemViews_[i]) width = item->width() > 0 ? item->width() : itemViews_[i]->frame().size.width;
+        result.used += width;
     }
-    if (items_.size() > 1) used += kGap * CGFloat(items_.size() - 1);
+    if (items_.size() > 1) result.used += kGap * CGFloat(items_.size() - 1);
+    return result;
+}
+
+CGFloat UIToolbar::widthForItems() const { return std::ceil(itemWidths().used); }
+
+void UIToolbar::layoutSubviews() {
+    CGSize size = bounds().size;
+    const ItemWidths measured = itemWidths();
+    const std::vector<CGFloat>& widths = measured.widths;
+    const CGFloat used = measured.used;
+    const int flexible = measured.flexible;
     CGFloat flexWidth = flexible > 0 ? std::max<CGFloat>(0, (size.width - used) / flexible) : 0;
     // Without flexible space the items sit centred, as the platform does.
     CGFloat x = flexible > 0 ? kEdge : std::max(kEdge, std::floor((size.width - used) / 2) + kEdge);

@@ -32,6 +32,9 @@ public:
     void setItems(std::vector<Ref<UIBarButtonItem>> items, bool animated);
 
     CGColor barColor() const;
+    // The width that shows every item at its own width, the bar's edges
+    // included (a flexible space takes none).
+    CGFloat widthForItems() const;
 
     void layoutSubviews() override;
     CGSize sizeThatFits(CGSize size) const override;
@@ -43,6 +46,12 @@ public:
     bool drawsContent() const override { return true; }
 
 private:
+    struct ItemWidths {
+        std::vector<CGFloat> widths;
+        CGFloat used = 0;
+        int flexible = 0;
+    };
+    ItemWidths itemWidths() const;
     void rebuild();
 
     std::vector<Ref<UIBarButtonItem>> items_;

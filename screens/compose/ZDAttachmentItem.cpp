@@ -6,6 +6,7 @@
 #include "core/state/DataManager.h"
 #include "lattice/views/LTActivityLabel.h"
 #include "lattice/views/LTImageView.h"
+#include "lattice/style/LTShadowStyles.h"
 #include "lattice/views/LTSheetValues.h"
 #include "platform/foundation/Locale.h"
 #include "platform/graphics/ImageScaling.h"
@@ -14,6 +15,9 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/net/URL.h"
 #include "platform/ui/UILabel.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zd {
 
@@ -283,7 +287,9 @@ const Ref<UILabel>& ZDAttachmentItemCell::nameLabel() {
         nameLabel_->setTextColor(LTSheet().tableActivityTextColor());
         nameLabel_->setTextAlignment(UITextAlignment::Center);
         nameLabel_->setNumberOfLines(0);
-        nameLabel_->setLineBreakMode(UILineBreakMode::CharacterWrap);
+        // A name longer than the frame holds loses its middle: the end
+        // (the kind of file) and the start show.
+        nameLabel_->setLineBreakMode(UILineBreakMode::MiddleTruncation);
         contentView()->addSubview(nameLabel_);
     }
     return nameLabel_;
@@ -307,8 +313,23 @@ void ZDAttachmentItemCell::setObject(const Ref<Object>& object) {
 
 void ZDAttachmentItemCell::layoutSubviews() {
     LTTableTextItemCell::layoutSubviews();
-    aImage()->setFrame(CGRectMake(5, 5, ThumbnailSide, ThumbnailSide));
-    if (nameLabel_) nameLabel_->setFrame(CGRectMake(10, 10, ThumbnailSide - 10, ThumbnailSide - 10));
+    const CGRect thumbnail = CGRectMake(5, 5, ThumbnailSide, ThumbnailSide);
+    aImage()->setFrame(thumbnail);
+    if (nameLabel_) {
+        // Inside the frame the thumbnail draws (its shadow takes room on
+        // the right and below), as far from each of its edges, and whole
+        // lines only.
+        CGRect inside = thumbnail;
+        if (const Ref<LTStyle>& style = aImage()->style())
+            if (Ref<LTShadowStyle> shadow = style->firstStyleOfClass<LTShadowStyle>())
+                inside = UIEdgeInsetsInsetRect(thumbnail, shadow->shadowInsets());
+        inside = CGRectInset(inside, 5, 5);
+        if (const Ref<UIFont>& font = nameLabel_->font(); font && font->lineHeight() > 0) {
+            const CGFloat lines = std::max<CGFloat>(1, std::floor(inside.size.height / font->lineHeight()));
+            inside = CGRectInset(inside, 0, (inside.size.height - lines * font->lineHeight()) / 2);
+        }
+        nameLabel_->setFrame(inside);
+    }
     Ref<LTActivityLabel> activity = activity_.lock();
     Ref<UILabel> done = doneLabel_.lock();
     if (!activity || activity->isHidden()) {

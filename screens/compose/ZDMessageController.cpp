@@ -30,6 +30,30 @@ bool isLandscape(UIInterfaceOrientation orientation) {
     return orientation == UIInterfaceOrientationLandscapeLeft || orientation == UIInterfaceOrientationLandscapeRight;
 }
 
+constexpr CGFloat PortraitWidth = 320;
+
+// The phone's prefix sheet: the wheel spans it and Done keeps to its right
+// edge, placed from the sheet's own width on every layout, so a sheet
+// turned while it is up lies as one opened in the new orientation.
+class PrefixSheet : public UIActionSheet {
+public:
+    PrefixSheet(const std::string& title, Weak<UIActionSheetDelegate> delegate)
+        : UIActionSheet(title, std::move(delegate), std::string(), std::string()) {}
+
+    void layoutSubviews() override {
+        UIActionSheet::layoutSubviews();
+        const CGFloat width = bounds().size.width;
+        if (picker) picker->setFrame(CGRectMake(0, 40, width, 216));
+        if (done) done->setFrame(CGRectMake(width - 60, 7, 50, 30));
+        if (cancel) cancel->setFrame(CGRectMake(10, 7, 50, 30));
+    }
+
+    Ref<UIPickerView> picker;
+    Ref<UISegmentedControl> done;
+    // Null where a prefix is required.
+    Ref<UISegmentedControl> cancel;
+};
+
 } // namespace
 
 ZDMessageController::ZDMessageController(Value forumID, Value threadID)
@@ -63,7 +87,16 @@ void ZDMessageController::buildToolbar() {
                                               if (!alive.expired()) doSend();
                                           }));
     toolbar_->setItems({plus, sendItem});
+    fitToolbar();
     navigationItem()->setRightBarButtonItem(make<UIBarButtonItem>(toolbar_));
+}
+
+// Never narrower than its buttons: "Advanced" beside "Send" takes more than
+// a phone's landscape bar is given.
+void ZDMessageController::fitToolbar() {
+    const CGRect frame = toolbar_->frame();
+    const CGFloat width = std::max(frame.size.width, toolbar_->widthForItems());
+    toolbar_->setFrame(CGRectMake(frame.origin.x, frame.origin.y, width, frame.size.height));
 }
 
 void ZDMessageController::setZDdelegate(const Ref<ZDMessageControllerDelegate>& delegate) {
@@ -199,10 +232,13 @@ std::string ZDMessageController::draftKey() {
     return key;
 }
 
-// Each uploaded attachment is kept with its name and a small copy of its
-// picture, so that the restored row shows what was attached.
+// The chosen prefix is kept by its id, which outlives a change of the
+// forum's list. Each uploaded attachment is kept with its name and a small
+// copy of its picture, so that the restored row shows what was attached.
 std::optional<Dictionary> ZDMessageController::draftState() {
     std::optional<Dictionary> state = LTMessageController::draftState();
+    if (state && selectedPrefix_ && *selectedPrefix_ >= 0 && *selectedPrefix_ < long(prefixes_.size()))
+        state->set("prefixid", prefixes_[size_t(*selectedPrefix_)]["prefixid"]);
     Array kept;
     if (advancedController_)
         for (const Ref<ZDAttachmentItem>& item : advancedController_->attachments()) {
@@ -225,6 +261,17 @@ std::optional<Dictionary> ZDMessageController::draftState() {
 
 void ZDMessageController::restoreDraft(const Dictionary& draft) {
     LTMessageController::restoreDraft(draft);
+    // Drafts kept before the prefix was hold none; the chooser then starts
+    // at its first row, as for a new post.
+    if (const Value* prefix = draft.find("prefixid"); prefix && !prefix->isNull())
+        for (size_t row = 0; row < prefixes_.size(); ++row)
+            if (prefixes_[row]["prefixid"].stringValue() == prefix->stringValue()) {
+                selectedPrefix_ = long(row);
+                // The chooser, up already on the phone, shows it.
+                if (auto sheet = std::dynamic_pointer_cast<PrefixSheet>(actionSheet_); sheet && sheet->picker)
+                    sheet->picker->selectRowInComponent(long(row), 0, false);
+                break;
+            }
     const Value* kept = draft.find("attachments");
     if (!kept || !kept->isArray() || kept->array().empty() || !canAttach_) return;
     if (const Value* start = draft.find("postStartTime"); start && start->integerValue() > 0)
@@ -258,36 +305,35 @@ void ZDMessageController::choosePrefix() {
     if (LTIsPad()) return;
 
     Ref<ZDMessageController> me = self<ZDMessageController>();
-    actionSheet_ = make<UIActionSheet>(localizedString("Choose a Thread Prefix"), Weak<UIActionSheetDelegate>(me),
-                                       std::string(), std::string());
-    actionSheet_->setActionSheetStyle(UIActionSheetStyleBlackTranslucent);
-    auto picker = make<UIPickerView>(CGRectMake(0, 40, LTScreenBounds().size.width, 216));
-    picker->setShowsSelectionIndicator(true);
-    picker->setDataSource(Weak<UIPickerViewDataSource>(me));
-    picker->setDelegate(Weak<UIPickerViewDelegate>(me));
-    actionSheet_->addSubview(picker);
+    auto sheet = make<PrefixSheet>(localizedString("Choose a Thread Prefix"), Weak<UIActionSheetDelegate>(me));
+    sheet->setActionSheetStyle(UIActionSheetStyleBlackTranslucent);
+    sheet->picker = make<UIPickerView>(CGRectMake(0, 40, PortraitWidth, 216));
+    sheet->picker->setShowsSelectionIndicator(true);
+    sheet->picker->setDataSource(Weak<UIPickerViewDataSource>(me));
+    sheet->picker->setDelegate(Weak<UIPickerViewDelegate>(me));
+    sheet->addSubview(sheet->picker);
 
-    auto done = make<UISegmentedControl>(std::vector<std::string>{localizedString("Done")});
-    done->setMomentary(true);
-    done->setFrame(CGRectMake(260, 7, 50, 30));
-    done->setSegmentedControlStyle(UISegmentedControlStyleBar);
-    done->setTintColor(UIColor::blueColor());
-    done->addTarget(UIAction(me, &ZDMessageController::doneActionSheet), UIControlEventValueChanged);
-    actionSheet_->addSubview(done);
+    sheet->done = make<UISegmentedControl>(std::vector<std::string>{localizedString("Done")});
+    sheet->done->setMomentary(true);
+    sheet->done->setSegmentedControlStyle(UISegmentedControlStyleBar);
+    sheet->done->setTintColor(UIColor::blueColor());
+    sheet->done->addTarget(UIAction(me, &ZDMessageController::doneActionSheet), UIControlEventValueChanged);
+    sheet->addSubview(sheet->done);
     if (!prefixRequired_) {
-        auto cancel = make<UISegmentedControl>(std::vector<std::string>{localizedString("Cancel")});
-        cancel->setMomentary(true);
-        cancel->setFrame(CGRectMake(10, 7, 50, 30));
-        cancel->setSegmentedControlStyle(UISegmentedControlStyleBar);
-        cancel->setTintColor(UIColor::blackColor());
-        cancel->addTarget(UIAction(me, &ZDMessageController::cancelActionSheet), UIControlEventValueChanged);
-        actionSheet_->addSubview(cancel);
+        sheet->cancel = make<UISegmentedControl>(std::vector<std::string>{localizedString("Cancel")});
+        sheet->cancel->setMomentary(true);
+        sheet->cancel->setSegmentedControlStyle(UISegmentedControlStyleBar);
+        sheet->cancel->setTintColor(UIColor::blackColor());
+        sheet->cancel->addTarget(UIAction(me, &ZDMessageController::cancelActionSheet), UIControlEventValueChanged);
+        sheet->addSubview(sheet->cancel);
     }
+    actionSheet_ = sheet;
     // The keyboard would cover the sheet: the fields wait for the choice.
     setIgnoresResponder(true);
     actionSheet_->showInView(view());
     actionSheetShown_ = true;
-    // The sheet stands over everything but the navigation bar.
+    // The sheet stands over everything but the navigation bar; it keeps
+    // that top edge and reaches the bottom in any orientation.
     CGRect screen = LTScreenBounds();
     actionSheet_->setFrame(CGRectMake(0, 44, screen.size.width, screen.size.height - 44));
 }
@@ -296,7 +342,13 @@ void ZDMessageController::doneActionSheet() { closePrefixSheet(); }
 
 void ZDMessageController::cancelActionSheet() {
     selectedPrefix_.reset();
+    draftChanged();
     closePrefixSheet();
+}
+
+void ZDMessageController::actionSheetCancel(UIActionSheet& sheet) {
+    // A required prefix has no Cancel: the sheet waits for Done.
+    if (&sheet == actionSheet_.get() && actionSheetShown_ && !prefixRequired_) cancelActionSheet();
 }
 
 void ZDMessageController::closePrefixSheet() {
@@ -319,6 +371,8 @@ void ZDMessageController::showPrefixPopover() {
     prefixPickerController_->setDelegate(Weak<ZDPrefixPickerDelegate>(me));
     prefixPickerController_->pickerView()->setDataSource(Weak<UIPickerViewDataSource>(me));
     prefixPickerController_->pickerView()->setDelegate(Weak<UIPickerViewDelegate>(me));
+    // A restored draft's prefix rather than the first.
+    if (selectedPrefix_) prefixPickerController_->pickerView()->selectRowInComponent(*selectedPrefix_, 0, false);
     popover_ = make<UIPopoverController>(prefixPickerController_);
     popover_->setPopoverContentSize(CGSizeMake(325, 270));
     popover_->setDelegate(Weak<UIPopoverControllerDelegate>(me));
@@ -339,7 +393,10 @@ void ZDMessageController::showPrefixPopover() {
 }
 
 void ZDMessageController::prefixDone(bool cancelled) {
-    if (cancelled) selectedPrefix_.reset();
+    if (cancelled) {
+        selectedPrefix_.reset();
+        draftChanged();
+    }
     if (popover_) popover_->dismissPopoverAnimated(true);
 }
 
@@ -350,7 +407,10 @@ std::string ZDMessageController::pickerViewTitleForRowForComponent(UIPickerView&
     return prefixes_[size_t(row)]["prefixcaption"].stringValue();
 }
 
-void ZDMessageController::pickerViewDidSelectRowInComponent(UIPickerView&, long row, long) { selectedPrefix_ = row; }
+void ZDMessageController::pickerViewDidSelectRowInComponent(UIPickerView&, long row, long) {
+    selectedPrefix_ = row;
+    draftChanged();
+}
 
 // ---- Rotation
 
@@ -365,10 +425,11 @@ void ZDMessageController::didRotateFromInterfaceOrientation(UIInterfaceOrientati
     if (!navigationItem()->rightBarButtonItem() || !toolbar_) return;
     const bool pad = LTIsPad();
     CGFloat x = toolbar_->frame().origin.x;
-    if (!pad && landscape()) toolbar_->setFrame(CGRectMake(x, -1, 130, 32.01));
-    else toolbar_->setFrame(CGRectMake(x, -1, pad ? 150 : 90, 44.01));
     if (!pad && !toolbar_->items().empty())
         toolbar_->items()[0]->setTitle(localizedString(landscape() ? "Advanced" : "+"));
+    if (!pad && landscape()) toolbar_->setFrame(CGRectMake(x, -1, 130, 32.01));
+    else toolbar_->setFrame(CGRectMake(x, -1, pad ? 150 : 90, 44.01));
+    fitToolbar();
     // The bar places the toolbar at its end again, as when the composer
     // opens, also on a turn that leaves the bar's own size as it was.
     if (Ref<UINavigationController> navigation = navigationController()) navigation->navigationBar()->setNeedsLayout();

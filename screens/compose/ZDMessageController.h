@@ -10,8 +10,8 @@
 // rules. It sends nothing: its delegate builds the command from the fields
 // and from postType, postStartTime, selectedPrefix with prefixes and
 // prefixRequired, and attachmentIDs, and calls discardDraft once the post
-// went through. What is typed (subject, body, the uploaded attachments with
-// the post start time they belong to) is kept as a draft of the forum, the
+// went through. What is typed (subject, body, the chosen prefix, the
+// uploaded attachments with the post start time they belong to) is kept as a draft of the forum, the
 // thread and the kind of post, and of the post itself for an edit or a
 // report (which keep none without it).
 #pragma once
@@ -115,6 +115,8 @@ public:
     std::string pickerViewTitleForRowForComponent(UIPickerView&, long row, long component) override;
     void pickerViewDidSelectRowInComponent(UIPickerView&, long row, long component) override;
     bool popoverControllerShouldDismissPopover(UIPopoverController&) override { return false; }
+    // Escape on the phone's prefix sheet: its Cancel, where it has one.
+    void actionSheetCancel(UIActionSheet& sheet) override;
     void prefixDone(bool cancelled) override;
 
 protected:
@@ -123,6 +125,7 @@ protected:
 
 private:
     void buildToolbar();
+    void fitToolbar();
     // The advanced page, made on first use and told of this post.
     const Ref<ZDMessageAdvancedController>& advancedPage();
     void closePrefixSheet();

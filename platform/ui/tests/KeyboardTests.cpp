@@ -37,6 +37,7 @@ public:
     void actionSheetClickedButtonAtIndex(UIActionSheet&, long index) override {
         clicks.push_back("sheet " + std::to_string(index));
     }
+    void actionSheetCancel(UIActionSheet&) override { clicks.push_back("sheet Escape"); }
     std::vector<std::string> ranges;
     std::vector<std::string> clicks;
     int returns = 0;
@@ -330,7 +331,8 @@ TEST_F(KeyboardTest, NeitherKeyPressesTheButtonThatDestroys) {
     }
 
     // A sheet's destructive choice is an action too: Escape takes Cancel,
-    // and a sheet without Cancel stays for a choice.
+    // and a sheet without Cancel stays for a choice, Escape told to its
+    // delegate (whose own controls in the sheet may cancel).
     for (const char* cancel : {"Cancel", ""}) {
         recorder->clicks.clear();
         auto sheet = make<UIActionSheet>("", Weak<UIActionSheetDelegate>(recorder), cancel, "Delete Thread",
@@ -341,7 +343,7 @@ TEST_F(KeyboardTest, NeitherKeyPressesTheButtonThatDestroys) {
         driver.runUntilIdle();
         EXPECT_EQ(sheet->isVisible(), *cancel == 0);
         EXPECT_EQ(recorder->clicks, *cancel ? std::vector<std::string>{"sheet " + std::to_string(sheet->cancelButtonIndex())}
-                                            : std::vector<std::string>{});
+                                            : std::vector<std::string>{"sheet Escape"});
         if (sheet->isVisible()) sheet->dismissWithClickedButtonIndex(-1, false);
     }
 }

@@ -1,20 +1,29 @@
 // What a person types into the post composer survives: going to the
 // background, a composer dropped without a word (as a kill leaves it),
 // steady typing, a disk that was full for a while, and the same composer
-// opening again (a picture alone too, shown as it was, or by its name when
-// the draft holds no picture of it); a cancelled or sent post leaves
+// opening again (a new thread's prefix and the bar titled by its subject;
+// a picture alone too, shown as it was, or by its name when the draft holds
+// no picture of it); a cancelled or sent post leaves
 // nothing, and another thread, kind of post, edited post or account never
 // gets the text.
 #include "lattice/core/LTDraftStore.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
+#include "screens/common/DefaultStyleSheet.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "lattice/navigator/LTViewAdditions.h"
+#include "lattice/style/LTShadowStyles.h"
+#include "lattice/style/LTStyleSheet.h"
 #include "lattice/views/LTImageView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/ui/tests/support/TurnSupport.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIPickerView.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UINavigationController.h"
 
 #include <sys/stat.h>
@@ -35,6 +44,7 @@ struct Opening {
     int postType = ZDMessageController::NewReply;
     std::optional<std::int64_t> target;
     bool newThread = false;
+    Array prefixes = {};
 };
 
 class DraftTest : public test::ComposeScreenTest {
@@ -53,6 +63,7 @@ protected:
         composer->setPostType(how.postType);
         composer->setDraftTarget(how.target);
         composer->setCanAttach(true);
+        composer->setPrefixes(how.prefixes);
         root->presentModalViewController(make<UINavigationController>(composer), false);
         driver->runUntilIdle();
         return composer;
@@ -236,6 +247,69 @@ TEST_F(DraftTest, ANewThreadKeepsItsSubjectBodyAndUploadedAttachments) {
     EXPECT_TRUE(driver->findView("Done Uploading")) << "the restored attachment shows as uploaded";
 }
 
+// The prefix chosen for a new thread comes back with its subject, by its
+// id: the chooser shows it again and Done keeps it. A draft kept before
+// prefixes were, or whose prefix the forum no longer offers, starts at the
+// first as a new post does. The bar is titled by the restored subject.
+TEST_F(DraftTest, ANewThreadKeepsItsPrefixAndIsTitledByItsSubject) {
+    const Array prefixes{Dictionary{{"prefixid", "7"}, {"prefixcaption", "Question"}},
+                         Dictionary{{"prefixid", "8"}, {"prefixcaption", "Showcase"}},
+                         Dictionary{{"prefixid", "9"}, {"prefixcaption", "Tools"}}};
+    struct Case {
+        const char* what;
+        bool keptBeforePrefixes;
+        Array listOnReopening;
+        long restored;
+    };
+    const Case cases[] = {
+        {"as kept", false, prefixes, 1},
+        {"the list in another order", false, Array{prefixes[1], prefixes[0], prefixes[2]}, 0},
+        {"kept before prefixes were", true, prefixes, 0},
+        {"the prefix no longer offered", false, Array{prefixes[0], prefixes[2]}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opening newThread{Value(), ZDMessageController::NewReply, std::nullopt, true, prefixes};
+        Ref<ZDMessageController> composer = open(newThread);
+        ASSERT_TRUE(composer->isPrefixSheetShown());
+        auto wheel = [](ZDMessageController& shown) -> Ref<UIPickerView> {
+            for (const Ref<UIView>& view : shown.prefixSheet()->subviews())
+                if (auto picker = cast<UIPickerView>(view)) return picker;
+            return nullptr;
+        };
+        ASSERT_TRUE(wheel(*composer));
+        wheel(*composer)->selectRowInComponent(1, 0, false);
+        composer->pickerViewDidSelectRowInComponent(*wheel(*composer), 1, 0);
+        composer->doneActionSheet();
+        driver->runUntilIdle();
+        driver->typeText("Workbench plans");
+        composer->textFieldShouldReturn(*cast<UITextField>(composer->viewForFieldAtIndex(0)));
+        driver->typeText("Oak or beech?");
+        driver->enterBackground();
+        driver->enterForeground();
+        const std::string key = composer->draftKey();
+        drop(composer);
+        if (c.keptBeforePrefixes) {
+            Dictionary draft = LTDraftStore::load(key).value_or(Dictionary());
+            ASSERT_TRUE(draft.find("prefixid")) << "the chosen prefix is kept";
+            draft.erase("prefixid");
+            ASSERT_TRUE(LTDraftStore::save(key, draft));
+        }
+
+        newThread.prefixes = c.listOnReopening;
+        composer = open(newThread);
+        EXPECT_EQ(composer->subject(), "Workbench plans");
+        EXPECT_EQ(composer->body(), "Oak or beech?");
+        EXPECT_EQ(composer->title(), "Workbench plans") << "titled as when the subject was typed";
+        ASSERT_TRUE(composer->isPrefixSheetShown());
+        EXPECT_EQ(wheel(*composer)->selectedRowInComponent(0), c.restored) << "the chooser shows the prefix";
+        composer->doneActionSheet();
+        EXPECT_EQ(composer->selectedPrefix(), std::optional<long>(c.restored));
+        composer->discardDraft();
+        drop(composer);
+    }
+}
+
 // A reply that holds only a picture comes back from its draft with the
 // picture, and Cancel asks before giving it up.
 TEST_F(DraftTest, AKeptPictureAloneIsNotDroppedUnasked) {
@@ -269,25 +343,36 @@ TEST_F(DraftTest, AKeptPictureAloneIsNotDroppedUnasked) {
 // empty frame.
 TEST_F(DraftTest, ARestoredAttachmentShowsItsPictureOrItsName) {
     logIn();
+    // The program's sheet, which draws the thumbnail's frame.
+    const Ref<LTStyleSheet> before = LTStyleSheet::globalStyleSheet();
+    DefaultStyleSheet::install();
+    struct PutBack {
+        Ref<LTStyleSheet> sheet;
+        ~PutBack() { LTStyleSheet::setGlobalStyleSheet(sheet); }
+    } putBack{before};
     struct Case {
         const char* what;
         std::function<void(Dictionary& entry)> change;
         bool picture;
         const char* name; // shown in the picture's place; "#" stands for the id
+        const char* fileName = "canoe-ribs.png";
     };
+    const char* longName = "the-canoe-ribs-steamed-and-bent-over-the-oak-form-in-the-shed-on-a-wet-saturday-in-"
+                           "march-before-the-planking-went-on-and-the-gunwales-were-fitted.png";
     const Case cases[] = {
         {"as kept", {}, true, nullptr},
         {"its picture gone", [](Dictionary& entry) { entry.erase("picture"); }, false, "canoe-ribs.png"},
         {"a picture that does not decode", [](Dictionary& entry) { entry.set("picture", "bm90IGEgcGljdHVyZQ=="); },
          false, "canoe-ribs.png"},
         {"only the id kept", [](Dictionary& entry) { entry = Dictionary{{"id", entry["id"]}}; }, false, "Attachment #"},
+        {"its picture gone, a long name", [](Dictionary& entry) { entry.erase("picture"); }, false, longName, longName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Ref<ZDMessageController> composer = open(reply);
         composer->doPlus();
         driver->runUntilIdle();
-        Ref<ZDAttachmentItem> item = composer->advancedController()->addPicture(picture(), "canoe-ribs.png");
+        Ref<ZDAttachmentItem> item = composer->advancedController()->addPicture(picture(), c.fileName);
         ASSERT_TRUE(item);
         ASSERT_TRUE(driver->runUntil([&] { return !item->isUploading(); }, 20));
         driver->runUntilIdle();
@@ -328,6 +413,25 @@ TEST_F(DraftTest, ARestoredAttachmentShowsItsPictureOrItsName) {
             std::string name = c.name;
             if (size_t at = name.find('#'); at != std::string::npos) name.replace(at, 1, id);
             EXPECT_TRUE(driver->findView(name)) << "the row names the attachment";
+            // Inside the frame the thumbnail draws, as far from its right
+            // edge as from its left, in whole lines; a long name keeps its end.
+            const Ref<UILabel>& label = cell->nameLabel();
+            const CGRect thumbnail = cell->aImage()->frame();
+            const Ref<LTStyle>& frameStyle = cell->aImage()->style();
+            ASSERT_TRUE(frameStyle) << "the thumbnail draws its frame";
+            const Ref<LTShadowStyle> shadow = frameStyle->firstStyleOfClass<LTShadowStyle>();
+            ASSERT_TRUE(shadow);
+            // The frame's shadow takes room on the right and below.
+            const CGRect drawn = UIEdgeInsetsInsetRect(thumbnail, shadow->shadowInsets());
+            const CGRect text = label->frame();
+            EXPECT_TRUE(test::liesWithin(drawn, text))
+                << "the name at " << NSStringFromCGRect(text) << " in a frame at " << NSStringFromCGRect(drawn);
+            EXPECT_NEAR(text.origin.x - drawn.origin.x, CGRectGetMaxX(drawn) - CGRectGetMaxX(text), 0.5);
+            const CGFloat lines = text.size.height / label->font()->lineHeight();
+            EXPECT_NEAR(lines, std::round(lines), 0.01) << "a line cut across";
+            EXPECT_EQ(label->lineBreakMode(), UILineBreakMode::MiddleTruncation) << "the end of a long name shows";
+            EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("restored-attachment-named-") +
+                                                          (c.fileName == longName ? "long" : "short") + ".png")));
         }
         EXPECT_TRUE(driver->findView("Done Uploading"));
         if (c.picture) {

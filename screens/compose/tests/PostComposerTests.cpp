@@ -1,5 +1,6 @@
 // The forum's post composer on a phone and a tablet: the prefix chooser's
-// cases, the toolbar and its widths through a rotation, its Send off while
+// cases (Escape among them), its buttons clear of its title in landscape,
+// the tablet's popover on a restored draft's prefix, the toolbar and its widths through a rotation, its Send off while
 // a post is sending or a picture uploading, the rotation rules, titles by
 // post type and a report that never attaches, the body and cursor across
 // the advanced page, the photo picker closing back to the advanced page,
@@ -16,12 +17,16 @@
 #include "lattice/views/LTTextView.h"
 #include "lattice/views/TextAlertView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "screens/common/ZDPickerPanel.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIGeometry.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIPickerView.h"
@@ -31,6 +36,7 @@
 #include "platform/ui/UIToolbar.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace zd {
@@ -164,6 +170,9 @@ TEST_F(PostComposerTest, ThePrefixChooserOffersWhatThePrefixListAllows) {
         {"optional, cancelled", prefixList({{"7", "Question"}, {"8", "Showcase"}}), false, true, "Cancel",
          std::nullopt},
         {"required", prefixList({{"7", "Question"}, {"8", "Showcase"}}), true, true, "Done", 0},
+        // Escape is Cancel; without Cancel it leaves the sheet to Done.
+        {"optional, Escape", prefixList({{"7", "Question"}, {"8", "Showcase"}}), false, true, "Escape", std::nullopt},
+        {"required, Escape", prefixList({{"7", "Question"}, {"8", "Showcase"}}), true, true, "Escape", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,13 +184,64 @@ TEST_F(PostComposerTest, ThePrefixChooserOffersWhatThePrefixListAllows) {
             EXPECT_EQ(composer->selectedPrefix(), std::optional<long>(0)) << "index 0 is chosen before any move";
             EXPECT_EQ(bool(sheetControl(*composer, "Cancel")), !c.required) << "a required prefix cannot be cancelled";
             EXPECT_FALSE(composer->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft));
-            auto control = sheetControl(*composer, c.press);
-            ASSERT_TRUE(control);
-            ASSERT_TRUE(driver->tap(Ref<UIView>(control)));
+            if (std::string(c.press) == "Escape") {
+                driver->pressKey(UIKey::Escape);
+                driver->runUntilIdle();
+                if (c.required) {
+                    EXPECT_TRUE(composer->isPrefixSheetShown()) << "a required prefix waits for Done";
+                    ASSERT_TRUE(driver->tap(Ref<UIView>(sheetControl(*composer, "Done"))));
+                }
+            } else {
+                auto control = sheetControl(*composer, c.press);
+                ASSERT_TRUE(control);
+                ASSERT_TRUE(driver->tap(Ref<UIView>(control)));
+            }
             EXPECT_FALSE(composer->isPrefixSheetShown());
             EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
         }
         EXPECT_EQ(composer->selectedPrefix(), c.chosen);
+        root->dismissModalViewControllerAnimated(false);
+        driver->runUntilIdle();
+    }
+}
+
+// Opened or turned into landscape, the sheet's Done keeps to its right
+// edge, clear of the title between Cancel and Done.
+TEST_F(PostComposerTest, ThePrefixSheetsDoneStaysClearOfItsTitle) {
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "opened in landscape");
+        driver->rotate(turned ? UIInterfaceOrientationPortrait : UIInterfaceOrientationLandscapeLeft);
+        Ref<ZDMessageController> composer = newThread(prefixList({{"7", "Question"}, {"8", "Showcase"}}), false);
+        if (turned) driver->rotate(UIInterfaceOrientationLandscapeLeft);
+        driver->runUntilIdle();
+        const Ref<UIActionSheet>& sheet = composer->prefixSheet();
+        ASSERT_TRUE(sheet);
+        Ref<UILabel> title;
+        std::function<void(const Ref<UIView>&)> find = [&](const Ref<UIView>& view) {
+            if (auto label = cast<UILabel>(view); label && label->text() == "Choose a Thread Prefix") title = label;
+            for (const Ref<UIView>& subview : view->subviews()) find(subview);
+        };
+        find(sheet);
+        ASSERT_TRUE(title);
+        // The title's words, centred in its label, in the sheet's coordinates.
+        const CGRect label = title->convertRectToView(title->bounds(), sheet.get());
+        const CGFloat words = title->sizeThatFits(CGSizeMake(label.size.width, 0)).width;
+        const CGRect text = CGRectMake(CGRectGetMidX(label) - words / 2, label.origin.y, words, label.size.height);
+        for (const char* press : {"Done", "Cancel"}) {
+            Ref<UISegmentedControl> control = sheetControl(*composer, press);
+            ASSERT_TRUE(control);
+            EXPECT_FALSE(CGRectIntersectsRect(control->frame(), text))
+                << press << " at " << NSStringFromCGRect(control->frame()) << " over the title at "
+                << NSStringFromCGRect(text);
+            EXPECT_TRUE(test::liesWithin(sheet->bounds(), control->frame())) << press;
+        }
+        EXPECT_NEAR(CGRectGetMaxX(sheet->bounds()) - CGRectGetMaxX(sheetControl(*composer, "Done")->frame()),
+                    sheetControl(*composer, "Cancel")->frame().origin.x, 0.5)
+            << "Done as far from the right edge as Cancel from the left";
+        if (turned) {
+            EXPECT_TRUE(driver->savePNG(test::picturePath("prefix-sheet-turned.png")));
+        }
+        composer->cancelActionSheet();
         root->dismissModalViewControllerAnimated(false);
         driver->runUntilIdle();
     }
@@ -209,11 +269,11 @@ TEST_F(PostComposerTest, ThePickerNamesThePrefixesAndTakesTheChosenRow) {
 
 TEST_F(PostComposerTest, TheToolbarSendsAndFollowsRotation) {
     Ref<ZDMessageController> composer = newThread(Array(), false);
-    const Ref<UIToolbar>& bar = composer->toolbar();
+    Ref<UIToolbar> bar = composer->toolbar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(composer->navigationItem()->rightBarButtonItem()->customView(), bar);
     EXPECT_EQ(bar->tag(), ZDMessageController::ToolbarTag);
-    EXPECT_EQ(bar->frame().size.width, 90);
+    EXPECT_GE(bar->frame().size.width, 90);
     ASSERT_EQ(bar->items().size(), 2u);
     EXPECT_EQ(bar->items()[0]->title(), "+");
     EXPECT_FALSE(bar->items()[1]->isEnabled()) << "the subject and body are required";
@@ -223,12 +283,35 @@ TEST_F(PostComposerTest, TheToolbarSendsAndFollowsRotation) {
     composer->updateSendCommand();
     EXPECT_TRUE(bar->items()[1]->isEnabled());
 
+    // Both buttons whole within the toolbar and the navigation bar.
+    auto expectBothShow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        driver->runUntilIdle();
+        const Ref<UINavigationBar> navigationBar = navigation->navigationBar();
+        const bool landscape = UIInterfaceOrientationIsLandscape(driver->application()->statusBarOrientation());
+        for (const char* title : {landscape ? "Advanced" : "+", "Send"}) {
+            Ref<UIView> button;
+            for (const Ref<UIView>& view : bar->subviews())
+                if (view->visibleText() == title) button = view;
+            ASSERT_TRUE(button) << title;
+            EXPECT_TRUE(test::liesWithin(bar->bounds(), button->frame()))
+                << title << " at " << NSStringFromCGRect(button->frame()) << " in a toolbar " << bar->bounds().size.width
+                << " wide";
+            const CGRect inBar = button->convertRectToView(button->bounds(), navigationBar.get());
+            EXPECT_TRUE(test::liesWithin(navigationBar->bounds(), inBar))
+                << title << " at " << NSStringFromCGRect(inBar) << " in a bar " << navigationBar->bounds().size.width
+                << " wide";
+        }
+    };
+    expectBothShow("upright");
     driver->rotate(UIInterfaceOrientationLandscapeLeft);
-    EXPECT_EQ(bar->frame().size.width, 130);
+    EXPECT_GE(bar->frame().size.width, 130);
     EXPECT_EQ(bar->items()[0]->title(), "Advanced");
+    expectBothShow("turned");
     driver->rotate(UIInterfaceOrientationPortrait);
-    EXPECT_EQ(bar->frame().size.width, 90);
+    EXPECT_GE(bar->frame().size.width, 90);
     EXPECT_EQ(bar->items()[0]->title(), "+");
+    expectBothShow("turned back");
 
     bar->items()[1]->sendAction();
     ASSERT_EQ(owner->fields.size(), 2u);
@@ -236,6 +319,13 @@ TEST_F(PostComposerTest, TheToolbarSendsAndFollowsRotation) {
     EXPECT_EQ(cast<LTMessageTextField>(owner->fields[1])->text(), "A first post");
     EXPECT_NEAR(double(composer->postStartTime().integerValue()), Clock::now().seconds, 5);
     EXPECT_TRUE(composer->attachmentIDs().empty());
+
+    root->dismissModalViewControllerAnimated(false);
+    driver->rotate(UIInterfaceOrientationLandscapeLeft);
+    composer = newThread(Array(), false);
+    bar = composer->toolbar();
+    expectBothShow("opened in landscape");
+    EXPECT_TRUE(driver->savePNG(test::picturePath("composer-landscape-toolbar.png")));
 }
 
 TEST_F(PostComposerTest, TheToolbarsSendIsOffUnderSending) {
@@ -449,7 +539,8 @@ TEST_F(PostComposerTest, TurnedUnderTheAdvancedPageItComesBackLaidOutForTheTurn)
 
         const Ref<UIToolbar>& bar = composer->toolbar();
         EXPECT_EQ(bar->items()[0]->title(), wide ? "Advanced" : "+");
-        EXPECT_EQ(bar->frame().size.width, wide ? 130 : 90);
+        // The width of the orientation, or its buttons' where they need more.
+        EXPECT_EQ(bar->frame().size.width, std::max<CGFloat>(wide ? 130 : 90, bar->widthForItems()));
         const Ref<UINavigationBar>& navigationBar = navigation->navigationBar();
         EXPECT_TRUE(test::liesWithin(navigationBar->bounds(), bar->convertRectToView(bar->bounds(), navigationBar.get())))
             << "Send lies on the bar";
@@ -603,6 +694,37 @@ protected:
 
 TEST_F(TabletPostComposerTest, ATapBelowTheTextAfterTheAdvancedPageWritesOnAtTheEnd) {
     tapBelowTheTextAfterTheAdvancedPage();
+}
+
+// The tablet's popover shows the prefix a restored draft kept, and Done
+// keeps it.
+TEST_F(TabletPostComposerTest, ThePopoverShowsTheRestoredDraftsPrefix) {
+    const Array prefixes = prefixList({{"7", "Question"}, {"8", "Showcase"}, {"9", "Tools"}});
+    Ref<ZDMessageController> composer = newThread(prefixes, false);
+    auto wheel = [](ZDMessageController& shown) -> Ref<UIPickerView> {
+        auto panel = shown.popover() ? std::dynamic_pointer_cast<ZDPickerPanel>(shown.popover()->contentViewController())
+                                     : nullptr;
+        return panel ? panel->pickerView() : nullptr;
+    };
+    ASSERT_TRUE(wheel(*composer));
+    composer->pickerViewDidSelectRowInComponent(*wheel(*composer), 2, 0);
+    composer->prefixDone(false);
+    driver->runUntilIdle();
+    driver->typeText("Workbench plans");
+    ASSERT_EQ(composer->subject(), "Workbench plans");
+    driver->enterBackground();
+    driver->enterForeground();
+    root->dismissModalViewControllerAnimated(false);
+    driver->runUntilIdle();
+
+    composer = newThread(prefixes, false);
+    ASSERT_TRUE(wheel(*composer));
+    EXPECT_TRUE(composer->popover()->isPopoverVisible());
+    EXPECT_EQ(wheel(*composer)->selectedRowInComponent(0), 2);
+    EXPECT_EQ(composer->selectedPrefix(), std::optional<long>(2));
+    composer->prefixDone(false);
+    EXPECT_EQ(composer->selectedPrefix(), std::optional<long>(2));
+    composer->discardDraft();
 }
 
 TEST_F(TabletPostComposerTest, ThePrefixesShowInAPopoverThatStaysUntilDone) {
