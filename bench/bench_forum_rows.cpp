@@ -12,8 +12,6 @@
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
-#include "bench/detail/PictureCheck.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -105,5 +103,3 @@ void BM_RowIconByName(benchmark::State& state) {
 BENCHMARK(BM_RowIconByName);
 
 } // namespace
-
-ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

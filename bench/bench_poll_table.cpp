@@ -20,8 +20,6 @@
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
-#include "bench/detail/PictureCheck.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -99,5 +97,3 @@ void BM_PollTableRebuild(benchmark::State& state) {
 BENCHMARK(BM_PollTableRebuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
-
-ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

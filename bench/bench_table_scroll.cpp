@@ -83,5 +83,3 @@ void BM_TableScrollFrames(benchmark::State& state) {
 BENCHMARK(BM_TableScrollFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -11,9 +11,11 @@
 #include "core/addon/AddonReply.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/DataManager.h"
+#include "core/state/ForumStore.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
 #include "lattice/navigator/LTURLMap.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/CGContext.h"
@@ -29,8 +31,7 @@
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include "bench/DemoForumProcess.h"
-
-#include "bench/detail/PictureCheck.h"
+#include "bench/detail/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,12 +98,22 @@ std::vector<std::string> pageReplies(int pages) {
 
 void BM_ThreadPages(benchmark::State& state) {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("zd-bench-thread-" + std::to_string(::getpid()));
-    fs::create_directories(root);
+    // Without the shipped forum store the data manager ends the process on
+    // its first use: said here, before anything is started.
+    const fs::path shippedStore = fs::path(Bundle::main().resourcePath()) / ForumStore::ResourceName;
+    if (!fs::exists(shippedStore)) {
+        state.SkipWithError(("the bundle has no forum store: " + shippedStore.string()).c_str());
+        return;
+    }
+    // Declared before the forum: the forum's program stops before its
+    // folder goes.
+    const bench::TemporaryFolder folder(fs::temp_directory_path() / ("zd-bench-thread-" + std::to_string(::getpid())));
+    const fs::path& root = folder.path;
     ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
     bench::DemoForumProcess forum;
     if (!forum.start(ZD_DEMO_FORUM_PROGRAM, {"--reseed", "--db", (root / "forum.sqlite").string()},
                      (root / "forum.log").string())) {
+        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
         state.SkipWithError("the demo forum did not start");
         return;
     }
@@ -148,8 +159,15 @@ void BM_ThreadPages(benchmark::State& state) {
                 break;
             }
             for (int page = 1; page <= pages; ++page) {
+                replyRead = Clock::time_point();
                 screen->pageChanged(*screen->headerBar(), page);
-                driver.runUntil([&] { return !screen->requests()->isLoading(); }, 30);
+                // A page that did not come has no time to report (the
+                // stop ends the benchmark's loop too).
+                if (!driver.runUntil(
+                        [&] { return replyRead != Clock::time_point() && !screen->requests()->isLoading(); }, 30)) {
+                    state.SkipWithError(("page " + std::to_string(page) + " did not arrive").c_str());
+                    break;
+                }
                 navigator->window()->layoutIfNeeded();
                 detail::Renderer::renderScreen(context);
                 handling.push_back(milliseconds(Clock::now() - replyRead));
@@ -188,10 +206,7 @@ void BM_ThreadPages(benchmark::State& state) {
     HTTPCookieStorage::shared().removeAllCookies();
     forum.stop();
     ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-    fs::remove_all(root);
 }
 BENCHMARK(BM_ThreadPages)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
-
-ZD_BENCHMARK_MAIN_CHECKING_PICTURES()
