@@ -11,11 +11,9 @@
 #include "core/addon/AddonReply.h"
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/DataManager.h"
-#include "core/state/ForumStore.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
 #include "lattice/navigator/LTURLMap.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/CGContext.h"
@@ -31,6 +29,7 @@
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include "bench/DemoForumProcess.h"
+#include "bench/detail/ShippedForumStore.h"
 #include "bench/detail/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -98,11 +97,8 @@ std::vector<std::string> pageReplies(int pages) {
 
 void BM_ThreadPages(benchmark::State& state) {
     namespace fs = std::filesystem;
-    // Without the shipped forum store the data manager ends the process on
-    // its first use: said here, before anything is started.
-    const fs::path shippedStore = fs::path(Bundle::main().resourcePath()) / ForumStore::ResourceName;
-    if (!fs::exists(shippedStore)) {
-        state.SkipWithError(("the bundle has no forum store: " + shippedStore.string()).c_str());
+    if (const std::string missing = bench::missingShippedForumStore(); !missing.empty()) {
+        state.SkipWithError(missing.c_str());
         return;
     }
     // Declared before the forum: the forum's program stops before its

@@ -35,19 +35,23 @@ bool ChildProcess::start(const std::vector<std::string>& words, const std::vecto
     std::vector<char*> argv = pointers(arguments);
     std::vector<char*> envp = pointers(variables);
     char* const* env = environment ? envp.data() : environ;
+    // The log is emptied before this returns: a caller that reads it at
+    // once must not find what the last program there wrote.
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
+    const pid_t pid = out < 0 || log < 0 ? -1 : ::fork();
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // The benchmark already went before the line above took hold.
         if (::getppid() != parent) ::_exit(127);
-        const int out = ::open("/dev/null", O_WRONLY);
-        const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || log < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(log, STDERR_FILENO) < 0) ::_exit(127);
+        if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(log, STDERR_FILENO) < 0) ::_exit(127);
         ::execve(argv[0], argv.data(), env);
         ::_exit(127);
     }
+    if (out >= 0) ::close(out);
+    if (log >= 0) ::close(log);
+    if (pid < 0) return false;
     pid_ = pid;
     return true;
 }
