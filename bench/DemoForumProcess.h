@@ -1,20 +1,17 @@
 // The demo forum in a process of its own (the zendrel-demo-forum program
 // built beside the benchmarks), so that what a benchmark measures of its
-// own process holds none of the forum's memory or work.
+// own process holds none of the forum's memory or work. It ends with the
+// benchmark however that ends (detail/ChildProcess.h).
 #pragma once
 
-#include <csignal>
+#include "bench/detail/ChildProcess.h"
+
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace zd::bench {
 
@@ -26,19 +23,7 @@ public:
     bool start(const std::string& program, const std::vector<std::string>& arguments, const std::string& logPath) {
         std::vector<std::string> words{program, "--port", "0", "--quiet"};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int status = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (status != 0) {
-            pid_ = 0;
-            return false;
-        }
+        if (!process_.start(words, nullptr, logPath)) return false;
         // "zendrel-demo-forum: forum <url>, central service <url>"
         const std::string marker = ": forum ";
         for (int wait = 0; wait < 500 && url_.empty(); ++wait) {
@@ -53,21 +38,13 @@ public:
         return !url_.empty();
     }
 
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int ignored = 0;
-        ::waitpid(pid_, &ignored, 0);
-        pid_ = 0;
-    }
-
-    ~DemoForumProcess() { stop(); }
+    void stop() { process_.stop(); }
 
     const std::string& baseURL() const { return url_; }
     std::string centralURL() const { return url_ + "/central"; }
 
 private:
-    pid_t pid_ = 0;
+    ChildProcess process_;
     std::string url_;
 };
 

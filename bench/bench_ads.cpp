@@ -86,5 +86,3 @@ void BM_AdsBase64Websafe(benchmark::State& state) {
 BENCHMARK(BM_AdsBase64Websafe)->Arg(160)->Arg(16384);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -83,5 +83,3 @@ static void DeepLayerTree(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(DeepLayerTree)->RangeMultiplier(2)->Range(32, 256)->Complexity()->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -12,7 +12,7 @@
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 
-#include "bench/detail/PictureCheck.h"
+#include "bench/detail/ShippedForumStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,13 +66,24 @@ Setting& setting() {
     return shared;
 }
 
+// The setting, or null after stopping the benchmark when the data manager
+// could not be made.
+Setting* settingFor(benchmark::State& state) {
+    if (const std::string missing = bench::missingShippedForumStore(); !missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        return nullptr;
+    }
+    return &setting();
+}
+
 // Every row's height, as the table asks before it draws.
 void BM_ThreadRowHeights(benchmark::State& state) {
-    Setting& s = setting();
+    Setting* s = settingFor(state);
+    if (!s) return;
     Ref<UITableView> table = make<UITableView>(CGRectMake(0, 0, 320, 480));
     for (auto _ : state) {
         CGFloat total = 0;
-        for (const auto& item : s.items) total += ThreadSummaryTableItemCell::tableViewRowHeightForObject(*table, item);
+        for (const auto& item : s->items) total += ThreadSummaryTableItemCell::tableViewRowHeightForObject(*table, item);
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -81,14 +92,15 @@ BENCHMARK(BM_ThreadRowHeights);
 
 // One cell shown again and again with a new row, as a scrolling table reuses it.
 void BM_ThreadRowFillAndLayout(benchmark::State& state) {
-    Setting& s = setting();
+    Setting* s = settingFor(state);
+    if (!s) return;
     Ref<ThreadSummaryTableItemCell> cell = make<ThreadSummaryTableItemCell>();
     cell->setFrame(CGRectMake(0, 0, 320, 105));
     size_t next = 0;
     for (auto _ : state) {
-        cell->setObject(s.items[next]);
+        cell->setObject(s->items[next]);
         cell->layoutSubviews();
-        next = (next + 1) % s.items.size();
+        next = (next + 1) % s->items.size();
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -97,7 +109,7 @@ BENCHMARK(BM_ThreadRowFillAndLayout);
 // A row's icon asked for by name once the picture is held, as every row
 // that shows it asks again.
 void BM_RowIconByName(benchmark::State& state) {
-    setting();
+    if (!settingFor(state)) return;
     benchmark::DoNotOptimize(UIImage::imageNamed("paperclip.png"));
     for (auto _ : state) benchmark::DoNotOptimize(UIImage::imageNamed("paperclip.png"));
     state.SetItemsProcessed(state.iterations());
@@ -105,5 +117,3 @@ void BM_RowIconByName(benchmark::State& state) {
 BENCHMARK(BM_RowIconByName);
 
 } // namespace
-
-ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

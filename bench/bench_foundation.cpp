@@ -88,5 +88,3 @@ static void BM_BuildReplyValue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_BuildReplyValue)->Arg(1000)->Arg(10000);
-
-BENCHMARK_MAIN();

@@ -58,5 +58,3 @@ static void BM_MeasureAndDrawLabel(benchmark::State& state) {
     UIGraphicsPopContext();
 }
 BENCHMARK(BM_MeasureAndDrawLabel)->Arg(0)->Arg(1);
-
-BENCHMARK_MAIN();

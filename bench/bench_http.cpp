@@ -227,5 +227,3 @@ BENCHMARK(GETs1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(POSTs200)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProxyScript)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DownloadCacheHit)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -408,5 +408,3 @@ BENCHMARK(BM_Write_RapidJSON)->Apply(inputs);
 BENCHMARK(BM_Write_nlohmann)->Apply(inputs);
 BENCHMARK(BM_Race_Parse)->Apply(inputs);
 BENCHMARK(BM_Race_Write)->Apply(inputs);
-
-BENCHMARK_MAIN();

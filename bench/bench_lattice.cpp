@@ -63,5 +63,3 @@ void queryRoundTrip(benchmark::State& state) {
 BENCHMARK(queryRoundTrip);
 
 } // namespace
-
-BENCHMARK_MAIN();

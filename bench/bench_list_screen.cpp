@@ -18,8 +18,6 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Renderer.h"
 
-#include "bench/detail/PictureCheck.h"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -147,5 +145,3 @@ void BM_ListScreen(benchmark::State& state) {
 BENCHMARK(BM_ListScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

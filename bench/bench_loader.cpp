@@ -229,5 +229,3 @@ void LoaderAgainstCurl(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(LoaderAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(Rounds);
-
-BENCHMARK_MAIN();

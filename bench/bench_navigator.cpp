@@ -66,5 +66,3 @@ void navigationModeForURL(benchmark::State& state) {
 BENCHMARK(navigationModeForURL);
 
 } // namespace
-
-BENCHMARK_MAIN();

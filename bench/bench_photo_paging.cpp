@@ -20,8 +20,6 @@
 #include "screens/photos/ListedPhotoSource.h"
 #include "tools/demo-forum/DemoForum.h"
 
-#include "bench/detail/PictureCheck.h"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -142,5 +140,3 @@ void BM_PhotoPaging(benchmark::State& state) {
 BENCHMARK(BM_PhotoPaging)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
-
-ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

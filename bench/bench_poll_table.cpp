@@ -20,12 +20,13 @@
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
-#include "bench/detail/PictureCheck.h"
+#include "bench/detail/ShippedForumStore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 
 using namespace zd;
@@ -40,6 +41,10 @@ public:
 
 void BM_PollTableRebuild(benchmark::State& state) {
     namespace fs = std::filesystem;
+    if (const std::string missing = bench::missingShippedForumStore(); !missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        return;
+    }
     fs::path root = fs::temp_directory_path() / ("zd-bench-poll-" + std::to_string(::getpid()));
     fs::create_directories(root);
     ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
@@ -99,5 +104,3 @@ void BM_PollTableRebuild(benchmark::State& state) {
 BENCHMARK(BM_PollTableRebuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
-
-ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

@@ -6,9 +6,14 @@
 // the program's own work, the dynamic loader's included (and the processor
 // time it took, which a busy machine does not stretch). Also reports what
 // the launched program holds: its resident memory and how many shared
-// objects it maps. A first run, not timed, makes the forum store.
+// objects it maps. A first run, not timed, makes the forum store. Each run
+// ends with the screen the program drew (it writes it when stopped): a
+// start that drew nothing, or only one colour, measured no start at all.
 #include "bench/DemoForumProcess.h"
+#include "bench/detail/ChildProcess.h"
+#include "bench/detail/TemporaryFolder.h"
 #include "core/addon/ZendrelApplication.h"
+#include "platform/graphics/UIImage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,10 +29,9 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace zd;
 
@@ -38,6 +42,8 @@ namespace fs = std::filesystem;
 
 struct Launch {
     bool launched = false;
+    // The screen it wrote when stopped held more than one colour.
+    bool drew = false;
     double seconds = 0;
     double cpuSeconds = 0;
     double residentMegabytes = 0;
@@ -79,6 +85,19 @@ size_t sharedObjectsOf(pid_t pid) {
     return files.size();
 }
 
+bool drawsMoreThanOneColour(const fs::path& png) {
+    Ref<UIImage> image = UIImage::decodeFile(png.string(), nullptr);
+    if (!image) return false;
+    const Ref<CGImage>& pixels = image->CGImage();
+    const RGBA8 first = pixels->pixelAt(0, 0);
+    for (size_t y = 0; y < pixels->height(); ++y)
+        for (size_t x = 0; x < pixels->width(); ++x) {
+            const RGBA8 pixel = pixels->pixelAt(x, y);
+            if (pixel.r != first.r || pixel.g != first.g || pixel.b != first.b) return true;
+        }
+    return false;
+}
+
 // One run of the program in the folder, whose home, settings and caches
 // are its own; the environment names the forum.
 Launch launchOnce(const fs::path& folder, const bench::DemoForumProcess& forum) {
@@ -99,23 +118,15 @@ Launch launchOnce(const fs::path& folder, const bench::DemoForumProcess& forum) 
                               // The line the launch is timed by is a debug line.
                               std::string("ZENDREL_LOG=debug")})
         environment.push_back(entry);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = ZD_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
+    const fs::path screenPath = folder / "screen.png";
+    fs::remove(screenPath);
+    environment.push_back("ZENDREL_SCREENSHOT=" + screenPath.string());
 
     const std::string logPath = (folder / "zendrel.log").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Launch launch;
-    pid_t pid = 0;
+    bench::ChildProcess program;
     const Clock::time_point spawned = Clock::now();
-    int status = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (status != 0) return launch;
+    if (!program.start({ZD_PROGRAM}, &environment, logPath)) return launch;
     const Clock::time_point limit = spawned + std::chrono::seconds(30);
     while (Clock::now() < limit) {
         if (readFile(logPath).find(" launched;") != std::string::npos) {
@@ -126,13 +137,13 @@ Launch launchOnce(const fs::path& folder, const bench::DemoForumProcess& forum) 
         ::usleep(500);
     }
     if (launch.launched) {
-        launch.cpuSeconds = cpuSecondsOf(pid);
-        launch.residentMegabytes = residentMegabytesOf(pid);
-        launch.sharedObjects = sharedObjectsOf(pid);
+        launch.cpuSeconds = cpuSecondsOf(program.pid());
+        launch.residentMegabytes = residentMegabytesOf(program.pid());
+        launch.sharedObjects = sharedObjectsOf(program.pid());
     }
-    ::kill(pid, SIGTERM);
-    int ignored = 0;
-    ::waitpid(pid, &ignored, 0);
+    // Stopped, it draws its screen a last time and writes it.
+    program.stop();
+    launch.drew = launch.launched && drawsMoreThanOneColour(screenPath);
     return launch;
 }
 
@@ -143,22 +154,10 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The benchmark's folder, removed however the benchmark ends.
-struct TemporaryFolder {
-    explicit TemporaryFolder(fs::path where) : path(std::move(where)) { fs::create_directories(path); }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path path;
-};
-
 void BM_StartUp(benchmark::State& state) {
     // Declared before the forum: the forum's program stops before its
     // folder goes.
-    const TemporaryFolder folder(fs::temp_directory_path() / ("zd-bench-startup-" + std::to_string(::getpid())));
+    const bench::TemporaryFolder folder(fs::temp_directory_path() / ("zd-bench-startup-" + std::to_string(::getpid())));
     const fs::path& root = folder.path;
     fs::create_directories(root / "home");
     bench::DemoForumProcess forum;
@@ -167,8 +166,13 @@ void BM_StartUp(benchmark::State& state) {
         state.SkipWithError("the demo forum did not start");
         return;
     }
-    if (!launchOnce(root / "home", forum).launched) {
+    const Launch first = launchOnce(root / "home", forum);
+    if (!first.launched) {
         state.SkipWithError("the program did not launch");
+        return;
+    }
+    if (!first.drew) {
+        state.SkipWithError("the program drew no screen");
         return;
     }
     std::vector<double> ownWork, cpu;
@@ -177,6 +181,10 @@ void BM_StartUp(benchmark::State& state) {
         last = launchOnce(root / "home", forum);
         if (!last.launched) {
             state.SkipWithError("the program did not launch");
+            break;
+        }
+        if (!last.drew) {
+            state.SkipWithError("the program drew no screen");
             break;
         }
         if (last.cpuSeconds < 0) {
@@ -196,5 +204,3 @@ void BM_StartUp(benchmark::State& state) {
 BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -80,5 +80,3 @@ void BM_SheetBuildChain(benchmark::State& state) {
 BENCHMARK(BM_SheetBuildChain);
 
 } // namespace
-
-BENCHMARK_MAIN();

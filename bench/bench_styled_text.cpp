@@ -12,8 +12,6 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 
-#include "bench/detail/PictureCheck.h"
-
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -191,5 +189,3 @@ void BM_DrawPage(benchmark::State& state) {
 BENCHMARK(BM_DrawPage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

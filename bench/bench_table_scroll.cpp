@@ -5,8 +5,18 @@
 // time per frame, the worst frame of the run and the first frame (which
 // draws every cell for the first time), each also in the main thread's own
 // CPU time, which a busy machine's preemptions do not inflate.
+//
+// Turning a list whose rows wrap their text at the table's width (each
+// row's height measured from its text, as the list screens do): the table
+// goes from 320 points wide to 480 and back, one turn an iteration, laid
+// out and drawn. The table measures the rows in sight at the new width, not
+// the whole list, so a turn costs the same for 100, 1000 and 10000 rows:
+// the heights asked for per turn (`heights_per_turn`) do not grow with the
+// list, and the time barely does.
 #include "bench/TableScreen.h"
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITableView.h"
@@ -18,7 +28,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
+#include <optional>
 #include <string>
 
 using namespace zd;
@@ -82,6 +94,53 @@ void BM_TableScrollFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_TableScrollFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+// Rows of a post's first lines, wrapped at the table's width less the
+// cell's margins, as a list of threads with previews measures them.
+class WrappedPreviewRows : public UITableViewDelegate {
+public:
+    std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
+        ++asked;
+        const std::string preview = "Thread number " + std::to_string(path.row) +
+                                    ": a preview of the first post that wraps over a couple of lines in the list, "
+                                    "longer for some rows than for others" +
+                                    std::string(size_t(path.row % 7) * 12, 'x');
+        const CGSize text = sizeWithFontConstrainedToSizeLineBreakMode(
+            preview, font_, CGSizeMake(table.bounds().size.width - 40, 100000), UILineBreakMode::WordWrap);
+        return std::ceil(text.height) + 20;
+    }
 
-BENCHMARK_MAIN();
+    long asked = 0;
+
+private:
+    Ref<UIFont> font_ = UIFont::systemFontOfSize(14);
+};
+
+void BM_TableTurn(benchmark::State& state) {
+    UITestDriver::Options options;
+    options.manualClock = true;
+    UITestDriver driver(options);
+    auto app = make<TableApp>(state.range(0));
+    auto rows = make<WrappedPreviewRows>();
+    driver.start(app);
+    app->table->setDelegate(rows);
+    app->window->layoutIfNeeded();
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    Ref<CGContext> context = CGContext::createImageContext(screen.size, true, UIScreen::mainScreen()->scale());
+    bool wide = false;
+    rows->asked = 0;
+    for (auto _ : state) {
+        wide = !wide;
+        app->table->setFrame(wide ? CGRectMake(0, 20, 480, 300) : CGRectMake(0, 20, 320, 460));
+        app->window->layoutIfNeeded();
+        detail::Renderer::renderScreen(context);
+        benchmark::DoNotOptimize(context->pixelAt(0, 0));
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["rows"] = double(state.range(0));
+    // The rows measured again per turn: those in sight and the last
+    // screenful, whatever the length of the list.
+    state.counters["heights_per_turn"] = double(rows->asked) / double(state.iterations());
+}
+BENCHMARK(BM_TableTurn)->Arg(100)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -29,8 +29,8 @@
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include "bench/DemoForumProcess.h"
-
-#include "bench/detail/PictureCheck.h"
+#include "bench/detail/ShippedForumStore.h"
+#include "bench/detail/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,12 +97,19 @@ std::vector<std::string> pageReplies(int pages) {
 
 void BM_ThreadPages(benchmark::State& state) {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("zd-bench-thread-" + std::to_string(::getpid()));
-    fs::create_directories(root);
+    if (const std::string missing = bench::missingShippedForumStore(); !missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        return;
+    }
+    // Declared before the forum: the forum's program stops before its
+    // folder goes.
+    const bench::TemporaryFolder folder(fs::temp_directory_path() / ("zd-bench-thread-" + std::to_string(::getpid())));
+    const fs::path& root = folder.path;
     ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
     bench::DemoForumProcess forum;
     if (!forum.start(ZD_DEMO_FORUM_PROGRAM, {"--reseed", "--db", (root / "forum.sqlite").string()},
                      (root / "forum.log").string())) {
+        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
         state.SkipWithError("the demo forum did not start");
         return;
     }
@@ -148,8 +155,15 @@ void BM_ThreadPages(benchmark::State& state) {
                 break;
             }
             for (int page = 1; page <= pages; ++page) {
+                replyRead = Clock::time_point();
                 screen->pageChanged(*screen->headerBar(), page);
-                driver.runUntil([&] { return !screen->requests()->isLoading(); }, 30);
+                // A page that did not come has no time to report (the
+                // stop ends the benchmark's loop too).
+                if (!driver.runUntil(
+                        [&] { return replyRead != Clock::time_point() && !screen->requests()->isLoading(); }, 30)) {
+                    state.SkipWithError(("page " + std::to_string(page) + " did not arrive").c_str());
+                    break;
+                }
                 navigator->window()->layoutIfNeeded();
                 detail::Renderer::renderScreen(context);
                 handling.push_back(milliseconds(Clock::now() - replyRead));
@@ -188,10 +202,7 @@ void BM_ThreadPages(benchmark::State& state) {
     HTTPCookieStorage::shared().removeAllCookies();
     forum.stop();
     ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-    fs::remove_all(root);
 }
 BENCHMARK(BM_ThreadPages)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
-
-ZD_BENCHMARK_MAIN_CHECKING_PICTURES()

@@ -44,5 +44,3 @@ void BM_ScrollTableByARow(benchmark::State& state) {
 BENCHMARK(BM_ScrollTableByARow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -34,6 +34,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITableViewCell.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <optional>
@@ -220,6 +221,10 @@ private:
         CGFloat footerHeight = 0;
         std::vector<CGFloat> rowTops;
         std::vector<CGFloat> rowHeights;
+        // Rows whose height was measured at an earlier width and is kept as
+        // an estimate until they come on screen; how many there are.
+        std::vector<bool> rowStale;
+        size_t staleRows = 0;
         std::string headerTitle;
         std::string footerTitle;
         CGFloat rowsTop() const { return top + headerHeight; }
@@ -228,7 +233,21 @@ private:
     };
 
     void ensureGeometry() const;
-    void computeGeometry() const;
+    // keepRowHeights: the table changed width; rows keep their heights as
+    // estimates and only those on screen (and in the last screenful) are
+    // measured at the new width.
+    void computeGeometry(bool keepRowHeights = false) const;
+    // Measures the stale rows within [top, bottom] as the range function
+    // gives it (asked again after each pass, as rows move); a row above
+    // what was on screen that changes height moves the offset with it, so
+    // what is on screen stays put. Whether a row changed height.
+    bool measureStaleRows(const std::function<std::pair<CGFloat, CGFloat>()>& range) const;
+    bool measureStaleRowsOnScreen() const;
+    // Where what was on screen begins: the first row on screen measured at
+    // this width, else the top of the screen.
+    CGFloat measuredRowTopOnScreen() const;
+    // Row and section tops from section `from` on, and the content height.
+    void stackSections(size_t from) const;
     bool validPath(NSIndexPath path) const;
     CGFloat rowInset() const;
     Ref<UIView> headerViewFor(long section, bool footer);
@@ -271,6 +290,7 @@ private:
     bool holdPlacement_ = false;
 
     mutable std::vector<Section> sections_;
+    mutable size_t staleRows_ = 0;
     mutable CGFloat contentHeight_ = 0;
     mutable bool geometryValid_ = false;
     // The width the grouped footers' titles were wrapped in.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -383,5 +384,147 @@ TEST(TableView, RowsAreMeasuredAgainForANewWidth) {
             ASSERT_TRUE(cell);
             EXPECT_EQ(cell->frame().size.height, measure) << width << " wide";
         }
+    }
+}
+
+namespace {
+
+// One section of rows of text that wraps at the table's width: `lengths`
+// points of text in lines 20 high. Every height asked for is counted.
+class WrappingRows : public Rows {
+public:
+    explicit WrappingRows(std::vector<CGFloat> lengths) : lengths(std::move(lengths)) {}
+    long numberOfSectionsInTableView(UITableView&) override { return 1; }
+    long tableViewNumberOfRowsInSection(UITableView&, long) override { return long(lengths.size()); }
+    std::string tableViewTitleForHeaderInSection(UITableView&, long) override { return {}; }
+    std::vector<std::string> sectionIndexTitlesForTableView(UITableView&) override { return {}; }
+    std::optional<CGFloat> tableViewHeightForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
+        ++measured;
+        return height(path.row, table.bounds().size.width);
+    }
+    CGFloat height(long row, CGFloat width) const { return 20 * std::ceil(lengths[size_t(row)] / width); }
+
+    std::vector<CGFloat> lengths;
+    long measured = 0;
+};
+
+// A table of the rows, 480 wide and laid out, then turned to 320.
+Ref<TableApp> turnedTable(UITestDriver& driver, UITableViewStyle style, std::vector<CGFloat> lengths) {
+    auto app = make<TableApp>(style);
+    app->rows = make<WrappingRows>(std::move(lengths));
+    driver.start(app);
+    app->table->setFrame(CGRectMake(0, 20, 480, 460));
+    // Every row measured at 480.
+    app->table->reloadData();
+    driver.runUntilIdle();
+    app->table->setFrame(CGRectMake(0, 20, 320, 460));
+    driver.runUntilIdle();
+    return app;
+}
+
+} // namespace
+
+// A turn measures the rows in sight at the new width, not the whole list;
+// the others keep their height until they come into sight, then get the new
+// width's, while the rows already on screen stay where they are.
+TEST(TableView, ATurnMeasuresRowsAsTheyComeIntoSight) {
+    for (const UITableViewStyle style : {UITableViewStylePlain, UITableViewStyleGrouped}) {
+        SCOPED_TRACE(style == UITableViewStylePlain ? "plain" : "grouped");
+        UITestDriver driver(manualClock());
+        // 60 points high at 480, 80 at 320; row 150 is 380 and 580.
+        std::vector<CGFloat> lengths(10000, 1000);
+        lengths[150] = 9000;
+        auto app = make<TableApp>(style);
+        auto rows = make<WrappingRows>(lengths);
+        app->rows = rows;
+        driver.start(app);
+        const Ref<UITableView>& table = app->table;
+        table->setFrame(CGRectMake(0, 20, 480, 460));
+        table->reloadData();
+        driver.runUntilIdle();
+        rows->measured = 0;
+        table->setFrame(CGRectMake(0, 20, 320, 460));
+        driver.runUntilIdle();
+        EXPECT_LT(rows->measured, 40) << "a turn asks for the rows in sight, not all 10000";
+        for (NSIndexPath path : table->indexPathsForVisibleRows()) {
+            EXPECT_EQ(table->rectForRowAtIndexPath(path).size.height, 80) << path.row;
+            EXPECT_EQ(table->cellForRowAtIndexPath(path)->frame().size.height, 80) << path.row;
+        }
+
+        // Down a screen at a time, as a finger takes it: the tall row
+        // arrives with its height at this width.
+        while (!table->cellForRowAtIndexPath({0, 150})) {
+            table->setContentOffset(CGPointMake(0, table->contentOffset().y + 400));
+            driver.runUntilIdle();
+        }
+        EXPECT_EQ(table->rectForRowAtIndexPath({0, 150}).size.height, 580);
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 150})->frame().size.height, 580);
+
+        // Into the middle, then up: the rows coming in above are measured
+        // and those on screen stay where they were on the screen.
+        table->setContentOffset(CGPointMake(0, table->rectForRowAtIndexPath({0, 5000}).origin.y + 30));
+        driver.runUntilIdle();
+        const NSIndexPath held = table->indexPathsForVisibleRows().front();
+        const CGFloat heldOnScreen = table->cellForRowAtIndexPath(held)->frame().origin.y - table->contentOffset().y;
+        table->setContentOffset(CGPointMake(0, table->contentOffset().y - 200));
+        driver.runUntilIdle();
+        ASSERT_TRUE(table->cellForRowAtIndexPath(held));
+        EXPECT_EQ(table->cellForRowAtIndexPath(held)->frame().origin.y - table->contentOffset().y, heldOnScreen + 200);
+        for (NSIndexPath path : table->indexPathsForVisibleRows())
+            EXPECT_EQ(table->cellForRowAtIndexPath(path)->frame().size.height, 80) << path.row;
+    }
+}
+
+// However the table is taken to a row after a turn, the row lands where
+// asked with its height at the new width, the rows between measured or not;
+// taken to its end, the last row ends at the bottom of the screen.
+TEST(TableView, ScrollingToARowAfterATurnPutsItWhereAsked) {
+    struct Case {
+        const char* name;
+        long row;
+        // A position, or nullopt for the largest offset.
+        std::optional<UITableViewScrollPosition> position;
+        bool animated;
+    };
+    const Case cases[] = {
+        {"the end: the largest offset", 999, std::nullopt, false},
+        {"the end: the last row at the bottom", 999, UITableViewScrollPositionBottom, false},
+        {"the end: the last row at the bottom, animated", 999, UITableViewScrollPositionBottom, true},
+        {"the end: the last row at the top", 999, UITableViewScrollPositionTop, false},
+        {"a row at the bottom", 500, UITableViewScrollPositionBottom, false},
+        {"a row in the middle", 500, UITableViewScrollPositionMiddle, false},
+        {"a row at the top", 500, UITableViewScrollPositionTop, false},
+        {"a row at the bottom, animated", 500, UITableViewScrollPositionBottom, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UITestDriver driver(manualClock());
+        // Rows of 60 points at 480 and 80 at 320; rows 498 to 502 and the
+        // last three 140 and 200.
+        std::vector<CGFloat> lengths(1000, 1000);
+        for (size_t row : {498, 499, 500, 501, 502, 997, 998, 999}) lengths[row] = 3000;
+        auto app = turnedTable(driver, UITableViewStylePlain, lengths);
+        UITableView& table = *app->table;
+        const NSIndexPath path{0, c.row};
+        if (c.position) table.scrollToRowAtIndexPath(path, *c.position, c.animated);
+        else table.setContentOffset(table.maximumContentOffset());
+        // Frame by frame past the end of a scrolling animation: rows on the
+        // way come into sight.
+        for (int frame = 0; frame < 60; ++frame) driver.advanceClock(1.0 / 60);
+        const CGRect row = table.rectForRowAtIndexPath(path);
+        const CGFloat top = table.contentOffset().y, height = table.bounds().size.height;
+        EXPECT_EQ(row.size.height, 200);
+        if (c.row == 999) {
+            EXPECT_EQ(CGRectGetMaxY(row), table.contentSize().height);
+            EXPECT_EQ(CGRectGetMaxY(row), top + height);
+        } else if (c.position == UITableViewScrollPositionBottom) {
+            EXPECT_EQ(CGRectGetMaxY(row), top + height);
+        } else if (c.position == UITableViewScrollPositionTop) {
+            EXPECT_EQ(CGRectGetMinY(row), top);
+        } else {
+            EXPECT_EQ(CGRectGetMidY(row), top + height / 2);
+        }
+        if (Ref<UITableViewCell> cell = table.cellForRowAtIndexPath(path)) EXPECT_EQ(cell->frame(), row);
+        else ADD_FAILURE() << "the row has no cell";
     }
 }
