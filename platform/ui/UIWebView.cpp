@@ -6,6 +6,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UITouch.h"
@@ -553,6 +554,16 @@ CGSize UIWebView::pageSize() const {
     const CGRect keys = convertRectFromView(*engine_->keys, window);
     if (!CGRectIntersectsRect(area, keys)) return area.size;
     return CGSizeMake(area.size.width, std::clamp<CGFloat>(CGRectGetMinY(keys) - area.origin.y, 0, area.size.height));
+}
+
+// The keys may be up already, typing into a field of the screen, when the
+// focus moves into the page: they do not come again, so the page makes
+// room for them now, as it does when they come up for it.
+void UIWebView::didBecomeFirstResponder() {
+    UIView::didBecomeFirstResponder();
+    if (!engine_) return;
+    UIApplication* application = UIApplication::sharedApplicationPointer();
+    if (application && application->isKeyboardVisible()) engine_->keysMoved(application->keyboardFrame());
 }
 
 void UIWebView::didResignFirstResponder() {

@@ -182,6 +182,7 @@ public:
     // not scroll at all (a banner, a player), the view beneath moves.
     bool scrollByWheel(CGPoint delta) override;
     bool canBecomeFirstResponder() const override;
+    void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 
     // UIKeyInput: typed text goes to the page's focused field.

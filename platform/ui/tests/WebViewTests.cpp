@@ -7,11 +7,13 @@
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Wheel.h"
 #include "platform/ui/tests/support/ScriptAnswer.h"
+#include "platform/ui/tests/support/TurnSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,7 @@ class WebApp : public UIApplicationDelegate {
 public:
     void applicationDidFinishLaunching(UIApplication&) override {
         window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        controller = make<UIViewController>();
+        controller = make<test::TurningRoot>();
         webView = make<UIWebView>(kWebFrame);
         controller->view()->addSubview(webView);
         window->addSubview(controller->view());
@@ -547,6 +549,56 @@ TEST_F(WebViewTest, WhileTheKeysTypeIntoThePageItIsThePartAboveThem) {
     driver.tapAt(onScreen(300, 20));
     ASSERT_TRUE(driver.runUntil([&] { return !web.isFirstResponder(); }));
     EXPECT_TRUE(driver.runUntil([&] { return test::scriptAnswer(web, "window.innerHeight") == whole; }));
+}
+
+// The keys already up for a field of the screen do not come again when the
+// focus moves into the page: the page makes room for them all the same,
+// keeps to the part above them when they turn, and has the whole view back
+// once the focus leaves it.
+TEST_F(WebViewTest, KeysAlreadyUpForAFieldOfTheScreenMakeThePageThePartAboveThem) {
+    UIView& screen = *app->controller->view();
+    auto field = make<UITextField>(CGRectMake(10, 5, 300, 30));
+    field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    screen.addSubview(field);
+    UIWebView& web = *app->webView;
+    web.setFrame(CGRectMake(0, 40, screen.bounds().size.width, screen.bounds().size.height - 40));
+    web.setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    web.loadRequest(requestFor("/page"));
+    ASSERT_TRUE(loadFinished());
+    ASSERT_TRUE(screenShows(50, 50, {0, 0, 255, 255}));
+    auto height = [&] { return test::scriptAnswer(web, "String(window.innerWidth) + 'x' + window.innerHeight"); };
+    auto whole = [&] {
+        return std::to_string(std::lround(web.bounds().size.width)) + "x" +
+               std::to_string(std::lround(web.bounds().size.height));
+    };
+    auto aboveKeys = [&] {
+        const CGRect keys = web.convertRectFromView(driver.application()->keyboardFrame(), nullptr);
+        return std::to_string(std::lround(web.bounds().size.width)) + "x" +
+               std::to_string(std::lround(CGRectGetMinY(keys) - web.bounds().origin.y));
+    };
+    auto tapField = [&] { driver.tapAt(field->convertPointToView(CGPointMake(150, 15), nullptr)); };
+
+    tapField();
+    ASSERT_TRUE(driver.runUntil([&] { return field->isFirstResponder(); }));
+    ASSERT_TRUE(driver.application()->isKeyboardVisible());
+    EXPECT_EQ(height(), whole()) << "the keys type into the screen's field, not the page";
+
+    driver.tapAt(onScreen(210, 25));
+    ASSERT_TRUE(driver.runUntil([&] { return web.isFirstResponder(); }));
+    ASSERT_TRUE(driver.application()->isKeyboardVisible());
+    EXPECT_TRUE(driver.runUntil([&] { return height() == aboveKeys(); }))
+        << height() << " is not " << aboveKeys() << ": the page is the part above the keys";
+
+    driver.rotate(UIInterfaceOrientationLandscapeRight);
+    ASSERT_TRUE(driver.application()->isKeyboardVisible());
+    ASSERT_GT(web.bounds().size.width, web.bounds().size.height) << "the view turned with the screen";
+    EXPECT_TRUE(driver.runUntil([&] { return height() == aboveKeys(); }))
+        << height() << " is not " << aboveKeys() << ": turned, the page is the part above the turned keys";
+
+    // The focus goes back to the screen's field: the keys stay, the page is whole.
+    tapField();
+    ASSERT_TRUE(driver.runUntil([&] { return field->isFirstResponder(); }));
+    EXPECT_TRUE(driver.runUntil([&] { return height() == whole(); })) << height() << " is not " << whole();
 }
 
 } // namespace
