@@ -601,4 +601,66 @@ TEST_F(WebViewTest, KeysAlreadyUpForAFieldOfTheScreenMakeThePageThePartAboveThem
     EXPECT_TRUE(driver.runUntil([&] { return height() == whole(); })) << height() << " is not " << whole();
 }
 
+// The keys that are not text reach the page's field as the engine's own key
+// presses: the arrows, Home and End move its caret (up and down a line of
+// a text area), Delete removes what follows the caret, Tab and Shift-Tab
+// move the page's focus to its next or previous element, and the keys go
+// once the focus leaves the page's fields.
+TEST_F(WebViewTest, EditingKeysMoveTheCaretDeleteForwardAndTabAmongThePagesFields) {
+    const std::string form = R"html(<html><body style="margin:0">
+<input id="a" style="position:absolute;left:10px;top:10px;width:140px;height:30px">
+<input id="b" style="position:absolute;left:170px;top:10px;width:140px;height:30px">
+<textarea id="c" style="position:absolute;left:10px;top:50px;width:300px;height:60px"></textarea>
+<button id="d" style="position:absolute;left:10px;top:120px">Go</button>
+</body></html>)html";
+    UIWebView& web = *app->webView;
+    web.loadHTMLString(form, std::nullopt);
+    ASSERT_TRUE(loadFinished());
+    ASSERT_EQ(test::scriptAnswer(web, "document.getElementById('a').getBoundingClientRect().top"), "10");
+    driver.tapAt(onScreen(80, 25));
+    ASSERT_TRUE(driver.runUntil([&] { return web.isFirstResponder(); }));
+    driver.typeText("abcd");
+
+    // The focused element, its value (line ends as "|") and its selection.
+    auto state = [&] {
+        return test::scriptAnswer(web, "(function(){var e=document.activeElement;"
+                                       "return e.id+' '+e.value.replace(/\\n/g,'|')+' '+e.selectionStart+'-'+e.selectionEnd;})()");
+    };
+    ASSERT_TRUE(driver.runUntil([&] { return state() == "a abcd 4-4"; })) << state();
+    const struct {
+        UIKey key;
+        const char* typed; // typed after the key, if anything
+        const char* state;
+    } steps[] = {
+        {UIKey::Left, nullptr, "a abcd 3-3"},
+        {UIKey::Left, nullptr, "a abcd 2-2"},
+        {UIKey::Home, nullptr, "a abcd 0-0"},
+        {UIKey::Delete, nullptr, "a bcd 0-0"},
+        {UIKey::Right, nullptr, "a bcd 1-1"},
+        {UIKey::Delete, "x", "a bxd 2-2"},
+        {UIKey::End, nullptr, "a bxd 3-3"},
+        {UIKey::Delete, nullptr, "a bxd 3-3"},
+        {UIKey::Tab, "xy", "b xy 2-2"},
+        {UIKey::BackTab, nullptr, "a bxd 0-3"},
+        {UIKey::Tab, nullptr, "b xy 0-2"},
+        {UIKey::Tab, "ab\ncd", "c ab|cd 5-5"},
+        {UIKey::Up, nullptr, "c ab|cd 2-2"},
+        {UIKey::Down, nullptr, "c ab|cd 5-5"},
+        {UIKey::Home, nullptr, "c ab|cd 3-3"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.state);
+        driver.pressKey(step.key);
+        if (step.typed) driver.typeText(step.typed);
+        EXPECT_TRUE(driver.runUntil([&] { return state() == step.state; })) << state();
+        EXPECT_TRUE(web.isFirstResponder());
+    }
+
+    // Past the last field the focus goes to the button: the keys go.
+    driver.pressKey(UIKey::Tab);
+    EXPECT_TRUE(driver.runUntil([&] { return !web.isFirstResponder(); }));
+    EXPECT_EQ(test::scriptAnswer(web, "document.activeElement.id"), "d");
+    EXPECT_FALSE(driver.application()->isKeyboardVisible());
+}
+
 } // namespace
