@@ -400,8 +400,10 @@ void SNDialog::webViewDidFinishLoad(UIWebView&) {
     spinner_->stopAnimating();
     spinner_->setHidden(true);
     // A page still busy with its own script names itself when it is free.
+    // One whose process ended first answers "", as an untitled one does:
+    // the dialog keeps the title it has.
     webView_->evaluateJavaScript("document.title", [weak = weakSelf<SNDialog>()](const std::string& title) {
-        if (Ref<SNDialog> dialog = weak.lock()) dialog->setTitle(title);
+        if (Ref<SNDialog> dialog = weak.lock(); dialog && !title.empty()) dialog->setTitle(title);
     });
     updateWebOrientation();
 }

@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace zd::test {
@@ -53,6 +55,12 @@ addEventListener('load', function () {
 // An ad page that shows what its opener answered as its title.
 const char* const kAskingPage = R"(<!doctype html><html><head><title>Asking</title><script>
 function ADK_ReceiveMessage(name, info) { if (name == 'evalJavaScriptInOpenerResult') document.title = info.result; }
+</script></head><body></body></html>)";
+
+// A page whose title, read by a script, never comes: the reading runs on
+// for ever, until the engine ends the page's process.
+const char* const kEndlessTitlePage = R"(<!doctype html><html><head><title>Endless</title><script>
+Object.defineProperty(document, 'title', { get: function () { for (;;) {} } });
 </script></head><body></body></html>)";
 
 class NavigationApp : public UIApplicationDelegate {
@@ -209,6 +217,68 @@ TEST_F(BusyPageTest, NoWebViewHoldsTheProgramWhileItsPageIsBusy) {
         row.show();
         EXPECT_TRUE(driver.runUntil(row.done));
         EXPECT_LT(meter.longestStall(), kStallLimit) << "the program stood still while the page was busy";
+    }
+}
+
+// The sign-in dialog and a settings pane read their page's title once it
+// has loaded. A page whose process is ended before it answers (sent
+// elsewhere while its script never ends) answers "": the title the page
+// before gave them stays.
+TEST_F(BusyPageTest, AReaderKeepsItsTitleWhenThePagesProcessEndsBeforeItAnswers) {
+    // At each path: a titled page, then the endless one, then a reply that
+    // never comes, so that nothing after the ended process names the page.
+    auto serve = [this](const std::string& path) {
+        auto count = std::make_shared<std::atomic<int>>(0);
+        server.route(path, [count](const RecordedRequest&) {
+            const int served = ++*count;
+            if (served == 1) return Reply::text("<html><head><title>Named</title></head><body></body></html>", "text/html");
+            if (served == 2) return Reply::text(kEndlessTitlePage, "text/html");
+            Reply never;
+            never.silent = true;
+            return never;
+        });
+        return count;
+    };
+    struct Row {
+        const char* what;
+        const char* path;
+        // Shows the page at the address as the program does; answers its view.
+        std::function<Ref<UIWebView>(const std::string&)> show;
+        std::function<std::string()> title;
+    };
+    Ref<SKAppSettingsWebViewController> pane;
+    Ref<SNDialog> dialog;
+    const Row rows[] = {
+        {"a settings pane's page", "/pane",
+         [&](const std::string& url) {
+             app->navigation->pushViewController(pane = make<SKAppSettingsWebViewController>(url, ""), false);
+             return pane->webView();
+         },
+         [&] { return pane->navigationItem()->title(); }},
+        {"the social network's dialog", "/dialog",
+         [&](const std::string& url) {
+             dialog = make<SNDialog>(url, Dictionary{}, Weak<SNDialogDelegate>{});
+             dialog->show();
+             return dialog->webView();
+         },
+         [&] { return dialog->title(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto served = serve(row.path);
+        Ref<UIWebView> view = row.show(server.url(row.path));
+        ASSERT_TRUE(driver.runUntil([&] { return row.title() == "Named"; }));
+
+        view->reload();
+        ASSERT_TRUE(driver.runUntil([&] { return *served == 2 && !view->isLoading(); }))
+            << "the endless page loaded, and its reader asks for its title";
+        view->reload();
+        ASSERT_TRUE(driver.runUntil([&] { return *served == 3; }))
+            << "the engine ended the stuck process and loads on in a fresh one";
+        // The fresh process answers after the ended one's questions did.
+        scriptAnswer(*view, "1");
+        driver.runUntilIdle();
+        EXPECT_EQ(row.title(), "Named");
     }
 }
 

@@ -90,10 +90,12 @@ bool SKAppSettingsWebViewController::webViewShouldStartLoadWithRequestNavigation
 }
 
 void SKAppSettingsWebViewController::webViewDidFinishLoad(UIWebView& webView) {
+    // A page whose process ended before it answered says "", as an
+    // untitled one does: the pane keeps the title it has.
     webView.evaluateJavaScript("document.title",
                                [weak = weakSelf<SKAppSettingsWebViewController>()](const std::string& title) {
-                                   if (Ref<SKAppSettingsWebViewController> controller = weak.lock())
-                                       controller->navigationItem()->setTitle(title);
+                                   Ref<SKAppSettingsWebViewController> controller = weak.lock();
+                                   if (controller && !title.empty()) controller->navigationItem()->setTitle(title);
                                });
 }
 

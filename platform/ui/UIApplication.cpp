@@ -544,12 +544,14 @@ void UIApplication::handleKey(UIKey key) {
         if (!responder || !responder->handleEscape()) cancelTopPopup();
         return;
     }
-    case UIKey::Tab:
-    case UIKey::BackTab: focusNextField(key == UIKey::Tab); return;
     default: break;
     }
     Ref<UIWindow> window = typingWindow();
     auto* input = window ? dynamic_cast<UIKeyInput*>(window->firstResponder().get()) : nullptr;
+    if (key == UIKey::Tab || key == UIKey::BackTab) {
+        if (!input || !input->moveFocus(key == UIKey::Tab)) focusNextField(key == UIKey::Tab);
+        return;
+    }
     if (!input) return;
     switch (key) {
     case UIKey::Left: input->moveCaret(UITextCaretMovement::Left); break;
@@ -558,6 +560,7 @@ void UIApplication::handleKey(UIKey key) {
     case UIKey::Down: input->moveCaret(UITextCaretMovement::Down); break;
     case UIKey::Home: input->moveCaret(UITextCaretMovement::LineStart); break;
     case UIKey::End: input->moveCaret(UITextCaretMovement::LineEnd); break;
+    case UIKey::Delete: input->deleteForward(); break;
     default: break;
     }
 }

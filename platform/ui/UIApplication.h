@@ -49,7 +49,7 @@ inline constexpr const char* UIApplicationDidChangeStatusBarOrientationNotificat
     "UIApplicationDidChangeStatusBarOrientationNotification";
 
 // The keys other than text that the front end passes on.
-enum class UIKey { Tab, BackTab, Escape, Left, Right, Up, Down, Home, End };
+enum class UIKey { Tab, BackTab, Escape, Left, Right, Up, Down, Home, End, Delete };
 
 // Every message is optional.
 class UIApplicationDelegate {

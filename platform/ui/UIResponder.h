@@ -107,6 +107,12 @@ public:
     virtual void deleteBackward() = 0;
     // False when the responder has no caret to move.
     virtual bool moveCaret(UITextCaretMovement) { return false; }
+    // Delete: what follows the caret goes; false when nothing here does.
+    virtual bool deleteForward() { return false; }
+    // Tab and Shift-Tab for a responder that holds fields of its own (a
+    // web page) and moves among them itself; false: the window's fields
+    // are walked (UIFieldOrder).
+    virtual bool moveFocus(bool /*forward*/) { return false; }
 };
 
 } // namespace zd

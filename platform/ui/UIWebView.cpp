@@ -6,6 +6,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UITouch.h"
@@ -32,15 +33,24 @@ constexpr double kRefreshInterval = 0.5;
 // After input the page needs a moment to react before a picture shows it.
 constexpr double kSettleDelay = 0.15;
 
+// What counts as a field the keys type into.
+constexpr const char* kEditableFunction =
+    "function editable(e){return e.isContentEditable||/^(INPUT|TEXTAREA|SELECT)$/.test(e.tagName);}";
+
 // A page in a window that is never shown counts as inactive, and the engine
 // then leaves focus where it was on a click; the field under the tap is
 // focused here instead. Answers whether an editable element has the focus.
 std::string focusScript(CGPoint point) {
-    return "(function(x,y){function editable(e){return e.isContentEditable||/^(INPUT|TEXTAREA|SELECT)$/.test(e.tagName);}"
+    return std::string("(function(x,y){") + kEditableFunction +
            "var e=document.elementFromPoint(x,y);while(e&&!editable(e))e=e.parentElement;"
            "if(e)e.focus();else if(document.activeElement)document.activeElement.blur();"
            "var a=document.activeElement;return !!a&&editable(a);})(" +
            std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+}
+
+// Whether an editable element has the focus, once a key may have moved it.
+std::string editableFocusedScript() {
+    return std::string("(function(){") + kEditableFunction + "var a=document.activeElement;return !!a&&editable(a);})()";
 }
 
 // Brings the focused field into sight within the page's viewport, now and
@@ -139,6 +149,12 @@ struct UIWebView::Engine final : detail::web::PageClient {
     void keysMoved(std::optional<CGRect> frame);
     void requestPicture();
     void pictureSoon();
+    // Presses the key in the page, as a keyboard would.
+    bool press(detail::web::Key key);
+    // Runs a script that answers whether an editable element has the
+    // focus; the view takes first responder (with the keys) or gives it up
+    // to match.
+    void followFocus(const std::string& script);
     void failLoad(const Error& error);
     // Asks the page where it is scrolled; the answer replaces what the
     // wheel knows unless the view scrolled the page since the question.
@@ -278,6 +294,25 @@ void UIWebView::Engine::pictureSoon() {
         if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->requestPicture();
     });
     RunLoop::main().addTimer(settleTimer, CommonModes);
+}
+
+bool UIWebView::Engine::press(detail::web::Key key) {
+    if (!page) return false;
+    page->pressKey(key);
+    pictureSoon();
+    return true;
+}
+
+void UIWebView::Engine::followFocus(const std::string& script) {
+    if (!page) return;
+    Weak<UIWebView> target = keep();
+    page->runScript(script, [target](std::string answer) {
+        Ref<UIWebView> view = target.lock();
+        if (!view || !view->engine_) return;
+        view->engine_->editableFocused = answer == "true";
+        if (view->engine_->editableFocused) view->becomeFirstResponder();
+        else if (view->isFirstResponder()) view->resignFirstResponder();
+    });
 }
 
 void UIWebView::Engine::askScroll() {
@@ -555,6 +590,16 @@ CGSize UIWebView::pageSize() const {
     return CGSizeMake(area.size.width, std::clamp<CGFloat>(CGRectGetMinY(keys) - area.origin.y, 0, area.size.height));
 }
 
+// The keys may be up already, typing into a field of the screen, when the
+// focus moves into the page: they do not come again, so the page makes
+// room for them now, as it does when they come up for it.
+void UIWebView::didBecomeFirstResponder() {
+    UIView::didBecomeFirstResponder();
+    if (!engine_) return;
+    UIApplication* application = UIApplication::sharedApplicationPointer();
+    if (application && application->isKeyboardVisible()) engine_->keysMoved(application->keyboardFrame());
+}
+
 void UIWebView::didResignFirstResponder() {
     UIView::didResignFirstResponder();
     if (engine_) engine_->resize(pageSize());
@@ -638,14 +683,7 @@ void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {
         engine_->page->click(point.x, point.y);
     }
     // A tap into a field brings up the keyboard; a tap elsewhere puts it away.
-    Weak<UIWebView> target = std::static_pointer_cast<UIWebView>(shared_from_this());
-    engine_->page->runScript(focusScript(point), [target](std::string answer) {
-        Ref<UIWebView> view = target.lock();
-        if (!view || !view->engine_) return;
-        view->engine_->editableFocused = answer == "true";
-        if (view->engine_->editableFocused) view->becomeFirstResponder();
-        else if (view->isFirstResponder()) view->resignFirstResponder();
-    });
+    engine_->followFocus(focusScript(point));
     engine_->pictureSoon();
 }
 
@@ -662,9 +700,31 @@ void UIWebView::insertText(const std::string& text) {
 }
 
 void UIWebView::deleteBackward() {
-    if (!engine_ || !engine_->page) return;
-    engine_->page->deleteBackward();
-    engine_->pictureSoon();
+    if (engine_) engine_->press(detail::web::Key::Backspace);
+}
+
+bool UIWebView::deleteForward() { return engine_ && engine_->press(detail::web::Key::Delete); }
+
+bool UIWebView::moveCaret(UITextCaretMovement movement) {
+    using detail::web::Key;
+    Key key = Key::Left;
+    switch (movement) {
+    case UITextCaretMovement::Left: key = Key::Left; break;
+    case UITextCaretMovement::Right: key = Key::Right; break;
+    case UITextCaretMovement::Up: key = Key::Up; break;
+    case UITextCaretMovement::Down: key = Key::Down; break;
+    case UITextCaretMovement::LineStart: key = Key::Home; break;
+    case UITextCaretMovement::LineEnd: key = Key::End; break;
+    }
+    return engine_ && engine_->press(key);
+}
+
+// The page moves its focus as a browser does (to its next field, button or
+// link); the keys stay only while a field has it.
+bool UIWebView::moveFocus(bool forward) {
+    if (!engine_ || !engine_->press(forward ? detail::web::Key::Tab : detail::web::Key::BackTab)) return false;
+    engine_->followFocus(editableFocusedScript());
+    return true;
 }
 
 } // namespace zd

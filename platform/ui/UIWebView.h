@@ -182,12 +182,19 @@ public:
     // not scroll at all (a banner, a player), the view beneath moves.
     bool scrollByWheel(CGPoint delta) override;
     bool canBecomeFirstResponder() const override;
+    void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 
-    // UIKeyInput: typed text goes to the page's focused field.
+    // UIKeyInput: typed text and the editing keys go to the page's focused
+    // field as the engine's key presses: the arrows, Home and End move its
+    // caret, Delete removes what follows it, and Tab and Shift-Tab move the
+    // page's focus (the keys go once no field of the page has it).
     bool hasText() const override { return true; }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    bool deleteForward() override;
+    bool moveCaret(UITextCaretMovement movement) override;
+    bool moveFocus(bool forward) override;
 
     struct Engine;
 

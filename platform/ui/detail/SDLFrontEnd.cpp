@@ -289,6 +289,7 @@ private:
                 else if (key == SDLK_DOWN) app_.handleKey(UIKey::Down);
                 else if (key == SDLK_HOME) app_.handleKey(UIKey::Home);
                 else if (key == SDLK_END) app_.handleKey(UIKey::End);
+                else if (key == SDLK_DELETE) app_.handleKey(UIKey::Delete);
                 break;
             }
             case SDL_WINDOWEVENT:

@@ -21,7 +21,7 @@
 namespace zd::detail::web {
 
 // The symbol the module exports, with the interface's version in its name.
-inline constexpr const char* kEntryPoint = "zd_web_engine_module_v4";
+inline constexpr const char* kEntryPoint = "zd_web_engine_module_v5";
 // The module's file, in the program's library folder.
 inline constexpr const char* kModuleName = "zendrel-web";
 
@@ -62,6 +62,10 @@ struct Navigation {
     bool newWindow = false;
     bool mainFrame = true;
 };
+
+// The keys that edit and move about in the page rather than type a
+// character; the engine acts on each as on a keyboard's.
+enum class Key { Backspace, Delete, Tab, BackTab, Left, Right, Up, Down, Home, End };
 
 // Straight (not premultiplied) RGBA rows without padding; empty when no
 // picture could be taken.
@@ -119,7 +123,8 @@ public:
     virtual void click(double x, double y) = 0;
     // Key presses into the focused element: each character, "\n" as Return.
     virtual void insertText(const std::string& text) = 0;
-    virtual void deleteBackward() = 0;
+    // A press and release of the key, into whatever has the focus.
+    virtual void pressKey(Key key) = 0;
     virtual void setMediaPlaybackRequiresUserGesture(bool required) = 0;
     // Off: the page's own scripts (script elements, event attributes) are
     // dropped as it is read; runScript works either way.

@@ -118,7 +118,7 @@ public:
     void runScript(const std::string& script, std::function<void(std::string)> done) override;
     void click(double x, double y) override;
     void insertText(const std::string& text) override;
-    void deleteBackward() override { key(GDK_KEY_BackSpace, "\b"); }
+    void pressKey(web::Key pressed) override;
     void setMediaPlaybackRequiresUserGesture(bool required) override {
         webkit_settings_set_media_playback_requires_user_gesture(webkit_web_view_get_settings(view_), required);
     }
@@ -127,7 +127,7 @@ public:
     }
 
 private:
-    void key(guint keyval, const std::string& text);
+    void key(guint keyval, const std::string& text, GdkModifierType modifiers = GdkModifierType(0));
     // Sends the page somewhere, and once more, into a fresh process, should
     // the one it is in stop answering before the load begins.
     void go(std::function<void(WebKitWebView*)> navigation);
@@ -355,7 +355,22 @@ void Page::insertText(const std::string& text) {
     }
 }
 
-void Page::key(guint keyval, const std::string& text) {
+void Page::pressKey(web::Key pressed) {
+    switch (pressed) {
+    case web::Key::Backspace: key(GDK_KEY_BackSpace, "\b"); break;
+    case web::Key::Delete: key(GDK_KEY_Delete, ""); break;
+    case web::Key::Tab: key(GDK_KEY_Tab, "\t"); break;
+    case web::Key::BackTab: key(GDK_KEY_ISO_Left_Tab, "", GDK_SHIFT_MASK); break;
+    case web::Key::Left: key(GDK_KEY_Left, ""); break;
+    case web::Key::Right: key(GDK_KEY_Right, ""); break;
+    case web::Key::Up: key(GDK_KEY_Up, ""); break;
+    case web::Key::Down: key(GDK_KEY_Down, ""); break;
+    case web::Key::Home: key(GDK_KEY_Home, ""); break;
+    case web::Key::End: key(GDK_KEY_End, ""); break;
+    }
+}
+
+void Page::key(guint keyval, const std::string& text, GdkModifierType modifiers) {
     GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(view_));
     if (!target) return;
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(view_));
@@ -371,6 +386,7 @@ void Page::key(guint keyval, const std::string& text) {
         GdkEvent* event = gdk_event_new(type);
         event->key.window = GDK_WINDOW(g_object_ref(target));
         event->key.keyval = keyval;
+        event->key.state = modifiers;
         event->key.hardware_keycode = keycode;
         event->key.time = GDK_CURRENT_TIME;
         event->key.string = g_strdup(text.c_str());
@@ -543,7 +559,7 @@ public:
 } // namespace zd::detail
 
 extern "C" __attribute__((visibility("default"))) zd::detail::web::Engine*
-zd_web_engine_module_v4(const zd::detail::web::Host& host) {
+zd_web_engine_module_v5(const zd::detail::web::Host& host) {
     static zd::detail::Engine engine;
     zd::detail::WebEngine::setHost(host);
     return &engine;

@@ -7,11 +7,13 @@
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Wheel.h"
 #include "platform/ui/tests/support/ScriptAnswer.h"
+#include "platform/ui/tests/support/TurnSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,7 @@ class WebApp : public UIApplicationDelegate {
 public:
     void applicationDidFinishLaunching(UIApplication&) override {
         window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        controller = make<UIViewController>();
+        controller = make<test::TurningRoot>();
         webView = make<UIWebView>(kWebFrame);
         controller->view()->addSubview(webView);
         window->addSubview(controller->view());
@@ -547,6 +549,118 @@ TEST_F(WebViewTest, WhileTheKeysTypeIntoThePageItIsThePartAboveThem) {
     driver.tapAt(onScreen(300, 20));
     ASSERT_TRUE(driver.runUntil([&] { return !web.isFirstResponder(); }));
     EXPECT_TRUE(driver.runUntil([&] { return test::scriptAnswer(web, "window.innerHeight") == whole; }));
+}
+
+// The keys already up for a field of the screen do not come again when the
+// focus moves into the page: the page makes room for them all the same,
+// keeps to the part above them when they turn, and has the whole view back
+// once the focus leaves it.
+TEST_F(WebViewTest, KeysAlreadyUpForAFieldOfTheScreenMakeThePageThePartAboveThem) {
+    UIView& screen = *app->controller->view();
+    auto field = make<UITextField>(CGRectMake(10, 5, 300, 30));
+    field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    screen.addSubview(field);
+    UIWebView& web = *app->webView;
+    web.setFrame(CGRectMake(0, 40, screen.bounds().size.width, screen.bounds().size.height - 40));
+    web.setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    web.loadRequest(requestFor("/page"));
+    ASSERT_TRUE(loadFinished());
+    ASSERT_TRUE(screenShows(50, 50, {0, 0, 255, 255}));
+    auto height = [&] { return test::scriptAnswer(web, "String(window.innerWidth) + 'x' + window.innerHeight"); };
+    auto whole = [&] {
+        return std::to_string(std::lround(web.bounds().size.width)) + "x" +
+               std::to_string(std::lround(web.bounds().size.height));
+    };
+    auto aboveKeys = [&] {
+        const CGRect keys = web.convertRectFromView(driver.application()->keyboardFrame(), nullptr);
+        return std::to_string(std::lround(web.bounds().size.width)) + "x" +
+               std::to_string(std::lround(CGRectGetMinY(keys) - web.bounds().origin.y));
+    };
+    auto tapField = [&] { driver.tapAt(field->convertPointToView(CGPointMake(150, 15), nullptr)); };
+
+    tapField();
+    ASSERT_TRUE(driver.runUntil([&] { return field->isFirstResponder(); }));
+    ASSERT_TRUE(driver.application()->isKeyboardVisible());
+    EXPECT_EQ(height(), whole()) << "the keys type into the screen's field, not the page";
+
+    driver.tapAt(onScreen(210, 25));
+    ASSERT_TRUE(driver.runUntil([&] { return web.isFirstResponder(); }));
+    ASSERT_TRUE(driver.application()->isKeyboardVisible());
+    EXPECT_TRUE(driver.runUntil([&] { return height() == aboveKeys(); }))
+        << height() << " is not " << aboveKeys() << ": the page is the part above the keys";
+
+    driver.rotate(UIInterfaceOrientationLandscapeRight);
+    ASSERT_TRUE(driver.application()->isKeyboardVisible());
+    ASSERT_GT(web.bounds().size.width, web.bounds().size.height) << "the view turned with the screen";
+    EXPECT_TRUE(driver.runUntil([&] { return height() == aboveKeys(); }))
+        << height() << " is not " << aboveKeys() << ": turned, the page is the part above the turned keys";
+
+    // The focus goes back to the screen's field: the keys stay, the page is whole.
+    tapField();
+    ASSERT_TRUE(driver.runUntil([&] { return field->isFirstResponder(); }));
+    EXPECT_TRUE(driver.runUntil([&] { return height() == whole(); })) << height() << " is not " << whole();
+}
+
+// The keys that are not text reach the page's field as the engine's own key
+// presses: the arrows, Home and End move its caret (up and down a line of
+// a text area), Delete removes what follows the caret, Tab and Shift-Tab
+// move the page's focus to its next or previous element, and the keys go
+// once the focus leaves the page's fields.
+TEST_F(WebViewTest, EditingKeysMoveTheCaretDeleteForwardAndTabAmongThePagesFields) {
+    const std::string form = R"html(<html><body style="margin:0">
+<input id="a" style="position:absolute;left:10px;top:10px;width:140px;height:30px">
+<input id="b" style="position:absolute;left:170px;top:10px;width:140px;height:30px">
+<textarea id="c" style="position:absolute;left:10px;top:50px;width:300px;height:60px"></textarea>
+<button id="d" style="position:absolute;left:10px;top:120px">Go</button>
+</body></html>)html";
+    UIWebView& web = *app->webView;
+    web.loadHTMLString(form, std::nullopt);
+    ASSERT_TRUE(loadFinished());
+    ASSERT_EQ(test::scriptAnswer(web, "document.getElementById('a').getBoundingClientRect().top"), "10");
+    driver.tapAt(onScreen(80, 25));
+    ASSERT_TRUE(driver.runUntil([&] { return web.isFirstResponder(); }));
+    driver.typeText("abcd");
+
+    // The focused element, its value (line ends as "|") and its selection.
+    auto state = [&] {
+        return test::scriptAnswer(web, "(function(){var e=document.activeElement;"
+                                       "return e.id+' '+e.value.replace(/\\n/g,'|')+' '+e.selectionStart+'-'+e.selectionEnd;})()");
+    };
+    ASSERT_TRUE(driver.runUntil([&] { return state() == "a abcd 4-4"; })) << state();
+    const struct {
+        UIKey key;
+        const char* typed; // typed after the key, if anything
+        const char* state;
+    } steps[] = {
+        {UIKey::Left, nullptr, "a abcd 3-3"},
+        {UIKey::Left, nullptr, "a abcd 2-2"},
+        {UIKey::Home, nullptr, "a abcd 0-0"},
+        {UIKey::Delete, nullptr, "a bcd 0-0"},
+        {UIKey::Right, nullptr, "a bcd 1-1"},
+        {UIKey::Delete, "x", "a bxd 2-2"},
+        {UIKey::End, nullptr, "a bxd 3-3"},
+        {UIKey::Delete, nullptr, "a bxd 3-3"},
+        {UIKey::Tab, "xy", "b xy 2-2"},
+        {UIKey::BackTab, nullptr, "a bxd 0-3"},
+        {UIKey::Tab, nullptr, "b xy 0-2"},
+        {UIKey::Tab, "ab\ncd", "c ab|cd 5-5"},
+        {UIKey::Up, nullptr, "c ab|cd 2-2"},
+        {UIKey::Down, nullptr, "c ab|cd 5-5"},
+        {UIKey::Home, nullptr, "c ab|cd 3-3"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.state);
+        driver.pressKey(step.key);
+        if (step.typed) driver.typeText(step.typed);
+        EXPECT_TRUE(driver.runUntil([&] { return state() == step.state; })) << state();
+        EXPECT_TRUE(web.isFirstResponder());
+    }
+
+    // Past the last field the focus goes to the button: the keys go.
+    driver.pressKey(UIKey::Tab);
+    EXPECT_TRUE(driver.runUntil([&] { return !web.isFirstResponder(); }));
+    EXPECT_EQ(test::scriptAnswer(web, "document.activeElement.id"), "d");
+    EXPECT_FALSE(driver.application()->isKeyboardVisible());
 }
 
 } // namespace
