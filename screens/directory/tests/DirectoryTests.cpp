@@ -343,18 +343,26 @@ TEST_F(DirectoryTest, AMovedForumOpensOnceTheKeyringHasAnsweredForItsOldLogin) {
     Ref<CategoryTabController> tabs = openDirectory();
     Ref<CategoryTableViewController> popular = showTab(tabs, 3);
     ASSERT_EQ((*items(*popular)[0]->query())["forumID"].integerValue(), demo_seed::DirectoryForumID);
+    UITableView& table = *popular->tableView();
+    const NSIndexPath first = NSIndexPath::indexPathForRow(0, 0);
+    table.scrollToRowAtIndexPath(first, UITableViewScrollPositionTop, false);
+    driver->runUntilIdle();
 
     ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
     struct Resume {
         pid_t daemon;
         ~Resume() { ::kill(daemon, SIGCONT); }
     } resume{daemon};
-    UITableView& table = *popular->tableView();
-    for (int tap = 0; tap < 2; ++tap)
-        ASSERT_TRUE(driver->tap(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0))));
-    bool served = false;
-    performAfterDelay(nullptr, 0.1, [&] { served = true; });
-    ASSERT_TRUE(runUntil([&] { return served; }));
+    // Two taps, straight to the table's delegate: the driver's own taps
+    // wait for the keyring to answer.
+    Ref<UITableViewDelegate> delegate = table.delegate().lock();
+    ASSERT_TRUE(delegate);
+    for (int tap = 1; tap <= 2; ++tap) {
+        delegate->tableViewDidSelectRowAtIndexPath(table, first);
+        bool served = false;
+        performAfterDelay(nullptr, 0.1, [&] { served = true; });
+        ASSERT_TRUE(runUntil([&] { return served; })) << "the loop goes on";
+    }
     EXPECT_EQ(data.getForumInfoForForumID(demo_seed::DirectoryForumID)["forumURL"].stringValue(), forum->baseURL());
     EXPECT_EQ(navigator->topViewController(), popular);
 

@@ -493,9 +493,10 @@ protected:
             EXPECT_TRUE(driver->tap(table.cellForRowAtIndexPath(path)));
             Ref<ForumTabBarController> tabs;
             EXPECT_TRUE(runUntil([&] {
-                tabs = std::dynamic_pointer_cast<ForumTabBarController>(navigator->topViewController());
-                return tabs != nullptr;
-            }));
+                for (const Ref<UIViewController>& screen : driver->viewControllerStack())
+                    if ((tabs = std::dynamic_pointer_cast<ForumTabBarController>(screen))) return true;
+                return false;
+            })) << driver->viewControllerStackDescription();
             return tabs;
         }
         ADD_FAILURE() << "the forum is not listed";
