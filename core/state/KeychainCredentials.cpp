@@ -1,7 +1,10 @@
 #include "core/state/KeychainCredentials.h"
 
+#include "core/state/DataManager.h"
 #include "core/state/KeychainUtils.h"
+#include "core/state/Preferences.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/security/Keychain.h"
 
 #include <algorithm>
@@ -18,6 +21,33 @@ void storeInBackground(std::function<void(std::optional<Error>*)> store, Keychai
         result.keptInMemoryOnly = Keychain::shared().takeVolatileNotice();
         if (done) performOnMainThread([done, result] { done(result); });
     });
+}
+
+// The forums whose saved login was left behind at an address they left.
+Array loginsLeftBehind() {
+    return DataManager::userDefaults().arrayForKey(preference_keys::LoginsLeftBehind);
+}
+
+bool holds(const Array& forumIDs, std::string_view forumID) {
+    return std::any_of(forumIDs.begin(), forumIDs.end(),
+                       [&](const Value& marked) { return marked.stringValue() == forumID; });
+}
+
+// The login now stored for these forums, or none at all, is theirs again.
+void takeBackLogins(const std::vector<std::string>& forumIDs) {
+    Array marked = loginsLeftBehind();
+    if (marked.empty()) return;
+    const size_t before = marked.size();
+    marked.erase(std::remove_if(marked.begin(), marked.end(),
+                                [&](const Value& forumID) {
+                                    return std::find(forumIDs.begin(), forumIDs.end(), forumID.stringValue()) !=
+                                           forumIDs.end();
+                                }),
+                 marked.end());
+    if (marked.size() == before) return;
+    UserDefaults& defaults = DataManager::userDefaults();
+    if (marked.empty()) defaults.removeObjectForKey(preference_keys::LoginsLeftBehind);
+    else defaults.setObject(Value(std::move(marked)), preference_keys::LoginsLeftBehind);
 }
 
 } // namespace
@@ -62,7 +92,10 @@ void KeychainCredentials::storeForumCredentialsInBackground(std::string_view for
         [self = *this, forumID = std::string(forumID), credentials](std::optional<Error>* error) {
             self.storeForumCredentials(forumID, credentials, error);
         },
-        std::move(done));
+        [forumID = std::string(forumID), done = std::move(done)](const KeychainStoreResult& result) {
+            if (!result.error) takeBackLogins({forumID});
+            if (done) done(result);
+        });
 }
 
 void KeychainCredentials::forumLoginsInBackground(std::vector<std::string> forumIDs,
@@ -75,7 +108,14 @@ void KeychainCredentials::forumLoginsInBackground(std::vector<std::string> forum
             Credentials stored = self.forumCredentials(forumID, &error);
             if (!error && stored.isComplete()) logins.emplace(forumID, std::move(stored));
         }
-        if (done) performOnMainThread([done, logins = std::move(logins)]() mutable { done(std::move(logins)); });
+        if (!done) return;
+        performOnMainThread([done, logins = std::move(logins)]() mutable {
+            // Looked at on the main thread, where the marks are made: a
+            // forum marked before this answer has its login left out.
+            const Array marked = loginsLeftBehind();
+            std::erase_if(logins, [&](const auto& login) { return holds(marked, login.first); });
+            done(std::move(logins));
+        });
     });
 }
 
@@ -117,8 +157,18 @@ void KeychainCredentials::clearForumCredentialsInBackground(
         for (const std::string& forumID : forumIDs)
             for (const std::string& account : {forumUserAccount(forumID), forumPasswordAccount(forumID)})
                 clearItem(account, self.serviceName_, result);
-        if (done) performOnMainThread([done, result = std::move(result)] { done(result); });
+        performOnMainThread([forumIDs, done, result = std::move(result)] {
+            if (result.clearedEverything()) takeBackLogins(forumIDs);
+            if (done) done(result);
+        });
     });
+}
+
+void KeychainCredentials::leaveLoginBehind(std::string_view forumID) const {
+    Array marked = loginsLeftBehind();
+    if (holds(marked, forumID)) return;
+    marked.push_back(Value(forumID));
+    DataManager::userDefaults().setObject(Value(std::move(marked)), preference_keys::LoginsLeftBehind);
 }
 
 std::optional<Credentials> KeychainCredentials::pushAccount() const {

@@ -7,6 +7,15 @@
 // home screen read it, logging out clears it; the push settings store the
 // push pair and start-up reads it.
 //
+// A forum can move to another address while the keyring keeps the login
+// saved for the old one (its deletion refused). That login is the old
+// site's: leaveLoginBehind marks the forum, and forumLoginsInBackground
+// leaves its login out from then on, so no road sends it to the new
+// address. The mark goes when a login is stored for the forum again or a
+// deletion of its login clears everything. The marks live in the user
+// defaults ("ZD_LOGINS_LEFT_BEHIND", a list of forum ids); a store without
+// them marks nothing.
+//
 // The plain calls block: a keyring may show its unlock prompt and wait on
 // the person. The main loop never makes them; it uses the ...InBackground
 // forms, which run on the keychain's own thread, in the order asked, and
@@ -78,12 +87,13 @@ public:
                                std::optional<Error>* error = nullptr) const;
     // As storeForumCredentials, on the keychain's own thread (a keyring may
     // ask the person to unlock it, or be slow to answer); done runs on the
-    // main thread afterwards.
+    // main thread afterwards. A login that was kept is the forum's own again.
     void storeForumCredentialsInBackground(std::string_view forumID, const Credentials& credentials,
                                            KeychainStoreDone done) const;
     // The complete pairs stored for these forums, read on the keychain's own
     // thread; done runs on the main thread with them. A pair that could not
-    // be read, or has a part missing, is left out.
+    // be read, or has a part missing, or was left behind at an address the
+    // forum left, is left out.
     void forumLoginsInBackground(std::vector<std::string> forumIDs, std::function<void(ForumLogins)> done) const;
     // Deletes both items; an absent item is no error worth reporting, a
     // keyring that could not delete one is.
@@ -93,6 +103,10 @@ public:
     // main thread with what stayed.
     void clearForumCredentialsInBackground(std::vector<std::string> forumIDs,
                                            std::function<void(const KeychainClearResult&)> done) const;
+    // The forum moved away from the address its saved login was stored for,
+    // and the keyring kept that login: it is not offered to the forum again
+    // (see above). Main thread.
+    void leaveLoginBehind(std::string_view forumID) const;
 
     // The push account, when both of its parts are stored and readable.
     std::optional<Credentials> pushAccount() const;

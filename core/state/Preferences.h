@@ -75,6 +75,8 @@ inline constexpr const char* FontSize = "ZD_FONT_SIZE";
 inline constexpr const char* Version = "ZD_VERSION";
 inline constexpr const char* Cookies = "ZD_COOKIES";
 inline constexpr const char* LastLaunchedVersion = "ZD_LAST_LAUNCHED_VERSION";
+// Written by the keychain's credentials (KeychainCredentials).
+inline constexpr const char* LoginsLeftBehind = "ZD_LOGINS_LEFT_BEHIND";
 } // namespace preference_keys
 
 // What the preferences need to know of the program and the device.

@@ -1,7 +1,8 @@
 // What the person is told after the keychain stored a login in the
 // background: that it could not be kept, or (once a run) that no keyring
 // answers and passwords live only until the program ends; and after a
-// logout, that the saved login could not be deleted.
+// logout, a refused login or a forum's move, that the saved login could not
+// be deleted.
 #pragma once
 
 #include "core/state/KeychainCredentials.h"
@@ -19,5 +20,11 @@ void tellWhatTheKeychainDidWithThePushAccount(const KeychainStoreResult& result)
 // nothing when it went. The forum's and the push account's words.
 void tellWhatTheLogoutLeft(const KeychainClearResult& result);
 void tellWhatThePushLogoutLeft(const KeychainClearResult& result);
+// The same after the forum refused the saved login, which stays to be sent
+// again next time.
+void tellWhatTheRefusedLoginLeft(const KeychainClearResult& result);
+// The same after the forum moved to another address: the login saved for
+// the old one stays, and is not sent to the new one.
+void tellWhatTheMoveLeft(const KeychainClearResult& result);
 
 } // namespace zd

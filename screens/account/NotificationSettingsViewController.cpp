@@ -262,7 +262,7 @@ bool NotificationSettingsViewController::addonReplyRefused(ZDFormDataRequest& re
     // A refused "getpush" says nothing about the account: it stays. A
     // refused login or logout forgets it.
     if (request.mode() != GetPush) {
-        DataManager::sharedDataManager()->logoutPush();
+        DataManager::sharedDataManager()->logoutPush(tellWhatThePushLogoutLeft);
         updateTable();
     }
     return false;
@@ -280,7 +280,7 @@ void NotificationSettingsViewController::addonReplySucceeded(ZDFormDataRequest& 
     switch (request.mode()) {
     case GetPush:
         // No data: the service says the account is gone.
-        if (result.isNull()) data.logoutPush();
+        if (result.isNull()) data.logoutPush(tellWhatThePushLogoutLeft);
         else data.setPushVerified(result["verified"].boolValue());
         updateTable();
         break;

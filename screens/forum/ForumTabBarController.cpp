@@ -28,6 +28,7 @@
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBarItem.h"
+#include "screens/account/KeychainNotices.h"
 
 #include <algorithm>
 #include <charconv>
@@ -232,7 +233,8 @@ bool ForumTabBarController::addonReplyRefused(ZDFormDataRequest& request, const 
     const int mode = request.mode();
     if (isCentral(mode)) return false;
     // Only the forum's refusal of the login it was sent drops it.
-    if (mode == CredentialLogin) DataManager::sharedDataManager()->clearCredentialsForCurrentForum();
+    if (mode == CredentialLogin)
+        DataManager::sharedDataManager()->clearCredentialsForCurrentForum(tellWhatTheRefusedLoginLeft);
     hud_->hide(true);
     showAlert(localizedString("Error"), reply.message(), true);
     return true;
@@ -276,7 +278,7 @@ void ForumTabBarController::handleLoginReply(int mode, const Value& data, const 
 
     if (mode == CredentialLogin) {
         if (!data["authenticated"].boolValue()) {
-            manager.clearCredentialsForCurrentForum();
+            manager.clearCredentialsForCurrentForum(tellWhatTheRefusedLoginLeft);
             showAlert(localizedString("Error"),
                       localizedString("The saved login and password are incorrect.  Zendrel is unable to "
                                       "automatically log you in."),

@@ -1,6 +1,7 @@
 // The push account screen against the demo forum's central service: the
 // form's checks and Return key, the e-mail row, logging in, creating an
-// account, the service forgetting an account, a refused login, logging out.
+// account, the service forgetting an account, a refused login, logging out,
+// and a keyring that keeps an account forgotten.
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/account/NotificationSettingsViewController.h"
 #include "screens/account/tests/support/AccountScreenFixture.h"
@@ -443,6 +444,20 @@ TEST_F(NotificationSettingsTest, AnAccountTheServiceNoLongerKnowsIsForgotten) {
     EXPECT_EQ(alerts(), "") << "getpush answered; its data was null";
 }
 
+// The same with the login keyring locked after the account was read, and
+// nobody to answer its unlock prompt: the account is forgotten all the
+// same, and the person hears that the keyring keeps it.
+TEST_F(NotificationSettingsTest, AnAccountTheServiceNoLongerKnowsThatTheLockedKeyringKeepsIsToldToStay) {
+    data().credentials().storePushAccount({"ghost", "long-gone"});
+    data().initPushWithToken(data().deviceToken());
+    settle();
+    ASSERT_TRUE(data().usingPush());
+    lockKeyring();
+    openScreen();
+    ASSERT_NO_FATAL_FAILURE(expectLoggedOutWithTheAccountKept("Unlock the keyring and log out again."));
+    EXPECT_TRUE(press("OK"));
+}
+
 TEST_F(NotificationSettingsTest, AnAccountTheServiceCouldNotCheckStaysAndCanLogOut) {
     struct Case {
         const char* name;
@@ -502,6 +517,24 @@ TEST_F(NotificationSettingsTest, ARefusedLoginForgetsTheStoredAccountAndResetsTh
     EXPECT_NE(screen->usernameField(), typedInto) << "new fields";
     EXPECT_EQ(screen->usernameField()->text(), "");
     EXPECT_FALSE(screen->createSwitch()->isOn());
+}
+
+// A refused login forgets the stored account; the login keyring, locked
+// with nobody to answer its prompt, keeps it, and the person hears so.
+TEST_F(NotificationSettingsTest, ARefusedLoginWhoseAccountTheLockedKeyringKeepsSaysItStays) {
+    auto screen = openScreen();
+    ASSERT_TRUE(findButton("Login"));
+    data().credentials().storePushAccount({"earlier", "stored"});
+    lockKeyring();
+    fill(*screen, demo_seed::PushAccountName, "not-the-password");
+    ASSERT_TRUE(tapButton("Login"));
+    settle();
+    ASSERT_TRUE(driver.runUntil([] { return alerts().find("Push Login Not Cleared") != std::string::npos; }));
+    EXPECT_EQ(alerts(), "Error: The push user name or password is not correct.\n"
+                        "Push Login Not Cleared: This device is logged out of the push notification service, but "
+                        "the keyring did not delete your push user name and password, so it may be logged in with "
+                        "them again next time. Unlock the keyring and log out again.\n");
+    EXPECT_FALSE(data().usingPush());
 }
 
 TEST_F(NotificationSettingsTest, LogoutStopsTheDeviceAndShowsTheForm) {

@@ -2,8 +2,8 @@
 // order and the tabs the engine and version allow, the forum's tint, the
 // badges of the messages and subscriptions tabs, and the logins: stored,
 // guest, a members-only site through a login screen of the test's own, a
-// refused stored password, a failing central service and a retried
-// connection.
+// refused stored password, a forum the directory moved to another site, a
+// failing central service and a retried connection.
 #include "core/addon/AddonReply.h"
 #include "core/state/DataManager.h"
 #include "core/state/KeychainCredentials.h"
@@ -19,6 +19,13 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarItem.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/security/tests/support/LockedCollection.h"
+#include "lattice/tables/LTListDataSource.h"
+#include "platform/ui/UITableView.h"
+#include "screens/directory/CategoryTableItem.h"
+#include "screens/directory/CategoryTableViewController.h"
+#include "screens/directory/DirectoryScreens.h"
 #include "screens/directory/tests/support/OpeningHarness.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/forum/ForumTabBarController.h"
@@ -102,6 +109,13 @@ protected:
         for (auto it = requests.rbegin(); it != requests.rend(); ++it)
             if ((*it)["cmd"].stringValue() == "login") return *it;
         return {};
+    }
+    // Every alert up, oldest first, a line each.
+    static std::string allAlerts() {
+        std::string text;
+        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews())
+            text += alert->title() + ": " + alert->message() + "\n";
+        return text;
     }
     static std::string alertText() {
         auto alerts = UIAlertView::visibleAlertViews();
@@ -410,15 +424,165 @@ TEST_F(ForumTabBarTest, ClosingTheLoginOfAMembersOnlySiteLeavesIt) {
     EXPECT_EQ(navigator->topViewController(), home);
 }
 
+// The refused login deleted, or an older copy of it kept in the person's
+// keyring "Vault", locked, with nobody to unlock it (no prompt can show
+// here): then the person hears that it stays, to be sent again.
 TEST_F(ForumTabBarTest, ARefusedStoredPasswordIsDroppedAndTheForumLeft) {
-    storeForum(demo_seed::DirectoryForumID);
-    storeLogin(demo_seed::DirectoryForumID, demo_seed::MemberName, "not-the-password");
-    Ref<ForumTabBarController> tabs = openForum(std::to_string(demo_seed::DirectoryForumID));
-    ASSERT_TRUE(settled(tabs));
-    EXPECT_EQ(alertText(), "Error: Invalid user name or password.");
-    EXPECT_FALSE(storedLogin(demo_seed::DirectoryForumID).isComplete());
-    ASSERT_TRUE(driver->pressAlertButton("OK"));
-    EXPECT_EQ(navigator->topViewController(), home);
+    struct Case {
+        const char* name;
+        bool copyInVault;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"deleted", false, "Error: Invalid user name or password.\n"},
+        {"a copy kept in a locked keyring", true,
+         "Error: Invalid user name or password.\nLogin Not Cleared: The forum did not accept your saved user name "
+         "and password, and the keyring did not delete them, so they will be sent again next time. Unlock the "
+         "keyring \"Vault\" and open the forum again.\n"},
+    };
+    const std::string forumID = std::to_string(demo_seed::DirectoryForumID);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeForum(demo_seed::DirectoryForumID);
+        storeLogin(demo_seed::DirectoryForumID, demo_seed::MemberName, "not-the-password");
+        if (c.copyInVault) {
+            ASSERT_NO_FATAL_FAILURE(testing::makeLockedCollection(
+                "Vault", Bundle::main().identifier(), {{KeychainCredentials::forumPasswordAccount(forumID), "older"}}));
+        }
+        Ref<ForumTabBarController> tabs = openForum(forumID);
+        ASSERT_TRUE(settled(tabs));
+        EXPECT_EQ(allAlerts(), c.told);
+        EXPECT_FALSE(storedLogin(demo_seed::DirectoryForumID).isComplete());
+        for (size_t alert = UIAlertView::visibleAlertViews().size(); alert > 0; --alert)
+            ASSERT_TRUE(driver->pressAlertButton("OK"));
+        ASSERT_TRUE(driver->runUntilIdle());
+        EXPECT_EQ(navigator->topViewController(), home);
+    }
+}
+
+// A forum of the store, with its saved login, that the directory lists at
+// another site ("tidewater") of the demo forum, as a forum that moved.
+class MovedForumTest : public ForumTabBarTest {
+protected:
+    void registerScreens() override {
+        ForumTabBarTest::registerScreens();
+        registerDirectoryScreens();
+    }
+    void TearDown() override {
+        forum->moveDirectoryForum(demo_seed::DirectoryForumID, "");
+        ForumTabBarTest::TearDown();
+    }
+
+    static std::string newAddress() { return forum->baseURL() + "/sites/" + NewSite; }
+
+    // Taps the forum in the directory's list of the most opened; answers
+    // the forum's tab bar once it shows.
+    Ref<ForumTabBarController> openFromTheDirectory() {
+        forum->moveDirectoryForum(demo_seed::DirectoryForumID, newAddress());
+        auto list = std::dynamic_pointer_cast<CategoryTableViewController>(open("zd://categoryTableView/popular"));
+        EXPECT_TRUE(list);
+        if (!list || !runUntil([&] { return !list->request(); }) || !driver->runUntilIdle()) return nullptr;
+        UITableView& table = *list->tableView();
+        for (long row = 0; row < table.numberOfRowsInSection(0); ++row) {
+            const NSIndexPath path = NSIndexPath::indexPathForRow(row, 0);
+            auto item = std::dynamic_pointer_cast<CategoryTableItem>(
+                std::dynamic_pointer_cast<LTListDataSource>(list->dataSource())->items().at(row));
+            if (!item || (*item->query())["forumID"].integerValue() != demo_seed::DirectoryForumID) continue;
+            table.scrollToRowAtIndexPath(path, UITableViewScrollPositionMiddle, false);
+            driver->runUntilIdle();
+            EXPECT_TRUE(driver->tap(table.cellForRowAtIndexPath(path)));
+            Ref<ForumTabBarController> tabs;
+            EXPECT_TRUE(runUntil([&] {
+                for (const Ref<UIViewController>& screen : driver->viewControllerStack())
+                    if ((tabs = std::dynamic_pointer_cast<ForumTabBarController>(screen))) return true;
+                return false;
+            })) << driver->viewControllerStackDescription();
+            return tabs;
+        }
+        ADD_FAILURE() << "the forum is not listed";
+        return nullptr;
+    }
+
+    // Back at the start, for the forum to be opened anew.
+    void leave() {
+        for (const auto& alert : UIAlertView::visibleAlertViews()) {
+            alert->setDelegate({});
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+        home = std::dynamic_pointer_cast<test::HomeStandIn>(open("zd://home"));
+    }
+
+    static constexpr const char* NewSite = "tidewater";
+};
+
+// The directory gives the forum its new address only once the keyring has
+// deleted the old site's login, or kept it: then the person is told, and
+// that login is never sent to the new site: not when it opens, nor after
+// the keyring that kept it is unlocked, until a login is saved there. The
+// keeping keyring is the person's "Vault", locked, with nobody to unlock it
+// (no prompt can show here).
+TEST_F(MovedForumTest, TheOldSitesLoginIsNeverSentToTheNewOne) {
+    struct Case {
+        const char* name;
+        bool copyInVault;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"deleted", false, ""},
+        {"a copy kept in a locked keyring", true,
+         "Login Not Cleared: The forum has moved to a new address, and the keyring did not delete the user name and "
+         "password saved for the old one. They will not be sent to the new address; log in again to use it as a "
+         "member.\n"},
+    };
+    const std::string forumID = std::to_string(demo_seed::DirectoryForumID);
+    const std::string service = Bundle::main().identifier();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeForum(demo_seed::DirectoryForumID);
+        storeLogin(demo_seed::DirectoryForumID, demo_seed::MemberName, "harbour-demo");
+        SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
+        ASSERT_NE(secrets, nullptr);
+        std::string vault;
+        if (c.copyInVault)
+            vault = testing::makeLockedCollection(
+                secrets, "Vault",
+                {{service, KeychainCredentials::forumUserAccount(forumID), service, demo_seed::MemberName},
+                 {service, KeychainCredentials::forumPasswordAccount(forumID), service, "harbour-demo"}});
+
+        Ref<ForumTabBarController> tabs = openFromTheDirectory();
+        ASSERT_TRUE(tabs);
+        ASSERT_TRUE(settled(tabs));
+        EXPECT_EQ(allAlerts(), c.told);
+        EXPECT_EQ(DataManager::sharedDataManager()->getForumInfoForForumID(demo_seed::DirectoryForumID)["forumURL"]
+                      .stringValue(),
+                  newAddress());
+        EXPECT_EQ(lastLogin()["(site)"].stringValue(), NewSite);
+        EXPECT_TRUE(lastLogin()["username"].isNull()) << "a guest at the new site";
+
+        // The person unlocks the keyring that kept the login; the forum is
+        // opened again, as at a later start.
+        leave();
+        if (!vault.empty()) testing::unlockCollection(secrets, vault);
+        g_object_unref(secrets);
+        tabs = openForum(forumID);
+        ASSERT_TRUE(settled(tabs));
+        EXPECT_EQ(lastLogin()["(site)"].stringValue(), NewSite);
+        EXPECT_TRUE(lastLogin()["username"].isNull()) << "still a guest";
+
+        // A login saved for the new site is sent there.
+        bool saved = false;
+        DataManager::sharedDataManager()->credentials().storeForumCredentialsInBackground(
+            forumID, {demo_seed::MemberName, "harbour-demo"}, [&](const KeychainStoreResult&) { saved = true; });
+        ASSERT_TRUE(runUntil([&] { return saved; }));
+        leave();
+        tabs = openForum(forumID);
+        ASSERT_TRUE(settled(tabs));
+        EXPECT_EQ(lastLogin()["(site)"].stringValue(), NewSite);
+        EXPECT_EQ(lastLogin()["username"].stringValue(), demo_seed::MemberName);
+        leave();
+    }
 }
 
 TEST_F(ForumTabBarTest, ConnectionTroubleKeepsTheLogin) {
