@@ -109,7 +109,7 @@ protected:
     void SetUp() override {
         testFolder.emplace("paged-counts");
         defaults = test::useFolderDefaults(*testFolder);
-        DataManager::setServices(std::make_shared<StyleServices>());
+        DataManager::setServices(std::make_shared<test::StyleServices>());
         data().readPreferences();
         DefaultStyleSheet::install();
         site.route("/zendrel/request.php", [this](const test::RecordedRequest&) {
