@@ -19,6 +19,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarItem.h"
 #include "screens/account/KeychainNotices.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/forum/ForumTableViewDataSource.h"
 #include "screens/forum/ForumTableViewDelegate.h"
@@ -359,7 +360,7 @@ void ForumTableViewController::addonReplySucceeded(ZDFormDataRequest& request, c
         break;
     case ModeSearch:
         threadData_ = payload["threads"].array();
-        totalThreads_ = payload["total_threads"].integerValue();
+        totalThreads_ = paging::readCount(payload["total_threads"]);
         searchID_ = payload["searchid"];
         updateTableWithData();
         break;
@@ -391,7 +392,7 @@ void ForumTableViewController::handleForumReply(int mode, const Value& data, con
     threadData_ = data["threads"].array();
     stickyThreadData_ = data["threads_sticky"].array();
     announcementData_ = data["announcements"].array();
-    totalThreads_ = data["total_threads"].integerValue();
+    totalThreads_ = paging::readCount(data["total_threads"]);
     canPost_ = data["canpost"].boolValue();
     canAttach_ = data.dictionary().find("canattach") ? data["canattach"].boolValue() : true;
     if (!manager.loggedIn()) canPost_ = canAttach_ = false;

@@ -16,6 +16,7 @@
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/common/HouseAd.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/forum/ForumTableViewDataSource.h"
 #include "screens/forum/ImageItem.h"
@@ -92,7 +93,7 @@ Ref<ThreadSummaryTableItem> threadItem(const Value& record, std::optional<std::s
     item->setHasAttachments(record["attach"].boolValue());
     item->setHasPoll(record["poll"].boolValue());
     if (record.dictionary().find("total_posts"))
-        item->setThreadPosts(DataManager::parsePosts(record["total_posts"].integerValue()));
+        item->setThreadPosts(DataManager::parsePosts(paging::readCount(record["total_posts"])));
     return item;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/UITabBarItem.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/LeaveForum.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/messages/MessageListDataSource.h"
 #include "screens/messages/MessageListDelegate.h"
@@ -142,7 +143,7 @@ void ConversationViewController::pageChanged(PageTabStrip&, long page) {
 void ConversationViewController::readList(const Value& reply) {
     canStart_ = reply["canstart"].boolValue();
     convData_ = reply["conversations"].isArray() ? reply["conversations"].array() : Array();
-    totalConvs_ = reply["total_conversations"].integerValue();
+    totalConvs_ = paging::readCount(reply["total_conversations"]);
     auto header = make<UIView>();
     if (perFetch() < totalConvs_ && pageTabStrip_) {
         pageTabStrip_->buildPager(static_cast<long>(totalConvs_), perFetch(), currentPage_);
@@ -173,7 +174,7 @@ void ConversationViewController::updateTableWithData() {
         item->setThreadAvatar(std::string(conversation["avatarurl"].stringValue()));
         item->setThreadID(static_cast<std::int32_t>(conversation["conversation_id"].integerValue()));
         if (conversation.isDictionary() && conversation.dictionary().contains("total_messages"))
-            item->setThreadPosts(DataManager::parsePosts(conversation["total_messages"].integerValue()));
+            item->setThreadPosts(DataManager::parsePosts(paging::readCount(conversation["total_messages"])));
         rows.push_back(item);
     }
     if (!rows.empty()) {

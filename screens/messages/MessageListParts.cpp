@@ -16,7 +16,9 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 #include "screens/common/ButtonTableItem.h"
+#include "screens/common/PageArithmetic.h"
 
+#include <algorithm>
 #include <map>
 
 namespace zd::messages {
@@ -40,10 +42,7 @@ std::string word(std::string_view key) {
 
 int pageSize(int preference, int fallback) { return preference < 1 ? fallback : preference; }
 
-long pageCount(long total, int perPage) {
-    if (perPage < 1) perPage = 1;
-    return total <= 0 ? 0 : (total + perPage - 1) / perPage;
-}
+long pageCount(long total, int perPage) { return paging::pageCount(total, std::max(perPage, 1)); }
 
 bool turnPage(int& page, int step, long pages) {
     if (step < 0 ? page <= 1 : page >= pages) return false;

@@ -17,6 +17,7 @@
 #include "platform/ui/UITabBarItem.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/LeaveForum.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/messages/MessageListParts.h"
 #include "screens/messages/PMTabItem.h"
@@ -232,7 +233,7 @@ void PMTableViewController::readFolders(const Value& reply) {
 
 void PMTableViewController::readMessages(const Value& reply) {
     pmData_ = reply["pms"].isArray() ? reply["pms"].array() : Array();
-    totalPMs_ = reply["total_pms"].integerValue();
+    totalPMs_ = paging::readCount(reply["total_pms"]);
     const CGFloat width = LTScreenBounds().size.width;
     auto header = make<UIView>();
     if (!folderBar_) {

@@ -18,6 +18,7 @@
 #include "platform/ui/UITabBarItem.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/LeaveForum.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/news/NewsSectionTableDataSource.h"
 #include "screens/news/NewsSectionTableItem.h"
 
@@ -168,7 +169,7 @@ void NewsSectionTableViewController::addonReplySucceeded(ZDFormDataRequest& requ
     case LoadSection: {
         const Value& articles = body["articles"];
         articles_ = articles.isArray() ? articles.array() : Array();
-        totalArticles_ = body["total_articles"].integerValue();
+        totalArticles_ = paging::readCount(body["total_articles"]);
         if (body.isDictionary() && body.dictionary().find("section_title"))
             navigationItem()->setTitle(textOf(body["section_title"]));
         updateTableWithData();
@@ -178,7 +179,7 @@ void NewsSectionTableViewController::addonReplySucceeded(ZDFormDataRequest& requ
         const Value& articles = body["articles"];
         if (articles.isArray())
             for (const Value& article : articles.array()) articles_.push_back(article);
-        totalArticles_ = body["total_articles"].integerValue();
+        totalArticles_ = paging::readCount(body["total_articles"]);
         updateTableWithData();
         break;
     }

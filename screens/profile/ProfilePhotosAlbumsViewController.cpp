@@ -12,6 +12,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITextField.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/common/ScreenRotation.h"
 #include "screens/profile/ProfilePhotosAlbumsTableAlbumItem.h"
 #include "screens/profile/ProfilePhotosPhotosViewController.h"
@@ -117,7 +118,7 @@ void ProfilePhotosAlbumsViewController::addonReplySucceeded(ZDFormDataRequest& r
     case LoadAlbums: {
         const Value& data = reply.data();
         albumData_ = data["albums"].isArray() ? data["albums"] : Value(Array());
-        totalAlbums_ = data["total_albums"].intValue();
+        totalAlbums_ = static_cast<int>(paging::readCount(data["total_albums"]));
         canAdd_ = data["can_add"].boolValue();
         if (perPage_ < totalAlbums_) {
             headerBar()->buildPager(totalAlbums_, perPage_, currentPage_);

@@ -25,13 +25,13 @@
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ForumTableItem.h"
 #include "screens/common/LeaveForum.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/subscriptions/SubscriptionTableDataSource.h"
 #include "screens/subscriptions/SubscriptionTableDelegate.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 namespace zd {
@@ -118,7 +118,7 @@ int SubscriptionViewController::threadsPerFetch() {
 }
 
 std::int64_t SubscriptionViewController::pageCount(std::int64_t total) {
-    return static_cast<std::int64_t>(std::ceil(static_cast<double>(total) / threadsPerFetch()));
+    return paging::pageCount(total, threadsPerFetch());
 }
 
 std::int64_t SubscriptionViewController::pages() const {
@@ -348,7 +348,7 @@ void SubscriptionViewController::addonReplySucceeded(ZDFormDataRequest& request,
     case LoadThreads: {
         const Value& threads = reply_data["threads"];
         subData_ = threads.isArray() ? threads.array() : Array();
-        totalSubs_ = reply_data["total_threads"].integerValue();
+        totalSubs_ = paging::readCount(reply_data["total_threads"]);
         rebuildHeader(totalSubs_);
         updateTableWithData();
         break;
@@ -409,7 +409,7 @@ void SubscriptionViewController::updateTableWithData() {
                 item->setHasAttachments(hasKey(record, "attach") && record["attach"].boolValue());
                 item->setHasPoll(hasKey(record, "poll") && record["poll"].boolValue());
                 if (hasKey(record, "total_posts"))
-                    item->setThreadPosts(DataManager::parsePosts(record["total_posts"].integerValue()));
+                    item->setThreadPosts(DataManager::parsePosts(paging::readCount(record["total_posts"])));
                 lists.back().push_back(item);
             }
             Ref<SubscriptionViewController> me = self<SubscriptionViewController>();

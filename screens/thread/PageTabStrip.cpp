@@ -6,8 +6,8 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
+#include "screens/common/PageArithmetic.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace zd {
@@ -31,11 +31,7 @@ long tabThreshold() {
 PageTabStrip::PageTabStrip(const Ref<UIViewController>& viewController)
     : LTTabStrip(CGRectMake(0, 0, screenWidth(), kHeight)), viewController_(viewController) {}
 
-long PageTabStrip::pageCount() const {
-    if (totalPosts_ <= 0) return 0;
-    if (perPage_ <= 0) return 1;
-    return (totalPosts_ + perPage_ - 1) / perPage_;
-}
+long PageTabStrip::pageCount() const { return paging::pageCount(totalPosts_, perPage_); }
 
 Ref<LTTabItem> PageTabStrip::buildItem(long pageIndex) {
     if (pageIndex == 0) return make<LTTabItem>(LTLocalizedString("Page ") + "1");
@@ -43,43 +39,50 @@ Ref<LTTabItem> PageTabStrip::buildItem(long pageIndex) {
 }
 
 CGFloat PageTabStrip::getTotalWidth(const std::vector<bool>& shown) {
+    std::set<long> on;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]) on.insert(static_cast<long>(i));
+    return estimatedWidth(on, static_cast<long>(shown.size()));
+}
+
+CGFloat PageTabStrip::estimatedWidth(const std::set<long>& shown, long pages) {
     CGFloat width = 0;
-    bool inGap = false;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (!shown[i]) {
-            if (!inGap) width += 33;
-            inGap = true;
-            continue;
-        }
-        inGap = false;
+    long next = 0; // the first page after the last one counted
+    for (long i : shown) {
+        if (i > next) width += 33; // the gap before it
         if (i == 0) width += 66;
         else if (i < 10) width += 30;
         else if (i < 100) width += 37;
         else if (i < 1000) width += 44;
         else if (i < 10000) width += 51;
+        next = i + 1;
     }
+    if (next < pages) width += 33;
     return width + 22 + 10;
 }
 
-std::vector<bool> PageTabStrip::choosePages(long pages, long currentPage, CGFloat width) {
-    std::vector<bool> shown(static_cast<size_t>(pages), false);
-    shown.front() = true;
-    shown[static_cast<size_t>(currentPage - 1)] = true;
-    shown.back() = true;
+// Only the pages turned on are held, never a flag per page: a forum may
+// claim any number of pages, and the strip's work stays bounded by the tabs
+// it shows. Every pass turns on the next page from the start, which widens
+// the strip by at least 30 while its index is below 10000, so the width is
+// reached within a few dozen passes however many pages there are.
+std::vector<long> PageTabStrip::choosePages(long pages, long currentPage, CGFloat width) {
+    std::set<long> shown{0, currentPage - 1, pages - 1};
     // Turns one page on; true once the strip is as wide as the screen.
     auto turnOn = [&](long index) {
-        shown[static_cast<size_t>(index)] = true;
-        return getTotalWidth(shown) >= width;
+        shown.insert(index);
+        return estimatedWidth(shown, pages) >= width;
     };
     long back = currentPage - 2;
     for (long k = 0; k < pages; ++k, --back) {
-        if (currentPage + k < pages - 1 && turnOn(currentPage + k)) break;
+        // currentPage + k < pages - 1, which could overflow at the last page.
+        if (k < pages - 1 - currentPage && turnOn(currentPage + k)) break;
         if (back > 0 && turnOn(back)) break;
         if (k + 1 < pages - 1 && turnOn(k + 1)) break;
         if ((pages - 1) - (k + 1) > 0 && turnOn((pages - 1) - (k + 1))) break;
-        if (std::all_of(shown.begin(), shown.end(), [](bool on) { return on; })) break;
+        if (static_cast<long>(shown.size()) == pages) break;
     }
-    return shown;
+    return {shown.begin(), shown.end()};
 }
 
 void PageTabStrip::buildPager(long totalPosts, long perPage, long currentPage) {
@@ -88,7 +91,7 @@ void PageTabStrip::buildPager(long totalPosts, long perPage, long currentPage) {
     perPage_ = perPage;
     const long pages = pageCount();
     // A page outside the list would select no tab at all.
-    currentPage_ = std::clamp(currentPage, 1L, pages);
+    currentPage_ = paging::clampPage(currentPage, pages);
 
     std::vector<Ref<LTTabItem>> items;
     long selected = 0;
@@ -96,15 +99,14 @@ void PageTabStrip::buildPager(long totalPosts, long perPage, long currentPage) {
         for (long i = 0; i < pages; ++i) items.push_back(buildItem(i));
         selected = currentPage_ - 1;
     } else {
-        const std::vector<bool> shown = choosePages(pages, currentPage_, screenWidth());
-        for (long i = 0; i < pages; ++i) {
-            if (shown[static_cast<size_t>(i)]) {
-                if (i == currentPage_ - 1) selected = static_cast<long>(items.size());
-                items.push_back(buildItem(i));
-            } else if (i == 0 || shown[static_cast<size_t>(i - 1)]) {
-                items.push_back(make<LTTabItem>(kGapTitle));
-            }
+        long next = 0; // the first page after the last tab made
+        for (long i : choosePages(pages, currentPage_, screenWidth())) {
+            if (i > next) items.push_back(make<LTTabItem>(kGapTitle));
+            if (i == currentPage_ - 1) selected = static_cast<long>(items.size());
+            items.push_back(buildItem(i));
+            next = i + 1;
         }
+        if (next < pages) items.push_back(make<LTTabItem>(kGapTitle));
     }
     // The strip is its own tab delegate; it cannot name itself as one
     // before it is shared, so it does here, before any tab exists.

@@ -14,6 +14,7 @@
 #include "lattice/views/TextAlertView.h"
 #include "screens/thread/PageTabStripDelegate.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ public:
     void setPageDelegate(const Ref<PageTabStripDelegate>& delegate) { pageDelegate_ = delegate; }
 
     // Rebuilds the tabs for the whole list; nothing for an empty list. A page
-    // size of 0 counts the list as one page.
+    // size of 0 counts the list as one page. Any total may come: the tabs
+    // made, and the work, are bounded by the screen's width, never by the
+    // number of pages.
     void buildPager(long totalPosts, long perPage, long currentPage);
     // Rebuilds for the new orientation's width.
     void pagerRotated();
@@ -44,6 +47,11 @@ public:
     static Ref<LTTabItem> buildItem(long pageIndex);
     // The estimated width of the strip showing the flagged pages.
     static CGFloat getTotalWidth(const std::vector<bool>& shown);
+    // The same for the pages (indexes from 0) of a list of that many pages.
+    static CGFloat estimatedWidth(const std::set<long>& shown, long pages);
+    // Which pages (indexes from 0, in order) get a tab when they do not all
+    // fit in `width`.
+    static std::vector<long> choosePages(long pages, long currentPage, CGFloat width);
     // -1 for a "..." tab, else the page the tab stands for.
     long processTap(long tabIndex) const;
     // The jump dialog; the strip is its delegate.
@@ -53,8 +61,6 @@ public:
     void alertViewClickedButtonAtIndex(TextAlertView& alert, long buttonIndex) override;
 
 private:
-    // Which pages get a tab when they do not all fit in `width`.
-    static std::vector<bool> choosePages(long pages, long currentPage, CGFloat width);
     // Selects the tab without reporting a page choice.
     void selectSilently(long tabIndex);
 

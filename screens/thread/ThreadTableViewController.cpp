@@ -12,6 +12,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UINavigationController.h"
 #include "screens/common/HouseAd.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/thread/PageTabStrip.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/ThreadNeighbours.h"
@@ -134,9 +135,7 @@ bool ThreadTableViewController::isLoading() const {
     return requests_ && (requests_->isLoading(LoadThread) || requests_->isLoading(LoadPage));
 }
 
-std::int64_t ThreadTableViewController::pageCount() const {
-    return perPage_ > 0 ? (totalPosts_ + perPage_ - 1) / perPage_ : 0;
-}
+std::int64_t ThreadTableViewController::pageCount() const { return paging::pageCount(totalPosts_, perPage_); }
 
 void ThreadTableViewController::applyJumpToPreference() {
     switch (data().pJumpToWhere()) {
@@ -289,8 +288,9 @@ void ThreadTableViewController::recordPageView(const ZDFormDataRequest& request)
 void ThreadTableViewController::readLoad(const Value& reply, bool fullLoad) {
     const Value& posts = reply["posts"];
     threadData_ = posts.isArray() ? posts : Value(Array());
-    totalPosts_ = reply["total_posts"].integerValue();
-    if (reply.isDictionary() && reply.dictionary().contains("page")) currentPage_ = reply["page"].integerValue();
+    totalPosts_ = paging::readCount(reply["total_posts"]);
+    if (reply.isDictionary() && reply.dictionary().contains("page"))
+        currentPage_ = paging::clampPage(reply["page"].integerValue(), pageCount());
     shownPage_ = currentPage_;
     if (!fullLoad) checkPage();
 

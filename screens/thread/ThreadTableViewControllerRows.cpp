@@ -15,6 +15,7 @@
 #include "platform/foundation/Locale.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/HouseAd.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/thread/OmbrelThreadTitleDiggItem.h"
 #include "screens/thread/PostTableItem.h"
@@ -169,7 +170,7 @@ Ref<ButtonTableItem> ThreadTableViewController::pagingRow() {
     std::int64_t total = totalPosts_;
     // An article's first page shows the article itself even without comments.
     if (threadType_ == Article && currentPage_ == 1 && total == 0) total = 1;
-    std::int64_t pages = perPage_ > 0 ? (total + perPage_ - 1) / perPage_ : 0;
+    const std::int64_t pages = paging::pageCount(total, perPage_);
 
     auto item = make<ButtonTableItem>();
     auto self = this->self<ThreadTableViewController>();

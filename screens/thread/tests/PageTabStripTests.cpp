@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +117,45 @@ TEST(PageTabStripTest, TabsByDeviceOrientationAndPage) {
         EXPECT_EQ(host.strip->frame().size.width, c.options.orientation == landscape ? c.options.profile.screenSize.height
                                                                                      : c.options.profile.screenSize.width);
         EXPECT_TRUE(host.pages->chosen.empty()) << "building reports no page";
+    }
+}
+
+TEST(PageTabStripTest, AnyTotalGetsAFewTabsEndingAtTheLastPage) {
+    constexpr long most = std::numeric_limits<long>::max();
+    struct Case {
+        long total, perPage, current;
+        long pages;   // what the jump dialog offers
+        long shownPage; // the page of the selected tab
+    };
+    const Case cases[] = {
+        {1'000'000'000, 1, 500'000'000, 1'000'000'000, 500'000'000},
+        {10'000'000'000, 1, 1, 10'000'000'000, 1},
+        {1'000'000'000'000, 10, most, 100'000'000'000, 100'000'000'000},
+        {most, 1, 2, most, 2},
+        {most, 1, most, most, most},
+        {most, 10, -5, most / 10 + 1, 1},
+        {most, most, 1, 1, 1},
+        {most - 1, most, 1, 1, 1},
+        {most, 0, 9, 1, 1},
+        {most, -3, 9, 1, 1},
+    };
+    for (auto orientation : {UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeRight}) {
+        StripHost host(device(UIDeviceProfile::phone(), orientation));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.total) + " at " + std::to_string(c.perPage) + ", page " + std::to_string(c.current));
+            host.strip->buildPager(c.total, c.perPage, c.current);
+            EXPECT_EQ(host.strip->pageCount(), c.pages);
+            EXPECT_EQ(host.strip->currentPage(), c.shownPage);
+            const Titles titles = host.titles();
+            ASSERT_FALSE(titles.empty());
+            EXPECT_LE(titles.size(), 64u) << "a few for each pass over the width, never one a page";
+            EXPECT_EQ(titles.front(), "Page 1");
+            EXPECT_EQ(titles.back(), c.pages == 1 ? "Page 1" : std::to_string(c.pages));
+            EXPECT_EQ(titles[static_cast<size_t>(host.strip->selectedTabIndex())],
+                      c.shownPage == 1 ? "Page 1" : std::to_string(c.shownPage));
+        }
+        host.strip->pagerRotated();
+        EXPECT_EQ(host.titles().back(), "Page 1") << "the last list, rebuilt";
     }
 }
 
