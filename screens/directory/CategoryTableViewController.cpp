@@ -21,6 +21,7 @@
 #include "platform/ui/UITabBarItem.h"
 #include "platform/ui/UIToolbar.h"
 #include "screens/common/ButtonTableItem.h"
+#include "screens/common/PageArithmetic.h"
 #include "screens/directory/CategoryTableDataSource.h"
 #include "screens/directory/CategoryTableDelegate.h"
 #include "screens/directory/CategoryTableItem.h"
@@ -236,7 +237,7 @@ void CategoryTableViewController::addonReplySucceeded(ZDFormDataRequest& request
     } else {
         catData_ = data["cats"].isArray() ? data["cats"].array() : Array();
         forumData_ = data["forums"].isArray() ? data["forums"].array() : Array();
-        totalForums_ = data["total_forums"].integerValue();
+        totalForums_ = paging::readCount(data["total_forums"]);
         if (catMode_ == Mode::Category && !forumData_.empty() && !hasSortHeader_) addSortHeader();
     }
     updateTableWithData();
@@ -281,14 +282,12 @@ std::string CategoryTableViewController::parentURL() const {
 
 std::string CategoryTableViewController::pagingCaption() const {
     const int perFetch = std::max(1, DataManager::sharedDataManager()->pThreadsPerFetch());
-    const double pages = std::ceil(static_cast<double>(totalForums_) / perFetch);
+    const std::int64_t pages = paging::pageCount(totalForums_, perFetch);
     const char* where = catMode_ == Mode::Search     ? "matching this search"
                         : catMode_ == Mode::Category ? "in this category"
                                                      : "in this group";
-    char pagesText[32];
-    std::snprintf(pagesText, sizeof pagesText, "%0.0f", pages);
     return localizedString("You are on page") + " " + std::to_string(currentPage_) + " " + localizedString("of") + " " +
-           pagesText + ".\n" + localizedString("There") + " " + word(totalForums_ < 2 ? "__ZD_IS" : "__ZD_ARE") + " " +
+           std::to_string(pages) + ".\n" + localizedString("There") + " " + word(totalForums_ < 2 ? "__ZD_IS" : "__ZD_ARE") + " " +
            std::to_string(totalForums_) + " " + word(totalForums_ < 2 ? "__ZD_FORUM" : "__ZD_FORUMS") + " " +
            localizedString(where) + ".";
 }
