@@ -9,17 +9,18 @@
 //
 // The same value set by hosts written in the many ways the connection reads
 // (a final dot, capitals, percent escapes, short and hexadecimal IPv4
-// forms, IPv6, international names, a host that is a public suffix, and
-// hosts made from the value's own Domain) is kept, for the domain or the
-// host alone, exactly as a plain reading of the cookie rules says, and goes
-// to exactly the hosts that reading says: never to a host outside the
-// setter's own site.
+// forms, IPv6, international names in Unicode and in punycode, a host that
+// is a public suffix, and hosts made from the value's own Domain) is kept,
+// for the domain or the host alone, exactly as a plain reading of the
+// cookie rules says, and goes to exactly the hosts that reading says: never
+// to a host outside the setter's own site.
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URL.h"
 #include "platform/net/detail/CookieHost.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <idn2.h>
 #include <libpsl.h>
 #include <cctype>
 #include <charconv>
@@ -177,8 +178,9 @@ Lifetime lifetimeOf(std::string_view line) {
 }
 
 // A host as the connection reaches it, read plainly: escapes decoded (a
-// URL's host only), folded as the suffix list reads names (lower case and
-// NFKC, again until it settles), one final dot dropped. An IPv6 literal is
+// URL's host only), lower case, a name with a byte past ASCII in the
+// punycode form IDNA looks it up as, one final dot dropped; a punycode
+// label that IDNA would not write as itself names nothing. An IPv6 literal is
 // the address inet_ntop writes; a host whose last label is a number is an
 // address, in the C library's reading where it has one. Text with a control
 // character or an empty label names nothing.
@@ -186,6 +188,19 @@ struct PlainHost {
     enum Kind { Name, Address, Nothing } kind = Nothing;
     std::string text;
 };
+
+// The punycode form of a name as the connection looks it up (UTS #46
+// nontransitional, else transitional), or none.
+std::optional<std::string> idnaLookup(const std::string& name) {
+    for (int flags : {IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL, int{IDN2_TRANSITIONAL}}) {
+        char* ascii = nullptr;
+        const int status = idn2_to_ascii_8z(name.c_str(), &ascii, flags);
+        std::string out = status == IDN2_OK && ascii ? ascii : "";
+        idn2_free(ascii);
+        if (status == IDN2_OK) return out;
+    }
+    return std::nullopt;
+}
 
 PlainHost plainHost(std::string_view written, bool escaped) {
     std::string text;
@@ -217,20 +232,28 @@ PlainHost plainHost(std::string_view written, bool escaped) {
         }
         return {PlainHost::Address, out};
     }
-    bool settled = false;
-    for (int pass = 0; pass < 4 && !settled; ++pass) {
-        char* lowered = nullptr;
-        if (psl_str_to_utf8lower(text.c_str(), "utf-8", nullptr, &lowered) != PSL_SUCCESS || !lowered) {
-            psl_free_string(lowered);
-            return {};
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        std::optional<std::string> ascii = idnaLookup(text);
+        if (!ascii) return {};
+        text = std::move(*ascii);
+    } else {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // Punycode names the label it decodes to, which must look up as
+        // that very punycode again.
+        for (size_t start = 0; start <= text.size();) {
+            const size_t dot = std::min(text.find('.', start), text.size());
+            const std::string label = text.substr(start, dot - start);
+            if (label.starts_with("xn--")) {
+                char* decoded = nullptr;
+                const bool read = idn2_to_unicode_8z8z(label.c_str(), &decoded, 0) == IDN2_OK && decoded;
+                const std::optional<std::string> again = read ? idnaLookup(decoded) : std::nullopt;
+                idn2_free(decoded);
+                if (again != label) return {};
+            }
+            start = dot + 1;
         }
-        std::string next = lowered;
-        psl_free_string(lowered);
-        for (char& c : next) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        settled = next == text;
-        text = std::move(next);
     }
-    if (!settled || control(text) || text.find(':') != std::string::npos) return {};
+    if (control(text) || text.find(':') != std::string::npos) return {};
     if (!text.empty() && text.back() == '.') text.pop_back();
     std::vector<std::string_view> labels;
     for (std::string_view rest = text;;) {
@@ -335,7 +358,8 @@ const char* const Hosts[] = {
     "co.uk",             "github.io",          "victim.github.io",   "10.1.1",              "10.1.0.1",
     "20.1.1",            "0x0a.0.0.1",         "010.1.1.1",          "2130706433",          "127.0.0.1",
     "[::1]",             "[0:0::1]",           "www.example.%63o.uk", "bucket.s3.amazonaws.com", "amazonaws.com",
-    "x.\xc3\x85L.NO",  "\xc3\xa5l.no",     "localhost",          "1.2.3.09",
+    "x.\xc3\x85L.NO",  "\xc3\xa5l.no",     "localhost",          "1.2.3.09",            "y.xn--l-1fa.no",
+    "www.m\xc3\xbcnchen.de", "xn--mnchen-3ya.de",
 };
 
 // A request to the host for the path; none where the two do not make

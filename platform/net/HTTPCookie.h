@@ -42,8 +42,9 @@ public:
 
     // Every acceptable cookie of the reply's "Set-Cookie" fields, in order.
     // Hosts and domains are compared as the connection reads them (case,
-    // a final dot, percent escapes and the short IPv4 forms do not make
-    // another host; detail/CookieHost.h). Left out: cookies whose Domain
+    // a final dot, percent escapes, the short IPv4 forms and the Unicode or
+    // punycode spelling of an international name do not make another host;
+    // detail/CookieHost.h). Left out: cookies whose Domain
     // does not cover the URL's host or is a public suffix, secure cookies
     // over plain HTTP, oversized ones, and any from a host with an empty
     // label or a leading dot (whose saved form would read back as a domain
@@ -63,8 +64,9 @@ public:
 
     const std::string& name() const { return name_; }
     const std::string& value() const { return value_; }
-    // Lower case, without a leading or a final "."; an IPv4 address as
-    // four decimal bytes.
+    // Lower case ASCII, an international label in punycode ("xn--"),
+    // without a leading or a final "."; an IPv4 address as four decimal
+    // bytes.
     const std::string& domain() const { return domain_; }
     bool isHostOnly() const { return hostOnly_; }
     const std::string& path() const { return path_; }

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstring>
+#include <idn2.h>
 #include <libpsl.h>
 #include <optional>
 
@@ -28,25 +29,38 @@ std::string asciiLower(std::string_view text) {
     return out;
 }
 
-// The form the public suffix list is read in: lower case and NFKC. A
-// compatibility form can fold to a capital ("ℌ" to "H"), so the folding is
-// repeated until it changes nothing; text that never settles is no name.
-std::optional<std::string> folded(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return asciiLower(text);
-    std::string current(text);
-    for (int pass = 0; pass < 4; ++pass) {
-        char* lowered = nullptr;
-        if (psl_str_to_utf8lower(current.c_str(), "utf-8", nullptr, &lowered) != PSL_SUCCESS || !lowered) {
-            psl_free_string(lowered);
-            return std::nullopt;
-        }
-        std::string next = asciiLower(lowered);
-        psl_free_string(lowered);
-        if (next == current) return next;
-        current = std::move(next);
+// IDNA lookup as the connection does it: UTS #46 nontransitional, else
+// transitional. It also folds capitals and compatibility forms ("ℌ",
+// full-width letters and dots) and checks that punycode decodes to a label
+// that encodes back to it.
+std::optional<std::string> idnaLookup(const std::string& text) {
+    for (int flags : {IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL, int{IDN2_TRANSITIONAL}}) {
+        std::uint8_t* looked = nullptr;
+        const int status = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(text.c_str()), &looked, flags);
+        std::string out = status == IDN2_OK && looked ? asciiLower(reinterpret_cast<const char*>(looked)) : "";
+        idn2_free(looked);
+        if (status == IDN2_OK) return out;
     }
     return std::nullopt;
+}
+
+// The one spelling of a name: ASCII in lower case, an international label
+// in its punycode ("xn--") form, which is what the resolver is asked for
+// and what the public suffix list is read in. A name with a byte past
+// ASCII is looked up whole; in an ASCII name, each punycode label must be
+// one a lookup yields. A label IDNA refuses makes no name: it is never
+// compared as written, where another spelling could pass for it.
+std::optional<std::string> asciiForm(std::string_view text) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return idnaLookup(std::string(text));
+    std::string name = asciiLower(text);
+    for (size_t start = 0; start <= name.size();) {
+        const size_t dot = std::min(name.find('.', start), name.size());
+        const std::string label = name.substr(start, dot - start);
+        if (label.starts_with("xn--") && idnaLookup(label) != label) return std::nullopt;
+        start = dot + 1;
+    }
+    return name;
 }
 
 // One part of an IPv4 address as the resolver reads it: decimal, octal
@@ -126,7 +140,7 @@ CookieHost ipv6(std::string_view text) {
 CookieHost classified(std::string_view text) {
     if (hasControl(text)) return {};
     if (text.find(':') != std::string_view::npos) return ipv6(text);
-    std::optional<std::string> name = folded(text);
+    std::optional<std::string> name = asciiForm(text);
     if (!name || hasControl(*name) || name->find(':') != std::string::npos) return {};
     if (name->ends_with('.')) name->pop_back();
     if (name->empty() || name->starts_with('.') || name->ends_with('.') || name->find("..") != std::string::npos)

@@ -4,10 +4,11 @@
 // The connection reads a host in more ways than its text shows: libcurl
 // decodes percent escapes, the resolver takes "10.1.1", "0x0a.0.0.1",
 // "010.1.1.1" and "2130706433" as IPv4 addresses, a final "." names the
-// same host, and a name's case (and, for an international name, its
-// compatibility forms) does not matter. The jar keys cookies on one form and
-// asks the public suffix list about that very form, so that no spelling of
-// a suffix or of an address passes for an ordinary name.
+// same host, a name's case does not matter, and an international name is
+// one host whether written in Unicode ("münchen.de", compatibility forms
+// and all) or in punycode ("xn--mnchen-3ya.de"). The jar keys cookies on
+// one form and asks the public suffix list about that very form, so that no
+// spelling of a suffix or of an address passes for an ordinary name.
 //
 //   CookieHost host = CookieHost::ofURLHost(url.host());
 //   if (host.kind == CookieHost::Kind::Name && host.isUnder(domain)) ...
@@ -25,15 +26,16 @@ struct CookieHost {
         // An IP address, or text that only an address could be (its last
         // label is a number): its cookies are its own.
         Address,
-        // An empty label, a leading dot or a control character: no name a
-        // request resolves, and no cookie is set for it.
+        // An empty label, a leading dot, a control character or a label
+        // IDNA refuses: no name a request resolves, and no cookie is set
+        // for it or sent to it.
         Malformed,
     };
 
     Kind kind = Kind::Malformed;
-    // Lower case (NFKC for international names), without the final dot; an
-    // IPv4 address as four decimal bytes, an IPv6 address as inet_ntop
-    // writes it.
+    // ASCII in lower case, an international label in punycode ("xn--"),
+    // without the final dot; an IPv4 address as four decimal bytes, an IPv6
+    // address as inet_ntop writes it.
     std::string text;
 
     // A URL's host, its percent escapes decoded as the connection decodes

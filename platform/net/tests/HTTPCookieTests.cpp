@@ -181,6 +181,75 @@ TEST(HTTPCookie, ReachesNoOtherSiteHoweverTheHostIsWritten) {
     }
 }
 
+// An international name reaches the resolver in its punycode form whether
+// the URL or the Domain writes it so or in Unicode: both spellings are one
+// host, and one site to the public suffix list. A label IDNA refuses (bad
+// punycode, or punycode of a label no lookup yields, such as "mÜnchen") is
+// no host at all, not text that happens to match itself.
+TEST(HTTPCookie, AnInternationalNameIsOneHostInUnicodeAndInPunycode) {
+    struct Case {
+        const char* line;
+        const char* from;
+        const char* to;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a=1; Domain=münchen.de", "http://www.xn--mnchen-3ya.de/", "http://xn--mnchen-3ya.de/", true},
+        {"a=1; Domain=münchen.de", "http://www.xn--mnchen-3ya.de/", "http://shop.münchen.de/", true},
+        {"a=1; Domain=xn--mnchen-3ya.de", "http://www.münchen.de/", "http://münchen.de/", true},
+        {"a=1; Domain=xn--mnchen-3ya.de", "http://www.münchen.de/", "http://shop.xn--mnchen-3ya.de/", true},
+        {"a=1; Domain=.MÜNCHEN.DE", "http://WWW.XN--MNCHEN-3YA.DE/", "http://www.münchen.de/", true},
+        {"a=1; Domain=XN--MNCHEN-3YA.DE", "http://Www.MÜnchen.de/", "http://www.xn--mnchen-3ya.de/", true},
+        {"a=1", "http://münchen.de/", "http://XN--MNCHEN-3YA.DE./", true},
+        {"a=1", "http://xn--mnchen-3ya.de/", "http://MÜNCHEN.de/", true},
+        {"a=1", "http://m%C3%BCnchen.de/", "http://xn--mnchen-3ya.de/", true},
+        {"a=1", "http://münchen.de/", "http://www.münchen.de/", false},
+        {"a=1; Domain=münchen.de", "http://www.xn--mnchen-3ya.de/", "http://muenchen.de/", false},
+        // Compatibility forms fold before the name is encoded: a full-width
+        // "ｍ" and an ideographic full stop.
+        {"a=1", "http://ｍünchen.de/", "http://xn--mnchen-3ya.de/", true},
+        {"a=1; Domain=münchen。de", "http://www.xn--mnchen-3ya.de/", "http://shop.münchen.de/", true},
+        // A character IDNA 2008 lacks takes the older, transitional lookup,
+        // as the connection does.
+        {"a=1", "http://☃.net/", "http://xn--n3h.net/", true},
+        // A public suffix is one in either spelling.
+        {"a=1; Domain=ål.no", "http://x.xn--l-1fa.no/", "http://y.xn--l-1fa.no/", false},
+        {"a=1; Domain=xn--l-1fa.no", "http://x.ål.no/", "http://y.ål.no/", false},
+        {"a=1; Domain=XN--L-1FA.NO", "http://x.xn--l-1fa.no/", "http://y.ål.no/", false},
+        {"a=1; Domain=ÅL.NO", "http://x.ÅL.NO/", "http://y.xn--l-1fa.no/", false},
+        {"a=1; Domain=ål.no", "http://ål.no/", "http://xn--l-1fa.no/", true},
+        {"a=1; Domain=ål.no", "http://xn--l-1fa.no/", "http://y.ål.no/", false},
+        {"a=1; Domain=x.ål.no", "http://www.x.xn--l-1fa.no/", "http://x.xn--l-1fa.no/", true},
+        // Labels IDNA refuses set no cookie and are sent none.
+        {"a=1", "http://xn--zz.example/", "http://xn--zz.example/", false},
+        {"a=1; Domain=xn--zz.example", "http://www.xn--zz.example/", "http://www.xn--zz.example/", false},
+        {"a=1", "http://xn--mnchen-psa.de/", "http://xn--mnchen-psa.de/", false},
+        {"a=1", "http://münchen.de/", "http://xn--mnchen-psa.de/", false},
+        {"a=1; Domain=xn--mnchen-psa.de", "http://www.münchen.de/", "http://münchen.de/", false},
+        {"a=1", "http://xn--.de/", "http://xn--.de/", false},
+    };
+    for (const Case& c : cases) {
+        std::optional<HTTPCookie> cookie = parse(c.line, c.from);
+        EXPECT_EQ(cookie && cookie->matchesURL(*URL::parse(c.to)), c.sent) << c.line << " from " << c.from << " to " << c.to;
+        HTTPCookieStorage jar;
+        if (cookie) jar.setCookie(*cookie);
+        EXPECT_EQ(jar.cookiesForURL(*URL::parse(c.to)).size(), c.sent ? 1u : 0u) << "the jar, to " << c.to;
+    }
+
+    // One slot, whichever spelling set it; kept, saved and restored in the
+    // spelling the resolver is asked for.
+    HTTPCookieStorage jar;
+    jar.setCookie(*parse("a=1; Domain=münchen.de", "http://www.münchen.de/"));
+    jar.setCookie(*parse("a=2; Domain=xn--mnchen-3ya.de", "http://www.xn--mnchen-3ya.de/"));
+    ASSERT_EQ(jar.cookies().size(), 1u);
+    EXPECT_EQ(jar.cookies()[0].value(), "2");
+    EXPECT_EQ(jar.cookies()[0].domain(), "xn--mnchen-3ya.de");
+    HTTPCookieStorage restored;
+    restored.restoreFromPropertyList(Array{Dictionary{{"Name", "b"}, {"Value", "1"}, {"Domain", ".MÜnchen.de"}, {"Path", "/"}}});
+    ASSERT_EQ(restored.cookiesForURL(*URL::parse("http://www.xn--mnchen-3ya.de/")).size(), 1u);
+    EXPECT_EQ(restored.cookies()[0].domain(), "xn--mnchen-3ya.de");
+}
+
 // A jar saved before these rules held may carry a domain cookie for a
 // whole suffix or an address: it stays behind.
 TEST(HTTPCookie, ASavedDomainCookieForASuffixOrAnAddressIsNotRestored) {
@@ -192,6 +261,7 @@ TEST(HTTPCookie, ASavedDomainCookieForASuffixOrAnAddressIsNotRestored) {
         {".co.uk.", false}, {".github.io", false}, {".com", false},         {".10.1.1", false},
         {".::1", false},    {".a..b", false},      {"github.io", true},     {"10.1.1", true},
         {".forum.example", true}, {"forum.example.", true},
+        {".ål.no", false},  {".xn--l-1fa.no", false}, {".xn--zz.example", false}, {"xn--zz.example", false},
     };
     for (const Case& c : cases) {
         std::optional<HTTPCookie> cookie =
