@@ -70,8 +70,9 @@ void NKAuthenticationDialog::presentAuthenticationDialogForRequest(const Ref<NKH
 }
 
 void NKAuthenticationDialog::dismissCurrentDialog() {
-    if (Ref<NKAuthenticationDialog> dialog = state().current)
-        if (Ref<UIViewController> parent = dialog->parentViewController()) parent->dismissModalViewControllerAnimated(true);
+    // Asked of the dialog, not of the screen under it: a second close while
+    // the dialog slides away is then the same one.
+    if (Ref<NKAuthenticationDialog> dialog = state().current) dialog->dismissModalViewControllerAnimated(true);
 }
 
 Ref<NKAuthenticationDialog> NKAuthenticationDialog::currentDialog() { return state().current; }
@@ -195,11 +196,7 @@ void NKAuthenticationDialog::didRotateFromInterfaceOrientation(UIInterfaceOrient
 }
 
 void NKAuthenticationDialog::dismiss() {
-    if (state().current.get() == this) {
-        dismissCurrentDialog();
-    } else if (Ref<UIViewController> parent = parentViewController()) {
-        parent->dismissModalViewControllerAnimated(true);
-    }
+    dismissModalViewControllerAnimated(true);
 }
 
 void NKAuthenticationDialog::viewWillAppear(bool animated) {

@@ -117,6 +117,9 @@ std::optional<std::vector<std::string>> MFMailComposeViewController::commandLine
 }
 
 void MFMailComposeViewController::send() {
+    // A second tap while the sheet slides away has nothing left to answer:
+    // the delegate, told again, would close the screen under it.
+    if (isBeingDismissed()) return;
     if (!canSendMail()) {
         make<UIAlertView>("No Mail Program", "No mail program is set up on this machine.", Weak<UIAlertViewDelegate>(),
                           "OK")
@@ -139,14 +142,17 @@ void MFMailComposeViewController::send() {
     finish(MFMailComposeResultSent, std::nullopt);
 }
 
-void MFMailComposeViewController::cancel() { finish(MFMailComposeResultCancelled, std::nullopt); }
+void MFMailComposeViewController::cancel() {
+    if (isBeingDismissed()) return;
+    finish(MFMailComposeResultCancelled, std::nullopt);
+}
 
 void MFMailComposeViewController::finish(MFMailComposeResult result, const std::optional<Error>& error) {
     Ref<MFMailComposeViewController> self = std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
     if (Ref<MFMailComposeViewControllerDelegate> delegate = mailComposeDelegate())
         delegate->mailComposeControllerDidFinishWithResultError(*this, result, error);
-    else if (Ref<UIViewController> presenter = presentingViewController())
-        presenter->dismissModalViewControllerAnimated(true);
+    else
+        dismissModalViewControllerAnimated(true);
 }
 
 std::string MFMailComposeViewController::plainTextFromHTML(const std::string& html) {

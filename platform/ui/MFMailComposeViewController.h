@@ -73,7 +73,7 @@ public:
     // when an address cannot be handed out.
     std::optional<std::vector<std::string>> commandLine(std::string* reason = nullptr) const;
 
-    // The sheet's buttons.
+    // The sheet's buttons; nothing once the sheet is being dismissed.
     void send();
     void cancel();
 

@@ -62,6 +62,8 @@ std::vector<std::string> UIImagePickerController::pictureNames() const {
 }
 
 void UIImagePickerController::pickFile(const std::string& name) {
+    // A second tap while the picker slides away has nothing left to answer.
+    if (isBeingDismissed()) return;
     // Names come from the listing; one that climbs out of the folder is not one of them.
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return;
     const std::string path = Paths::join(picturesDirectory(), name);
@@ -86,13 +88,36 @@ void UIImagePickerController::pickFile(const std::string& name) {
 }
 
 void UIImagePickerController::cancel() {
+    if (isBeingDismissed()) return;
     Ref<UIImagePickerController> self = std::static_pointer_cast<UIImagePickerController>(shared_from_this());
     if (Ref<UIImagePickerControllerDelegate> delegate = pickerDelegate()) delegate->imagePickerControllerDidCancel(*this);
     closeIfStillShown();
 }
 
-void UIImagePickerController::closeIfStillShown() {
-    if (Ref<UIViewController> presenter = presentingViewController()) presenter->dismissModalViewControllerAnimated(true);
+// Asked of the picker itself, not of the screen that presented it: when the
+// delegate has closed it already, that screen's own close would close the
+// screen instead.
+void UIImagePickerController::closeIfStillShown() { dismissModalViewControllerAnimated(true); }
+
+bool UIImagePickerController::canBecomeFirstResponder() const {
+    return presentingViewController() && !isBeingDismissed();
+}
+
+bool UIImagePickerController::handleEscape() {
+    cancel();
+    return true;
+}
+
+void UIImagePickerController::viewWillAppear(bool animated) {
+    UINavigationController::viewWillAppear(animated);
+    // It covers the screen that presented it: a field there gives the keys
+    // up, and Escape comes here.
+    becomeFirstResponder();
+}
+
+void UIImagePickerController::viewWillDisappear(bool animated) {
+    resignFirstResponder();
+    UINavigationController::viewWillDisappear(animated);
 }
 
 } // namespace zd

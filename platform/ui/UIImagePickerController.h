@@ -6,10 +6,11 @@
 // are listed (by extension), and a choice is decoded with UIImage's limits,
 // so a file too large for the pixel limit or not a picture is refused with
 // an alert and the list stays. There is no camera on this machine: only
-// the library sources are available. Cancel (the navigation bar's button)
-// tells the delegate and closes the picker when the delegate left it up; a
-// choice goes to the delegate, which closes the picker, or the picker
-// closes itself when it has no delegate.
+// the library sources are available. Cancel (the navigation bar's button,
+// or Escape) tells the delegate and closes the picker when the delegate left
+// it up; a choice goes to the delegate, which closes the picker, or the
+// picker closes itself when it has no delegate. Presented, the picker takes
+// the first responder from the screen it covers, so that Escape reaches it.
 #pragma once
 
 #include "platform/graphics/UIImage.h"
@@ -67,9 +68,17 @@ public:
 
     // The file names listed, in order.
     std::vector<std::string> pictureNames() const;
-    // What the list does on a tap and on Cancel.
+    // What the list does on a tap and on Cancel (Escape too); nothing once
+    // the picker is being dismissed.
     void pickFile(const std::string& name);
     void cancel();
+
+    // UIResponder:
+    bool canBecomeFirstResponder() const override;
+    bool handleEscape() override;
+    // UIViewController:
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     void closeIfStillShown();

@@ -247,6 +247,12 @@ Ref<UIViewController> UIViewController::parentViewController() const {
 
 Ref<UIViewController> UIViewController::presentingViewController() const { return presenting_.lock(); }
 
+bool UIViewController::isBeingDismissed() const {
+    for (const UIViewController* c = this; c; c = c->containerParent_)
+        if (c->beingDismissed_) return true;
+    return false;
+}
+
 Ref<UINavigationController> UIViewController::navigationController() const {
     for (UIViewController* c = containerParent_; c; c = c->containerParent_)
         if (auto* nav = dynamic_cast<UINavigationController*>(c))
@@ -337,10 +343,11 @@ void UIViewController::presentModalViewController(const Ref<UIViewController>& c
 
 void UIViewController::dismissModalViewControllerAnimated(bool animated) {
     if (!modal_) {
-        // The modal is already leaving: this asks for the same dismissal
-        // (a delegate closed it, then the presented screen closes itself),
-        // never for the one of the screen that presented this controller.
-        if (dismissalRunning_) return;
+        // Closed once already and still leaving: this asks for that same
+        // dismissal again (a delegate closed it, then it closes itself), never
+        // for the one of the screen under it. A presenter whose own modal is
+        // leaving is not on its way out: its own close goes through.
+        if (isBeingDismissed()) return;
         if (containerParent_) containerParent_->dismissModalViewControllerAnimated(animated);
         else if (Ref<UIViewController> presenter = presenting_.lock()) presenter->dismissModalViewControllerAnimated(animated);
         return;
@@ -360,18 +367,30 @@ void UIViewController::finishDismissal(const Ref<UIViewController>& modal, bool 
         return;
     }
     if (view_) view_->setHidden(false);
+    modal->beingDismissed_ = true;
+    leavingModals_.push_back(modal);
     modal->beginAppearance(false, animated);
     beginAppearance(true, animated);
     Weak<UIViewController> weakSelf = self<UIViewController>();
-    dismissalRunning_ = true;
     auto finish = [weakSelf, modal, modalView](bool) {
         modalView->removeFromSuperview();
         modalView->setAlpha(1);
+        // A modal of its own still sliding away would be left alone on the
+        // screen under it (this one may have left at once).
+        for (const Weak<UIViewController>& weakLeaving : modal->leavingModals_)
+            if (Ref<UIViewController> leaving = weakLeaving.lock(); leaving && leaving->view_)
+                leaving->view_->removeFromSuperview();
+        modal->beingDismissed_ = false;
         modal->presenting_.reset();
         modal->endAppearance();
         if (auto presenter = weakSelf.lock()) {
-            presenter->dismissalRunning_ = false;
-            presenter->endAppearance();
+            std::erase_if(presenter->leavingModals_, [&](const Weak<UIViewController>& leaving) {
+                Ref<UIViewController> still = leaving.lock();
+                return !still || still == modal;
+            });
+            // A presenter closed itself meanwhile: its own dismissal, still
+            // running, ends its disappearance.
+            if (presenter->isAppearing()) presenter->endAppearance();
         }
     };
     if (!animated) {

@@ -5,8 +5,9 @@
 // Containers (navigation and tab bar controllers) own their children and
 // tell them when they appear and disappear, in the platform's order; a
 // controller placed directly in a window is told by the window. Any
-// controller can present another modally over the whole screen; a dismissal
-// asked while one of the same controller is under way is the same one.
+// controller can present another modally over the whole screen; a
+// controller on its way out ignores a second close, while the one that
+// presented it can close itself meanwhile.
 // Rotation callbacks reach the controller in the window and, through it, the
 // visible children; a controller that was not shown when the interface
 // turned (under another screen, or in a tab not chosen) hears of the turn
@@ -109,6 +110,10 @@ public:
     Ref<UIViewController> modalViewController() const;
     // The controller that presented this one, if any.
     Ref<UIViewController> presentingViewController() const;
+    // Whether this controller (or the container it is in) was dismissed and
+    // is still leaving the screen: a second close asked of it meanwhile is
+    // the same one, and its buttons have nothing left to close.
+    bool isBeingDismissed() const;
 
     // Modal presentation, over the whole window.
     UIModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
@@ -173,10 +178,10 @@ private:
     bool wantsFullScreenLayout_ = false;
     bool editing_ = false;
     bool modalTransitionRunning_ = false;
-    // A modal of this controller is on its way out: the dismissal asked for
-    // is under way, so another one asked of this controller meanwhile must
-    // not climb to the controller that presented this one.
-    bool dismissalRunning_ = false;
+    // Dismissed and its view still leaving the screen.
+    bool beingDismissed_ = false;
+    // Its modals dismissed but still leaving.
+    std::vector<Weak<UIViewController>> leavingModals_;
     // The orientation the view was last laid out for: at its loading, on a
     // turn it heard of, or when it last appeared.
     std::optional<UIInterfaceOrientation> laidOutFor_;

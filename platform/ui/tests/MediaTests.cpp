@@ -16,6 +16,8 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/LocationSource.h"
+#include "platform/ui/tests/support/EmptyWindowApp.h"
+#include "platform/ui/tests/support/TurnSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -157,8 +159,8 @@ public:
 
 // The picker over a screen that is itself presented (a page pushed in a
 // presented navigation controller): however its delegate closes it, while
-// that closing still runs the picker's own close must not climb on and
-// close the screen under it.
+// that closing still runs neither the picker's own close nor a second tap on
+// it may climb on and close the screen under it.
 TEST(ImagePicker, ClosingItNeverClosesTheScreenThatPresentedIt) {
     Folder folder;
     writePicture(folder.file("beach.png"), CGSizeMake(8, 6));
@@ -178,32 +180,177 @@ TEST(ImagePicker, ClosingItNeverClosesTheScreenThatPresentedIt) {
     auto app = make<PresentingApp>();
     UITestDriver driver;
     driver.start(app);
+    // A second tap lands while the picker slides away.
+    for (const int taps : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + std::string(taps == 2 ? ", tapped twice" : ""));
+            auto page = make<UIViewController>();
+            auto sheet = make<UINavigationController>(make<UIViewController>());
+            app->root->presentModalViewController(sheet, false);
+            sheet->pushViewController(page, false);
+            driver.runUntilIdle();
+            auto picker = make<UIImagePickerController>();
+            auto delegate = make<ClosingDelegate>(c.way, page);
+            picker->setPickerDelegate(delegate);
+            page->presentModalViewController(picker, true);
+            driver.runUntilIdle();
+            ASSERT_EQ(sheet->modalViewController(), picker);
+
+            for (int tap = 0; tap < taps; ++tap) {
+                if (c.pick) picker->pickFile("beach.png");
+                else picker->cancel();
+            }
+            driver.runUntilIdle();
+            EXPECT_EQ(delegate->calls, 1);
+            EXPECT_FALSE(sheet->modalViewController()) << "the picker closed";
+            EXPECT_FALSE(picker->view()->window());
+            EXPECT_EQ(app->root->modalViewController(), sheet) << "the screen under the picker stays";
+            EXPECT_EQ(sheet->topViewController(), page);
+            EXPECT_TRUE(page->isVisible());
+            EXPECT_TRUE(page->view()->window());
+
+            app->root->dismissModalViewControllerAnimated(false);
+            driver.runUntilIdle();
+        }
+    }
+    UIImagePickerController::setPicturesDirectory("");
+}
+
+// A screen (a composer) closes its picker, animated, and is closed itself
+// while the picker still slides away, as a composer cancelled or answered
+// at that moment is: the composer leaves, whether it was presented alone or
+// in a navigation controller and closed animated or at once, the picker's
+// view goes with it, and the screen it was opened from stays. A second close
+// of the leaving composer is the same one; once let go, the composer is not
+// touched by the picker's end.
+TEST(ImagePicker, TheScreenThatClosedItCanCloseItselfWhileItLeaves) {
+    Folder folder;
+    UIImagePickerController::setPicturesDirectory(folder.path.string());
+    struct Case {
+        const char* what;
+        bool inNavigation;
+        bool animated;
+        int closes;
+    };
+    const Case cases[] = {
+        {"in a navigation controller, closed animated", true, true, 1},
+        {"in a navigation controller, closed at once", true, false, 1},
+        {"in a navigation controller, closed twice", true, true, 2},
+        {"presented alone, closed animated", false, true, 1},
+        {"presented alone, closed at once", false, false, 1},
+        {"presented alone, closed twice", false, true, 2},
+    };
+    auto app = make<PresentingApp>();
+    UITestDriver driver;
+    driver.start(app);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto page = make<UIViewController>();
-        auto sheet = make<UINavigationController>(make<UIViewController>());
-        app->root->presentModalViewController(sheet, false);
-        sheet->pushViewController(page, false);
+        // The screen the composer is opened from is presented too: a close
+        // that climbs past the composer would take it away.
+        auto under = make<UIViewController>();
+        app->root->presentModalViewController(under, false);
+        auto composer = make<UIViewController>();
+        Ref<UIViewController> sheet = composer;
+        if (c.inNavigation) sheet = make<UINavigationController>(composer);
+        under->presentModalViewController(sheet, false);
         driver.runUntilIdle();
         auto picker = make<UIImagePickerController>();
-        auto delegate = make<ClosingDelegate>(c.way, page);
+        auto delegate = make<ClosingDelegate>(ClosingDelegate::ByThePresentingScreen, composer);
         picker->setPickerDelegate(delegate);
-        page->presentModalViewController(picker, true);
+        composer->presentModalViewController(picker, true);
         driver.runUntilIdle();
-        ASSERT_EQ(sheet->modalViewController(), picker);
+        ASSERT_EQ(composer->modalViewController(), picker);
 
-        if (c.pick) picker->pickFile("beach.png");
-        else picker->cancel();
+        picker->cancel();
+        ASSERT_TRUE(picker->view()->window()) << "the picker is on its way out";
+        for (int close = 0; close < c.closes; ++close) composer->dismissModalViewControllerAnimated(c.animated);
+        EXPECT_FALSE(under->modalViewController()) << "the composer closed";
+        if (!c.animated) {
+            EXPECT_FALSE(sheet->view()->window()) << "the composer left at once";
+            EXPECT_FALSE(picker->view()->window()) << "and the picker with it";
+        }
+        Weak<UIViewController> weakSheet = sheet;
+        sheet.reset();
+        composer.reset();
+        delegate->presenter.reset();
         driver.runUntilIdle();
-        EXPECT_EQ(delegate->calls, 1);
-        EXPECT_FALSE(sheet->modalViewController()) << "the picker closed";
+        EXPECT_TRUE(weakSheet.expired()) << "the composer was let go";
         EXPECT_FALSE(picker->view()->window());
-        EXPECT_EQ(app->root->modalViewController(), sheet) << "the screen under the picker stays";
-        EXPECT_EQ(sheet->topViewController(), page);
-        EXPECT_TRUE(page->isVisible());
-        EXPECT_TRUE(page->view()->window());
+        EXPECT_FALSE(picker->presentingViewController());
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_EQ(app->root->modalViewController(), under) << "the screen under the composer stays";
+        EXPECT_TRUE(under->isVisible());
+        EXPECT_FALSE(under->view()->isHidden());
+        EXPECT_TRUE(under->view()->window());
 
         app->root->dismissModalViewControllerAnimated(false);
+        driver.runUntilIdle();
+    }
+    UIImagePickerController::setPicturesDirectory("");
+}
+
+// Escape is the picker's Cancel: as it comes up and once it is up, with the
+// keys up in the screen under it or not, turned or not. An alert over the
+// picker answers Escape first; once the picker has gone, Escape has nothing
+// of it left to close.
+TEST(ImagePicker, EscapeIsItsCancel) {
+    Folder folder;
+    std::ofstream(folder.file("broken.jpg")) << "not a picture";
+    UIImagePickerController::setPicturesDirectory(folder.path.string());
+    struct Case {
+        const char* what;
+        bool keysUp;
+        UIInterfaceOrientation orientation;
+        bool waitsUntilUp;
+    };
+    const Case cases[] = {
+        {"keys down, up", false, UIInterfaceOrientationPortrait, true},
+        {"keys down, coming up", false, UIInterfaceOrientationPortrait, false},
+        {"keys up, up", true, UIInterfaceOrientationPortrait, true},
+        {"keys up, coming up", true, UIInterfaceOrientationPortrait, false},
+        {"turned, keys up, up", true, UIInterfaceOrientationLandscapeRight, true},
+        {"turned, keys down, coming up", false, UIInterfaceOrientationLandscapeLeft, false},
+    };
+    auto app = make<test::EmptyWindowApp>();
+    UITestDriver driver;
+    driver.start(app);
+    auto root = make<test::TurningRoot>();
+    app->window->addSubview(root->view());
+    auto field = make<UITextField>(CGRectMake(20, 60, 280, 31));
+    root->view()->addSubview(field);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.rotate(c.orientation);
+        if (c.keysUp) {
+            ASSERT_TRUE(field->becomeFirstResponder());
+        }
+        driver.runUntilIdle();
+        ASSERT_EQ(driver.application()->isKeyboardVisible(), c.keysUp);
+        auto picker = make<UIImagePickerController>();
+        auto delegate = make<PickerDelegate>();
+        picker->setPickerDelegate(delegate);
+        root->presentModalViewController(picker, true);
+        if (c.waitsUntilUp) {
+            driver.runUntilIdle();
+            ASSERT_TRUE(picker->isVisible());
+            ASSERT_TRUE(driver.tap("broken.jpg"));
+            ASSERT_EQ(UIAlertView::visibleAlertViews().size(), 1u);
+            driver.pressKey(UIKey::Escape);
+            EXPECT_TRUE(UIAlertView::visibleAlertViews().empty()) << "the alert answered";
+            EXPECT_EQ(delegate->cancelled, 0);
+            EXPECT_EQ(root->modalViewController(), picker) << "the picker stays";
+        }
+
+        driver.pressKey(UIKey::Escape);
+        EXPECT_EQ(delegate->cancelled, 1);
+        EXPECT_FALSE(root->modalViewController()) << "the picker closed";
+        EXPECT_FALSE(picker->view()->window());
+        EXPECT_TRUE(root->isVisible());
+        driver.pressKey(UIKey::Escape);
+        EXPECT_EQ(delegate->cancelled, 1) << "nothing more to cancel";
+
+        field->resignFirstResponder();
+        driver.rotate(UIInterfaceOrientationPortrait);
         driver.runUntilIdle();
     }
     UIImagePickerController::setPicturesDirectory("");
@@ -288,6 +435,54 @@ TEST(MailComposer, WithoutAMailProgramSendSaysSoAndFails) {
         EXPECT_TRUE(mail.driver.launchedPrograms().empty());
     }
     setenv("PATH", path.c_str(), 1);
+}
+
+// Closes the sheet as the screens do: animated, through the screen that
+// presented it.
+class ClosingMailDelegate : public MFMailComposeViewControllerDelegate {
+public:
+    void mailComposeControllerDidFinishWithResultError(MFMailComposeViewController& controller, MFMailComposeResult result,
+                                                       const std::optional<Error>&) override {
+        results.push_back(result);
+        controller.presentingViewController()->dismissModalViewControllerAnimated(true);
+    }
+    std::vector<MFMailComposeResult> results;
+};
+
+// A second tap on Send or Cancel while the sheet slides away does nothing:
+// the delegate told again would close the screen under the sheet, and the
+// mail would go out twice.
+TEST(MailComposer, ASecondTapWhileTheSheetLeavesDoesNothing) {
+    auto app = make<PresentingApp>();
+    UITestDriver driver;
+    driver.start(app);
+    std::vector<std::pair<std::string, MFMailComposeResult>> buttons{{"Cancel", MFMailComposeResultCancelled}};
+    if (MFMailComposeViewController::canSendMail()) buttons.emplace_back("Send", MFMailComposeResultSent);
+    for (const auto& [button, result] : buttons) {
+        SCOPED_TRACE(button);
+        auto under = make<UIViewController>();
+        app->root->presentModalViewController(under, false);
+        auto sheet = make<MFMailComposeViewController>();
+        auto delegate = make<ClosingMailDelegate>();
+        sheet->setMailComposeDelegate(delegate);
+        sheet->setToRecipients({"ann@example.org"});
+        under->presentModalViewController(sheet, false);
+        driver.runUntilIdle();
+        const size_t launched = driver.launchedPrograms().size();
+
+        for (int tap = 0; tap < 2; ++tap) {
+            if (button == "Send") sheet->send();
+            else sheet->cancel();
+        }
+        driver.runUntilIdle();
+        EXPECT_EQ(delegate->results, std::vector<MFMailComposeResult>{result});
+        EXPECT_EQ(driver.launchedPrograms().size(), launched + (button == "Send" ? 1 : 0));
+        EXPECT_FALSE(sheet->view()->window());
+        EXPECT_EQ(app->root->modalViewController(), under) << "the screen under the sheet stays";
+        EXPECT_TRUE(under->isVisible());
+        app->root->dismissModalViewControllerAnimated(false);
+        driver.runUntilIdle();
+    }
 }
 
 class LocationDelegate : public CLLocationManagerDelegate {

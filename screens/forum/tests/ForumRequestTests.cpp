@@ -4,8 +4,9 @@
 // password, mark read and its failures, logout, a mark read or logout that
 // is lost once and sent again, replies that arrive late,
 // refused search commands, and new threads typed into the post composer
-// whose connection drops, that the forum refuses or cannot answer, and that
-// are never sent again by a time-out.
+// whose connection drops, that the forum refuses or cannot answer, that are
+// never sent again by a time-out, and that are answered while the photo
+// picker leaves the composer.
 #include "screens/compose/ZDMessageController.h"
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
@@ -14,6 +15,7 @@
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UIScrollView.h"
@@ -604,6 +606,57 @@ TEST_F(ForumRequestTest, ADroppedNewThreadKeepsTheDraftAndIsPostedOnce) {
     EXPECT_EQ(alerts(), "");
     EXPECT_FALSE(screen->composer());
     EXPECT_EQ(threadsTitled(6, "Dropped then sent"), 1);
+}
+
+// The clock of the animations moves only when the test moves it on, so
+// that something can happen while a screen is still on its way.
+class ForumRequestOnTheTestsClockTest : public ForumRequestTest {
+protected:
+    void SetUp() override {
+        manualClock = true;
+        ForumRequestTest::SetUp();
+    }
+};
+
+// The forum answers the new thread while the photo picker, just cancelled on
+// the composer's advanced page, still slides away: the composer closes all
+// the same, and is not left up with its text for Send to post the thread a
+// second time.
+TEST_F(ForumRequestOnTheTestsClockTest, ANewThreadAnsweredWhileThePhotoPickerLeavesClosesTheComposer) {
+    logIn();
+    UIImagePickerController::setPicturesDirectory(testFolder->file("pictures"));
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/6");
+    ASSERT_TRUE(screen);
+    Ref<ZDMessageController> composer = openComposer(screen);
+    ASSERT_TRUE(composer);
+    driver->advanceClock(1);
+    choosePrefix(*composer, 0);
+    driver->advanceClock(1);
+    write(*composer, "Answered under the picker", "Posted once.");
+    ASSERT_EQ(composer->toolbar()->items().size(), 2u);
+    const Ref<UIBarButtonItem> sendItem = composer->toolbar()->items()[1];
+    ASSERT_TRUE(driver->tap("+"));
+    driver->advanceClock(1);
+    ASSERT_TRUE(driver->tap("Attach From Photos"));
+    driver->advanceClock(1);
+    auto picker = cast<UIImagePickerController>(composer->modalViewController());
+    ASSERT_TRUE(picker);
+
+    ASSERT_TRUE(driver->tap("Cancel"));
+    ASSERT_TRUE(picker->view()->window()) << "the picker is on its way out";
+    // The thread was sent: its answer comes now.
+    sendItem->sendAction();
+    ASSERT_TRUE(driver->runUntil([&] { return !screen->isPosting(); }, 20));
+    ASSERT_TRUE(picker->view()->window()) << "the answer came while the picker was on its way out";
+    driver->advanceClock(1);
+    EXPECT_EQ(alerts(), "");
+    EXPECT_FALSE(screen->composer());
+    EXPECT_FALSE(composer->view()->window()) << "the composer closed";
+    EXPECT_FALSE(picker->view()->window());
+    EXPECT_TRUE(screen->view()->window()) << "the forum shows";
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(threadsTitled(6, "Answered under the picker"), 1);
+    UIImagePickerController::setPicturesDirectory("");
 }
 
 TEST_F(ForumRequestTest, ARefusedNewThreadKeepsTheComposerWithTheForumsReason) {

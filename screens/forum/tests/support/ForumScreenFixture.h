@@ -50,6 +50,8 @@ protected:
     // runs (in a derived SetUp).
     std::string engine = "vb41";
     int ads = 0;
+    // Animations wait for the test to move the clock on.
+    bool manualClock = false;
 
     void SetUp() override {
         DataManagerFixture::SetUp();
@@ -63,7 +65,9 @@ protected:
         data().setForumPlatform(engine);
         data().setExitURL("zd://home");
 
-        driver = std::make_unique<UITestDriver>();
+        UITestDriver::Options driverOptions;
+        driverOptions.manualClock = manualClock;
+        driver = std::make_unique<UITestDriver>(driverOptions);
         driver->start(make<UIApplicationDelegate>());
         LTURLCache::sharedCache()->setDisableDiskCache(true);
         registerForumScreens();
