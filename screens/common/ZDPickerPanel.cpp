@@ -27,13 +27,13 @@ private:
     std::function<void()> layout_;
 };
 
-constexpr CGFloat kBarHeight = 40, kWheelHeight = 215, kButtonWidth = 50;
+constexpr CGFloat kBarHeight = 40, kButtonWidth = 50;
 
 } // namespace
 
 ZDPickerPanel::ZDPickerPanel() {
     setContentSizeForViewInPopover(CGSizeMake(kWidth, kHeight));
-    pickerView_ = make<UIPickerView>(CGRectMake(0, kBarHeight, kWidth, kWheelHeight));
+    pickerView_ = make<UIPickerView>(CGRectMake(0, kBarHeight, kWidth, UIPickerView::kHeight));
     pickerView_->setShowsSelectionIndicator(true);
 }
 
@@ -74,12 +74,16 @@ void ZDPickerPanel::buildPanel(const std::string& title, bool withCancel) {
 
 void ZDPickerPanel::layoutPanel() {
     // Done keeps to the right edge and the wheel spans the panel, however
-    // wide the popover or sheet made it.
-    const CGFloat width = view()->bounds().size.width;
+    // wide the popover or sheet made it; a panel held shorter than its bar
+    // and wheel shortens the wheel as far as a wheel may be.
+    const CGSize size = view()->bounds().size;
+    const CGFloat width = size.width;
     if (titleLabel_) titleLabel_->setFrame(CGRectMake(5, 5, std::max<CGFloat>(0, width - 10), 30));
     if (doneControl_) doneControl_->setFrame(CGRectMake(width - kButtonWidth - 5, 5, kButtonWidth, 30));
     if (cancelControl_) cancelControl_->setFrame(CGRectMake(10, 5, kButtonWidth, 30));
-    pickerView_->setFrame(CGRectMake(0, kBarHeight, width, kWheelHeight));
+    pickerView_->setFrame(CGRectMake(
+        0, kBarHeight, width,
+        std::clamp<CGFloat>(size.height - kBarHeight, UIPickerView::kLowestHeight, UIPickerView::kHeight)));
 }
 
 bool ZDPickerPanel::handleEscape() {
