@@ -46,6 +46,7 @@
 #include "screens/compose/ZDAttachmentItem.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
+#include "screens/news/NewsSectionTableViewController.h"
 #include "screens/profile/ProfilePhotosPhotosPreviewViewController.h"
 #include "social/SNDialog.h"
 #include "social/SNSettings.h"
@@ -188,6 +189,7 @@ public:
     Ref<StartScreen> startScreen;
     Ref<ZDMessageController> composer;
     Ref<ZDMessageAdvancedController> page;
+    Ref<NewsSectionTableViewController> news;
     std::optional<test::TestHTTPServer> secured;
     Ref<NKHTTPRequest> securedRequest;
     Ref<ProfilePhotosPhotosPreviewViewController> preview;
@@ -617,6 +619,23 @@ void closeNewThread(PopupTurnTest& t) {
     t.settle();
 }
 
+// The news screen over the start screen, its section panel up.
+Ref<ZDSectionPickerController> openSectionPicker(PopupTurnTest& t) {
+    t.news = make<NewsSectionTableViewController>("-1");
+    t.top()->presentModalViewController(make<UINavigationController>(t.news), false);
+    t.settle();
+    t.news->sectionsPressed();
+    t.settle();
+    return t.news->sectionPickerController();
+}
+
+void closeSectionPicker(PopupTurnTest& t) {
+    t.news->sectionDone(true);
+    t.settle();
+    t.news->navigationController()->dismissModalViewControllerAnimated(false);
+    t.settle();
+}
+
 std::vector<LaidOutPopup> laidOutPopups() {
     using On = LaidOutPopup::On;
     return {
@@ -730,6 +749,23 @@ std::vector<LaidOutPopup> laidOutPopups() {
              t.composer->navigationController()->dismissModalViewControllerAnimated(false);
              t.settle();
          }},
+        {"news section sheet", On::Phone, {Keys::Down},
+         [](PopupTurnTest& t) -> Shown {
+             Ref<ZDSectionPickerController> panel = openSectionPicker(t);
+             const Ref<UIActionSheet>& sheet = t.news->pickerSheet();
+             if (!panel || !sheet || !sheet->isVisible()) return {};
+             return {{sheet, panel->view(), panel->pickerView()}, {panel->doneControl(), panel->cancelControl()}};
+         },
+         closeSectionPicker},
+        {"news section popover", On::Tablet, {Keys::Down},
+         [](PopupTurnTest& t) -> Shown {
+             Ref<ZDSectionPickerController> panel = openSectionPicker(t);
+             const Ref<UIPopoverController>& popover = t.news->popover();
+             if (!panel || !popover || !popover->isPopoverVisible()) return {};
+             return {{popover->panel(), panel->view()},
+                     {panel->pickerView(), panel->doneControl(), panel->cancelControl()}};
+         },
+         closeSectionPicker},
         // Both point at a row of a table that takes the new width and
         // reloads on a turn: the arrow follows the row.
         {"picture picker from a row", On::Tablet, {Keys::Down},
@@ -835,6 +871,20 @@ TEST_P(PopupTurnTable, APopupTurnedWhileUpLiesAsOneOpenedInTheNewOrientation) {
                     EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys are up";
                 }
                 for (const Ref<UIView>& control : shown.controls) EXPECT_TRUE(withinReach(*driver, control));
+                // What lies in the popup, a panel its owner put there
+                // included, stays within it.
+                if (!shown.panels.empty() && shown.panels.front()) {
+                    const CGRect popupFrame = CGRectInset(onScreen(*shown.panels.front()), -0.5, -0.5);
+                    for (size_t i = 1; i < shown.panels.size(); ++i)
+                        if (shown.panels[i]) {
+                            const CGRect frame = onScreen(*shown.panels[i]);
+                            EXPECT_TRUE(frame.origin.x >= popupFrame.origin.x && frame.origin.y >= popupFrame.origin.y &&
+                                        CGRectGetMaxX(frame) <= CGRectGetMaxX(popupFrame) &&
+                                        CGRectGetMaxY(frame) <= CGRectGetMaxY(popupFrame))
+                                << UITestDriver::className(*shown.panels[i]) << " at " << NSStringFromCGRect(frame)
+                                << " runs out of the popup at " << NSStringFromCGRect(popupFrame);
+                        }
+                }
                 // The status bar draws over every window.
                 const CGRect bar = driver->application()->statusBarFrame();
                 for (const Ref<UIView>& panel : shown.panels)

@@ -3,7 +3,9 @@
 //
 // The screen that opens a panel fills the wheel (it is the wheel's data
 // source and delegate) and shows the panel's view in a popover or an action
-// sheet; the panel only reports Done or Cancel (finished(cancelled)).
+// sheet; the panel only reports Done or Cancel (finished(cancelled)). The
+// panel lays its title, buttons and wheel out from its own width on every
+// layout: whoever holds it sizes it (a sheet as wide as a turn makes it).
 #pragma once
 
 #include "platform/ui/UIViewController.h"
@@ -34,6 +36,8 @@ public:
     // popover or sheet that holds it.
     bool handleEscape() override;
 
+    void loadView() override;
+
 protected:
     ZDPickerPanel();
     // Builds the title bar and adds the wheel to the panel's view.
@@ -41,6 +45,8 @@ protected:
     virtual void finished(bool cancelled) = 0;
 
 private:
+    void layoutPanel();
+
     Ref<UIPickerView> pickerView_;
     Ref<UILabel> titleLabel_;
     Ref<UISegmentedControl> doneControl_, cancelControl_;

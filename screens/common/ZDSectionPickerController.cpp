@@ -6,7 +6,7 @@
 namespace zd {
 
 void ZDSectionPickerController::loadView() {
-    UIViewController::loadView();
+    ZDPickerPanel::loadView();
     buildPanel(localizedString("Choose a Section"), true);
     if (defaultRow_ != -1) {
         // The wheel asks its data source for rows only once it knows them.

@@ -22,6 +22,7 @@
 #include "screens/news/NewsSectionTableDataSource.h"
 #include "screens/news/NewsSectionTableItem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -47,6 +48,24 @@ std::string noun(const char* key) {
     auto found = english.find(key);
     return found == english.end() ? text : found->second;
 }
+
+// The phone's sheet that holds the section panel: the panel spans the
+// sheet and keeps within its height, placed from the sheet's own bounds on
+// every layout, so a sheet turned while it is up lies as one opened in the
+// new orientation.
+class PanelSheet : public UIActionSheet {
+public:
+    explicit PanelSheet(Weak<UIActionSheetDelegate> delegate)
+        : UIActionSheet(std::string(), std::move(delegate), std::string(), std::string()) {}
+
+    void layoutSubviews() override {
+        UIActionSheet::layoutSubviews();
+        const CGSize size = bounds().size;
+        if (panel) panel->setFrame(CGRectMake(0, 0, size.width, std::min(ZDPickerPanel::kHeight, size.height)));
+    }
+
+    Ref<UIView> panel;
+};
 
 // A pull of 65 points or more reloads, unless a load is running.
 class NewsSectionTableDelegate : public LTTableViewDragRefreshDelegate {
@@ -269,14 +288,23 @@ void NewsSectionTableViewController::openPicker(long defaultRow) {
                                                  true);
         return;
     }
-    pickerSheet_ = make<UIActionSheet>();
-    pickerSheet_->setActionSheetStyle(UIActionSheetStyleBlackTranslucent);
-    pickerSheet_->addSubview(sectionPickerController_->view());
+    auto sheet = make<PanelSheet>(Weak<UIActionSheetDelegate>(me));
+    sheet->setActionSheetStyle(UIActionSheetStyleBlackTranslucent);
+    sheet->panel = sectionPickerController_->view();
+    sheet->addSubview(sheet->panel);
+    pickerSheet_ = sheet;
     pickerSheet_->showInView(view());
-    // The sheet stands over everything below the navigation bar, so the
-    // whole panel shows on the small screen.
+    // The sheet stands over everything below the navigation bar; it keeps
+    // that top edge and reaches the bottom in any orientation, and lays the
+    // panel out within itself.
     const CGRect screen = LTScreenBounds();
     pickerSheet_->setFrame(CGRectMake(0, 44, screen.size.width, screen.size.height - 44));
+}
+
+void NewsSectionTableViewController::actionSheetCancel(UIActionSheet& sheet) {
+    // The sheet has no Cancel button: Escape is the panel's.
+    if (&sheet == pickerSheet_.get() && sheet.isVisible() && sectionPickerController_)
+        sectionPickerController_->cancelPicker();
 }
 
 void NewsSectionTableViewController::sectionDone(bool cancelled) {

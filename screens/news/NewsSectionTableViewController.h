@@ -75,6 +75,7 @@ public:
     void pickerViewDidSelectRowInComponent(UIPickerView&, long row, long component) override;
     // UIActionSheetDelegate
     void actionSheetClickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) override;
+    void actionSheetCancel(UIActionSheet& sheet) override;
     // UIPopoverControllerDelegate: only Done or Cancel closes the panel.
     bool popoverControllerShouldDismissPopover(UIPopoverController&) override { return false; }
     // ZDAddonRequestsDelegate

@@ -1,5 +1,6 @@
 // The picker panels: what each offers (a required prefix has no Cancel),
-// the row the section panel starts at, and what Done and Cancel report.
+// the row the section panel starts at, what Done and Cancel report, and
+// the layout they take from the size their holder gives them.
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISegmentedControl.h"
@@ -67,6 +68,36 @@ TEST_F(PickerPanelTest, TheSectionPanelStartsAtItsDefaultRow) {
         EXPECT_EQ(panel->titleLabel()->text(), "Choose a Section");
         EXPECT_TRUE(panel->cancelControl());
         EXPECT_EQ(panel->pickerView()->selectedRowInComponent(0), row == -1 ? 0 : row);
+    }
+}
+
+// Whoever holds the panel sizes it, again on every turn: the wheel spans
+// it and ends within it as far as a wheel can be that short, Done keeps to
+// its right edge.
+TEST_F(PickerPanelTest, ThePanelLaysItselfOutFromTheSizeItIsGiven) {
+    struct Case {
+        const char* name;
+        CGSize size;
+        CGFloat wheelHeight;
+    };
+    const Case cases[] = {
+        {"popover", CGSizeMake(325, 270), 216},
+        {"upright phone's sheet", CGSizeMake(320, 270), 216},
+        {"taller than it needs", CGSizeMake(320, 436), 216},
+        {"lying phone's sheet", CGSizeMake(480, 256), 216},
+        {"shorter than its wheel", CGSizeMake(480, 210), 170},
+        {"shorter than a wheel may be", CGSizeMake(480, 150), 160},
+    };
+    auto panel = make<ZDSectionPickerController>();
+    panel->view();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->view()->setFrame(CGRectMake(0, 0, c.size.width, c.size.height));
+        panel->view()->layoutIfNeeded();
+        EXPECT_EQ(panel->pickerView()->frame(), CGRectMake(0, 40, c.size.width, c.wheelHeight));
+        EXPECT_EQ(panel->doneControl()->frame(), CGRectMake(c.size.width - 55, 5, 50, 30));
+        EXPECT_EQ(panel->cancelControl()->frame(), CGRectMake(10, 5, 50, 30));
+        EXPECT_EQ(panel->titleLabel()->frame(), CGRectMake(5, 5, c.size.width - 10, 30));
     }
 }
 

@@ -1,7 +1,7 @@
 // The news screen against the demo forum: which section the path asks for,
 // paging with Load More and the refresh of everything loaded, the section
-// picker on a phone and a tablet, the menu's popover closed by a tap beside
-// it, and the article cell's layout.
+// picker on a phone (turned or not) and a tablet, the menu's popover closed
+// by a tap beside it, and the article cell's layout.
 #include "core/state/Preferences.h"
 #include "lattice/tables/LTListDataSource.h"
 #include "lattice/views/LTImageView.h"
@@ -165,6 +165,52 @@ TEST_F(NewsTest, ThePickerCancelsOrTakesTheRowShownOrChosen) {
     EXPECT_EQ(field(lastRequest(), "page"), "1");
     EXPECT_EQ(screen->sectionID(), seed::MemberProjectsSectionID);
     EXPECT_EQ(screen->navigationItem()->title(), "Member Projects");
+}
+
+// The phone's sheet keeps below the navigation bar and is as wide as the
+// interface: the panel spans it with Done at its right edge and ends within
+// it, opened in either orientation and turned while up. The sheet has no
+// Cancel button of its own; Escape is the panel's.
+TEST_F(NewsTest, OnAPhoneThePanelSpansItsSheetTurnedOrNotAndEscapeCancelsIt) {
+    data().setDefaultCMSSection(seed::WorkshopNewsSectionID);
+    auto screen = openNews("-1");
+    ASSERT_TRUE(screen);
+    struct Start {
+        const char* name;
+        UIInterfaceOrientation opened, turned;
+    };
+    const Start starts[] = {{"upright", UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeLeft},
+                            {"lying", UIInterfaceOrientationLandscapeRight, UIInterfaceOrientationPortrait}};
+    for (const Start& start : starts) {
+        driver->rotate(start.opened);
+        driver->runUntilIdle();
+        openPicker(screen);
+        ASSERT_TRUE(screen->pickerSheet() && screen->pickerSheet()->isVisible());
+        const Ref<ZDSectionPickerController>& panel = screen->sectionPickerController();
+        for (UIInterfaceOrientation now : {start.opened, start.turned}) {
+            SCOPED_TRACE(std::string(start.name) + (now == start.opened ? ", as opened" : ", turned"));
+            driver->rotate(now);
+            driver->runUntilIdle();
+            const CGRect sheet = screen->pickerSheet()->bounds();
+            const CGRect frame = panel->view()->frame();
+            EXPECT_EQ(frame.origin, CGPointZero);
+            EXPECT_EQ(frame.size.width, sheet.size.width) << "the panel spans the sheet";
+            EXPECT_LE(CGRectGetMaxY(frame), sheet.size.height) << "the panel ends within the sheet";
+            EXPECT_LE(CGRectGetMaxY(panel->pickerView()->frame()), frame.size.height) << "the wheel ends within the panel";
+            EXPECT_EQ(panel->pickerView()->frame().size.width, frame.size.width);
+            EXPECT_EQ(CGRectGetMaxX(panel->doneControl()->frame()), frame.size.width - 5) << "Done at the right edge";
+            EXPECT_EQ(panel->cancelControl()->frame().origin.x, 10);
+            const std::string picture = std::string("picker-phone-") + start.name + (now == start.opened ? "" : "-turned");
+            EXPECT_TRUE(driver->savePNG(test::picturePath(picture + ".png")));
+        }
+        const size_t mark = requestCount();
+        driver->pressKey(UIKey::Escape);
+        ASSERT_TRUE(driver->runUntil([&] { return !screen->pickerSheet()->isVisible(); }, 20)) << "Escape cancels";
+        driver->runUntilIdle();
+        EXPECT_EQ(requestCount(), mark) << "a cancel asks for nothing";
+        EXPECT_EQ(screen->sectionID(), seed::WorkshopNewsSectionID);
+    }
+    driver->rotate(UIInterfaceOrientationPortrait);
 }
 
 TEST_F(NewsTest, OnATabletThePickerStaysInAPopoverUntilDone) {
