@@ -155,6 +155,10 @@ struct UIWebView::Engine final : detail::web::PageClient {
     // focus; the view takes first responder (with the keys) or gives it up
     // to match.
     void followFocus(const std::string& script);
+    // A focus check asked again once the page has settled: a key goes
+    // through the engine's input handling before the page sees it, so a
+    // script sent with it may overtake it.
+    std::string focusCheckWhenSettled;
     void failLoad(const Error& error);
     // Asks the page where it is scrolled; the answer replaces what the
     // wheel knows unless the view scrolled the page since the question.
@@ -291,7 +295,11 @@ void UIWebView::Engine::pictureSoon() {
     if (settleTimer) settleTimer->invalidate();
     Weak<UIWebView> target = keep();
     settleTimer = make<Timer>(kSettleDelay, false, [target](Timer&) {
-        if (Ref<UIWebView> view = target.lock(); view && view->engine_) view->engine_->requestPicture();
+        Ref<UIWebView> view = target.lock();
+        if (!view || !view->engine_) return;
+        Engine& engine = *view->engine_;
+        engine.requestPicture();
+        if (!engine.focusCheckWhenSettled.empty()) engine.followFocus(std::exchange(engine.focusCheckWhenSettled, {}));
     });
     RunLoop::main().addTimer(settleTimer, CommonModes);
 }
@@ -724,6 +732,7 @@ bool UIWebView::moveCaret(UITextCaretMovement movement) {
 bool UIWebView::moveFocus(bool forward) {
     if (!engine_ || !engine_->press(forward ? detail::web::Key::Tab : detail::web::Key::BackTab)) return false;
     engine_->followFocus(editableFocusedScript());
+    engine_->focusCheckWhenSettled = editableFocusedScript();
     return true;
 }
 
