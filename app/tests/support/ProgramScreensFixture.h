@@ -57,6 +57,8 @@ public:
         std::string engine;
         // Where the program goes back to on leaving the forum; empty leaves it unset.
         std::string exitURL;
+        // The "ads" value of every reply (2: the lists show an ad row).
+        int ads = 0;
     };
     enum class Addresses { Program, StartOnly };
 
@@ -65,6 +67,7 @@ public:
         memberPassword = setting.memberPassword;
         DemoForum::Options options;
         options.memberPassword = setting.memberPassword;
+        options.ads = setting.ads;
         ASSERT_TRUE(startDemoForum(forum, *folder, options));
         defaults = useFolderDefaults(*folder);
         DataManager& manager = data();

@@ -1,0 +1,155 @@
+// The hostile forum's own parts: what each mode makes of a reply, and which
+// shown texts name a number no count can be. The table of screens trusts
+// these to say what they claim.
+#include "app/tests/support/HostileReplies.h"
+#include "app/tests/support/ShownNumbers.h"
+
+#include "core/codecs/JSONAdditions.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace zd::test {
+namespace {
+
+constexpr const char* Reply = R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
+                              R"("rows":[{"a":1},[2]],"open":true},"pm_notices":"3","v":"1.7.0","message":"m"})";
+
+Value rewritten(HostileMode mode, std::string_view text = Reply) {
+    std::optional<std::string> out = rewriteReply(mode, text);
+    EXPECT_TRUE(out) << info(mode).name;
+    std::optional<Value> parsed = out ? JSONValue(*out) : std::nullopt;
+    EXPECT_TRUE(parsed) << info(mode).name;
+    return parsed.value_or(Value());
+}
+
+TEST(HostileReplies, EachModeRewritesTheDataAndTheSharedKeysAndLeavesTheEnvelope) {
+    const std::string envelope = R"(,"v":"1.7.0","message":"m"})";
+    struct Case {
+        HostileMode mode;
+        const char* expected; // the reply's text up to its "v"
+    } cases[] = {
+        {HostileMode::AsSent, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
+                              R"("rows":[{"a":1},[2]],"open":true},"pm_notices":"3")"},
+        {HostileMode::NumberMinusOne, R"({"success":true,"data":{"count":-1,"ratio":-1,"title":"Oak","id":"-1",)"
+                                      R"("rows":[{"a":-1},[-1]],"open":true},"pm_notices":"-1")"},
+        {HostileMode::NumberLargest,
+         R"({"success":true,"data":{"count":9223372036854775807,"ratio":9223372036854775807,"title":"Oak",)"
+         R"("id":"9223372036854775807","rows":[{"a":9223372036854775807},[9223372036854775807]],"open":true},)"
+         R"("pm_notices":"9223372036854775807")"},
+        {HostileMode::NumberHuge, R"({"success":true,"data":{"count":1e308,"ratio":1e308,"title":"Oak","id":"1e308",)"
+                                  R"("rows":[{"a":1e308},[1e308]],"open":true},"pm_notices":"1e308")"},
+        {HostileMode::NumberAsNaN, R"({"success":true,"data":{"count":"NaN","ratio":"NaN","title":"Oak","id":"NaN",)"
+                                   R"("rows":[{"a":"NaN"},["NaN"]],"open":true},"pm_notices":"NaN")"},
+        {HostileMode::RowAsNull, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
+                                 R"("rows":[null,[2]],"open":true},"pm_notices":"3")"},
+        {HostileMode::RowAsList, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
+                                 R"("rows":[["a row"],[2]],"open":true},"pm_notices":"3")"},
+        {HostileMode::ListAsString, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
+                                    R"("rows":"a list","open":true},"pm_notices":"3")"},
+        {HostileMode::ListAsObject, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
+                                    R"("rows":{"0":{"a":1},"1":{"0":2}},"open":true},"pm_notices":"3")"},
+        {HostileMode::AdRefreshHuge, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
+                                     R"("rows":[{"a":1},[2]],"open":true},"pm_notices":"3")"},
+    };
+    for (const Case& c : cases) {
+        std::optional<Value> expected = JSONValue(std::string(c.expected) + envelope);
+        ASSERT_TRUE(expected) << info(c.mode).name;
+        EXPECT_EQ(JSONRepresentation(rewritten(c.mode)), JSONRepresentation(*expected)) << info(c.mode).name;
+    }
+}
+
+TEST(HostileReplies, ListsGrowFromTheirFirstRowAndStringsBecomeLongText) {
+    const Value many = rewritten(HostileMode::ListOfManyRows);
+    const Array& rows = many["data"]["rows"].array();
+    ASSERT_EQ(rows.size(), ManyRows);
+    EXPECT_EQ(rows[1], Value(Array{Value(2)})) << "the rows sent stay where they were";
+    EXPECT_EQ(rows.back(), rows.front());
+
+    for (HostileMode mode : {HostileMode::StringUnbroken, HostileMode::StringOfWords}) {
+        const Value reply = rewritten(mode);
+        const std::string_view title = reply["data"]["title"].string();
+        EXPECT_EQ(title.size(), mode == HostileMode::StringUnbroken ? UnbrokenBytes : WordsBytes);
+        EXPECT_EQ(title.find(' ') == std::string_view::npos, mode == HostileMode::StringUnbroken);
+        EXPECT_EQ(reply["data"]["id"].string(), title) << "ids sent as text are strings too";
+        EXPECT_EQ(reply["pm_notices"].string(), title);
+        EXPECT_EQ(reply["data"]["count"], Value(12));
+        EXPECT_EQ(reply["v"].string(), "1.7.0");
+    }
+}
+
+TEST(HostileReplies, AReplyStopsGrowingAtItsBudgetAndTextThatIsNoObjectPasses) {
+    std::string text = R"({"success":true,"data":[)";
+    for (int i = 0; i < 200; ++i) text += std::string(i ? "," : "") + R"("s)" + std::to_string(i) + "\"";
+    text += "]}";
+    const std::optional<std::string> grown = rewriteReply(HostileMode::StringOfWords, text);
+    ASSERT_TRUE(grown);
+    EXPECT_LE(grown->size(), ReplyBudgetBytes + 1024);
+    EXPECT_GT(grown->size(), ReplyBudgetBytes - WordsBytes - 1024);
+
+    EXPECT_EQ(rewriteReply(HostileMode::RowAsNull, "<html>Database error</html>"), std::nullopt);
+    EXPECT_EQ(rewriteReply(HostileMode::RowAsNull, "[1,2]"), std::nullopt);
+}
+
+TEST(HostileReplies, TheAdPageGetsTheModesRefreshHeader) {
+    struct Case {
+        HostileMode mode;
+        std::optional<std::string> refresh;
+    } cases[] = {
+        {HostileMode::AdRefreshZero, "0"},     {HostileMode::AdRefreshMinusOne, "-1"},
+        {HostileMode::AdRefreshLong, "1e10"},  {HostileMode::AdRefreshHuge, "1e300"},
+        {HostileMode::AdRefreshInfinite, "inf"}, {HostileMode::AdRefreshNaN, "NaN"},
+        {HostileMode::AdRefreshWord, "soon"},  {HostileMode::RowAsNull, "30"},
+    };
+    for (const Case& c : cases) {
+        HTTPHeaders headers{{"X-Adk-Refresh-Rate", "30"}};
+        rewriteAdPageHeaders(c.mode, headers);
+        EXPECT_EQ(headers.value("X-Adk-Refresh-Rate"), c.refresh) << info(c.mode).name;
+    }
+}
+
+TEST(HostileReplies, EveryModeHasAName) {
+    for (const HostileModeInfo& mode : hostileModes()) EXPECT_EQ(hostileModeNamed(mode.name), mode.mode) << mode.name;
+    EXPECT_EQ(hostileModeNamed("numbers:7"), std::nullopt);
+}
+
+TEST(ShownNumbers, NamesOnlyNumbersNoCountCanBe) {
+    const char* Below = "a number below zero";
+    const char* Past = "a number past 2147483647";
+    struct Case {
+        std::string text;
+        std::optional<std::string> why;
+    } cases[] = {
+        {"-1 votes", Below},
+        {"Votes: -2", Below},
+        {"(\xE2\x88\x92" "5)", Below},
+        {"Page 1-2 of 3", std::nullopt},
+        {"2026-12-01", std::nullopt},
+        {"ZA-1042-1", std::nullopt},
+        {"NaN%", "NaN"},
+        {"nan votes", "NaN"},
+        {"Banana bread", std::nullopt},
+        {"inf", "an infinity"},
+        {"Infinity posts", "an infinity"},
+        {"Info", std::nullopt},
+        {"1e+12 views", "a number with an exponent"},
+        {"1e12", "a number with an exponent"},
+        {"a3e5f", std::nullopt},
+        {"9223372036854775807 guests", Past},
+        {"2,147,483,648 posts", Past},
+        {"2147483K+", Past},
+        {"2147483647", std::nullopt},
+        {"99+", std::nullopt},
+        {"1.5K", std::nullopt},
+        {"Version 1.7.0", std::nullopt},
+        {"http://127.0.0.1:40123/images/avatar/3.png", std::nullopt},
+        {"", std::nullopt},
+        {std::string(UnbrokenBytes, 'W'), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(impossibleNumberIn(c.text), c.why) << c.text.substr(0, 40);
+}
+
+} // namespace
+} // namespace zd::test

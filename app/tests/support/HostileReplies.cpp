@@ -1,0 +1,247 @@
+#include "app/tests/support/HostileReplies.h"
+
+#include "core/codecs/JSONAdditions.h"
+#include "platform/foundation/Value.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace zd::test {
+namespace {
+
+using enum HostileMode;
+
+constexpr HostileModeInfo kModes[] = {
+    {AsSent, "as-sent", HostileFamily::AsSent},
+    {NumberZero, "numbers:0", HostileFamily::Numbers},
+    {NumberMinusOne, "numbers:-1", HostileFamily::Numbers},
+    {NumberOneAndAHalf, "numbers:1.5", HostileFamily::Numbers},
+    {NumberTrillion, "numbers:1e12", HostileFamily::Numbers},
+    {NumberLargest, "numbers:int64-max", HostileFamily::Numbers},
+    {NumberSmallest, "numbers:int64-min", HostileFamily::Numbers},
+    {NumberHuge, "numbers:1e308", HostileFamily::Numbers},
+    {NumberAsWord, "numbers:word", HostileFamily::Numbers},
+    {NumberAsNaN, "numbers:NaN", HostileFamily::Numbers},
+    {RowAsNumber, "rows:number", HostileFamily::Rows},
+    {RowAsString, "rows:string", HostileFamily::Rows},
+    {RowAsNull, "rows:null", HostileFamily::Rows},
+    {RowAsList, "rows:list", HostileFamily::Rows},
+    {ListAsString, "lists:string", HostileFamily::Lists},
+    {ListAsObject, "lists:object", HostileFamily::Lists},
+    {ListOfManyRows, "lists:20000-rows", HostileFamily::Lists},
+    {StringUnbroken, "strings:20KB-unbroken", HostileFamily::Strings},
+    {StringOfWords, "strings:1MB-words", HostileFamily::Strings},
+    {AdRefreshZero, "ad-refresh:0", HostileFamily::AdRefresh},
+    {AdRefreshMinusOne, "ad-refresh:-1", HostileFamily::AdRefresh},
+    {AdRefreshLong, "ad-refresh:1e10", HostileFamily::AdRefresh},
+    {AdRefreshHuge, "ad-refresh:1e300", HostileFamily::AdRefresh},
+    {AdRefreshInfinite, "ad-refresh:inf", HostileFamily::AdRefresh},
+    {AdRefreshNaN, "ad-refresh:NaN", HostileFamily::AdRefresh},
+    {AdRefreshWord, "ad-refresh:word", HostileFamily::AdRefresh},
+};
+
+// The number every number becomes, and the text every number sent as text
+// becomes.
+struct NumberSwap {
+    Value number;
+    std::string text;
+};
+
+NumberSwap numberSwap(HostileMode mode) {
+    switch (mode) {
+    case NumberZero: return {Value(0), "0"};
+    case NumberMinusOne: return {Value(-1), "-1"};
+    case NumberOneAndAHalf: return {Value::decimal("1.5"), "1.5"};
+    case NumberTrillion: return {Value::decimal("1e12"), "1e12"};
+    case NumberLargest: {
+        constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+        return {Value(largest), std::to_string(largest)};
+    }
+    case NumberSmallest: {
+        constexpr std::int64_t smallest = std::numeric_limits<std::int64_t>::min();
+        return {Value(smallest), std::to_string(smallest)};
+    }
+    case NumberHuge: return {Value::decimal("1e308"), "1e308"};
+    case NumberAsWord: return {Value("many"), "many"};
+    default: return {Value("NaN"), "NaN"};
+    }
+}
+
+Value rowSwap(HostileMode mode) {
+    switch (mode) {
+    case RowAsNumber: return Value(1);
+    case RowAsString: return Value("a row");
+    case RowAsNull: return Value();
+    default: return Value(Array{Value("a row")});
+    }
+}
+
+// "12", "-3", "0.5": text a forum means as a number.
+bool isNumberText(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    auto digits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(whole) && (point == std::string_view::npos || digits(fraction));
+}
+
+size_t jsonSize(const Value& value) {
+    std::optional<std::string> text = JSONFragment(value);
+    return text ? text->size() : 0;
+}
+
+class Rewriter {
+public:
+    Rewriter(HostileMode mode, size_t replyBytes) : mode_(mode), family_(info(mode).family), bytes_(replyBytes) {
+        if (family_ == HostileFamily::Numbers) numbers_ = numberSwap(mode);
+        if (family_ == HostileFamily::Rows) row_ = rowSwap(mode);
+        if (mode == StringUnbroken) text_ = unbroken();
+        if (mode == StringOfWords) text_ = words();
+    }
+
+    void rewrite(Value& value) {
+        switch (family_) {
+        case HostileFamily::Numbers: swapNumbers(value); break;
+        case HostileFamily::Rows: swapRows(value); break;
+        case HostileFamily::Lists: swapLists(value); break;
+        case HostileFamily::Strings: swapStrings(value); break;
+        default: break;
+        }
+    }
+
+private:
+    static std::string unbroken() {
+        static constexpr std::string_view piece = "Unbrokenwordfromahostileforum";
+        std::string text;
+        text.reserve(UnbrokenBytes);
+        while (text.size() < UnbrokenBytes) text += piece.substr(0, UnbrokenBytes - text.size());
+        return text;
+    }
+
+    static std::string words() {
+        static constexpr std::string_view sentence = "A hostile forum sends a megabyte of ordinary words. ";
+        std::string text;
+        text.reserve(WordsBytes);
+        while (text.size() < WordsBytes) text += sentence.substr(0, WordsBytes - text.size());
+        return text;
+    }
+
+    // Whether the reply may grow by the bytes and stay within its budget.
+    bool grow(size_t more) {
+        if (bytes_ + more > ReplyBudgetBytes) return false;
+        bytes_ += more;
+        return true;
+    }
+
+    void swapNumbers(Value& value) {
+        if (value.isInteger() || value.isDecimal()) value = numbers_->number;
+        else if (value.isString() && isNumberText(value.string())) value = Value(numbers_->text);
+        else forEachChild(value, [this](Value& child) { swapNumbers(child); });
+    }
+
+    void swapRows(Value& value) {
+        if (value.isArray()) {
+            for (Value& element : value.array()) {
+                if (element.isDictionary()) element = *row_;
+                else swapRows(element);
+            }
+        } else if (value.isDictionary()) {
+            forEachChild(value, [this](Value& child) { swapRows(child); });
+        }
+    }
+
+    void swapLists(Value& value) {
+        if (!value.isArray()) {
+            forEachChild(value, [this](Value& child) { swapLists(child); });
+            return;
+        }
+        if (mode_ == ListAsString) {
+            value = Value("a list");
+        } else if (mode_ == ListAsObject) {
+            // As a forum written in a language whose lists are maps sends a
+            // list with a gap: its rows under their places as keys.
+            Dictionary rows;
+            size_t place = 0;
+            for (Value& element : value.array()) {
+                swapLists(element);
+                rows.set(std::to_string(place++), std::move(element));
+            }
+            value = Value(std::move(rows));
+        } else if (!value.array().empty()) {
+            // The copies hold the first row's own lists as they are: a list
+            // of lists each grown would be no reply a forum could send.
+            const Value first = value.array().front();
+            const size_t rowBytes = jsonSize(first) + 1;
+            Array& rows = value.array();
+            rows.reserve(ManyRows);
+            while (rows.size() < ManyRows && grow(rowBytes)) rows.push_back(first);
+        }
+    }
+
+    void swapStrings(Value& value) {
+        if (value.isString()) {
+            const size_t before = value.string().size();
+            if (text_.size() <= before || grow(text_.size() - before)) value = Value(text_);
+        } else {
+            forEachChild(value, [this](Value& child) { swapStrings(child); });
+        }
+    }
+
+    template <typename Visit> static void forEachChild(Value& value, Visit visit) {
+        if (value.isArray())
+            for (Value& element : value.array()) visit(element);
+        else if (value.isDictionary())
+            for (auto& entry : value.dictionary()) visit(entry.second);
+    }
+
+    HostileMode mode_;
+    HostileFamily family_;
+    size_t bytes_;
+    std::optional<NumberSwap> numbers_;
+    std::optional<Value> row_;
+    std::string text_;
+};
+
+} // namespace
+
+std::span<const HostileModeInfo> hostileModes() { return kModes; }
+
+const HostileModeInfo& info(HostileMode mode) { return kModes[static_cast<size_t>(mode)]; }
+
+std::optional<HostileMode> hostileModeNamed(std::string_view name) {
+    for (const HostileModeInfo& mode : kModes)
+        if (name == mode.name) return mode.mode;
+    return std::nullopt;
+}
+
+std::optional<std::string> rewriteReply(HostileMode mode, std::string_view text) {
+    std::optional<Value> envelope = JSONValue(text);
+    if (!envelope || !envelope->isDictionary()) return std::nullopt;
+    if (info(mode).family == HostileFamily::AsSent || info(mode).family == HostileFamily::AdRefresh)
+        return std::string(text);
+    Rewriter rewriter(mode, text.size());
+    for (const char* key : {"data", "pm_notices", "sub_notices", "ads"})
+        if (Value* value = envelope->dictionary().find(key)) rewriter.rewrite(*value);
+    return JSONRepresentation(*envelope);
+}
+
+void rewriteAdPageHeaders(HostileMode mode, HTTPHeaders& headers) {
+    const char* refresh = nullptr;
+    switch (mode) {
+    case AdRefreshZero: refresh = "0"; break;
+    case AdRefreshMinusOne: refresh = "-1"; break;
+    case AdRefreshLong: refresh = "1e10"; break;
+    case AdRefreshHuge: refresh = "1e300"; break;
+    case AdRefreshInfinite: refresh = "inf"; break;
+    case AdRefreshNaN: refresh = "NaN"; break;
+    case AdRefreshWord: refresh = "soon"; break;
+    default: return;
+    }
+    headers.set("X-Adk-Refresh-Rate", refresh);
+}
+
+} // namespace zd::test
