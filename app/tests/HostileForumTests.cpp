@@ -35,12 +35,15 @@
 // rows were found by reading the screens for what else reads a reply:
 // every ZDAddonRequests::send and makeRequest outside an opening (the
 // password pop-up's retry, the thread-prefix picker of a new thread, the
-// poll's vote, the moderation forms and their pickers, the news section
-// picker, the albums), the home screen's badge poll (get_new_updates), the
+// poll's vote, the thread's vote badge, the moderation forms and their
+// pickers, the news section picker, the albums), the home screen's badge poll (get_new_updates), the
 // forum tab bar's counts (the shared keys' setCounts) and the ad runtime
 // (AKObjectPrivate's refresh header). A screen that reads no reply (a web
-// page, the help page) runs as sent only, so that its address is still
-// opened.
+// page, the help page, the settings) runs as sent only, so that its
+// address is still opened, and its row says so: a row whose screen asks
+// the forum nothing as sent fails, so that neither a new address that
+// reads nothing nor a row that misses what its screen reads passes
+// unnoticed.
 //
 // Cost. CI runs the table under gcc and again under the sanitizers on two
 // cores; the table is cut into ShardCount ctest entries that run side by
@@ -61,6 +64,7 @@
 // mode names); ZD_HOSTILE_SCREENS=text keeps the screens whose name holds
 // it, and ZD_HOSTILE_TIMES=1 prints each case's time.
 #include "app/tests/support/CaseChildren.h"
+#include "app/tests/support/CaseWatch.h"
 #include "app/tests/support/HostileForumProxy.h"
 #include "app/tests/support/ProgramScreensFixture.h"
 #include "app/tests/support/ShownNumbers.h"
@@ -75,7 +79,6 @@
 #include "lattice/tables/LTTableViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
-#include "platform/foundation/tests/support/MainLoopStallMeter.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITestDriver.h"
@@ -84,6 +87,7 @@
 #include "screens/forum/ForumTableViewController.h"
 #include "screens/forum/LoginPopupViewController.h"
 #include "screens/account/LoginViewController.h"
+#include "screens/common/OmbrelDiggView.h"
 #include "screens/home/HomeViewController.h"
 #include "screens/moderation/ModerationViewController.h"
 #include "screens/news/NewsSectionTableViewController.h"
@@ -95,23 +99,16 @@
 #include "screens/thread/ThreadTableViewController.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
-#include <cxxabi.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -122,7 +119,7 @@ namespace seed = demo_seed;
 using namespace test;
 
 constexpr const char* MemberPassword = "hostile-forum-member";
-constexpr int ShardCount = 12;
+constexpr int ShardCount = 8;
 constexpr double StallLimit = 0.5;
 constexpr double RestLimit = 30;
 constexpr double FreezeLimit = 10;
@@ -131,98 +128,7 @@ constexpr double MemoryAllowance = 256 * MiB;
 constexpr double MemoryPerReplyByte = 8;
 constexpr double MemoryCeiling = 4096 * MiB;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double SanitizerFactor = 2;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double SanitizerFactor = 2;
-#else
-constexpr double SanitizerFactor = 1;
-#endif
-#else
-constexpr double SanitizerFactor = 1;
-#endif
-
-// ---- Memory, from the kernel's account of this process
-
-double statusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field)) return std::strtod(line.c_str() + std::strlen(field) + 1, nullptr) * 1024;
-    return 0;
-}
-
-double residentBytes() { return statusBytes("VmRSS:"); }
-double peakResidentBytes() { return statusBytes("VmHWM:"); }
-
-// The high-water mark starts again from what is resident now.
-void restartPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-std::string megabytes(double bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f MB", bytes / MiB);
-    return text;
-}
-
-// ---- The watch over one case's opening
-
-// While it lives: the stall meter, and a watchdog on a thread of its own
-// that gives the case up when the main loop stands still for FreezeLimit or
-// memory grows past the ceiling, either of which no waiting would end.
-class CaseWatch {
-public:
-    CaseWatch() : baseline_(residentBytes()) {
-        restartPeak();
-        beat();
-        heartbeat_ = make<Timer>(0.02, true, [this](Timer&) { beat(); });
-        RunLoop::main().addTimer(heartbeat_, CommonModes);
-        watchdog_ = std::thread([this] { watch(); });
-    }
-    ~CaseWatch() {
-        stopping_ = true;
-        watchdog_.join();
-        heartbeat_->invalidate();
-    }
-    CaseWatch(const CaseWatch&) = delete;
-    CaseWatch& operator=(const CaseWatch&) = delete;
-
-    double longestStall() const { return meter_.longestStall(); }
-    double growth() const { return peakResidentBytes() - baseline_; }
-
-private:
-    using Clock = std::chrono::steady_clock;
-
-    void beat() { lastBeat_ = Clock::now().time_since_epoch().count(); }
-
-    void watch() {
-        while (!stopping_) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const double still =
-                std::chrono::duration<double>(Clock::now().time_since_epoch() - Clock::duration(lastBeat_.load())).count();
-            if (still > FreezeLimit)
-                CaseReport::giveUp("the main loop stood still over " + std::to_string(int(FreezeLimit)) +
-                                   " s (given up)");
-            const double grown = residentBytes() - baseline_;
-            if (grown > MemoryCeiling * SanitizerFactor)
-                CaseReport::giveUp("memory grew past " + megabytes(grown) + " (given up)");
-        }
-    }
-
-    test::MainLoopStallMeter meter_;
-    double baseline_;
-    std::atomic<Clock::rep> lastBeat_{0};
-    std::atomic<bool> stopping_{false};
-    Ref<Timer> heartbeat_;
-    std::thread watchdog_;
-};
-
-std::string demangled(const char* name) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string text = status == 0 && readable ? readable : name;
-    std::free(readable);
-    return text;
-}
+double sanitizerFactor() { return underAddressSanitizer() ? 2 : 1; }
 
 // ---- The fixture
 
@@ -275,6 +181,15 @@ public:
         return false;
     }
 
+    // For a screen that asks from a keyring read or a timer, which the
+    // idle loop does not wait for: serves the loop until the forum has
+    // sent `count` replies, and tells once when it has not within RestLimit.
+    void awaitReplies(size_t count, const std::string& asker) {
+        if (driver->runUntil([&] { return proxy->repliesSent() >= count; }, RestLimit)) return;
+        if (!restless) CaseReport::finding(asker + " asked the forum nothing within " + std::to_string(int(RestLimit)) + " s");
+        restless = true;
+    }
+
     void tapRow(const std::string& text) {
         auto list = top<LTTableViewController>();
         ASSERT_TRUE(list) << driver->viewControllerStackDescription();
@@ -282,7 +197,7 @@ public:
         for (CGFloat y = 0; !driver->findView(text); y += table->bounds().size.height / 2) {
             ASSERT_LT(y, table->contentSize().height) << "no row " << text;
             table->setContentOffset(CGPointMake(0, y), false);
-            settle();
+            if (!rest()) return;
         }
         ASSERT_TRUE(driver->tap(text)) << text;
     }
@@ -331,6 +246,15 @@ Step opens(std::string URL, Dictionary query = {}) {
     return [URL, query](T& t) { t.go(URL, query); };
 }
 
+// The thread's vote badge that a tap votes with, if shown.
+Ref<OmbrelDiggView> voteBadge(T& t) {
+    const std::vector<Ref<UIView>> badges = t.driver->findViews([](const UIView& view) {
+        auto* badge = dynamic_cast<const OmbrelDiggView*>(&view);
+        return badge && badge->allowTap();
+    });
+    return badges.empty() ? nullptr : cast<OmbrelDiggView>(badges.front());
+}
+
 // The rows that name a way in; every address without an initialiser joins
 // by itself as `opens(address)` (addressesOfTheMap below).
 std::vector<Screen> namedScreens() {
@@ -347,12 +271,18 @@ std::vector<Screen> namedScreens() {
             profile->segmentsController()->indexDidChangeForSegmentedControl(profile->segmentedControl().get());
         }
     };
+    // The edition that heads a thread with its vote badge.
+    auto votingEdition = [](T& t) {
+        t.data().setOptions(Dictionary{{"ZD_OMBREL_APP", "1"}});
+        t.logIn(seed::MemberName);
+    };
     auto pollShown = [](T& t) {
         t.logIn(seed::MemberName);
         t.open("zd://threadTableView/" + std::to_string(seed::PollThreadID) + "?title=Poll");
     };
     return {
-        {"home", "zd://home", nullptr, opens("zd://home")},
+        {"home", "zd://home", nullptr, opens("zd://home"), {},
+         "the home screen without favourites; its badge poll has a row of its own"},
         {"home's badge poll of favourite forums", "",
          [](T& t) {
              t.data().cacheForumInfo(seed::DirectoryForumID, seed::ForumName, t.proxy->baseURL(), "-1", Value());
@@ -364,7 +294,12 @@ std::vector<Screen> namedScreens() {
              t.data().credentials().storeForumCredentials(std::to_string(seed::DirectoryForumID),
                                                           {seed::MemberName, MemberPassword});
          },
-         opens("zd://home")},
+         [](T& t) {
+             t.go("zd://home");
+             // The poll goes out once the keyring has read the logins, off
+             // the main loop: the loop can be idle before it asks.
+             t.awaitReplies(1, "the badge poll");
+         }},
         {"forum directory", "zd://categoryBrowser", nullptr, opens("zd://categoryBrowser")},
         {"forum directory category", "zd://categoryTableView/(initWithCategoryID:)", nullptr,
          opens("zd://categoryTableView/1")},
@@ -403,10 +338,20 @@ std::vector<Screen> namedScreens() {
         {"thread", "zd://threadTableView/(initWithThreadID:)", member(), opens(thread)},
         {"news article", "zd://threadTableView/(initWithThreadID:)", nullptr,
          opens("zd://threadTableView/" + std::to_string(seed::VideoArticleID) + "?cms=1")},
-        {"thread with votes", "zd://threadTableView/(initWithThreadID:)", member(), opens(thread),
+        {"thread with votes", "zd://threadTableView/(initWithThreadID:)", votingEdition, opens(thread),
          {.site = seed::VotingSiteKey}},
         {"thread with likes and deletions", "zd://threadTableView/(initWithThreadID:)", member(), opens(thread),
          {.site = seed::NewestAddonSiteKey}},
+        {"vote on a thread", "",
+         [thread, votingEdition](T& t) {
+             votingEdition(t);
+             t.open(thread);
+             ASSERT_TRUE(voteBadge(t)) << "no vote badge to tap";
+         },
+         [](T& t) {
+             if (auto badge = voteBadge(t)) t.driver->tap(badge);
+         },
+         {.site = seed::VotingSiteKey}},
         {"post", "zd://postView/(initWithPostID:)", nullptr, opens("zd://postView/3?title=Post")},
         {"photo browser of a thread's pictures", "zd://photoView", nullptr,
          [thread](T& t) {
@@ -507,9 +452,20 @@ std::vector<Screen> namedScreens() {
              if (t.rest()) t.driver->tap("Forum Rules");
          }},
         {"push account", "zd://notificationSettings",
-         [](T& t) { t.data().credentials().storePushAccount({seed::PushAccountName, MemberPassword}); },
-         opens("zd://notificationSettings")},
+         [](T& t) {
+             // Stored after start-up, the account is known once read again.
+             t.data().credentials().storePushAccount({seed::PushAccountName, MemberPassword});
+             t.data().initPushWithToken(t.data().deviceToken());
+             ASSERT_TRUE(t.driver->runUntil([&t] { return t.data().usingPush(); }, RestLimit)) << "no push account";
+         },
+         [](T& t) {
+             t.go("zd://notificationSettings");
+             t.awaitReplies(1, "the screen's check of the push account");
+         }},
         {"help", "zd://help", nullptr, opens("zd://help"), {}, "the central service's help page, HTML"},
+        {"search form", "zd://search", nullptr, opens("zd://search"), {},
+         "the search form; what a search finds has its row (search results)"},
+        {"settings", "zd://settings", nullptr, opens("zd://settings"), {}, "the program's own settings"},
         {"web page", "*", nullptr, [](T& t) { t.go(t.proxy->baseURL() + "/pages/welcome.html"); }, {},
          "a forum's web page, HTML"},
         {"ad runtime of a forum list", "",
@@ -664,14 +620,22 @@ void warmUp(HostileForumTest& t) {
 
 void runCase(HostileForumTest& t, const Case& c) {
     warmUp(t);
+    // The child's cases share one gtest test: each reads only its own failures.
+    int before = failureCount();
     t.start(c.screen.place);
-    if (t.HasFatalFailure()) {
-        CaseReport::finding("the program did not start: " + failuresSince(0));
+    if (failureCount() > before) {
+        CaseReport::finding("the program did not start: " + failuresSince(before));
         return;
     }
-    int before = failureCount();
-    if (c.screen.reach) c.screen.reach(t);
-    t.settle();
+    before = failureCount();
+    try {
+        if (c.screen.reach) c.screen.reach(t);
+        t.settle();
+    } catch (const std::exception& e) {
+        CaseReport::finding("the way to the screen threw with the forum as it is: " + std::string(e.what()) +
+                            ", thrown at " + throwSite(lastThrowStack()));
+        return;
+    }
     if (failureCount() > before) {
         CaseReport::finding("the way to the screen failed with the forum as it is: " + failuresSince(before));
         return;
@@ -685,29 +649,39 @@ void runCase(HostileForumTest& t, const Case& c) {
     std::optional<std::string> escaped;
     ThrowStack stack;
     std::optional<CaseWatch> watch;
-    watch.emplace();
+    watch.emplace(CaseWatch::Limits{.freezeSeconds = FreezeLimit, .ceilingBytes = MemoryCeiling * sanitizerFactor()});
     try {
         c.screen.open(t);
         t.rest();
     } catch (const std::exception& e) {
         stack = lastThrowStack();
-        escaped = "exception " + demangled(typeid(e).name()) + ": " + e.what();
+        escaped = "exception " + demangledName(typeid(e).name()) + ": " + e.what();
     } catch (...) {
         stack = lastThrowStack();
         escaped = "an exception of no standard type";
     }
     const double stall = watch->longestStall();
-    const double growth = watch->growth();
+    const double growth = watch->peakGrowth();
     watch.reset();
     if (escaped) CaseReport::finding(*escaped + ", thrown at " + throwSite(stack));
+    char measured[160];
+    std::snprintf(measured, sizeof measured, "%zu replies, %s; stood still %.2f s; memory grew %s",
+                  t.proxy->repliesSent(), megabytes(double(t.proxy->replyBytesSent())).c_str(), stall,
+                  megabytes(growth).c_str());
+    CaseReport::measure(measured);
     if (c.mode == HostileMode::AsSent && failureCount() > before)
         CaseReport::finding("the way in failed with the forum as it is: " + failuresSince(before));
+    // A row that never reaches what its screen reads would pass every mode;
+    // a new address that reads nothing needs a row that says so.
+    if (c.mode == HostileMode::AsSent && !c.screen.readsNoReply && t.proxy->repliesSent() == 0)
+        CaseReport::finding("the screen asked the forum nothing: its row in namedScreens() should reach what it "
+                            "reads, or say that it reads no reply");
     if (stall > StallLimit) {
         char text[64];
         std::snprintf(text, sizeof text, "the main loop stood still %.2f s", stall);
         CaseReport::finding(text);
     }
-    const double allowed = (MemoryAllowance + MemoryPerReplyByte * double(t.proxy->replyBytesSent())) * SanitizerFactor;
+    const double allowed = (MemoryAllowance + MemoryPerReplyByte * double(t.proxy->replyBytesSent())) * sanitizerFactor();
     if (growth > allowed)
         CaseReport::finding("memory grew " + megabytes(growth) + ", more than the " + megabytes(allowed) +
                             " allowed for " + megabytes(double(t.proxy->replyBytesSent())) + " of replies");
@@ -727,7 +701,7 @@ TEST_P(HostileForumTable, NoScreenTrustsWhatTheForumSends) {
                 runCase(*this, cases[i]);
                 finish();
             } catch (const std::exception& e) {
-                CaseReport::finding("exception " + demangled(typeid(e).name()) + ": " + e.what() +
+                CaseReport::finding("exception " + demangledName(typeid(e).name()) + ": " + e.what() +
                                     " while closing, thrown at " + throwSite(lastThrowStack()));
             }
             CaseReport::end();
@@ -737,7 +711,11 @@ TEST_P(HostileForumTable, NoScreenTrustsWhatTheForumSends) {
     }
     const bool timed = std::getenv("ZD_HOSTILE_TIMES") != nullptr;
     for (const CaseOutcome& outcome : runCasesInChildren()) {
-        if (timed) std::printf("hostile case | %6.2f s | %s\n", outcome.seconds, outcome.name.c_str());
+        if (timed) {
+            std::string measures;
+            for (const std::string& measure : outcome.measures) measures += " | " + measure;
+            std::printf("hostile case | %6.2f s | %s%s\n", outcome.seconds, outcome.name.c_str(), measures.c_str());
+        }
         if (outcome.findings.empty()) continue;
         std::string findings;
         for (const std::string& finding : outcome.findings) findings += "\n    " + finding;

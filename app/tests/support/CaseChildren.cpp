@@ -2,7 +2,6 @@
 
 #include "app/tests/support/ThrowSite.h"
 
-#include <cxxabi.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -54,14 +53,6 @@ void writeLine(std::string line) {
     }
 }
 
-std::string demangled(const char* name) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string text = status == 0 && readable ? readable : name;
-    std::free(readable);
-    return text;
-}
-
 // Names the exception that ends the child, where it was thrown, before the
 // abort that follows.
 [[noreturn]] void onTerminate() {
@@ -70,7 +61,7 @@ std::string demangled(const char* name) {
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& e) {
-            why += " with " + demangled(typeid(e).name()) + ": " + e.what() + ", thrown at " + throwSite(lastThrowStack());
+            why += " with " + demangledName(typeid(e).name()) + ": " + e.what() + ", thrown at " + throwSite(lastThrowStack());
         } catch (...) {
             why += " with an exception of no standard type, thrown at " + throwSite(lastThrowStack());
         }
@@ -172,6 +163,8 @@ void begin(size_t index, const std::string& name) {
 
 void finding(const std::string& text) { writeLine("finding\t" + text); }
 
+void measure(const std::string& text) { writeLine("measure\t" + text); }
+
 void end() { writeLine("end"); }
 
 void done() { writeLine("done"); }
@@ -230,6 +223,8 @@ std::vector<CaseOutcome> runCasesInChildren(double silentLimit) {
                     began = std::chrono::steady_clock::now();
                 } else if (line.starts_with("finding\t") && current) {
                     outcomes[*current].findings.push_back(line.substr(8));
+                } else if (line.starts_with("measure\t") && current) {
+                    outcomes[*current].measures.push_back(line.substr(8));
                 } else if (line == "end") {
                     timeCase();
                     open = false;

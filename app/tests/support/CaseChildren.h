@@ -34,7 +34,9 @@ namespace zd::test {
 
 struct CaseOutcome {
     std::string name;
-    std::vector<std::string> findings;
+    std::vector<std::string> findings = {};
+    // What the case measured, for a person tuning the table.
+    std::vector<std::string> measures = {};
     // From its beginning to its end or its child's.
     double seconds = 0;
 };
@@ -50,6 +52,7 @@ size_t firstCaseOfChild();
 namespace CaseReport {
 void begin(size_t index, const std::string& name);
 void finding(const std::string& text);
+void measure(const std::string& text);
 void end();
 void done();
 // Tells the finding, ends the case and the child at once: for a watchdog

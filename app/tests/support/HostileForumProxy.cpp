@@ -93,7 +93,7 @@ Reply HostileForumProxy::forward(const RecordedRequest& request) {
     connection->start(ForwardMode);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(ForwardSeconds);
     while (!exchange->finished && !exchange->failed && std::chrono::steady_clock::now() < deadline)
-        RunLoop::current().runMode(ForwardMode, 0.05);
+        RunLoop::current().runMode(ForwardMode, 0.05, /*returnAfterSourceHandled=*/true);
     connection->cancel();
     if (!exchange->finished || !exchange->response) return failure;
 

@@ -1,5 +1,6 @@
 #include "app/tests/support/ThrowSite.h"
 
+#include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -154,6 +156,14 @@ std::string throwSite(const ThrowStack& stack) {
     for (std::string line; std::getline(lines, line);)
         if (std::optional<std::string> frame = ownFrame(line)) return *frame;
     return "an unknown place";
+}
+
+std::string demangledName(const char* mangled) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string text = status == 0 && readable ? readable : mangled;
+    std::free(readable);
+    return text;
 }
 
 } // namespace zd::test

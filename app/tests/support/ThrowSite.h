@@ -32,4 +32,7 @@ ThrowStack lastThrowStack();
 // or "an unknown place" when no frame of the project's sources was found.
 std::string throwSite(const ThrowStack& stack);
 
+// The readable name of a type's mangled one ("std::logic_error").
+std::string demangledName(const char* mangled);
+
 } // namespace zd::test
