@@ -59,7 +59,13 @@
 // screen meets goes round with its place in the table, so that every mode
 // meets several screens. The ad runtime meets 0, 1e300, inf and NaN: no
 // interval, intervals past what a timer holds, no number at all (-1, a word
-// and 1e10 are again no interval and an interval a timer holds). Run every
+// and 1e10 are again no interval and an interval a timer holds). Under the
+// sanitizers, which slow the program about threefold (the stall limit is
+// three times as long there), the two modes that ask only what a volume
+// costs (20 000 rows, 1 MB of words) are left to the gcc build, whose
+// times are true; their question to memory safety, a long text or a list
+// that is not what was meant, is asked there by the unbroken string and
+// the other lists' modes. Run every
 // mode by hand with ZD_HOSTILE_MODES=all (or a comma-separated list of
 // mode names); ZD_HOSTILE_SCREENS=text keeps the screens whose name holds
 // it, and ZD_HOSTILE_TIMES=1 prints each case's time.
@@ -122,13 +128,16 @@ constexpr const char* MemberPassword = "hostile-forum-member";
 constexpr int ShardCount = 8;
 constexpr double StallLimit = 0.5;
 constexpr double RestLimit = 30;
-constexpr double FreezeLimit = 10;
+constexpr double FreezeLimit = 5;
 constexpr double MiB = 1024.0 * 1024.0;
 constexpr double MemoryAllowance = 256 * MiB;
 constexpr double MemoryPerReplyByte = 8;
 constexpr double MemoryCeiling = 4096 * MiB;
 
+// What the sanitizers' shadow and quarantine add to memory, and their
+// slowing to the main loop's stalls.
 double sanitizerFactor() { return underAddressSanitizer() ? 2 : 1; }
+double stallLimit() { return StallLimit * (underAddressSanitizer() ? 3 : 1); }
 
 // ---- The fixture
 
@@ -531,6 +540,9 @@ std::vector<HostileMode> ciModes(const Screen& screen, size_t place) {
     constexpr HostileMode rows[] = {RowAsNumber, RowAsNull, RowAsString, RowAsList};
     constexpr HostileMode lists[] = {ListOfManyRows, ListAsObject, ListAsString};
     constexpr HostileMode strings[] = {StringOfWords, StringUnbroken};
+    if (underAddressSanitizer())
+        return {AsSent, counts[place % std::size(counts)], texts[place % std::size(texts)],
+                rows[place % std::size(rows)], place % 2 ? ListAsObject : ListAsString, StringUnbroken};
     return {AsSent,
             counts[place % std::size(counts)],
             texts[place % std::size(texts)],
@@ -676,7 +688,7 @@ void runCase(HostileForumTest& t, const Case& c) {
     if (c.mode == HostileMode::AsSent && !c.screen.readsNoReply && t.proxy->repliesSent() == 0)
         CaseReport::finding("the screen asked the forum nothing: its row in namedScreens() should reach what it "
                             "reads, or say that it reads no reply");
-    if (stall > StallLimit) {
+    if (stall > stallLimit()) {
         char text[64];
         std::snprintf(text, sizeof text, "the main loop stood still %.2f s", stall);
         CaseReport::finding(text);

@@ -37,11 +37,16 @@ thread_local Stack lastThrow;
 
 void noteStack() { lastThrow.count = ::backtrace(lastThrow.frames, MostFrames); }
 
-// The checkout this file was compiled from: what addr2line names starts with it.
+// The checkout this file was compiled from, as the build names it: the
+// compiler cache makes __FILE__ relative to the build folder.
 std::string_view sourceRoot() {
+#ifdef ZD_SOURCE_ROOT
+    return ZD_SOURCE_ROOT;
+#else
     constexpr std::string_view self = __FILE__;
     constexpr std::string_view tail = "app/tests/support/ThrowSite.cpp";
     return self.ends_with(tail) ? self.substr(0, self.size() - tail.size()) : std::string_view();
+#endif
 }
 
 std::string programPath() {
@@ -68,21 +73,28 @@ std::uintptr_t loadBase(const std::string& program) {
 }
 
 // addr2line's answer for the addresses: one line a frame, inlined callers
-// after their callee.
+// after their callee. LLVM's reads a large program's debug information in a
+// fraction of the time binutils' takes (half a second against half a minute
+// for a sanitizer build's stack), and answers in the same form.
 std::string symbolize(const std::string& program, const std::vector<std::string>& addresses) {
+    static const char* const tool = [] {
+        for (const char* candidate : {"/usr/bin/llvm-addr2line", "/usr/local/bin/llvm-addr2line"})
+            if (::access(candidate, X_OK) == 0) return candidate;
+        return "addr2line";
+    }();
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words = {"addr2line", "-a", "-p", "-f", "-C", "-i", "-e", program};
+    std::vector<std::string> words = {tool, "-a", "-p", "-f", "-C", "-i", "-e", program};
     words.insert(words.end(), addresses.begin(), addresses.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, "addr2line", &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&pid, tool, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     std::string text;
