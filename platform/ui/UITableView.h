@@ -304,7 +304,7 @@ private:
     // or the content moved by anything but the table putting it back.
     mutable std::optional<Place> keptPlace_;
     mutable bool returningToPlace_ = false;
-    // The width the grouped footers' titles were wrapped in.
+    // The width the rows and the grouped footers' titles were measured at.
     mutable CGFloat geometryWidth_ = 0;
     std::map<NSIndexPath, Ref<UITableViewCell>> visible_;
     std::map<std::pair<long, bool>, Ref<UIView>> headers_;
