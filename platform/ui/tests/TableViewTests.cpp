@@ -447,8 +447,8 @@ TEST(TableView, ATurnMeasuresEveryRowAtTheNewWidth) {
 }
 
 // However the table is taken to a row after a turn, the row lands where
-// asked with its height at the new width, the rows between measured or not;
-// taken to its end, the last row ends at the bottom of the screen.
+// asked with its height at the new width; taken to its end, the last row
+// ends at the bottom of the screen.
 TEST(TableView, ScrollingToARowAfterATurnPutsItWhereAsked) {
     struct Case {
         const char* name;
