@@ -109,8 +109,8 @@ Error errorFromPage(const detail::web::PageFailure& failure) {
         break;
     }
     Value info = Dictionary();
-    info[Error::LocalizedDescriptionKey] = failure.message;
-    if (!failure.uri.empty()) info["NSErrorFailingURLStringKey"] = failure.uri;
+    info.set(Error::LocalizedDescriptionKey, failure.message);
+    if (!failure.uri.empty()) info.set("NSErrorFailingURLStringKey", failure.uri);
     return Error(std::move(domain), code, std::move(info));
 }
 
