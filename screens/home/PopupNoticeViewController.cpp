@@ -75,10 +75,9 @@ void PopupNoticeViewController::viewDidLoad() {
 
 // OK sits below the notices rather than after them, so the way out is in the
 // window however long they run (the first-run notice alone is taller than a
-// phone's window). Its cell places the button for the screen's width when it
-// takes its item, so a turn gets a fresh cell, as a table gives each row.
+// phone's window). The row keeps to the bottom and spans the width, and
+// places its button from that width on a turn as on opening.
 void PopupNoticeViewController::placeOKBar() {
-    if (okBar_) okBar_->removeFromSuperview();
     okBar_ = make<ButtonTableItemCell>();
     okBar_->setObject(okItem_);
     const Ref<UITableView>& table = tableView();
@@ -90,11 +89,6 @@ void PopupNoticeViewController::placeOKBar() {
     okBar_->setBackgroundColor(table->backgroundColor());
     table->setFrame(CGRectMake(0, 0, bounds.size.width, bounds.size.height - height));
     view()->addSubview(okBar_);
-}
-
-void PopupNoticeViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
-    LTTableViewController::didRotateFromInterfaceOrientation(from);
-    if (okItem_) placeOKBar();
 }
 
 void PopupNoticeViewController::okPressed() { dismissModalViewControllerAnimated(true); }

@@ -42,7 +42,6 @@ public:
     // The OK row under the notices.
     const Ref<ButtonTableItemCell>& okBar() const { return okBar_; }
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
-    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
 
 private:
     void placeOKBar();
