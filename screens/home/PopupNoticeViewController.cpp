@@ -93,6 +93,30 @@ void PopupNoticeViewController::placeOKBar() {
 
 void PopupNoticeViewController::okPressed() { dismissModalViewControllerAnimated(true); }
 
+bool PopupNoticeViewController::canBecomeFirstResponder() const {
+    return presentingViewController() && !isBeingDismissed();
+}
+
+void PopupNoticeViewController::viewWillAppear(bool animated) {
+    LTTableViewController::viewWillAppear(animated);
+    becomeFirstResponder();
+}
+
+void PopupNoticeViewController::viewWillDisappear(bool animated) {
+    resignFirstResponder();
+    LTTableViewController::viewWillDisappear(animated);
+}
+
+bool PopupNoticeViewController::handleEscape() {
+    okPressed();
+    return true;
+}
+
+bool PopupNoticeViewController::handleReturn() {
+    okPressed();
+    return true;
+}
+
 Ref<PopupNoticeViewController> PopupNoticeViewController::changedNotice() {
     Ref<PopupNoticeViewController> notice;
     DataManager::sharedDataManager()->showChanged([&](const std::vector<ReleaseNotes>& notes) {
