@@ -1,0 +1,76 @@
+#include "platform/graphics/detail/LineWindows.h"
+
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/detail/PreparedText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zd::detail {
+
+namespace {
+
+// Windows of a text's beginning, which boxes show and draw again, are
+// kept; the rest of a long text, read through once to measure it, would
+// only push them out of the cache.
+constexpr size_t kKeptPrefixBytes = LayoutCache::kMaxTextBytes / 4;
+
+// Whether `at` follows a paragraph separator, so that the line there
+// finds its direction itself.
+bool startsParagraph(std::string_view text, size_t at) {
+    if (at == 0) return true;
+    const char before = text[at - 1];
+    return before == '\n' || before == '\r' || (at >= 3 && text.substr(at - 3, 3) == "\xE2\x80\xA9");
+}
+
+} // namespace
+
+LineWindows::LineWindows(PreparedText& text, const UIFont& font, LayoutShape shape)
+    : text_(text), font_(font), shape_(shape) {
+    // Enough for a line of narrow letters; a window found short grows.
+    const double width = pango_units_to_double(std::max(shape.width, 0));
+    const double narrowest = std::max(font.pointSize(), CGFloat(1)) * 0.25;
+    bytesPerLine_ = size_t(std::clamp(std::ceil(width / narrowest), 8.0, double(kMaxWindowBytes)));
+}
+
+bool LineWindows::next(int lines) {
+    if (last_) return false;
+    start_ = nextStart_;
+    top_ = nextTop_;
+    LayoutShape shape = shape_;
+    shape.direction = nextDirection_;
+    // One line more than wanted, since the last is never the text's own.
+    size_t budget = std::min(bytesPerLine_ * (size_t(std::max(lines, 1)) + 1), kMaxWindowBytes);
+    for (;;) {
+        const std::string_view window = text_.read(start_, budget);
+        const bool final = text_.endsAt(start_ + window.size());
+        layout_ = start_ < kKeptPrefixBytes ? layoutCache().layout(window, font_, shape)
+                                            : makeLayout(window, font_, shape);
+        const int count = pango_layout_get_line_count(layout_.get());
+        if (final) {
+            lines_ = count;
+            last_ = true;
+            return true;
+        }
+        if (count >= 2) {
+            lines_ = count - 1;
+            PangoLayoutIter* iter = pango_layout_get_iter(layout_.get());
+            for (int i = 0; i < lines_; ++i) pango_layout_iter_next_line(iter);
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            const PangoLayoutLine* following = pango_layout_iter_get_line_readonly(iter);
+            pango_layout_iter_free(iter);
+            const size_t at = size_t(following->start_index);
+            nextStart_ = start_ + at;
+            nextTop_ = top_ + pango_units_to_double(logical.y);
+            nextDirection_ = startsParagraph(window, at) ? PANGO_DIRECTION_NEUTRAL
+                                                         : PangoDirection(following->resolved_dir);
+            return true;
+        }
+        // One line longer than the window: a wider window.
+        budget = budget > std::numeric_limits<size_t>::max() / 2 ? std::numeric_limits<size_t>::max() : budget * 2;
+    }
+}
+
+} // namespace zd::detail

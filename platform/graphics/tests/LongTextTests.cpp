@@ -1,0 +1,255 @@
+// Text of any length: laid out a window or a piece at a time, it shows
+// what Pango laying it out whole would, and in a box it stays inside the
+// box, cut and marked as the line-break mode says.
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/detail/FontImpl.h"
+#include "platform/graphics/detail/LayoutCache.h"
+#include "platform/graphics/detail/LinePieces.h"
+#include "platform/graphics/detail/LineWindows.h"
+#include "platform/graphics/detail/PreparedText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace zd;
+using detail::LayoutShape;
+using detail::LineWindows;
+using detail::PreparedText;
+
+namespace {
+
+std::string repeated(std::string_view piece, size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += piece;
+    return text;
+}
+
+// Where each line starts, its top and its width.
+struct Line {
+    size_t start;
+    double top, width, x;
+    bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Line& line) {
+    return out << "{" << line.start << ", top " << line.top << ", width " << line.width << ", x " << line.x << "}";
+}
+
+void addLines(std::vector<Line>& lines, PangoLayout* layout, int count, size_t start, double top) {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    for (int i = 0; i < count; ++i) {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        lines.push_back({start + size_t(pango_layout_iter_get_line_readonly(iter)->start_index),
+                         top + pango_units_to_double(logical.y), pango_units_to_double(logical.width),
+                         pango_units_to_double(logical.x)});
+        pango_layout_iter_next_line(iter);
+    }
+    pango_layout_iter_free(iter);
+}
+
+std::vector<Line> wholeLines(const std::string& text, const UIFont& font, LayoutShape shape) {
+    std::vector<Line> lines;
+    detail::LayoutRef layout = detail::makeLayout(text, font, shape);
+    addLines(lines, layout.get(), pango_layout_get_line_count(layout.get()), 0, 0);
+    return lines;
+}
+
+std::vector<Line> windowedLines(const std::string& text, const UIFont& font, LayoutShape shape, int* windows) {
+    std::vector<Line> lines;
+    PreparedText prepared(text, /*singleLine=*/false);
+    LineWindows walk(prepared, font, shape);
+    *windows = 0;
+    while (walk.next(std::numeric_limits<int>::max())) {
+        ++*windows;
+        addLines(lines, walk.layout(), walk.lines(), walk.start(), walk.top());
+    }
+    return lines;
+}
+
+} // namespace
+
+// The window rule: every line of a window but its last is the whole text's
+// own, so a text laid out window by window has the lines, places and
+// widths Pango gives it laid out whole, whatever its words, scripts and
+// paragraphs.
+TEST(LongText, WindowsLayOutTheLinesOfTheWholeText) {
+    auto font = UIFont::systemFontOfSize(15);
+    struct Case {
+        const char* name;
+        std::string text;
+        PangoAlignment alignment = PANGO_ALIGN_LEFT;
+        PangoWrapMode wrap = PANGO_WRAP_WORD_CHAR;
+    };
+    const std::string hebrew = repeated("שלום עולם זה טקסט ארוך hello world מאוד ", 3000);
+    const std::vector<Case> cases = {
+        {"words", repeated("Every post body is laid out in the width of the screen. ", 5000)},
+        {"a word longer than a line, among words",
+         repeated("see https://forum.example.com/threads/a-very-long-address-that-goes-on-and-on/page/12 here ", 5000)},
+        {"one word", repeated("abcdefghijklmnopqrstuvwxyz", 3000)},
+        {"one word, cut anywhere", repeated("abcdefghijklmnopqrstuvwxyz", 3000), PANGO_ALIGN_LEFT, PANGO_WRAP_CHAR},
+        {"paragraphs and blank lines", repeated("A short paragraph.\n\nAnother one, a little longer than a line is.\r\n", 5000)},
+        {"a line break at every byte", std::string(3000, '\n')},
+        {"right-to-left, aligned left", hebrew},
+        {"right-to-left, centred", hebrew, PANGO_ALIGN_CENTER},
+        {"right-to-left, aligned right", hebrew, PANGO_ALIGN_RIGHT},
+        {"words, centred", repeated("Every post body is laid out in the width of the screen. ", 5000), PANGO_ALIGN_CENTER},
+        {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 4000)},
+        {"letters with marks", repeated("e\xCC\x81te\xCC\x81 cafe\xCC\x81 n\xCC\x83o ", 4000)},
+        {"emoji", repeated("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok ", 4000)},
+    };
+    for (const Case& c : cases) {
+        const LayoutShape shape{230 * PANGO_SCALE, c.wrap, c.alignment};
+        int windows = 0;
+        const std::vector<Line> windowed = windowedLines(c.text, *font, shape, &windows);
+        EXPECT_GT(windows, 2) << c.name;
+        EXPECT_EQ(windowed, wholeLines(c.text, *font, shape)) << c.name;
+    }
+}
+
+namespace {
+
+struct LongCase {
+    std::string name;
+    std::string text;
+};
+
+// 20 KB, 200 KB and 1 MB, as one word and as words.
+const std::vector<LongCase>& longTexts() {
+    static const std::vector<LongCase> cases = [] {
+        std::vector<LongCase> made;
+        for (size_t bytes : {size_t(20) << 10, size_t(200) << 10, size_t(1) << 20}) {
+            const std::string size = std::to_string(bytes >> 10) + " KB";
+            std::string word = repeated("abcdefghijklmnopqrstuvwxyz", bytes), words = repeated("forum thread reply quote ", bytes);
+            word.resize(bytes);
+            words.resize(bytes);
+            made.push_back({size + " word", std::move(word)});
+            made.push_back({size + " of words", std::move(words)});
+        }
+        return made;
+    }();
+    return cases;
+}
+
+constexpr UILineBreakMode kModes[] = {UILineBreakMode::WordWrap,       UILineBreakMode::CharacterWrap,
+                                      UILineBreakMode::Clip,           UILineBreakMode::HeadTruncation,
+                                      UILineBreakMode::TailTruncation, UILineBreakMode::MiddleTruncation};
+constexpr UILineBreakMode kTruncations[] = {UILineBreakMode::HeadTruncation, UILineBreakMode::TailTruncation,
+                                            UILineBreakMode::MiddleTruncation};
+
+const char* nameOf(UILineBreakMode mode) {
+    switch (mode) {
+    case UILineBreakMode::WordWrap: return "word wrap";
+    case UILineBreakMode::CharacterWrap: return "character wrap";
+    case UILineBreakMode::Clip: return "clip";
+    case UILineBreakMode::HeadTruncation: return "head";
+    case UILineBreakMode::TailTruncation: return "tail";
+    case UILineBreakMode::MiddleTruncation: return "middle";
+    }
+    return "?";
+}
+
+// The texts drawn, in order.
+std::vector<std::string> drawnTexts(const std::function<void()>& draw) {
+    auto context = CGContext::createRecording(CGSizeMake(320, 100));
+    UIGraphicsPushContext(context);
+    draw();
+    UIGraphicsPopContext();
+    std::vector<std::string> texts;
+    for (const CGDrawingRecord& call : *context->recordedCalls())
+        if (call.op == "showText") texts.push_back(call.text);
+    return texts;
+}
+
+const std::string kEllipsis = "\u2026";
+
+} // namespace
+
+// However long the text, its size in a box is inside the box and never
+// negative: two whole lines in a two-line box, one line on a line, and
+// with no height limit as many lines as its length needs, no more, no less.
+TEST(LongText, SizesStayInsideTheBox) {
+    auto font = UIFont::systemFontOfSize(15);
+    const CGFloat width = 230, lineHeight = std::ceil(font->lineHeight());
+    const CGFloat twoLines = std::ceil(2 * font->lineHeight());
+    // The height of 20 KB of each kind, wrapped: longer texts of the same
+    // pattern take lines in proportion.
+    CGFloat heightOf20KB[2] = {0, 0};
+    for (const LongCase& c : longTexts()) {
+        SCOPED_TRACE(c.name);
+        const bool words = c.name.find("words") != std::string::npos;
+        for (UILineBreakMode mode : kModes) {
+            SCOPED_TRACE(nameOf(mode));
+            const CGSize box = sizeWithFontConstrainedToSizeLineBreakMode(c.text, font, CGSizeMake(width, 36), mode);
+            EXPECT_GT(box.width, 0);
+            EXPECT_LE(box.width, width);
+            EXPECT_EQ(box.height, twoLines);
+            const CGSize line = sizeWithFontForWidthLineBreakMode(c.text, font, width, mode);
+            EXPECT_GT(line.width, 0);
+            EXPECT_LE(line.width, width);
+            EXPECT_EQ(line.height, lineHeight);
+        }
+        const CGSize wrapped = sizeWithFont(c.text, font, CGSizeMake(width, std::numeric_limits<CGFloat>::max()));
+        EXPECT_GT(wrapped.width, width / 2);
+        EXPECT_LE(wrapped.width, width);
+        if (c.text.size() == size_t(20) << 10) {
+            heightOf20KB[words] = wrapped.height;
+        } else {
+            const double ratio = double(c.text.size()) / double(size_t(20) << 10);
+            EXPECT_NEAR(wrapped.height / heightOf20KB[words], ratio, ratio * 0.01);
+        }
+        // On one line with no width: as wide as its length makes it.
+        const CGFloat natural = sizeWithFont(c.text, font).width;
+        const CGFloat perByte = sizeWithFont(c.text.substr(0, 1000), font).width / 1000;
+        EXPECT_NEAR(natural / double(c.text.size()), perByte, perByte * 0.01);
+    }
+}
+
+// A long text shortened on a line shows what a short text with the same
+// beginning and end shows: "…" where the mode puts it, the text's own
+// beginning before it and its own end after it.
+TEST(LongText, TruncationMarksSitWhereTheModeSaysWhateverTheLength) {
+    auto font = UIFont::systemFontOfSize(15);
+    const CGFloat width = 230;
+    for (const LongCase& c : longTexts()) {
+        // The same beginning and end in 600 bytes, which Pango lays out whole.
+        const std::string short_ = c.text.substr(0, 300) + c.text.substr(c.text.size() - 300);
+        for (UILineBreakMode mode : kTruncations) {
+            SCOPED_TRACE(c.name + ", " + nameOf(mode));
+            const std::vector<std::string> drawn = drawnTexts([&] { drawAtPoint(c.text, {0, 0}, width, font, mode); });
+            ASSERT_EQ(drawn.size(), 1u);
+            const std::string& shown = drawn[0];
+            const size_t mark = shown.find(kEllipsis);
+            ASSERT_NE(mark, std::string::npos);
+            const size_t end = shown.size() - kEllipsis.size();
+            switch (mode) {
+            case UILineBreakMode::HeadTruncation: EXPECT_EQ(mark, 0u); break;
+            case UILineBreakMode::TailTruncation: EXPECT_EQ(mark, end); break;
+            default:
+                EXPECT_GT(mark, 0u);
+                EXPECT_LT(mark, end);
+            }
+            EXPECT_EQ(c.text.compare(0, mark, shown, 0, mark), 0);
+            const size_t after = shown.size() - mark - kEllipsis.size();
+            EXPECT_EQ(c.text.compare(c.text.size() - after, after, shown, mark + kEllipsis.size(), after), 0);
+            EXPECT_EQ(drawn, drawnTexts([&] { drawAtPoint(short_, {0, 0}, width, font, mode); }));
+            EXPECT_EQ(sizeWithFontForWidthLineBreakMode(c.text, font, width, mode),
+                      sizeWithFontForWidthLineBreakMode(short_, font, width, mode));
+
+            // In a two-line box the second line is the rest of the text, shortened.
+            const CGRect box = CGRectMake(0, 0, width, 36);
+            const std::vector<std::string> lines = drawnTexts([&] { drawInRect(c.text, box, font, mode); });
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines.back(), drawnTexts([&] { drawInRect(short_, box, font, mode); }).back());
+            EXPECT_LE(lines.front().size(), LineWindows::kMaxWindowBytes);
+        }
+    }
+}
