@@ -31,7 +31,7 @@ LineWindows::LineWindows(PreparedText& text, const UIFont& font, LayoutShape sha
     // Enough for a line of narrow letters; a window found short grows.
     const double width = pango_units_to_double(std::max(shape.width, 0));
     const double narrowest = std::max(font.pointSize(), CGFloat(1)) * 0.25;
-    bytesPerLine_ = size_t(std::clamp(std::ceil(width / narrowest), 8.0, double(kMaxWindowBytes)));
+    bytesPerLine_ = size_t(std::clamp(std::ceil(width / narrowest), 8.0, 1e5));
 }
 
 bool LineWindows::next(int lines) {
@@ -40,8 +40,10 @@ bool LineWindows::next(int lines) {
     top_ = nextTop_;
     LayoutShape shape = shape_;
     shape.direction = nextDirection_;
-    // One line more than wanted, since the last is never the text's own.
-    size_t budget = std::min(bytesPerLine_ * (size_t(std::max(lines, 1)) + 1), kMaxWindowBytes);
+    // One line more than wanted, since the last is never the text's own;
+    // never less than a few lines of a wide box.
+    size_t budget = std::min(bytesPerLine_ * (size_t(std::max(lines, 1)) + 1),
+                             std::max(kMaxWindowBytes, bytesPerLine_ * 4));
     for (;;) {
         const std::string_view window = text_.read(start_, budget);
         const bool final = text_.endsAt(start_ + window.size());

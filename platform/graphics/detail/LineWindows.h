@@ -31,7 +31,9 @@ class PreparedText;
 
 class LineWindows {
 public:
-    // The most text a window holds while it shows two lines or more.
+    // The most text a window of a narrow box holds while it shows two
+    // lines or more. Pango's time per byte grows with the window where a
+    // word is longer than a line, so windows are short.
     static constexpr size_t kMaxWindowBytes = 256;
 
     // `shape` has a width; `text` and `font` outlive the windows.
