@@ -470,6 +470,33 @@ CGSize drawLine(PreparedText& text, const SingleLine& line, CGPoint point, const
     return size;
 }
 
+// Whether a part may start with the line at `at` of a window (`textStart`
+// when that is the text's start): laid out alone, the part's first
+// paragraph must take the direction its line has in the whole. It does at
+// a paragraph's start, and in a left-to-right paragraph where the line's
+// first character is a letter of a left-to-right script. (Right-to-left
+// paragraphs are not cut: the white space a part's last line ends with
+// would move that line, whose alignment is the right edge, to the left.)
+bool partMayStart(std::string_view window, size_t at, bool textStart, PangoDirection direction) {
+    if (at == 0 ? textStart
+                : window[at - 1] == '\n' || window[at - 1] == '\r' ||
+                      (at >= 3 && window.substr(at - 3, 3) == "\xE2\x80\xA9"))
+        return true;
+    if (direction != PANGO_DIRECTION_LTR) return false;
+    const gunichar first = g_utf8_get_char_validated(window.data() + at, gssize(window.size() - at));
+    if (first == gunichar(-1) || first == gunichar(-2) || !g_unichar_isalpha(first)) return false;
+    switch (g_unichar_get_script(first)) {
+    case G_UNICODE_SCRIPT_LATIN:
+    case G_UNICODE_SCRIPT_CYRILLIC:
+    case G_UNICODE_SCRIPT_GREEK:
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+    case G_UNICODE_SCRIPT_HANGUL: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font) {
@@ -580,6 +607,35 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, U
                   clipFor(block.lastLineTop, lineHeight), last, [&](cairo_t* cr) { pango_cairo_show_layout(cr, last); });
     }
     return block.size;
+}
+
+std::vector<UITextPart> partsOfWrappedText(std::string_view text, const Ref<UIFont>& font, CGFloat width,
+                                           UILineBreakMode mode, int lines) {
+    std::vector<UITextPart> parts;
+    if (!font) return parts;
+    const bool mayCut = g_utf8_validate(text.data(), gssize(text.size()), nullptr);
+    PreparedText prepared(text, /*singleLine=*/false);
+    LineWindows windows(prepared, *font,
+                        {pangoWidth(side(width)), mode == UILineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR});
+    parts.push_back({});
+    while (windows.next(std::numeric_limits<int>::max())) {
+        PangoLayout* layout = windows.layout();
+        const std::string_view window = pango_layout_get_text(layout);
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        for (int i = 0; i < windows.lines(); ++i, pango_layout_iter_next_line(iter)) {
+            const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            const size_t at = size_t(line->start_index);
+            if (mayCut && parts.back().lines >= lines &&
+                partMayStart(window, at, windows.start() == 0, PangoDirection(line->resolved_dir)))
+                parts.push_back({windows.start() + at, 0, 0});
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            parts.back().width = std::max(parts.back().width, pango_units_to_double(logical.width));
+            ++parts.back().lines;
+        }
+        pango_layout_iter_free(iter);
+    }
+    return parts;
 }
 
 } // namespace zd

@@ -253,3 +253,57 @@ TEST(LongText, TruncationMarksSitWhereTheModeSaysWhateverTheLength) {
         }
     }
 }
+
+// A long text kept as parts draws as the whole: each part, laid out alone
+// in the text's widest line, has the lines it has in the whole text, at
+// the same places, whatever the scripts and directions of its paragraphs.
+TEST(LongText, PartsOfAWrappedTextLayOutAsTheWholeDoes) {
+    auto font = UIFont::systemFontOfSize(15);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool cut = true;
+    };
+    const std::vector<Case> cases = {
+        {"words", repeated("Every post body is laid out in the width of the screen. ", 6000)},
+        {"one word", repeated("abcdefghijklmnopqrstuvwxyz", 6000)},
+        {"paragraphs", repeated("A short paragraph.\n\nAnother one, a little longer than a line is.\r\n", 6000)},
+        {"right-to-left with words of the other direction", repeated("שלום עולם זה טקסט ארוך hello world מאוד ", 6000), false},
+        {"right-to-left paragraphs", repeated("שלום עולם זה טקסט ארוך hello world מאוד שלום עולם זה טקסט ארוך\n", 6000)},
+        {"left-to-right with words of the other direction", repeated("hello world שלום this is a long text ", 6000)},
+        {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 6000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<UITextPart> parts = partsOfWrappedText(c.text, font, 230, UILineBreakMode::WordWrap, 20);
+        ASSERT_FALSE(parts.empty());
+        EXPECT_GT(parts.size(), c.cut ? 3u : 0u);
+        CGFloat widest = 0;
+        int lines = 0;
+        for (const UITextPart& part : parts) {
+            widest = std::max(widest, part.width);
+            lines += part.lines;
+        }
+        const LayoutShape shape{int(std::ceil(widest) * PANGO_SCALE)};
+        const std::vector<Line> whole = wholeLines(c.text, *font, shape);
+        ASSERT_EQ(size_t(lines), whole.size());
+        size_t line = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const size_t end = i + 1 < parts.size() ? parts[i + 1].start : c.text.size();
+            const std::vector<Line> alone = wholeLines(c.text.substr(parts[i].start, end - parts[i].start), *font, shape);
+            // A part that ends with a line break has an empty line after it, which its box leaves out.
+            ASSERT_GE(alone.size(), size_t(parts[i].lines)) << "part " << i;
+            for (int k = 0; k < parts[i].lines; ++k) {
+                const Line& expected = whole[line++];
+                EXPECT_EQ(alone[k].start + parts[i].start, expected.start) << "part " << i;
+                EXPECT_EQ(alone[k].x, expected.x) << "part " << i;
+                if (k + 1 < parts[i].lines) {
+                    EXPECT_EQ(alone[k].width, expected.width) << "part " << i;
+                }
+            }
+        }
+    }
+    // Broken UTF-8 is not cut.
+    const std::string broken = repeated("forum thread \xFF reply ", 6000);
+    EXPECT_EQ(partsOfWrappedText(broken, font, 230, UILineBreakMode::WordWrap, 20).size(), 1u);
+}
