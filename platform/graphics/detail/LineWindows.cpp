@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace zd::detail {
 
@@ -22,6 +23,21 @@ bool startsParagraph(std::string_view text, size_t at) {
     if (at == 0) return true;
     const char before = text[at - 1];
     return before == '\n' || before == '\r' || (at >= 3 && text.substr(at - 3, 3) == "\xE2\x80\xA9");
+}
+
+// Whether nothing in `window` after its first character may start a line
+// but a cut between characters: one word, of letters or of anything else
+// that keeps together. Pango cuts such a word the same in either wrap mode,
+// and in character wrap several times faster.
+bool isOneWord(std::string_view window) {
+    if (window.find_first_of(" \n\r\t") != std::string_view::npos) return false;
+    const glong characters = g_utf8_strlen(window.data(), gssize(window.size()));
+    std::vector<PangoLogAttr> attributes(size_t(characters) + 1);
+    pango_get_log_attrs(window.data(), int(window.size()), -1, pango_language_get_default(), attributes.data(),
+                        int(attributes.size()));
+    for (glong i = 1; i < characters; ++i)
+        if (attributes[size_t(i)].is_line_break) return false;
+    return true;
 }
 
 } // namespace
@@ -47,6 +63,7 @@ bool LineWindows::next(int lines) {
     for (;;) {
         const std::string_view window = text_.read(start_, budget);
         const bool final = text_.endsAt(start_ + window.size());
+        if (shape_.wrap == PANGO_WRAP_WORD_CHAR) shape.wrap = isOneWord(window) ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
         layout_ = start_ < kKeptPrefixBytes ? layoutCache().layout(window, font_, shape)
                                             : makeLayout(window, font_, shape);
         const int count = pango_layout_get_line_count(layout_.get());
