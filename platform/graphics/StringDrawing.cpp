@@ -9,11 +9,11 @@
 #include "platform/graphics/detail/LinePieces.h"
 #include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/PreparedText.h"
+#include "platform/graphics/detail/Shortening.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,22 +24,20 @@ namespace {
 // Layouts come shared from the thread's cache and are only read; the
 // trial layouts of a search are made on their own, as they are not drawn.
 using Layout = detail::LayoutRef;
+using detail::frontWiderThan;
 using detail::LayoutShape;
+using detail::LinePart;
 using detail::LinePieces;
 using detail::LineWindows;
+using detail::naturalWidth;
 using detail::PreparedText;
+using detail::shortened;
 
 // A width or height from here on is no limit: the box takes what the text needs.
 constexpr CGFloat kNoLimit = 1e6;
 
 Layout shaped(std::string_view text, const UIFont& font, LayoutShape shape = {}) {
     return detail::layoutCache().layout(text, font, shape);
-}
-
-CGFloat naturalWidth(PangoLayout* layout) {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    return pango_units_to_double(logical.width);
 }
 
 int pangoWidth(CGFloat width) {
@@ -63,119 +61,6 @@ CGFloat reportedWidth(CGFloat width, CGFloat boxWidth) {
 bool truncates(UILineBreakMode mode) {
     return mode == UILineBreakMode::HeadTruncation || mode == UILineBreakMode::MiddleTruncation ||
            mode == UILineBreakMode::TailTruncation;
-}
-
-// Offsets of the code point boundaries of a UTF-8 string, 0 and size included.
-std::vector<size_t> boundaries(const std::string& text) {
-    std::vector<size_t> at{0};
-    for (const char* p = text.c_str(); *p;) {
-        p = g_utf8_next_char(p);
-        at.push_back(size_t(p - text.c_str()));
-    }
-    return at;
-}
-
-std::string trimEnd(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string trimStart(std::string s) {
-    size_t n = 0;
-    while (n < s.size() && s[n] == ' ') ++n;
-    return s.substr(n);
-}
-
-// Part of a text as shown on one line: line breaks become spaces.
-std::string flattened(std::string_view text) {
-    std::string out(text);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return out;
-}
-
-CGFloat widthAlone(const std::string& text, const UIFont& font) {
-    return naturalWidth(detail::makeLayout(text, font).get());
-}
-
-// How much text to try first for a part of a line `width` wide: a line of
-// narrow letters. A part found narrower is tried again twice as long.
-size_t bytesToTry(CGFloat width, const UIFont& font) {
-    const double narrowest = std::max(font.pointSize(), CGFloat(1)) * 0.25;
-    return size_t(std::clamp(std::ceil(std::max(width, CGFloat(0)) / narrowest), 16.0, double(LinePieces::kPieceBytes)));
-}
-
-// A part of a text, on one line.
-struct Part {
-    std::string text;
-    bool whole = false; // all of the text from where it was asked
-};
-
-// The text from `from` as far as it takes to be wider than `width` on one
-// line (spaces at its end left out when `trim`), or all of it.
-Part frontWiderThan(PreparedText& text, size_t from, const UIFont& font, CGFloat width, bool trim) {
-    for (size_t bytes = bytesToTry(width, font);; bytes *= 2) {
-        const std::string_view read = text.read(from, bytes);
-        Part part{flattened(read), text.endsAt(from + read.size())};
-        if (part.whole || widthAlone(trim ? trimEnd(part.text) : part.text, font) > width) return part;
-    }
-}
-
-// The end of the text after `from`, as far back as it takes to be wider
-// than `width` on one line (spaces at its start left out), or all of the
-// text from `from`.
-Part backWiderThan(PreparedText& text, size_t from, const UIFont& font, CGFloat width) {
-    for (size_t bytes = bytesToTry(width, font);; bytes *= 2) {
-        PreparedText::Ending ending = text.ending(from, bytes);
-        Part part{flattened(ending.text), ending.whole};
-        if (part.whole || widthAlone(trimStart(part.text), font) > width) return part;
-    }
-}
-
-// The text shortened with "…" at its head, middle or tail so that it fits
-// the width on one line: as many characters kept as fit.
-std::string ellipsize(const std::string& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
-    static const std::string ellipsis = "\u2026";
-    const std::vector<size_t> at = boundaries(text);
-    const size_t count = at.size() - 1;
-    auto candidate = [&](size_t keep) {
-        switch (mode) {
-        case UILineBreakMode::HeadTruncation: return ellipsis + trimStart(text.substr(at[count - keep]));
-        case UILineBreakMode::MiddleTruncation: {
-            const size_t front = (keep + 1) / 2, back = keep / 2;
-            return trimEnd(text.substr(0, at[front])) + ellipsis + trimStart(text.substr(at[count - back]));
-        }
-        default: return trimEnd(text.substr(0, at[keep])) + ellipsis;
-        }
-    };
-    auto fits = [&](size_t keep) { return widthAlone(candidate(keep), font) <= width; };
-    // Widths grow with what is kept: search for the most that fits.
-    size_t lo = 0, hi = count;
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (fits(mid)) lo = mid; else hi = mid - 1;
-    }
-    return candidate(lo);
-}
-
-// The text from `from` to its end on one line, shortened with "…" by the
-// mode to fit the width. Only as much of a long text is read as the line
-// could keep: its front for the tail, its back for the head, both for the
-// middle. Each is read until it is wider than the line and an em, so no
-// shortened line keeps all of it, and the result is that of the whole text.
-std::string shortened(PreparedText& text, size_t from, const UIFont& font, CGFloat width, UILineBreakMode mode) {
-    const CGFloat beyond = std::max(width, CGFloat(0)) + font.pointSize();
-    std::string kept;
-    if (mode != UILineBreakMode::HeadTruncation) {
-        Part front = frontWiderThan(text, from, font, beyond, /*trim=*/true);
-        if (front.whole) return ellipsize(front.text, font, width, mode);
-        kept = std::move(front.text);
-    }
-    if (mode != UILineBreakMode::TailTruncation) {
-        Part back = backWiderThan(text, from, font, beyond);
-        if (back.whole) return ellipsize(back.text, font, width, mode);
-        kept += back.text;
-    }
-    return ellipsize(kept, font, width, mode);
 }
 
 // One line of text fitted into a width by a line-break mode.
@@ -203,7 +88,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
     }
     // Read as far as the line reaches, and an em beyond for glyphs that
     // lean over its edge.
-    Part front = frontWiderThan(text, 0, font, width + font.pointSize(), /*trim=*/false);
+    LinePart front = frontWiderThan(text, 0, font, width + font.pointSize(), /*trim=*/false);
     if (front.whole) {
         line.layout = shaped(front.text, font);
         const CGFloat natural = naturalWidth(line.layout.get());
@@ -244,7 +129,7 @@ CGFloat shrunkSize(PreparedText& text, const UIFont& font, CGFloat minFontSize, 
     if (minFontSize <= 0 || minFontSize >= size || !(width < kNoLimit)) return size;
     // Widths grow with the size, nearly in proportion: a text wider than
     // this at the font's own size is wider than `width` at the minimum too.
-    Part front = frontWiderThan(text, 0, font, std::max(width, CGFloat(0)) * size / minFontSize * 1.05 + size,
+    LinePart front = frontWiderThan(text, 0, font, std::max(width, CGFloat(0)) * size / minFontSize * 1.05 + size,
                                 /*trim=*/false);
     if (!front.whole) return minFontSize;
     const std::string& all = front.text;

@@ -38,6 +38,13 @@ inline LayoutRef shareLayout(PangoLayout* layout) {
     return LayoutRef(layout ? PANGO_LAYOUT(g_object_ref(layout)) : nullptr);
 }
 
+// The width of a layout's widest line, in points.
+inline double naturalWidth(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return pango_units_to_double(logical.width);
+}
+
 // What shapes a layout besides its text and font. A width of -1 is no
 // width: one line per paragraph, the wrap mode unused. A direction of LTR
 // or RTL is that of a paragraph the text continues (its first paragraph

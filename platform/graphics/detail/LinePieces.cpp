@@ -31,12 +31,6 @@ size_t cutPlace(std::string_view piece) {
     return look > 0 ? look : piece.size();
 }
 
-CGFloat naturalWidth(PangoLayout* layout) {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    return pango_units_to_double(logical.width);
-}
-
 } // namespace
 
 LinePieces::LinePieces(PreparedText& text, const UIFont& font, size_t from)

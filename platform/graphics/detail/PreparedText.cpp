@@ -51,11 +51,14 @@ void PreparedText::readTo(size_t end) {
 }
 
 std::string_view PreparedText::read(size_t from, size_t bytes) {
-    from = std::min(from, buffer_.size());
-    size_t end = bytes >= std::string::npos - from ? std::string::npos : from + bytes;
+    const size_t want = bytes >= std::string::npos - from ? std::string::npos : from + bytes;
     // One byte past the end tells whether the end is a character's start.
-    while (buffer_.size() <= end && !allRead()) readTo(read_ + std::max(end - buffer_.size() + 1, kChunkBytes));
-    end = std::min(end, buffer_.size());
+    while (buffer_.size() <= want && !allRead()) {
+        const size_t more = want - buffer_.size() + 1; // at least as many bytes of the string
+        readTo(more >= original_.size() - read_ ? original_.size() : read_ + more);
+    }
+    from = std::min(from, buffer_.size());
+    size_t end = std::min(want, buffer_.size());
     if (end < buffer_.size()) {
         while (end > from && isContinuation(buffer_[end])) --end;
         if (end == from) { // less than a character asked: one character
