@@ -36,7 +36,7 @@ bool isOneWord(std::string_view window) {
     pango_get_log_attrs(window.data(), int(window.size()), -1, pango_language_get_default(), attributes.data(),
                         int(attributes.size()));
     for (glong i = 1; i < characters; ++i)
-        if (attributes[size_t(i)].is_line_break) return false;
+        if (attributes[size_t(i)].is_line_break || attributes[size_t(i)].is_mandatory_break) return false;
     return true;
 }
 
