@@ -203,8 +203,8 @@ Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMo
                             alignment == UITextAlignment::Center  ? PANGO_ALIGN_CENTER
                             : alignment == UITextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                   : PANGO_ALIGN_LEFT};
-    const std::string_view start = text.read(0, LineWindows::kMaxWindowBytes);
-    const bool short_ = text.endsAt(start.size());
+    const std::string_view start = text.read(0, LineWindows::kWholeTextBytes);
+    const bool short_ = text.endsAt(start.size()) && LineWindows::laidOutWhole(start);
     CGFloat width = 0;
 
     if (unlimitedWidth && !short_) {

@@ -30,7 +30,7 @@ class PreparedText;
 
 class LinePieces {
 public:
-    static constexpr size_t kPieceBytes = 1024;
+    static constexpr size_t kPieceBytes = 4096;
     static constexpr size_t kNoLine = std::string::npos;
 
     // The line that starts at `from` in `text`; both outlive the pieces.

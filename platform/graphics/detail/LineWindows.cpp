@@ -42,6 +42,17 @@ bool isOneWord(std::string_view window) {
 
 } // namespace
 
+bool LineWindows::laidOutWhole(std::string_view text) {
+    if (text.size() > kWholeTextBytes) return false;
+    // A space or line break in every window's length of it: no word is
+    // longer than two windows.
+    for (size_t at = 0; at + kMaxWindowBytes <= text.size(); at += kMaxWindowBytes) {
+        const std::string_view block = text.substr(at, kMaxWindowBytes);
+        if (block.find(' ') == std::string_view::npos && block.find('\n') == std::string_view::npos) return false;
+    }
+    return true;
+}
+
 LineWindows::LineWindows(PreparedText& text, const UIFont& font, LayoutShape shape)
     : text_(text), font_(font), shape_(shape) {
     // Enough for a line of narrow letters; a window found short grows.

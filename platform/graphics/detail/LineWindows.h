@@ -20,6 +20,7 @@
 #include "platform/graphics/detail/LayoutCache.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace zd {
 class UIFont;
@@ -35,6 +36,11 @@ public:
     // lines or more. Pango's time per byte grows with the window where a
     // word is longer than a line, so windows are short.
     static constexpr size_t kMaxWindowBytes = 256;
+    // A text no longer than this, with no word longer than two windows,
+    // is laid out whole rather than in windows, as it always was: Pango's
+    // time for it is small, and one cached layout serves it every time.
+    static constexpr size_t kWholeTextBytes = 4096;
+    static bool laidOutWhole(std::string_view text);
 
     // `shape` has a width; `text` and `font` outlive the windows.
     LineWindows(PreparedText& text, const UIFont& font, LayoutShape shape);
