@@ -312,9 +312,11 @@ void paintText(CGContext& context, CGPoint origin, CGRect clip, PangoLayout* lay
 }
 
 // Where drawing shows in user space, with a line's height to spare for
-// glyphs that reach beyond their line.
+// glyphs that reach beyond their line, and the reach of a shadow.
 Sight sightOf(CGContext& context, CGPoint origin, CGFloat margin) {
     const CGRect clip = context.getClipBoundingBox();
+    if (const auto& state = context.impl().state; state.shadow)
+        margin += std::abs(state.shadowOffset.width) + std::abs(state.shadowOffset.height) + 3 * state.shadowBlur;
     return {clip.origin.y - origin.y - margin, CGRectGetMaxY(clip) - origin.y + margin,
             clip.origin.x - origin.x - margin, CGRectGetMaxX(clip) - origin.x + margin};
 }

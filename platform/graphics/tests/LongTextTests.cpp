@@ -346,3 +346,22 @@ TEST(LongText, BoxesOfAnySizeGiveSizesInsideThem) {
         }
     }
 }
+
+// Drawing lays out only the rows within the clip, and a row just outside
+// it whose shadow falls inside is among them.
+TEST(LongText, RowsOutsideTheClipCastTheirShadowsIn) {
+    auto font = UIFont::boldSystemFontOfSize(20);
+    auto context = CGContext::createImageContext(CGSizeMake(100, 120), false, 1);
+    context->setRGBFillColor(1, 1, 1, 1);
+    context->fillRect(CGRectMake(0, 0, 100, 120));
+    UIGraphicsPushContext(context);
+    context->clipToRect(CGRectMake(0, 70, 100, 50));
+    context->setShadowWithColor(CGSizeMake(0, 60), 0, CGColor::gray(0, 1));
+    context->setRGBFillColor(0, 0, 0, 1);
+    drawInRect("MMMM", CGRectMake(0, 0, 100, 30), font);
+    UIGraphicsPopContext();
+    int dark = 0;
+    for (size_t y = 70; y < 120; ++y)
+        for (size_t x = 0; x < 100; ++x) dark += context->pixelAt(x, y).r < 128;
+    EXPECT_GT(dark, 50);
+}
