@@ -357,15 +357,19 @@ CGSize drawLine(PreparedText& text, const SingleLine& line, CGPoint point, const
     return size;
 }
 
-// Whether a part may start with the line at `at` of a window (`textStart`
-// when that is the text's start): laid out alone, the part's first
-// paragraph must take the direction its line has in the whole. It does at
-// a paragraph's start, and in a left-to-right paragraph where the line's
-// first character is a letter of a left-to-right script. (Right-to-left
-// paragraphs are not cut: the white space a part's last line ends with
-// would move that line, whose alignment is the right edge, to the left.)
-bool partMayStart(std::string_view window, size_t at, bool textStart, PangoDirection direction) {
-    if (at == 0 ? textStart
+// Whether a part may start with the line at `at` of a window
+// (`windowStartsParagraph` when the window starts a paragraph): laid out
+// alone, the part's first paragraph must take the direction its line has
+// in the whole. It does at a paragraph's start, and in a left-to-right
+// paragraph where the line's first character is a letter of a
+// left-to-right script. (Right-to-left paragraphs are not cut: the white
+// space a part's last line ends with would move that line, whose alignment
+// is the right edge, to the left.) A part holds text: the empty line after
+// a last line break, whose place follows the paragraph before it, stays
+// with that paragraph.
+bool partMayStart(std::string_view window, size_t at, bool windowStartsParagraph, PangoDirection direction) {
+    if (at >= window.size()) return false;
+    if (at == 0 ? windowStartsParagraph
                 : window[at - 1] == '\n' || window[at - 1] == '\r' ||
                       (at >= 3 && window.substr(at - 3, 3) == "\xE2\x80\xA9"))
         return true;
@@ -513,7 +517,7 @@ std::vector<UITextPart> partsOfWrappedText(std::string_view text, const Ref<UIFo
             const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
             const size_t at = size_t(line->start_index);
             if (mayCut && parts.back().lines >= lines &&
-                partMayStart(window, at, windows.start() == 0, PangoDirection(line->resolved_dir)))
+                partMayStart(window, at, windows.startsParagraph(), PangoDirection(line->resolved_dir)))
                 parts.push_back({windows.start() + at, 0, 0});
             PangoRectangle logical;
             pango_layout_iter_get_line_extents(iter, nullptr, &logical);

@@ -19,10 +19,21 @@ constexpr size_t kKeptPrefixBytes = LayoutCache::kMaxTextBytes / 4;
 
 // Whether `at` follows a paragraph separator, so that the line there
 // finds its direction itself.
-bool startsParagraph(std::string_view text, size_t at) {
+bool followsBreak(std::string_view text, size_t at) {
     if (at == 0) return true;
     const char before = text[at - 1];
     return before == '\n' || before == '\r' || (at >= 3 && text.substr(at - 3, 3) == "\xE2\x80\xA9");
+}
+
+// Where the first paragraph of `text` ends, after its separator; the end
+// of the text when it has none.
+size_t paragraphEnd(std::string_view text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+        if (text[at] == '\n') return at + 1;
+        if (text.substr(at, 3) == "\xE2\x80\xA9") return at + 3;
+    }
+    return text.size();
 }
 
 // Whether nothing in `window` after its first character may start a line
@@ -65,6 +76,7 @@ bool LineWindows::next(int lines) {
     if (last_) return false;
     start_ = nextStart_;
     top_ = nextTop_;
+    startsParagraph_ = nextStartsParagraph_;
     LayoutShape shape = shape_;
     shape.direction = nextDirection_;
     // One line more than wanted, since the last is never the text's own;
@@ -72,7 +84,10 @@ bool LineWindows::next(int lines) {
     size_t budget = std::min(bytesPerLine_ * (size_t(std::max(lines, 1)) + 1),
                              std::max(kMaxWindowBytes, bytesPerLine_ * 4));
     for (;;) {
-        const std::string_view window = text_.read(start_, budget);
+        std::string_view window = text_.read(start_, budget);
+        // A window that continues a paragraph ends with it: the paragraphs
+        // after it find their own directions.
+        if (shape.direction != PANGO_DIRECTION_NEUTRAL) window = window.substr(0, paragraphEnd(window));
         const bool final = text_.endsAt(start_ + window.size());
         if (shape_.wrap == PANGO_WRAP_WORD_CHAR) shape.wrap = isOneWord(window) ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
         layout_ = start_ < kKeptPrefixBytes ? layoutCache().layout(window, font_, shape)
@@ -94,8 +109,8 @@ bool LineWindows::next(int lines) {
             const size_t at = size_t(following->start_index);
             nextStart_ = start_ + at;
             nextTop_ = top_ + pango_units_to_double(logical.y);
-            nextDirection_ = startsParagraph(window, at) ? PANGO_DIRECTION_NEUTRAL
-                                                         : PangoDirection(following->resolved_dir);
+            nextStartsParagraph_ = followsBreak(window, at);
+            nextDirection_ = nextStartsParagraph_ ? PANGO_DIRECTION_NEUTRAL : PangoDirection(following->resolved_dir);
             return true;
         }
         // One line longer than the window: a wider window.

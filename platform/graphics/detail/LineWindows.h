@@ -8,9 +8,10 @@
 // about as long as the lines still wanted. Every line of the window but
 // its last is a line of the whole text, since where a line ends depends
 // only on the text up to where it could next break; the last one starts
-// the next window, in the direction of the paragraph it continues. A text
-// costs what its wanted lines hold, and all of its lines cost time linear
-// in its length.
+// the next window, in the direction of the paragraph it continues, and
+// such a window ends with that paragraph so that the next finds its own
+// direction. A text costs what its wanted lines hold, and all of its
+// lines cost time linear in its length.
 //
 //     LineWindows windows(text, font, shape);
 //     while (windows.next(linesStillWanted)) { ... windows.lines() ... }
@@ -54,6 +55,8 @@ public:
     int lines() const { return lines_; }
     // Where the window starts in the prepared text.
     size_t start() const { return start_; }
+    // Whether it starts a paragraph: the text's start, or after a line break.
+    bool startsParagraph() const { return startsParagraph_; }
     // Where its first line lies below the text's first, in points.
     CGFloat top() const { return top_; }
     // Whether it holds the text's last line.
@@ -69,6 +72,7 @@ private:
     size_t start_ = 0, nextStart_ = 0;
     CGFloat top_ = 0, nextTop_ = 0;
     PangoDirection nextDirection_ = PANGO_DIRECTION_NEUTRAL;
+    bool startsParagraph_ = true, nextStartsParagraph_ = true;
     bool last_ = false;
 };
 

@@ -104,6 +104,9 @@ TEST(LongText, WindowsLayOutTheLinesOfTheWholeText) {
         {"right-to-left, aligned left", hebrew},
         {"right-to-left, centred", hebrew, PANGO_ALIGN_CENTER},
         {"right-to-left, aligned right", hebrew, PANGO_ALIGN_RIGHT},
+        {"paragraphs of both directions",
+         repeated(repeated("שלום עולם זה טקסט ארוך מאוד ", 600) + "\n" +
+                      repeated("Every post body is laid out in the width. ", 600) + "\n", 6000)},
         {"words, centred", repeated("Every post body is laid out in the width of the screen. ", 5000), PANGO_ALIGN_CENTER},
         {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 4000)},
         {"letters with marks", repeated("e\xCC\x81te\xCC\x81 cafe\xCC\x81 n\xCC\x83o ", 4000)},
@@ -273,6 +276,9 @@ TEST(LongText, PartsOfAWrappedTextLayOutAsTheWholeDoes) {
         {"paragraphs", repeated("A short paragraph.\n\nAnother one, a little longer than a line is.\r\n", 6000)},
         {"right-to-left with words of the other direction", repeated("שלום עולם זה טקסט ארוך hello world מאוד ", 6000), false},
         {"right-to-left paragraphs", repeated("שלום עולם זה טקסט ארוך hello world מאוד שלום עולם זה טקסט ארוך\n", 6000)},
+        {"paragraphs of both directions",
+         repeated(repeated("שלום עולם זה טקסט ארוך מאוד ", 600) + "\n" +
+                      repeated("Every post body is laid out in the width. ", 600) + "\n", 6000)},
         {"left-to-right with words of the other direction", repeated("hello world שלום this is a long text ", 6000)},
         {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 6000)},
     };
