@@ -1,6 +1,6 @@
 #include "platform/graphics/detail/PreparedText.h"
 
-#include <glib.h>
+#include <pango/pango.h> // brings the UTF-8 checks its text layout uses
 
 #include <algorithm>
 
