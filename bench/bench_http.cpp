@@ -197,32 +197,50 @@ void DownloadCacheHit(benchmark::State& state) {
 // A reply that sets 5000 cookies, after 24 such replies have set theirs:
 // each reply's cookies join the session's list, which a hostile server
 // must not be able to make longer (and every reply slower) without end.
+// The replies come from the server's own address (0), or through it as a
+// proxy from an ASCII name (1) or an international one (2), whose host the
+// jar reads through IDNA: once a reply, however many lines it has.
 void ReplyWith5000Cookies(benchmark::State& state) {
+    static const char* const hosts[] = {nullptr, "forum.example", "forum.xn--mnchen-3ya.example"};
+    const char* host = hosts[state.range(0)];
     TestHTTPServer server;
     std::atomic<int> replies = 0;
-    server.route("/cookies", [&](const RecordedRequest&) {
+    server.setFallback([&](const RecordedRequest&) {
         Reply reply = Reply::text("crumbs");
         const std::string prefix = "c" + std::to_string(replies++) + "_";
         for (int i = 0; i < 5000; ++i) reply.headers.add("Set-Cookie", prefix + std::to_string(i) + "=1; Path=/");
         return reply;
     });
-    URL url = *URL::parse(server.url("/cookies"));
+    URL url = *URL::parse(host ? "http://" + std::string(host) + "/cookies" : server.url("/cookies"));
+    auto request = [&] {
+        auto request = NKHTTPRequest::requestWithURL(url);
+        if (host) {
+            request->setProxyHost("127.0.0.1");
+            request->setProxyPort(server.port());
+        }
+        request->startSynchronous();
+        return request;
+    };
+    state.SetLabel(host ? host : "127.0.0.1");
     for (auto _ : state) {
         state.PauseTiming();
         HTTPCookieStorage::shared().removeAllCookies();
         NKHTTPRequest::setSessionCookies({});
-        for (int i = 0; i < 24; ++i) NKHTTPRequest::requestWithURL(url)->startSynchronous();
+        for (int i = 0; i < 24; ++i) request();
         state.ResumeTiming();
-        auto request = NKHTTPRequest::requestWithURL(url);
-        request->startSynchronous();
-        if (request->error() || request->responseCookies().size() != 5000) state.SkipWithError("the reply's cookies were not taken");
+        auto last = request();
+        if (last->error() || last->responseCookies().size() != 5000) {
+            state.SkipWithError(last->error() ? last->error()->localizedDescription().c_str()
+                                              : "the reply's cookies were not taken");
+            break;
+        }
     }
     HTTPCookieStorage::shared().removeAllCookies();
     NKHTTPRequest::setSessionCookies({});
 }
 
 BENCHMARK(InflateReply)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReplyWith5000Cookies)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReplyWith5000Cookies)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRange(0, 2);
 BENCHMARK(GETs1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(POSTs200)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProxyScript)->Unit(benchmark::kMicrosecond);

@@ -9,8 +9,13 @@
 // objects it maps. A first run, not timed, makes the forum store. Each run
 // ends with the screen the program drew (it writes it when stopped): a
 // start that drew nothing, or only one colour, measured no start at all.
+// Each way a run fails is said: the shipped forum store missing (looked
+// for before anything starts), the program ending before it launched
+// (with the last line it logged), not launching in time, or not ending
+// when asked and being killed.
 #include "bench/DemoForumProcess.h"
 #include "bench/detail/ChildProcess.h"
+#include "bench/detail/ShippedForumStore.h"
 #include "bench/detail/TemporaryFolder.h"
 #include "core/addon/ZendrelApplication.h"
 #include "platform/graphics/UIImage.h"
@@ -29,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -41,9 +47,8 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 struct Launch {
-    bool launched = false;
-    // The screen it wrote when stopped held more than one colour.
-    bool drew = false;
+    // Why the run measured nothing; empty when it measured.
+    std::string failure;
     double seconds = 0;
     double cpuSeconds = 0;
     double residentMegabytes = 0;
@@ -53,6 +58,23 @@ struct Launch {
 std::string readFile(const std::string& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The last line of a log, cut short: it goes into one line of the report.
+std::string lastLine(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.empty()) return "it logged nothing";
+    const size_t start = text.rfind('\n');
+    std::string line = start == std::string::npos ? text : text.substr(start + 1);
+    constexpr size_t longest = 300;
+    if (line.size() > longest) line = line.substr(0, longest) + "...";
+    return line;
+}
+
+std::string howItEnded(int status) {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
 }
 
 double residentMegabytesOf(pid_t pid) {
@@ -126,24 +148,39 @@ Launch launchOnce(const fs::path& folder, const bench::DemoForumProcess& forum) 
     Launch launch;
     bench::ChildProcess program;
     const Clock::time_point spawned = Clock::now();
-    if (!program.start({ZD_PROGRAM}, &environment, logPath)) return launch;
-    const Clock::time_point limit = spawned + std::chrono::seconds(30);
-    while (Clock::now() < limit) {
-        if (readFile(logPath).find(" launched;") != std::string::npos) {
-            launch.seconds = std::chrono::duration<double>(Clock::now() - spawned).count();
-            launch.launched = true;
-            break;
-        }
-        ::usleep(500);
+    if (!program.start({ZD_PROGRAM}, &environment, logPath)) {
+        launch.failure = "the program could not be started";
+        return launch;
     }
-    if (launch.launched) {
+    constexpr int launchLimitSeconds = 30;
+    const Clock::time_point limit = spawned + std::chrono::seconds(launchLimitSeconds);
+    bool launched = false;
+    while (!launched && Clock::now() < limit) {
+        launched = readFile(logPath).find(" launched;") != std::string::npos;
+        if (launched) {
+            launch.seconds = std::chrono::duration<double>(Clock::now() - spawned).count();
+        } else if (!program.running()) {
+            launch.failure = "the program ended before it launched (" + howItEnded(program.waitStatus()) +
+                             "): " + lastLine(readFile(logPath));
+            return launch;
+        } else {
+            ::usleep(500);
+        }
+    }
+    if (launched) {
         launch.cpuSeconds = cpuSecondsOf(program.pid());
         launch.residentMegabytes = residentMegabytesOf(program.pid());
         launch.sharedObjects = sharedObjectsOf(program.pid());
     }
     // Stopped, it draws its screen a last time and writes it.
-    program.stop();
-    launch.drew = launch.launched && drawsMoreThanOneColour(screenPath);
+    const bool endedWhenAsked = program.stop();
+    if (!launched)
+        launch.failure = "the program did not launch within " + std::to_string(launchLimitSeconds) + " s";
+    else if (!endedWhenAsked)
+        launch.failure = "the program did not end within " + std::to_string(bench::ChildProcess::kGracePeriod.count()) +
+                         " s of SIGTERM and was killed";
+    else if (!drawsMoreThanOneColour(screenPath))
+        launch.failure = "the program drew no screen";
     return launch;
 }
 
@@ -155,6 +192,12 @@ double median(std::vector<double> values) {
 }
 
 void BM_StartUp(benchmark::State& state) {
+    // The program would end on its first use of the store, before it
+    // launched.
+    if (const std::string missing = bench::missingShippedForumStore(); !missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        return;
+    }
     // Declared before the forum: the forum's program stops before its
     // folder goes.
     const bench::TemporaryFolder folder(fs::temp_directory_path() / ("zd-bench-startup-" + std::to_string(::getpid())));
@@ -167,24 +210,16 @@ void BM_StartUp(benchmark::State& state) {
         return;
     }
     const Launch first = launchOnce(root / "home", forum);
-    if (!first.launched) {
-        state.SkipWithError("the program did not launch");
-        return;
-    }
-    if (!first.drew) {
-        state.SkipWithError("the program drew no screen");
+    if (!first.failure.empty()) {
+        state.SkipWithError(first.failure.c_str());
         return;
     }
     std::vector<double> ownWork, cpu;
     Launch last;
     for (auto _ : state) {
         last = launchOnce(root / "home", forum);
-        if (!last.launched) {
-            state.SkipWithError("the program did not launch");
-            break;
-        }
-        if (!last.drew) {
-            state.SkipWithError("the program drew no screen");
+        if (!last.failure.empty()) {
+            state.SkipWithError(last.failure.c_str());
             break;
         }
         if (last.cpuSeconds < 0) {

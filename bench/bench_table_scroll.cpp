@@ -9,10 +9,11 @@
 // Turning a list whose rows wrap their text at the table's width (each
 // row's height measured from its text, as the list screens do): the table
 // goes from 320 points wide to 480 and back, one turn an iteration, laid
-// out and drawn. The table measures the rows in sight at the new width, not
-// the whole list, so a turn costs the same for 100, 1000 and 10000 rows:
-// the heights asked for per turn (`heights_per_turn`) do not grow with the
-// list, and the time barely does.
+// out and drawn, the reader half way down the list. A turn measures every
+// row at the new width (a row left with its old height would move the
+// screen whenever something measured it later), so its cost grows with the
+// list: `heights_per_turn`, the heights asked for per turn, is the number of
+// rows, each asked once.
 #include "bench/TableScreen.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
@@ -124,6 +125,9 @@ void BM_TableTurn(benchmark::State& state) {
     driver.start(app);
     app->table->setDelegate(rows);
     app->window->layoutIfNeeded();
+    // Half way down, where the turn keeps the row at the top of the screen.
+    app->table->scrollToRowAtIndexPath({0, state.range(0) / 2}, UITableViewScrollPositionTop, false);
+    app->window->layoutIfNeeded();
     CGRect screen = UIScreen::mainScreen()->bounds();
     Ref<CGContext> context = CGContext::createImageContext(screen.size, true, UIScreen::mainScreen()->scale());
     bool wide = false;
@@ -137,8 +141,7 @@ void BM_TableTurn(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
     state.counters["rows"] = double(state.range(0));
-    // The rows measured again per turn: those in sight and the last
-    // screenful, whatever the length of the list.
+    // The rows measured again per turn: every one, once.
     state.counters["heights_per_turn"] = double(rows->asked) / double(state.iterations());
 }
 BENCHMARK(BM_TableTurn)->Arg(100)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);

@@ -42,10 +42,9 @@ size_t wrappersAsked(std::string_view& text) {
 // The archive with `count` layers around its root, appended after its own
 // objects so that its references still hold.
 void wrap(zd::Value& archive, size_t count) {
-    const zd::Value& view = archive;  // looks without inserting
-    if (count == 0 || !view["$objects"].isArray() || !view["$top"].isDictionary()) return;
-    const zd::Value innermost = view["$top"]["root"];
-    zd::Array& objects = archive["$objects"].array();
+    if (count == 0 || !archive["$objects"].isArray() || !archive["$top"].isDictionary()) return;
+    const zd::Value innermost = archive["$top"]["root"];
+    zd::Array& objects = archive.mutableDictionary()["$objects"].mutableArray();
     const auto first = static_cast<std::int64_t>(objects.size());
     for (size_t i = 0; i < count; ++i) {
         const zd::Value sublayer = i + 1 < count ? zd::Value(zd::Dictionary{{"$ref", first + std::int64_t(i) + 1}}) : innermost;
@@ -53,7 +52,7 @@ void wrap(zd::Value& archive, size_t count) {
             {"$class", "CHLayer"},
             {"keys", zd::Dictionary{{"CALayer.sublayers", zd::Dictionary{{"$refs", zd::Array{sublayer}}}}}}});
     }
-    archive["$top"].dictionary().set("root", zd::Dictionary{{"$ref", first}});
+    archive.mutableDictionary()["$top"].set("root", zd::Dictionary{{"$ref", first}});
 }
 
 } // namespace

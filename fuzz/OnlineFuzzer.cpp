@@ -1,15 +1,15 @@
 // Any bytes as the data of an "online" reply. The members kept are the
-// reply's list, whole and in order, or none where it gave no list; the
-// guests are its count wherever that is a whole number, however large. Each
+// objects of the reply's list, in order, or none where it gave no list; the
+// guests are its count read as every count is. Each
 // member falls in one of the index's groups ("#", "A" to "Z") and opens
 // the own profile exactly when marked "me", else the profile whose id the
 // address carries, escaped so that it stays one path segment. Reading
 // twice gives the same.
+#include "core/addon/AddonReply.h"
 #include "fuzz/ReplyData.h"
 #include "screens/profile/OnlineReply.h"
 #include "screens/profile/OnlineTableViewController.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -60,19 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
     // Read as the screens read a reply: through a constant value, which no lookup changes.
     const zd::Value& data = *parsed;
     const zd::OnlineReply online = zd::readOnline(data);
-    const zd::Value& listed = data["users"];
-    if (!online.users.isArray() || !(online.users == (listed.isArray() ? listed : zd::Value(zd::Array()))))
+    if (!online.users.isArray() || !(online.users == zd::Value(zd::reply::rows(data["users"])))) std::abort();
+    for (const zd::Value& member : online.users.array())
+        if (!member.isDictionary()) std::abort();
+    if (online.guests != zd::reply::count(data["num_guests"]) || online.guests < 0 || online.guests > zd::reply::kMaxCount)
         std::abort();
-    const zd::Value& guests = data["num_guests"];
-    if (guests.isInteger() && online.guests != guests.integerValue()) std::abort();
-    if (guests.isString()) {
-        // Written as plain digits that a 64-bit count holds: that number.
-        const std::string_view text = guests.string();
-        std::int64_t written = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), written);
-        if (ec == std::errc() && end == text.data() + text.size() && online.guests != written) std::abort();
-    }
-    if (guests.isNull() && online.guests != 0) std::abort();
 
     const std::string own = "zd://profile";
     const std::string other = "zd://profileNormal/";

@@ -5,6 +5,7 @@
 // and the page strip, handed the raw total as a screen may, picks the
 // first, the current and the last page and a few more in order, never a
 // number of tabs that grows with the pages.
+#include "core/addon/AddonReply.h"
 #include "fuzz/ReplyData.h"
 #include "screens/common/PageArithmetic.h"
 #include "screens/thread/PageTabStrip.h"
@@ -41,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
 
     for (const char* field : kCountFields) {
         const std::int64_t written = data[field].integerValue();
-        const std::int64_t kept = paging::readCount(data[field]);
-        if (kept != std::clamp<std::int64_t>(written, 0, paging::kMaxCount)) std::abort();
+        const std::int64_t kept = reply::count(data[field]);
+        if (kept != std::clamp<std::int64_t>(written, 0, reply::kMaxCount)) std::abort();
 
         for (std::int64_t total : {kept, written}) {
             const std::int64_t pages = paging::pageCount(total, perPage);

@@ -172,6 +172,38 @@ TEST_F(AdLoadingTest, TheAdServerSetsTheRefreshAndTheForegroundRestartsIt) {
     EXPECT_FALSE(view->hasAutoRefreshed()) << "nothing sets the flag";
 }
 
+// A refresh too long for the clock ("1e10" seconds and more, "inf") is
+// still a positive number: its timer must wait for ever, never fire at once
+// and reload the ad in a loop, nor when the foreground arms it again.
+TEST_F(AdLoadingTest, ARefreshBeyondTheClocksReachNeverReloads) {
+    for (const char* rate : {"1e10", "1e300", "inf", "Infinity"}) {
+        SCOPED_TRACE(rate);
+        forum->clearAdServer();
+        Ref<AKBannerView> view = banner();
+        Ref<AKObjectPrivate> ad = view->privateObject();
+        view->loadRequest(request({{"refresh", rate}}));
+        ASSERT_TRUE(shown(*view));
+        driver->runUntilIdle();
+        EXPECT_EQ(ad->reloadSeconds(), std::strtod(rate, nullptr));
+        EXPECT_TRUE(ad->hasReloadTimer());
+        EXPECT_FALSE(ad->isMakingRequest()) << "reloading at once";
+
+        driver->enterBackground();
+        driver->enterForeground();
+        EXPECT_TRUE(ad->hasReloadTimer());
+        // A day on the loop's clock passes, with no reload either.
+        LoopClock::setManual(true);
+        LoopClock::advance(86400);
+        driver->runUntilIdle();
+        LoopClock::setManual(false);
+        EXPECT_FALSE(ad->isMakingRequest());
+        EXPECT_EQ(hits("ad"), 1) << describe(*view);
+        ad->cancelPendingActions();
+        view->removeFromSuperview();
+        banners.clear();
+    }
+}
+
 TEST_F(AdLoadingTest, EveryFailureEndsTheLoadWithItsErrorAndRefreshesLater) {
     struct Case {
         const char* what;

@@ -1,6 +1,7 @@
 // Start-up against the real navigator and URL map: the first screen is the
 // home screen, and with "ZD_RESTORE_SESSION" on, the screens saved at
-// background come back after a relaunch as start-up rewrites them.
+// background come back after a relaunch as start-up rewrites them; the
+// setting changed while the program runs decides what this session saves.
 #include "app/ZendrelApplicationServices.h"
 #include "app/ZendrelDataServices.h"
 #include "app/ZendrelDelegate.h"
@@ -24,6 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace zd {
 namespace {
@@ -77,6 +79,12 @@ protected:
         DataManager::setUserDefaults(defaults);
     }
 
+    // The first-run and what's-new notices have been seen: nothing covers home.
+    void noticesSeen() {
+        defaults->setBool(true, HomeViewController::ShownPushNoticeKey);
+        defaults->setString(Bundle::main().shortVersion(), "ZD_LAST_LAUNCHED_VERSION");
+    }
+
     fs::path root;
     Ref<UserDefaults> defaults;
     std::unique_ptr<UITestDriver> driver;
@@ -123,9 +131,7 @@ TEST_F(StartUpTest, ASavedSessionComesBackAsStartUpRewritesIt) {
     ClassRegistry::shared().registerInitializer("ForumTabBarController", "initWithForumID:",
                                                 [](int forumID) { return make<ForumStandIn>(forumID); });
     defaults->setBool(true, "ZD_RESTORE_SESSION");
-    // No notice over the home screen: it has been shown, and nothing is new.
-    defaults->setBool(true, HomeViewController::ShownPushNoticeKey);
-    defaults->setString(Bundle::main().shortVersion(), "ZD_LAST_LAUNCHED_VERSION");
+    noticesSeen();
     launch();
     ASSERT_EQ(LTNavigator::navigator()->persistenceMode(), 1);
     LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://forumTabBar/7"));
@@ -145,6 +151,61 @@ TEST_F(StartUpTest, ASavedSessionComesBackAsStartUpRewritesIt) {
     // Home's entry hides the bar for the forum pushed after it.
     EXPECT_TRUE(forum->navigationController()->isNavigationBarHidden());
     EXPECT_EQ(driver->viewControllerStackDescription(), "LTNavigationController > ForumStandIn");
+}
+
+// The settings screen writes the switch into the defaults as below; the
+// navigator's mode follows at once, whichever thread wrote it, and the
+// session is saved at background and termination, or not, as it now says.
+TEST_F(StartUpTest, TheRestoreSettingDecidesWhatThisSessionSaves) {
+    ClassRegistry::shared().registerInitializer("ForumTabBarController", "initWithForumID:",
+                                                [](int forumID) { return make<ForumStandIn>(forumID); });
+    struct Case {
+        const char* what;
+        bool atLaunch;
+        bool turnedTo;
+        bool fromAnotherThread;
+    };
+    const Case cases[] = {
+        {"turned on", false, true, false},
+        {"turned on by another thread", false, true, true},
+        {"turned off", true, false, false},
+        {"turned off by another thread", true, false, true},
+        {"written again unchanged", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        endProgram();
+        fs::remove(root / "defaults.json");
+        defaults = make<UserDefaults>((root / "defaults.json").string());
+        DataManager::setUserDefaults(defaults);
+        defaults->setBool(c.atLaunch, "ZD_RESTORE_SESSION");
+        noticesSeen();
+        launch();
+        ASSERT_EQ(LTNavigator::navigator()->persistenceMode(), c.atLaunch ? 1 : 0);
+        // What launch itself wrote is not this session's saving.
+        defaults->removeObjectForKey(LTBaseNavigator::HistoryKey);
+
+        if (c.fromAnotherThread) std::thread([&] { defaults->setBool(c.turnedTo, "ZD_RESTORE_SESSION"); }).join();
+        else defaults->setBool(c.turnedTo, "ZD_RESTORE_SESSION");
+        driver->runUntilIdle();
+        EXPECT_EQ(LTNavigator::navigator()->persistenceMode(), c.turnedTo ? 1 : 0);
+
+        LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath("zd://forumTabBar/7"));
+        driver->runUntilIdle();
+        driver->enterBackground();
+        Array saved = defaults->objectForKey(LTBaseNavigator::HistoryKey).array();
+        EXPECT_EQ(saved.size(), c.turnedTo ? 2u : 0u) << "saved at background";
+
+        defaults->removeObjectForKey(LTBaseNavigator::HistoryKey);
+        endProgram();
+        EXPECT_EQ(defaults->objectForKey(LTBaseNavigator::HistoryKey).array().size(), c.turnedTo ? 2u : 0u)
+            << "saved at termination";
+
+        // The next start keeps what launch does with the setting as it stands.
+        launch();
+        auto forum = std::dynamic_pointer_cast<ForumStandIn>(LTNavigator::navigator()->topViewController());
+        EXPECT_EQ(forum != nullptr, c.turnedTo) << driver->viewControllerStackDescription();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -42,7 +43,8 @@ bool ChildProcess::start(const std::vector<std::string>& words, const std::vecto
     const pid_t parent = ::getpid();
     const pid_t pid = out < 0 || log < 0 ? -1 : ::fork();
     if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Not SIGTERM: a program that blocks it and is stuck would stay.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The benchmark already went before the line above took hold.
         if (::getppid() != parent) ::_exit(127);
         if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(log, STDERR_FILENO) < 0) ::_exit(127);
@@ -53,15 +55,35 @@ bool ChildProcess::start(const std::vector<std::string>& words, const std::vecto
     if (log >= 0) ::close(log);
     if (pid < 0) return false;
     pid_ = pid;
+    waitStatus_ = 0;
     return true;
 }
 
-void ChildProcess::stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int ignored = 0;
-    while (::waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {}
+bool ChildProcess::reapIfEnded() {
+    if (pid_ <= 0) return true;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid_, &waitStatus_, WNOHANG)) < 0 && errno == EINTR) {}
+    // Gone from under us (ECHILD) counts as ended: there is nothing to wait for.
+    if (ended == 0) return false;
     pid_ = 0;
+    return true;
+}
+
+bool ChildProcess::running() { return !reapIfEnded(); }
+
+bool ChildProcess::stop() {
+    if (reapIfEnded()) return true;
+    ::kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (reapIfEnded()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (reapIfEnded()) return true;
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, &waitStatus_, 0) < 0 && errno == EINTR) {}
+    pid_ = 0;
+    return false;
 }
 
 } // namespace zd::bench

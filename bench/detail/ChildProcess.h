@@ -5,8 +5,15 @@
 // code it measures, an abort, a crash), when no destructor runs. The
 // kernel's notice follows the thread that started it, so start it from
 // the thread that runs the benchmark (libbenchmark's main thread).
+//
+// Both ends hold for a program that is stuck. stop() asks first with
+// SIGTERM, which lets zendrel write its screen on the way out but which it
+// reads from its main loop, so a stuck loop never answers; SIGKILL, which
+// nothing blocks, follows when the program has not ended after a grace
+// period. The kernel's notice is SIGKILL from the start.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +23,8 @@ namespace zd::bench {
 
 class ChildProcess {
 public:
+    static constexpr std::chrono::seconds kGracePeriod{5};
+
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -27,12 +36,24 @@ public:
     // not be started.
     bool start(const std::vector<std::string>& words, const std::vector<std::string>* environment,
                const std::string& logPath);
-    // SIGTERM, then waits for it to end; nothing when none runs.
-    void stop();
+    // SIGTERM, then SIGKILL once the grace period has passed without it
+    // ending, and waits for it to end: true when it ended by itself (or
+    // none ran), false when it had to be killed.
+    bool stop();
+    // Whether the program started last is still running; one that has
+    // ended is reaped, and stop() then has nothing to do.
+    bool running();
+    // The wait status of the program that ended (see waitpid); meaningful
+    // once running() has said no.
+    int waitStatus() const { return waitStatus_; }
     pid_t pid() const { return pid_; }
 
 private:
+    // Reaps the program if it has ended; true when it has (or none ran).
+    bool reapIfEnded();
+
     pid_t pid_ = 0;
+    int waitStatus_ = 0;
 };
 
 } // namespace zd::bench

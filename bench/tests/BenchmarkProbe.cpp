@@ -7,10 +7,15 @@
 //           $ZD_BENCH_PROBE_PID_FILE), then the code it measures ends the
 //           process with std::exit, as the data manager does without its
 //           store
+//   hang    starts the program beside itself the same way and stops it,
+//           and stops with SkipWithError when it had to be killed
+// The program beside it ignores SIGTERM, as a program stuck in its work
+// does (the program reads SIGTERM from its main loop).
 #include "bench/detail/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -29,13 +34,22 @@ void BM_Probe(benchmark::State& state) {
         return;
     }
     zd::bench::ChildProcess beside;
-    if (mode == "exit") {
-        if (!beside.start({"/bin/sleep", "600"}, nullptr, "/dev/null")) {
+    if (mode == "exit" || mode == "hang") {
+        // An ignored signal stays ignored across fork and exec, so the
+        // program ignores SIGTERM from its first instant.
+        std::signal(SIGTERM, SIG_IGN);
+        const bool started = beside.start({"/bin/sleep", "600"}, nullptr, "/dev/null");
+        std::signal(SIGTERM, SIG_DFL);
+        if (!started) {
             state.SkipWithError("could not start the program beside it");
             return;
         }
         std::ofstream(setting("ZD_BENCH_PROBE_PID_FILE")) << beside.pid() << "\n";
-        std::exit(1);
+        if (mode == "exit") std::exit(1);
+        if (!beside.stop()) {
+            state.SkipWithError("the program beside it did not end when asked and was killed");
+            return;
+        }
     }
     for (auto _ : state) benchmark::DoNotOptimize(mode.size());
 }

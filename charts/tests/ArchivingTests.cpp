@@ -160,40 +160,44 @@ TEST(Archiving, ImagesRoundTripTheirPixels) {
                           }));
 }
 
+// The keys of an archive's first object, to tamper with.
+Value& keysOf(Value& archive) {
+    return archive.mutableDictionary()["$objects"].mutableArray()[0].mutableDictionary()["keys"];
+}
+
 TEST(Archiving, CraftedArchivesAreRefused) {
     std::uint8_t rgba[16] = {};
     auto image = CGImage::createWithRGBA(2, 2, rgba, 8);
     auto writeImage = [&](NSCoder& c) { encodeCGImage(c, *image, "img"); };
     auto readImage = [](NSCoder& c) { newCGImageDecodeForKey(c, "img"); };
-    auto keysOf = [](Value& archive) -> Value& { return archive["$objects"].array()[0]["keys"]; };
     struct Case {
         const char* name;
         std::function<void(NSCoder&)> write, read;
         std::function<void(Value&)> tamper;
     } cases[] = {
-        {"image taller than its bytes", writeImage, readImage, [&](Value& a) { keysOf(a).dictionary().set("img.height", 3); }},
+        {"image taller than its bytes", writeImage, readImage, [&](Value& a) { keysOf(a).set("img.height", 3); }},
         {"image rows shorter than its width", writeImage, readImage,
-         [&](Value& a) { keysOf(a).dictionary().set("img.bytesPerRow", 4); }},
+         [&](Value& a) { keysOf(a).set("img.bytesPerRow", 4); }},
         {"image of absurd size", writeImage, readImage,
-         [&](Value& a) { keysOf(a).dictionary().set("img.width", 1ll << 40); }},
+         [&](Value& a) { keysOf(a).set("img.width", 1ll << 40); }},
         {"image decode array of the wrong count", writeImage, readImage,
-         [&](Value& a) { keysOf(a).dictionary().set("img.numberOfComponents", 7); }},
+         [&](Value& a) { keysOf(a).set("img.numberOfComponents", 7); }},
         {"image decode array missing", writeImage, readImage,
-         [&](Value& a) { keysOf(a).dictionary().set("img.numberOfComponents", 3); }},
+         [&](Value& a) { keysOf(a).set("img.numberOfComponents", 3); }},
         {"path count beyond its elements", [](NSCoder& c) { CGPath p; p.moveToPoint(1, 1); encodeCGPath(c, p, "K"); },
          [](NSCoder& c) { newCGPathDecodeForKey(c, "K"); },
-         [&](Value& a) { keysOf(a).dictionary().set("K.count", 1000000000000ll); }},
+         [&](Value& a) { keysOf(a).set("K.count", 1000000000000ll); }},
         {"negative path count", [](NSCoder& c) { c.encodeInteger(-1, "K.count"); },
          [](NSCoder& c) { newCGPathDecodeForKey(c, "K"); }, {}},
         {"data that is not hexadecimal", [](NSCoder& c) { c.encodeData(Data{1, 2}, "d"); }, [](NSCoder& c) { c.decodeData("d"); },
-         [&](Value& a) { keysOf(a).dictionary().set("d", Dictionary{{"$data", "0g"}}); }},
+         [&](Value& a) { keysOf(a).set("d", Dictionary{{"$data", "0g"}}); }},
         {"top level not a dictionary", [](NSCoder&) {}, [](NSCoder&) {}, [](Value& a) { a = Array{}; }},
         {"objects not a list", [](NSCoder&) {}, [](NSCoder&) {},
-         [](Value& a) { a.dictionary().set("$objects", Dictionary{}); }},
+         [](Value& a) { a.mutableDictionary().set("$objects", Dictionary{}); }},
         {"no root object", [](NSCoder&) {}, [](NSCoder&) {},
-         [](Value& a) { a.dictionary()["$top"].dictionary().erase("root"); }},
+         [](Value& a) { a.mutableDictionary()["$top"].mutableDictionary().erase("root"); }},
         {"reference out of range", [](NSCoder&) {}, [](NSCoder&) {},
-         [](Value& a) { a.dictionary()["$top"].dictionary().set("root", Dictionary{{"$ref", 99}}); }},
+         [](Value& a) { a.mutableDictionary()["$top"].mutableDictionary().set("root", Dictionary{{"$ref", 99}}); }},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -211,7 +215,7 @@ TEST(Archiving, ChartValuesRoundTripThroughJSON) {
 
     // A range whose keys hold no number decodes as not-a-number.
     Value broken = NSKeyedArchiver::archivedValueWithRootObject(range);
-    broken["$objects"].array()[0]["keys"].dictionary().set("CHPlotRange.length", "x");
+    keysOf(broken).set("CHPlotRange.length", "x");
     auto nanRange = cast<CHPlotRange>(NSKeyedUnarchiver::unarchiveObjectWithValue(broken));
     ASSERT_TRUE(nanRange);
     EXPECT_TRUE(NSDecimalIsNotANumber(nanRange->length()));
@@ -239,8 +243,8 @@ TEST(Archiving, ChartValuesRoundTripThroughJSON) {
 
     // Bytes that do not fit the descriptor or the shape refuse the archive.
     Value mismatched = plainArchive;
-    mismatched["$objects"].array()[0]["keys"].dictionary().set("CHNumericData.shape", Dictionary{});
-    mismatched["$objects"].array()[0]["keys"].dictionary().set("CHNumericData.shape",
+    keysOf(mismatched).set("CHNumericData.shape", Dictionary{});
+    keysOf(mismatched).set("CHNumericData.shape",
                                                                    archive::plain(Array{Value(7)}));
     std::string error;
     EXPECT_FALSE(NSKeyedUnarchiver::unarchiveObjectWithValue(mismatched, &error));

@@ -91,7 +91,7 @@ TEST(Color, AlphaHashAndNullColours) {
 TEST(Color, CraftedComponentCountsAreRefused) {
     for (long long count : {3ll, 5ll, 1000000ll, -1ll}) {
         Value archive = NSKeyedArchiver::archivedValueWithRootObject(CHColor::redColor());
-        archive["$objects"].array()[0]["keys"].dictionary().set("CHColor.numberOfComponents", count);
+        archive.mutableDictionary()["$objects"].mutableArray()[0].mutableDictionary()["keys"].mutableDictionary().set("CHColor.numberOfComponents", count);
         std::string error;
         EXPECT_FALSE(NSKeyedUnarchiver::unarchiveObjectWithValue(archive, &error)) << count;
         EXPECT_FALSE(error.empty());

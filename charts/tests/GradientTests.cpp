@@ -143,7 +143,7 @@ TEST(Gradient, EqualityHashAndArchiving) {
 
     // A stop count beyond the stops written refuses the archive.
     Value archive = NSKeyedArchiver::archivedValueWithRootObject(g);
-    archive["$objects"].array()[0]["keys"].dictionary().set("CHGradient.elementCount", 5);
+    archive.mutableDictionary()["$objects"].mutableArray()[0].mutableDictionary()["keys"].mutableDictionary().set("CHGradient.elementCount", 5);
     EXPECT_FALSE(NSKeyedUnarchiver::unarchiveObjectWithValue(archive, &error));
     EXPECT_FALSE(error.empty());
 }

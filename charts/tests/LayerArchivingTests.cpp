@@ -115,11 +115,11 @@ TEST(LayerArchiving, ALayerInsideItsOwnSublayerIsRefused) {
     outer->addSublayer(inner);
     Value archive = NSKeyedArchiver::archivedValueWithRootObject(outer);
     // The inner layer now lists the outer one, its own ancestor, as a sublayer.
-    Array& objects = archive["$objects"].array();
+    Array& objects = archive.mutableDictionary()["$objects"].mutableArray();
     size_t root = size_t(archive["$top"]["root"]["$ref"].integerValue());
     for (size_t i = 0; i < objects.size(); ++i)
         if (i != root && objects[i]["$class"].string() == "CHLayer")
-            objects[i]["keys"].dictionary().set("CALayer.sublayers", Dictionary{{"$refs", Array{Dictionary{{"$ref", int64_t(root)}}}}});
+            objects[i].mutableDictionary()["keys"].mutableDictionary().set("CALayer.sublayers", Dictionary{{"$refs", Array{Dictionary{{"$ref", int64_t(root)}}}}});
     std::string error;
     EXPECT_FALSE(NSKeyedUnarchiver::unarchiveObjectWithValue(archive, &error));
     EXPECT_FALSE(error.empty());
@@ -171,11 +171,11 @@ TEST(LayerArchiving, AnObjectOfTheWrongClassLeavesSharedObjectsWhereTheyAre) {
     Value archive = NSKeyedArchiver::archivedValueWithRootObject(graph);
     // A second plot area frame sharing the graph's plot area, where the graph
     // expects a shadow: it must be refused without taking the plot area.
-    Array& objects = archive["$objects"].array();
+    Array& objects = archive.mutableDictionary()["$objects"].mutableArray();
     size_t frame = recordOf(archive, "CHPlotAreaFrame");
     objects.push_back(objects[frame]);
     size_t root = size_t(archive["$top"]["root"]["$ref"].integerValue());
-    objects[root]["keys"].dictionary().set("CHLayer.shadow", Dictionary{{"$ref", int64_t(objects.size() - 1)}});
+    objects[root].mutableDictionary()["keys"].mutableDictionary().set("CHLayer.shadow", Dictionary{{"$ref", int64_t(objects.size() - 1)}});
 
     for (int pass = 0; pass < 2; ++pass) {
         std::string error;
@@ -217,11 +217,11 @@ private:
 TEST(LayerArchiving, AGraphInsideItsOwnFrameIsRefusedAndLetGo) {
     auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 200, 200));
     Value archive = NSKeyedArchiver::archivedValueWithRootObject(graph);
-    Array& objects = archive["$objects"].array();
+    Array& objects = archive.mutableDictionary()["$objects"].mutableArray();
     const int64_t root = archive["$top"]["root"]["$ref"].integerValue();
     const size_t frame = recordOf(archive, "CHPlotAreaFrame");
-    objects[size_t(root)]["keys"].dictionary().set("CALayer.sublayers", Dictionary{{"$refs", Array{}}});
-    objects[frame]["keys"].dictionary().set("CALayer.sublayers",
+    objects[size_t(root)].mutableDictionary()["keys"].mutableDictionary().set("CALayer.sublayers", Dictionary{{"$refs", Array{}}});
+    objects[frame].mutableDictionary()["keys"].mutableDictionary().set("CALayer.sublayers",
                                             Dictionary{{"$refs", Array{Dictionary{{"$ref", root}}}}});
     WatchedClass graphs("CHXYGraph"), frames("CHPlotAreaFrame");
     std::string error;
@@ -236,15 +236,15 @@ TEST(LayerArchiving, AGraphInsideItsOwnFrameIsRefusedAndLetGo) {
 TEST(LayerArchiving, AxesLinkToTheirPlotAreaWhicheverIsReadFirst) {
     auto graph = CHXYGraph::graphWithFrame(CGRectMake(0, 0, 200, 200));
     Value archive = NSKeyedArchiver::archivedValueWithRootObject(graph);
-    Array& objects = archive["$objects"].array();
+    Array& objects = archive.mutableDictionary()["$objects"].mutableArray();
     // The graph lists the axis set first among its sublayers, so the set is
     // read before the plot area; its second axis does not name the plot area.
     const size_t root = size_t(archive["$top"]["root"]["$ref"].integerValue());
-    Array& sublayers = objects[root]["keys"]["CALayer.sublayers"]["$refs"].array();
+    Array& sublayers = objects[root].mutableDictionary()["keys"].mutableDictionary()["CALayer.sublayers"].mutableDictionary()["$refs"].mutableArray();
     sublayers.insert(sublayers.begin(), Dictionary{{"$ref", int64_t(recordOf(archive, "CHXYAxisSet"))}});
     size_t axes = 0;
     for (Value& object : objects)
-        if (object["$class"].string() == "CHXYAxis" && ++axes == 2) object["keys"].dictionary().erase("CHAxis.plotArea");
+        if (object["$class"].string() == "CHXYAxis" && ++axes == 2) object.mutableDictionary()["keys"].mutableDictionary().erase("CHAxis.plotArea");
     ASSERT_EQ(axes, 2u);
 
     std::string error;

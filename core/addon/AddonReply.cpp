@@ -7,6 +7,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIAlertView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace zd {
 
 AddonReply AddonReply::parse(std::string_view text) {
@@ -22,7 +26,8 @@ AddonReply AddonReply::parse(const NKHTTPRequest& request) {
 Value AddonReply::counts() const {
     Dictionary counts;
     for (const char* key : {"pm_notices", "sub_notices"})
-        if (const Value* count = envelope_.dictionary().find(key)) counts.set(key, *count);
+        if (const Value* count = envelope_.dictionary().find(key))
+            counts.set(key, count->isNull() ? Value() : Value(reply::count(*count)));
     return counts;
 }
 
@@ -35,5 +40,93 @@ void AddonReply::passOnSharedKeys() const {
 void showErrorAlert(const std::string& message) {
     make<UIAlertView>(localizedString("Error"), message, Weak<UIAlertViewDelegate>(), localizedString("OK"))->show();
 }
+
+namespace reply {
+
+namespace {
+
+template <typename Keep>
+Array firstElements(const Value& list, Keep keep) {
+    Array kept;
+    if (!list.isArray()) return kept;
+    const Array& elements = list.array();
+    kept.reserve(std::min(elements.size(), kMaxRows));
+    for (const Value& element : elements) {
+        if (kept.size() == kMaxRows) break;
+        if (keep(element)) kept.push_back(element);
+    }
+    return kept;
+}
+
+// A double brought into 0...kMaxCount, the fraction cut off; NaN is 0.
+std::int64_t clampedCount(double value) {
+    if (!(value > 0)) return 0;
+    if (value >= static_cast<double>(kMaxCount)) return kMaxCount;
+    return static_cast<std::int64_t>(value);
+}
+
+} // namespace
+
+Array rows(const Value& list) {
+    return firstElements(list, [](const Value& element) { return element.isDictionary(); });
+}
+
+Array elements(const Value& list) {
+    return firstElements(list, [](const Value&) { return true; });
+}
+
+std::optional<std::int64_t> countIf(const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Bool:
+    case Value::Type::Integer: return std::clamp<std::int64_t>(value.integerValue(), 0, kMaxCount);
+    case Value::Type::Decimal: return clampedCount(value.doubleValue());
+    case Value::Type::String: {
+        std::optional<double> leading = Value::leadingNumber(value.string());
+        if (!leading) return std::nullopt;
+        return clampedCount(*leading);
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::int64_t count(const Value& value) { return countIf(value).value_or(0); }
+
+std::int64_t sumOfCounts(std::int64_t a, std::int64_t b) {
+    const std::int64_t sum = std::clamp<std::int64_t>(a, 0, kMaxCount) + std::clamp<std::int64_t>(b, 0, kMaxCount);
+    return std::min(sum, kMaxCount);
+}
+
+std::optional<double> number(const Value& value) {
+    std::optional<double> read;
+    switch (value.type()) {
+    case Value::Type::Bool:
+    case Value::Type::Integer:
+    case Value::Type::Decimal: read = value.doubleValue(); break;
+    case Value::Type::String: read = Value::leadingNumber(value.string()); break;
+    default: break;
+    }
+    if (!read || !std::isfinite(*read)) return std::nullopt;
+    return read;
+}
+
+std::string countText(std::int64_t count) { return std::to_string(std::clamp<std::int64_t>(count, 0, kMaxCount)); }
+
+std::string countOrText(const Value& value) {
+    if (value.isInteger() || value.isDecimal()) return countText(count(value));
+    return value.stringValue();
+}
+
+std::string numberText(double number) {
+    const double most = static_cast<double>(kMaxCount);
+    const double shown = std::isnan(number) ? 0.0 : std::clamp(number, -most, most);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%.2f", shown);
+    std::string result(text, static_cast<size_t>(std::max(length, 0)));
+    while (result.back() == '0') result.pop_back();
+    if (result.back() == '.') result.pop_back();
+    return result == "-0" ? "0" : result;
+}
+
+} // namespace reply
 
 } // namespace zd

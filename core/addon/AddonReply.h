@@ -13,7 +13,9 @@
 
 #include "platform/foundation/Value.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -40,7 +42,8 @@ public:
     std::string message() const { return std::string(envelope_["message"].string()); }
     const Value& data() const { return envelope_["data"]; }
     const Value& envelope() const { return envelope_; }
-    // {"pm_notices": ..., "sub_notices": ...} with the keys the reply has.
+    // {"pm_notices": ..., "sub_notices": ...} with the keys the reply has,
+    // each read as a count (reply::count below); a null stays null.
     Value counts() const;
     // What every successful reply passes on: "ads" to the data manager and
     // the counts as "setCounts".
@@ -54,5 +57,61 @@ private:
 
 // The alert titled "Error" with the text and an "OK" button.
 void showErrorAlert(const std::string& message);
+
+// Reading what a reply holds. A reply is the forum's word, not ours: a row
+// may be of any kind, a list may be anything but a list, a number any size
+// or not a number at all. A screen reads a reply's lists and numbers through
+// these, which bring each into what a screen can hold and show: a row that
+// is not an object is skipped, a list that is not a list reads as empty, a
+// field of the wrong kind reads as missing, and a count is a whole number a
+// list can show. Strings and flags are read straight from the Value (its
+// const readers never throw).
+//
+//   for (const Value& thread : reply::rows(data["threads"])) addRow(thread);
+//   totalThreads_ = reply::count(data["total_threads"]);
+//   label->setText(reply::countText(reply::count(user["posts"])));
+namespace reply {
+
+// The most a count holds: what a 32-bit count holds, so a total, a page
+// number or a badge also fits the int a screen keeps it in.
+inline constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+// The most rows a list reads from one reply: more than any page, index or
+// menu a forum sends, and few enough that a list of them is laid out at
+// once. The rest of a longer list is left unread.
+inline constexpr std::size_t kMaxRows = 1000;
+
+// The objects of a list, in order, at most kMaxRows; the list's other
+// elements are skipped, and anything but a list has none.
+Array rows(const Value& list);
+// The elements of a list whatever their kind (a list of names or ids), at
+// most kMaxRows; anything but a list has none.
+Array elements(const Value& list);
+
+// A count: a whole number from 0 to kMaxCount. A fraction is cut off, below
+// 0 reads as 0, above kMaxCount (an infinity included) as kMaxCount; a
+// string reads as the number it starts with, as a number would ("1e400" is
+// as large as 1e400); anything else, and NaN, reads as 0.
+std::int64_t count(const Value& value);
+// The same, or nothing when the value is missing or holds no number.
+std::optional<std::int64_t> countIf(const Value& value);
+// Counts added up (unread messages and subscriptions, a forum's and the
+// next one's), never past kMaxCount.
+std::int64_t sumOfCounts(std::int64_t a, std::int64_t b);
+// A finite number (a rating, a share, an interval in seconds), or nothing
+// when the value is missing, holds no number, or is NaN or infinite.
+std::optional<double> number(const Value& value);
+
+// The one way a count is shown: its decimal digits, brought into
+// 0...kMaxCount first, so what a count can hold is what is shown.
+std::string countText(std::int64_t count);
+// A count that a forum sends as a number or as its own text ("1,234
+// posts"): a number is shown as a count is, text as the forum wrote it.
+std::string countOrText(const Value& value);
+// The one way any other number is shown (a share, a rating): at most two
+// decimals, no exponent, no trailing zeros ("33.33", "50", "0.5"), brought
+// into -kMaxCount...kMaxCount first; NaN shows as "0".
+std::string numberText(double number);
+
+} // namespace reply
 
 } // namespace zd

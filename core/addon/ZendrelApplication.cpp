@@ -7,6 +7,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 
@@ -130,6 +131,7 @@ void ZendrelApplication::launchApplication(const std::optional<std::string>& pus
     hooks.setSupportsShakeToReload(false);
     if (data.options().contains("ZD_HIDE_COPY_LINK")) hooks.setHideCopyLink(true);
     hooks.setPersistenceMode(restoreSession ? 1 : 0);
+    followRestoreSetting(restoreSession);
 
     data.restoreCookies();
     if (!zdIsBranded) data.initSocialNet(SocialNetApplicationID);
@@ -149,6 +151,26 @@ void ZendrelApplication::launchApplication(const std::optional<std::string>& pus
 
     if ((restoreSession || overrideRestore_) && hooks.restoreViewControllers()) return;
     hooks.openURLAction("zd://home", false);
+}
+
+// The navigator saves the open screens at background and termination as
+// its mode says; the mode follows the setting from the moment it changes,
+// so turning it on keeps this very session. The defaults tell of a change
+// on the thread that made it.
+void ZendrelApplication::followRestoreSetting(bool restoreSession) {
+    restoreSession_ = restoreSession;
+    Weak<ZendrelApplication> weak = self<ZendrelApplication>();
+    restoreSettingObserver_ =
+        NotificationCenter::defaultCenter().observe(UserDefaults::DidChangeNotification, [weak](const Notification&) {
+            runOnMainThread([weak] {
+                Ref<ZendrelApplication> application = weak.lock();
+                if (!application) return;
+                const bool on = DataManager::userDefaults().boolForKey(preference_keys::RestoreSession);
+                if (on == application->restoreSession_) return;
+                application->restoreSession_ = on;
+                services().setPersistenceMode(on ? 1 : 0);
+            });
+        });
 }
 
 void ZendrelApplication::registerURLMap() {

@@ -13,6 +13,7 @@
 
 #include "core/addon/ApplicationServices.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
@@ -86,11 +87,15 @@ public:
 
 private:
     void registerURLMap();
+    void followRestoreSetting(bool restoreSession);
     void rewriteSavedHistory(const std::optional<std::string>& pushForumID, bool restoreSession);
     void requestRemoteNotifications();
     std::string option(std::string_view key) const;
 
     bool overrideRestore_ = false;
+    // The restore setting as the navigator's mode last took it.
+    bool restoreSession_ = false;
+    ObservationToken restoreSettingObserver_;
 };
 
 } // namespace zd

@@ -153,7 +153,7 @@ void SQLResultSet::kvcMagic(Value& object) const {
     sqlite3_stmt* handle = statement_->statement();
     const int count = sqlite3_column_count(handle);
     for (int i = 0; i < count; ++i) {
-        if (auto text = stringForColumnIndex(i)) object[columnNameForIndex(i)] = std::move(*text);
+        if (auto text = stringForColumnIndex(i)) object.set(columnNameForIndex(i), std::move(*text));
     }
 }
 

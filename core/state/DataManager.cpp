@@ -348,7 +348,7 @@ void DataManager::setFavoriteForum(std::int64_t subforumID, bool favorite, std::
     } else {
         std::erase(favorites, entry);
     }
-    record["favs"] = ForumStore::joinFavorites(favorites);
+    record.set("favs", ForumStore::joinFavorites(favorites));
     cacheForumInfo(record);
 
     if (zdIsBranded) return;
@@ -381,7 +381,7 @@ void DataManager::setOptions(Value options) {
     if (const Value* override = options_.dictionary().find("ZD_DEFAULT_PREFERENCE_OVERRIDE")) {
         if (override->isDictionary()) {
             Value table = defaultPreferences_;
-            for (const auto& [key, value] : override->dictionary()) table[key] = value;
+            for (const auto& [key, value] : override->dictionary()) table.set(key, value);
             defaultPreferences_ = std::move(table);
         } else {
             zlog("DataManager: ZD_DEFAULT_PREFERENCE_OVERRIDE is not a dictionary; the default preferences stay");

@@ -100,6 +100,15 @@ void KeychainCredentials::storeForumCredentialsInBackground(std::string_view for
 
 void KeychainCredentials::forumLoginsInBackground(std::vector<std::string> forumIDs,
                                                   std::function<void(ForumLogins)> done) const {
+    // A marked forum's login is never read: reading it may ask the person
+    // to unlock a keyring for a login that would only be thrown away, and
+    // it would wait behind the deletion the move asked for.
+    const Array marked = loginsLeftBehind();
+    std::erase_if(forumIDs, [&](const std::string& forumID) { return holds(marked, forumID); });
+    if (forumIDs.empty()) {
+        if (done) performOnMainThread([done] { done({}); });
+        return;
+    }
     Keychain::runInBackground([self = *this, forumIDs = std::move(forumIDs), done = std::move(done)] {
         ForumLogins logins;
         for (const std::string& forumID : forumIDs) {
@@ -110,8 +119,7 @@ void KeychainCredentials::forumLoginsInBackground(std::vector<std::string> forum
         }
         if (!done) return;
         performOnMainThread([done, logins = std::move(logins)]() mutable {
-            // Looked at on the main thread, where the marks are made: a
-            // forum marked before this answer has its login left out.
+            // A forum marked while its login was being read leaves it out too.
             const Array marked = loginsLeftBehind();
             std::erase_if(logins, [&](const auto& login) { return holds(marked, login.first); });
             done(std::move(logins));

@@ -8,13 +8,14 @@
 // push pair and start-up reads it.
 //
 // A forum can move to another address while the keyring keeps the login
-// saved for the old one (its deletion refused). That login is the old
-// site's: leaveLoginBehind marks the forum, and forumLoginsInBackground
-// leaves its login out from then on, so no road sends it to the new
-// address. The mark goes when a login is stored for the forum again or a
-// deletion of its login clears everything. The marks live in the user
-// defaults ("ZD_LOGINS_LEFT_BEHIND", a list of forum ids); a store without
-// them marks nothing.
+// saved for the old one (its deletion refused, or not answered yet). That
+// login is the old site's: leaveLoginBehind marks the forum before its
+// deletion is asked, and forumLoginsInBackground leaves its login out,
+// unread, from then on, so no road sends it to the new address and no
+// unlock is asked for it. The mark goes when a login is stored for the
+// forum again or a deletion of its login clears everything. The marks live
+// in the user defaults ("ZD_LOGINS_LEFT_BEHIND", a list of forum ids); a
+// store without them marks nothing.
 //
 // The plain calls block: a keyring may show its unlock prompt and wait on
 // the person. The main loop never makes them; it uses the ...InBackground
@@ -92,8 +93,9 @@ public:
                                            KeychainStoreDone done) const;
     // The complete pairs stored for these forums, read on the keychain's own
     // thread; done runs on the main thread with them. A pair that could not
-    // be read, or has a part missing, or was left behind at an address the
-    // forum left, is left out.
+    // be read, or has a part missing, is left out. A forum whose login was
+    // left behind at an address it left is not read at all: when only such
+    // forums are asked, done comes without waiting on the keychain.
     void forumLoginsInBackground(std::vector<std::string> forumIDs, std::function<void(ForumLogins)> done) const;
     // Deletes both items; an absent item is no error worth reporting, a
     // keyring that could not delete one is.
@@ -103,9 +105,10 @@ public:
     // main thread with what stayed.
     void clearForumCredentialsInBackground(std::vector<std::string> forumIDs,
                                            std::function<void(const KeychainClearResult&)> done) const;
-    // The forum moved away from the address its saved login was stored for,
-    // and the keyring kept that login: it is not offered to the forum again
-    // (see above). Main thread.
+    // The forum moved away from the address its saved login was stored for:
+    // that login is not offered to the forum again (see above). Marked
+    // before the deletion is asked, so that no read finds the login beside
+    // the new address. Main thread.
     void leaveLoginBehind(std::string_view forumID) const;
 
     // The push account, when both of its parts are stored and readable.

@@ -27,7 +27,7 @@ void archiveSessionCookies(const HTTPCookieStorage& store, Value& archive) {
     for (const HTTPCookie& cookie : store.cookies())
         if (isShortEnough(cookie.value())) saved.push_back(cookie.properties());
     if (!archive.isDictionary()) archive = Dictionary();
-    archive[SavedCookiesKey] = std::move(saved);
+    archive.set(SavedCookiesKey, std::move(saved));
 }
 
 void restoreSessionCookies(const Value& archive, HTTPCookieStorage& store) {

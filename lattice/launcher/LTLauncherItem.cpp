@@ -11,7 +11,7 @@ std::string stringFor(const Value& archive, std::string_view key) {
 }
 
 void setString(Value& archive, std::string_view key, const std::string& value) {
-    if (!value.empty()) archive[key] = value;
+    if (!value.empty()) archive.set(key, value);
 }
 
 } // namespace
@@ -29,7 +29,7 @@ Value LTLauncherItem::archive() const {
     setString(archive, "image", image_);
     setString(archive, "URL", URL_);
     setString(archive, "style", style_);
-    archive["canDelete"] = canDelete_;
+    archive.set("canDelete", canDelete_);
     return archive;
 }
 

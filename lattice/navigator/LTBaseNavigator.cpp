@@ -264,12 +264,22 @@ void LTBaseNavigator::presentModalController(const Ref<UIViewController>& contro
 Ref<UIWindow> LTBaseNavigator::window() {
     if (window_) return window_;
     if (UIApplication* application = UIApplication::sharedApplicationPointer())
-        window_ = application->keyWindow();
+        if (Ref<UIWindow> key = application->keyWindow(); key && key->windowLevel() == UIWindowLevelNormal)
+            window_ = std::move(key);
     if (!window_) {
         window_ = makeWindow(LTScreenBounds());
-        window_->makeKeyAndVisible();
+        showWindow();
     }
     return window_;
+}
+
+void LTBaseNavigator::showWindow() {
+    Ref<UIWindow> shown = window();
+    Ref<UIWindow> key = UIWindow::keyWindow();
+    if (key && key != shown && !key->isHidden() && key->windowLevel() > shown->windowLevel())
+        shown->setHidden(false);
+    else
+        shown->makeKeyAndVisible();
 }
 
 void LTBaseNavigator::setRootViewController(const Ref<UIViewController>& controller) {

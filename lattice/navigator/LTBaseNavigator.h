@@ -87,8 +87,14 @@ public:
                                             bool animated, int transition);
 
     // ---- Window and controllers
-    // Adopts the key window, else makes one of the screen's size.
+    // Adopts the key window when it is one of the normal level, else makes
+    // one of the screen's size. A popup's window (an alert's, a sheet's) is
+    // never adopted: it goes with its popup, and the screens would cover it.
     Ref<UIWindow> window();
+    // Shows the window and makes it key, unless a popup above it holds the
+    // keys (an alert shown before the first screen): that popup stays on
+    // top and gives the keys to the window when it goes.
+    void showWindow();
     void setWindow(Ref<UIWindow> window) { window_ = std::move(window); }
     const Ref<UIViewController>& rootViewController() const { return rootViewController_; }
     void setRootViewController(const Ref<UIViewController>& controller);

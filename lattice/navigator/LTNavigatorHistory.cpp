@@ -69,13 +69,13 @@ Ref<UIViewController> LTBaseNavigator::restoreViewControllers() {
             openURLAction(LTURLAction::actionWithURLPath(std::move(URL))->applyState(entry.dictionary()));
         if (!controller) continue; // a screen that no longer maps; go on with the next
         if (persistenceMode_ == 1 && last && lastIsContainer) {
-            window()->makeKeyAndVisible();
+            showWindow();
             return controller;
         }
         last = controller;
         lastIsContainer = lt::canContainControllers(*controller);
     }
-    window()->makeKeyAndVisible();
+    showWindow();
     return last;
 }
 

@@ -3,8 +3,8 @@
 //
 // A source is a model (it loads, and tells its observers) that declares how
 // many photos it has and hands out those it has loaded by index. A photo
-// knows its source, its place in it, its caption, its size once an image
-// has shown it, and an address per version (large, medium, small,
+// knows its source, its place in it, its caption, its size once its large
+// image has shown it, and an address per version (large, medium, small,
 // thumbnail). A source or photo that has a navigator path for the grid or
 // the browser answers it from URLValueWithName; the others are shown by
 // making the screens directly.

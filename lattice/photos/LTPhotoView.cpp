@@ -149,7 +149,10 @@ void LTPhotoView::setImage(Ref<UIImage> image) {
     if (image && image == defaultImage() && photo_ && !urlPath().empty() &&
         urlPath() == photo_->URLForVersion(LTPhotoVersionLarge))
         return;
-    setContentMode(image && image == defaultImage() ? UIViewContentModeCenter : UIViewContentModeScaleAspectFill);
+    // Fitted, not filled: a preview of another shape than the photo (a
+    // square thumbnail), or a photo whose size is not known yet, stays
+    // whole inside the page rather than spilling into the next one.
+    setContentMode(image && image == defaultImage() ? UIViewContentModeCenter : UIViewContentModeScaleAspectFit);
     LTImageView::setImage(std::move(image));
 }
 
@@ -160,7 +163,9 @@ void LTPhotoView::imageViewDidLoadImage(const Ref<UIImage>& image) {
         showProgress(-1);
         showStatus(std::nullopt);
     }
-    if (photo_ && image && photo_->size().width == 0) {
+    // Only the large image shows the photo whole; a thumbnail may be a
+    // square cut from it.
+    if (photo_ && image && photoVersion_ == LTPhotoVersionLarge && photo_->size().width == 0) {
         photo_->setSize(image->size());
         if (auto parent = superview()) parent->setNeedsLayout();
     }

@@ -5,8 +5,10 @@
 // image when the browser asks), and lays over it a caption and a status
 // line just above the toolbar and a spinner while something loads. The
 // view is sized to the fitted photo by the scroller, but the texts are
-// placed against the screen, so they stay put while the photo zooms. The
-// first image loaded teaches a photo of unknown size its size.
+// placed against the screen, so they stay put while the photo zooms. An
+// image is drawn whole, fitted inside the view; the first large image
+// teaches a photo of unknown size its size (a thumbnail may be a square cut
+// from the photo, so it teaches nothing).
 #pragma once
 
 #include "lattice/views/LTImageView.h"

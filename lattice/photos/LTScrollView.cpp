@@ -87,33 +87,20 @@ int LTScrollView::numberOfPages() {
 
 CGRect LTScrollView::fittedFrame(int index) {
     const CGRect view = bounds();
+    const CGFloat width = pageWidth(), height = pageHeight();
     CGSize size = CGSizeZero;
     if (auto source = dataSource_.lock()) size = source->scrollViewSizeOfPageAtIndex(*this, index);
-    if (size.width <= 0 || size.height <= 0) size = CGSizeMake(pageWidth(), pageHeight());
-    CGSize fitted = view.size;
-    if (size.width > 0 && size.height > 0) {
-        // Only the content's own shape is compared, so a nearly square
-        // photo is as tall as a portrait view and wider than it.
-        const bool tall = size.height >= size.width;
-        if (!isLandscape()) {
-            if (tall)
-                fitted = CGSizeMake(view.size.height * size.width / size.height, view.size.height);
-            else
-                fitted = CGSizeMake(view.size.width, view.size.width * size.height / size.width);
-        } else {
-            if (tall)
-                fitted = CGSizeMake(view.size.width, view.size.width * size.width / size.height);
-            else
-                fitted = CGSizeMake(view.size.height * size.height / size.width, view.size.height);
-        }
+    // The content is fitted inside its page whatever its shape, so every
+    // page of a set rests as the first does and none reaches into the
+    // place of the next; one of no usable size fills its page.
+    CGSize fitted = CGSizeMake(width, height);
+    if (size.width > 0 && size.height > 0 && std::isfinite(size.width) && std::isfinite(size.height)) {
+        const CGFloat scale = std::min(width / size.width, height / size.height);
+        fitted = CGSizeMake(size.width * scale, size.height * scale);
     }
+    if (isLandscape()) std::swap(fitted.width, fitted.height);
     return CGRectMake(view.origin.x + (view.size.width - fitted.width) / 2,
                       view.origin.y + (view.size.height - fitted.height) / 2, fitted.width, fitted.height);
-}
-
-CGFloat LTScrollView::overflow(CGRect frame) const {
-    CGFloat start = isLandscape() ? frame.origin.y - bounds().origin.y : frame.origin.x - bounds().origin.x;
-    return start < 0 ? -start : 0;
 }
 
 // ---- Pages -----------------------------------------------------------------------
@@ -205,10 +192,9 @@ void LTScrollView::moveToPageAtIndex(int index, bool resetEdges) {
     } else if (index != center && std::abs(index - center) == 1) {
         // The edges now describe the arriving page, so nothing moves on
         // screen when it becomes the centre.
-        const CGFloat z = zoomFactor(pageEdges_);
         CGFloat sign = index < center ? 1 : -1;
         if (isFlipped()) sign = -sign;
-        const CGFloat d = (stride() + overflow(fittedFrame(center)) * z + overflow(fittedFrame(index))) * sign;
+        const CGFloat d = stride() * sign;
         UIEdgeInsets e = pageEdges_;
         UIEdgeInsets moved{};
         if (!isFlipped()) {
@@ -254,17 +240,14 @@ void LTScrollView::layoutCenterPage() {
 
 void LTScrollView::layoutAdjacentPages() {
     const int count = numberOfPages();
-    const CGFloat z = zoomFactor(pageEdges_);
-    const CGFloat centerOverflow = overflow(fittedFrame(centerPageIndex_)) * z;
     const bool hide = isPinched(pageEdges_);
     for (int index : {centerPageIndex_ - 1, centerPageIndex_ + 1}) {
         if (index < 0 || index >= count) continue;
         Ref<UIView> page = makePage(index);
         if (!page) continue;
         const CGRect fitted = fittedFrame(index);
-        const CGFloat o = centerOverflow + overflow(fitted);
         const bool before = (index < centerPageIndex_) != isFlipped();
-        CGFloat shift = before ? -stride() + pageEdges_.left - o : stride() + pageEdges_.right + o;
+        CGFloat shift = before ? -stride() + pageEdges_.left : stride() + pageEdges_.right;
         CGRect frame = isLandscape() ? CGRectOffset(fitted, 0, shift) : CGRectOffset(fitted, shift, 0);
         placeView(*page, frame, orientation_);
         page->setHidden(hide);
@@ -447,12 +430,11 @@ UIEdgeInsets LTScrollView::settleEdges() {
     const UIEdgeInsets& e = pageEdges_;
     if (isPinched(e)) return scaled(e, -1);
     if (isFlicked()) {
-        const CGFloat o = overflow(fittedFrame(centerPageIndex_)) * zoomFactor(e) + overflow(fittedFrame(realPageIndex()));
         CGFloat d;
         if (e.left >= 0)
-            d = stride() + o - (std::abs(e.left) < std::abs(e.right) ? e.left : e.right);
+            d = stride() - (std::abs(e.left) < std::abs(e.right) ? e.left : e.right);
         else
-            d = -(stride() + o + (std::abs(pageStartEdges_.left) < std::abs(e.right) ? e.left : e.right));
+            d = -(stride() + (std::abs(pageStartEdges_.left) < std::abs(e.right) ? e.left : e.right));
         return {0, d, 0, d};
     }
     const CGFloat h = e.left > 0 ? -e.left : e.right < 0 ? -e.right : 0;

@@ -146,8 +146,9 @@ private:
     Ref<UIView> makePage(int index);
     void recyclePage(int index);
     void recycleAllPages();
+    // The page's content fitted inside the view and centred: the frame it
+    // rests in when not zoomed.
     CGRect fittedFrame(int index);
-    CGFloat overflow(CGRect frame) const;
     void layoutCenterPage();
     void layoutAdjacentPages();
     void moveToPageAtIndex(int index, bool resetEdges);

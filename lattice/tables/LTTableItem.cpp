@@ -19,7 +19,7 @@ void LTTableItem::encodeWithCoder(Value&) const {}
 void LTTableItem::initWithCoder(const Value&) {}
 
 void LTTableItem::encodeString(Value& archive, std::string_view key, const std::string& value) {
-    if (!value.empty()) archive[key] = value;
+    if (!value.empty()) archive.set(key, value);
 }
 
 std::string LTTableItem::decodeString(const Value& archive, std::string_view key) {
@@ -92,7 +92,7 @@ void LTTableMessageItem::encodeWithCoder(Value& archive) const {
     LTTableTextItem::encodeWithCoder(archive);
     encodeString(archive, "title", title_);
     encodeString(archive, "caption", caption_);
-    if (timestamp_) archive["timestamp"] = *timestamp_;
+    if (timestamp_) archive.set("timestamp", *timestamp_);
     encodeString(archive, "imageURL", imageURL_);
 }
 
@@ -107,7 +107,7 @@ void LTTableMessageItem::initWithCoder(const Value& archive) {
 
 void LTTableStyledTextItem::encodeWithCoder(Value& archive) const {
     LTTableLinkedItem::encodeWithCoder(archive);
-    if (text_ && text_->rootNode()) archive["text"] = text_->rootNode()->outerHTML();
+    if (text_ && text_->rootNode()) archive.set("text", text_->rootNode()->outerHTML());
 }
 
 void LTTableStyledTextItem::initWithCoder(const Value& archive) {

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace zd {
 
@@ -25,12 +24,12 @@ constexpr CGFloat kCaptionWidth = 75;
 constexpr CGFloat kCaptionGap = 12;
 constexpr CGFloat kMaxTextHeight = 2000;
 
-// The height the labels need for the text at the width, as they draw it.
+// The height the labels need for the text at the width, as they draw it,
+// up to the tallest a row grows: measured in a box of that height, a
+// forum's megabyte of text costs what the row shows, not the whole text.
 CGFloat measure(const std::string& text, const Ref<UIFont>& font, CGFloat width, UILineBreakMode mode) {
     if (text.empty()) return 0;
-    return sizeWithFontConstrainedToSizeLineBreakMode(text, font,
-                                                      CGSizeMake(width, std::numeric_limits<CGFloat>::max()), mode)
-        .height;
+    return sizeWithFontConstrainedToSizeLineBreakMode(text, font, CGSizeMake(width, kMaxTextHeight), mode).height;
 }
 
 UITableViewCellSelectionStyle sheetSelectionStyle() {

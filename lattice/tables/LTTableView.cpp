@@ -82,7 +82,16 @@ void LTTableView::setContentSize(CGSize size) {
 
 bool LTTableView::refusesOffset(CGPoint offset) const {
     if (!isScrollEnabled()) return true;
-    return contentOrigin_ != 0 && offset.y == 0 && contentOffset().y == contentOrigin_;
+    return !wheelTurning_ && contentOrigin_ != 0 && offset.y == 0 && contentOffset().y == contentOrigin_;
+}
+
+// The wheel is the person's hand, as a drag is: one notch from the origin
+// may land on 0 exactly, and that is a move they asked for, not a jump.
+bool LTTableView::scrollByWheel(CGPoint delta) {
+    wheelTurning_ = true;
+    const bool moved = UITableView::scrollByWheel(delta);
+    wheelTurning_ = false;
+    return moved;
 }
 
 void LTTableView::setContentOffset(CGPoint offset) {

@@ -33,7 +33,8 @@ public:
     CGPoint highlightStartPoint() const { return highlightStartPoint_; }
 
     // 0 for none: otherwise the content is always tall enough to scroll the
-    // origin to the top, and a jump back to 0 from there is refused.
+    // origin to the top, and a jump back to 0 from there is refused; a
+    // drag or the wheel still takes the person there.
     CGFloat contentOrigin() const { return contentOrigin_; }
     void setContentOrigin(CGFloat origin) { contentOrigin_ = origin; }
     bool showShadows() const { return showShadows_; }
@@ -60,6 +61,7 @@ public:
     void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated,
                               UITableViewScrollPosition position) override;
     void layoutSubviews() override;
+    bool scrollByWheel(CGPoint delta) override;
 
 private:
     bool refusesOffset(CGPoint offset) const;
@@ -71,6 +73,7 @@ private:
     bool showShadows_ = false;
     bool launchingURL_ = false;
     bool touchActed_ = false;
+    bool wheelTurning_ = false;
     Ref<CAGradientLayer> originShadow_, topShadow_, bottomShadow_;
 };
 

@@ -7,6 +7,7 @@
 #include "lattice/style/LTTextStyle.h"
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledNode.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
@@ -17,6 +18,8 @@
 namespace zd {
 
 namespace {
+
+constexpr CGFloat kInkMargin = 20;
 
 bool isEmpty(CGRect rect) { return rect.size.width <= 0 || rect.size.height <= 0; }
 
@@ -51,10 +54,18 @@ Ref<LTStyledFrame> LTStyledFrame::hitTest(CGPoint point) {
     return nullptr;
 }
 
-void LTStyledBoxFrame::drawChildFrames() const {
-    for (LTStyledFrame* frame = children_.get(); frame; frame = frame->nextFrame().get())
+void LTStyledFrame::drawFrames(LTStyledFrame* first) {
+    CGContext* context = UIGraphicsGetCurrentContext();
+    // Glyphs and shadows may reach a little past their frame.
+    const CGRect sight = context ? CGRectInset(context->getClipBoundingBox(), -kInkMargin, -kInkMargin) : CGRectNull;
+    for (LTStyledFrame* frame = first; frame; frame = frame->nextFrame().get()) {
+        const bool leaf = dynamic_cast<LTStyledTextFrame*>(frame) || dynamic_cast<LTStyledImageFrame*>(frame);
+        if (leaf && !CGRectIsNull(sight) && !CGRectIntersectsRect(frame->bounds(), sight)) continue;
         frame->drawInRect(frame->bounds());
+    }
 }
+
+void LTStyledBoxFrame::drawChildFrames() const { drawFrames(children_.get()); }
 
 void LTStyledBoxFrame::drawInRect(CGRect rect) {
     if (style_ && !isEmpty(rect)) {

@@ -51,6 +51,10 @@ public:
     // The innermost frame under the point, from this frame along its
     // following frames; nullptr when none contains it.
     Ref<LTStyledFrame> hitTest(CGPoint point);
+    // Draws `first` and the frames after it, each in its bounds, leaving
+    // out text and pictures wholly outside the current clip: a long post
+    // draws what is in sight, not all of its lines.
+    static void drawFrames(LTStyledFrame* first);
 
     // A box frame's first child; always empty for the other kinds.
     const Ref<LTStyledFrame>& firstChildFrame() const { return children_; }

@@ -245,8 +245,7 @@ void LTStyledText::drawAtPoint(CGPoint point, bool) {
     if (!context) return;
     context->saveGState();
     context->translateCTM(point.x, point.y);
-    for (LTStyledFrame* frame = rootFrame_.get(); frame; frame = frame->nextFrame().get())
-        frame->drawInRect(frame->bounds());
+    LTStyledFrame::drawFrames(rootFrame_.get());
     context->restoreGState();
 }
 

@@ -118,10 +118,14 @@ bool RunLoop::Impl::fireDueTimers(std::string_view mode, std::atomic<bool>& stop
             timer = it->second;
             timers.erase(it);
             if (timer->repeats_) {
-                auto interval = std::chrono::duration_cast<Clock::duration>(
-                    std::chrono::duration<double>(timer->interval_));
-                auto missed = (now - timer->fireDate_) / interval;
-                timer->fireDate_ += interval * (missed + 1);
+                if (timer->interval_ >= Timer::foreverSeconds) {
+                    timer->fireDate_ = Clock::time_point::max();
+                } else {
+                    auto interval = std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(timer->interval_));
+                    auto missed = (now - timer->fireDate_) / interval;
+                    timer->fireDate_ = shiftedDate(timer->fireDate_, interval * (missed + 1));
+                }
                 timer->sequence_ = nextTimerSequence++;
                 timers.emplace(TimerKey{timer->fireDate_, timer->sequence_}, timer);
             } else {
@@ -199,7 +203,7 @@ int RunLoop::Impl::pollAndDispatch(std::string_view mode, Clock::time_point dead
             // timer already due wakes it.
             Clock::time_point due = next->first.date;
             if (followsLoopClock && LoopClock::isManual()) due = due <= LoopClock::now() ? Clock::now() : wakeAt;
-            else due -= offset();
+            else due = shiftedDate(due, -offset());
             if (due < wakeAt) wakeAt = due;
         }
     }
@@ -322,7 +326,7 @@ void RunLoop::addTimer(const Ref<Timer>& timer, std::string_view mode) {
     }
     if (!timer->scheduled_) {
         if (!timer->onLoopClock_) {
-            timer->fireDate_ += impl_->offset();
+            timer->fireDate_ = shiftedDate(timer->fireDate_, impl_->offset());
             timer->onLoopClock_ = impl_->followsLoopClock;
         }
         timer->loop_ = impl_;

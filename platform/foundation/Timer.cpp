@@ -2,22 +2,30 @@
 
 #include "platform/foundation/detail/RunLoopImpl.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace zd {
 
 namespace {
+
 // A repeating timer needs some interval, or it would never let the loop rest.
 constexpr double minimumRepeatInterval = 0.0001;
+
+// NaN is no length: it is never reached. Zero or less is the soonest.
+double usableInterval(double interval, bool repeats) {
+    if (std::isnan(interval)) return std::numeric_limits<double>::infinity();
+    if (repeats) return std::max(interval, minimumRepeatInterval);
+    return std::max(interval, 0.0);
+}
+
 } // namespace
 
 Timer::Timer(double interval, bool repeats, Callback callback)
-    : interval_(repeats && !(interval >= minimumRepeatInterval) ? minimumRepeatInterval
-                                                                : (interval > 0 ? interval : 0)),
-      repeats_(repeats), callback_(std::move(callback)),
-      fireDate_(std::chrono::steady_clock::now() +
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(interval_))) {}
+    : interval_(usableInterval(interval, repeats)), repeats_(repeats), callback_(std::move(callback)),
+      fireDate_(dateAfter(std::chrono::steady_clock::now(), interval_)) {}
 
 Ref<Timer> Timer::scheduled(double interval, bool repeats, Callback callback) {
     auto timer = make<Timer>(interval, repeats, std::move(callback));
@@ -53,9 +61,9 @@ void Timer::fire() {
 std::chrono::steady_clock::time_point Timer::fireDate() const {
     if (std::shared_ptr<RunLoop::Impl> loop = loop_.lock()) {
         std::lock_guard lock(loop->mutex);
-        return onLoopClock_ ? fireDate_ - LoopClock::offset() : fireDate_;
+        return onLoopClock_ ? shiftedDate(fireDate_, -LoopClock::offset()) : fireDate_;
     }
-    return onLoopClock_ ? fireDate_ - LoopClock::offset() : fireDate_;
+    return onLoopClock_ ? shiftedDate(fireDate_, -LoopClock::offset()) : fireDate_;
 }
 
 void Timer::setFireDate(std::chrono::steady_clock::time_point date) {
@@ -70,7 +78,7 @@ void Timer::setFireDate(std::chrono::steady_clock::time_point date) {
         if (scheduled_) {
             Ref<Timer> timer = self<Timer>();
             loop->unschedule(*this);
-            fireDate_ = date + loop->offset();
+            fireDate_ = shiftedDate(date, loop->offset());
             onLoopClock_ = loop->followsLoopClock;
             sequence_ = loop->nextTimerSequence++;
             loop->timers.emplace(RunLoop::Impl::TimerKey{fireDate_, sequence_}, std::move(timer));

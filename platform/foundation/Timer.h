@@ -6,6 +6,13 @@
 // callback. A timer belongs to at most one loop. A repeating timer that
 // falls behind skips the fire dates it missed instead of firing in a burst,
 // and is never fired again inside a run its own callback started.
+//
+// Any interval is taken, and a timer never fires before it has passed:
+// zero, a negative interval and minus infinity are the soonest (a one-shot
+// timer fires at its loop's next pass, a repeating one every 0.1 ms, as
+// the platform does for intervals of zero or less); from foreverSeconds up,
+// plus infinity and NaN (no length at all) the timer waits forever: its
+// fire date is the clock's last, which no shift by the loop's clock moves.
 #pragma once
 
 #include "platform/foundation/Object.h"
@@ -25,6 +32,9 @@ namespace zd {
 class Timer : public Object {
 public:
     using Callback = std::function<void(Timer&)>;
+    // Some 31 years: a timer of this interval or longer never fires (the
+    // clock's ticks would not reach that far from every date).
+    static constexpr double foreverSeconds = 1e9;
 
     Timer(double interval, bool repeats, Callback callback);
 

@@ -714,7 +714,38 @@ std::int64_t leadingInteger(std::string_view s) {
     return negative ? -result : result;
 }
 
-double leadingDouble(std::string_view s) { return std::strtod(std::string(s).c_str(), nullptr); }
+// The numeral a text starts with, after white space: a sign, digits with
+// an optional fraction, and an exponent when digits follow it. Empty when
+// the text does not start with a number; words such as "inf" or "nan" are
+// no numerals.
+std::string_view leadingNumeral(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    const size_t start = i;
+    auto digits = [&] {
+        const size_t first = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - first;
+    };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t count = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0) return {};
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        const size_t mark = i++;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) i = mark;
+    }
+    return s.substr(start, i - start);
+}
+
+double leadingDouble(std::string_view s) {
+    std::string_view numeral = leadingNumeral(s);
+    return numeral.empty() ? 0.0 : decimalValue(numeral);
+}
 
 bool stringBool(std::string_view s) {
     size_t i = 0;
@@ -1019,7 +1050,13 @@ std::int64_t Value::integerValue() const {
         if (d <= -9.2233720368547758e18) return INT64_MIN;
         return static_cast<std::int64_t>(d);
     }
-    case Type::String: return leadingInteger(string());
+    case Type::String: {
+        // A whole number reads exactly; one written with a fraction or an
+        // exponent reads as the decimal it writes ("1e400" as 1e400 does).
+        std::string_view numeral = leadingNumeral(string());
+        if (numeral.find_first_of(".eE") == std::string_view::npos) return leadingInteger(numeral);
+        return Value::decimal(numeral).integerValue();
+    }
     default: return 0;
     }
 }
@@ -1033,6 +1070,12 @@ double Value::doubleValue() const {
     case Type::Date: return date().seconds;
     default: return 0;
     }
+}
+
+std::optional<double> Value::leadingNumber(std::string_view text) {
+    std::string_view numeral = leadingNumeral(text);
+    if (numeral.empty()) return std::nullopt;
+    return decimalValue(numeral);
 }
 
 std::string Value::stringValue() const {
@@ -1064,7 +1107,7 @@ Date Value::date() const {
 
 // A container of a parsed tree is never changed where it lies: changing it
 // first gives it its own block (its items still borrowing from the tree).
-Array& Value::array() {
+Array& Value::mutableArray() {
     if (isNull()) {
         new (raw_) zd::Array();
         raw_[kType] = static_cast<unsigned char>(Type::Array);
@@ -1081,7 +1124,7 @@ Array& Value::array() {
     return array;
 }
 
-Dictionary& Value::dictionary() {
+Dictionary& Value::mutableDictionary() {
     if (isNull()) {
         new (raw_) zd::Dictionary();
         raw_[kType] = static_cast<unsigned char>(Type::Dictionary);
@@ -1103,7 +1146,7 @@ const Value& Value::operator[](std::string_view key) const {
     return isDictionary() ? dictionaryRef()[key] : null();
 }
 
-Value& Value::operator[](std::string_view key) { return dictionary()[key]; }
+Value& Value::set(std::string_view key, Value value) { return mutableDictionary().set(key, std::move(value)); }
 
 bool Value::contains(std::string_view key) const { return isDictionary() && dictionaryRef().contains(key); }
 
@@ -1113,7 +1156,7 @@ const Value& Value::at(size_t index) const {
     return index < array.size() ? array[index] : null();
 }
 
-void Value::append(Value value) { array().push_back(std::move(value)); }
+void Value::append(Value value) { mutableArray().push_back(std::move(value)); }
 
 size_t Value::size() const {
     switch (type()) {
@@ -1233,7 +1276,7 @@ Value ValueBuilder::root(const ValueBits& top, std::unique_ptr<Arena> arena) {
     std::memcpy(value.raw_, top.raw, sizeof value.raw_);
     switch (value.type()) {
     case Value::Type::Array: {
-        zd::Array& array = value.array(); // its own block now
+        zd::Array& array = value.mutableArray(); // its own block now
         if (array.rep_) {
             array.rep_->kind = RepKind::Root;
             array.rep_->arena = arena.release();
@@ -1241,7 +1284,7 @@ Value ValueBuilder::root(const ValueBits& top, std::unique_ptr<Arena> arena) {
         break;
     }
     case Value::Type::Dictionary: {
-        zd::Dictionary& dictionary = value.dictionary();
+        zd::Dictionary& dictionary = value.mutableDictionary();
         if (dictionary.rep_) {
             dictionary.rep_->kind = RepKind::Root;
             dictionary.rep_->arena = arena.release();

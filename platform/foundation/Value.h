@@ -16,9 +16,13 @@
 // or moved out of a parsed tree owns what it holds and outlives the tree.
 //
 // Reading is forgiving, as forum replies are: asking a string for its
-// integer value parses it, looking up a missing key gives the null value.
-// Writing through a mutable accessor of the wrong kind is a programming error
-// and throws std::logic_error. Reading one Value from several threads at
+// integer value parses it, looking up a missing key gives the null value,
+// and a container of the wrong kind reads as an empty one. Reading never
+// changes a Value, whether or not it is const: every reader is a const
+// member, and the writers have names of their own (set, append,
+// mutableArray, mutableDictionary), so a read can never pick a writer.
+// Writing into a Value of the wrong kind is a programming error and throws
+// std::logic_error. Reading one Value from several threads at
 // once is safe; no const member changes anything.
 #pragma once
 
@@ -274,6 +278,10 @@ public:
     double doubleValue() const;
     // Text of a string, number or bool ("1"/"0"); empty for other kinds.
     std::string stringValue() const;
+    // The number a text starts with (white space, a sign, digits with an
+    // optional fraction and exponent: what a string's integerValue and
+    // doubleValue read), or nothing when it starts with none.
+    static std::optional<double> leadingNumber(std::string_view text);
 
     // Typed access. The const forms answer an empty value of the kind asked
     // for when this Value is of another kind. The string's view lives as
@@ -285,16 +293,18 @@ public:
     const zd::Array& array() const;
     const zd::Dictionary& dictionary() const;
 
-    // Mutable access; a null Value becomes an empty container of the kind.
-    zd::Array& array();
-    zd::Dictionary& dictionary();
+    // Writing: a null Value becomes an empty container of the kind; any
+    // other kind throws.
+    zd::Array& mutableArray();
+    zd::Dictionary& mutableDictionary();
 
     // Dictionary lookup; the null value when absent or not a dictionary.
     const Value& operator[](std::string_view key) const;
     const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
-    Value& operator[](std::string_view key);
-    Value& operator[](const char* key) { return (*this)[std::string_view(key)]; }
     bool contains(std::string_view key) const;
+    // Sets key to value (a null Value becomes a dictionary first); returns
+    // the stored value.
+    Value& set(std::string_view key, Value value);
 
     // Array element; the null value when out of range or not an array.
     const Value& at(size_t index) const;

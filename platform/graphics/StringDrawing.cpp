@@ -6,11 +6,14 @@
 #include "platform/graphics/detail/ContextImpl.h"
 #include "platform/graphics/detail/FontImpl.h"
 #include "platform/graphics/detail/LayoutCache.h"
+#include "platform/graphics/detail/LinePieces.h"
+#include "platform/graphics/detail/LineWindows.h"
+#include "platform/graphics/detail/PreparedText.h"
+#include "platform/graphics/detail/Shortening.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,115 +24,91 @@ namespace {
 // Layouts come shared from the thread's cache and are only read; the
 // trial layouts of a search are made on their own, as they are not drawn.
 using Layout = detail::LayoutRef;
+using detail::frontWiderThan;
 using detail::LayoutShape;
+using detail::LinePart;
+using detail::LinePieces;
+using detail::LineWindows;
+using detail::naturalWidth;
+using detail::PreparedText;
+using detail::shortened;
 
-// Valid UTF-8 (broken sequences replaced), with line breaks turned into
-// spaces for single-line forms.
-std::string prepare(std::string_view text, bool singleLine) {
-    gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
-    std::string out(valid);
-    g_free(valid);
-    if (singleLine) std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return out;
-}
+// A width or height from here on is no limit: the box takes what the text needs.
+constexpr CGFloat kNoLimit = 1e6;
 
 Layout shaped(std::string_view text, const UIFont& font, LayoutShape shape = {}) {
     return detail::layoutCache().layout(text, font, shape);
 }
 
-CGFloat naturalWidth(PangoLayout* layout) {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    return pango_units_to_double(logical.width);
-}
-
 int pangoWidth(CGFloat width) {
-    const double clamped = std::clamp(width, 0.0, 1e6);
+    const double clamped = std::clamp(width, 0.0, kNoLimit);
     return pango_units_from_double(clamped);
 }
 
 // Whole points up, with a little slack so a width measured at 57.0000001 stays 57.
 CGFloat roundUp(CGFloat v) { return std::ceil(v - 1e-6); }
 
+// A box's side as given: NaN is no room at all.
+CGFloat side(CGFloat v) { return std::isnan(v) ? 0 : v; }
+
+// A measured width as reported: in whole points, and never wider than a
+// box that has a width (a glyph or "…" wider than the box is cut by it).
+CGFloat reportedWidth(CGFloat width, CGFloat boxWidth) {
+    if (boxWidth < kNoLimit) width = std::min(width, std::max(boxWidth, CGFloat(0)));
+    return roundUp(std::max(width, CGFloat(0)));
+}
+
 bool truncates(UILineBreakMode mode) {
     return mode == UILineBreakMode::HeadTruncation || mode == UILineBreakMode::MiddleTruncation ||
            mode == UILineBreakMode::TailTruncation;
 }
 
-// Offsets of the code point boundaries of a UTF-8 string, 0 and size included.
-std::vector<size_t> boundaries(const std::string& text) {
-    std::vector<size_t> at{0};
-    for (const char* p = text.c_str(); *p;) {
-        p = g_utf8_next_char(p);
-        at.push_back(size_t(p - text.c_str()));
-    }
-    return at;
-}
-
-std::string trimEnd(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string trimStart(std::string s) {
-    size_t n = 0;
-    while (n < s.size() && s[n] == ' ') ++n;
-    return s.substr(n);
-}
-
-// The text shortened with "…" at its head, middle or tail so that it fits
-// the width on one line: as many characters kept as fit.
-std::string ellipsize(const std::string& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
-    static const std::string ellipsis = "\u2026";
-    const std::vector<size_t> at = boundaries(text);
-    const size_t count = at.size() - 1;
-    auto candidate = [&](size_t keep) {
-        switch (mode) {
-        case UILineBreakMode::HeadTruncation: return ellipsis + trimStart(text.substr(at[count - keep]));
-        case UILineBreakMode::MiddleTruncation: {
-            const size_t front = (keep + 1) / 2, back = keep / 2;
-            return trimEnd(text.substr(0, at[front])) + ellipsis + trimStart(text.substr(at[count - back]));
-        }
-        default: return trimEnd(text.substr(0, at[keep])) + ellipsis;
-        }
-    };
-    auto fits = [&](size_t keep) {
-        Layout layout = detail::makeLayout(candidate(keep), font);
-        return naturalWidth(layout.get()) <= width;
-    };
-    // Widths grow with what is kept: search for the most that fits.
-    size_t lo = 0, hi = count;
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (fits(mid)) lo = mid; else hi = mid - 1;
-    }
-    return candidate(lo);
-}
-
 // One line of text fitted into a width by a line-break mode.
 struct SingleLine {
     Layout layout;
-    CGFloat width = 0;      // drawn width
+    CGFloat width = 0;           // drawn width
     bool firstLineOnly = false;  // the layout wrapped; show its first line
     bool clip = false;           // clip at the given width
+    bool inPieces = false;       // too long for one layout: drawn piece by piece
 };
 
-SingleLine fitLine(const std::string& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
-    SingleLine line{shaped(text, font)};
-    const CGFloat natural = naturalWidth(line.layout.get());
-    if (natural <= width) {
-        line.width = natural;
+SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
+    SingleLine line;
+    if (!(width < kNoLimit)) {
+        // No width: all of the line.
+        const std::string_view all = text.read(0, LinePieces::kPieceBytes);
+        if (text.endsAt(all.size())) {
+            line.layout = shaped(all, font);
+            line.width = naturalWidth(line.layout.get());
+        } else {
+            line.inPieces = true;
+            line.width = LinePieces(text, font).lineWidth();
+        }
         return line;
+    }
+    // Read as far as the line reaches, and an em beyond for glyphs that
+    // lean over its edge.
+    LinePart front = frontWiderThan(text, 0, font, width + font.pointSize(), /*trim=*/false);
+    if (front.whole) {
+        line.layout = shaped(front.text, font);
+        const CGFloat natural = naturalWidth(line.layout.get());
+        if (natural <= width) {
+            line.width = natural;
+            return line;
+        }
     }
     switch (mode) {
     case UILineBreakMode::Clip:
+        if (!front.whole) line.layout = detail::makeLayout(front.text, font);
         line.width = std::max(width, CGFloat(0));
         line.clip = true;
         return line;
     case UILineBreakMode::WordWrap:
     case UILineBreakMode::CharacterWrap: {
-        line.layout = shaped(text, font,
-                             {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR});
+        LineWindows windows(text, font,
+                            {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR});
+        windows.next(1);
+        line.layout = detail::shareLayout(windows.layout());
         PangoRectangle logical;
         pango_layout_line_get_extents(pango_layout_get_line_readonly(line.layout.get(), 0), nullptr, &logical);
         line.width = pango_units_to_double(logical.width);
@@ -137,7 +116,7 @@ SingleLine fitLine(const std::string& text, const UIFont& font, CGFloat width, U
         return line;
     }
     default:
-        line.layout = shaped(ellipsize(text, font, width, mode), font);
+        line.layout = shaped(shortened(text, 0, font, width, mode), font);
         line.width = naturalWidth(line.layout.get());
         return line;
     }
@@ -145,16 +124,22 @@ SingleLine fitLine(const std::string& text, const UIFont& font, CGFloat width, U
 
 // The largest size from the font's own down to minFontSize at which the
 // text fits the width on one line (minFontSize when none does).
-CGFloat shrunkSize(const std::string& text, const UIFont& font, CGFloat minFontSize, CGFloat width) {
+CGFloat shrunkSize(PreparedText& text, const UIFont& font, CGFloat minFontSize, CGFloat width) {
     CGFloat size = font.pointSize();
-    if (minFontSize <= 0 || minFontSize >= size) return size;
-    const CGFloat natural = naturalWidth(shaped(text, font).get());
+    if (minFontSize <= 0 || minFontSize >= size || !(width < kNoLimit)) return size;
+    // Widths grow with the size, nearly in proportion: a text wider than
+    // this at the font's own size is wider than `width` at the minimum too.
+    LinePart front = frontWiderThan(text, 0, font, std::max(width, CGFloat(0)) * size / minFontSize * 1.05 + size,
+                                /*trim=*/false);
+    if (!front.whole) return minFontSize;
+    const std::string& all = front.text;
+    const CGFloat natural = naturalWidth(shaped(all, font).get());
     if (natural <= width) return size;
     // Widths grow almost linearly with the size: start from the estimate, then step down.
     CGFloat candidate = std::floor(size * width / std::max(natural, CGFloat(1)));
     candidate = std::clamp(candidate, minFontSize, size);
     while (candidate > minFontSize) {
-        if (naturalWidth(detail::makeLayout(text, *font.fontWithSize(candidate)).get()) <= width) break;
+        if (naturalWidth(detail::makeLayout(all, *font.fontWithSize(candidate)).get()) <= width) break;
         candidate = std::max(minFontSize, candidate - 1);
     }
     return candidate;
@@ -175,60 +160,122 @@ Layout fittingLine(std::string_view text, const UIFont& font, LayoutShape shape)
     return natural;
 }
 
+// The rows of a block that drawing must lay out: those within the clip,
+// in the block's coordinates.
+struct Sight {
+    CGFloat top, bottom, left, right;
+    bool seesRows(CGFloat from, CGFloat to) const { return to > top && from < bottom; }
+};
+
 // A paragraph laid out in a width, with the lines that fit a height. When
 // a truncation mode cuts the text, the last line shown is the rest of the
-// text shortened on its own.
+// text shortened on its own. Drawing keeps the lines in sight: the windows
+// of wrapped text that hold them (each drawn within its band of rows), or
+// the rows of text that is not wrapped (drawn in pieces).
 struct Block {
-    Layout layout;
-    int layoutLines = 0;     // lines shown from `layout`
+    struct Band {
+        Layout layout;
+        CGFloat top = 0, bottom = 0;
+    };
+    struct Row {
+        size_t start = 0; // in the prepared text
+        CGFloat top = 0, width = 0;
+    };
+    std::vector<Band> bands;
+    std::vector<Row> rows;
     CGFloat lastLineTop = 0; // where `last` goes
     Layout last;             // the shortened last line, if any
     CGFloat lastOffset = 0;  // its x offset for the alignment
     CGSize size{};
 };
 
-Block layBlock(const std::string& text, const UIFont& font, CGSize box, UILineBreakMode mode,
-               UITextAlignment alignment) {
+Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMode mode, UITextAlignment alignment,
+               const Sight* sight = nullptr) {
     Block block;
-    const bool unlimitedWidth = !(box.width < 1e6);
+    box = {side(box.width), side(box.height)};
+    const bool unlimitedWidth = !(box.width < kNoLimit);
+    const CGFloat lineHeight = font.lineHeight();
+    int maxLines = std::numeric_limits<int>::max();
+    if (box.height < kNoLimit && lineHeight > 0)
+        maxLines = int(std::clamp(std::floor(box.height / lineHeight + 1e-6), 1.0, double(maxLines)));
     const LayoutShape shape{unlimitedWidth ? -1 : pangoWidth(box.width),
                             mode == UILineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR,
                             alignment == UITextAlignment::Center  ? PANGO_ALIGN_CENTER
                             : alignment == UITextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                   : PANGO_ALIGN_LEFT};
-    block.layout = fittingLine(text, font, shape);
-    if (!block.layout) block.layout = shaped(text, font, shape);
-    PangoLayout* layout = block.layout.get();
-    const CGFloat lineHeight = font.lineHeight();
-    int maxLines = std::numeric_limits<int>::max();
-    if (box.height < 1e6 && lineHeight > 0) maxLines = std::max(1, int(std::floor(box.height / lineHeight + 1e-6)));
-    const int count = pango_layout_get_line_count(layout);
-    const bool cut = count > maxLines && truncates(mode) && !unlimitedWidth;
-    const int shown = std::min(count, maxLines);
-    block.layoutLines = cut ? shown - 1 : shown;
+    const std::string_view start = text.read(0, LineWindows::kWholeTextBytes);
+    const bool short_ = text.endsAt(start.size()) && LineWindows::laidOutWhole(start);
     CGFloat width = 0;
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    for (int i = 0; i < shown; ++i) {
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        if (i < block.layoutLines) {
-            width = std::max(width, pango_units_to_double(logical.width));
-        } else {
-            block.lastLineTop = pango_units_to_double(logical.y);
-            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-            std::string rest = text.substr(size_t(line->start_index));
-            std::replace_if(rest.begin(), rest.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-            block.last = shaped(ellipsize(rest, font, box.width, mode), font);
-            const CGFloat lastWidth = naturalWidth(block.last.get());
-            width = std::max(width, lastWidth);
-            block.lastOffset = alignment == UITextAlignment::Center  ? (box.width - lastWidth) / 2
-                               : alignment == UITextAlignment::Right ? box.width - lastWidth
-                                                                     : 0;
+
+    if (unlimitedWidth && !short_) {
+        // A line per paragraph, each as long as it is: measured in pieces.
+        int shown = 0;
+        for (size_t from = 0; shown < maxLines && from != LinePieces::kNoLine; ++shown) {
+            LinePieces pieces(text, font, from);
+            const CGFloat lineWidth = pieces.lineWidth();
+            const CGFloat top = shown * lineHeight;
+            if (sight && sight->seesRows(top, top + lineHeight)) block.rows.push_back({from, top, lineWidth});
+            width = std::max(width, lineWidth);
+            from = pieces.following();
         }
-        pango_layout_iter_next_line(iter);
+        block.size = {roundUp(width), roundUp(shown * lineHeight)};
+        return block;
     }
-    pango_layout_iter_free(iter);
-    block.size = {roundUp(width), roundUp(shown * lineHeight)};
+
+    // Wrapped (or short): the lines of each window in turn, until the box is full.
+    int shown = 0;
+    auto take = [&](PangoLayout* layout, int lines, bool last, CGFloat top, size_t windowStart) {
+        const int taken = std::min(lines, maxLines - shown);
+        const bool more = lines > taken || !last;
+        const bool full = shown + taken == maxLines;
+        const bool cut = more && full && truncates(mode) && !unlimitedWidth;
+        Block::Band band{nullptr, top, 0};
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        for (int i = 0; i < taken; ++i) {
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            if (cut && i == taken - 1) {
+                block.lastLineTop = top + pango_units_to_double(logical.y);
+                const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+                block.last = shaped(shortened(text, windowStart + size_t(line->start_index), font, box.width, mode), font);
+                const CGFloat lastWidth = naturalWidth(block.last.get());
+                width = std::max(width, lastWidth);
+                block.lastOffset = alignment == UITextAlignment::Center  ? (box.width - lastWidth) / 2
+                                   : alignment == UITextAlignment::Right ? box.width - lastWidth
+                                                                         : 0;
+            } else {
+                width = std::max(width, pango_units_to_double(logical.width));
+            }
+            pango_layout_iter_next_line(iter);
+        }
+        // The band ends where the next window's rows begin, or below the
+        // rows shown.
+        if (cut) {
+            band.bottom = block.lastLineTop;
+        } else if (full || last) {
+            band.bottom = (shown + taken) * lineHeight;
+        } else {
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            band.bottom = top + pango_units_to_double(logical.y);
+        }
+        pango_layout_iter_free(iter);
+        shown += taken;
+        if (sight && band.bottom > band.top && sight->seesRows(band.top, band.bottom)) {
+            band.layout = detail::shareLayout(layout);
+            block.bands.push_back(std::move(band));
+        }
+    };
+    if (short_) {
+        Layout layout = fittingLine(start, font, shape);
+        if (!layout) layout = shaped(start, font, shape);
+        take(layout.get(), pango_layout_get_line_count(layout.get()), /*last=*/true, 0, 0);
+    } else {
+        LineWindows windows(text, font, shape);
+        while (shown < maxLines && windows.next(maxLines - shown))
+            take(windows.layout(), windows.lines(), windows.last(), windows.top(), windows.start());
+    }
+    block.size = {reportedWidth(width, box.width), roundUp(shown * lineHeight)};
     return block;
 }
 
@@ -264,11 +311,38 @@ void paintText(CGContext& context, CGPoint origin, CGRect clip, PangoLayout* lay
     cairo_path_destroy(saved);
 }
 
-CGSize drawLine(const SingleLine& line, CGPoint point, CGFloat lineHeight, CGFloat width) {
+// Where drawing shows in user space, with a line's height to spare for
+// glyphs that reach beyond their line, and the reach of a shadow.
+Sight sightOf(CGContext& context, CGPoint origin, CGFloat margin) {
+    const CGRect clip = context.getClipBoundingBox();
+    if (const auto& state = context.impl().state; state.shadow)
+        margin += std::abs(state.shadowOffset.width) + std::abs(state.shadowOffset.height) + 3 * state.shadowBlur;
+    return {clip.origin.y - origin.y - margin, CGRectGetMaxY(clip) - origin.y + margin,
+            clip.origin.x - origin.x - margin, CGRectGetMaxX(clip) - origin.x + margin};
+}
+
+// A line too long for one layout, piece by piece: those in sight.
+void paintPieces(CGContext& context, PreparedText& text, const UIFont& font, size_t from, CGPoint origin, CGRect clip) {
+    const Sight sight = sightOf(context, origin, font.lineHeight());
+    LinePieces pieces(text, font, from);
+    while (pieces.next() && pieces.x() < sight.right) {
+        if (pieces.x() + pieces.width() <= sight.left) continue;
+        PangoLayout* layout = pieces.layout();
+        paintText(context, {origin.x + pieces.x(), origin.y}, clip, layout,
+                  [&](cairo_t* cr) { pango_cairo_show_layout(cr, layout); });
+    }
+}
+
+CGSize drawLine(PreparedText& text, const SingleLine& line, CGPoint point, const UIFont& font, CGFloat width) {
     CGContext* context = UIGraphicsGetCurrentContext();
-    const CGSize size{roundUp(line.width), roundUp(lineHeight)};
+    const CGFloat lineHeight = font.lineHeight();
+    const CGSize size{reportedWidth(line.width, width), roundUp(lineHeight)};
     if (!context) return size;
     CGRect clip = line.clip ? CGRectMake(point.x, point.y, std::max(width, CGFloat(0)), lineHeight) : CGRectNull;
+    if (line.inPieces) {
+        paintPieces(*context, text, font, 0, point, clip);
+        return size;
+    }
     PangoLayout* layout = line.layout.get();
     const bool firstOnly = line.firstLineOnly;
     paintText(*context, point, clip, layout, [&](cairo_t* cr) {
@@ -283,12 +357,43 @@ CGSize drawLine(const SingleLine& line, CGPoint point, CGFloat lineHeight, CGFlo
     return size;
 }
 
+// Whether a part may start with the line at `at` of a window
+// (`windowStartsParagraph` when the window starts a paragraph): laid out
+// alone, the part's first paragraph must take the direction its line has
+// in the whole. It does at a paragraph's start, and in a left-to-right
+// paragraph where the line's first character is a letter of a
+// left-to-right script. (Right-to-left paragraphs are not cut: the white
+// space a part's last line ends with would move that line, whose alignment
+// is the right edge, to the left.) A part holds text: the empty line after
+// a last line break, whose place follows the paragraph before it, stays
+// with that paragraph.
+bool partMayStart(std::string_view window, size_t at, bool windowStartsParagraph, PangoDirection direction) {
+    if (at >= window.size()) return false;
+    if (at == 0 ? windowStartsParagraph
+                : window[at - 1] == '\n' || window[at - 1] == '\r' ||
+                      (at >= 3 && window.substr(at - 3, 3) == "\xE2\x80\xA9"))
+        return true;
+    if (direction != PANGO_DIRECTION_LTR) return false;
+    const gunichar first = g_utf8_get_char_validated(window.data() + at, gssize(window.size() - at));
+    if (first == gunichar(-1) || first == gunichar(-2) || !g_unichar_isalpha(first)) return false;
+    switch (g_unichar_get_script(first)) {
+    case G_UNICODE_SCRIPT_LATIN:
+    case G_UNICODE_SCRIPT_CYRILLIC:
+    case G_UNICODE_SCRIPT_GREEK:
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+    case G_UNICODE_SCRIPT_HANGUL: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font) {
     if (!font) return CGSizeZero;
-    Layout layout = shaped(prepare(text, true), *font);
-    return {roundUp(naturalWidth(layout.get())), roundUp(font->lineHeight())};
+    PreparedText prepared(text, /*singleLine=*/true);
+    return {roundUp(LinePieces(prepared, *font).lineWidth()), roundUp(font->lineHeight())};
 }
 
 CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font, CGSize constrainedToSize) {
@@ -298,45 +403,53 @@ CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font, CGSize const
 CGSize sizeWithFontConstrainedToSizeLineBreakMode(std::string_view text, const Ref<UIFont>& font,
                                                    CGSize constrainedToSize, UILineBreakMode mode) {
     if (!font) return CGSizeZero;
-    return layBlock(prepare(text, false), *font, constrainedToSize, mode, UITextAlignment::Left).size;
+    PreparedText prepared(text, /*singleLine=*/false);
+    return layBlock(prepared, *font, constrainedToSize, mode, UITextAlignment::Left).size;
 }
 
 CGSize sizeWithFontForWidthLineBreakMode(std::string_view text, const Ref<UIFont>& font, CGFloat width,
                                          UILineBreakMode mode) {
     if (!font) return CGSizeZero;
-    SingleLine line = fitLine(prepare(text, true), *font, width, mode);
-    return {roundUp(line.width), roundUp(font->lineHeight())};
+    PreparedText prepared(text, /*singleLine=*/true);
+    width = side(width);
+    SingleLine line = fitLine(prepared, *font, width, mode);
+    return {reportedWidth(line.width, width), roundUp(font->lineHeight())};
 }
 
 CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font, CGFloat minFontSize, CGFloat* actualFontSize,
                     CGFloat width, UILineBreakMode mode) {
     if (!font) return CGSizeZero;
-    const std::string prepared = prepare(text, true);
+    PreparedText prepared(text, /*singleLine=*/true);
+    width = side(width);
     const CGFloat size = shrunkSize(prepared, *font, minFontSize, width);
     if (actualFontSize) *actualFontSize = size;
     Ref<UIFont> used = size == font->pointSize() ? font : font->fontWithSize(size);
     SingleLine line = fitLine(prepared, *used, width, mode);
-    return {roundUp(line.width), roundUp(used->lineHeight())};
+    return {reportedWidth(line.width, width), roundUp(used->lineHeight())};
 }
 
 CGSize drawAtPoint(std::string_view text, CGPoint point, const Ref<UIFont>& font) {
     if (!font) return CGSizeZero;
-    SingleLine line = fitLine(prepare(text, true), *font, std::numeric_limits<CGFloat>::max(), UILineBreakMode::Clip);
-    return drawLine(line, point, font->lineHeight(), line.width);
+    PreparedText prepared(text, /*singleLine=*/true);
+    SingleLine line = fitLine(prepared, *font, kNoLimit, UILineBreakMode::Clip);
+    return drawLine(prepared, line, point, *font, line.width);
 }
 
 CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Ref<UIFont>& font,
                    UILineBreakMode mode) {
     if (!font) return CGSizeZero;
-    SingleLine line = fitLine(prepare(text, true), *font, width, mode);
-    return drawLine(line, point, font->lineHeight(), width);
+    PreparedText prepared(text, /*singleLine=*/true);
+    width = side(width);
+    SingleLine line = fitLine(prepared, *font, width, mode);
+    return drawLine(prepared, line, point, *font, width);
 }
 
 CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Ref<UIFont>& font,
                    CGFloat minFontSize, CGFloat* actualFontSize, UILineBreakMode mode,
                    UIBaselineAdjustment adjustment) {
     if (!font) return CGSizeZero;
-    const std::string prepared = prepare(text, true);
+    PreparedText prepared(text, /*singleLine=*/true);
+    width = side(width);
     const CGFloat size = shrunkSize(prepared, *font, minFontSize, width);
     if (actualFontSize) *actualFontSize = size;
     Ref<UIFont> used = size == font->pointSize() ? font : font->fontWithSize(size);
@@ -348,26 +461,36 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Re
         }
     }
     SingleLine line = fitLine(prepared, *used, width, mode);
-    return drawLine(line, point, used->lineHeight(), width);
+    return drawLine(prepared, line, point, *used, width);
 }
 
 CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, UILineBreakMode mode,
                   UITextAlignment alignment) {
     if (!font) return CGSizeZero;
     rect = CGRectStandardize(rect);
-    Block block = layBlock(prepare(text, false), *font, rect.size, mode, alignment);
+    PreparedText prepared(text, /*singleLine=*/false);
     CGContext* context = UIGraphicsGetCurrentContext();
-    if (!context) return block.size;
+    if (!context) return layBlock(prepared, *font, rect.size, mode, alignment).size;
     const CGFloat lineHeight = font->lineHeight();
+    // Only the rows within the clip are drawn, however tall the box.
+    const Sight sight = sightOf(*context, rect.origin, lineHeight);
+    Block block = layBlock(prepared, *font, rect.size, mode, alignment, &sight);
     // Lines past those that fit are left out; clip mode also cuts at the sides.
     auto clipFor = [&](CGFloat top, CGFloat height) {
         CGRect clip = CGRectMake(rect.origin.x - 1e4, rect.origin.y + top, rect.size.width + 2e4, height);
         return mode == UILineBreakMode::Clip ? CGRectIntersection(clip, rect) : clip;
     };
-    if (block.layoutLines > 0) {
-        PangoLayout* layout = block.layout.get();
-        const CGFloat height = block.last ? block.lastLineTop : block.layoutLines * lineHeight;
-        paintText(*context, rect.origin, clipFor(0, height), layout, [&](cairo_t* cr) { pango_cairo_show_layout(cr, layout); });
+    for (const Block::Band& band : block.bands) {
+        PangoLayout* layout = band.layout.get();
+        paintText(*context, {rect.origin.x, rect.origin.y + band.top}, clipFor(band.top, band.bottom - band.top), layout,
+                  [&](cairo_t* cr) { pango_cairo_show_layout(cr, layout); });
+    }
+    for (const Block::Row& row : block.rows) {
+        const CGFloat offset = alignment == UITextAlignment::Center  ? (block.size.width - row.width) / 2
+                               : alignment == UITextAlignment::Right ? block.size.width - row.width
+                                                                     : 0;
+        paintPieces(*context, prepared, *font, row.start, {rect.origin.x + offset, rect.origin.y + row.top},
+                    clipFor(row.top, lineHeight));
     }
     if (block.last) {
         PangoLayout* last = block.last.get();
@@ -375,6 +498,35 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, U
                   clipFor(block.lastLineTop, lineHeight), last, [&](cairo_t* cr) { pango_cairo_show_layout(cr, last); });
     }
     return block.size;
+}
+
+std::vector<UITextPart> partsOfWrappedText(std::string_view text, const Ref<UIFont>& font, CGFloat width,
+                                           UILineBreakMode mode, int lines) {
+    std::vector<UITextPart> parts;
+    if (!font) return parts;
+    const bool mayCut = g_utf8_validate(text.data(), gssize(text.size()), nullptr);
+    PreparedText prepared(text, /*singleLine=*/false);
+    LineWindows windows(prepared, *font,
+                        {pangoWidth(side(width)), mode == UILineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR});
+    parts.push_back({});
+    while (windows.next(std::numeric_limits<int>::max())) {
+        PangoLayout* layout = windows.layout();
+        const std::string_view window = pango_layout_get_text(layout);
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        for (int i = 0; i < windows.lines(); ++i, pango_layout_iter_next_line(iter)) {
+            const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            const size_t at = size_t(line->start_index);
+            if (mayCut && parts.back().lines >= lines &&
+                partMayStart(window, at, windows.startsParagraph(), PangoDirection(line->resolved_dir)))
+                parts.push_back({windows.start() + at, 0, 0});
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            parts.back().width = std::max(parts.back().width, pango_units_to_double(logical.width));
+            ++parts.back().lines;
+        }
+        pango_layout_iter_free(iter);
+    }
+    return parts;
 }
 
 } // namespace zd

@@ -18,6 +18,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <string_view>
+#include <vector>
 
 namespace zd {
 
@@ -59,5 +60,21 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Re
                    UIBaselineAdjustment adjustment);
 CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font,
                   UILineBreakMode mode = UILineBreakMode::WordWrap, UITextAlignment alignment = UITextAlignment::Left);
+
+// A text wrapped in `width` with no height limit, cut into parts of about
+// `lines` lines, for text too long to lay out whole at every draw: kept as
+// parts, it is drawn a part at a time. Each part starts at the start of a
+// line, at a paragraph's start or, in a left-to-right paragraph, at a
+// letter of a left-to-right script, so that laid out alone (drawInRect in
+// the text's widest line) it has the lines it has in the whole, in the
+// same places; only its last line may measure the white space it ends
+// with. Text that is not valid UTF-8 is one part.
+struct UITextPart {
+    size_t start = 0; // byte offset into the text
+    int lines = 0;
+    CGFloat width = 0; // of its widest line
+};
+std::vector<UITextPart> partsOfWrappedText(std::string_view text, const Ref<UIFont>& font, CGFloat width,
+                                           UILineBreakMode mode, int lines);
 
 } // namespace zd

@@ -12,25 +12,42 @@ namespace zd {
 
 namespace detail {
 
-PangoContext* pangoContext() {
+namespace {
+
+PangoContext* makeContext(PangoDirection base) {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context, 72);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    if (base != PANGO_DIRECTION_NEUTRAL) pango_context_set_base_dir(context, base);
+    return context;
+}
+
+} // namespace
+
+PangoContext* pangoContext() { return pangoContext(PANGO_DIRECTION_NEUTRAL); }
+
+PangoContext* pangoContext(PangoDirection base) {
     struct Holder {
-        Holder() {
-            PangoFontMap* map = pango_cairo_font_map_get_default();
-            context = pango_font_map_create_context(map);
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-            pango_cairo_context_set_font_options(context, options);
-            cairo_font_options_destroy(options);
-            pango_cairo_context_set_resolution(context, 72);
-            pango_context_set_round_glyph_positions(context, FALSE);
-        }
+        explicit Holder(PangoDirection base) : context(makeContext(base)) {}
         ~Holder() { g_object_unref(context); }
         PangoContext* context;
     };
-    thread_local Holder holder;
-    return holder.context;
+    thread_local Holder automatic(PANGO_DIRECTION_NEUTRAL);
+    if (base == PANGO_DIRECTION_LTR) {
+        thread_local Holder leftToRight(PANGO_DIRECTION_LTR);
+        return leftToRight.context;
+    }
+    if (base == PANGO_DIRECTION_RTL) {
+        thread_local Holder rightToLeft(PANGO_DIRECTION_RTL);
+        return rightToLeft.context;
+    }
+    return automatic.context;
 }
 
 } // namespace detail

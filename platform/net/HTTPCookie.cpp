@@ -140,6 +140,11 @@ std::optional<Date> parseCookieDate(std::string_view text) {
 }
 
 std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const URL& url, Date now) {
+    return fromSetCookie(line, url, CookieHost::ofURLHost(url.host()), now);
+}
+
+std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const URL& url, const CookieHost& host,
+                                                    Date now) {
     size_t semicolon = line.find(';');
     std::string_view pair = line.substr(0, semicolon);
     size_t equals = pair.find('=');
@@ -202,7 +207,6 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
     // A host with an empty label is no name a request resolves; one written
     // with a leading dot would also be saved in the form of a domain cookie
     // for the name after the dot, and come back for every host under it.
-    const CookieHost host = CookieHost::ofURLHost(url.host());
     if (host.kind == CookieHost::Kind::Malformed) return std::nullopt;
     cookie.domain_ = host.text;
     cookie.hostOnly_ = true;
@@ -227,9 +231,13 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
 
 std::vector<HTTPCookie> HTTPCookie::cookiesFromHeaders(const HTTPHeaders& headers, const URL& url) {
     std::vector<HTTPCookie> cookies;
+    const std::vector<std::string> lines = headers.values("Set-Cookie");
+    if (lines.empty()) return cookies;
+    // An international host costs an IDNA conversion: one a reply, not one a line.
+    const CookieHost host = CookieHost::ofURLHost(url.host());
     Date now = Clock::now();
-    for (const std::string& line : headers.values("Set-Cookie"))
-        if (auto cookie = fromSetCookie(line, url, now)) cookies.push_back(std::move(*cookie));
+    for (const std::string& line : lines)
+        if (auto cookie = fromSetCookie(line, url, host, now)) cookies.push_back(std::move(*cookie));
     return cookies;
 }
 

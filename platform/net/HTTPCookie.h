@@ -53,6 +53,10 @@ public:
     static std::vector<HTTPCookie> cookiesFromHeaders(const HTTPHeaders& headers, const URL& url);
     // One "Set-Cookie" value; nullopt when it cannot be kept for this URL.
     static std::optional<HTTPCookie> fromSetCookie(std::string_view line, const URL& url, Date now);
+    // The same with the URL's host already read as the jar compares hosts
+    // (CookieHost::ofURLHost), for the many lines of one reply.
+    static std::optional<HTTPCookie> fromSetCookie(std::string_view line, const URL& url,
+                                                   const detail::CookieHost& host, Date now);
 
     // From a property dictionary: "Name", "Value" and "Domain" are required;
     // a "Domain" starting with "." covers subdomains, one without is for

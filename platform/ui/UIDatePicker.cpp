@@ -16,6 +16,8 @@ namespace {
 // The year wheel's ends when no minimum or maximum date sets them.
 constexpr long kFirstYear = 1970;
 constexpr long kLastYear = 2100;
+// The width the wheels are laid out for: a phone's.
+constexpr CGFloat kPhoneWidth = 320;
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 
@@ -87,8 +89,23 @@ struct UIDatePicker::Wheels : Object, UIPickerViewDataSource, UIPickerViewDelega
         }
         return {};
     }
-    std::optional<CGFloat> pickerViewWidthForComponent(UIPickerView&, long component) override {
-        switch (parts[size_t(component)]) {
+    // The month's and the year's names take their own widths; the numbers
+    // share what a phone's picker leaves them. A wider picker (a tablet's,
+    // or a phone's turned) keeps them so, centred, rather than stretching a
+    // day of two digits across the screen.
+    std::optional<CGFloat> pickerViewWidthForComponent(UIPickerView& picker, long component) override {
+        if (std::optional<CGFloat> own = namedWidth(parts[size_t(component)])) return own;
+        CGFloat named = 0;
+        long sharing = 0;
+        for (Part part : parts) {
+            if (std::optional<CGFloat> own = namedWidth(part)) named += *own;
+            else ++sharing;
+        }
+        const CGFloat width = std::min(picker.bounds().size.width, kPhoneWidth);
+        return std::max<CGFloat>(0, UIPickerView::wheelRoom(width, long(parts.size())) - named) / CGFloat(sharing);
+    }
+    std::optional<CGFloat> namedWidth(Part part) const {
+        switch (part) {
         case Part::Month: return parts.size() > 3 ? 90 : 130;
         case Part::Year: return 70;
         default: return std::nullopt;

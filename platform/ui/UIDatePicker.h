@@ -7,7 +7,8 @@
 // maximumDate, the wheels turning back when it strays) and sends
 // ValueChanged; setDate changes it without sending. The year wheel runs
 // from the minimum date's year to the maximum's (1970 and 2100 where none
-// is set).
+// is set). The wheels are as wide as on a phone's picker, and stand
+// centred in a wider one (a tablet's keys' place, a phone turned).
 #pragma once
 
 #include "platform/foundation/Value.h"

@@ -20,6 +20,7 @@ namespace {
 
 constexpr CGFloat kRowHeight = 44;
 constexpr CGFloat kInset = 9;  // the frame around the wheels
+constexpr CGFloat kWheelGap = 4;
 constexpr CGFloat kTapSlop = 6;
 constexpr double kSettleSeconds = 0.25;
 
@@ -245,6 +246,10 @@ void UIPickerView::wheelSettled(Wheel& wheel, long row) {
     if (auto delegate = delegate_.lock()) delegate->pickerViewDidSelectRowInComponent(*this, row, wheel.component());
 }
 
+CGFloat UIPickerView::wheelRoom(CGFloat width, long wheels) {
+    return std::max<CGFloat>(0, width - 2 * (kInset + 3) - kWheelGap * CGFloat(std::max(wheels, 1L) - 1));
+}
+
 void UIPickerView::layoutSubviews() {
     CGRect area = CGRectInset(bounds(), kInset + 3, kInset);
     auto delegate = delegate_.lock();
@@ -257,17 +262,16 @@ void UIPickerView::layoutSubviews() {
         fixed += w.value_or(0);
         shared += !w;
     }
-    constexpr CGFloat gap = 4;
-    CGFloat gaps = gap * CGFloat(std::max<size_t>(wheels_.size(), 1) - 1);
-    CGFloat each = shared ? std::max<CGFloat>(0, area.size.width - fixed - gaps) / shared : 0;
-    CGFloat x = area.origin.x;
+    const CGFloat room = wheelRoom(bounds().size.width, numberOfComponents());
+    CGFloat each = shared ? std::max<CGFloat>(0, room - fixed) / shared : 0;
+    CGFloat x = area.origin.x + (shared ? 0 : std::floor(std::max<CGFloat>(0, room - fixed) / 2));
     for (size_t i = 0; i < wheels_.size(); ++i) {
         CGFloat w = widths[i] > 0 ? widths[i] : each;
         CGRect b = wheels_[i]->bounds();
         wheels_[i]->setFrame(CGRectMake(x, area.origin.y, w, area.size.height));
         // The frame change keeps the scroll position.
         wheels_[i]->setBounds(CGRectMake(0, b.origin.y, w, area.size.height));
-        x += w + gap;
+        x += w + kWheelGap;
     }
 }
 

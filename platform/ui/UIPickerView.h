@@ -26,7 +26,9 @@ public:
     virtual long pickerViewNumberOfRowsInComponent(UIPickerView&, long component) = 0;
 };
 
-// Every message is optional; nullopt sizes take the picker's own.
+// Every message is optional; nullopt sizes take the picker's own: a wheel
+// without a width shares the room the others leave. Wheels that all have
+// their widths stand centred in a picker wider than they need.
 class UIPickerViewDelegate {
 public:
     virtual ~UIPickerViewDelegate() = default;
@@ -76,6 +78,9 @@ public:
     // The height a picker takes when given this one: its own, or one
     // between the lowest keys and the tallest this device shows.
     static CGFloat heightFor(CGFloat given);
+    // The width that many wheels share in a picker of that width: the width
+    // less the frame around the wheels and the gaps between them.
+    static CGFloat wheelRoom(CGFloat width, long wheels);
 
 private:
     class Wheel;

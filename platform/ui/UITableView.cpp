@@ -340,6 +340,9 @@ CGRect displaced(CGRect frame, UITableViewRowAnimation animation) {
 
 void UITableView::applyUpdates(std::vector<Update> updates) {
     if (updates.empty()) return;
+    // Rows inserted or deleted keep the offset; the row of a place kept
+    // through a turn may be another one now.
+    keptPlace_.reset();
     if (!geometryValid_) {
         // Nothing was shown yet: there is nothing to move.
         reloadData();
@@ -500,20 +503,66 @@ long UITableView::numberOfRowsInSection(long section) const {
 
 void UITableView::ensureGeometry() const {
     // Rows and grouped footers that wrap text were measured for one width: a
-    // table made wider or narrower (a turn) measures them again, the rows
-    // as they come on screen, so a turn costs the rows in sight, however
-    // long the list.
-    if (geometryValid_ && bounds().size.width != geometryWidth_) computeGeometry(geometryWidth_ > 0);
-    else if (!geometryValid_) computeGeometry();
+    // table made wider or narrower (a turn) measures them all again. A row
+    // left with its old height until it came into sight would move what is
+    // on screen whenever something measured it, a reload, a row added or
+    // the rows a finger drags in.
+    const bool turned = geometryWidth_ > 0 && bounds().size.width != geometryWidth_;
+    if (geometryValid_ && !turned) return;
+    // The place is taken from the rows as the reader saw them, at the old
+    // width (and before a reload asked for since); one already kept is
+    // where the reader still is.
+    if (turned && !keptPlace_) keptPlace_ = placeOnScreen();
+    computeGeometry();
+    if (keptPlace_) returnToPlace();
 }
 
-void UITableView::computeGeometry(bool keepRowHeights) const {
+std::optional<UITableView::Place> UITableView::placeOnScreen() const {
+    const CGFloat edge = contentOffset().y;
+    std::optional<Place> pastTheEnd;
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
+        if (s.rowTops.empty()) continue;
+        const NSIndexPath last{long(i), long(s.rowTops.size()) - 1};
+        if (s.rowsBottom() <= edge) {
+            pastTheEnd = Place{last, 1, edge - s.rowsBottom()};
+            continue;
+        }
+        auto after = std::upper_bound(s.rowTops.begin(), s.rowTops.end(), edge);
+        const size_t r = after == s.rowTops.begin() ? 0 : size_t(after - s.rowTops.begin()) - 1;
+        const CGFloat top = s.rowTops[r], height = s.rowHeights[r];
+        if (edge < top) return Place{{long(i), long(r)}, 0, edge - top};
+        return Place{{long(i), long(r)}, height > 0 ? (edge - top) / height : 0, 0};
+    }
+    return pastTheEnd;
+}
+
+void UITableView::returnToPlace() const {
+    const Place place = *keptPlace_;
+    const NSIndexPath path = place.row;
+    if (path.section >= long(sections_.size()) || path.row >= long(sections_[size_t(path.section)].rowTops.size())) {
+        keptPlace_.reset();
+        return;
+    }
+    const Section& s = sections_[size_t(path.section)];
+    const CGFloat wanted =
+        s.rowTops[size_t(path.row)] + place.share * s.rowHeights[size_t(path.row)] + place.beyond;
+    const CGFloat y = std::clamp(wanted, minimumContentOffset().y, maximumContentOffset().y);
+    auto* self = const_cast<UITableView*>(this);
+    returningToPlace_ = true;
+    self->setContentOffset(CGPointMake(contentOffset().x, y));
+    returningToPlace_ = false;
+}
+
+void UITableView::setContentOffset(CGPoint offset) {
+    if (!returningToPlace_ && offset != contentOffset()) keptPlace_.reset();
+    UIScrollView::setContentOffset(offset);
+}
+
+void UITableView::computeGeometry() const {
     geometryValid_ = true;
     geometryWidth_ = bounds().size.width;
-    std::vector<Section> before;
-    if (keepRowHeights) before = std::move(sections_);
     sections_.clear();
-    staleRows_ = 0;
     auto* self = const_cast<UITableView*>(this);
     auto source = dataSource_.lock();
     auto delegate = tableDelegate_.lock();
@@ -539,29 +588,14 @@ void UITableView::computeGeometry(bool keepRowHeights) const {
         else section.footerHeight = section.footerTitle.empty() && !footerView ? 0 : sectionFooterHeight_;
         long rows = std::max(0L, source->tableViewNumberOfRowsInSection(*self, s));
         CGFloat rowY = section.rowsTop();
-        // A section whose rows came or went without being told is measured
-        // whole, as after a reload.
-        if (size_t(s) < before.size() && before[size_t(s)].rowHeights.size() == size_t(rows)) {
-            section.rowHeights = std::move(before[size_t(s)].rowHeights);
-            section.rowTops = std::move(before[size_t(s)].rowTops);
-            section.rowStale.assign(size_t(rows), true);
-            section.staleRows = size_t(rows);
-            staleRows_ += size_t(rows);
-            for (size_t r = 0; r < section.rowTops.size(); ++r) {
-                section.rowTops[r] = rowY;
-                rowY += section.rowHeights[r];
-            }
-        } else {
-            section.rowTops.reserve(size_t(rows));
-            section.rowHeights.reserve(size_t(rows));
-            for (long r = 0; r < rows; ++r) {
-                std::optional<CGFloat> h =
-                    delegate ? delegate->tableViewHeightForRowAtIndexPath(*self, {s, r}) : std::nullopt;
-                CGFloat height = std::max<CGFloat>(0, h.value_or(rowHeight_));
-                section.rowTops.push_back(rowY);
-                section.rowHeights.push_back(height);
-                rowY += height;
-            }
+        section.rowTops.reserve(size_t(rows));
+        section.rowHeights.reserve(size_t(rows));
+        for (long r = 0; r < rows; ++r) {
+            std::optional<CGFloat> h = delegate ? delegate->tableViewHeightForRowAtIndexPath(*self, {s, r}) : std::nullopt;
+            CGFloat height = std::max<CGFloat>(0, h.value_or(rowHeight_));
+            section.rowTops.push_back(rowY);
+            section.rowHeights.push_back(height);
+            rowY += height;
         }
         y = section.bottom();
         sections_.push_back(std::move(section));
@@ -570,87 +604,6 @@ void UITableView::computeGeometry(bool keepRowHeights) const {
     if (tableFooterView_) y += tableFooterView_->frame().size.height;
     contentHeight_ = y;
     self->setContentSize(CGSizeMake(bounds().size.width, contentHeight_));
-    if (!staleRows_) return;
-    // What is on screen, and the last screenful, so that a scroll to the
-    // end stops at the last row however the rows above it are estimated.
-    measureStaleRowsOnScreen();
-    measureStaleRows([this] { return std::pair(contentHeight_ - bounds().size.height, contentHeight_); });
-}
-
-bool UITableView::measureStaleRowsOnScreen() const {
-    return measureStaleRows([this] {
-        const CGRect b = bounds();
-        return std::pair(CGRectGetMinY(b), CGRectGetMaxY(b));
-    });
-}
-
-bool UITableView::measureStaleRows(const std::function<std::pair<CGFloat, CGFloat>()>& range) const {
-    auto* self = const_cast<UITableView*>(this);
-    auto delegate = tableDelegate_.lock();
-    bool changed = false;
-    while (staleRows_ > 0) {
-        const auto [top, bottom] = range();
-        const CGFloat anchor = measuredRowTopOnScreen();
-        CGFloat shift = 0;
-        size_t firstChanged = sections_.size();
-        bool measured = false;
-        for (size_t i = 0; i < sections_.size(); ++i) {
-            Section& s = sections_[i];
-            if (!s.staleRows || s.rowsBottom() < top || s.rowsTop() > bottom) continue;
-            auto it = std::upper_bound(s.rowTops.begin(), s.rowTops.end(), top);
-            for (size_t r = it == s.rowTops.begin() ? 0 : size_t(it - s.rowTops.begin()) - 1;
-                 r < s.rowTops.size() && s.rowTops[r] <= bottom; ++r) {
-                if (!s.rowStale[r]) continue;
-                s.rowStale[r] = false;
-                --s.staleRows;
-                --staleRows_;
-                measured = true;
-                std::optional<CGFloat> h =
-                    delegate ? delegate->tableViewHeightForRowAtIndexPath(*self, {long(i), long(r)}) : std::nullopt;
-                const CGFloat height = std::max<CGFloat>(0, h.value_or(rowHeight_));
-                if (height == s.rowHeights[r]) continue;
-                if (s.rowTops[r] < anchor) shift += height - s.rowHeights[r];
-                s.rowHeights[r] = height;
-                firstChanged = std::min(firstChanged, i);
-            }
-        }
-        if (!measured) break;
-        if (firstChanged == sections_.size()) continue;
-        changed = true;
-        stackSections(firstChanged);
-        self->setContentSize(CGSizeMake(bounds().size.width, contentHeight_));
-        if (shift != 0) self->setContentOffset(CGPointMake(contentOffset().x, contentOffset().y + shift));
-    }
-    return changed;
-}
-
-CGFloat UITableView::measuredRowTopOnScreen() const {
-    const CGRect b = bounds();
-    for (const Section& s : sections_) {
-        if (s.rowsBottom() <= CGRectGetMinY(b) || s.rowsTop() >= CGRectGetMaxY(b)) continue;
-        auto it = std::upper_bound(s.rowTops.begin(), s.rowTops.end(), CGRectGetMinY(b));
-        for (size_t r = it == s.rowTops.begin() ? 0 : size_t(it - s.rowTops.begin()) - 1;
-             r < s.rowTops.size() && s.rowTops[r] < CGRectGetMaxY(b); ++r)
-            if (!s.staleRows || !s.rowStale[r]) return s.rowTops[r];
-    }
-    return CGRectGetMinY(b);
-}
-
-void UITableView::stackSections(size_t from) const {
-    CGFloat y = from < sections_.size() ? sections_[from].top : 0;
-    for (size_t i = from; i < sections_.size(); ++i) {
-        Section& s = sections_[i];
-        s.top = y;
-        CGFloat rowY = s.rowsTop();
-        for (size_t r = 0; r < s.rowTops.size(); ++r) {
-            s.rowTops[r] = rowY;
-            rowY += s.rowHeights[r];
-        }
-        y = s.bottom();
-    }
-    if (style_ == UITableViewStyleGrouped && !sections_.empty()) y += kGroupedGap;
-    if (tableFooterView_) y += tableFooterView_->frame().size.height;
-    contentHeight_ = y;
 }
 
 bool UITableView::validPath(NSIndexPath path) const {
@@ -819,16 +772,15 @@ void UITableView::resizeSubviewsWithOldSize(CGSize oldSize) {
 
 void UITableView::layoutSubviews() {
     ensureGeometry();
+    // Laid out at its width, the table shows the place kept through a turn;
+    // from now on the offset alone says where the reader is.
+    keptPlace_.reset();
     Ref<UITableView> keep = self<UITableView>();
-    // Rows scrolled into sight since the table changed width get their
-    // height at this one.
-    measureStaleRowsOnScreen();
     CGRect b = bounds();
     if (contentSize().width != b.size.width) setContentSize(CGSizeMake(b.size.width, contentHeight_));
     // Fewer rows, or room the keyboard gave back, leave no page scrolled
     // past the last row.
     settleWithinContent();
-    if (measureStaleRowsOnScreen()) settleWithinContent();
     b = bounds();
     if (tableHeaderView_)
         tableHeaderView_->setFrame(CGRectMake(0, 0, b.size.width, tableHeaderView_->frame().size.height));
@@ -958,18 +910,6 @@ void UITableView::deselectRowAtIndexPath(NSIndexPath path, bool animated) {
 
 void UITableView::scrollToRowAtIndexPath(NSIndexPath path, UITableViewScrollPosition position, bool animated) {
     if (!validPath(path)) return;
-    // The row lands where asked at this width: it and a screen around it
-    // are measured first, and for a scroll that moves through the rows
-    // between, they too (measured on the way, they would move the row).
-    measureStaleRows([&] {
-        const CGRect row = rectForRowAtIndexPath(path), b = bounds();
-        CGFloat top = CGRectGetMinY(row) - b.size.height, bottom = CGRectGetMaxY(row) + b.size.height;
-        if (animated) {
-            top = std::min(top, CGRectGetMinY(b));
-            bottom = std::max(bottom, CGRectGetMaxY(b));
-        }
-        return std::pair(top, bottom);
-    });
     CGRect r = rectForRowAtIndexPath(path);
     CGFloat height = bounds().size.height;
     CGPoint offset = contentOffset();

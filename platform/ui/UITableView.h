@@ -27,6 +27,14 @@
 // they were, inserts as they will be. The data source must already answer
 // the new counts, and a change that does not add up to them is a
 // programming error (std::logic_error), as on the phone.
+//
+// A table made wider or narrower (a turn) measures every row again at the
+// new width and keeps the reader's place: the row at the top of the screen
+// stays there, its top edge as far into it as before (the same share of
+// its height, as its text wraps anew). The place holds through a reload
+// that follows the turn (a screen that rebuilds its rows for the new
+// orientation) until the table is laid out at its new width, unless the
+// content is moved first.
 #pragma once
 
 #include "platform/graphics/CGColor.h"
@@ -34,7 +42,6 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITableViewCell.h"
 
-#include <functional>
 #include <map>
 #include <set>
 #include <optional>
@@ -202,6 +209,10 @@ public:
     // Scrolls to the section the index title names; used by the index.
     void scrollToSectionOfIndexTitle(long index);
 
+    // Moving the content lets go of the place kept through a turn.
+    void setContentOffset(CGPoint offset) override;
+    using UIScrollView::setContentOffset;
+
     void layoutSubviews() override;
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
     void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
@@ -221,10 +232,6 @@ private:
         CGFloat footerHeight = 0;
         std::vector<CGFloat> rowTops;
         std::vector<CGFloat> rowHeights;
-        // Rows whose height was measured at an earlier width and is kept as
-        // an estimate until they come on screen; how many there are.
-        std::vector<bool> rowStale;
-        size_t staleRows = 0;
         std::string headerTitle;
         std::string footerTitle;
         CGFloat rowsTop() const { return top + headerHeight; }
@@ -232,22 +239,23 @@ private:
         CGFloat bottom() const { return rowsBottom() + footerHeight; }
     };
 
+    // Where the reader is: the row at the top of the screen, how far into
+    // it the top edge lies as a share of its height, and the points the
+    // edge lies above it (in a header or a gap) or below it (past the last
+    // row).
+    struct Place {
+        NSIndexPath row;
+        CGFloat share = 0;
+        CGFloat beyond = 0;
+    };
+
     void ensureGeometry() const;
-    // keepRowHeights: the table changed width; rows keep their heights as
-    // estimates and only those on screen (and in the last screenful) are
-    // measured at the new width.
-    void computeGeometry(bool keepRowHeights = false) const;
-    // Measures the stale rows within [top, bottom] as the range function
-    // gives it (asked again after each pass, as rows move); a row above
-    // what was on screen that changes height moves the offset with it, so
-    // what is on screen stays put. Whether a row changed height.
-    bool measureStaleRows(const std::function<std::pair<CGFloat, CGFloat>()>& range) const;
-    bool measureStaleRowsOnScreen() const;
-    // Where what was on screen begins: the first row on screen measured at
-    // this width, else the top of the screen.
-    CGFloat measuredRowTopOnScreen() const;
-    // Row and section tops from section `from` on, and the content height.
-    void stackSections(size_t from) const;
+    void computeGeometry() const;
+    // The place on screen as the rows now lie, or none without rows.
+    std::optional<Place> placeOnScreen() const;
+    // Scrolls to the kept place as the rows now lie, as near as the list
+    // reaches; a place whose row is gone is let go.
+    void returnToPlace() const;
     bool validPath(NSIndexPath path) const;
     CGFloat rowInset() const;
     Ref<UIView> headerViewFor(long section, bool footer);
@@ -290,10 +298,13 @@ private:
     bool holdPlacement_ = false;
 
     mutable std::vector<Section> sections_;
-    mutable size_t staleRows_ = 0;
     mutable CGFloat contentHeight_ = 0;
     mutable bool geometryValid_ = false;
-    // The width the grouped footers' titles were wrapped in.
+    // The place taken at a width change, kept until the table is laid out
+    // or the content moved by anything but the table putting it back.
+    mutable std::optional<Place> keptPlace_;
+    mutable bool returningToPlace_ = false;
+    // The width the rows and the grouped footers' titles were measured at.
     mutable CGFloat geometryWidth_ = 0;
     std::map<NSIndexPath, Ref<UITableViewCell>> visible_;
     std::map<std::pair<long, bool>, Ref<UIView>> headers_;

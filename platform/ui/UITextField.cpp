@@ -308,14 +308,17 @@ void UITextField::drawRect(CGRect) {
         drawInRect(shown, line, font_, UILineBreakMode::HeadTruncation, textAlignment_);
     }
     if (editing_) {
-        CGFloat full = shown.empty() ? 0 : sizeWithFont(shown, font_).width;
-        CGFloat width = std::min(full, area.size.width);
+        // Widths measured no further than the field shows, however long the text.
+        auto widthUpTo = [&](std::string_view text, CGFloat limit) {
+            return text.empty() ? 0 : sizeWithFontForWidthLineBreakMode(text, font_, limit, UILineBreakMode::Clip).width;
+        };
+        CGFloat width = std::min(widthUpTo(shown, area.size.width), area.size.width);
         CGFloat end = textAlignment_ == UITextAlignment::Center ? CGRectGetMidX(area) + width / 2
                       : textAlignment_ == UITextAlignment::Right ? CGRectGetMaxX(area)
                                                                  : area.origin.x + width;
         // The text after the caret stands between it and the text's end.
         std::string_view after = std::string_view(shown).substr(byteOffset(shown, caretPosition()));
-        CGFloat x = std::max(area.origin.x, end - (after.empty() ? 0 : sizeWithFont(after, font_).width));
+        CGFloat x = std::max(area.origin.x, end - widthUpTo(after, end - area.origin.x));
         c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
         c->fillRect(CGRectMake(std::floor(x) + 1, line.origin.y, 2, lineHeight));
     }

@@ -21,8 +21,24 @@ CGFloat widthOf(const std::string& text, size_t begin, size_t end, const Ref<UIF
     return sizeWithFont(std::string_view(text).substr(begin, end - begin), font).width;
 }
 
+// Where the shortest start of [begin, end) that is wider than `width`
+// ends, trying a line's worth of narrow letters and then twice as much each
+// time, so that a word of any length costs what a line holds; npos when
+// all of it fits.
+size_t overflowEnd(const std::string& text, size_t begin, size_t end, CGFloat width, const Ref<UIFont>& font) {
+    const double narrowest = std::max<CGFloat>(font->pointSize(), 1) * 0.25;
+    for (size_t bytes = size_t(std::clamp(std::ceil(std::max<CGFloat>(width, 0) / narrowest), 16.0, 1e6));;
+         bytes *= 2) {
+        size_t stop = end - begin <= bytes ? end : begin + bytes;
+        while (stop > begin + 1 && stop < end && detail::isUtf8Continuation(static_cast<unsigned char>(text[stop]))) --stop;
+        if (widthOf(text, begin, stop, font) > width) return stop;
+        if (stop == end) return std::string::npos;
+    }
+}
+
 // The end of the longest start of [begin, end) that fits the width, cut
 // between characters; at least one character, so every line takes some.
+// [begin, end) is wider than the width.
 size_t fittingEnd(const std::string& text, size_t begin, size_t end, CGFloat width, const Ref<UIFont>& font) {
     std::vector<size_t> cuts = graphemeBoundaries(std::string_view(text).substr(begin, end - begin));
     if (cuts.size() < 2) return end;
@@ -112,9 +128,10 @@ void UITextView::relayout() {
             while (probe < stop) {
                 size_t wordEnd = text_.find(' ', probe);
                 if (wordEnd == std::string::npos || wordEnd > stop) wordEnd = stop;
-                if (end > begin && widthOf(text_, begin, wordEnd, font_) > width) break;
-                if (end == begin && width > 0 && widthOf(text_, begin, wordEnd, font_) > width) {
-                    end = fittingEnd(text_, begin, wordEnd, width, font_);
+                const size_t overflow = overflowEnd(text_, begin, wordEnd, width, font_);
+                if (end > begin && overflow != std::string::npos) break;
+                if (end == begin && width > 0 && overflow != std::string::npos) {
+                    end = fittingEnd(text_, begin, overflow, width, font_);
                     break;
                 }
                 size_t next = wordEnd;

@@ -308,6 +308,16 @@ void UIViewController::presentModalViewController(const Ref<UIViewController>& c
         return;
     }
     Ref<UIViewController> keep = presenter->self<UIViewController>();
+    // Presented again while an earlier dismissal still slides it out: that
+    // dismissal is over, and its end must leave this presentation alone.
+    if (controller->beingDismissed_) {
+        controller->beingDismissed_ = false;
+        if (Ref<UIViewController> earlier = controller->presenting_.lock())
+            std::erase_if(earlier->leavingModals_, [&](const Weak<UIViewController>& leaving) {
+                Ref<UIViewController> still = leaving.lock();
+                return !still || still == controller;
+            });
+    }
     presenter->modal_ = controller;
     controller->presenting_ = keep;
     UIWindow* window = presenter->view_ ? presenter->view_->windowPointer() : nullptr;
@@ -373,16 +383,21 @@ void UIViewController::finishDismissal(const Ref<UIViewController>& modal, bool 
     beginAppearance(true, animated);
     Weak<UIViewController> weakSelf = self<UIViewController>();
     auto finish = [weakSelf, modal, modalView](bool) {
-        modalView->removeFromSuperview();
-        modalView->setAlpha(1);
-        // A modal of its own still sliding away would be left alone on the
-        // screen under it (this one may have left at once).
-        for (const Weak<UIViewController>& weakLeaving : modal->leavingModals_)
-            if (Ref<UIViewController> leaving = weakLeaving.lock(); leaving && leaving->view_)
-                leaving->view_->removeFromSuperview();
-        modal->beingDismissed_ = false;
-        modal->presenting_.reset();
-        modal->endAppearance();
+        // Presented again meanwhile, by this presenter or another: the modal,
+        // its view and its presenter belong to that presentation now.
+        Ref<UIViewController> presentedBy = modal->presenting_.lock();
+        if (!presentedBy || presentedBy->modal_ != modal) {
+            modalView->removeFromSuperview();
+            modalView->setAlpha(1);
+            // A modal of its own still sliding away would be left alone on
+            // the screen under it (this one may have left at once).
+            for (const Weak<UIViewController>& weakLeaving : modal->leavingModals_)
+                if (Ref<UIViewController> leaving = weakLeaving.lock(); leaving && leaving->view_)
+                    leaving->view_->removeFromSuperview();
+            modal->beingDismissed_ = false;
+            modal->presenting_.reset();
+            modal->endAppearance();
+        }
         if (auto presenter = weakSelf.lock()) {
             std::erase_if(presenter->leavingModals_, [&](const Weak<UIViewController>& leaving) {
                 Ref<UIViewController> still = leaving.lock();

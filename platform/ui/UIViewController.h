@@ -7,7 +7,8 @@
 // controller placed directly in a window is told by the window. Any
 // controller can present another modally over the whole screen; a
 // controller on its way out ignores a second close, while the one that
-// presented it can close itself meanwhile.
+// presented it can close itself meanwhile; presented again on its way out,
+// it stays presented when the earlier dismissal ends.
 // Rotation callbacks reach the controller in the window and, through it, the
 // visible children; a controller that was not shown when the interface
 // turned (under another screen, or in a tab not chosen) hears of the turn

@@ -33,9 +33,18 @@ constexpr double kRefreshInterval = 0.5;
 // After input the page needs a moment to react before a picture shows it.
 constexpr double kSettleDelay = 0.15;
 
-// What counts as a field the keys type into.
+// What counts as a field the keys type into: editable content, a text
+// area, a select (typed letters and the arrows choose its option) and the
+// inputs that take typed text, a date's or a time's parts typed digits. The
+// input's type property, unlike its attribute, reads an unknown or missing
+// type as "text", as the page shows it. A checkbox, radio, button, range,
+// colour or file input takes no text, nor does a week (the engine gives it
+// no parts to type into), nor a field that is read only.
 constexpr const char* kEditableFunction =
-    "function editable(e){return e.isContentEditable||/^(INPUT|TEXTAREA|SELECT)$/.test(e.tagName);}";
+    "function editable(e){if(e.isContentEditable||e.tagName==='SELECT')return true;"
+    "if(e.readOnly)return false;if(e.tagName==='TEXTAREA')return true;"
+    "return e.tagName==='INPUT'&&"
+    "/^(text|search|url|tel|email|password|number|date|time|datetime-local|month)$/.test(e.type);}";
 
 // A page in a window that is never shown counts as inactive, and the engine
 // then leaves focus where it was on a click; the field under the tap is
@@ -109,8 +118,8 @@ Error errorFromPage(const detail::web::PageFailure& failure) {
         break;
     }
     Value info = Dictionary();
-    info[Error::LocalizedDescriptionKey] = failure.message;
-    if (!failure.uri.empty()) info["NSErrorFailingURLStringKey"] = failure.uri;
+    info.set(Error::LocalizedDescriptionKey, failure.message);
+    if (!failure.uri.empty()) info.set("NSErrorFailingURLStringKey", failure.uri);
     return Error(std::move(domain), code, std::move(info));
 }
 

@@ -240,14 +240,14 @@ void LoginViewController::reregisterPush(const AddonReply& reply) {
     std::optional<URL> url = URL::parse(ZDFormDataRequest::centralServiceURL());
     if (!url) return;
     const Value& envelope = reply.envelope();
-    std::int64_t notices = envelope["pm_notices"].integerValue() + envelope["sub_notices"].integerValue();
+    const std::int64_t notices = reply::sumOfCounts(reply::count(envelope["pm_notices"]), reply::count(envelope["sub_notices"]));
     // Fire and forget: no delegate, the reply is not read.
     Ref<NKFormDataRequest> request = NKFormDataRequest::requestWithURL(std::move(*url));
     request->setPostValue("push", "cmd");
     request->setPostValue(data.pushUserName(), "username");
     request->setPostValue(data.pushPassword(), "password");
     request->setPostValue(DataManager::deviceTokenDescription(data.deviceToken()), "token");
-    request->setPostValue(std::to_string(notices), "notices");
+    request->setPostValue(reply::countText(notices), "notices");
     request->setPostValue(data.getCurrentForumInfo()["forumID"].stringValue(), "forumid");
     request->setPostValue("1", "branded");
     request->setPostValue("1", "active");

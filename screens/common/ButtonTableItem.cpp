@@ -82,32 +82,37 @@ void ButtonTableItemCell::setObject(const Ref<Object>& object) {
         contentView()->setBackgroundColor(gray);
         caption_->setBackgroundColor(gray);
     }
-    const double width = LTScreenBounds().size.width;
-    auto place = [](const Ref<LTButton>& button, const std::string& title, const UIAction& action) {
+    auto take = [](const Ref<LTButton>& button, const std::string& title, const UIAction& action) {
         button->setTitleForState(title, UIControlStateNormal);
         button->sizeToFit();
         button->addTarget(action, UIControlEventTouchUpInside);
         button->setHidden(false);
     };
-    if (item->cButtonText()) {
-        place(cButton_, *item->cButtonText(), item->cAction());
-        CGRect frame = cButton_->frame();
-        frame.origin = CGPointMake(static_cast<float>(width * 0.5 - std::trunc(frame.size.width * 0.5)), 10);
-        cButton_->setFrame(frame);
-    }
-    if (item->lButtonText()) {
-        place(lButton_, *item->lButtonText(), item->lAction());
-        lButton_->setFrame(CGRectMake(10, 10, 125, lButton_->frame().size.height));
-    }
-    if (item->rButtonText()) {
-        place(rButton_, *item->rButtonText(), item->rAction());
-        rButton_->setFrame(CGRectMake(static_cast<float>(width - 125 - 20), 10, 125, rButton_->frame().size.height));
-    }
+    if (item->cButtonText()) take(cButton_, *item->cButtonText(), item->cAction());
+    if (item->lButtonText()) take(lButton_, *item->lButtonText(), item->lAction());
+    if (item->rButtonText()) take(rButton_, *item->rButtonText(), item->rAction());
     if (item->caption()) {
         caption_->setText(*item->caption());
-        caption_->setFrame(CGRectMake(0, item->hasButton() ? 50 : 10, width, 40));
         caption_->setHidden(false);
     }
+    setNeedsLayout();
+}
+
+// The buttons and caption are placed from the row's own width on every
+// layout, so a row that a turn widens or narrows keeps its centre.
+void ButtonTableItemCell::layoutSubviews() {
+    LTTableLinkedItemCell::layoutSubviews();
+    auto item = std::dynamic_pointer_cast<ButtonTableItem>(object());
+    if (!item) return;
+    const CGFloat width = contentView()->bounds().size.width;
+    if (item->cButtonText()) {
+        CGRect frame = cButton_->frame();
+        frame.origin = CGPointMake(width * 0.5 - std::trunc(frame.size.width * 0.5), 10);
+        cButton_->setFrame(frame);
+    }
+    if (item->lButtonText()) lButton_->setFrame(CGRectMake(10, 10, 125, lButton_->frame().size.height));
+    if (item->rButtonText()) rButton_->setFrame(CGRectMake(width - 125 - 20, 10, 125, rButton_->frame().size.height));
+    if (item->caption()) caption_->setFrame(CGRectMake(0, item->hasButton() ? 50 : 10, width, 40));
 }
 
 } // namespace zd

@@ -59,6 +59,7 @@ public:
     // 95 with a button and a caption, else 60.
     static CGFloat tableViewRowHeightForObject(UITableView& tableView, const Ref<Object>& object);
     void setObject(const Ref<Object>& object) override;
+    void layoutSubviews() override;
 
     const Ref<LTButton>& cButton() const { return cButton_; }
     const Ref<LTButton>& lButton() const { return lButton_; }

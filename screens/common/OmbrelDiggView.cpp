@@ -32,7 +32,7 @@ void styleBadgeLabel(UILabel& label, CGFloat fontSize) {
 } // namespace
 
 OmbrelDiggView::OmbrelDiggView(const Value& diggCount, bool small)
-    : diggCount_(diggCount.intValue()), small_(small), requests_(make<ZDAddonRequests>(*this)) {
+    : diggCount_(static_cast<int>(reply::count(diggCount))), small_(small), requests_(make<ZDAddonRequests>(*this)) {
     CGFloat side = small ? kSmallSide : kSide;
     setFrame(CGRectMake(0, 0, side, side));
     diggImageView_ = make<UIImageView>(CGRectMake(0, 0, side, side));
@@ -60,7 +60,7 @@ void OmbrelDiggView::updateVotesLabel() {
         styleBadgeLabel(*diggCountView_, small_ ? 10 : 14);
         diggImageView_->addSubview(diggCountView_);
     }
-    diggCountView_->setText(std::to_string(diggCount_));
+    diggCountView_->setText(reply::countText(diggCount_));
 }
 
 void OmbrelDiggView::touchesBegan(const UITouchSet&, UIEvent*) {
@@ -79,9 +79,9 @@ void OmbrelDiggView::addonShowLoading(bool show) {
 
 void OmbrelDiggView::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
     if (request.mode() != VoteMode) return;
-    const Value* diggs = reply.data().isDictionary() ? reply.data().dictionary().find("diggs") : nullptr;
+    const Value* diggs = reply.data().dictionary().find("diggs");
     if (!diggs) return;
-    diggCount_ = diggs->intValue();
+    diggCount_ = static_cast<int>(reply::count(*diggs));
     updateVotesLabel();
 }
 

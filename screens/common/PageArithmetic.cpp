@@ -1,14 +1,10 @@
 #include "screens/common/PageArithmetic.h"
 
-#include "platform/foundation/Value.h"
+#include "core/addon/AddonReply.h"
 
 #include <algorithm>
 
 namespace zd::paging {
-
-std::int64_t clampCount(std::int64_t count) { return std::clamp<std::int64_t>(count, 0, kMaxCount); }
-
-std::int64_t readCount(const Value& value) { return clampCount(value.integerValue()); }
 
 std::int64_t pageCount(std::int64_t total, std::int64_t perPage) {
     if (total <= 0) return 0;
@@ -19,6 +15,10 @@ std::int64_t pageCount(std::int64_t total, std::int64_t perPage) {
 
 std::int64_t clampPage(std::int64_t page, std::int64_t pages) {
     return std::clamp<std::int64_t>(page, 1, std::max<std::int64_t>(pages, 1));
+}
+
+std::int64_t totalHolding(std::int64_t total, std::int64_t rowsHeld) {
+    return std::clamp(std::max(total, rowsHeld), std::int64_t{0}, reply::kMaxCount);
 }
 
 } // namespace zd::paging

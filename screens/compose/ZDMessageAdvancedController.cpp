@@ -343,9 +343,7 @@ void ZDMessageAdvancedController::doAttachmentTapped(const Ref<ZDAttachmentItem>
         [weak = weakSelf<ZDMessageAdvancedController>(), indexPath] {
             Ref<ZDMessageAdvancedController> page = weak.lock();
             if (!page) return CGRectZero;
-            CGRect rect = page->rowRect(indexPath);
-            rect.origin.y += 40 - page->tableView()->contentOffset().y;
-            return rect;
+            return page->tableView()->convertRectToView(page->rowRect(indexPath), page->view().get());
         },
         view(), true);
 }

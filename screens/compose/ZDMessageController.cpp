@@ -34,11 +34,20 @@ constexpr CGFloat PortraitWidth = 320;
 
 // The phone's prefix sheet: the wheel spans it and Done keeps to its right
 // edge, placed from the sheet's own width on every layout, so a sheet
-// turned while it is up lies as one opened in the new orientation.
+// turned while it is up lies as one opened in the new orientation. Shown,
+// it is its window's first responder, so that Return, which no field of
+// the sheet takes, is its Done; Escape goes on to its delegate.
 class PrefixSheet : public UIActionSheet {
 public:
     PrefixSheet(const std::string& title, Weak<UIActionSheetDelegate> delegate)
         : UIActionSheet(title, std::move(delegate), std::string(), std::string()) {}
+
+    bool canBecomeFirstResponder() const override { return isVisible(); }
+    bool handleReturn() override {
+        if (!done || !isVisible()) return UIActionSheet::handleReturn();
+        done->sendActionsForControlEvents(UIControlEventValueChanged);
+        return true;
+    }
 
     void layoutSubviews() override {
         UIActionSheet::layoutSubviews();
@@ -331,6 +340,7 @@ void ZDMessageController::choosePrefix() {
     // The keyboard would cover the sheet: the fields wait for the choice.
     setIgnoresResponder(true);
     actionSheet_->showInView(view());
+    sheet->becomeFirstResponder();
     actionSheetShown_ = true;
     // The sheet stands over everything but the navigation bar; it keeps
     // that top edge and reaches the bottom in any orientation.

@@ -14,58 +14,29 @@
 
 namespace zd {
 
-namespace {
-
-// What the directory gives of a tapped forum, kept while the keyring is
-// asked about its old login.
-struct TappedForum {
-    std::int64_t forumID = 0;
-    Dictionary query;
-    Value icon;
-    std::string URL;
-};
-
-void storeAndOpen(const TappedForum& forum, bool open) {
-    DataManager& data = *DataManager::sharedDataManager();
-    const Dictionary& query = forum.query;
-    data.cacheForumInfo(forum.forumID, query["forumName"], query["forumURL"], query["favs"], forum.icon);
-    if (!open) return;
-    data.setExitURL(std::string{query["parentURL"].stringValue()});
-    LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath(forum.URL)->applyAnimated(true));
-}
-
-} // namespace
-
 void CategoryTableDelegate::openForum(CategoryTableItem& item, UITableViewCell* cell) {
-    TappedForum forum{(*item.query())["forumID"].integerValue(), *item.query(), Value(), item.URL()};
+    const Dictionary& query = *item.query();
+    const std::int64_t forumID = query["forumID"].integerValue();
+    Value icon;
     if (auto* row = dynamic_cast<CategoryTableItemCell*>(cell))
         if (const Ref<UIImage>& image = row->catIcon()->image())
-            if (std::optional<Data> png = UIImagePNGRepresentation(image)) forum.icon = Value(std::move(*png));
+            if (std::optional<Data> png = UIImagePNGRepresentation(image)) icon = Value(std::move(*png));
 
     DataManager& data = *DataManager::sharedDataManager();
-    const Value stored = data.getForumInfoForForumID(forum.forumID);
-    if (!stored.isDictionary() || stored["forumURL"].stringValue() == forum.query["forumURL"].stringValue()) {
-        storeAndOpen(forum, /*open=*/true);
-        return;
+    const Value stored = data.getForumInfoForForumID(forumID);
+    if (stored.isDictionary() && stored["forumURL"].stringValue() != query["forumURL"].stringValue()) {
+        // A login kept for the forum's old address is not the new site's.
+        // It is left behind before anything else, so that no read ever
+        // finds it beside the new address, and the forum opens at once; the
+        // deletion takes the mark back when it clears everything, and a
+        // login the keyring keeps is told of whenever the keyring answers.
+        const std::string movedID = std::to_string(forumID);
+        data.credentials().leaveLoginBehind(movedID);
+        data.credentials().clearForumCredentialsInBackground({movedID}, tellWhatTheMoveLeft);
     }
-    // A login kept for the forum's old address is not the new site's. The
-    // new address is stored only once the keyring has answered its
-    // deletion: a login the keyring kept is left behind first, so that no
-    // reader ever finds it beside the new address. Taps wait meanwhile.
-    forumOnItsWay_ = true;
-    Weak<CategoryTableDelegate> weak = weakSelf<CategoryTableDelegate>();
-    const std::string forumID = std::to_string(forum.forumID);
-    data.credentials().clearForumCredentialsInBackground(
-        {forumID}, [weak, forumID, forum = std::move(forum)](const KeychainClearResult& result) {
-            if (!result.clearedEverything()) {
-                DataManager::sharedDataManager()->credentials().leaveLoginBehind(forumID);
-                tellWhatTheMoveLeft(result);
-            }
-            Ref<CategoryTableDelegate> me = weak.lock();
-            if (me) me->forumOnItsWay_ = false;
-            // A directory the person has left opens nothing by itself.
-            storeAndOpen(forum, /*open=*/me && me->controller());
-        });
+    data.cacheForumInfo(forumID, query["forumName"], query["forumURL"], query["favs"], icon);
+    data.setExitURL(std::string{query["parentURL"].stringValue()});
+    LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath(item.URL())->applyAnimated(true));
 }
 
 void CategoryTableDelegate::tableViewDidSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
@@ -80,7 +51,6 @@ void CategoryTableDelegate::tableViewDidSelectRowAtIndexPath(UITableView& tableV
     }
     if (item->URL().empty() || !controller || !controller->shouldOpenURL(item->URL())) return;
     if (item->isForum()) {
-        if (forumOnItsWay_) return;
         openForum(*item, tableView.cellForRowAtIndexPath(indexPath).get());
     } else {
         LTNavigator::navigator()->openURLAction(LTURLAction::actionWithURLPath(item->URL())

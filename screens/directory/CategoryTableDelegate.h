@@ -3,9 +3,10 @@
 // A tapped forum is stored in the forum store (with the icon its row shows,
 // and the favourites it already had) before its tab bar opens; the
 // directory page becomes the forum's way back. When the directory gives a
-// stored forum another address, the login stored for it is deleted first:
-// it belonged to the old site. One the keyring keeps is left behind (never
-// offered to the new address) and the person is told. A tapped category
+// stored forum another address, the login stored for it belonged to the old
+// site: it is left behind (never offered to the new address) and its
+// deletion asked, and the forum opens at once; one the keyring keeps is
+// told of when the keyring answers. A tapped category
 // opens with its name as title. Releasing a pull of 65 points asks the
 // screen to reload.
 #pragma once
@@ -26,9 +27,6 @@ public:
 
 private:
     void openForum(CategoryTableItem& item, UITableViewCell* cell);
-
-    // A moved forum's old login is being deleted; the forum opens after.
-    bool forumOnItsWay_ = false;
 };
 
 } // namespace zd

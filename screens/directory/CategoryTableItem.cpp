@@ -37,7 +37,7 @@ void CategoryTableItem::encodeWithCoder(Value& archive) const {
     encodeString(archive, "catName", catName_);
     encodeString(archive, "catDesc", catDesc_);
     if (catIconURL_) encodeString(archive, "catIconURL", *catIconURL_);
-    if (query_) archive["query"] = Value(*query_);
+    if (query_) archive.set("query", Value(*query_));
 }
 
 void CategoryTableItem::initWithCoder(const Value& archive) {

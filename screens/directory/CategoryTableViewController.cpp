@@ -233,11 +233,13 @@ void CategoryTableViewController::sortChanged(UISegmentedControl* control) {
 void CategoryTableViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
     const Value& data = reply.data();
     if (request.mode() == MoreRequest) {
-        for (const Value& forum : data["forums"].array()) forumData_.push_back(forum);
+        for (Value& forum : reply::rows(data["forums"])) forumData_.push_back(std::move(forum));
+        totalForums_ = paging::totalHolding(totalForums_, static_cast<std::int64_t>(forumData_.size()));
     } else {
-        catData_ = data["cats"].isArray() ? data["cats"].array() : Array();
-        forumData_ = data["forums"].isArray() ? data["forums"].array() : Array();
-        totalForums_ = paging::readCount(data["total_forums"]);
+        catData_ = reply::rows(data["cats"]);
+        forumData_ = reply::rows(data["forums"]);
+        totalForums_ = paging::totalHolding(reply::count(data["total_forums"]),
+                                            static_cast<std::int64_t>(forumData_.size()));
         if (catMode_ == Mode::Category && !forumData_.empty() && !hasSortHeader_) addSortHeader();
     }
     updateTableWithData();
@@ -286,9 +288,9 @@ std::string CategoryTableViewController::pagingCaption() const {
     const char* where = catMode_ == Mode::Search     ? "matching this search"
                         : catMode_ == Mode::Category ? "in this category"
                                                      : "in this group";
-    return localizedString("You are on page") + " " + std::to_string(currentPage_) + " " + localizedString("of") + " " +
-           std::to_string(pages) + ".\n" + localizedString("There") + " " + word(totalForums_ < 2 ? "__ZD_IS" : "__ZD_ARE") + " " +
-           std::to_string(totalForums_) + " " + word(totalForums_ < 2 ? "__ZD_FORUM" : "__ZD_FORUMS") + " " +
+    return localizedString("You are on page") + " " + reply::countText(currentPage_) + " " + localizedString("of") + " " +
+           reply::countText(pages) + ".\n" + localizedString("There") + " " + word(totalForums_ < 2 ? "__ZD_IS" : "__ZD_ARE") + " " +
+           reply::countText(totalForums_) + " " + word(totalForums_ < 2 ? "__ZD_FORUM" : "__ZD_FORUMS") + " " +
            localizedString(where) + ".";
 }
 

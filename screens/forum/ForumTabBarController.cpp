@@ -290,7 +290,8 @@ void ForumTabBarController::handleLoginReply(int mode, const Value& data, const 
         applyForumSettings(data);
         if (!data["username"].isNull()) manager.setLoggedInUsername(text(data["username"]));
         if (zdIsBranded && manager.usingPush())
-            sendPushReport(envelope["pm_notices"].integerValue() + envelope["sub_notices"].integerValue(), false);
+            sendPushReport(reply::sumOfCounts(reply::count(envelope["pm_notices"]), reply::count(envelope["sub_notices"])),
+                           false);
         if (reloggingIn_) {
             reloggingIn_ = false;
             NotificationCenter::defaultCenter().post(ReloadPMs);
@@ -536,11 +537,11 @@ void ForumTabBarController::setCounts(const Notification& notification) {
         const bool subscriptions = key->second == "subs";
         const Value* count = counts.find(subscriptions ? "sub_notices" : "pm_notices");
         if (count && count->isNull()) continue;
-        const std::int64_t n = count ? count->integerValue() : 0;
+        const std::int64_t n = count ? reply::count(*count) : 0;
         const Ref<UITabBarItem>& item = root->tabBarItem();
         bool changed = false;
-        if (n >= 1 && item->badgeValue() != std::to_string(n)) {
-            item->setBadgeValue(std::to_string(n));
+        if (n >= 1 && item->badgeValue() != reply::countText(n)) {
+            item->setBadgeValue(reply::countText(n));
             changed = true;
         } else if (n < 1 && !item->badgeValue().empty()) {
             item->setBadgeValue("");
@@ -555,12 +556,12 @@ void ForumTabBarController::setCounts(const Notification& notification) {
     if (!zdIsBranded) return;
     const Value* pms = counts.find("pm_notices");
     const Value* subscriptions = counts.find("sub_notices");
-    const std::int64_t total = pms ? pms->integerValue() : 0;
-    const std::int64_t subs = subscriptions ? subscriptions->integerValue() : 0;
+    const std::int64_t total =
+        reply::sumOfCounts(pms ? reply::count(*pms) : 0, subscriptions ? reply::count(*subscriptions) : 0);
     if (Ref<UIApplication> application = UIApplication::sharedApplication())
-        application->setApplicationIconBadgeNumber(total + subs);
+        application->setApplicationIconBadgeNumber(total);
     if (DataManager::sharedDataManager()->usingPush() && needsToUpdatePushServer_) {
-        sendPushReport(total + subs, true);
+        sendPushReport(total, true);
         needsToUpdatePushServer_ = false;
     }
 }

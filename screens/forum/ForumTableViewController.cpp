@@ -348,19 +348,19 @@ void ForumTableViewController::addonReplySucceeded(ZDFormDataRequest& request, c
     case ModeForum:
     case ModeCurrent: handleForumReply(mode, payload, request); break;
     case ModeForumMore:
-        for (const Value& thread : payload["threads"].array()) threadData_.push_back(thread);
+        for (Value& thread : reply::rows(payload["threads"])) threadData_.push_back(std::move(thread));
         updateTableWithData();
         break;
     case ModeCurrentMore:
     case ModeSearchMore:
-        if (data.isPHPBB() || data.isIPB()) threadData_ = payload["threads"].array();
+        if (data.isPHPBB() || data.isIPB()) threadData_ = reply::rows(payload["threads"]);
         else
-            for (const Value& thread : payload["threads"].array()) threadData_.push_back(thread);
+            for (Value& thread : reply::rows(payload["threads"])) threadData_.push_back(std::move(thread));
         updateTableWithData();
         break;
     case ModeSearch:
-        threadData_ = payload["threads"].array();
-        totalThreads_ = paging::readCount(payload["total_threads"]);
+        threadData_ = reply::rows(payload["threads"]);
+        totalThreads_ = reply::count(payload["total_threads"]);
         searchID_ = payload["searchid"];
         updateTableWithData();
         break;
@@ -388,16 +388,16 @@ void ForumTableViewController::handleForumReply(int mode, const Value& data, con
     DataManager& manager = dataManager();
     std::optional<std::string> forumField = request.getPostValueForKey("forumid");
     manager.analyticsPageview(forumField ? "/forum/" + *forumField : "/forum");
-    forumData_ = data["forums"].array();
-    threadData_ = data["threads"].array();
-    stickyThreadData_ = data["threads_sticky"].array();
-    announcementData_ = data["announcements"].array();
-    totalThreads_ = paging::readCount(data["total_threads"]);
+    forumData_ = reply::rows(data["forums"]);
+    threadData_ = reply::rows(data["threads"]);
+    stickyThreadData_ = reply::rows(data["threads_sticky"]);
+    announcementData_ = reply::rows(data["announcements"]);
+    totalThreads_ = reply::count(data["total_threads"]);
     canPost_ = data["canpost"].boolValue();
     canAttach_ = data.dictionary().find("canattach") ? data["canattach"].boolValue() : true;
     if (!manager.loggedIn()) canPost_ = canAttach_ = false;
     prefixRequired_ = data["prefixrequired"].boolValue();
-    prefixes_ = data["prefixes"].array();
+    prefixes_ = reply::rows(data["prefixes"]);
     if (!prefixRequired_)
         prefixes_.insert(prefixes_.begin(),
                          Dictionary{{"prefixid", "__NOPREFIX__"}, {"prefixcaption", localizedString("No Prefix")}});

@@ -5,6 +5,7 @@
 
 #include "ads/AKBannerView.h"
 #include "ads/AdTableItemCell.h"
+#include "core/addon/AddonReply.h"
 #include "core/state/DataManager.h"
 #include "lattice/core/LTStringAdditions.h"
 #include "lattice/navigator/LTUIMetrics.h"
@@ -87,13 +88,13 @@ Ref<ThreadSummaryTableItem> threadItem(const Value& record, std::optional<std::s
                                        std::string URL) {
     Ref<ThreadSummaryTableItem> item = ThreadSummaryTableItem::itemWithText(
         std::move(text), optionalText(record["thread_preview"]), textOf(record["post_username"]),
-        textOf(record["post_lastposttime"]), static_cast<std::int32_t>(record["new_posts"].integerValue()), announcement,
+        textOf(record["post_lastposttime"]), static_cast<std::int32_t>(reply::count(record["new_posts"])), announcement,
         std::move(URL));
     item->setThreadID(static_cast<std::int32_t>(record["thread_id"].integerValue()));
     item->setHasAttachments(record["attach"].boolValue());
     item->setHasPoll(record["poll"].boolValue());
     if (record.dictionary().find("total_posts"))
-        item->setThreadPosts(DataManager::parsePosts(paging::readCount(record["total_posts"])));
+        item->setThreadPosts(DataManager::parsePosts(reply::count(record["total_posts"])));
     return item;
 }
 
@@ -108,6 +109,8 @@ std::string ForumTableViewController::searchText() const {
 CGFloat ForumTableViewController::screenWidth() const { return LTScreenBounds().size.width; }
 
 void ForumTableViewController::updateTableWithData() {
+    // A forum that lists more threads than its total has at least those.
+    totalThreads_ = paging::totalHolding(totalThreads_, static_cast<std::int64_t>(threadData_.size()));
     using Rows = std::vector<Ref<Object>>;
     std::vector<Rows> lists;
     std::vector<std::string> titles;
@@ -196,7 +199,7 @@ void ForumTableViewController::updateTableWithData() {
     const bool grouped = mode_ != ModeForum && mode_ != ModeForumMore;
     if (!grouped)
         startSection(fill(localizedString("Threads (%d of %d)"),
-                          {std::to_string(threadData_.size()), std::to_string(totalThreads_)}));
+                          {reply::countText(static_cast<std::int64_t>(threadData_.size())), reply::countText(totalThreads_)}));
     const std::string search = escaped(searchText());
     const Value* showPosts = searchQuery_.find("showposts");
     const bool previews = isSearchResults() && showPosts && showPosts->integerValue() == 1;
@@ -221,7 +224,7 @@ void ForumTableViewController::updateTableWithData() {
         Ref<ThreadSummaryTableItem> item = threadItem(record, text, announcement, URL);
         item->setShowPreview(previews);
         item->setThreadAvatar(textOf(record["avatarurl"]));
-        if (record["show_diggs"].boolValue()) item->setDiggs(record["digg_count"].integerValue());
+        if (record["show_diggs"].boolValue()) item->setDiggs(reply::count(record["digg_count"]));
         if (record.dictionary().find("wd_guide_thread")) item->setIsWDGuide(true);
         if (otherForumID_) {
             item->setIsWDOffers(true);
@@ -286,8 +289,8 @@ void ForumTableViewController::appendFooter(std::vector<Ref<Object>>& rows) {
                                     localizedString(searchPosts_ ? "Load More Posts" : "Load More Threads"));
     const bool one = totalThreads_ < 2;
     const char* word = searchPosts_ ? (one ? "__ZD_POST" : "__ZD_POSTS") : (one ? "__ZD_THREAD" : "__ZD_THREADS");
-    footer->setCaption(fill("%@ %d %@ %d %@.", {localizedString("Viewing"), std::to_string(held), localizedString("of"),
-                                                 std::to_string(totalThreads_), noun(word)}));
+    footer->setCaption(fill("%@ %d %@ %d %@.", {localizedString("Viewing"), reply::countText(held), localizedString("of"),
+                                                 reply::countText(totalThreads_), noun(word)}));
     rows.push_back(footer);
 }
 

@@ -345,9 +345,9 @@ void HomeViewController::saveLauncherViewToPrefs() {
         for (size_t pos = 0; pos < pages[page].size(); ++pos) {
             Value favorite = pages[page][pos]->rawData();
             if (!favorite.isDictionary()) favorite = Dictionary();
-            favorite["favs"] = favoritesOfForum(favorite["forumID"].integerValue());
-            favorite["page"] = static_cast<long long>(page);
-            favorite["pos"] = static_cast<long long>(pos);
+            favorite.set("favs", favoritesOfForum(favorite["forumID"].integerValue()));
+            favorite.set("page", static_cast<long long>(page));
+            favorite.set("pos", static_cast<long long>(pos));
             favorites.push_back(std::move(favorite));
         }
     }
@@ -428,7 +428,7 @@ void HomeViewController::launcherViewPreRemoveItem(LTLauncherView& launcher, LTL
     std::vector<std::string> favorites =
         record["favs"].isString() ? ForumStore::splitFavorites(record["favs"].string()) : std::vector<std::string>();
     std::erase(favorites, std::to_string(subforumOf(raw)));
-    record["favs"] = ForumStore::joinFavorites(favorites);
+    record.set("favs", ForumStore::joinFavorites(favorites));
     data().cacheForumInfo(record);
 
     for (const LTLauncherView::Page& page : launcher.pages())
@@ -540,13 +540,13 @@ void HomeViewController::queueRequestFinished(NKHTTPRequest& request) {
 void HomeViewController::updateReplyFinished(ZDFormDataRequest& request, const AddonReply& reply) {
     DataManager& manager = data();
     const Value& counts = reply.data();
-    std::int64_t count = manager.pIncludePMs() ? counts["pm_notices"].integerValue() : 0;
-    if (manager.pIncludeSubs()) count += counts["sub_notices"].integerValue();
+    const std::int64_t count = reply::sumOfCounts(manager.pIncludePMs() ? reply::count(counts["pm_notices"]) : 0,
+                                                  manager.pIncludeSubs() ? reply::count(counts["sub_notices"]) : 0);
     Ref<LTLauncherItem> item = findLauncherItemForForumID(formNumber(request, "fid"));
     if (!item) return;
     if (count > 0) {
         item->setBadgeNumber(static_cast<int>(count));
-        totalNotifications_ += static_cast<int>(count);
+        totalNotifications_ = static_cast<int>(reply::sumOfCounts(totalNotifications_, count));
     } else {
         item->setBadgeNumber(0);
     }
@@ -567,7 +567,7 @@ void HomeViewController::iconReplyFinished(NKHTTPRequest& request) {
                 if (raw["forumID"].integerValue() != forumID) continue;
                 item->setRawImage(image);
                 item->setImage(image ? "" : "bundle://no-icon.png");
-                raw["forumIcon"] = bytes;
+                raw.set("forumIcon", bytes);
                 item->setRawData(raw);
                 if (first.isNull()) first = raw;
             }
@@ -595,7 +595,7 @@ void HomeViewController::doneWithQueue() {
             {{"username", manager.pushUserName()},
              {"password", manager.pushPassword()},
              {"token", DataManager::deviceTokenDescription(manager.deviceToken())},
-             {"notices", std::to_string(totalNotifications_)},
+             {"notices", reply::countText(totalNotifications_)},
              {"active", "1"}});
         requests_->start(request, {.passOnSharedKeys = false});
     } else {

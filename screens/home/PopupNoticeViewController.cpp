@@ -75,10 +75,9 @@ void PopupNoticeViewController::viewDidLoad() {
 
 // OK sits below the notices rather than after them, so the way out is in the
 // window however long they run (the first-run notice alone is taller than a
-// phone's window). Its cell places the button for the screen's width when it
-// takes its item, so a turn gets a fresh cell, as a table gives each row.
+// phone's window). The row keeps to the bottom and spans the width, and
+// places its button from that width on a turn as on opening.
 void PopupNoticeViewController::placeOKBar() {
-    if (okBar_) okBar_->removeFromSuperview();
     okBar_ = make<ButtonTableItemCell>();
     okBar_->setObject(okItem_);
     const Ref<UITableView>& table = tableView();
@@ -92,12 +91,31 @@ void PopupNoticeViewController::placeOKBar() {
     view()->addSubview(okBar_);
 }
 
-void PopupNoticeViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
-    LTTableViewController::didRotateFromInterfaceOrientation(from);
-    if (okItem_) placeOKBar();
+void PopupNoticeViewController::okPressed() { dismissModalViewControllerAnimated(true); }
+
+bool PopupNoticeViewController::canBecomeFirstResponder() const {
+    return presentingViewController() && !isBeingDismissed();
 }
 
-void PopupNoticeViewController::okPressed() { dismissModalViewControllerAnimated(true); }
+void PopupNoticeViewController::viewWillAppear(bool animated) {
+    LTTableViewController::viewWillAppear(animated);
+    becomeFirstResponder();
+}
+
+void PopupNoticeViewController::viewWillDisappear(bool animated) {
+    resignFirstResponder();
+    LTTableViewController::viewWillDisappear(animated);
+}
+
+bool PopupNoticeViewController::handleEscape() {
+    okPressed();
+    return true;
+}
+
+bool PopupNoticeViewController::handleReturn() {
+    okPressed();
+    return true;
+}
 
 Ref<PopupNoticeViewController> PopupNoticeViewController::changedNotice() {
     Ref<PopupNoticeViewController> notice;

@@ -39,10 +39,16 @@ public:
 
     void viewDidLoad() override;
     void okPressed();
+    // While it covers the screen it is first responder, so that Return and
+    // Escape reach it: both are its OK, the notice's only answer.
+    bool canBecomeFirstResponder() const override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool handleEscape() override;
+    bool handleReturn() override;
     // The OK row under the notices.
     const Ref<ButtonTableItemCell>& okBar() const { return okBar_; }
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
-    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
 
 private:
     void placeOKBar();

@@ -142,8 +142,9 @@ void ConversationViewController::pageChanged(PageTabStrip&, long page) {
 
 void ConversationViewController::readList(const Value& reply) {
     canStart_ = reply["canstart"].boolValue();
-    convData_ = reply["conversations"].isArray() ? reply["conversations"].array() : Array();
-    totalConvs_ = paging::readCount(reply["total_conversations"]);
+    convData_ = reply::rows(reply["conversations"]);
+    totalConvs_ = paging::totalHolding(reply::count(reply["total_conversations"]),
+                                       static_cast<std::int64_t>(convData_.size()));
     auto header = make<UIView>();
     if (perFetch() < totalConvs_ && pageTabStrip_) {
         pageTabStrip_->buildPager(static_cast<long>(totalConvs_), perFetch(), currentPage_);
@@ -170,11 +171,11 @@ void ConversationViewController::updateTableWithData() {
             optionalText(conversation["title"]), optionalText(conversation["preview"]),
             std::string(conversation["username"].stringValue()),
             std::string(conversation["lastmessagetime"].stringValue()),
-            static_cast<std::int32_t>(conversation["new_posts"].integerValue()), false, std::move(URL));
+            static_cast<std::int32_t>(reply::count(conversation["new_posts"])), false, std::move(URL));
         item->setThreadAvatar(std::string(conversation["avatarurl"].stringValue()));
         item->setThreadID(static_cast<std::int32_t>(conversation["conversation_id"].integerValue()));
-        if (conversation.isDictionary() && conversation.dictionary().contains("total_messages"))
-            item->setThreadPosts(DataManager::parsePosts(paging::readCount(conversation["total_messages"])));
+        if (conversation.contains("total_messages"))
+            item->setThreadPosts(DataManager::parsePosts(reply::count(conversation["total_messages"])));
         rows.push_back(item);
     }
     if (!rows.empty()) {

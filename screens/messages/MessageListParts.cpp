@@ -1,5 +1,6 @@
 #include "screens/messages/MessageListParts.h"
 
+#include "core/addon/AddonReply.h"
 #include "core/codecs/TextCodecs.h"
 #include "lattice/compose/LTMessageController.h"
 #include "lattice/core/LTStringAdditions.h"
@@ -53,9 +54,12 @@ bool turnPage(int& page, int step, long pages) {
 std::string pageCaption(long currentPage, long pages, long total, std::string_view singular, std::string_view plural,
                         std::string_view ending) {
     const bool one = total < 2;
-    std::string caption = localizedString("You are on page") + " " + std::to_string(currentPage) + " " +
-                          localizedString("of") + " " + std::to_string(pages) + ".\n" + localizedString("There") + " " +
-                          word(one ? "__ZD_IS" : "__ZD_ARE") + " " + std::to_string(total) + " " +
+    // A forum whose total holds fewer pages than the one it answered still
+    // has that page.
+    pages = std::max(pages, currentPage);
+    std::string caption = localizedString("You are on page") + " " + reply::countText(currentPage) + " " +
+                          localizedString("of") + " " + reply::countText(pages) + ".\n" + localizedString("There") + " " +
+                          word(one ? "__ZD_IS" : "__ZD_ARE") + " " + reply::countText(total) + " " +
                           word(one ? singular : plural);
     if (!ending.empty()) caption += " " + localizedString(ending);
     return caption + ".";

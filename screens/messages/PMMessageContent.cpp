@@ -1,5 +1,6 @@
 #include "screens/messages/PMMessageContent.h"
 
+#include "core/addon/AddonReply.h"
 #include "core/codecs/TextCodecs.h"
 #include "lattice/core/LTStringAdditions.h"
 #include "core/state/DataManager.h"
@@ -15,8 +16,7 @@ bool hasKey(const Value& dictionary, std::string_view key) {
 
 std::vector<std::string> texts(const Value& list) {
     std::vector<std::string> result;
-    if (!list.isArray()) return result;
-    for (const Value& entry : list.array()) result.emplace_back(entry.stringValue());
+    for (const Value& entry : reply::elements(list)) result.emplace_back(entry.stringValue());
     return result;
 }
 
@@ -49,7 +49,7 @@ PMMessageContent pmMessageContent(const Value& message, bool sentFolder, bool st
     content.images = texts(message["images"]);
 
     if (hasKey(message, "zd_images")) {
-        for (const Value& entry : message["zd_images"].array()) {
+        for (const Value& entry : reply::rows(message["zd_images"])) {
             std::string img(entry["img"].stringValue());
             const bool hasThumb = hasKey(entry, "tmb");
             std::string tmb = hasThumb ? std::string(entry["tmb"].stringValue()) : std::string();

@@ -232,8 +232,8 @@ void PMTableViewController::readFolders(const Value& reply) {
 }
 
 void PMTableViewController::readMessages(const Value& reply) {
-    pmData_ = reply["pms"].isArray() ? reply["pms"].array() : Array();
-    totalPMs_ = paging::readCount(reply["total_pms"]);
+    pmData_ = reply::rows(reply["pms"]);
+    totalPMs_ = paging::totalHolding(reply::count(reply["total_pms"]), static_cast<std::int64_t>(pmData_.size()));
     const CGFloat width = LTScreenBounds().size.width;
     auto header = make<UIView>();
     if (!folderBar_) {
@@ -283,7 +283,7 @@ void PMTableViewController::updateTableWithData() {
         auto item = ThreadSummaryTableItem::itemWithText(
             optionalText(pm["title"]), optionalText(pm["message"]),
             std::string(pm[sent ? "to_usernames" : "username"].stringValue()),
-            std::string(pm["pm_timestamp"].stringValue()), static_cast<std::int32_t>(pm["new_pm"].integerValue()), false,
+            std::string(pm["pm_timestamp"].stringValue()), static_cast<std::int32_t>(reply::count(pm["new_pm"])), false,
             std::move(URL));
         item->setThreadAvatar(std::string(pm["avatarurl"].stringValue()));
         item->setThreadID(static_cast<std::int32_t>(pm["id"].integerValue()));

@@ -27,7 +27,7 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 
 std::vector<std::string> texts(const Value& list) {
     std::vector<std::string> result;
-    for (const Value& entry : list.array()) result.push_back(entry.stringValue());
+    for (const Value& entry : reply::elements(list)) result.push_back(entry.stringValue());
     return result;
 }
 
@@ -143,11 +143,13 @@ void ModerationViewController::addonReplySucceeded(ZDFormDataRequest& request, c
     case MoveRequest:
         if (Ref<UINavigationController> navigation = navigationController()) navigation->popViewControllerAnimated(true);
         break;
-    case ForumsRequest:
-        if (data["forums"].array().empty()) break;
-        forumList_ = data["forums"];
+    case ForumsRequest: {
+        Array forums = reply::rows(data["forums"]);
+        if (forums.empty()) break;
+        forumList_ = std::move(forums);
         populateMove();
         break;
+    }
     case ThreadSpamDataRequest:
     case PostSpamDataRequest: takeSpamData(readSpamData(data, DataManager::sharedDataManager()->isXEN())); break;
     case BanDataRequest:

@@ -1,12 +1,14 @@
 #include "screens/moderation/SpamDataReply.h"
 
+#include "core/addon/AddonReply.h"
+
 namespace zd {
 
 namespace {
 
 std::vector<std::string> texts(const Value& list) {
     std::vector<std::string> result;
-    for (const Value& entry : list.array()) result.push_back(entry.stringValue());
+    for (const Value& entry : reply::elements(list)) result.push_back(entry.stringValue());
     return result;
 }
 

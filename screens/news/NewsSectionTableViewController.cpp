@@ -186,25 +186,21 @@ void NewsSectionTableViewController::addonReplySucceeded(ZDFormDataRequest& requ
     const Value& body = reply.data();
     switch (request.mode()) {
     case LoadSection: {
-        const Value& articles = body["articles"];
-        articles_ = articles.isArray() ? articles.array() : Array();
-        totalArticles_ = paging::readCount(body["total_articles"]);
-        if (body.isDictionary() && body.dictionary().find("section_title"))
+        articles_ = reply::rows(body["articles"]);
+        totalArticles_ = paging::totalHolding(reply::count(body["total_articles"]), static_cast<std::int64_t>(articles_.size()));
+        if (body.contains("section_title"))
             navigationItem()->setTitle(textOf(body["section_title"]));
         updateTableWithData();
         break;
     }
     case LoadMore: {
-        const Value& articles = body["articles"];
-        if (articles.isArray())
-            for (const Value& article : articles.array()) articles_.push_back(article);
-        totalArticles_ = paging::readCount(body["total_articles"]);
+        for (Value& article : reply::rows(body["articles"])) articles_.push_back(std::move(article));
+        totalArticles_ = paging::totalHolding(reply::count(body["total_articles"]), static_cast<std::int64_t>(articles_.size()));
         updateTableWithData();
         break;
     }
     case LoadSections: {
-        const Value& sections = body["sections"];
-        sections_ = sections.isArray() ? sections.array() : Array();
+        sections_ = reply::rows(body["sections"]);
         long defaultRow = 0;
         for (size_t i = 0; i < sections_.size(); ++i)
             if (sections_[i]["sectionid"].integerValue() == sectionID_) {

@@ -8,7 +8,6 @@
 #include "platform/ui/UITableView.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace zd {
 
@@ -27,8 +26,10 @@ CGFloat PollOptionItemCell::tableViewRowHeightForObject(UITableView& tableView, 
     if (!item || item->text().empty()) return kTableCellVPadding * 2;
     CGFloat width = tableView.bounds().size.width -
                     (kTableCellHPadding * 2 + lt::tableCellMargin(tableView) * 2 + CheckmarkWidth);
+    // Measured in a box no taller than a row grows, so a long option costs
+    // what its row shows.
     CGFloat height = sizeWithFontConstrainedToSizeLineBreakMode(item->text(), textFontForItem(*item),
-                                                                CGSizeMake(width, std::numeric_limits<CGFloat>::max()),
+                                                                CGSizeMake(width, MaxTextHeight),
                                                                 UILineBreakMode::WordWrap)
                          .height;
     return std::min(height, MaxTextHeight) + kTableCellVPadding * 2;

@@ -1,10 +1,11 @@
 // PollReply: what the poll screen keeps of a "get_poll" reply's data.
 //
-// The reply is read once, whole: options whose votes no 64-bit count can
-// hold, or whose sum cannot be held, make the reply unreadable, and the
-// screen reports it as it reports text that is no JSON.
+// The reply is read once, through the reply readers: options that are no
+// objects are left out, an option's "votes" is a count and its "percent" a
+// share within 0...100, so whatever the forum sends, the rows and the chart
+// show numbers a poll can have.
 //
-//   if (std::optional<PollReply> poll = readPoll(reply.data())) show(*poll);
+//   takePoll(readPoll(reply.data()));
 #pragma once
 
 #include "platform/foundation/Value.h"
@@ -18,21 +19,20 @@ namespace zd {
 struct PollReply {
     bool canVote = false;
     bool multiple = false;
-    // Stored, never shown: the reply's "total" cut to 32 bits.
+    // Stored, never shown: the reply's "total", read as a count.
     std::int32_t total = 0;
     std::string title;
-    // The options as the reply gave them ("title", "votes", "percent",
-    // "voted", "optionid").
+    // The options as the reply gave them ("title", "voted", "optionid"),
+    // with "votes" a count and "percent" a number within 0...100 (0 where
+    // the reply had none).
     Array options;
     // None when the reply has no "pollstatus".
     std::optional<std::string> status;
 };
 
-// Nothing when the votes cannot be counted.
-std::optional<PollReply> readPoll(const Value& data);
+PollReply readPoll(const Value& data);
 
-// The options' "votes" added up; none when a count, or the whole sum,
-// cannot be held in 64 bits, in whatever order the options come.
-std::optional<std::int64_t> pollVoteSum(const Array& options);
+// The options' "votes" added up; each is a count, so the sum always fits.
+std::int64_t pollVoteSum(const Array& options);
 
 } // namespace zd

@@ -5,7 +5,6 @@
 #include "charts/CHTheme.h"
 #include "charts/CHXYGraph.h"
 #include "core/addon/AddonReply.h"
-#include "core/addon/ReportAlertView.h"
 #include "core/state/BuildFlags.h"
 #include "core/state/DataManager.h"
 #include "lattice/views/LTActivityLabel.h"
@@ -49,7 +48,8 @@ std::int32_t leadingInteger(const std::string& text) {
 // " (%@ votes - %@%%)" filled in as the platform's formatter does.
 std::string votesText(const Value& votes, const Value& percent) {
     std::string format = tr(" (%@ votes - %@%%)");
-    const std::string arguments[] = {votes.stringValue(), percent.stringValue()};
+    const std::string arguments[] = {reply::countText(reply::count(votes)),
+                                     reply::numberText(reply::number(percent).value_or(0))};
     std::string text;
     size_t next = 0;
     for (size_t i = 0; i < format.size(); ++i) {
@@ -134,13 +134,8 @@ void PollTableViewController::addonReplySucceeded(ZDFormDataRequest& request, co
     switch (request.mode()) {
     case VotePoll: initialLoad(); break;
     case FetchPoll:
-        // Votes no count can hold make the reply as unreadable as text that is no JSON.
-        if (std::optional<PollReply> poll = readPoll(reply.data())) {
-            takePoll(*poll);
-            updateTableWithData();
-        } else {
-            make<ReportAlertView>(request)->show();
-        }
+        takePoll(readPoll(reply.data()));
+        updateTableWithData();
         break;
     default: break;
     }
@@ -163,12 +158,9 @@ void PollTableViewController::updateTableWithData() {
 
     bool charted = false;
     if (!results_.empty()) {
-        // A slice of fewer than no votes cannot be drawn: such a poll
-        // shows its rows as the forum wrote them, without the chart.
-        const bool noneNegative = std::none_of(results_.begin(), results_.end(), [](const Value& option) {
-            return option["votes"].integerValue() < 0;
-        });
-        if (noneNegative && pollVoteSum(results_).value_or(0) > 0) {
+        // Votes are counts (readPoll), so every slice can be drawn; a poll
+        // with no votes yet has no chart.
+        if (pollVoteSum(results_) > 0) {
             Array votes;
             for (const Value& option : results_) votes.push_back(option["votes"]);
             dataForChart_ = std::move(votes);

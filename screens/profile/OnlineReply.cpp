@@ -1,11 +1,13 @@
 #include "screens/profile/OnlineReply.h"
 
+#include "core/addon/AddonReply.h"
+
 namespace zd {
 
 OnlineReply readOnline(const Value& data) {
     OnlineReply online;
-    online.guests = data["num_guests"].integerValue();
-    if (data["users"].isArray()) online.users = data["users"];
+    online.guests = reply::count(data["num_guests"]);
+    online.users = reply::rows(data["users"]);
     return online;
 }
 

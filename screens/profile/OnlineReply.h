@@ -11,11 +11,10 @@
 namespace zd {
 
 struct OnlineReply {
-    // "num_guests" whole: a busy forum's count is not cut to 32 bits. Only a
-    // count of one or more is shown.
+    // "num_guests" read as a count. Only a count of one or more is shown.
     std::int64_t guests = 0;
-    // "users" when it is a list, else none; each member as the reply gave
-    // it ("userid", "username", "avatarurl", "me").
+    // The members of "users" that are objects, as the reply gave them
+    // ("userid", "username", "avatarurl", "me"); none when it is no list.
     Value users = Array();
 };
 

@@ -34,8 +34,8 @@ std::string noun(const char* key) {
     return found == english.end() ? text : found->second;
 }
 
-std::string countText(std::int64_t count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + noun(count == 1 ? singular : plural);
+std::string countWithNoun(std::int64_t count, const char* singular, const char* plural) {
+    return reply::countText(count) + " " + noun(count == 1 ? singular : plural);
 }
 
 bool lessNoCase(const std::string& a, const std::string& b) {
@@ -125,8 +125,8 @@ std::string OnlineTableViewController::profilePathFor(const Value& member) {
 
 void OnlineTableViewController::updateTableWithData() {
     const long members = static_cast<long>(users_.array().size());
-    std::string summary = countText(members, "__ZD_USER", "__ZD_USERS");
-    if (numGuests_ >= 1) summary += "; " + countText(numGuests_, "__ZD_GUEST", "__ZD_GUESTS");
+    std::string summary = countWithNoun(members, "__ZD_USER", "__ZD_USERS");
+    if (numGuests_ >= 1) summary += "; " + countWithNoun(numGuests_, "__ZD_GUEST", "__ZD_GUESTS");
 
     std::vector<std::string> titles{summary};
     std::vector<LTSectionedDataSource::Rows> lists;

@@ -117,8 +117,9 @@ void ProfilePhotosAlbumsViewController::addonReplySucceeded(ZDFormDataRequest& r
     switch (request.mode()) {
     case LoadAlbums: {
         const Value& data = reply.data();
-        albumData_ = data["albums"].isArray() ? data["albums"] : Value(Array());
-        totalAlbums_ = static_cast<int>(paging::readCount(data["total_albums"]));
+        albumData_ = reply::rows(data["albums"]);
+        totalAlbums_ = static_cast<int>(paging::totalHolding(reply::count(data["total_albums"]),
+                                                             static_cast<std::int64_t>(albumData_.size())));
         canAdd_ = data["can_add"].boolValue();
         if (perPage_ < totalAlbums_) {
             headerBar()->buildPager(totalAlbums_, perPage_, currentPage_);
@@ -146,7 +147,8 @@ void ProfilePhotosAlbumsViewController::updateTableWithData() {
         item->setTitle(text(entry, "title"));
         item->setDescription(text(entry, "description"));
         item->setCoverURL(text(entry, "cover_url"));
-        item->setPhotoCount(text(entry, "photo_count"));
+        if (std::optional<std::int64_t> photos = reply::countIf(entry["photo_count"]))
+            item->setPhotoCount(reply::countText(*photos));
         item->setUpdateDate(text(entry, "update_date"));
         items.push_back(item);
     }

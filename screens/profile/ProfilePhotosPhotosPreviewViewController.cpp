@@ -28,7 +28,12 @@ void ProfilePhotosPhotosPreviewViewController::setImage(const Ref<UIImage>& imag
     const CGRect bounds = view()->bounds();
     const CGFloat width = bounds.size.width, height = bounds.size.height;
 
-    auto imageView = make<UIImageView>(CGRectMake(0, 0, width, height - RowHeight));
+    // Built for the bounds the screen has now; each part keeps its place
+    // by its autoresizing when the screen is shown at its full height and
+    // at every turn: the picture takes what the caption strip and the
+    // toolbar leave.
+    auto imageView = make<UIImageView>(CGRectMake(0, 0, width, height - 2 * RowHeight));
+    imageView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     imageView->setContentMode(UIViewContentModeScaleAspectFit);
     imageView->setBackgroundColor(UIColor::clearColor());
     imageView->setImage(image);
@@ -50,7 +55,8 @@ void ProfilePhotosPhotosPreviewViewController::setImage(const Ref<UIImage>& imag
          make<UIBarButtonItem>(localizedString("Upload"), UIBarButtonItemStyleDone,
                                UIAction(me, &ProfilePhotosPhotosPreviewViewController::uploadPressed))});
 
-    captionLabel_ = make<UILabel>(CGRectMake(0, height - RowHeight, width, RowHeight));
+    captionLabel_ = make<UILabel>(CGRectMake(0, height - 2 * RowHeight, width, RowHeight));
+    captionLabel_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     captionLabel_->setTag(CaptionTag);
     captionLabel_->setText(caption_);
     captionLabel_->setFont(UIFont::boldSystemFontOfSize(LTIsPad() ? 20 : 14));

@@ -64,7 +64,7 @@ void ProfilePhotosPhotosViewController::addonShowLoading(bool show) {
 void ProfilePhotosPhotosViewController::addonReplySucceeded(ZDFormDataRequest& request, const AddonReply& reply) {
     switch (request.mode()) {
     case LoadPhotos:
-        photoData_ = reply.data()["photos"].isArray() ? reply.data()["photos"] : Value(Array());
+        photoData_ = reply::rows(reply.data()["photos"]);
         canAddPhoto_ = reply.data()["can_add_photo"].boolValue();
         updateWithData();
         break;

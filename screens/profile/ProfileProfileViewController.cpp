@@ -81,18 +81,28 @@ ProfileProfileViewController::ProfileProfileViewController() : LTTableViewContro
 
 ProfileProfileViewController::~ProfileProfileViewController() { requests_->dropAll(); }
 
+namespace {
+
+// A profile's value as the forum wrote it, or a number as every number is
+// shown.
+std::string shownValue(const Value& value) {
+    if (value.isInteger() || value.isDecimal()) return reply::numberText(reply::number(value).value_or(0));
+    return value.stringValue();
+}
+
+} // namespace
+
 Value ProfileProfileViewController::profileGroups(const Value& data) {
     if (dataManager().featureSupported("1.7.0", "1.3.0", "1.1.0", "1.1.0", "1.0.0"))
-        return data["groups"].isArray() ? data["groups"] : Value(Array());
+        return reply::rows(data["groups"]);
     Array values;
     if (data.contains("posts"))
-        values.push_back(Dictionary{{"name", localizedString("Posts")}, {"value", data["posts"].stringValue()}});
+        values.push_back(Dictionary{{"name", localizedString("Posts")}, {"value", reply::countText(reply::count(data["posts"]))}});
     if (data.contains("joindate"))
         values.push_back(Dictionary{{"name", localizedString("Join Date")}, {"value", data["joindate"].stringValue()}});
     if (data.contains("itrader_score") && data.contains("itrader_percent"))
         values.push_back(Dictionary{{"name", localizedString("Trader Rating")},
-                                    {"value", data["itrader_score"].stringValue() + ", " +
-                                                  data["itrader_percent"].stringValue()}});
+                                    {"value", shownValue(data["itrader_score"]) + ", " + shownValue(data["itrader_percent"])}});
     if (values.empty()) return Array();
     return Array{Dictionary{{"name", "about"}, {"values", std::move(values)}}};
 }
@@ -104,9 +114,8 @@ void ProfileProfileViewController::updateTableWithData() {
     if (groups_.isArray()) {
         for (const Value& group : groups_.array()) {
             LTSectionedDataSource::Rows rows;
-            for (const Value& entry : group["values"].array())
-                rows.push_back(LTTableCaptionItem::itemWithTextCaption(entry["value"].stringValue(),
-                                                                       entry["name"].stringValue()));
+            for (const Value& entry : reply::rows(group["values"]))
+                rows.push_back(LTTableCaptionItem::itemWithTextCaption(shownValue(entry["value"]), entry["name"].stringValue()));
             titles.push_back(localizedString(group["name"].stringValue()));
             lists.push_back(std::move(rows));
         }

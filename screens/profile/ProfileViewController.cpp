@@ -280,11 +280,11 @@ void ProfileViewController::readProfile(const Value& data) {
     if (data.contains("ban")) canBan_ = data["ban"].boolValue();
     if (data.contains("avatar_upload")) canUploadAvatar_ = data["avatar_upload"].boolValue();
     if (data.contains("avatar_max_width")) {
-        avatarWidth_ = data["avatar_max_width"].intValue();
+        avatarWidth_ = static_cast<int>(reply::count(data["avatar_max_width"]));
         resizeAvatar_ = true;
     }
     if (data.contains("avatar_max_height")) {
-        avatarHeight_ = data["avatar_max_height"].intValue();
+        avatarHeight_ = static_cast<int>(reply::count(data["avatar_max_height"]));
         resizeAvatar_ = true;
     }
     if (data.contains("avatar_resize")) resizeAvatar_ = data["avatar_resize"].boolValue();

@@ -346,17 +346,16 @@ void SubscriptionViewController::addonReplySucceeded(ZDFormDataRequest& request,
     const Value& reply_data = reply.data();
     switch (request.mode()) {
     case LoadThreads: {
-        const Value& threads = reply_data["threads"];
-        subData_ = threads.isArray() ? threads.array() : Array();
-        totalSubs_ = paging::readCount(reply_data["total_threads"]);
+        subData_ = reply::rows(reply_data["threads"]);
+        totalSubs_ = paging::totalHolding(reply::count(reply_data["total_threads"]),
+                                          static_cast<std::int64_t>(subData_.size()));
         rebuildHeader(totalSubs_);
         updateTableWithData();
         break;
     }
     case Unsubscribe: reloadPressed(); break;
     case LoadForums: {
-        const Value& forums = reply_data["forums"];
-        forumData_ = forums.isArray() ? forums.array() : Array();
+        forumData_ = reply::rows(reply_data["forums"]);
         totalForums_ = static_cast<std::int64_t>(data().getCurrentForumFavorites(true).size());
         rebuildHeader(totalForums_);
         updateTableWithData();
@@ -397,7 +396,7 @@ void SubscriptionViewController::updateTableWithData() {
                     lists.emplace_back();
                     titles.push_back(forum);
                 }
-                const std::int32_t newPosts = static_cast<std::int32_t>(record["new_posts"].integerValue());
+                const std::int32_t newPosts = static_cast<std::int32_t>(reply::count(record["new_posts"]));
                 std::string URL = "zd://threadTableView/" + escaped(textOf(record["thread_id"])) +
                                   "?title=" + escaped(textOf(record["thread_title"])) +
                                   "&decsub=" + std::to_string(newPosts);
@@ -409,7 +408,7 @@ void SubscriptionViewController::updateTableWithData() {
                 item->setHasAttachments(hasKey(record, "attach") && record["attach"].boolValue());
                 item->setHasPoll(hasKey(record, "poll") && record["poll"].boolValue());
                 if (hasKey(record, "total_posts"))
-                    item->setThreadPosts(DataManager::parsePosts(paging::readCount(record["total_posts"])));
+                    item->setThreadPosts(DataManager::parsePosts(reply::count(record["total_posts"])));
                 lists.back().push_back(item);
             }
             Ref<SubscriptionViewController> me = self<SubscriptionViewController>();
@@ -572,7 +571,7 @@ void SubscriptionViewController::moveFavorite(long fromRow, long toRow) {
         if (std::find(favs.begin(), favs.end(), entry) == favs.end()) favs.push_back(entry);
     Value record = manager.getCurrentForumInfo();
     if (!record.isDictionary()) return;
-    record["favs"] = ForumStore::joinFavorites(favs);
+    record.set("favs", ForumStore::joinFavorites(favs));
     manager.cacheForumInfo(record);
     if (refetch) reloadPressed();
 }

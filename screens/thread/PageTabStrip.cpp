@@ -16,6 +16,13 @@ namespace {
 
 constexpr const char* kGapTitle = "...";
 
+// Decimal digits of a page index; any long has at most 19.
+CGFloat digitCount(long index) {
+    int digits = 1;
+    for (; index >= 10; index /= 10) ++digits;
+    return digits;
+}
+
 // The screen's width as the interface stands now.
 CGFloat screenWidth() { return LTScreenBounds().size.width; }
 
@@ -50,11 +57,8 @@ CGFloat PageTabStrip::estimatedWidth(const std::set<long>& shown, long pages) {
     long next = 0; // the first page after the last one counted
     for (long i : shown) {
         if (i > next) width += 33; // the gap before it
-        if (i == 0) width += 66;
-        else if (i < 10) width += 30;
-        else if (i < 100) width += 37;
-        else if (i < 1000) width += 44;
-        else if (i < 10000) width += 51;
+        // "Page 1", else 30 for one digit and 7 more for each further one.
+        width += i == 0 ? 66 : 23 + 7 * digitCount(i);
         next = i + 1;
     }
     if (next < pages) width += 33;
@@ -64,8 +68,8 @@ CGFloat PageTabStrip::estimatedWidth(const std::set<long>& shown, long pages) {
 // Only the pages turned on are held, never a flag per page: a forum may
 // claim any number of pages, and the strip's work stays bounded by the tabs
 // it shows. Every pass turns on the next page from the start, which widens
-// the strip by at least 30 while its index is below 10000, so the width is
-// reached within a few dozen passes however many pages there are.
+// the strip by at least 30, so the width is reached within a few dozen
+// passes however many pages there are.
 std::vector<long> PageTabStrip::choosePages(long pages, long currentPage, CGFloat width) {
     std::set<long> shown{0, currentPage - 1, pages - 1};
     // Turns one page on; true once the strip is as wide as the screen.

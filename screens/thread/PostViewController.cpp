@@ -113,7 +113,7 @@ void PostViewController::readPost(const Value& post) {
     postQuotable_ = post["quotable"].stringValue();
     postUserTitle_ = has(post, "usertitle") ? post["usertitle"].stringValue() : std::string();
     postUserJoinDate_ = has(post, "joindate") ? post["joindate"].stringValue() : std::string();
-    postUserNumPosts_ = has(post, "numposts") ? post["numposts"].stringValue() : std::string();
+    postUserNumPosts_ = has(post, "numposts") ? reply::countOrText(post["numposts"]) : std::string();
     canPost_ = post["canpost"].boolValue();
     canAttach_ = post["canattach"].boolValue();
     profileURL_ = postUserID_.isNull() || postUserID_.stringValue().empty()

@@ -1,5 +1,6 @@
 #include "screens/thread/ThreadPostPictures.h"
 
+#include "core/addon/AddonReply.h"
 #include "core/codecs/TextCodecs.h"
 #include "core/state/DataManager.h"
 #include "lattice/core/LTStringAdditions.h"
@@ -26,9 +27,7 @@ bool hasKey(const Value& dictionary, std::string_view key) {
 
 std::vector<std::string> stringList(const Value& list) {
     std::vector<std::string> result;
-    if (!list.isArray()) return result;
-    result.reserve(list.size());
-    for (const Value& entry : list.array()) result.push_back(entry.stringValue());
+    for (const Value& entry : reply::elements(list)) result.push_back(entry.stringValue());
     return result;
 }
 
@@ -48,7 +47,7 @@ PostPictures postPictures(const Value& post, Array& photos) {
     std::string caption = post["username"].stringValue();
 
     if (hasKey(post, "zd_images")) {
-        for (const Value& entry : post["zd_images"].array()) {
+        for (const Value& entry : reply::rows(post["zd_images"])) {
             std::string img = entry["img"].stringValue();
             std::optional<std::string> tmb;
             if (hasKey(entry, "tmb")) tmb = entry["tmb"].stringValue();

@@ -286,11 +286,10 @@ void ThreadTableViewController::recordPageView(const ZDFormDataRequest& request)
 }
 
 void ThreadTableViewController::readLoad(const Value& reply, bool fullLoad) {
-    const Value& posts = reply["posts"];
-    threadData_ = posts.isArray() ? posts : Value(Array());
-    totalPosts_ = paging::readCount(reply["total_posts"]);
-    if (reply.isDictionary() && reply.dictionary().contains("page"))
-        currentPage_ = paging::clampPage(reply["page"].integerValue(), pageCount());
+    threadData_ = reply::rows(reply["posts"]);
+    const auto rows = static_cast<std::int64_t>(threadData_.size());
+    totalPosts_ = paging::totalHolding(reply::count(reply["total_posts"]), rows);
+    if (reply.contains("page")) currentPage_ = paging::clampPage(reply::count(reply["page"]), pageCount());
     shownPage_ = currentPage_;
     if (!fullLoad) checkPage();
 

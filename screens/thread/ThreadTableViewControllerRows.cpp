@@ -7,6 +7,7 @@
 
 #include "ads/AKBannerView.h"
 #include "ads/AdTableItemCell.h"
+#include "core/addon/AddonReply.h"
 #include "core/codecs/TextCodecs.h"
 #include "core/state/DataManager.h"
 #include "lattice/core/LTStringAdditions.h"
@@ -151,7 +152,7 @@ Ref<PostTableItem> ThreadTableViewController::postRow(const Value& post) {
     item->setCanPost(canPost_);
     item->setSeed(seed_);
     item->setPostUserTitle(post["usertitle"].stringValue());
-    item->setPostUserNumPosts(post["numposts"].stringValue());
+    item->setPostUserNumPosts(reply::countOrText(post["numposts"]));
     item->setPostUserJoinDate(post["joindate"].stringValue());
     item->setPostDeleted(deleted);
     item->setArticleVideo(post["video"].stringValue());
@@ -201,9 +202,9 @@ Ref<ButtonTableItem> ThreadTableViewController::pagingRow() {
         ending = "in this conversation.";
         break;
     }
-    item->setCaption(localizedString("You are on page") + " " + std::to_string(currentPage_) + " " +
-                     localizedString("of") + " " + std::to_string(pages) + ".\n" + localizedString("There") + " " +
-                     localizedString(one ? "__ZD_IS" : "__ZD_ARE") + " " + std::to_string(totalPosts_) + " " +
+    item->setCaption(localizedString("You are on page") + " " + reply::countText(currentPage_) + " " +
+                     localizedString("of") + " " + reply::countText(pages) + ".\n" + localizedString("There") + " " +
+                     localizedString(one ? "__ZD_IS" : "__ZD_ARE") + " " + reply::countText(totalPosts_) + " " +
                      localizedString(noun) + " " + localizedString(ending));
     return item;
 }

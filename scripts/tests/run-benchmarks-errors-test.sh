@@ -2,8 +2,11 @@
 # run-benchmarks on real benchmark programs (the probe, built with the main
 # every bench_* program has): a benchmark whose run reports an error fails
 # the run and is named, one that ends the process from inside its work
-# fails it too and leaves no program it started running, a filter that
-# matches nothing fails, and passing benchmarks pass.
+# fails it too and leaves no program it started running, one whose program
+# beside it will not end when asked fails in bounded time, named, with that
+# program killed, a filter that matches nothing fails, and passing
+# benchmarks pass. The programs the probe starts ignore SIGTERM, as a
+# program stuck in its work does.
 set -uo pipefail
 
 probe=${1:?usage: run-benchmarks-errors-test.sh <bench_probe program>}
@@ -35,7 +38,7 @@ ends_with_probe() { # ends_with_probe <pid file> <case>
     fi
     for ((wait = 0; wait < 600; ++wait)); do gone "$pid" && return; sleep 0.1; done
     echo "$2: the program the probe started outlived it"
-    kill "$pid" 2>/dev/null
+    kill -KILL "$pid" 2>/dev/null
     fail=1
 }
 
@@ -52,13 +55,20 @@ if ZD_BENCH_PROBE=pass "$probe" --benchmark_filter=NoSuchBenchmark >"$build/out"
     fail=1
 fi
 
-# Through the runner: every program runs, a failing one is named.
+# Through the runner: every program runs, a failing one is named. A run
+# ends within seconds; two minutes is only the limit for a loaded machine,
+# after which it is ended here and the case fails.
 check() { # check <expected: pass|fail> <name:mode>...
     local expected=$1 status=0
     shift
     rm -f "$build/bench/"* "$build/"*.pid
     for entry in "$@"; do program "${entry%%:*}" "${entry##*:}"; done
-    "$runner" "$build" >"$build/out" 2>"$build/err" || status=$?
+    timeout --kill-after=10 120 "$runner" "$build" >"$build/out" 2>"$build/err" || status=$?
+    if ((status == 124 || status == 137)); then
+        echo "$*: the run did not end within two minutes"
+        fail=1
+        return
+    fi
     if [[ $expected == pass ]]; then
         ((status == 0)) || { echo "$*: failed ($status): $(cat "$build/err")"; fail=1; }
         return
@@ -72,6 +82,10 @@ check() { # check <expected: pass|fail> <name:mode>...
 check pass bench_a:pass bench_b:pass
 check fail bench_a:pass bench_b:error bench_c:pass
 check fail bench_a:exit bench_b:pass
-
 ends_with_probe "$build/bench_a.pid" "through the runner"
+
+check fail bench_a:pass bench_b:hang
+grep -q "did not end when asked and was killed" "$build/err" ||
+    { echo "a program that would not end: not said: $(cat "$build/err")"; fail=1; }
+ends_with_probe "$build/bench_b.pid" "a program that would not end"
 exit $fail

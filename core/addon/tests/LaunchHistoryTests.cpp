@@ -20,7 +20,7 @@ Value history(std::initializer_list<const char*> urls) {
 TEST(LaunchHistory, SavedHistoriesAndPushForumsBecomeTheseHistories) {
     Value tabBarWithState = Dictionary{{NavigatorURLKey, "zd://forumTabBar/5-3"}, {"__important__", 1}};
     Value saved = history({"zd://home", "zd://forumTableView/12", "zd://forumTabBar/5-3", "zd://threadTableView/105"});
-    saved.array()[2] = tabBarWithState;
+    saved.mutableArray()[2] = tabBarWithState;
     Value home = homeHistoryEntry();
 
     struct Case {

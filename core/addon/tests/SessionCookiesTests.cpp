@@ -38,9 +38,9 @@ TEST(SessionCookies, ValuesLongerThan4000CharactersAreNeitherArchivedNorRestored
     EXPECT_EQ(archive["cookies"].at(1)["Name"].string(), "accented");
 
     // An archive written before the limit, or by hand, is held to it too.
-    archive["cookies"].append(cookie("long", std::string(4001, 'b')).properties());
-    archive["cookies"].append(Dictionary{{"Name", "no domain"}, {"Value", "x"}});
-    archive["cookies"].append("not a cookie");
+    archive.mutableDictionary()["cookies"].append(cookie("long", std::string(4001, 'b')).properties());
+    archive.mutableDictionary()["cookies"].append(Dictionary{{"Name", "no domain"}, {"Value", "x"}});
+    archive.mutableDictionary()["cookies"].append("not a cookie");
     HTTPCookieStorage restored;
     restoreSessionCookies(archive, restored);
     EXPECT_EQ(names(restored), (std::vector<std::string>{"exact", "accented"}));

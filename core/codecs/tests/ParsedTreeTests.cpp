@@ -56,7 +56,7 @@ TEST(ParsedTree, CopiesAndMovesOutliveTheTree) {
         moved = std::move(reply["data"]["wide"]);
         // A changed container holds items that still lie in the tree until
         // it is moved out.
-        reply["data"]["posts"].append("appended");
+        reply.mutableDictionary()["data"].mutableDictionary()["posts"].append("appended");
         movedAfterChange = std::move(reply["data"]["posts"]);
         wholeTree = parse(sampleReply());
     }
@@ -73,13 +73,15 @@ TEST(ParsedTree, CopiesAndMovesOutliveTheTree) {
 
 TEST(ParsedTree, ChangesInPlaceKeepTheRest) {
     Value reply = parse(sampleReply());
-    Value& data = reply["data"];
-    data["title"] = "new";
-    data["a key longer than fourteen bytes"] = Array{1, 2};
-    data["wide"]["member number 7"] = "seven";
-    data["wide"]["member number 40"] = 40;
-    EXPECT_TRUE(data["wide"].dictionary().erase("member number 0"));
-    data["posts"].array().erase(data["posts"].array().begin());
+    Value& data = reply.mutableDictionary()["data"];
+    data.set("title", "new");
+    data.set("a key longer than fourteen bytes", Array{1, 2});
+    Dictionary& wide = data.mutableDictionary()["wide"].mutableDictionary();
+    wide.set("member number 7", "seven");
+    wide.set("member number 40", 40);
+    EXPECT_TRUE(wide.erase("member number 0"));
+    Array& posts = data.mutableDictionary()["posts"].mutableArray();
+    posts.erase(posts.begin());
     const Value& read = reply;
     EXPECT_EQ(read["data"]["title"].string(), "new");
     EXPECT_EQ(read["data"]["short"].string(), "fourteen bytes");
@@ -97,8 +99,8 @@ TEST(ParsedTree, ChangesInPlaceKeepTheRest) {
 
 TEST(ParsedTree, EqualsTheSameValueBuiltByCode) {
     Value built;
-    built["list"] = Array{Value::decimal("1.50"), "a string longer than fourteen", nullptr, true};
-    built["nested"]["key"] = "value";
+    built.set("list", Array{Value::decimal("1.50"), "a string longer than fourteen", nullptr, true});
+    built.set("nested", Dictionary{{"key", "value"}});
     EXPECT_EQ(parse(R"({"list":[1.5,"a string longer than fourteen",null,true],"nested":{"key":"value"}})"), built);
 }
 

@@ -1,7 +1,9 @@
 // What the browser and the grid draw, probed on the rendered screen and
-// kept as PNGs: a page with its caption under the bars, a zoomed page, and
-// the grid's rows of thumbnails.
+// kept as PNGs: a page with its caption under the bars, a zoomed page, an
+// album's photos paged and turned on a phone and a tablet, and the grid's
+// rows of thumbnails.
 #include "lattice/network/LTURLCache.h"
+#include "lattice/photos/LTPhotoView.h"
 #include "lattice/photos/LTPhotoViewController.h"
 #include "lattice/photos/LTScrollView.h"
 #include "lattice/photos/LTThumbsViewController.h"
@@ -23,8 +25,31 @@ using test::TestPhotoSource;
 
 bool bright(RGBA8 pixel) { return pixel.r > 200 && pixel.g > 200 && pixel.b > 200; }
 
+// The box around the pixels of one colour on the screen; empty when none.
+CGRect boxOf(const CGContext& shot, RGBA8 colour) {
+    size_t left = shot.pixelWidth(), top = shot.pixelHeight(), right = 0, bottom = 0;
+    for (size_t y = 0; y < shot.pixelHeight(); ++y)
+        for (size_t x = 0; x < shot.pixelWidth(); ++x) {
+            const RGBA8 pixel = shot.pixelAt(x, y);
+            if (std::abs(pixel.r - colour.r) + std::abs(pixel.g - colour.g) + std::abs(pixel.b - colour.b) > 24) continue;
+            left = std::min(left, x), right = std::max(right, x + 1);
+            top = std::min(top, y), bottom = std::max(bottom, y + 1);
+        }
+    if (right <= left || bottom <= top) return CGRectZero;
+    return CGRectMake(CGFloat(left), CGFloat(top), CGFloat(right - left), CGFloat(bottom - top));
+}
+
+// The photo size fitted inside the area and centred in it.
+CGRect fittedInside(CGSize photo, CGRect area) {
+    const CGFloat scale = std::min(area.size.width / photo.width, area.size.height / photo.height);
+    const CGSize size = CGSizeMake(photo.width * scale, photo.height * scale);
+    return CGRectMake(CGRectGetMidX(area) - size.width / 2, CGRectGetMidY(area) - size.height / 2, size.width,
+                      size.height);
+}
+
 class PhotoScreenshotTest : public ::testing::Test {
 protected:
+    explicit PhotoScreenshotTest(UITestDriver::Options options = {}) : driver(options) {}
     void SetUp() override {
         LTStyleSheet::setGlobalStyleSheet(make<LTDefaultStyleSheet>());
         driver.start(app);
@@ -80,6 +105,108 @@ TEST_F(PhotoScreenshotTest, ADoubleTappedPageFillsTheScreen) {
     EXPECT_TRUE(driver.savePNG(test::picturePath("photo-zoomed.png")));
     for (CGPoint p : {CGPointMake(5, 110), CGPointMake(315, 110), CGPointMake(160, 380)})
         EXPECT_TRUE(test::pixelNear(screen->pixelAt(size_t(p.x), size_t(p.y)), test::kRed, 8)) << p.x << "," << p.y;
+}
+
+// An album as the forum sends it: photos of one size that no one knows
+// until a photo's large image shows, and square thumbnails, which the pages
+// beside the centre show first. Each photo has a colour of its own; on
+// every screen the centre photo is fitted as the first was, inside the
+// screen and centred, and no colour of another photo shows beside it. A
+// photo whose large image does not come shows its thumbnail whole.
+class AlbumPagingTest : public PhotoScreenshotTest {
+protected:
+    explicit AlbumPagingTest(UITestDriver::Options options = {}) : PhotoScreenshotTest(options) {}
+
+    static constexpr RGBA8 kGreen{0, 255, 0, 255};
+    const std::vector<RGBA8> colours{test::kRed, kGreen, test::kBlue};
+    const CGSize photoSize = CGSizeMake(640, 480);
+    const CGSize thumbnailSize = CGSizeMake(75, 75);
+
+    void checkTheAlbumPagedAndTurned(const std::string& device) {
+        auto source = TestPhotoSource::withPhotos(3, "test://album");
+        auto store = [&](int index, int version, CGSize size) {
+            LTURLCache::sharedCache()->storeImage(
+                test::solidImage(size_t(size.width), size_t(size.height), colours[size_t(index)]),
+                source->photoAtIndex(index)->URLForVersion(version));
+        };
+        for (int i = 0; i < 3; ++i) store(i, LTPhotoVersionThumbnail, thumbnailSize);
+        store(0, LTPhotoVersionLarge, photoSize);
+        auto browser = make<LTPhotoViewController>();
+        browser->setPhotoSource(source);
+        app->navigation->pushViewController(browser, false);
+        driver.runUntilIdle();
+        // The bars off, so that nothing lies over the photos.
+        browser->showBars(false, false);
+        driver.runUntilIdle();
+        expectOnly(*browser, 0, photoSize, device + "-first");
+        // The second's large image arrives when it is asked for; the
+        // third's never does.
+        store(1, LTPhotoVersionLarge, photoSize);
+
+        browser->nextAction();
+        settle(*browser);
+        expectOnly(*browser, 1, photoSize, device + "-paged");
+
+        driver.rotate(UIInterfaceOrientationLandscapeLeft);
+        settle(*browser);
+        expectOnly(*browser, 1, photoSize, device + "-turned");
+        browser->nextAction();
+        settle(*browser);
+        expectOnly(*browser, 2, thumbnailSize, device + "-turned-paged-thumbnail");
+
+        driver.rotate(UIInterfaceOrientationPortrait);
+        browser->previousAction();
+        settle(*browser);
+        expectOnly(*browser, 1, photoSize, device + "-turned-back-paged");
+    }
+
+    // Until the centre page has asked for its large image, which follows a
+    // move after a pause, and has it or has given up.
+    void settle(LTPhotoViewController& browser) {
+        EXPECT_TRUE(driver.runUntil([&] {
+            auto centre = std::dynamic_pointer_cast<LTPhotoView>(browser.scrollView()->centerPage());
+            return centre && centre->photoVersion() == LTPhotoVersionLarge && !centre->isLoading() &&
+                   !browser.scrollView()->isAnimating();
+        }));
+        driver.runUntilIdle();
+    }
+
+    void expectOnly(LTPhotoViewController& browser, int index, CGSize picture, const std::string& name) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(browser.centerPhotoIndex(), index);
+        LTScrollView& scroller = *browser.scrollView();
+        Ref<CGContext> screen = driver.renderScreen();
+        EXPECT_TRUE(driver.savePNG(test::picturePath("album-" + name + ".png")));
+        // Worked out in the scroller's own turned space, then carried to the
+        // screen's pixels, which stay upright.
+        const CGRect expected = scroller.convertRectToView(fittedInside(picture, scroller.bounds()), app->window.get());
+        const CGRect shown = boxOf(*screen, colours[size_t(index)]);
+        // Within the pixels a scaled edge blends into the black.
+        EXPECT_NEAR(shown.origin.x, expected.origin.x, 2);
+        EXPECT_NEAR(shown.origin.y, expected.origin.y, 2);
+        EXPECT_NEAR(shown.size.width, expected.size.width, 3);
+        EXPECT_NEAR(shown.size.height, expected.size.height, 3);
+        for (int other = 0; other < 3; ++other) {
+            if (other == index) continue;
+            EXPECT_EQ(boxOf(*screen, colours[size_t(other)]), CGRectZero) << "photo " << other << " shows";
+        }
+    }
+};
+
+TEST_F(AlbumPagingTest, EveryPhotoIsFittedAsTheFirstPagedAndTurnedOnAPhone) { checkTheAlbumPagedAndTurned("phone"); }
+
+class AlbumPagingOnTabletTest : public AlbumPagingTest {
+protected:
+    AlbumPagingOnTabletTest() : AlbumPagingTest(tabletDriver()) {}
+    static UITestDriver::Options tabletDriver() {
+        UITestDriver::Options options;
+        options.profile = UIDeviceProfile::tablet();
+        return options;
+    }
+};
+
+TEST_F(AlbumPagingOnTabletTest, EveryPhotoIsFittedAsTheFirstPagedAndTurnedOnATablet) {
+    checkTheAlbumPagedAndTurned("tablet");
 }
 
 TEST_F(PhotoScreenshotTest, TheGridDrawsRowsOfFourThumbnails) {

@@ -1,5 +1,5 @@
 // The photo page: which cached version it shows first, the size a photo
-// learns from its first image, and how spinner, status and caption give way
+// learns from its first large image, and how spinner, status and caption give way
 // to each other.
 #include "lattice/network/LTURLCache.h"
 #include "lattice/photos/LTPhotoView.h"
@@ -66,28 +66,34 @@ TEST_F(PhotoViewTest, APreviewComesFromTheBestCachedVersionOrTheNetworkWhenAllow
     }
 }
 
-TEST_F(PhotoViewTest, APhotoLearnsItsSizeFromItsFirstImageOnly) {
+// Only the large image shows the whole photo: a thumbnail may be a square
+// cut from it, and a later image of another size teaches nothing either.
+TEST_F(PhotoViewTest, APhotoLearnsItsSizeFromItsFirstLargeImageOnly) {
     struct Case {
         const char* name;
         CGSize known;
+        std::vector<int> shown;
         CGSize expected;
     };
-    for (const Case& c : {Case{"unknown", CGSizeZero, CGSizeMake(40, 30)},
-                          Case{"known", CGSizeMake(100, 50), CGSizeMake(100, 50)}}) {
+    const Case cases[] = {
+        {"unknown", CGSizeZero, {LTPhotoVersionLarge, LTPhotoVersionSmall}, CGSizeMake(40, 30)},
+        {"known", CGSizeMake(100, 50), {LTPhotoVersionLarge, LTPhotoVersionSmall}, CGSizeMake(100, 50)},
+        {"a thumbnail", CGSizeZero, {LTPhotoVersionThumbnail}, CGSizeZero},
+        {"a thumbnail, then the large", CGSizeZero, {LTPhotoVersionThumbnail, LTPhotoVersionLarge}, CGSizeMake(40, 30)},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto fresh = TestPhotoSource::withPhotos(1, std::string("test://") + c.name);
-        fresh->photoAtIndex(0)->setSize(c.known);
-        LTURLCache::sharedCache()->storeImage(test::blankImage(CGSizeMake(40, 30)),
-                                              fresh->photoAtIndex(0)->URLForVersion(1));
+        Ref<LTPhoto> photo = fresh->photoAtIndex(0);
+        photo->setSize(c.known);
+        for (auto [version, size] : {std::pair{LTPhotoVersionLarge, CGSizeMake(40, 30)},
+                                     std::pair{LTPhotoVersionSmall, CGSizeMake(7, 7)},
+                                     std::pair{LTPhotoVersionThumbnail, CGSizeMake(75, 75)}})
+            LTURLCache::sharedCache()->storeImage(test::blankImage(size), photo->URLForVersion(version));
         auto view = make<LTPhotoView>(CGRectMake(0, 0, 320, 480));
-        view->setPhoto(fresh->photoAtIndex(0));
-        ASSERT_TRUE(view->loadPreview(false));
-        EXPECT_EQ(fresh->photoAtIndex(0)->size(), c.expected);
-        // A later, different image teaches it nothing.
-        LTURLCache::sharedCache()->storeImage(test::blankImage(CGSizeMake(7, 7)),
-                                              fresh->photoAtIndex(0)->URLForVersion(3));
-        view->loadVersion(3, false);
-        EXPECT_EQ(fresh->photoAtIndex(0)->size(), c.expected);
+        view->setPhoto(photo);
+        for (int version : c.shown) ASSERT_TRUE(view->loadVersion(version, /*fromNetwork=*/false));
+        EXPECT_EQ(photo->size(), c.expected);
     }
 }
 

@@ -18,10 +18,12 @@
 namespace zd {
 namespace {
 
-// Plain pages of the view's size; records what the scroller tells it.
+// Plain pages, of the view's size unless given one; records what the
+// scroller tells it.
 class Pages : public LTScrollViewDataSource, public LTScrollViewDelegate {
 public:
     int count = 5;
+    std::vector<CGSize> sizes;
     int made = 0, reused = 0, taps = 0, decelerations = 0;
     std::vector<int> moves;
     std::vector<std::string> events;
@@ -35,7 +37,9 @@ public:
         ++made;
         return make<UIView>();
     }
-    CGSize scrollViewSizeOfPageAtIndex(LTScrollView&, int) override { return CGSizeZero; }
+    CGSize scrollViewSizeOfPageAtIndex(LTScrollView&, int index) override {
+        return index >= 0 && index < int(sizes.size()) ? sizes[size_t(index)] : CGSizeZero;
+    }
     void scrollViewDidMoveToPageAtIndex(LTScrollView&, int index) override { moves.push_back(index); }
     void scrollViewTapped(LTScrollView&, UITouch&) override { ++taps; }
     void scrollViewWillBeginDecelerating(LTScrollView&) override { ++decelerations; }
@@ -222,6 +226,81 @@ TEST_F(ScrollViewTest, AJumpOfTwoPagesRecyclesEveryPage) {
     EXPECT_EQ(pages->made, made) << "the three new pages come from the queue";
     EXPECT_EQ(pages->reused, 3);
     EXPECT_TRUE(scroller()->pageAtIndex(2) && scroller()->pageAtIndex(3) && scroller()->pageAtIndex(4));
+}
+
+// Each live page against its place: the scroller's bounds moved along the
+// row by whole strides. A page whose content has a usable size is that
+// size fitted inside its place (as wide as the place or as tall, never
+// more) and centred; one without fills its place.
+void expectPagesFittedInTheirPlaces(LTScrollView& scroller, const std::vector<CGSize>& sizes) {
+    const bool across = scroller.orientation() == 3 || scroller.orientation() == 4;
+    const CGRect view = scroller.bounds();
+    const CGSize place = across ? CGSizeMake(view.size.height, view.size.width) : view.size;
+    const CGFloat stride = place.width + scroller.pageSpacing();
+    const auto pagesNow = scroller.visiblePages();
+    ASSERT_FALSE(pagesNow.empty());
+    for (const auto& [index, page] : pagesNow) {
+        SCOPED_TRACE("page " + std::to_string(index) + " around " + std::to_string(scroller.centerPageIndex()));
+        const CGFloat shift = (index - scroller.centerPageIndex()) * stride;
+        const CGRect slot = across ? CGRectOffset(view, 0, shift) : CGRectOffset(view, shift, 0);
+        const CGRect frame = page->frame();
+        const CGRect room = CGRectInset(slot, -1e-6, -1e-6);
+        EXPECT_TRUE(CGRectGetMinX(frame) >= CGRectGetMinX(room) && CGRectGetMaxX(frame) <= CGRectGetMaxX(room) &&
+                    CGRectGetMinY(frame) >= CGRectGetMinY(room) && CGRectGetMaxY(frame) <= CGRectGetMaxY(room))
+            << "a page " << frame.size.width << " x " << frame.size.height << " at " << frame.origin.x << ","
+            << frame.origin.y << " leaves its place";
+        EXPECT_NEAR(CGRectGetMidX(frame), CGRectGetMidX(slot), 1e-6);
+        EXPECT_NEAR(CGRectGetMidY(frame), CGRectGetMidY(slot), 1e-6);
+        // The content's own width and height, whichever way it is turned.
+        const CGSize shown = across ? CGSizeMake(frame.size.height, frame.size.width) : frame.size;
+        const CGSize size = size_t(index) < sizes.size() ? sizes[size_t(index)] : CGSizeZero;
+        const bool known = size.width > 0 && size.height > 0 && std::isfinite(size.width) && std::isfinite(size.height);
+        if (!known) {
+            EXPECT_NEAR(shown.width, place.width, 1e-6);
+            EXPECT_NEAR(shown.height, place.height, 1e-6);
+            continue;
+        }
+        EXPECT_TRUE(std::abs(shown.width - place.width) < 1e-6 || std::abs(shown.height - place.height) < 1e-6)
+            << "touches neither pair of edges";
+        EXPECT_NEAR(shown.height * size.width, shown.width * size.height, 1e-6 * shown.width * size.width)
+            << "keeps its proportions";
+    }
+}
+
+// Photos of one size, of others, square, long and thin, and of no usable
+// size, side by side: every page is fitted as the first, upright, after a
+// flick to the next page, in a view turned by its bounds (as the browser
+// is) and turned by the scroller's own orientation.
+TEST_F(ScrollViewTest, EveryPageIsFittedInsideItsOwnPlace) {
+    pages->sizes = {{640, 480}, {640, 480}, {480, 640}, {75, 75},   {4000, 100},
+                    {100, 4000}, {0, 0},   {-640, 480}, {1e300, 1}, {INFINITY, 480}};
+    pages->count = int(pages->sizes.size());
+    scroller()->reloadData();
+    auto everyCentre = [&](const char* how) {
+        SCOPED_TRACE(how);
+        for (int centre = 0; centre < pages->count; ++centre) {
+            startOn(centre);
+            expectPagesFittedInTheirPlaces(*scroller(), pages->sizes);
+        }
+    };
+    everyCentre("upright");
+
+    startOn(0);
+    driver.drag({200, 240}, {60, 240}, 5, 0.1);
+    driver.advanceClock(1);
+    ASSERT_EQ(scroller()->centerPageIndex(), 1);
+    expectPagesFittedInTheirPlaces(*scroller(), pages->sizes);
+
+    scroller()->setFrame(CGRectMake(0, 0, 480, 320));
+    driver.runUntilIdle();
+    SCOPED_TRACE("after the turn, on the page it was on");
+    expectPagesFittedInTheirPlaces(*scroller(), pages->sizes);
+    everyCentre("turned by its bounds");
+
+    scroller()->setFrame(CGRectMake(0, 0, 320, 480));
+    scroller()->setOrientation(3, /*animated=*/false);
+    driver.runUntilIdle();
+    everyCentre("turned by its orientation");
 }
 
 TEST_F(ScrollViewTest, DegenerateFingersAndPagesChangeNothing) {

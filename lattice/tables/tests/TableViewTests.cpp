@@ -15,10 +15,12 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Wheel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace zd {
@@ -75,6 +77,40 @@ TEST(TableViewTest, AContentOriginKeepsTheContentTallEnoughAndRefusesTheJumpBack
     table.setScrollEnabled(false);
     table.setContentOffset(CGPointMake(0, 40));
     EXPECT_EQ(table.contentOffset().y, 100);
+}
+
+// What lies above the origin (a forum's search field) is the person's to
+// reach: the wheel takes them there as a drag does, in one notch that lands
+// on 0 or in several, and back down to the origin.
+TEST(TableViewTest, TheWheelReachesTheTopAboveAContentOrigin) {
+    struct Case {
+        const char* what;
+        CGFloat origin;
+        CGFloat notches;
+    };
+    const Case cases[] = {
+        {"one notch lands on 0", detail::kWheelStep, 1},
+        {"more than the way there", detail::kWheelStep, 3},
+        {"a notch short of 0, then the rest", 1.5 * detail::kWheelStep, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UITestDriver driver;
+        auto app = make<TableApp>(UITableViewStylePlain, textRows(3));
+        driver.start(app);
+        LTTableView& table = *app->table;
+        table.setContentOrigin(c.origin);
+        table.reloadData();
+        table.setContentOffset(CGPointMake(0, c.origin));
+        driver.runUntilIdle();
+        const CGPoint onTable = table.convertPointToView(CGPointMake(160, 100), nullptr);
+
+        for (int notch = 0; notch < c.notches; ++notch) detail::turnWheel(onTable, 1);
+        EXPECT_EQ(table.contentOffset().y, 0) << "the wheel reaches the top";
+        const CGFloat down = std::ceil(c.origin / detail::kWheelStep);
+        detail::turnWheel(onTable, -down);
+        EXPECT_EQ(table.contentOffset().y, c.origin) << "and back down to the origin";
+    }
 }
 
 TEST(TableViewTest, ShadowsSitAboveTheFirstAndBelowTheLastRowOfAPlainTable) {

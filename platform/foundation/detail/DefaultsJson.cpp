@@ -311,7 +311,7 @@ private:
 // the dictionaries that were wrapped because they looked like tags.
 std::optional<Value> untag(Value value, std::string& error) {
     if (value.isArray()) {
-        for (Value& element : value.array()) {
+        for (Value& element : value.mutableArray()) {
             std::optional<Value> decoded = untag(std::move(element), error);
             if (!decoded) return std::nullopt;
             element = std::move(*decoded);
@@ -319,7 +319,7 @@ std::optional<Value> untag(Value value, std::string& error) {
         return value;
     }
     if (!value.isDictionary()) return value;
-    Dictionary& entries = value.dictionary();
+    Dictionary& entries = value.mutableDictionary();
     if (entries.size() == 1 && isTagKey(entries.begin()->first)) {
         auto& [tag, content] = *entries.begin();
         if (tag == "$date") {
@@ -334,7 +334,7 @@ std::optional<Value> untag(Value value, std::string& error) {
         if (!content.isDictionary()) return error = "bad $dict", std::nullopt;
         // The wrapped dictionary's own keys are literal; only its values are decoded.
         Value body = std::move(content);
-        for (auto& [key, element] : body.dictionary()) {
+        for (auto& [key, element] : body.mutableDictionary()) {
             std::optional<Value> decoded = untag(std::move(element), error);
             if (!decoded) return std::nullopt;
             element = std::move(*decoded);

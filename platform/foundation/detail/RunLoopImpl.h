@@ -22,6 +22,26 @@
 
 namespace zd {
 
+// A date moved by a loop clock's offset. The clock's last date is a timer
+// that never fires and stays the last; others stop at the clock's ends
+// rather than wrap round to a date long past, which would fire at once.
+inline std::chrono::steady_clock::time_point shiftedDate(std::chrono::steady_clock::time_point date,
+                                                         std::chrono::steady_clock::duration by) {
+    using Date = std::chrono::steady_clock::time_point;
+    if (date == Date::max() || (by.count() > 0 && date > Date::max() - by)) return Date::max();
+    if (by.count() < 0 && date < Date::min() - by) return Date::min();
+    return date + by;
+}
+
+// The date seconds after from: the clock's last date (never) from
+// Timer::foreverSeconds up and for NaN, from itself for no time or less.
+inline std::chrono::steady_clock::time_point dateAfter(std::chrono::steady_clock::time_point from, double seconds) {
+    if (!(seconds < Timer::foreverSeconds)) return std::chrono::steady_clock::time_point::max();
+    if (!(seconds > 0)) return from;
+    return shiftedDate(from, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(seconds)));
+}
+
 struct RunLoop::Impl {
     struct Perform {
         std::function<void()> fn;

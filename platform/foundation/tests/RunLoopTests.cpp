@@ -1,3 +1,4 @@
+#include "platform/foundation/LoopClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -170,6 +173,107 @@ TEST(RunLoop, LateRepeatingTimerSkipsMissedFiresInsteadOfBursting) {
     EXPECT_EQ(fired, 1);
     EXPECT_GT(timer->fireDate(), std::chrono::steady_clock::now() - std::chrono::milliseconds(1));
     timer->invalidate();
+}
+
+// Any interval is taken, and none fires a timer before its time: beyond the
+// clock's reach (or no number at all) it waits forever, at or below zero it
+// is the soonest. The main loop follows the loop clock, whose offset from
+// the system's shifts every date; a stopped clock moved far on makes that
+// offset large, and "never" must stay never through it.
+TEST(RunLoop, ATimerOfAnyIntervalFiresNoEarlierThanItAndOutOfReachNever) {
+    using Clock = std::chrono::steady_clock;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto never = Clock::time_point::max();
+    enum When { Soonest, Later, Never };
+    struct Case {
+        double interval;
+        bool repeats;
+        When when;
+        double taken; // the interval the timer reports
+    };
+    const Case cases[] = {
+        {inf, false, Never, inf},
+        {inf, true, Never, inf},
+        {nan, false, Never, inf},
+        {nan, true, Never, inf},
+        {1e300, false, Never, 1e300},
+        {std::numeric_limits<double>::max(), true, Never, std::numeric_limits<double>::max()},
+        {1e10, false, Never, 1e10},
+        {1e10, true, Never, 1e10},
+        {Timer::foreverSeconds, false, Never, Timer::foreverSeconds},
+        {1e8, false, Later, 1e8},
+        {1e8, true, Later, 1e8},
+        {0, false, Soonest, 0},
+        {-1, false, Soonest, 0},
+        {-inf, false, Soonest, 0},
+        {0, true, Soonest, 0.0001},
+        {-1e300, true, Soonest, 0.0001},
+        {-inf, true, Soonest, 0.0001},
+    };
+    for (bool clockMovedOn : {false, true}) {
+        if (clockMovedOn) {
+            LoopClock::setManual(true);
+            LoopClock::advance(1e8);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.interval) + (c.repeats ? " repeating" : " once") +
+                         (clockMovedOn ? ", the loop clock moved on" : ""));
+            int fired = 0;
+            const auto before = Clock::now();
+            auto timer = Timer::scheduled(c.interval, c.repeats, [&](Timer&) { ++fired; });
+            const auto date = timer->fireDate();
+            const auto after = Clock::now();
+            if (std::isinf(c.taken)) EXPECT_TRUE(std::isinf(timer->interval()) && timer->interval() > 0);
+            else EXPECT_EQ(timer->interval(), c.taken);
+            switch (c.when) {
+            case Never: EXPECT_EQ(date, never); break;
+            case Later:
+                EXPECT_GE(date, before + std::chrono::seconds(100'000'000));
+                EXPECT_LE(date, after + std::chrono::seconds(100'000'000));
+                break;
+            case Soonest: EXPECT_LE(date, after + std::chrono::milliseconds(1)); break;
+            }
+            // A stopped clock reaches a repeating timer's 0.1 ms only when moved.
+            if (clockMovedOn && c.repeats) LoopClock::advance(0.001);
+            RunLoop::main().runMode(DefaultRunLoopMode, 0);
+            if (c.when == Soonest) {
+                if (!c.repeats) EXPECT_EQ(fired, 1);
+                else EXPECT_TRUE(runUntil([&] { return fired > 0; }));
+            } else {
+                EXPECT_EQ(fired, 0);
+            }
+            // Moved to the end of time by hand, a timer stays there too.
+            timer->setFireDate(never);
+            EXPECT_EQ(timer->fireDate(), never);
+            RunLoop::main().runMode(DefaultRunLoopMode, 0);
+            if (c.when != Soonest) {
+                EXPECT_EQ(fired, 0);
+            }
+            // Brought forward by hand, a repeating one fires, and its next
+            // date is its interval on: never again for one out of reach.
+            if (c.repeats && c.when == Never) {
+                timer->setFireDate(Clock::now());
+                RunLoop::main().runMode(DefaultRunLoopMode, 0);
+                EXPECT_EQ(fired, 1);
+                EXPECT_EQ(timer->fireDate(), never);
+                EXPECT_TRUE(timer->isValid());
+            }
+            timer->invalidate();
+        }
+        // A stopped clock moved on a long way passes none of them either.
+        if (clockMovedOn) {
+            int fired = 0;
+            auto timer = Timer::scheduled(1e10, false, [&](Timer&) { ++fired; });
+            LoopClock::advance(Timer::foreverSeconds);
+            RunLoop::main().runMode(DefaultRunLoopMode, 0);
+            EXPECT_EQ(fired, 0);
+            EXPECT_TRUE(timer->isValid());
+            timer->invalidate();
+        }
+    }
+    LoopClock::setManual(false);
+    drainMainLoop();
 }
 
 TEST(RunLoop, PrivateModeRunServesOnlyItsOwnItems) {

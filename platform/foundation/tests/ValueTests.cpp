@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -76,10 +77,10 @@ TEST(Value, LooseReadingsFollowThePlatformRules) {
 
 TEST(Value, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
     Value reply;
-    reply["success"] = true;
-    reply["data"] = Array{1, "two", Value::decimal("3.0")};
-    reply["message"] = "ok";
-    reply["success"] = false;
+    reply.set("success", true);
+    reply.set("data", Array{1, "two", Value::decimal("3.0")});
+    reply.set("message", "ok");
+    reply.set("success", false);
     EXPECT_EQ(reply.dictionary().keys(), (std::vector<std::string>{"success", "data", "message"}));
     const Value& read = reply;
     EXPECT_FALSE(read["success"].boolValue());
@@ -117,9 +118,9 @@ TEST(Value, LargeDictionaryCanBeReadFromManyThreadsAtOnce) {
 
 TEST(Value, CopyIsDeep) {
     Value original;
-    original["list"] = Array{1, 2};
+    original.set("list", Array{1, 2});
     Value copy = original;
-    copy["list"].append(3);
+    copy.mutableDictionary()["list"].append(3);
     EXPECT_EQ(original["list"].size(), 2u);
     EXPECT_EQ(copy["list"].size(), 3u);
     EXPECT_NE(original, copy);
@@ -131,10 +132,60 @@ TEST(Value, DictionaryEqualityIgnoresOrder) {
     EXPECT_EQ(Value(a), Value(b));
 }
 
+TEST(Value, ReadingAChangeableValueChangesNothingAndNeverThrows) {
+    // What a screen keeps of a reply is not const, and a row of it may be of
+    // any kind: reading it must neither insert, convert nor throw.
+    Value rows = Array{1, "x", Array{}, true, nullptr, Dictionary{{"id", 7}}};
+    for (Value& row : rows.mutableArray()) {
+        const Value before = row;
+        EXPECT_NO_THROW({
+            (void)row["id"].integerValue();
+            (void)row.dictionary().find("id");
+            (void)row.array().size();
+        });
+        EXPECT_EQ(row, before) << before.description();
+    }
+    Value missing;
+    EXPECT_TRUE(missing["key"].isNull());
+    EXPECT_TRUE(missing.array().empty());
+    EXPECT_TRUE(missing.isNull()) << "reading a null never makes it a container";
+}
+
+TEST(Value, AStringReadsAsTheNumberItStartsWith) {
+    struct Case {
+        const char* text;
+        std::int64_t integer;
+        double number;
+    } cases[] = {
+        {"12", 12, 12},
+        {" +12 posts", 12, 12},
+        {"-3", -3, -3},
+        {"2.75", 2, 2.75},
+        {"1e3", 1000, 1000},
+        {"1e400", INT64_MAX, HUGE_VAL},
+        {"-1e400", INT64_MIN, -HUGE_VAL},
+        {"9223372036854775808", INT64_MAX, 9223372036854775808.0},
+        {"1e", 1, 1},
+        {"inf", 0, 0},
+        {"NaN", 0, 0},
+        {"0x10", 0, 0},
+        {"", 0, 0},
+        {"many", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Value(c.text).integerValue(), c.integer) << c.text;
+        EXPECT_EQ(Value(c.text).doubleValue(), c.number) << c.text;
+    }
+    EXPECT_EQ(Value("1e400").integerValue(), Value::decimal("1e999").integerValue())
+        << "a number written as text reads as the same number written plainly";
+    EXPECT_FALSE(Value::leadingNumber("inf"));
+    EXPECT_EQ(Value::leadingNumber(" 3.5e2x"), 350.0);
+}
+
 TEST(Value, WritingThroughTheWrongKindThrows) {
     Value text("hello");
     EXPECT_THROW(text.append(1), std::logic_error);
-    EXPECT_THROW(text["key"] = 1, std::logic_error);
+    EXPECT_THROW(text.set("key", 1), std::logic_error);
     const Value& readOnly = text;
     EXPECT_TRUE(readOnly["key"].isNull());
 }

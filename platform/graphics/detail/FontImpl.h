@@ -13,6 +13,10 @@ namespace zd::detail {
 // positions, so that text measures the same at every scale and in every
 // context it is later drawn into.
 PangoContext* pangoContext();
+// One whose paragraphs all take the direction `base` (LTR or RTL), for
+// text that continues a paragraph whose direction is known; NEUTRAL is
+// the one above.
+PangoContext* pangoContext(PangoDirection base);
 
 } // namespace zd::detail
 

@@ -12,11 +12,19 @@ LayoutCache::LayoutCache(size_t maxEntries, size_t maxTextBytes)
 LayoutCache::~LayoutCache() = default;
 
 LayoutRef makeLayout(std::string_view text, const UIFont& font, LayoutShape shape) {
-    LayoutRef layout(pango_layout_new(pangoContext()));
+    const bool rightToLeft = shape.direction == PANGO_DIRECTION_RTL;
+    const bool automatic = !rightToLeft && shape.direction != PANGO_DIRECTION_LTR;
+    LayoutRef layout(pango_layout_new(pangoContext(automatic ? PANGO_DIRECTION_NEUTRAL : shape.direction)));
     pango_layout_set_font_description(layout.get(), font.impl().description);
     pango_layout_set_width(layout.get(), shape.width);
     if (shape.width >= 0) pango_layout_set_wrap(layout.get(), shape.wrap);
-    pango_layout_set_alignment(layout.get(), shape.alignment);
+    // A paragraph that finds its own direction and is right-to-left has
+    // its left and right alignments swapped; one told its direction has not.
+    PangoAlignment alignment = shape.alignment;
+    if (rightToLeft && alignment != PANGO_ALIGN_CENTER)
+        alignment = alignment == PANGO_ALIGN_LEFT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+    pango_layout_set_alignment(layout.get(), alignment);
+    if (!automatic) pango_layout_set_auto_dir(layout.get(), FALSE);
     // A word cut at the edge breaks between two characters, as the
     // interface's line breaking does; the shaper would add a hyphen.
     PangoAttrList* attributes = pango_attr_list_new();
@@ -42,7 +50,8 @@ std::string LayoutCache::keyFor(std::string_view text, const UIFont& font, Layou
                           int(pango_font_description_get_size_is_absolute(description)),
                           shape.width,
                           shape.width >= 0 ? int(shape.wrap) : 0,
-                          int(shape.alignment)};
+                          int(shape.alignment),
+                          int(shape.direction)};
     const size_t familyLength = family ? std::strlen(family) : 0;
     std::string key;
     key.reserve(sizeof fields + familyLength + 1 + text.size());
@@ -57,7 +66,7 @@ LayoutRef LayoutCache::lookup(std::string_view key) {
     auto found = index_.find(key);
     if (found == index_.end()) return nullptr;
     entries_.splice(entries_.begin(), entries_, found->second);
-    return LayoutRef(PANGO_LAYOUT(g_object_ref(found->second->layout.get())));
+    return shareLayout(found->second->layout.get());
 }
 
 LayoutRef LayoutCache::find(std::string_view text, const UIFont& font, LayoutShape shape) {
@@ -72,7 +81,7 @@ LayoutRef LayoutCache::layout(std::string_view text, const UIFont& font, LayoutS
     pango_layout_get_line_count(made.get());
     if (text.size() > maxTextBytes_ || maxEntries_ == 0) return made;
     evictBeyond(maxEntries_ - 1, maxTextBytes_ - text.size());
-    entries_.push_front({std::move(key), text.size(), LayoutRef(PANGO_LAYOUT(g_object_ref(made.get())))});
+    entries_.push_front({std::move(key), text.size(), shareLayout(made.get())});
     index_.emplace(entries_.front().key, entries_.begin());
     textBytes_ += text.size();
     return made;

@@ -33,12 +33,28 @@ struct LayoutUnref {
 // A layout held by one reference.
 using LayoutRef = std::unique_ptr<PangoLayout, LayoutUnref>;
 
+// Another reference to a layout.
+inline LayoutRef shareLayout(PangoLayout* layout) {
+    return LayoutRef(layout ? PANGO_LAYOUT(g_object_ref(layout)) : nullptr);
+}
+
+// The width of a layout's widest line, in points.
+inline double naturalWidth(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return pango_units_to_double(logical.width);
+}
+
 // What shapes a layout besides its text and font. A width of -1 is no
-// width: one line per paragraph, the wrap mode unused.
+// width: one line per paragraph, the wrap mode unused. A direction of LTR
+// or RTL is that of a paragraph the text continues (its first paragraph
+// takes it rather than finding its own); the alignment stays the one a
+// paragraph of that direction would have had.
 struct LayoutShape {
     int width = -1; // Pango units
     PangoWrapMode wrap = PANGO_WRAP_WORD_CHAR;
     PangoAlignment alignment = PANGO_ALIGN_LEFT;
+    PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
 };
 
 class LayoutCache {

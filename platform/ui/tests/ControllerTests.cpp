@@ -341,6 +341,70 @@ TEST_F(ControllerTest, ModalPresentationCoversTheTabsAndComesBack) {
     EXPECT_NE(driver.findView("Open Detail"), nullptr);
 }
 
+// A screen presented again while its dismissal still slides it out is
+// presented: the earlier dismissal's end takes neither its view off the
+// window nor its presenter, whoever presents it again and however.
+TEST(ModalPresentation, PresentedAgainWhileLeavingItStaysPresented) {
+    enum Again { SameAnimated, SameAtOnce, OverAnotherScreen, Dissolving };
+    struct Case {
+        const char* what;
+        Again again;
+    };
+    const Case cases[] = {
+        {"by the same screen, sliding in", SameAnimated},
+        {"by the same screen, at once", SameAtOnce},
+        {"over a screen presented meanwhile", OverAnotherScreen},
+        {"dissolving out and in", Dissolving},
+    };
+    UITestDriver::Options options;
+    options.manualClock = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UITestDriver driver(options);
+        auto app = make<TestAppDelegate>();
+        driver.start(app);
+        auto modal = make<LoggingController>("Modal", app->log);
+        if (c.again == Dissolving) modal->setModalTransitionStyle(UIModalTransitionStyleCrossDissolve);
+        app->list->presentModalViewController(modal, true);
+        driver.advanceClock(1);
+        ASSERT_EQ(app->tabs->modalViewController(), modal);
+
+        modal->dismissModalViewControllerAnimated(true);
+        driver.advanceClock(0.1); // a quarter of the way out
+        ASSERT_TRUE(modal->view()->window()) << "still leaving";
+        Ref<UIViewController> presenter = app->tabs;
+        if (c.again == OverAnotherScreen) {
+            presenter = make<LoggingController>("Between", app->log);
+            app->list->presentModalViewController(presenter, false);
+        }
+        app->list->presentModalViewController(modal, c.again != SameAtOnce);
+        driver.advanceClock(1);
+
+        EXPECT_TRUE(modal->view()->window()) << "the old dismissal took the view away";
+        EXPECT_EQ(modal->presentingViewController(), presenter);
+        EXPECT_EQ(presenter->modalViewController(), modal);
+        EXPECT_TRUE(modal->isVisible() && !modal->isAppearing());
+        EXPECT_FALSE(modal->isBeingDismissed());
+        EXPECT_EQ(modal->view()->alpha(), 1);
+        EXPECT_EQ(modal->view()->frame(), presenter->view()->frame());
+        EXPECT_EQ(app->log.back(), "Modal.viewDidAppear");
+
+        // And it closes as any presented screen does.
+        modal->dismissModalViewControllerAnimated(true);
+        driver.advanceClock(1);
+        EXPECT_FALSE(modal->view()->window());
+        EXPECT_FALSE(presenter->modalViewController());
+        EXPECT_FALSE(modal->presentingViewController());
+        if (c.again == OverAnotherScreen) {
+            presenter->dismissModalViewControllerAnimated(false);
+            driver.runUntilIdle();
+        }
+        EXPECT_FALSE(app->tabs->modalViewController());
+        EXPECT_TRUE(app->list->isVisible());
+        EXPECT_TRUE(driver.findView("Open Detail")) << "the screen under it shows again";
+    }
+}
+
 TEST_F(ControllerTest, MemoryWarningUnloadsOnlyScreensOffScreen) {
     ASSERT_TRUE(driver.tap("Open Detail"));
     takeLog();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -424,60 +425,30 @@ Ref<TableApp> turnedTable(UITestDriver& driver, UITableViewStyle style, std::vec
 
 } // namespace
 
-// A turn measures the rows in sight at the new width, not the whole list;
-// the others keep their height until they come into sight, then get the new
-// width's, while the rows already on screen stay where they are.
-TEST(TableView, ATurnMeasuresRowsAsTheyComeIntoSight) {
+// A turn measures every row at the new width, those far from the screen
+// too: a row left with its old height until it came into sight moved what
+// was on screen when anything measured it.
+TEST(TableView, ATurnMeasuresEveryRowAtTheNewWidth) {
     for (const UITableViewStyle style : {UITableViewStylePlain, UITableViewStyleGrouped}) {
         SCOPED_TRACE(style == UITableViewStylePlain ? "plain" : "grouped");
         UITestDriver driver(manualClock());
         // 60 points high at 480, 80 at 320; row 150 is 380 and 580.
         std::vector<CGFloat> lengths(10000, 1000);
         lengths[150] = 9000;
-        auto app = make<TableApp>(style);
-        auto rows = make<WrappingRows>(lengths);
-        app->rows = rows;
-        driver.start(app);
+        auto app = turnedTable(driver, style, lengths);
         const Ref<UITableView>& table = app->table;
-        table->setFrame(CGRectMake(0, 20, 480, 460));
-        table->reloadData();
-        driver.runUntilIdle();
-        rows->measured = 0;
-        table->setFrame(CGRectMake(0, 20, 320, 460));
-        driver.runUntilIdle();
-        EXPECT_LT(rows->measured, 40) << "a turn asks for the rows in sight, not all 10000";
-        for (NSIndexPath path : table->indexPathsForVisibleRows()) {
-            EXPECT_EQ(table->rectForRowAtIndexPath(path).size.height, 80) << path.row;
-            EXPECT_EQ(table->cellForRowAtIndexPath(path)->frame().size.height, 80) << path.row;
-        }
-
-        // Down a screen at a time, as a finger takes it: the tall row
-        // arrives with its height at this width.
-        while (!table->cellForRowAtIndexPath({0, 150})) {
-            table->setContentOffset(CGPointMake(0, table->contentOffset().y + 400));
-            driver.runUntilIdle();
-        }
-        EXPECT_EQ(table->rectForRowAtIndexPath({0, 150}).size.height, 580);
-        EXPECT_EQ(table->cellForRowAtIndexPath({0, 150})->frame().size.height, 580);
-
-        // Into the middle, then up: the rows coming in above are measured
-        // and those on screen stay where they were on the screen.
-        table->setContentOffset(CGPointMake(0, table->rectForRowAtIndexPath({0, 5000}).origin.y + 30));
-        driver.runUntilIdle();
-        const NSIndexPath held = table->indexPathsForVisibleRows().front();
-        const CGFloat heldOnScreen = table->cellForRowAtIndexPath(held)->frame().origin.y - table->contentOffset().y;
-        table->setContentOffset(CGPointMake(0, table->contentOffset().y - 200));
-        driver.runUntilIdle();
-        ASSERT_TRUE(table->cellForRowAtIndexPath(held));
-        EXPECT_EQ(table->cellForRowAtIndexPath(held)->frame().origin.y - table->contentOffset().y, heldOnScreen + 200);
         for (NSIndexPath path : table->indexPathsForVisibleRows())
             EXPECT_EQ(table->cellForRowAtIndexPath(path)->frame().size.height, 80) << path.row;
+        EXPECT_EQ(table->rectForRowAtIndexPath({0, 150}).size.height, 580);
+        const CGFloat rows = CGRectGetMaxY(table->rectForRowAtIndexPath({0, 9999})) -
+                             table->rectForRowAtIndexPath({0, 0}).origin.y;
+        EXPECT_EQ(rows, 9999 * 80 + 580) << "the list is as long as its rows at this width";
     }
 }
 
 // However the table is taken to a row after a turn, the row lands where
-// asked with its height at the new width, the rows between measured or not;
-// taken to its end, the last row ends at the bottom of the screen.
+// asked with its height at the new width; taken to its end, the last row
+// ends at the bottom of the screen.
 TEST(TableView, ScrollingToARowAfterATurnPutsItWhereAsked) {
     struct Case {
         const char* name;
@@ -526,5 +497,217 @@ TEST(TableView, ScrollingToARowAfterATurnPutsItWhereAsked) {
         }
         if (Ref<UITableViewCell> cell = table.cellForRowAtIndexPath(path)) EXPECT_EQ(cell->frame(), row);
         else ADD_FAILURE() << "the row has no cell";
+    }
+}
+
+namespace {
+
+// What a person sees of a table: each row on screen, where on the screen
+// it lies and how high it is, to a hundredth of a point.
+std::string screenOf(UITableView& table) {
+    std::string shown;
+    char line[64];
+    for (const Ref<UITableViewCell>& cell : table.visibleCells()) {
+        const std::optional<NSIndexPath> path = table.indexPathForCell(*cell);
+        const CGRect frame = cell->frame();
+        std::snprintf(line, sizeof line, "%ld at %.2f, %.0f high\n", path ? path->row : -1L,
+                      frame.origin.y - table.contentOffset().y, frame.size.height);
+        shown += line;
+    }
+    return shown;
+}
+
+// Rows of 1000 to 2000 points of text: 60, 80 or 100 high at 480 wide, 80,
+// 100 or 140 at 320.
+std::vector<CGFloat> mixedLengths(size_t count) {
+    std::vector<CGFloat> lengths;
+    for (size_t row = 0; row < count; ++row) lengths.push_back(1000 + CGFloat(row % 3) * 500);
+    return lengths;
+}
+
+// Puts the top of the screen the share of the way into the row.
+void showRowAtTop(UITableView& table, long row, CGFloat share) {
+    const CGRect r = table.rectForRowAtIndexPath({0, row});
+    table.setContentOffset(CGPointMake(0, r.origin.y + share * r.size.height));
+}
+
+constexpr CGRect kLandscape{{0, 20}, {480, 300}};
+constexpr CGRect kPortrait{{0, 20}, {320, 460}};
+
+} // namespace
+
+// After a turn, what the table shows is what a table that was never turned
+// would show: the row that was at the top is still there, as far into it,
+// and whatever comes next (a reload, a row added or deleted, a finger's
+// drag or fling, a scroll to a row) moves the screen as it moves one never
+// turned. Rows that kept their old heights as estimates moved the screen by
+// the difference whenever something measured them; a table that kept its
+// offset through a turn showed other rows.
+TEST(TableView, ATurnedTableShowsWhatOneNeverTurnedShows) {
+    using Step = std::function<void(UITestDriver&, UITableView&, WrappingRows&)>;
+    struct Case {
+        const char* name;
+        // Done at once after the width changes, before the table is laid
+        // out again (as a screen does in its turn callbacks), then once the
+        // table is laid out.
+        Step asItTurns;
+        Step then;
+    };
+    auto drag = [](UITestDriver& driver, CGFloat by) {
+        // Slow strokes of 300 points up the screen: no glide after them.
+        for (CGFloat done = 0; done < by; done += 300) driver.drag({160, 420}, {160, 120}, 20, 2);
+        driver.advanceClock(1);
+    };
+    auto reload = [](UITestDriver& driver, UITableView& table) {
+        table.reloadData();
+        driver.runUntilIdle();
+    };
+    const Case cases[] = {
+        {"the turn alone", {}, {}},
+        {"a reload", {}, [&](UITestDriver& driver, UITableView& table, WrappingRows&) { reload(driver, table); }},
+        {"a reload as it turns", [](UITestDriver&, UITableView& table, WrappingRows&) { table.reloadData(); }, {}},
+        {"a scroll to a row as it turns, then a reload",
+         [](UITestDriver&, UITableView& table, WrappingRows&) {
+             table.scrollToRowAtIndexPath({0, 200}, UITableViewScrollPositionTop, false);
+             table.reloadData();
+         },
+         {}},
+        {"a row added at the end", {},
+         [](UITestDriver& driver, UITableView& table, WrappingRows& rows) {
+             rows.lengths.push_back(1000);
+             table.insertRowsAtIndexPaths({{0, long(rows.lengths.size()) - 1}}, UITableViewRowAnimationNone);
+             driver.advanceClock(1);
+         }},
+        {"a row on screen deleted", {},
+         [](UITestDriver& driver, UITableView& table, WrappingRows& rows) {
+             rows.lengths.erase(rows.lengths.begin() + 601);
+             table.deleteRowsAtIndexPaths({{0, 601}}, UITableViewRowAnimationNone);
+             driver.advanceClock(1);
+         }},
+        {"a row above deleted, then a reload", {},
+         [&](UITestDriver& driver, UITableView& table, WrappingRows& rows) {
+             rows.lengths.erase(rows.lengths.begin() + 10);
+             table.deleteRowsAtIndexPaths({{0, 10}}, UITableViewRowAnimationNone);
+             driver.advanceClock(1);
+             reload(driver, table);
+         }},
+        {"a row above grown, then a reload", {},
+         [&](UITestDriver& driver, UITableView& table, WrappingRows& rows) {
+             rows.lengths[10] = 5000;
+             table.beginUpdates();
+             table.endUpdates();
+             driver.runUntilIdle();
+             reload(driver, table);
+         }},
+        {"a drag of 1200 points", {}, [&](UITestDriver& driver, UITableView&, WrappingRows&) { drag(driver, 1200); }},
+        {"a drag, then a reload", {},
+         [&](UITestDriver& driver, UITableView& table, WrappingRows&) {
+             drag(driver, 300);
+             reload(driver, table);
+         }},
+        {"a fling", {},
+         [](UITestDriver& driver, UITableView&, WrappingRows&) {
+             driver.drag({160, 420}, {160, 120}, 6, 0.06);
+             driver.advanceClock(4);
+         }},
+        {"a scroll to a row below, animated", {},
+         [](UITestDriver& driver, UITableView& table, WrappingRows&) {
+             table.scrollToRowAtIndexPath({0, 900}, UITableViewScrollPositionMiddle, true);
+             driver.advanceClock(1);
+         }},
+        {"a scroll to a row above, then a reload", {},
+         [&](UITestDriver& driver, UITableView& table, WrappingRows&) {
+             table.scrollToRowAtIndexPath({0, 200}, UITableViewScrollPositionTop, false);
+             driver.runUntilIdle();
+             reload(driver, table);
+         }},
+    };
+    // The table laid out at `first`, the top of its screen 30% into row
+    // 600, then at `then` (a turn when the widths differ), then what the
+    // case does.
+    auto shown = [](const Case& c, CGRect first, CGRect then) {
+        UITestDriver driver(manualClock());
+        auto app = make<TableApp>(UITableViewStylePlain);
+        auto rows = make<WrappingRows>(mixedLengths(1000));
+        app->rows = rows;
+        driver.start(app);
+        UITableView& table = *app->table;
+        table.setFrame(first);
+        table.reloadData();
+        driver.runUntilIdle();
+        showRowAtTop(table, 600, 0.3);
+        driver.runUntilIdle();
+        table.setFrame(then);
+        if (c.asItTurns) c.asItTurns(driver, table, *rows);
+        driver.runUntilIdle();
+        if (c.then) c.then(driver, table, *rows);
+        driver.runUntilIdle();
+        return screenOf(table);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string neverTurned = shown(c, kPortrait, kPortrait);
+        ASSERT_NE(neverTurned, "");
+        EXPECT_EQ(shown(c, kLandscape, kPortrait), neverTurned);
+    }
+}
+
+// Turned and turned back, a table shows what it showed before, wherever the
+// top of the screen was: in a row, at the very top over a header view,
+// part way into that header, above a grouped table's first row. Turned,
+// the row at the top keeps the top, as far into it as before.
+TEST(TableView, ATurnAndBackShowsTheSameRows) {
+    struct Case {
+        const char* name;
+        UITableViewStyle style;
+        // The top of the screen, from the rows at the first width.
+        std::function<CGFloat(UITableView&)> top;
+        // The row at the top, and how far into it the top lies: a share of
+        // its height, or points above it.
+        long row;
+        CGFloat share;
+        CGFloat above;
+    };
+    auto into = [](long row, CGFloat share) {
+        return [row, share](UITableView& table) {
+            const CGRect r = table.rectForRowAtIndexPath({0, row});
+            return r.origin.y + share * r.size.height;
+        };
+    };
+    const Case cases[] = {
+        {"a row, 30% in", UITableViewStylePlain, into(600, 0.3), 600, 0.3, 0},
+        {"a row's very top", UITableViewStylePlain, into(37, 0), 37, 0, 0},
+        {"grouped, 90% into a row", UITableViewStyleGrouped, into(12, 0.9), 12, 0.9, 0},
+        {"the very top, over the header", UITableViewStylePlain, [](UITableView&) { return CGFloat(0); }, 0, 0, 44},
+        {"part way into the header", UITableViewStylePlain, [](UITableView&) { return CGFloat(30); }, 0, 0, 14},
+        {"grouped, above the first row", UITableViewStyleGrouped, [](UITableView&) { return CGFloat(50); }, 0, 0, 4},
+    };
+    for (const Case& c : cases) {
+        for (const bool fromLandscape : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fromLandscape ? ", from landscape" : ", from portrait"));
+            UITestDriver driver(manualClock());
+            auto app = make<TableApp>(c.style);
+            app->rows = make<WrappingRows>(mixedLengths(1000));
+            driver.start(app);
+            UITableView& table = *app->table;
+            table.setTableHeaderView(make<UIView>(CGRectMake(0, 0, 320, 44)));
+            const CGRect first = fromLandscape ? kLandscape : kPortrait, other = fromLandscape ? kPortrait : kLandscape;
+            table.setFrame(first);
+            table.reloadData();
+            driver.runUntilIdle();
+            table.setContentOffset(CGPointMake(0, c.top(table)));
+            driver.runUntilIdle();
+            const std::string before = screenOf(table);
+
+            table.setFrame(other);
+            driver.runUntilIdle();
+            const CGRect row = table.rectForRowAtIndexPath({0, c.row});
+            EXPECT_NEAR(table.contentOffset().y, row.origin.y + c.share * row.size.height - c.above, 0.01)
+                << screenOf(table);
+
+            table.setFrame(first);
+            driver.runUntilIdle();
+            EXPECT_EQ(screenOf(table), before);
+        }
     }
 }

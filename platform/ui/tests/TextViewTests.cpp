@@ -163,3 +163,26 @@ TEST_F(TextViewTest, TheReturnKeyIsOffWhileAFieldThatAsksSoIsEmpty) {
     const UITextInputTraits& traits = text;
     EXPECT_EQ(traits.keyboardAppearance(), UIKeyboardAppearanceAlert);
 }
+
+// A word of any length is cut where it stops fitting, line after line, and
+// measuring it costs what its lines hold: 200 KB without a space take as
+// many lines as ten times 20 KB, each inside the view.
+TEST_F(TextViewTest, AWordOfAnyLengthIsCutLineByLine) {
+    auto word = [](size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "abcdefghijklmnopqrstuvwxyz";
+        text.resize(bytes);
+        return text;
+    };
+    const CGFloat line = app->text->font()->lineHeight();
+    const CGFloat right = app->text->bounds().size.width - 8;
+    app->text->setText(word(20 << 10));
+    const double shortLines = (app->text->contentSize().height - 16) / line;
+    app->text->setText(word(200 << 10));
+    const double longLines = (app->text->contentSize().height - 16) / line;
+    EXPECT_NEAR(longLines, 10 * shortLines, shortLines * 0.1);
+    for (size_t at = 0; at <= 200 << 10; at += 997) {
+        const CGRect caret = app->text->caretRectForPosition(at);
+        EXPECT_LE(caret.origin.x, right + 1) << "at " << at;
+    }
+}

@@ -185,6 +185,46 @@ TEST(ValueControls, DatePickerComposesAndClampsTheDate) {
     EXPECT_EQ(picker->pickerView()->selectedRowInComponent(1), 3);
 }
 
+// A date picker's wheels are as wide as a phone's in any wider picker (a
+// tablet's keys' place, a phone turned) and stand centred in it; in a
+// narrower one the numbers give way. A day of two digits never spans the
+// screen.
+TEST(ValueControls, DatePickerWheelsKeepAPhonesWidthsCentred) {
+    UITestDriver driver;
+    auto app = make<Controls>();
+    driver.start(app);
+    constexpr CGFloat third = 20.0 / 3;
+    struct Case {
+        UIDatePickerMode mode;
+        std::vector<CGFloat> widths; // at a phone's width, and at any wider
+        std::vector<CGFloat> narrow; // 20 points narrower
+    };
+    const Case cases[] = {
+        {UIDatePickerModeDate, {130, 88, 70}, {130, 68, 70}},
+        {UIDatePickerModeDateAndTime, {90, 40, 70, 40, 40}, {90, 40 - third, 70, 40 - third, 40 - third}},
+        {UIDatePickerModeTime, {146, 146}, {136, 136}},
+        {UIDatePickerModeCountDownTimer, {146, 146}, {136, 136}},
+    };
+    for (const Case& c : cases) {
+        for (CGFloat width : {320.0, 480.0, 768.0, 1024.0, 300.0}) {
+            SCOPED_TRACE(std::to_string(int(c.mode)) + " at " + std::to_string(int(width)));
+            auto picker = make<UIDatePicker>(CGRectMake(0, 150, width, 0));
+            picker->setDatePickerMode(c.mode);
+            app->window->addSubview(picker);
+            driver.runUntilIdle();
+            const auto& wheels = picker->pickerView()->subviews();
+            ASSERT_EQ(wheels.size(), c.widths.size());
+            for (size_t i = 0; i < wheels.size(); ++i)
+                EXPECT_NEAR(wheels[i]->frame().size.width, width < 320 ? c.narrow[i] : c.widths[i], 0.01) << i;
+            const CGFloat left = wheels.front()->frame().origin.x;
+            const CGFloat right = width - CGRectGetMaxX(wheels.back()->frame());
+            EXPECT_NEAR(left, right, 1) << "centred";
+            EXPECT_GE(left, 12) << "inside the picker's frame";
+            picker->removeFromSuperview();
+        }
+    }
+}
+
 // Titles stand out from their segments: light on a bar segment's tint
 // (black or blue, as a sheet's Cancel and Done), dark on a plain segment.
 TEST(ValueControls, SegmentTitlesContrastWithTheirSegments) {

@@ -663,4 +663,111 @@ TEST_F(WebViewTest, EditingKeysMoveTheCaretDeleteForwardAndTabAmongThePagesField
     EXPECT_FALSE(driver.application()->isKeyboardVisible());
 }
 
+// Only a field that takes typed text brings the keys up or keeps them,
+// whether a tap or Tab gives it the focus: the inputs of a text kind (an
+// unknown or missing type reads as text), those of a date or time, whose
+// parts take typed digits, a text area, editable content, and a select,
+// whose option typed letters choose. The other inputs, a button and a
+// read-only field take no text: the keys go. The engine gives a week no
+// parts to type into, and Tab passes a colour by. A file input and a select
+// are reached by Tab only: a tap opens the engine's own chooser.
+TEST_F(WebViewTest, OnlyAFieldThatTakesTypedTextHasTheKeys) {
+    struct Case {
+        const char* what;
+        const char* markup;
+        bool field;
+        bool tapped;
+        const char* typed; // into a field, and what it then holds
+        const char* holds;
+    };
+    const Case cases[] = {
+        {"text", R"(<input id="it" type="text">)", true, true, "ab", "ab"},
+        {"no type", R"(<input id="it">)", true, true, "ab", "ab"},
+        {"an unknown type", R"(<input id="it" type="tickbox">)", true, true, "ab", "ab"},
+        {"a type in capitals", R"(<input id="it" type="EMAIL">)", true, true, "ab", "ab"},
+        {"search", R"(<input id="it" type="search">)", true, true, "ab", "ab"},
+        {"email", R"(<input id="it" type="email">)", true, true, "ab", "ab"},
+        {"url", R"(<input id="it" type="url">)", true, true, "ab", "ab"},
+        {"tel", R"(<input id="it" type="tel">)", true, true, "12", "12"},
+        {"password", R"(<input id="it" type="password">)", true, true, "ab", "ab"},
+        {"number", R"(<input id="it" type="number">)", true, true, "42", "42"},
+        {"date", R"(<input id="it" type="date">)", true, true, "1", "begun"},
+        {"time", R"(<input id="it" type="time">)", true, true, "1", "begun"},
+        {"month", R"(<input id="it" type="month">)", true, true, "1", "begun"},
+        {"date and time", R"(<input id="it" type="datetime-local">)", true, true, "1", "begun"},
+        {"text area", R"(<textarea id="it"></textarea>)", true, true, "ab", "ab"},
+        {"editable content", R"(<div id="it" contenteditable="true" style="width:140px;height:30px"></div>)", true,
+         true, "ab", "ab"},
+        {"select", R"(<select id="it"><option>apple</option><option>banana</option></select>)", true, false, "b",
+         "banana"},
+        {"checkbox", R"(<input id="it" type="checkbox">)", false, true, nullptr, nullptr},
+        {"radio", R"(<input id="it" type="radio">)", false, true, nullptr, nullptr},
+        {"button input", R"(<input id="it" type="button" value="Go">)", false, true, nullptr, nullptr},
+        {"submit", R"(<input id="it" type="submit">)", false, true, nullptr, nullptr},
+        {"reset", R"(<input id="it" type="reset">)", false, true, nullptr, nullptr},
+        {"range", R"(<input id="it" type="range">)", false, true, nullptr, nullptr},
+        {"week", R"(<input id="it" type="week">)", false, true, nullptr, nullptr},
+        {"file", R"(<input id="it" type="file">)", false, false, nullptr, nullptr},
+        {"button", R"(<button id="it">Go</button>)", false, true, nullptr, nullptr},
+        {"read-only text", R"(<input id="it" readonly value="kept">)", false, true, nullptr, nullptr},
+        {"read-only text area", R"(<textarea id="it" readonly>kept</textarea>)", false, true, nullptr, nullptr},
+    };
+    UIWebView& web = *app->webView;
+    auto holds = [&] {
+        // A date or time field has a value only once all of its parts are filled.
+        return test::scriptAnswer(web, "(function(e){return e.isContentEditable?e.textContent:"
+                                       "e.value||(e.validity.badInput?'begun':'');})(document.getElementById('it'))");
+    };
+    auto focused = [&] { return test::scriptAnswer(web, "document.activeElement.id"); };
+    // The middle of an element of the page, on the screen.
+    auto middleOf = [&](const char* id) {
+        const std::string rect = "document.getElementById('" + std::string(id) + "').getBoundingClientRect()";
+        return onScreen(std::stod(test::scriptAnswer(web, "(function(r){return r.left+r.width/2;})(" + rect + ")")),
+                        std::stod(test::scriptAnswer(web, "(function(r){return r.top+r.height/2;})(" + rect + ")")));
+    };
+    int loads = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        web.loadHTMLString(std::string(R"(<html><body style="margin:0">)"
+                                       R"(<input id="start" style="position:absolute;left:10px;top:10px;width:140px;height:30px">)"
+                                       R"(<div style="position:absolute;left:10px;top:60px">)") +
+                               c.markup + "</div></body></html>",
+                           std::nullopt);
+        ASSERT_TRUE(loadFinished(++loads));
+        // The keys may be up still from the page before: the page's own
+        // focus tells when the tap has reached it.
+        auto tapStart = [&] {
+            driver.tapAt(middleOf("start"));
+            ASSERT_TRUE(driver.runUntil([&] { return web.isFirstResponder() && focused() == "start"; }));
+        };
+
+        // Reached by Tab from a field.
+        tapStart();
+        driver.pressKey(UIKey::Tab);
+        ASSERT_TRUE(driver.runUntil([&] { return focused() == "it"; })) << focused();
+        if (c.field) {
+            driver.typeText(c.typed);
+            EXPECT_TRUE(driver.runUntil([&] { return holds() == c.holds; })) << holds();
+            EXPECT_TRUE(web.isFirstResponder());
+        } else {
+            EXPECT_TRUE(driver.runUntil([&] { return !web.isFirstResponder(); })) << "Tab: the keys go";
+            EXPECT_FALSE(driver.application()->isKeyboardVisible());
+        }
+        if (!c.tapped) continue;
+
+        // Tapped: a field brings the keys up, anything else puts them away.
+        if (c.field) {
+            driver.tapAt(onScreen(300, 50));
+            ASSERT_TRUE(driver.runUntil([&] { return !web.isFirstResponder(); }));
+            driver.tapAt(middleOf("it"));
+            EXPECT_TRUE(driver.runUntil([&] { return web.isFirstResponder(); })) << "a tap: the keys come";
+        } else {
+            tapStart();
+            driver.tapAt(middleOf("it"));
+            EXPECT_TRUE(driver.runUntil([&] { return !web.isFirstResponder(); })) << "a tap: the keys go";
+            EXPECT_FALSE(driver.application()->isKeyboardVisible());
+        }
+    }
+}
+
 } // namespace

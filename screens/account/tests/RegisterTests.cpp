@@ -416,7 +416,7 @@ TEST_F(VBulletinRegisterTest, ABirthdayTypedOnTheKeyboardIsNotTaken) {
 
 // On a tablet the wheels take the keys' place at the keys' height, taller
 // than a phone's and taller again in landscape: nothing of the form or the
-// tab bar shows beneath them.
+// tab bar shows beneath them. They keep a phone's widths, centred.
 class TabletRegisterTest : public VBulletinRegisterTest {
 protected:
     void SetUp() override {
@@ -452,6 +452,12 @@ TEST_F(TabletRegisterTest, TheBirthdayWheelsFillTheKeysPlace) {
             EXPECT_NEAR(middle.y + half, CGRectGetMaxY(keyboard), 0.01);
         else
             EXPECT_NEAR(middle.x - half, CGRectGetMinX(keyboard), 0.01);
+        // The wheels as wide as a phone's, centred: the day's two digits
+        // do not span the screen.
+        const auto& wheels = picker->pickerView()->subviews();
+        ASSERT_EQ(wheels.size(), 3u);
+        EXPECT_EQ(wheels[1]->frame().size.width, 88);
+        EXPECT_NEAR(wheels[0]->frame().origin.x, picker->bounds().size.width - CGRectGetMaxX(wheels[2]->frame()), 1);
         EXPECT_TRUE(driver.savePNG(test::picturePath(std::string("register-birthday-tablet-") + turn.name + ".png")));
     }
 }

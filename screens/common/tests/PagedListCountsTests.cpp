@@ -5,8 +5,10 @@
 // every count field ("total_posts", "total_pms", "total_conversations",
 // "total_threads", "total_albums", "total_articles", a row's "total_posts"
 // and "total_messages", the thread's "page"), so each screen reads the keys
-// it knows. A list keeps a count it can show, its strip holds a few tabs,
-// and nothing it writes names a negative or an impossible number.
+// it knows. A list keeps a count it can show, never below the rows it holds,
+// its strip holds a few tabs, and nothing it writes names a negative or an
+// impossible number.
+#include "core/addon/AddonReply.h"
 #include "core/addon/ZendrelApplication.h"
 #include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
@@ -251,7 +253,8 @@ TEST_F(PagedListCountsTest, EveryListReadsAnyCountAsOneItCanShow) {
         data().readPreferences();
         for (std::int64_t written : counts) {
             count = std::to_string(written);
-            const std::int64_t expected = std::clamp<std::int64_t>(written, 0, paging::kMaxCount);
+            // Each list holds one row: a total below it reads as that row.
+            const std::int64_t expected = std::max<std::int64_t>(std::clamp<std::int64_t>(written, 0, reply::kMaxCount), 1);
             for (const PagedScreen& paged : screens()) {
                 SCOPED_TRACE(std::string(paged.name) + " told of " + count + " at a page size preference of " +
                              std::to_string(perPage));
@@ -277,7 +280,7 @@ TEST_F(PagedListCountsTest, EveryListReadsAnyCountAsOneItCanShow) {
                     for (const std::string& number : numbersIn(text)) {
                         std::int64_t value = -1;
                         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-                        EXPECT_TRUE(error == std::errc() && value >= 0 && value <= paging::kMaxCount)
+                        EXPECT_TRUE(error == std::errc() && value >= 0 && value <= reply::kMaxCount)
                             << "\"" << text << "\" names " << number;
                     }
                 navigator->removeAllViewControllers();

@@ -1,7 +1,7 @@
 // The app's shared rows: where a button row puts its buttons and caption
-// (portrait and landscape) and how high it is, that its actions hold their
-// targets weakly, that its cells are never reused, and where a forum row
-// puts its icon and name.
+// (portrait and landscape, and turned from one to the other) and how high
+// it is, that its actions hold their targets weakly, that its cells are
+// never reused, and where a forum row puts its icon and name.
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/common/ForumTableItem.h"
@@ -47,6 +47,9 @@ protected:
     Ref<UITableView> table = make<UITableView>(CGRectMake(0, 0, 320, 480));
 };
 
+// A row places its buttons and caption from its own width whenever it lays
+// out: opened at one width and turned to the other, as a table resizes its
+// rows on a turn, it lies as one opened at the new width.
 TEST_F(RowTest, ButtonRowsPlaceButtonsAndCaption) {
     struct Case {
         const char* what;
@@ -60,13 +63,11 @@ TEST_F(RowTest, ButtonRowsPlaceButtonsAndCaption) {
         {"caption only", false, false, false, "No more pages", false, 60, 10},
         {"centre and caption", false, true, false, "Page 2 of 3", false, 95, 50},
         {"centre in landscape", false, true, false, nullptr, true, 60, -1},
+        {"all three and a caption in landscape", true, true, true, "Page 2 of 3", true, 95, 50},
         {"empty caption with a button", true, false, false, "", false, 60, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        driver.application()->setStatusBarOrientation(c.landscape ? UIInterfaceOrientationLandscapeLeft
-                                                                  : UIInterfaceOrientationPortrait);
-        const CGFloat width = c.landscape ? 480 : 320;
         Ref<Pager> pager = make<Pager>();
         Ref<ButtonTableItem> item = make<ButtonTableItem>();
         if (c.left) item->setLeftButtonText(UIAction(pager, &Pager::next), "Previous Page");
@@ -81,26 +82,32 @@ TEST_F(RowTest, ButtonRowsPlaceButtonsAndCaption) {
         EXPECT_EQ(cell->lButton()->isHidden(), !c.left);
         EXPECT_EQ(cell->cButton()->isHidden(), !c.centre);
         EXPECT_EQ(cell->rButton()->isHidden(), !c.right);
-        if (c.left) {
-            EXPECT_EQ(cell->lButton()->frame().origin.x, 10);
-            EXPECT_EQ(cell->lButton()->frame().origin.y, 10);
-            EXPECT_EQ(cell->lButton()->frame().size.width, 125);
-        }
-        if (c.right) {
-            EXPECT_EQ(cell->rButton()->frame().size.width, 125);
-            EXPECT_EQ(CGRectGetMaxX(cell->rButton()->frame()), width - 20);
-            EXPECT_EQ(cell->rButton()->frame().origin.y, 10);
-        }
-        if (c.centre) {
-            const CGRect frame = cell->cButton()->frame();
-            EXPECT_GT(frame.size.width, 0);
-            EXPECT_NEAR(CGRectGetMidX(frame), width / 2, 1);
-            EXPECT_EQ(cell->cButton()->titleForState(UIControlStateNormal), "Reload");
-        }
         EXPECT_EQ(cell->caption()->isHidden(), c.caption == nullptr);
-        if (c.caption) {
-            EXPECT_EQ(cell->caption()->frame().origin.y, c.captionY);
-            EXPECT_EQ(cell->caption()->frame().size.width, width);
+        const CGFloat opened = c.landscape ? 480 : 320, turned = c.landscape ? 320 : 480;
+        for (CGFloat width : {opened, turned}) {
+            SCOPED_TRACE(width == opened ? "opened" : "turned");
+            cell->setFrame(CGRectMake(0, 0, width, c.height));
+            cell->layoutIfNeeded();
+            if (c.left) {
+                EXPECT_EQ(cell->lButton()->frame().origin.x, 10);
+                EXPECT_EQ(cell->lButton()->frame().origin.y, 10);
+                EXPECT_EQ(cell->lButton()->frame().size.width, 125);
+            }
+            if (c.right) {
+                EXPECT_EQ(cell->rButton()->frame().size.width, 125);
+                EXPECT_EQ(CGRectGetMaxX(cell->rButton()->frame()), width - 20);
+                EXPECT_EQ(cell->rButton()->frame().origin.y, 10);
+            }
+            if (c.centre) {
+                const CGRect frame = cell->cButton()->frame();
+                EXPECT_GT(frame.size.width, 0);
+                EXPECT_NEAR(CGRectGetMidX(frame), width / 2, 1);
+                EXPECT_EQ(cell->cButton()->titleForState(UIControlStateNormal), "Reload");
+            }
+            if (c.caption) {
+                EXPECT_EQ(cell->caption()->frame().origin.y, c.captionY);
+                EXPECT_EQ(cell->caption()->frame().size.width, width);
+            }
         }
 
         // A tap reaches the target while it lives, and nothing after it has gone.

@@ -480,6 +480,88 @@ TEST_F(AdvancedPageTest, APickedPictureReachesTheForumScaledAndEncodedAsPreferre
     UIImagePickerController::setPicturesDirectory("");
 }
 
+class TabletAdvancedPageTest : public AdvancedPageTest {
+protected:
+    UITestDriver::Options driverOptions() const override {
+        UITestDriver::Options options;
+        options.profile = UIDeviceProfile::tablet();
+        return options;
+    }
+};
+
+// On the tablet an attachment's Insert Inline / Delete sheet sits in a
+// popover that points at the row tapped, wherever the table is scrolled
+// and after a turn.
+TEST_F(TabletAdvancedPageTest, AnAttachmentsSheetPointsAtItsRow) {
+    logIn();
+    showPage();
+    // Enough rows for the table to scroll when turned.
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(upload());
+    struct Case {
+        const char* what;
+        long row;
+        CGFloat scrolled;
+        UIInterfaceOrientation orientation;
+    };
+    const Case cases[] = {
+        {"the first", 0, 0, UIInterfaceOrientationPortrait},
+        {"the second", 1, 0, UIInterfaceOrientationPortrait},
+        {"the first, turned", 0, 0, UIInterfaceOrientationLandscapeRight},
+        {"the last, turned and scrolled", 5, 200, UIInterfaceOrientationLandscapeRight},
+    };
+    // The panel holds the sheet; its edge with the arrow meets the row's,
+    // across the row's middle.
+    auto expectPointsAt = [&](long index) {
+        auto sheets = UIActionSheet::visibleActionSheets();
+        ASSERT_EQ(sheets.size(), 1u);
+        const Ref<UIView> panel = sheets.front()->superview();
+        ASSERT_TRUE(panel && panel->superview());
+        const CGRect shown = panel->frame();
+        // The row, through the screen, where the panel is laid out.
+        const Ref<UITableView> table = page->tableView();
+        const CGRect rowOnScreen = CGRectApplyAffineTransform(
+            table->convertRectToView(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(index, 1)), nullptr),
+            table->window()->transformToSuperview());
+        const CGRect row = panel->superview()->convertRectFromView(rowOnScreen, nullptr);
+        EXPECT_NEAR(CGRectGetMidX(shown), CGRectGetMidX(row), 1) << "across the row's middle";
+        if (shown.origin.y >= CGRectGetMidY(row)) EXPECT_NEAR(shown.origin.y, CGRectGetMaxY(row), 0.5) << "below the row";
+        else EXPECT_NEAR(CGRectGetMaxY(shown), row.origin.y, 0.5) << "above the row";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver->rotate(c.orientation);
+        driver->runUntilIdle();
+        page->tableView()->setContentOffset(CGPointMake(0, c.scrolled));
+        driver->runUntilIdle();
+        ASSERT_EQ(page->tableView()->contentOffset().y, c.scrolled);
+        tapAttachmentRow(c.row);
+        auto sheets = UIActionSheet::visibleActionSheets();
+        ASSERT_EQ(sheets.size(), 1u);
+        ASSERT_EQ(sheetButtons(), (std::vector<std::string>{"Insert Inline", "Delete", "Cancel"}));
+        expectPointsAt(c.row);
+        EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("attachment-sheet-") + std::to_string(c.row) + "-" +
+                                                      std::to_string(int(c.scrolled)) + "-" +
+                                                      std::to_string(int(c.orientation)) + ".png")));
+        sheets.front()->dismissWithClickedButtonIndex(sheets.front()->cancelButtonIndex(), false);
+        driver->runUntilIdle();
+    }
+
+    // Turned while up, it points at the row in its new place.
+    driver->rotate(UIInterfaceOrientationPortrait);
+    page->tableView()->setContentOffset(CGPointZero);
+    driver->runUntilIdle();
+    tapAttachmentRow(2);
+    driver->rotate(UIInterfaceOrientationLandscapeRight);
+    driver->runUntilIdle();
+    expectPointsAt(2);
+    EXPECT_TRUE(driver->savePNG(test::picturePath("attachment-sheet-turned-while-up.png")));
+    auto sheets = UIActionSheet::visibleActionSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    sheets.front()->dismissWithClickedButtonIndex(sheets.front()->cancelButtonIndex(), false);
+    driver->rotate(UIInterfaceOrientationPortrait);
+    driver->runUntilIdle();
+}
+
 class LocationTest : public AdvancedPageTest {
 protected:
     void SetUp() override {

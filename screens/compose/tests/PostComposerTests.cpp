@@ -173,6 +173,9 @@ TEST_F(PostComposerTest, ThePrefixChooserOffersWhatThePrefixListAllows) {
         // Escape is Cancel; without Cancel it leaves the sheet to Done.
         {"optional, Escape", prefixList({{"7", "Question"}, {"8", "Showcase"}}), false, true, "Escape", std::nullopt},
         {"required, Escape", prefixList({{"7", "Question"}, {"8", "Showcase"}}), true, true, "Escape", 0},
+        // Return is Done, with a Cancel or without.
+        {"optional, Return", prefixList({{"7", "Question"}, {"8", "Showcase"}}), false, true, "Return", 0},
+        {"required, Return", prefixList({{"7", "Question"}, {"8", "Showcase"}}), true, true, "Return", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +194,12 @@ TEST_F(PostComposerTest, ThePrefixChooserOffersWhatThePrefixListAllows) {
                     EXPECT_TRUE(composer->isPrefixSheetShown()) << "a required prefix waits for Done";
                     ASSERT_TRUE(driver->tap(Ref<UIView>(sheetControl(*composer, "Done"))));
                 }
+            } else if (std::string(c.press) == "Return") {
+                driver->typeText("\n");
+                driver->runUntilIdle();
+                // The keys go on into the subject, not to the closed sheet.
+                driver->typeText("Plans");
+                EXPECT_EQ(composer->subject(), "Plans");
             } else {
                 auto control = sheetControl(*composer, c.press);
                 ASSERT_TRUE(control);

@@ -1,8 +1,9 @@
 // The forum directory against the demo forum's central service: its four
 // tabs and categories, paging with "Load More Forums" and a reload that
 // asks for everything shown, the search tab, opening a forum (stored with
-// its favourites and icon; a changed address drops the stored login before
-// the forum opens), and the failures of the central service.
+// its favourites and icon; a changed address drops the stored login), and
+// the failures of the central service. A moved forum while the keyring's
+// prompt is up: MovedForumPromptTests.cpp.
 #include "core/state/DataManager.h"
 #include "core/state/KeychainCredentials.h"
 #include "lattice/controls/LTButton.h"
@@ -30,13 +31,7 @@
 #include "screens/directory/tests/support/OpeningHarness.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
-#include "platform/foundation/DelayedPerform.h"
-
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <csignal>
-#include <cstdlib>
 
 namespace zd {
 namespace {
@@ -324,59 +319,6 @@ TEST_F(DirectoryTest, AForumAtAnotherAddressLosesItsStoredLogin) {
         popular->navigationController()->popToViewController(popular, false);
         driver->runUntilIdle();
     }
-    forum->moveDirectoryForum(demo_seed::DirectoryForumID, "");
-}
-
-// A keyring that does not answer (stopped here; an unlock prompt waiting on
-// the person does the same): the moved forum keeps its old address, beside
-// the old site's login, and opens only once the keyring has answered for
-// that login; a second tap meanwhile opens it no second time.
-TEST_F(DirectoryTest, AMovedForumOpensOnceTheKeyringHasAnsweredForItsOldLogin) {
-    const char* named = std::getenv("ZD_KEYRING_DAEMON");
-    const pid_t daemon = named ? static_cast<pid_t>(std::atoi(named)) : 0;
-    ASSERT_GT(daemon, 1) << "run through with-keyring.sh, which names its daemon";
-    DataManager& data = *DataManager::sharedDataManager();
-    const std::string forumID = std::to_string(demo_seed::DirectoryForumID);
-    data.cacheForumInfo(demo_seed::DirectoryForumID, demo_seed::ForumName, forum->baseURL(), "", Value());
-    data.credentials().storeForumCredentials(forumID, {demo_seed::MemberName, "harbour-demo"});
-    forum->moveDirectoryForum(demo_seed::DirectoryForumID, forum->baseURL() + "/sites/tidewater");
-    Ref<CategoryTabController> tabs = openDirectory();
-    Ref<CategoryTableViewController> popular = showTab(tabs, 3);
-    ASSERT_EQ((*items(*popular)[0]->query())["forumID"].integerValue(), demo_seed::DirectoryForumID);
-    UITableView& table = *popular->tableView();
-    const NSIndexPath first = NSIndexPath::indexPathForRow(0, 0);
-    table.scrollToRowAtIndexPath(first, UITableViewScrollPositionTop, false);
-    driver->runUntilIdle();
-
-    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
-    struct Resume {
-        pid_t daemon;
-        ~Resume() { ::kill(daemon, SIGCONT); }
-    } resume{daemon};
-    // Two taps, straight to the table's delegate: the driver's own taps
-    // wait for the keyring to answer.
-    Ref<UITableViewDelegate> delegate = table.delegate().lock();
-    ASSERT_TRUE(delegate);
-    for (int tap = 1; tap <= 2; ++tap) {
-        delegate->tableViewDidSelectRowAtIndexPath(table, first);
-        bool served = false;
-        performAfterDelay(nullptr, 0.1, [&] { served = true; });
-        ASSERT_TRUE(runUntil([&] { return served; })) << "the loop goes on";
-    }
-    EXPECT_EQ(data.getForumInfoForForumID(demo_seed::DirectoryForumID)["forumURL"].stringValue(), forum->baseURL());
-    EXPECT_EQ(navigator->topViewController(), popular);
-
-    ::kill(daemon, SIGCONT);
-    ASSERT_TRUE(
-        runUntil([&] { return std::dynamic_pointer_cast<OpenedForum>(navigator->topViewController()) != nullptr; }));
-    driver->runUntilIdle();
-    EXPECT_EQ(data.getForumInfoForForumID(demo_seed::DirectoryForumID)["forumURL"].stringValue(),
-              forum->baseURL() + "/sites/tidewater");
-    EXPECT_FALSE(data.credentials().forumCredentials(forumID).isComplete());
-    const auto& stack = popular->navigationController()->viewControllers();
-    EXPECT_EQ(std::count_if(stack.begin(), stack.end(),
-                            [](const auto& screen) { return std::dynamic_pointer_cast<OpenedForum>(screen) != nullptr; }),
-              1);
     forum->moveDirectoryForum(demo_seed::DirectoryForumID, "");
 }
 

@@ -517,12 +517,13 @@ protected:
     static constexpr const char* NewSite = "tidewater";
 };
 
-// The directory gives the forum its new address only once the keyring has
-// deleted the old site's login, or kept it: then the person is told, and
-// that login is never sent to the new site: not when it opens, nor after
-// the keyring that kept it is unlocked, until a login is saved there. The
-// keeping keyring is the person's "Vault", locked, with nobody to unlock it
-// (no prompt can show here).
+// The directory gives the forum its new address and leaves the old site's
+// login behind; the keyring deletes it, or keeps it: then the person is
+// told, and that login is never sent to the new site: not when it opens,
+// nor after the keyring that kept it is unlocked, until a login is saved
+// there. The keeping keyring is the person's "Vault", locked, with nobody
+// to unlock it (no prompt can show here; with one up, see the directory's
+// MovedForumPromptTests).
 TEST_F(MovedForumTest, TheOldSitesLoginIsNeverSentToTheNewOne) {
     struct Case {
         const char* name;

@@ -306,9 +306,9 @@ TEST_F(HomeScreenTest, TheSupportIconOpensItsForumUnderTheNameTheStoreHolds) {
 TEST_F(HomeScreenTest, ADamagedListPutsMisplacedIconsLastAndBadIconsShowTheStandIn) {
     Data picture = *FileManager::contentsOfFile(Bundle::main().pathForResource("support", "png"));
     Value badBytes = favorite(7, "Bad Bytes", "http://bad.example", 0, 1);
-    badBytes["forumIcon"] = Data{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    badBytes.set("forumIcon", Data{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
     Value goodBytes = favorite(8, "Good Bytes", "http://good.example", 0, 2);
-    goodBytes["forumIcon"] = picture;
+    goodBytes.set("forumIcon", picture);
     defaults->setObject(Array{favorite(0, "Forum Browser", "", 0, 0), badBytes, goodBytes,
                               favorite(9, "Far Page", "http://far.example", 1000000, 0),
                               favorite(10, "Bad Place", "http://place.example", 0, 40),

@@ -1,6 +1,7 @@
 // The pop-up notice: the first-run page and its stored version, the
-// what's-new page with a section per release, OK closing it, and both
-// made through the class registry as screens outside the home folder do.
+// what's-new page with a section per release, OK, Return and Escape closing
+// it, and both made through the class registry as screens outside the home
+// folder do.
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/home/PopupNoticeViewController.h"
 #include "screens/home/HomeScreens.h"
@@ -92,6 +93,32 @@ TEST_F(PopupNoticeTest, TheOKButtonIsWhollyInTheWindowWithoutScrolling) {
         }
         EXPECT_TRUE(tapButton(PopupNoticeViewController::OKTitle));
         EXPECT_TRUE(driver.runUntil([&] { return !top<PopupNoticeViewController>(); }));
+    }
+}
+
+// The notice has one answer: Return and Escape are its OK, whichever kind
+// it is. A second key while it slides away closes nothing more.
+TEST_F(PopupNoticeTest, ReturnAndEscapeAreItsOK) {
+    for (int type : {PopupNoticeViewController::FirstRun, PopupNoticeViewController::WhatsNew}) {
+        for (bool escape : {true, false}) {
+            SCOPED_TRACE(std::string(type == PopupNoticeViewController::FirstRun ? "first run" : "what's new") +
+                         (escape ? ", Escape" : ", Return"));
+            auto notice = make<PopupNoticeViewController>();
+            notice->setType(type);
+            if (type == PopupNoticeViewController::WhatsNew) notice->setChanged({{"2.0", {"A change."}}});
+            const Ref<StartScreen> screen = top<StartScreen>();
+            ASSERT_TRUE(screen);
+            screen->presentModalViewController(notice, true);
+            ASSERT_TRUE(driver.runUntil([&] { return top<PopupNoticeViewController>() == notice; }));
+            driver.runUntilIdle();
+            for (int press = 0; press < 2; ++press) {
+                if (escape) driver.pressKey(UIKey::Escape);
+                else driver.typeText("\n");
+            }
+            EXPECT_TRUE(driver.runUntil([&] { return !top<PopupNoticeViewController>(); }));
+            driver.runUntilIdle();
+            EXPECT_TRUE(top<StartScreen>() == screen) << "the screen under it stays";
+        }
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(PollChartTest, VotesAsDecimalTextCountAndChart) {
     useSite({seed::OldPollSiteKey, "ipb3", "1.0.0"});
     auto screen = openPoll(seed::MultiplePollThreadID);
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(screen->results()[0]["votes"].isString()) << "the old add-on's text";
+    // The old add-on sends each option's votes as text ("4"): read as counts.
     Ref<CHPieChart> pie = pieOf(*screen);
     ASSERT_TRUE(pie);
     pie->reloadDataIfNeeded();
@@ -184,55 +184,47 @@ TEST_F(PollChartPadTest, APieOfOneOneAndTwoAsDrawnOnATablet) {
     checkDrawnChart(*driver, *screen, "poll-tablet");
 }
 
-// Votes that no count can hold, alone or added up, make the reply one the
-// screen cannot read: the Parse Error report, and no table built from it.
-// A negative count is shown as written, and never drawn.
-TEST_F(PollChartTest, VotesPastWhatACountHoldsAreAnUnreadableReply) {
+// Votes and shares of any size or kind are read as a poll can have them:
+// votes as counts (0 to the most a count holds), a share within 0...100.
+// Every row shows such numbers, nothing is refused, and a poll is drawn
+// once its votes add up to more than none.
+TEST_F(PollChartTest, AnyVotesAndSharesShowAsAPollCanHaveThem) {
     struct Case {
         std::vector<std::string> votes; // as the reply's JSON spells them
-        bool readable;
+        std::string percent;
+        std::vector<std::string> shown;
         bool charted;
     } cases[] = {
-        {{"9223372036854775807", "1"}, false, false},
-        {{"1e300", "1"}, false, false},
-        {{"1e300", "0"}, false, false},
-        {{"\"99999999999999999999\"", "0"}, false, false},
-        {{"-9223372036854775808", "-1"}, false, false},
-        {{"9223372036854775807", "0"}, true, true},
-        {{"\"9223372036854775807\"", "0"}, true, true},
-        {{"\"09223372036854775807\"", "0"}, true, true},
-        {{"9223372036854775807", "-9223372036854775807"}, true, false},
-        {{"-1", "1"}, true, false},
-        // Only the whole sum counts, not the order the options add up in.
-        {{"9223372036854775807", "-9223372036854775808", "-9223372036854775808", "2"}, true, false},
-        {{"-9223372036854775808", "2", "9223372036854775807", "-9223372036854775808"}, true, false},
-        {{"9223372036854775807", "1", "-1"}, true, false},
-        {{"-9223372036854775808", "-9223372036854775808", "9223372036854775807"}, false, false},
-        {{"-5", "10"}, true, false},
+        {{"9223372036854775807", "1"}, "50", {" (2147483647 votes - 50%)", " (1 votes - 50%)"}, true},
+        {{"1e300", "0"}, "1e12", {" (2147483647 votes - 100%)", " (0 votes - 100%)"}, true},
+        {{"\"99999999999999999999\"", "0"}, "-1", {" (2147483647 votes - 0%)", " (0 votes - 0%)"}, true},
+        {{"-1", "1"}, "\"NaN\"", {" (0 votes - 0%)", " (1 votes - 0%)"}, true},
+        {{"-5", "-10"}, "33.333", {" (0 votes - 33.33%)", " (0 votes - 33.33%)"}, false},
+        {{"\"NaN\"", "1.5"}, "null", {" (0 votes - 0%)", " (1 votes - 0%)"}, true},
+        {{"-9223372036854775808", "-9223372036854775808", "9223372036854775807"}, "1.5",
+         {" (0 votes - 1.5%)", " (0 votes - 1.5%)", " (2147483647 votes - 1.5%)"}, true},
     };
-    std::vector<std::string> votes;
+    const Case* current = nullptr;
     test::TestHTTPServer addon;
-    addon.route("/zendrel/request.php", [&votes](const test::RecordedRequest&) {
+    addon.route("/zendrel/request.php", [&current](const test::RecordedRequest&) {
         std::string options;
-        for (const std::string& count : votes)
-            options += (options.empty() ? "" : ",") + std::string(R"({"title":"Option","percent":"50","votes":)") + count + "}";
+        for (const std::string& count : current->votes)
+            options += (options.empty() ? "" : ",") + std::string(R"({"title":"Option","percent":)") + current->percent +
+                       R"(,"votes":)" + count + "}";
         return test::Reply::text(R"({"success":true,"data":{"title":"Summer meet-up?","total":2,"options":[)" + options + "]}}",
                                  "application/json");
     });
     data().cacheForumInfo(99, "Counting Forum", addon.url(""), "", Value());
     data().setCurrentForumID(99);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.votes));
-        votes = c.votes;
+        SCOPED_TRACE(testing::PrintToString(c.votes) + " at " + c.percent);
+        current = &c;
         auto screen = openPoll(seed::SmallPollThreadID);
         ASSERT_TRUE(screen);
-        if (c.readable) {
-            EXPECT_EQ(alerts(), "");
-            EXPECT_EQ(options(*screen).size(), c.votes.size());
-        } else {
-            EXPECT_EQ(alerts().rfind("Parse Error: ", 0), 0u);
-            EXPECT_TRUE(section(*screen, 0).empty()) << "nothing is built from the reply";
-        }
+        EXPECT_EQ(alerts(), "");
+        std::vector<std::string> shown;
+        for (const Ref<PollOptionItem>& option : options(*screen)) shown.push_back(option->text().substr(6));
+        EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(bool(screen->pieChart()), c.charted);
         dismissAlerts();
         navigator->removeAllViewControllers();

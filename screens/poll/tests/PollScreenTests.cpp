@@ -35,7 +35,7 @@ TEST_F(PollScreenTest, TheTableShowsTheQuestionChartStatusNoteAndOptions) {
         std::vector<std::string> options;
     } cases[] = {
         {"this forum", {"", "vb41", "1.7.0"},
-         {"Yes (4 votes - 40.0%)", "No (1 votes - 10.0%)", "Only at a weekend (5 votes - 50.0%)"}},
+         {"Yes (4 votes - 40%)", "No (1 votes - 10%)", "Only at a weekend (5 votes - 50%)"}},
         {"an old add-on", {seed::OldPollSiteKey, "ipb3", "1.0.0"},
          {"Yes (4 votes - 40%)", "No (1 votes - 10%)", "Only at a weekend (5 votes - 50%)"}},
     };
@@ -145,8 +145,8 @@ TEST_F(PollScreenTest, ATickedOptionStillShowsItsWholeText) {
     ASSERT_LT(tickedWidth, plainWidth);
     const Ref<UIFont> font = PollOptionItemCell::textFontForItem(*options(*screen)[0]);
     std::string text = "Yes";
-    while (sizeWithFont(text + " (4 votes - 40.0%)", font).width <= tickedWidth) text += "i";
-    text += " (4 votes - 40.0%)";
+    while (sizeWithFont(text + " (4 votes - 40%)", font).width <= tickedWidth) text += "i";
+    text += " (4 votes - 40%)";
     ASSERT_LT(sizeWithFont(text, font).width, plainWidth) << text;
     options(*screen)[0]->setText(text);
     screen->tableView()->reloadData();

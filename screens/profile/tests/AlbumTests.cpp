@@ -22,11 +22,13 @@
 namespace zd {
 namespace {
 
-// The box around the pixels of one colour on the screen.
-CGRect boxOf(const CGContext& shot, RGBA8 colour) {
+// The box around the pixels of one colour on the screen, or in a part of it.
+CGRect boxOf(const CGContext& shot, RGBA8 colour, std::optional<CGRect> within = std::nullopt) {
+    const CGRect area = CGRectIntersection(within.value_or(CGRectMake(0, 0, CGFloat(shot.pixelWidth()), CGFloat(shot.pixelHeight()))),
+                                           CGRectMake(0, 0, CGFloat(shot.pixelWidth()), CGFloat(shot.pixelHeight())));
     size_t left = shot.pixelWidth(), top = shot.pixelHeight(), right = 0, bottom = 0;
-    for (size_t y = 0; y < shot.pixelHeight(); ++y)
-        for (size_t x = 0; x < shot.pixelWidth(); ++x) {
+    for (size_t y = size_t(CGRectGetMinY(area)); y < size_t(CGRectGetMaxY(area)); ++y)
+        for (size_t x = size_t(CGRectGetMinX(area)); x < size_t(CGRectGetMaxX(area)); ++x) {
             const RGBA8 pixel = shot.pixelAt(x, y);
             if (std::abs(pixel.r - colour.r) + std::abs(pixel.g - colour.g) + std::abs(pixel.b - colour.b) >= 40) continue;
             left = std::min(left, x), right = std::max(right, x + 1);
@@ -383,6 +385,65 @@ TEST_F(AlbumTest, ACaptionWrittenInThePreviewGoesWithThePhoto) {
 
     EXPECT_EQ(field(requestsFor("upload_photo").back(), "caption"), "Oak bench, oiled & waxed");
     EXPECT_EQ(uploads("photo").back().caption, std::optional<std::string>("Oak bench, oiled & waxed"));
+}
+
+// The preview turns with the phone, there and back: the picture spans the
+// turned screen above the caption strip and the toolbar, drawn whole and
+// centred in its place, neither cut off on the right nor left where the
+// last orientation had it.
+TEST_F(AlbumTest, AnUploadPreviewFollowsATurn) {
+    logIn();
+    useOwnTemporaryFolder();
+    placePicture("bench.png", 400, 300);
+    Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
+    ASSERT_TRUE(photos);
+    photos->doAddPhoto();
+    ASSERT_TRUE(pressSheet("From Photos"));
+    auto picker = top<UIImagePickerController>();
+    ASSERT_TRUE(picker);
+    picker->pickFile("bench.png");
+    driver->runUntilIdle();
+    Ref<ProfilePhotosPhotosPreviewViewController> preview = top<ProfilePhotosPhotosPreviewViewController>();
+    ASSERT_TRUE(preview);
+    // A caption, so that its strip shows in the pictures.
+    ASSERT_TRUE(driver->tap("Edit Caption"));
+    driver->runUntilIdle();
+    driver->typeText("Oak bench");
+    ASSERT_TRUE(driver->tap("Done"));
+    driver->runUntilIdle();
+    UIView& screen = *preview->view();
+    Ref<UIView> picture = screen.subviews().front();
+    Ref<UIView> caption = screen.viewWithTag(ProfilePhotosPhotosPreviewViewController::CaptionTag);
+    Ref<UIView> toolbar = screen.viewWithTag(ProfilePhotosPhotosPreviewViewController::ToolbarTag);
+    ASSERT_TRUE(picture && caption && toolbar);
+    const RGBA8 blue{51, 128, 204, 255};
+    struct Turn {
+        UIInterfaceOrientation orientation;
+        const char* name;
+    };
+    for (const Turn& turn : {Turn{UIInterfaceOrientationLandscapeLeft, "turned"}, Turn{UIInterfaceOrientationPortrait, "turned-back"}}) {
+        SCOPED_TRACE(turn.name);
+        driver->rotate(turn.orientation);
+        driver->runUntilIdle();
+        const CGSize size = screen.bounds().size;
+        EXPECT_EQ(size.width > size.height, turn.orientation != UIInterfaceOrientationPortrait) << "the screen turned";
+        EXPECT_EQ(picture->frame(), CGRectMake(0, 0, size.width, size.height - 88));
+        EXPECT_EQ(caption->frame(), CGRectMake(0, size.height - 88, size.width, 44));
+        EXPECT_EQ(toolbar->frame(), CGRectMake(0, size.height - 44, size.width, 44));
+        // The 4:3 picture fitted inside its place, in the screen's pixels.
+        const CGRect place = picture->frame();
+        const CGFloat scale = std::min(place.size.width / 400, place.size.height / 300);
+        const CGRect fitted = CGRectMake(CGRectGetMidX(place) - 200 * scale, CGRectGetMidY(place) - 150 * scale,
+                                         400 * scale, 300 * scale);
+        const CGRect expected = screen.convertRectToView(fitted, screen.window().get());
+        // Only the picture's place: the Upload button is blue too.
+        const CGRect shown = boxOf(*driver->renderScreen(), blue, screen.convertRectToView(place, screen.window().get()));
+        EXPECT_NEAR(shown.origin.x, expected.origin.x, 2);
+        EXPECT_NEAR(shown.origin.y, expected.origin.y, 2);
+        EXPECT_NEAR(shown.size.width, expected.size.width, 3);
+        EXPECT_NEAR(shown.size.height, expected.size.height, 3);
+        EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("photo-preview-") + turn.name + ".png")));
+    }
 }
 
 // Nothing can be written where the picture goes (a full disk, say): the

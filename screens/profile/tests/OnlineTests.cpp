@@ -132,8 +132,9 @@ TEST_F(OnlineTest, ANullAvatarShowsTheStandIn) {
     EXPECT_TRUE(item->largeImage());
 }
 
-// The reply's own guest count, whole however large, as the summary shows it.
-TEST_F(OnlineTest, TheGuestCountReadsAsTheNumberTheReplyWrote) {
+// The reply's guest count read as every count is: whole, never negative,
+// never past what a count holds, and shown as read.
+TEST_F(OnlineTest, TheGuestCountReadsAsEveryCountDoes) {
     Ref<OnlineTableViewController> screen = openOnline();
     ASSERT_TRUE(screen);
     struct Case {
@@ -141,10 +142,13 @@ TEST_F(OnlineTest, TheGuestCountReadsAsTheNumberTheReplyWrote) {
         const char* summary;
     };
     const Case cases[] = {
-        {Value(std::int64_t{4294967297}), "0 members; 4294967297 guests"},
-        {Value(std::int64_t{4294967296}), "0 members; 4294967296 guests"},
-        {Value(std::int64_t{2147483648}), "0 members; 2147483648 guests"},
-        {Value("4294967297"), "0 members; 4294967297 guests"},
+        {Value(std::int64_t{2147483647}), "0 members; 2147483647 guests"},
+        {Value(std::int64_t{4294967297}), "0 members; 2147483647 guests"},
+        {Value(std::numeric_limits<std::int64_t>::max()), "0 members; 2147483647 guests"},
+        {Value::decimal("1e12"), "0 members; 2147483647 guests"},
+        {Value::decimal("1.5"), "0 members; 1 guest"},
+        {Value("42"), "0 members; 42 guests"},
+        {Value("NaN"), "0 members"},
         {Value(std::int64_t{-4294967295}), "0 members"},
         {Value(1), "0 members; 1 guest"},
     };
@@ -153,6 +157,15 @@ TEST_F(OnlineTest, TheGuestCountReadsAsTheNumberTheReplyWrote) {
         screen->readReply(Dictionary{{"users", Array{}}, {"num_guests", c.guests}});
         EXPECT_EQ(sectionsOf(screen->dataSource()).front().first, c.summary);
     }
+}
+
+// Members that are no objects are no members.
+TEST_F(OnlineTest, OnlyObjectsInTheListAreMembers) {
+    Ref<OnlineTableViewController> screen = openOnline();
+    ASSERT_TRUE(screen);
+    screen->readReply(Dictionary{
+        {"users", Array{1, "x", Array{}, nullptr, true, Dictionary{{"userid", 4}, {"username", "tomasz"}}}}, {"num_guests", 0}});
+    EXPECT_EQ(sectionsOf(screen->dataSource()).front().first, "1 member");
 }
 
 } // namespace

@@ -48,7 +48,7 @@ protected:
 
     void setFavorites(const std::string& favs) {
         Value record = data().getCurrentForumInfo();
-        record["favs"] = favs;
+        record.set("favs", favs);
         data().cacheForumInfo(record);
     }
     std::string storedFavorites() { return data().getCurrentForumInfo()["favs"].stringValue(); }

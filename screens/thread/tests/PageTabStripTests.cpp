@@ -167,7 +167,20 @@ TEST(PageTabStripTest, TheWidthEstimateCountsTabsAndGaps) {
     EXPECT_EQ(PageTabStrip::getTotalWidth(shown), 66 + 33 + 30 + 30 + 33 + 37 + 32);
     std::vector<bool> far(10001, false);
     far[999] = far[1000] = far[10000] = true;
-    EXPECT_EQ(PageTabStrip::getTotalWidth(far), 33 + 44 + 51 + 33 + 0 + 32);
+    EXPECT_EQ(PageTabStrip::getTotalWidth(far), 33 + 44 + 51 + 33 + 58 + 32);
+
+    // A tab widens by 7 for each digit, however many: page 1, a gap, the
+    // one tab of the index and a gap after it unless it is the last page.
+    constexpr long most = std::numeric_limits<long>::max();
+    const std::pair<long, CGFloat> tabs[] = {
+        {1, 30},          {9, 30},          {10, 37},           {9'999, 51},   {10'000, 58},
+        {99'999, 58},     {100'000, 65},    {1'000'000'000, 93}, {most - 1, 156},
+    };
+    for (auto [index, tab] : tabs) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(PageTabStrip::estimatedWidth({0, index}, most),
+                  66 + (index > 1 ? 33 : 0) + tab + (index < most - 1 ? 33 : 0) + 32);
+    }
 }
 
 TEST(PageTabStripTest, TapsReportTheirPageAndRebuildsStaySilent) {

@@ -109,7 +109,7 @@ protected:
         page->startSynchronous();
         std::optional<Value> reply = JSONValue(page->responseString().value_or(""));
         ASSERT_TRUE(reply && (*reply)["data"]["posts"].size() > 1);
-        edit((*reply)["data"]);
+        edit(reply->mutableDictionary()["data"]);
         screen.addonReplySucceeded(*ZDAddonRequests::makeRequest(ThreadTableViewController::LoadThread, "get_thread"),
                                    AddonReply::parse(JSONRepresentation(*reply).value_or("")));
         driver->runUntilIdle();
@@ -184,7 +184,7 @@ TEST_F(ThreadModerationTest, TheSheetOffersWhatTheRightsBitsAllow) {
     ASSERT_TRUE(screen);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rights);
-        reloadPage(*screen, [&](Value& data) { data["mod"] = c.rights; });
+        reloadPage(*screen, [&](Value& data) { data.set("mod", c.rights); });
         ASSERT_EQ(screen->moderationRights(), c.rights);
         if (c.ticked) tick(*screen, {0});
         screen->multiButtonPressed();
@@ -198,7 +198,7 @@ TEST_F(ThreadModerationTest, TheSheetOffersWhatTheRightsBitsAllow) {
     }
 
     // Without any right the thread's sheet has no moderation menu.
-    reloadPage(*screen, [](Value& data) { data["mod"] = 0; });
+    reloadPage(*screen, [](Value& data) { data.set("mod", 0); });
     screen->multiButtonPressed();
     driver->runUntilIdle();
     const std::vector<std::string> threadSheet = sheetButtons();
@@ -459,7 +459,7 @@ TEST_F(ThreadModerationTest, TheMailShareTakesThePostsOwnLinkOnEveryEngine) {
         auto screen = openAsModerator(engine);
         ASSERT_TRUE(screen);
         // The page again as a forum whose add-on names each post's link.
-        reloadPage(*screen, [&](Value& data) { data["posts"].array()[1]["post_link"] = link; });
+        reloadPage(*screen, [&](Value& data) { data.mutableDictionary()["posts"].mutableArray()[1].set("post_link", link); });
         ASSERT_EQ(screen->threadData().at(1)["post_link"].stringValue(), link);
 
         auto sender = button(postID(*screen, 1));

@@ -652,6 +652,69 @@ TEST_F(ThreadScreenTest, BackFromAScreenOpenedOverTheThreadShowsTheThreadAsItWas
     }
 }
 
+// A reader turning the thread keeps their place: the post at the top of
+// the screen stays at the top, as far into it as before, whichever way the
+// thread turns, on a phone and a tablet. The screen reloads its rows on a
+// turn; it kept the old offset, so a turn from landscape showed the post
+// one and a half posts on, and a turn back pushed the top post off screen.
+class ThreadTurnTest : public ThreadScreenFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { setUpWith(GetParam() ? UIDeviceProfile::tablet() : UIDeviceProfile::phone()); }
+};
+
+TEST_P(ThreadTurnTest, ThePostAtTheTopStaysThereThroughTurnsBothWays) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    UITableView& table = *screen->tableView();
+    std::vector<long> posts;
+    const std::vector<Ref<Object>> all = rows(*screen);
+    for (size_t row = 0; row < all.size(); ++row)
+        if (cast<PostTableItem>(all[row])) posts.push_back(long(row));
+    ASSERT_GE(posts.size(), 8u) << "a page of posts";
+
+    // The post at the top of the screen and how far into it the top lies.
+    struct Top {
+        std::int64_t post = 0;
+        CGFloat share = 0;
+    };
+    auto top = [&] {
+        const CGFloat edge = table.contentOffset().y;
+        const std::optional<NSIndexPath> path = table.indexPathForRowAtPoint(CGPointMake(1, edge));
+        if (!path) return Top{};
+        const auto post = cast<PostTableItem>(rows(*screen)[size_t(path->row)]);
+        const CGRect row = table.rectForRowAtIndexPath(*path);
+        return Top{post ? post->postID() : 0, (edge - row.origin.y) / row.size.height};
+    };
+    auto show = [&](long row, CGFloat share) {
+        const CGRect r = table.rectForRowAtIndexPath({0, row});
+        table.setContentOffset(CGPointMake(0, r.origin.y + share * r.size.height));
+        driver->runUntilIdle();
+    };
+    const std::string device = GetParam() ? "tablet" : "phone";
+    auto turn = [&](UIInterfaceOrientation orientation, const char* name) {
+        const Top before = top();
+        ASSERT_NE(before.post, 0);
+        driver->rotate(orientation);
+        driver->runUntilIdle();
+        driver->savePNG(test::picturePath("thread-turned-" + device + "-" + name + ".png"));
+        const Top after = top();
+        EXPECT_EQ(after.post, before.post) << "turned " << name;
+        EXPECT_NEAR(after.share, before.share, 0.01) << "turned " << name;
+    };
+
+    show(posts[5], 0.4);
+    turn(UIInterfaceOrientationLandscapeLeft, "to-landscape");
+    turn(UIInterfaceOrientationPortrait, "back-to-portrait");
+    turn(UIInterfaceOrientationLandscapeLeft, "to-landscape-again");
+    show(posts[2], 0.7);
+    turn(UIInterfaceOrientationPortrait, "from-landscape");
+    driver->rotate(UIInterfaceOrientationPortrait);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, ThreadTurnTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tablet" : "Phone"; });
+
 TEST_F(ThreadScreenTest, TheLastPageClearsTheNewMarkOfTheRowItWasOpenedFrom) {
     struct Case {
         int jumpTo;

@@ -161,6 +161,8 @@ inline constexpr const char* AttachmentPath = "/attachments/";
 void attachUploadsToPost(Context& ctx, std::int64_t postID, std::int64_t forumID, std::int64_t threadID);
 // The addresses of the pictures attached to a thread's post, oldest first.
 std::vector<std::string> postAttachmentAddresses(Context& ctx, std::int64_t postID);
+// Whether a post of the thread has a picture attached to it.
+bool threadHasAttachments(Context& ctx, std::int64_t threadID);
 // A picture a member sent, as it was sent.
 struct StoredPicture {
     std::string contentType;

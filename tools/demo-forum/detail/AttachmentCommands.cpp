@@ -149,6 +149,13 @@ std::vector<std::string> postAttachmentAddresses(Context& ctx, std::int64_t post
     return addresses;
 }
 
+bool threadHasAttachments(Context& ctx, std::int64_t threadID) {
+    ensureTables(ctx.db);
+    return ctx.db.scalar("SELECT 1 FROM post_attachments l JOIN attachments a ON a.id = l.attachment_id "
+                         "JOIN posts p ON p.id = l.post_id WHERE p.thread_id = ?1 AND a.site = ?2 LIMIT 1",
+                         0, threadID, ctx.site.key) == 1;
+}
+
 std::optional<StoredPicture> attachmentPicture(Database& db, std::int64_t id) {
     ensureTables(db);
     auto row = db.prepare("SELECT content_type, data FROM attachments WHERE id = ?1");

@@ -125,7 +125,7 @@ Reply getForum(Context& ctx) {
     normal.bindAll(forumID, perPage, start);
     while (normal.step()) threads.push_back(threadRecord(ctx, normal.integer(0), options));
     if (isGuideForum(ctx, forumID))
-        for (Value& thread : threads) thread["wd_guide_thread"] = 1;
+        for (Value& thread : threads) thread.set("wd_guide_thread", 1);
     auto sticky = ctx.db.prepare("SELECT id FROM threads WHERE forum_id = ?1 AND sticky = 1 ORDER BY id");
     sticky.bindAll(forumID);
     while (sticky.step()) stickies.push_back(threadRecord(ctx, sticky.integer(0), options));
@@ -205,8 +205,8 @@ Reply getThread(Context& ctx) {
     while (rows.step()) {
         PostSource source{rows.integer(0), rows.integer(1), rows.integer(2), rows.text(3), rows.text(4)};
         Value post = postRecord(ctx, source, signatures);
-        post["forum_id"] = thread->forumID;
-        if (posts.empty()) post["forum_title"] = thread->forumTitle;
+        post.set("forum_id", thread->forumID);
+        if (posts.empty()) post.set("forum_title", thread->forumTitle);
         posts.push_back(std::move(post));
         lastShown = source.id;
     }
@@ -240,7 +240,7 @@ Reply getAnnouncement(Context& ctx) {
     rows.bindAll(forumID);
     while (rows.step()) {
         Value post = postRecord(ctx, {rows.integer(0), rows.integer(1), rows.integer(2), rows.text(3), rows.text(4)}, false);
-        post["forum_id"] = forumID;
+        post.set("forum_id", forumID);
         posts.push_back(std::move(post));
     }
     if (posts.empty()) return Reply::failure("This forum has no announcements.");
@@ -262,15 +262,15 @@ Reply getPost(Context& ctx) {
     PostSource source{row.integer(0), row.integer(1), row.integer(2), row.text(3), row.text(4)};
     std::int64_t threadID = row.integer(5);
     Value post = postRecord(ctx, source, flag(ctx, "signature"));
-    post["thread_id"] = threadID;
-    post["forum_id"] = row.integer(6);
-    post["thread_title"] = row.text(7);
-    post["html"] = renderBBCode(post["quotable"].string(), Flavour::Html).markup;
-    post["post_link"] = postLink(ctx, source.id, threadID);
+    post.set("thread_id", threadID);
+    post.set("forum_id", row.integer(6));
+    post.set("thread_title", row.text(7));
+    post.set("html", renderBBCode(post["quotable"].string(), Flavour::Html).markup);
+    post.set("post_link", postLink(ctx, source.id, threadID));
     const Value& images = post["images"];
-    if (images.size() > 0) post["image"] = images.at(0);
-    post["canpost"] = ctx.member.has_value();
-    post["canattach"] = ctx.member.has_value();
+    if (images.size() > 0) post.set("image", images.at(0));
+    post.set("canpost", ctx.member.has_value());
+    post.set("canattach", ctx.member.has_value());
     return Reply::ok(std::move(post));
 }
 

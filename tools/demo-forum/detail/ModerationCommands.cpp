@@ -332,7 +332,7 @@ Command getThreadBeforeModeration = nullptr;
 Reply getThreadWithSpamRight(Context& ctx) {
     Reply reply = getThreadBeforeModeration(ctx);
     if (reply.success && ctx.site.key == SpamSiteKey && isModerator(ctx))
-        reply.data["mod"] = reply.data["mod"].integerValue() | SpamRight;
+        reply.data.set("mod", reply.data["mod"].integerValue() | SpamRight);
     return reply;
 }
 

@@ -24,10 +24,10 @@ bool isOldPollSite(const Context& ctx) { return ctx.site.key == demo_seed::OldPo
 Reply getPollOfSite(Context& ctx) {
     Reply reply = plainGetPoll(ctx);
     if (!reply.success || !isOldPollSite(ctx)) return reply;
-    for (Value& option : reply.data["options"].array()) {
-        option.dictionary().erase("optionid");
-        option["votes"] = option["votes"].stringValue();
-        option["percent"] = std::to_string(std::lround(option["percent"].doubleValue()));
+    for (Value& option : reply.data.mutableDictionary()["options"].mutableArray()) {
+        option.mutableDictionary().erase("optionid");
+        option.set("votes", option["votes"].stringValue());
+        option.set("percent", std::to_string(std::lround(option["percent"].doubleValue())));
     }
     return reply;
 }

@@ -57,17 +57,17 @@ std::string likers(Context& ctx, std::int64_t postID) {
 // list the client may read them from.
 void addAttachments(Context& ctx, Value& post, std::int64_t postID) {
     for (const std::string& address : postAttachmentAddresses(ctx, postID)) {
-        post["images"].array().emplace_back(address);
-        post["image_thumbs"].array().emplace_back(thumbnailURL(ctx, address));
+        post.mutableDictionary()["images"].mutableArray().emplace_back(address);
+        post.mutableDictionary()["image_thumbs"].mutableArray().emplace_back(thumbnailURL(ctx, address));
         // Only where the site sends the list: an empty one would stand for no pictures.
-        if (post.contains("zd_images")) post["zd_images"].array().emplace_back(Dictionary{{"img", address}});
+        if (post.contains("zd_images")) post.mutableDictionary()["zd_images"].mutableArray().emplace_back(Dictionary{{"img", address}});
     }
 }
 
 void addPostKeys(Context& ctx, Value& post) {
     std::int64_t id = post["post_id"].integerValue();
-    post["candelete"] = mayChange(ctx, id);
-    if (std::string names = likers(ctx, id); !names.empty()) post["likesusers"] = names;
+    post.set("candelete", mayChange(ctx, id));
+    if (std::string names = likers(ctx, id); !names.empty()) post.set("likesusers", names);
     addAttachments(ctx, post, id);
 }
 
@@ -77,7 +77,7 @@ Command plainGetPost = nullptr;
 Reply getThreadWithPostKeys(Context& ctx) {
     Reply reply = plainGetThread(ctx);
     if (!reply.success) return reply;
-    for (Value& post : reply.data["posts"].array()) addPostKeys(ctx, post);
+    for (Value& post : reply.data.mutableDictionary()["posts"].mutableArray()) addPostKeys(ctx, post);
     return reply;
 }
 

@@ -126,8 +126,10 @@ Value threadRecord(Context& ctx, std::int64_t threadID, const ListOptions& optio
     record.set("post_lastposttime", dateText(last.integer(2), ctx.now));
     record.set("new_posts", ctx.member && lastReadPost(ctx, threadID) < lastPostID ? 1 : 0);
     record.set("avatarurl", avatarURL(ctx, last.integer(0)));
-    record.set("attach", ctx.db.scalar("SELECT 1 FROM posts WHERE thread_id = ?1 AND body LIKE '%[img]%' LIMIT 1", 0,
-                                       threadID) == 1);
+    // A picture in a post's text counts as one attached to it.
+    record.set("attach", threadHasAttachments(ctx, threadID) ||
+                             ctx.db.scalar("SELECT 1 FROM posts WHERE thread_id = ?1 AND body LIKE '%[img]%' LIMIT 1",
+                                           0, threadID) == 1);
     record.set("poll", ctx.db.scalar("SELECT 1 FROM polls WHERE thread_id = ?1", 0, threadID) == 1);
     record.set("total_posts", std::max<std::int64_t>(0, thread.integer(4) - 1));
     record.set("forum_id", thread.integer(2));

@@ -77,12 +77,12 @@ Value resultRecord(Context& ctx, std::int64_t item, bool showPosts) {
     post.bindAll(item);
     if (!post.step()) return Value();
     Value record = threadRecord(ctx, post.integer(0), options);
-    record["thread_preview"] = previewText(post.text(1), 160);
-    record["post_username"] = post.text(2);
-    record["post_lastposttime"] = dateText(post.integer(3), ctx.now);
-    record["avatarurl"] = avatarURL(ctx, post.integer(4));
-    record["post_id"] = item;
-    record["jump_to_post"] = 1;
+    record.set("thread_preview", previewText(post.text(1), 160));
+    record.set("post_username", post.text(2));
+    record.set("post_lastposttime", dateText(post.integer(3), ctx.now));
+    record.set("avatarurl", avatarURL(ctx, post.integer(4)));
+    record.set("post_id", item);
+    record.set("jump_to_post", 1);
     return record;
 }
 

@@ -82,15 +82,15 @@ Reply getCmsArticle(Context& ctx) {
         while (rows.step()) {
             Value post = postRecord(ctx, {rows.integer(0), rows.integer(1), rows.integer(2), rows.text(3), rows.text(4)},
                                     signatures);
-            post["forum_id"] = forumID;
+            post.set("forum_id", forumID);
             posts.push_back(std::move(post));
         }
     };
     if (page == 1) {
         addPosts(1, 0);
-        if (kind == "video" && video) posts.back()["video"] = expandOrigin(*video, ctx.origin);
+        if (kind == "video" && video) posts.back().set("video", expandOrigin(*video, ctx.origin));
         auto forum = ctx.db.prepare("SELECT name FROM forums WHERE id = ?1");
-        if (forum.bindAll(forumID).step()) posts.back()["forum_title"] = forum.text(0);
+        if (forum.bindAll(forumID).step()) posts.back().set("forum_title", forum.text(0));
     }
     addPosts(perPage, 1 + pageStart(page, perPage));
 
@@ -145,15 +145,15 @@ void addNewestAddonKeys(Context& ctx, Value& post) {
                                    "WHERE d.post_id = ?1");
     deletion.bindAll(postID);
     if (deletion.step()) {
-        post["deleted"] = true;
-        post["del_username"] = deletion.text(0);
-        if (auto reason = deletion.optionalText(1)) post["del_reason"] = *reason;
+        post.set("deleted", true);
+        post.set("del_username", deletion.text(0));
+        if (auto reason = deletion.optionalText(1)) post.set("del_reason", *reason);
     }
     bool own = ctx.member && ctx.member->id == post["userid"].integerValue();
-    post["canlike"] = ctx.member.has_value() && !own;
-    post["likes"] = ctx.member && ctx.db.scalar("SELECT 1 FROM post_likes WHERE post_id = ?1 AND user_id = ?2", 0,
-                                                postID, ctx.member->id) == 1;
-    if (std::string text = likesText(ctx, postID); !text.empty()) post["likestext"] = text;
+    post.set("canlike", ctx.member.has_value() && !own);
+    post.set("likes", ctx.member && ctx.db.scalar("SELECT 1 FROM post_likes WHERE post_id = ?1 AND user_id = ?2", 0,
+                                                  postID, ctx.member->id) == 1);
+    if (std::string text = likesText(ctx, postID); !text.empty()) post.set("likestext", text);
 
     // Every other picture comes without a thumbnail of its own, as the
     // add-on sends pictures it could not make one for.
@@ -165,7 +165,7 @@ void addNewestAddonKeys(Context& ctx, Value& post) {
         if (i % 2 == 0 && i < thumbs.size()) picture.set("tmb", thumbs.at(i));
         pictures.push_back(std::move(picture));
     }
-    post["zd_images"] = std::move(pictures);
+    post.set("zd_images", std::move(pictures));
 }
 
 Command plainGetThread = nullptr;
@@ -175,15 +175,15 @@ Reply getThreadWithSiteKeys(Context& ctx) {
     if (!reply.success) return reply;
     if (isVotingSite(ctx)) {
         std::int64_t threadID = ctx.number("threadid");
-        reply.data["show_diggs"] = true;
-        reply.data["digg_count"] = voteCount(ctx, threadID);
-        reply.data["has_digged"] = ctx.member && ctx.db.scalar("SELECT 1 FROM thread_votes WHERE thread_id = ?1 AND "
-                                                               "user_id = ?2",
-                                                               0, threadID, ctx.member->id) == 1;
+        reply.data.set("show_diggs", true);
+        reply.data.set("digg_count", voteCount(ctx, threadID));
+        reply.data.set("has_digged", ctx.member && ctx.db.scalar("SELECT 1 FROM thread_votes WHERE thread_id = ?1 AND "
+                                                                 "user_id = ?2",
+                                                                 0, threadID, ctx.member->id) == 1);
     }
     if (isNewestAddonSite(ctx)) {
-        Value& posts = reply.data["posts"];
-        for (Value& post : posts.array()) addNewestAddonKeys(ctx, post);
+        Value& posts = reply.data.mutableDictionary()["posts"];
+        for (Value& post : posts.mutableArray()) addNewestAddonKeys(ctx, post);
     }
     return reply;
 }

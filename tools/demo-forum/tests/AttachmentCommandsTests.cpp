@@ -192,6 +192,59 @@ TEST_F(AttachmentCommandsTest, ThePostSentUnderTheStartTimeShowsItsPicturesAsSen
     EXPECT_EQ(fetch(forum->baseURL() + "/attachments/999999"), "(status 404)");
 }
 
+// The forum's list marks a thread whose posts were sent with a picture,
+// a new thread's first post or a later reply; a picture taken back before
+// sending marks nothing.
+TEST_F(AttachmentCommandsTest, AThreadSentWithAPictureIsListedWithAnAttachment) {
+    logIn();
+    const std::string forumID = std::to_string(seed::WoodworkingForumID);
+    auto listed = [&](const std::string& threadID) {
+        json page = command({{"cmd", "get_forum"}, {"forumid", forumID}, {"page", "1"}, {"perpage", "20"}});
+        for (const json& thread : page["data"]["threads"]) {
+            if (std::to_string(thread["thread_id"].get<std::int64_t>()) == threadID) return thread;
+        }
+        return json();
+    };
+    auto send = [&](const std::string& startTime) {
+        json thread = command({{"cmd", "post_message"}, {"forumid", forumID}, {"subject", "Thread " + startTime},
+                               {"message", "Plain words."}, {"poststarttime", startTime}});
+        EXPECT_TRUE(thread["success"] == true) << thread.dump();
+        return std::to_string(thread["data"]["threadid"].get<std::int64_t>());
+    };
+    struct Case {
+        const char* what;
+        const char* startTime;
+        bool uploaded, takenBack, attach;
+    };
+    const Case cases[] = {
+        {"sent with a picture", "1000", true, false, true},
+        {"sent without", "2000", false, false, false},
+        {"its picture taken back first", "3000", true, true, false},
+    };
+    std::string plainThread;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.uploaded) {
+            std::int64_t id = upload(false, PNG, c.startTime)["data"]["attachmentid"].get<std::int64_t>();
+            if (c.takenBack) {
+                ASSERT_TRUE(remove(id, c.startTime)["success"] == true);
+            }
+        }
+        const std::string threadID = send(c.startTime);
+        if (!c.uploaded) plainThread = threadID;
+        json thread = listed(threadID);
+        ASSERT_TRUE(thread.is_object());
+        EXPECT_EQ(thread["attach"], c.attach) << thread.dump();
+    }
+
+    ASSERT_TRUE(command({{"cmd", "upload_attachment"}, {"attachment", PNG, "image-2.png"}, {"forumid", forumID},
+                         {"threadid", plainThread}, {"poststarttime", "4000"}})["success"] == true);
+    json reply = command({{"cmd", "post_reply"}, {"threadid", plainThread}, {"message", "Now a picture."},
+                          {"poststarttime", "4000"}});
+    ASSERT_TRUE(reply["success"] == true) << reply.dump();
+    EXPECT_EQ(listed(plainThread)["attach"], true) << "a reply's picture marks the thread";
+}
+
 TEST_F(AttachmentCommandsTest, OnlyTheNewestPicturesAreKept) {
     logIn();
     std::int64_t oldest = upload()["data"]["attachmentid"].get<std::int64_t>();

@@ -1,0 +1,126 @@
+// Posts of any length: a long post is kept as frames of a few lines each,
+// which show the lines the whole would, and drawing it draws what is in
+// sight rather than every line.
+#include "lattice/text/tests/TextTestSupport.h"
+
+#include "lattice/text/LTStyledFrame.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+
+#include <cmath>
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+constexpr CGFloat kWidth = 300;
+
+std::string repeated(std::string_view piece, size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += piece;
+    return text;
+}
+
+class LongPostTest : public StyledTextTest {
+protected:
+    Ref<LTStyledText> laidOut(std::string_view markup) {
+        Ref<LTStyledText> text = LTStyledText::textFromXHTML(markup, false, false);
+        text->setFont(font);
+        text->setWidth(kWidth);
+        return text;
+    }
+
+    Ref<UIFont> font = UIFont::systemFontOfSize(14);
+};
+
+// The calls drawing makes with the post's top at `y` on a phone's screen.
+std::vector<CGDrawingRecord> drawingCalls(LTStyledText& text, CGFloat y) {
+    auto context = CGContext::createRecording(CGSizeMake(320, 480));
+    UIGraphicsPushContext(context);
+    text.drawAtPoint(CGPointMake(0, y), false);
+    UIGraphicsPopContext();
+    return *context->recordedCalls();
+}
+
+Ref<UIImage> picture() {
+    UIGraphicsBeginImageContextWithOptions(CGSize{18, 18}, false, 1);
+    UIGraphicsGetCurrentContext()->setRGBFillColor(1, 0.8, 0.1, 1);
+    UIGraphicsGetCurrentContext()->fillRect(CGRect{{0, 0}, {18, 18}});
+    Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+} // namespace
+
+TEST_F(LongPostTest, ALongPlainPostIsKeptInFramesThatShowTheLinesOfTheWhole) {
+    const std::string body = repeated("Every post body is laid out in the width of the screen, line by line. ", 20 << 10);
+    Ref<LTStyledText> text = laidOut(body);
+    ASSERT_EQ(dump(text), "'" + body + "'");
+    const CGSize whole = sizeWithFont(body, font, CGSizeMake(kWidth, 1e9));
+    EXPECT_EQ(text->height(), whole.height);
+
+    std::string joined;
+    CGFloat bottom = 0;
+    int frames = 0;
+    for (LTStyledFrame* frame = text->rootFrame().get(); frame; frame = frame->nextFrame().get(), ++frames) {
+        auto* run = dynamic_cast<LTStyledTextFrame*>(frame);
+        ASSERT_TRUE(run);
+        joined += run->text();
+        EXPECT_EQ(frame->x(), 0);
+        EXPECT_EQ(frame->width(), whole.width);
+        EXPECT_NEAR(frame->y(), bottom, 1e-6);
+        bottom = frame->y() + frame->height();
+        // Whole lines, and laid out alone in its width the frame's text takes them all.
+        const double lines = frame->height() / font->lineHeight();
+        EXPECT_NEAR(lines, std::round(lines), 1e-6);
+        EXPECT_EQ(sizeWithFont(run->text(), font, CGSizeMake(frame->width(), 1e9)).height, std::ceil(frame->height() - 1e-6));
+    }
+    EXPECT_GT(frames, 10);
+    EXPECT_EQ(joined, body);
+    EXPECT_NEAR(bottom, whole.height, 1);
+}
+
+TEST_F(LongPostTest, DrawingALongPostDrawsWhatIsInSight) {
+    const std::string body = repeated("Every post body is laid out in the width of the screen, line by line. ", 200 << 10);
+    for (const std::string& markup : {body, "<b>Bold</b> " + body}) {
+        SCOPED_TRACE(markup.substr(0, 12));
+        Ref<LTStyledText> text = laidOut(markup);
+        ASSERT_GT(text->height(), 50000);
+        for (CGFloat y : {CGFloat(0), -text->height() / 2, 480 - text->height()}) {
+            size_t bytes = 0;
+            for (const CGDrawingRecord& call : drawingCalls(*text, y))
+                if (call.op == "showText") bytes += call.text.size();
+            // A screenful is some 30 lines of 50 letters: drawn, and little more.
+            EXPECT_GT(bytes, 1000u) << y;
+            EXPECT_LT(bytes, 12000u) << y;
+        }
+    }
+
+    // Text with a picture on every line: the pictures in sight are drawn.
+    Ref<UIImage> image = picture();
+    Ref<LTStyledNode> first, last;
+    for (int i = 0; i < 3000; ++i) {
+        auto words = make<LTStyledTextNode>("a line of words beside a picture ");
+        auto smiley = make<LTStyledImageNode>();
+        smiley->setImage(image);
+        smiley->setWidth(18);
+        smiley->setHeight(18);
+        words->setNextSibling(smiley);
+        if (last) last->setNextSibling(words);
+        else first = words;
+        last = smiley;
+    }
+    auto pictures = make<LTStyledText>(first);
+    pictures->setFont(font);
+    pictures->setWidth(kWidth);
+    ASSERT_GT(pictures->height(), 20000);
+    int drawn = 0;
+    for (const CGDrawingRecord& call : drawingCalls(*pictures, -pictures->height() / 2)) drawn += call.op == "drawImage";
+    EXPECT_GT(drawn, 10);
+    EXPECT_LT(drawn, 100);
+}

@@ -1,0 +1,74 @@
+#include "platform/graphics/detail/LinePieces.h"
+
+#include "platform/graphics/TextBoundaries.h"
+#include "platform/graphics/detail/PreparedText.h"
+
+namespace zd::detail {
+
+namespace {
+
+// As in LineWindows: the beginnings of texts are kept, the rest is not.
+constexpr size_t kKeptPrefixBytes = LayoutCache::kMaxTextBytes / 4;
+
+// A line or paragraph break at `at`, and its length in bytes ("\r\n" is one).
+size_t breakLength(std::string_view text, size_t at) {
+    const char c = text[at];
+    if (c == '\n') return 1;
+    if (c == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    if (text.substr(at, 3) == "\xE2\x80\xA8" || text.substr(at, 3) == "\xE2\x80\xA9") return 3;
+    return 0;
+}
+
+// Where to end a piece that is not the line's last: after a space in its
+// second half, else between two characters as the reader sees them.
+size_t cutPlace(std::string_view piece) {
+    const size_t space = piece.rfind(' ');
+    if (space != std::string_view::npos && space + 1 > piece.size() / 2) return space + 1;
+    size_t look = piece.size() > 64 ? piece.size() - 64 : 0;
+    while (look < piece.size() && (static_cast<unsigned char>(piece[look]) & 0xC0) == 0x80) ++look;
+    const std::vector<size_t> cuts = graphemeBoundaries(piece.substr(look));
+    if (cuts.size() >= 3) return look + cuts[cuts.size() - 2];
+    return look > 0 ? look : piece.size();
+}
+
+} // namespace
+
+LinePieces::LinePieces(PreparedText& text, const UIFont& font, size_t from)
+    : text_(text), font_(font), from_(from) {}
+
+bool LinePieces::next() {
+    if (done_) return false;
+    const bool first = !layout_;
+    x_ += width_;
+    const std::string_view view = text_.read(from_, kPieceBytes);
+    const bool final = text_.endsAt(from_ + view.size());
+    size_t end = view.size();
+    if (first && from_ == 0 && final) {
+        // A short text: one layout, its breaks Pango's own, as ever.
+        done_ = true;
+    } else {
+        size_t breakAt = 0;
+        while (breakAt < view.size() && breakLength(view, breakAt) == 0) ++breakAt;
+        if (breakAt < view.size()) {
+            end = breakAt;
+            following_ = from_ + breakAt + breakLength(view, breakAt);
+            done_ = true;
+        } else if (final) {
+            done_ = true;
+        } else {
+            end = cutPlace(view);
+        }
+    }
+    const std::string_view piece = view.substr(0, end);
+    layout_ = from_ < kKeptPrefixBytes ? layoutCache().layout(piece, font_) : makeLayout(piece, font_);
+    width_ = naturalWidth(layout_.get());
+    from_ += end;
+    return true;
+}
+
+CGFloat LinePieces::lineWidth() {
+    while (next()) {}
+    return x_ + width_;
+}
+
+} // namespace zd::detail

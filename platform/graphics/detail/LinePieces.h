@@ -1,0 +1,62 @@
+// A line of text that is not wrapped, of any length, laid out in pieces
+// (private).
+//
+// Pango lays out a line in time that grows faster than the line, and its
+// units overflow past about two million points: a megabyte on one line
+// would take minutes and measure as nothing. So a line longer than a window
+// is laid out in pieces, each cut after a space where one is near (so that
+// no shaping crosses a cut) and else between two characters, and set one
+// after another. A text short enough for one piece is one layout of all
+// of it, as it always was; a longer one ends its line at a line or
+// paragraph break, and the next line starts after it.
+//
+//     LinePieces pieces(text, font);
+//     while (pieces.next()) { ... pieces.x(), pieces.width() ... }
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/detail/LayoutCache.h"
+
+#include <cstddef>
+#include <string>
+
+namespace zd {
+class UIFont;
+}
+
+namespace zd::detail {
+
+class PreparedText;
+
+class LinePieces {
+public:
+    static constexpr size_t kPieceBytes = 4096;
+    static constexpr size_t kNoLine = std::string::npos;
+
+    // The line that starts at `from` in `text`; both outlive the pieces.
+    LinePieces(PreparedText& text, const UIFont& font, size_t from = 0);
+
+    // Lays out the next piece; false once the line is done.
+    bool next();
+
+    PangoLayout* layout() const { return layout_.get(); }
+    // Where the piece starts along the line, and its width, in points.
+    CGFloat x() const { return x_; }
+    CGFloat width() const { return width_; }
+    // Once the line is done: where the next line starts, or kNoLine.
+    size_t following() const { return following_; }
+
+    // The width of the whole line.
+    CGFloat lineWidth();
+
+private:
+    PreparedText& text_;
+    const UIFont& font_;
+    size_t from_;
+    LayoutRef layout_;
+    CGFloat x_ = 0, width_ = 0;
+    size_t following_ = kNoLine;
+    bool done_ = false;
+};
+
+} // namespace zd::detail
