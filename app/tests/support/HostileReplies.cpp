@@ -145,7 +145,7 @@ private:
 
     void swapRows(Value& value) {
         if (value.isArray()) {
-            for (Value& element : value.array()) {
+            for (Value& element : value.mutableArray()) {
                 if (element.isDictionary()) element = *row_;
                 else swapRows(element);
             }
@@ -166,7 +166,7 @@ private:
             // list with a gap: its rows under their places as keys.
             Dictionary rows;
             size_t place = 0;
-            for (Value& element : value.array()) {
+            for (Value& element : value.mutableArray()) {
                 swapLists(element);
                 rows.set(std::to_string(place++), std::move(element));
             }
@@ -176,7 +176,7 @@ private:
             // of lists each grown would be no reply a forum could send.
             const Value first = value.array().front();
             const size_t rowBytes = jsonSize(first) + 1;
-            Array& rows = value.array();
+            Array& rows = value.mutableArray();
             rows.reserve(ManyRows);
             while (rows.size() < ManyRows && grow(rowBytes)) rows.push_back(first);
         }
@@ -193,9 +193,9 @@ private:
 
     template <typename Visit> static void forEachChild(Value& value, Visit visit) {
         if (value.isArray())
-            for (Value& element : value.array()) visit(element);
+            for (Value& element : value.mutableArray()) visit(element);
         else if (value.isDictionary())
-            for (auto& entry : value.dictionary()) visit(entry.second);
+            for (auto& entry : value.mutableDictionary()) visit(entry.second);
     }
 
     HostileMode mode_;
@@ -225,7 +225,7 @@ std::optional<std::string> rewriteReply(HostileMode mode, std::string_view text)
         return std::string(text);
     Rewriter rewriter(mode, text.size());
     for (const char* key : {"data", "pm_notices", "sub_notices", "ads"})
-        if (Value* value = envelope->dictionary().find(key)) rewriter.rewrite(*value);
+        if (Value* value = envelope->mutableDictionary().find(key)) rewriter.rewrite(*value);
     return JSONRepresentation(*envelope);
 }
 
