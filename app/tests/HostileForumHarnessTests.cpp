@@ -61,6 +61,20 @@ TEST(HostileReplies, EachModeRewritesTheDataAndTheSharedKeysAndLeavesTheEnvelope
     }
 }
 
+// A profile's "Posts: 12" is text the forum wrote; its numbers are still numbers.
+TEST(HostileReplies, NumbersLeaveTheTextOfANameAndValuePairAsWritten) {
+    const std::string_view profile = R"({"success":true,"data":{"groups":[{"name":"About","values":[)"
+                                     R"({"name":"Posts","value":"12"},{"name":"Age","value":40},)"
+                                     R"({"value":"7"}]}]}})";
+    const Value reply = rewritten(HostileMode::NumberAsNaN, profile);
+    ASSERT_EQ(reply["data"]["groups"].array().size(), 1u);
+    const Array& values = reply["data"]["groups"].array()[0]["values"].array();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0]["value"].string(), "12");
+    EXPECT_EQ(values[1]["value"].string(), "NaN") << "a number sent as a number";
+    EXPECT_EQ(values[2]["value"].string(), "NaN") << "a value with no name beside it";
+}
+
 TEST(HostileReplies, ListsGrowFromTheirFirstRowAndStringsBecomeLongText) {
     const Value many = rewritten(HostileMode::ListOfManyRows);
     const Array& rows = many["data"]["rows"].array();

@@ -70,14 +70,37 @@ void writeLine(std::string line) {
     std::abort();
 }
 
+// A sanitizer's stack frame "    #3 0x55d1 in zd::Home::poll() /x/build/../screens/home/Home.cpp:544:39"
+// as "screens/home/Home.cpp:544 in zd::Home::poll()", when its file is one
+// of the project's own.
+std::optional<std::string> ownFrame(std::string_view line) {
+    const size_t in = line.find(" in ");
+    const size_t space = line.rfind(' ');
+    if (!line.starts_with("    #") || in == std::string_view::npos || space <= in + 4) return std::nullopt;
+    std::optional<std::string> place = projectPlace(line.substr(space + 1));
+    if (!place) return std::nullopt;
+    return *place + " in " + std::string(line.substr(in + 4, space - in - 4));
+}
+
+// A runtime error found in a library's header ("chrono.h:225:8: runtime
+// error: inf is outside the range…") with the project's frame that led
+// there, from the stack the report prints after it.
+std::string withOwnCaller(const std::string& error, std::istream& rest) {
+    const size_t colon = error.find(": runtime error:");
+    if (colon == std::string::npos || projectPlace(std::string_view(error).substr(0, colon))) return error;
+    for (std::string line; std::getline(rest, line) && line.starts_with("    #");)
+        if (std::optional<std::string> frame = ownFrame(line)) return error + ", from " + *frame;
+    return error;
+}
+
 // The first line of the child's own account of its end: a sanitizer's
 // report, an assertion, an uncaught exception; else its last line.
 std::string firstWordOnTheEnd(const std::string& log) {
     std::istringstream lines(log);
     std::string line, last, asan;
     while (std::getline(lines, line)) {
-        if (line.find("runtime error:") != std::string::npos || line.find("*** Assertion failure") != std::string::npos)
-            return line;
+        if (line.find("runtime error:") != std::string::npos) return withOwnCaller(line, lines);
+        if (line.find("*** Assertion failure") != std::string::npos) return line;
         if (line.starts_with("SUMMARY: AddressSanitizer")) return line;
         if (asan.empty() && line.find("ERROR: AddressSanitizer") != std::string::npos) asan = line;
         if (line.find("what():") != std::string::npos) return line;

@@ -138,9 +138,20 @@ private:
     }
 
     void swapNumbers(Value& value) {
-        if (value.isInteger() || value.isDecimal()) value = numbers_->number;
-        else if (value.isString() && isNumberText(value.string())) value = Value(numbers_->text);
-        else forEachChild(value, [this](Value& child) { swapNumbers(child); });
+        if (value.isInteger() || value.isDecimal()) {
+            value = numbers_->number;
+        } else if (value.isString() && isNumberText(value.string())) {
+            value = Value(numbers_->text);
+        } else if (value.isDictionary()) {
+            // A name and its value as text (a profile's "Posts: 12") are
+            // words the forum wrote for people, which a screen shows as
+            // written: no count the program reads.
+            const bool shownAsWritten = value.dictionary().contains("name") && value["value"].isString();
+            for (auto& entry : value.mutableDictionary())
+                if (!(shownAsWritten && entry.first == "value")) swapNumbers(entry.second);
+        } else {
+            forEachChild(value, [this](Value& child) { swapNumbers(child); });
+        }
     }
 
     void swapRows(Value& value) {

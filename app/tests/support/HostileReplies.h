@@ -11,7 +11,8 @@
 //   std::optional<std::string> text = rewriteReply(HostileMode::RowAsNull, forumText);
 //
 // Numbers sent as text ("12", "-3.5") count as numbers: forums send most of
-// their counts and ids so. Two modes grow a reply (20 000 rows, 1 MB
+// their counts and ids so; but not the text value of a name and value pair
+// ({"name": "Posts", "value": "12"}), which the forum wrote for people. Two modes grow a reply (20 000 rows, 1 MB
 // strings); they stop growing it at ReplyBudgetBytes, under the client's
 // own limit on a reply (ZDFormDataRequest::MaxReplyBytes), since a reply
 // the client refuses whole shows none of what it holds.

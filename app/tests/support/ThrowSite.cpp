@@ -170,6 +170,18 @@ std::string throwSite(const ThrowStack& stack) {
     return "an unknown place";
 }
 
+std::optional<std::string> projectPlace(std::string_view place) {
+    // Up to the line: the column, if any, goes.
+    const size_t lineColon = place.find(':');
+    if (lineColon == std::string_view::npos) return std::nullopt;
+    size_t end = lineColon + 1;
+    while (end < place.size() && place[end] >= '0' && place[end] <= '9') ++end;
+    if (end == lineColon + 1) return std::nullopt;
+    std::optional<std::string> file = projectPath(place.substr(0, lineColon));
+    if (!file) return std::nullopt;
+    return *file + std::string(place.substr(lineColon, end - lineColon));
+}
+
 std::string demangledName(const char* mangled) {
     int status = 0;
     char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);

@@ -16,7 +16,9 @@
 // what is being measured is over.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zd::test {
@@ -31,6 +33,11 @@ ThrowStack lastThrowStack();
 // "screens/forum/ForumTableViewControllerList.cpp:123 in zd::ForumTable…",
 // or "an unknown place" when no frame of the project's sources was found.
 std::string throwSite(const ThrowStack& stack);
+
+// "screens/home/HomeViewController.cpp:544" for a place a sanitizer or
+// addr2line names ("/any/checkout/build/../screens/home/….cpp:544:39"),
+// when the file is one of the project's own sources; else none.
+std::optional<std::string> projectPlace(std::string_view place);
 
 // The readable name of a type's mangled one ("std::logic_error").
 std::string demangledName(const char* mangled);
