@@ -25,11 +25,13 @@ constexpr CGFloat kCaptionGap = 12;
 constexpr CGFloat kMaxTextHeight = 2000;
 
 // The height the labels need for the text at the width, as they draw it,
-// up to the tallest a row grows: measured in a box of that height, a
-// forum's megabyte of text costs what the row shows, not the whole text.
+// up to a line past the tallest a row grows: measured in a box of that
+// height, a forum's megabyte of text costs what the row shows, not the
+// whole text, and a text taller than a row still measures taller.
 CGFloat measure(const std::string& text, const Ref<UIFont>& font, CGFloat width, UILineBreakMode mode) {
     if (text.empty()) return 0;
-    return sizeWithFontConstrainedToSizeLineBreakMode(text, font, CGSizeMake(width, kMaxTextHeight), mode).height;
+    const CGSize box = CGSizeMake(width, kMaxTextHeight + font->lineHeight());
+    return sizeWithFontConstrainedToSizeLineBreakMode(text, font, box, mode).height;
 }
 
 UITableViewCellSelectionStyle sheetSelectionStyle() {

@@ -26,10 +26,11 @@ CGFloat PollOptionItemCell::tableViewRowHeightForObject(UITableView& tableView, 
     if (!item || item->text().empty()) return kTableCellVPadding * 2;
     CGFloat width = tableView.bounds().size.width -
                     (kTableCellHPadding * 2 + lt::tableCellMargin(tableView) * 2 + CheckmarkWidth);
-    // Measured in a box no taller than a row grows, so a long option costs
-    // what its row shows.
-    CGFloat height = sizeWithFontConstrainedToSizeLineBreakMode(item->text(), textFontForItem(*item),
-                                                                CGSizeMake(width, MaxTextHeight),
+    // Measured in a box a line taller than a row grows, so a long option
+    // costs what its row shows and still measures past the cap.
+    const Ref<UIFont> font = textFontForItem(*item);
+    CGFloat height = sizeWithFontConstrainedToSizeLineBreakMode(item->text(), font,
+                                                                CGSizeMake(width, MaxTextHeight + font->lineHeight()),
                                                                 UILineBreakMode::WordWrap)
                          .height;
     return std::min(height, MaxTextHeight) + kTableCellVPadding * 2;

@@ -40,6 +40,19 @@ CGRect boxOf(const CGContext& shot, RGBA8 colour, std::optional<CGRect> within =
 
 class AlbumTest : public test::ProfileScreenFixture {
 protected:
+    // "From Photos" of the album's add button, the picture picked: the
+    // upload preview it opens, or null.
+    Ref<ProfilePhotosPhotosPreviewViewController> previewOfPickedPicture(ProfilePhotosPhotosViewController& photos,
+                                                                        const std::string& picture) {
+        photos.doAddPhoto();
+        if (!pressSheet("From Photos")) return nullptr;
+        auto picker = top<UIImagePickerController>();
+        if (!picker) return nullptr;
+        picker->pickFile(picture);
+        driver->runUntilIdle();
+        return top<ProfilePhotosPhotosPreviewViewController>();
+    }
+
     // A 4:3 photo of a round disc: its thumbnail in the album and its cover
     // in the album list show a round disc, not an oval pressed into a square.
     void checkAWidePhotoKeepsItsProportions(const std::string& pictures) {
@@ -366,13 +379,7 @@ TEST_F(AlbumTest, ACaptionWrittenInThePreviewGoesWithThePhoto) {
     placePicture("bench.png", 400, 300);
     Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
     ASSERT_TRUE(photos);
-    photos->doAddPhoto();
-    ASSERT_TRUE(pressSheet("From Photos"));
-    auto picker = top<UIImagePickerController>();
-    ASSERT_TRUE(picker);
-    picker->pickFile("bench.png");
-    driver->runUntilIdle();
-    ASSERT_TRUE(top<ProfilePhotosPhotosPreviewViewController>());
+    ASSERT_TRUE(previewOfPickedPicture(*photos, "bench.png"));
 
     ASSERT_TRUE(driver->tap("Edit Caption"));
     driver->runUntilIdle();
@@ -397,13 +404,7 @@ TEST_F(AlbumTest, AnUploadPreviewFollowsATurn) {
     placePicture("bench.png", 400, 300);
     Ref<ProfilePhotosPhotosViewController> photos = openOwnAlbum();
     ASSERT_TRUE(photos);
-    photos->doAddPhoto();
-    ASSERT_TRUE(pressSheet("From Photos"));
-    auto picker = top<UIImagePickerController>();
-    ASSERT_TRUE(picker);
-    picker->pickFile("bench.png");
-    driver->runUntilIdle();
-    Ref<ProfilePhotosPhotosPreviewViewController> preview = top<ProfilePhotosPhotosPreviewViewController>();
+    Ref<ProfilePhotosPhotosPreviewViewController> preview = previewOfPickedPicture(*photos, "bench.png");
     ASSERT_TRUE(preview);
     // A caption, so that its strip shows in the pictures.
     ASSERT_TRUE(driver->tap("Edit Caption"));
