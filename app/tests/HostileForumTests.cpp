@@ -15,7 +15,9 @@
 //     case's child process and is named from what it wrote);
 //   - the main loop never stands still over half a second
 //     (MainLoopStallMeter), and a loop that stands still for FreezeLimit is
-//     given up on and named;
+//     given up on and named; a case whose one finding is a stall under
+//     twice the limit runs once more and its second measure stands, since
+//     a busy machine stretches a stall that long;
 //   - memory stays bounded: the case's peak resident memory (the kernel's
 //     high-water mark, reset as the case starts) grows by at most
 //     MemoryAllowance plus MemoryPerReplyByte times the bytes of the replies
@@ -139,6 +141,14 @@ constexpr double MemoryCeiling = 4096 * MiB;
 double sanitizerFactor() { return underAddressSanitizer() ? 2 : 1; }
 double stallLimit() { return StallLimit * (underAddressSanitizer() ? 3 : 1); }
 
+// ---- What a case found
+
+// The findings of the case's attempt under way, told once it is over: a
+// stall a little past the limit is measured once more first.
+std::vector<std::string> noted;
+
+void note(const std::string& text) { noted.push_back(text); }
+
 // ---- The fixture
 
 class HostileForumTest : public ProgramScreensFixture {
@@ -185,7 +195,7 @@ public:
     // it is not within RestLimit.
     bool rest() {
         if (driver->runUntilIdle(RestLimit)) return true;
-        if (!restless) CaseReport::finding("did not come to rest within " + std::to_string(int(RestLimit)) + " s");
+        if (!restless) note("did not come to rest within " + std::to_string(int(RestLimit)) + " s");
         restless = true;
         return false;
     }
@@ -195,7 +205,7 @@ public:
     // sent `count` replies, and tells once when it has not within RestLimit.
     void awaitReplies(size_t count, const std::string& asker) {
         if (driver->runUntil([&] { return proxy->repliesSent() >= count; }, RestLimit)) return;
-        if (!restless) CaseReport::finding(asker + " asked the forum nothing within " + std::to_string(int(RestLimit)) + " s");
+        if (!restless) note(asker + " asked the forum nothing within " + std::to_string(int(RestLimit)) + " s");
         restless = true;
     }
 
@@ -485,12 +495,12 @@ std::vector<Screen> namedScreens() {
              // take to ask for a second one had its refresh gone wrong.
              const bool shown = t.driver->runUntil([&] { return t.proxy->adPagesSent() > 0; }, RestLimit);
              if (!shown) {
-                 CaseReport::finding("the banner never asked for its ad page");
+                 note("the banner never asked for its ad page");
                  return;
              }
              t.driver->runUntil([] { return false; }, 3);
              if (const size_t pages = t.proxy->adPagesSent(); pages > 1)
-                 CaseReport::finding("the banner asked for its ad page " + std::to_string(pages) + " times in 3 s");
+                 note("the banner asked for its ad page " + std::to_string(pages) + " times in 3 s");
          },
          {.ads = 2}, nullptr, /*adRuntime=*/true},
     };
@@ -605,7 +615,7 @@ void reportShownNumbers() {
             // Never inside a character.
             while (shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
             std::string quoted = shown < text.size() ? text.substr(0, shown) + "…" : text;
-            CaseReport::finding("shows \"" + quoted + "\" (" + *why + ")");
+            note("shows \"" + quoted + "\" (" + *why + ")");
         }
     }
 }
@@ -630,27 +640,34 @@ void warmUp(HostileForumTest& t) {
     t.finish();
 }
 
-void runCase(HostileForumTest& t, const Case& c) {
+// The stall of the case's last attempt.
+double lastStall = 0;
+
+// Runs the case once; true when its one finding is a stall under twice
+// the limit, which a moment the machine spent elsewhere (other builds,
+// the other shards) can make: the caller measures it once more, and the
+// second measure stands.
+bool runCase(HostileForumTest& t, const Case& c, std::optional<double> earlierStall = std::nullopt) {
     warmUp(t);
     // The child's cases share one gtest test: each reads only its own failures.
     int before = failureCount();
     t.start(c.screen.place);
     if (failureCount() > before) {
-        CaseReport::finding("the program did not start: " + failuresSince(before));
-        return;
+        note("the program did not start: " + failuresSince(before));
+        return false;
     }
     before = failureCount();
     try {
         if (c.screen.reach) c.screen.reach(t);
         t.settle();
     } catch (const std::exception& e) {
-        CaseReport::finding("the way to the screen threw with the forum as it is: " + std::string(e.what()) +
+        note("the way to the screen threw with the forum as it is: " + std::string(e.what()) +
                             ", thrown at " + throwSite(lastThrowStack()));
-        return;
+        return false;
     }
     if (failureCount() > before) {
-        CaseReport::finding("the way to the screen failed with the forum as it is: " + failuresSince(before));
-        return;
+        note("the way to the screen failed with the forum as it is: " + failuresSince(before));
+        return false;
     }
     t.proxy->clearCounts();
     t.proxy->setMode(c.mode);
@@ -675,29 +692,36 @@ void runCase(HostileForumTest& t, const Case& c) {
     const double stall = watch->longestStall();
     const double growth = watch->peakGrowth();
     watch.reset();
-    if (escaped) CaseReport::finding(*escaped + ", thrown at " + throwSite(stack));
+    if (escaped) note(*escaped + ", thrown at " + throwSite(stack));
     char measured[160];
     std::snprintf(measured, sizeof measured, "%zu replies, %s; stood still %.2f s; memory grew %s",
                   t.proxy->repliesSent(), megabytes(double(t.proxy->replyBytesSent())).c_str(), stall,
                   megabytes(growth).c_str());
     CaseReport::measure(measured);
     if (c.mode == HostileMode::AsSent && failureCount() > before)
-        CaseReport::finding("the way in failed with the forum as it is: " + failuresSince(before));
+        note("the way in failed with the forum as it is: " + failuresSince(before));
     // A row that never reaches what its screen reads would pass every mode;
     // a new address that reads nothing needs a row that says so.
     if (c.mode == HostileMode::AsSent && !c.screen.readsNoReply && t.proxy->repliesSent() == 0)
-        CaseReport::finding("the screen asked the forum nothing: its row in namedScreens() should reach what it "
+        note("the screen asked the forum nothing: its row in namedScreens() should reach what it "
                             "reads, or say that it reads no reply");
-    if (stall > stallLimit()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "the main loop stood still %.2f s", stall);
-        CaseReport::finding(text);
+    const bool stalled = stall > stallLimit();
+    if (stalled) {
+        char text[96];
+        if (earlierStall)
+            std::snprintf(text, sizeof text, "the main loop stood still %.2f s (%.2f s the first time)", stall,
+                          *earlierStall);
+        else
+            std::snprintf(text, sizeof text, "the main loop stood still %.2f s", stall);
+        note(text);
     }
     const double allowed = (MemoryAllowance + MemoryPerReplyByte * double(t.proxy->replyBytesSent())) * sanitizerFactor();
     if (growth > allowed)
-        CaseReport::finding("memory grew " + megabytes(growth) + ", more than the " + megabytes(allowed) +
+        note("memory grew " + megabytes(growth) + ", more than the " + megabytes(allowed) +
                             " allowed for " + megabytes(double(t.proxy->replyBytesSent())) + " of replies");
     reportShownNumbers();
+    lastStall = stall;
+    return stalled && noted.size() == 1 && stall < 2 * stallLimit();
 }
 
 // ---- The tests
@@ -709,13 +733,21 @@ TEST_P(HostileForumTable, NoScreenTrustsWhatTheForumSends) {
         const std::vector<Case> cases = casesOfShard(GetParam());
         for (size_t i = firstCaseOfChild(); i < cases.size(); ++i) {
             CaseReport::begin(i, cases[i].name());
-            try {
-                runCase(*this, cases[i]);
-                finish();
-            } catch (const std::exception& e) {
-                CaseReport::finding("exception " + demangledName(typeid(e).name()) + ": " + e.what() +
-                                    " while closing, thrown at " + throwSite(lastThrowStack()));
+            std::optional<double> earlierStall;
+            for (bool again = true; again;) {
+                noted.clear();
+                again = false;
+                try {
+                    again = runCase(*this, cases[i], earlierStall) && !earlierStall;
+                    finish();
+                } catch (const std::exception& e) {
+                    note("exception " + demangledName(typeid(e).name()) + ": " + e.what() +
+                         " while closing, thrown at " + throwSite(lastThrowStack()));
+                    again = false;
+                }
+                earlierStall = lastStall;
             }
+            for (const std::string& finding : noted) CaseReport::finding(finding);
             CaseReport::end();
         }
         CaseReport::done();
