@@ -634,9 +634,20 @@ std::optional<Data> NKHTTPRequest::responseData() const {
 }
 
 std::optional<std::string> NKHTTPRequest::responseString() const {
+    std::lock_guard lock(d_->run.lock);
+    const RequestResponse& response = d_->response;
+    // Decoded from the body held, not from a copy of it: the main loop reads
+    // replies of tens of megabytes this way, and each copy is as dear as
+    // the decoding.
+    const Data* held = nullptr;
+    if (response.rawResponseData)
+        held = !isResponseCompressed() ? &*response.rawResponseData
+               : response.inflatedResponseData ? &*response.inflatedResponseData
+                                               : nullptr;
+    if (held) return decodeString(held->data(), held->size(), response.responseEncoding);
     std::optional<Data> data = responseData();
     if (!data) return std::nullopt;
-    return decodeString(data->data(), data->size(), d_->response.responseEncoding);
+    return decodeString(data->data(), data->size(), response.responseEncoding);
 }
 
 } // namespace zd

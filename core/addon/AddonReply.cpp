@@ -1,9 +1,10 @@
 #include "core/addon/AddonReply.h"
 
-#include "core/codecs/JSONAdditions.h"
+#include "core/codecs/JsonParser.h"
 #include "core/state/DataManager.h"
 #include "net/NKHTTPRequest.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIAlertView.h"
 
@@ -14,7 +15,13 @@
 namespace zd {
 
 AddonReply AddonReply::parse(std::string_view text) {
-    std::optional<Value> value = JSONValue(text);
+    // A screen reads no more of a list than reply::kMaxRows elements, so
+    // the parse keeps no more: a reply of many thousand rows costs a scan
+    // of its text, not a tree the screen never reads.
+    JsonParser parser;
+    parser.setMaxArrayElements(reply::kMaxRows);
+    std::optional<Value> value = parser.objectWithString(text);
+    if (!value) zlog("-AddonReply unreadable. Error trace is: %s", JsonBase::describeErrorTrace(parser.errorTrace()).c_str());
     return AddonReply(value && value->isDictionary() ? std::move(*value) : Value());
 }
 

@@ -77,7 +77,8 @@ namespace reply {
 inline constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 // The most rows a list reads from one reply: more than any page, index or
 // menu a forum sends, and few enough that a list of them is laid out at
-// once. The rest of a longer list is left unread.
+// once. The rest of a longer list is left unread: AddonReply::parse keeps
+// no more than these first elements of any list.
 inline constexpr std::size_t kMaxRows = 1000;
 
 // The objects of a list, in order, at most kMaxRows; the list's other

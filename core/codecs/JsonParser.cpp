@@ -53,6 +53,7 @@ std::optional<Value> JsonParser::objectWithString(std::optional<std::string_view
 std::optional<Value> JsonParser::fragmentWithString(std::optional<std::string_view> text) {
     clearErrorTrace();
     base64_ = false;
+    skipping_ = 0;
     if (!text) {
         addErrorWithCode(JSONErrorCode::NoInput, "Input was 'nil'");
         return std::nullopt;
@@ -103,7 +104,7 @@ bool JsonParser::scanValue(Bits& value) {
     case '"': {
         std::string_view text;
         if (!scanRestOfString(text)) return false;
-        value = detail::ValueBuilder::string(*arena_, text);
+        if (!skipping_) value = detail::ValueBuilder::string(*arena_, text);
         return true;
     }
     case '{': return scanRestOfDictionary(value);
@@ -173,7 +174,8 @@ bool JsonParser::scanValue(Bits& value) {
         }
         while (isDigit(c_, end_)) ++c_;
     }
-    value = detail::ValueBuilder::decimal(*arena_, std::string_view(start, static_cast<size_t>(c_ - start)));
+    if (!skipping_)
+        value = detail::ValueBuilder::decimal(*arena_, std::string_view(start, static_cast<size_t>(c_ - start)));
     return true;
 }
 
@@ -373,17 +375,21 @@ bool JsonParser::scanRestOfArray(Bits& value) {
         skipWhitespace();
         if (at(']')) {
             ++c_;
-            value = detail::ValueBuilder::array(*arena_, items_.data() + base, items_.size() - base);
+            if (!skipping_) value = detail::ValueBuilder::array(*arena_, items_.data() + base, items_.size() - base);
             items_.resize(base);
             leaveContainer();
             return true;
         }
         Bits element;
-        if (!scanValue(element)) {
+        const bool kept = !skipping_ && items_.size() - base < maxArrayElements_;
+        if (!kept) ++skipping_;
+        const bool scanned = scanValue(element);
+        if (!kept) --skipping_;
+        if (!scanned) {
             addErrorWithCode(JSONErrorCode::BadStructure, "Expected value while parsing array");
             return false;
         }
-        items_.push_back(element);
+        if (kept) items_.push_back(element);
         skipWhitespace();
         if (at(',')) {
             ++c_;
@@ -435,7 +441,8 @@ bool JsonParser::scanRestOfDictionary(Bits& value) {
         skipWhitespace();
         if (at('}')) {
             ++c_;
-            value = detail::ValueBuilder::dictionary(*arena_, members_.data() + base, members_.size() - base);
+            if (!skipping_)
+                value = detail::ValueBuilder::dictionary(*arena_, members_.data() + base, members_.size() - base);
             members_.resize(base);
             leaveContainer();
             return true;
@@ -446,17 +453,33 @@ bool JsonParser::scanRestOfDictionary(Bits& value) {
             return false;
         }
         // The key's text may be in scratch_, which the value's scan reuses.
-        detail::EntryBits member{detail::ValueBuilder::key(*arena_, keyText), {}};
+        // A skipped member's key is built nowhere; its text is kept only to
+        // name it in the error trace.
+        detail::EntryBits member{skipping_ ? Bits{} : detail::ValueBuilder::key(*arena_, keyText), {}};
+        std::string skippedKey(skipping_ ? keyText : std::string_view());
         skipWhitespace();
         if (!at(':')) {
             addErrorWithCode(JSONErrorCode::BadStructure, "Expected ':' separating key and value");
             return false;
         }
         ++c_;
-        std::string_view key = detail::ValueBuilder::keyView(member.key);
+        std::string_view key = skipping_ ? std::string_view(skippedKey) : detail::ValueBuilder::keyView(member.key);
         if (!scanValue(member.value)) {
             addMemberValueError(key);
             return false;
+        }
+        if (skipping_) {
+            base64_ = false;
+            skipWhitespace();
+            if (at(',')) {
+                ++c_;
+                skipWhitespace();
+                if (at('}')) {
+                    addErrorWithCode(JSONErrorCode::TrailingComma, "Trailing comma disallowed in object");
+                    return false;
+                }
+            }
+            continue;
         }
         // Only a member whose own string carried the marker is decoded; a
         // marker met in a key or inside a nested value is just dropped.

@@ -20,6 +20,8 @@
 #include "platform/foundation/Value.h"
 #include "platform/foundation/detail/ValueBuilder.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,11 @@ public:
     std::optional<Value> objectWithString(std::optional<std::string_view> text);
     // Any single JSON value, scalars included.
     std::optional<Value> fragmentWithString(std::optional<std::string_view> text);
+
+    // Every array keeps at most this many elements; the rest are still read
+    // (a broken one fails the parse) but build nothing, so a reply's
+    // overlong list costs a scan of its text, not a tree. Unbounded unless set.
+    void setMaxArrayElements(size_t count) { maxArrayElements_ = count; }
 
 private:
     using Bits = detail::ValueBits;
@@ -56,6 +63,9 @@ private:
     void decodeBase64(Bits& string);
     void addMemberValueError(std::string_view key);
 
+    size_t maxArrayElements_ = SIZE_MAX;
+    // Above 0 while elements past maxArrayElements_ are read: nothing is built.
+    int skipping_ = 0;
     const char* c_ = nullptr;   // the read position
     const char* end_ = nullptr; // the end of the text, or its first NUL byte
     bool base64_ = false;       // the string scanned last carried the "|B64|" marker

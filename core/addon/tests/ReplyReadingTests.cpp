@@ -57,6 +57,22 @@ TEST(ReplyReading, ALongListIsReadOnlyAsFarAsAListShows) {
     EXPECT_EQ(reply::elements(Value(std::move(many))).size(), reply::kMaxRows);
 }
 
+TEST(ReplyReading, AReplyKeepsNoMoreOfAListThanTheListReads) {
+    std::string posts;
+    for (int i = 0; i < 20'000; ++i) posts += (i ? "," : "") + std::string(R"({"postid":)") + std::to_string(i) + "}";
+    const std::string text = R"({"success":true,"data":{"posts":[)" + posts + R"(],"total_posts":20000}})";
+    AddonReply reply = AddonReply::parse(text);
+    ASSERT_TRUE(reply.succeeded());
+    ASSERT_EQ(reply.data()["posts"].size(), reply::kMaxRows);
+    EXPECT_EQ(reply.data()["posts"].at(reply::kMaxRows - 1)["postid"].integerValue(),
+              static_cast<std::int64_t>(reply::kMaxRows) - 1);
+    EXPECT_EQ(reply::count(reply.data()["total_posts"]), 20'000) << "what follows the list is read";
+    // The rows left out are read all the same: a broken one is a broken reply.
+    std::string broken = text;
+    broken.replace(broken.rfind(R"({"postid":)"), 10, R"({"postid" )");
+    EXPECT_FALSE(AddonReply::parse(broken).isParsed());
+}
+
 TEST(ReplyReading, ACountIsAWholeNumberAListCanShow) {
     constexpr std::int64_t most = reply::kMaxCount;
     struct Case {

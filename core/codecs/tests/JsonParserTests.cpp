@@ -314,6 +314,36 @@ TEST(JsonParser, Base64MarkerDecodesOnlyItsOwnMember) {
     EXPECT_EQ((*value)["after"].string(), "aGk=");
 }
 
+TEST(JsonParser, ElementsPastTheLimitAreReadButNotKept) {
+    JsonParser parser;
+    parser.setMaxArrayElements(2);
+    // Nested arrays are held to the limit too; what follows a long list,
+    // and a marked member after skipped ones, reads as usual.
+    auto reply = parser.objectWithString(
+        R"({"a":[1,2,3,4],"b":[[1,2,3],[4],{"k":"|B64|aGk=","k":1}],"c":"|B64|aGk=","d":[]})");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(JSONRepresentation(*reply).value_or(""), R"({"a":[1,2],"b":[[1,2],[4]],"c":"hi","d":[]})");
+    EXPECT_TRUE(parser.errorTrace().empty());
+
+    // A skipped element is still read: one that is no JSON fails the parse,
+    // and the trace names a skipped member's key as it would a kept one's.
+    struct Case {
+        const char* text;
+        const char* traced;
+    };
+    for (const Case& c : {Case{R"([1,2,{"name":}])", "key: name"}, Case{R"([1,2,[3,]])", "Trailing comma"},
+                          Case{"[1,2,\"\x01\"]", "control character"}, Case{R"([1,2,3)", "End of input"}}) {
+        EXPECT_FALSE(parser.objectWithString(c.text)) << c.text;
+        std::string trace;
+        for (const auto& [code, message] : traceOf(parser)) trace += message + "\n";
+        EXPECT_NE(trace.find(c.traced), std::string::npos) << c.text << "\n" << trace;
+    }
+    // A later parse by the same parser starts afresh.
+    auto after = parser.objectWithString(R"([[1,2,3],4,5])");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(JSONRepresentation(*after).value_or(""), "[[1,2],4]");
+}
+
 TEST(JSONCodec, KeepsTheTraceAndHandsOutTheLastError) {
     JSONCodec codec;
     std::optional<Error> error;
