@@ -53,7 +53,9 @@ long double mostItStandsFor(std::string_view text, size_t i, size_t& end) {
         const long double scale = suffix == 'K' || suffix == 'k' ? 1e3L : suffix == 'M' ? 1e6L : suffix == 'B' ? 1e9L : 0;
         if (scale > 0) {
             end = after + 1;
-            // "2147483K" is anything from 2147483000 to 2147483999.
+            // "2147483K+" is at least 2147483000 (how a reply count past
+            // 9999 is written); "2147483K" anything up to 2147483999.
+            if (end < text.size() && text[end] == '+') return whole * scale;
             return (whole + 1) * scale - 1;
         }
     }
