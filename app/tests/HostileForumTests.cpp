@@ -726,6 +726,24 @@ bool runCase(HostileForumTest& t, const Case& c, std::optional<double> earlierSt
 
 // ---- The tests
 
+// Cases whose one finding is still a stall, each a known cost of laying out
+// a megabyte of text the whole way down or a reply of tens of megabytes on
+// the main loop; they are printed ("hostile known") rather than failed, so
+// that every other finding of their screens still fails. A case that passes
+// may leave the list; one that stalls and is not on it fails.
+const std::set<std::string>& knownStalls() {
+    static const std::set<std::string> known = {
+    };
+    return known;
+}
+
+bool onlyKnownStalls(const CaseOutcome& outcome) {
+    if (!knownStalls().contains(outcome.name)) return false;
+    return std::all_of(outcome.findings.begin(), outcome.findings.end(), [](const std::string& finding) {
+        return finding.starts_with("the main loop stood still");
+    });
+}
+
 class HostileForumTable : public HostileForumTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HostileForumTable, NoScreenTrustsWhatTheForumSends) {
@@ -761,6 +779,10 @@ TEST_P(HostileForumTable, NoScreenTrustsWhatTheForumSends) {
             std::printf("hostile case | %6.2f s | %s%s\n", outcome.seconds, outcome.name.c_str(), measures.c_str());
         }
         if (outcome.findings.empty()) continue;
+        if (onlyKnownStalls(outcome)) {
+            std::printf("hostile known | %s | %s\n", outcome.name.c_str(), outcome.findings.front().c_str());
+            continue;
+        }
         std::string findings;
         for (const std::string& finding : outcome.findings) findings += "\n    " + finding;
         ADD_FAILURE() << outcome.name << ":" << findings;
