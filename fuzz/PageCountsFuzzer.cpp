@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
 
     for (const char* field : kCountFields) {
         const std::int64_t written = data[field].integerValue();
-        const std::int64_t kept = reply::count(data[field]);
-        if (kept != std::clamp<std::int64_t>(written, 0, reply::kMaxCount)) std::abort();
+        const std::int64_t kept = zd::reply::count(data[field]);
+        if (kept != std::clamp<std::int64_t>(written, 0, zd::reply::kMaxCount)) std::abort();
 
         for (std::int64_t total : {kept, written}) {
             const std::int64_t pages = paging::pageCount(total, perPage);
