@@ -6,6 +6,7 @@
 
 #include "bench/detail/ChildProcess.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,6 +37,12 @@ public:
         }
         if (url_.empty()) stop();
         return !url_.empty();
+    }
+
+    // Starts the program on a store seeded afresh in the folder, logging
+    // beside it (forum.sqlite, forum.log).
+    bool startFresh(const std::string& program, const std::filesystem::path& folder) {
+        return start(program, {"--reseed", "--db", (folder / "forum.sqlite").string()}, (folder / "forum.log").string());
     }
 
     void stop() { process_.stop(); }

@@ -307,8 +307,7 @@ void BM_LongReply(benchmark::State& state, const Screen& screen) {
     const fs::path& root = folder.path;
     ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
     bench::DemoForumProcess demo;
-    if (!demo.start(ZD_DEMO_FORUM_PROGRAM, {"--reseed", "--db", (root / "forum.sqlite").string()},
-                    (root / "forum.log").string())) {
+    if (!demo.startFresh(ZD_DEMO_FORUM_PROGRAM, root)) {
         ::unsetenv("ZENDREL_DOCUMENTS_DIR");
         state.SkipWithError("the demo forum did not start");
         return;

@@ -204,8 +204,7 @@ void BM_StartUp(benchmark::State& state) {
     const fs::path& root = folder.path;
     fs::create_directories(root / "home");
     bench::DemoForumProcess forum;
-    if (!forum.start(ZD_DEMO_FORUM_PROGRAM, {"--reseed", "--db", (root / "forum.sqlite").string()},
-                     (root / "forum.log").string())) {
+    if (!forum.startFresh(ZD_DEMO_FORUM_PROGRAM, root)) {
         state.SkipWithError("the demo forum did not start");
         return;
     }

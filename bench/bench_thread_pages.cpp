@@ -107,8 +107,7 @@ void BM_ThreadPages(benchmark::State& state) {
     const fs::path& root = folder.path;
     ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
     bench::DemoForumProcess forum;
-    if (!forum.start(ZD_DEMO_FORUM_PROGRAM, {"--reseed", "--db", (root / "forum.sqlite").string()},
-                     (root / "forum.log").string())) {
+    if (!forum.startFresh(ZD_DEMO_FORUM_PROGRAM, root)) {
         ::unsetenv("ZENDREL_DOCUMENTS_DIR");
         state.SkipWithError("the demo forum did not start");
         return;
