@@ -40,6 +40,7 @@
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include "bench/DemoForumProcess.h"
+#include "bench/DemoForumSession.h"
 #include "bench/detail/ShippedForumStore.h"
 #include "bench/detail/TemporaryFolder.h"
 
@@ -264,12 +265,6 @@ private:
     test::TestHTTPServer server_;
 };
 
-class StyleServices : public DataManagerServices {
-public:
-    void installDefaultStyleSheet() override { DefaultStyleSheet::install(); }
-    void installStyleSheet(const Ref<Object>& sheet) override { DefaultStyleSheet::installBranded(sheet); }
-};
-
 // The screen still waits for its list.
 bool isLoading(UIViewController& screen) {
     if (auto* thread = dynamic_cast<ThreadTableViewController*>(&screen)) return thread->isLoading();
@@ -321,16 +316,8 @@ void BM_LongReply(benchmark::State& state, const Screen& screen) {
         } else if (!forum.lengthen(screen, rows, listForm(screen))) {
             state.SkipWithError((std::string("the forum's ") + screen.command + " reply has no list to lengthen").c_str());
         } else {
-            auto defaults = make<UserDefaults>((root / "defaults.json").string());
-            DataManager::setUserDefaults(defaults);
-            DataManager::setServices(std::make_shared<StyleServices>());
-            DataManager& data = *DataManager::sharedDataManager();
-            data.readPreferences();
-            DefaultStyleSheet::install();
-            data.cacheForumInfo(demo_seed::DirectoryForumID, demo_seed::ForumName, forum.baseURL(), "-1", Value());
-            data.setCurrentForumID(demo_seed::DirectoryForumID);
-            data.setForumPlatform("vb41");
-            data.setForumVersion("1.7.0");
+            DataManager& data =
+                bench::useDemoForum(make<UserDefaults>((root / "defaults.json").string()), forum.baseURL());
             data.setLoggedIn(true);
             data.setLoggedInUsername(kMember);
             {

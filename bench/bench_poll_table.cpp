@@ -20,6 +20,7 @@
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
+#include "bench/DemoForumSession.h"
 #include "bench/detail/ShippedForumStore.h"
 
 #include <benchmark/benchmark.h>
@@ -32,12 +33,6 @@
 using namespace zd;
 
 namespace {
-
-class StyleServices : public DataManagerServices {
-public:
-    void installDefaultStyleSheet() override { DefaultStyleSheet::install(); }
-    void installStyleSheet(const Ref<Object>& sheet) override { DefaultStyleSheet::installBranded(sheet); }
-};
 
 void BM_PollTableRebuild(benchmark::State& state) {
     namespace fs = std::filesystem;
@@ -56,16 +51,7 @@ void BM_PollTableRebuild(benchmark::State& state) {
         state.SkipWithError("the demo forum did not start");
         return;
     }
-    auto defaults = make<UserDefaults>((root / "defaults.json").string());
-    DataManager::setUserDefaults(defaults);
-    DataManager::setServices(std::make_shared<StyleServices>());
-    DataManager& data = *DataManager::sharedDataManager();
-    data.readPreferences();
-    DefaultStyleSheet::install();
-    data.cacheForumInfo(demo_seed::DirectoryForumID, demo_seed::ForumName, forum.baseURL(), "-1", Value());
-    data.setCurrentForumID(demo_seed::DirectoryForumID);
-    data.setForumPlatform("vb41");
-    data.setForumVersion("1.7.0");
+    bench::useDemoForum(make<UserDefaults>((root / "defaults.json").string()), forum.baseURL());
     {
         UITestDriver driver;
         driver.start(make<UIApplicationDelegate>());

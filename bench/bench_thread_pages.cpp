@@ -29,6 +29,7 @@
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include "bench/DemoForumProcess.h"
+#include "bench/DemoForumSession.h"
 #include "bench/detail/ShippedForumStore.h"
 #include "bench/detail/TemporaryFolder.h"
 
@@ -74,12 +75,6 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-class StyleServices : public DataManagerServices {
-public:
-    void installDefaultStyleSheet() override { DefaultStyleSheet::install(); }
-    void installStyleSheet(const Ref<Object>& sheet) override { DefaultStyleSheet::installBranded(sheet); }
-};
-
 // The reply text of every page, fetched once, for timing the parse alone.
 std::vector<std::string> pageReplies(int pages) {
     std::vector<std::string> replies;
@@ -113,17 +108,9 @@ void BM_ThreadPages(benchmark::State& state) {
         return;
     }
     auto defaults = make<UserDefaults>((root / "defaults.json").string());
-    DataManager::setUserDefaults(defaults);
-    DataManager::setServices(std::make_shared<StyleServices>());
     defaults->setObject(kPerPage, "ZD_POSTS_PER_PAGE");
     defaults->setObject(2, "ZD_JUMP_TO_WHERE");
-    DataManager& data = *DataManager::sharedDataManager();
-    data.readPreferences();
-    DefaultStyleSheet::install();
-    data.cacheForumInfo(demo_seed::DirectoryForumID, demo_seed::ForumName, forum.baseURL(), "-1", Value());
-    data.setCurrentForumID(demo_seed::DirectoryForumID);
-    data.setForumPlatform("vb41");
-    data.setForumVersion("1.7.0");
+    bench::useDemoForum(defaults, forum.baseURL());
 
     const int pages = (demo_seed::BenchThreadPosts + kPerPage - 1) / kPerPage;
     std::vector<double> handling, parsing;
