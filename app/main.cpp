@@ -31,6 +31,7 @@
 #include "platform/foundation/ScratchFolder.h"
 #include "platform/foundation/StopSignals.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NetworkActivity.h"
 #include "platform/ui/UIApplicationMain.h"
 #include "screens/home/HomeViewController.h"
 #include "social/SNSettings.h"
@@ -212,9 +213,13 @@ int main(int argc, char** argv) {
                                                            {"CFBundleName", bundle.name()},
                                                            {"CFBundleShortVersionString", bundle.shortVersion()},
                                                            {"CFBundleVersion", bundle.version()}});
-    zd::NKHTTPRequest::setNetworkActivityIndicatorHandler([](bool visible) {
-        if (zd::UIApplication* application = zd::UIApplication::sharedApplicationPointer())
-            application->setNetworkActivityIndicatorVisible(visible);
+    // The client says "shown" again when a stream starts within its hide
+    // delay: only a change counts as the client's share starting or ending.
+    zd::NKHTTPRequest::setNetworkActivityIndicatorHandler([shown = false](bool visible) mutable {
+        if (visible == shown) return;
+        shown = visible;
+        if (visible) zd::networkActivityStarted();
+        else zd::networkActivityEnded();
     });
     zd::ObservationToken launched = zd::NotificationCenter::defaultCenter().observe(
         zd::UIApplicationDidFinishLaunchingNotification, [&](const zd::Notification&) {

@@ -477,6 +477,9 @@ protected:
     // Reports success; runs on the request's thread before the delegate is
     // told on the main thread. Overrides must call it.
     virtual void requestFinished();
+    // Queues the failure's report to the delegate on the main thread (from
+    // failWithError, when there is one to report). Overrides must call it.
+    virtual void reportFailure();
     // A new, unconfigured request of this class.
     virtual Ref<NKHTTPRequest> instantiate(URL url) const;
     // Prepares the body store (memory or a temporary file).
@@ -557,7 +560,6 @@ private:
                       std::int64_t amount);
     void requestStarted();
     void requestReceivedResponseHeaders();
-    void reportFailure();
     void callSelectorOnMainThread(Selector detail::RequestListeners::*selector,
                                   void (NKHTTPRequestDelegate::*queueMethod)(NKHTTPRequest&));
     bool isHEADTwin() const;

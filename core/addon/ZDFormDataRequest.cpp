@@ -9,7 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPStream.h"
-#include "platform/ui/UIApplication.h"
+#include "platform/ui/NetworkActivity.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,11 +37,6 @@ std::string withoutTrailingSlash(std::string address) {
 // Requests that show the indicator; main thread only. The indicator goes
 // when the last of them ends, not when the first does.
 int activeRequests = 0;
-
-void setIndicatorVisible(bool visible) {
-    if (UIApplication* application = UIApplication::sharedApplicationPointer())
-        application->setNetworkActivityIndicatorVisible(visible);
-}
 
 } // namespace
 
@@ -90,30 +85,43 @@ void ZDFormDataRequest::showActivity() {
     if constexpr (zdIsDebug) zlog("%s %s", url().absoluteString().c_str(), formFieldsDescription(postData()).c_str());
     if (showsActivity_.exchange(true)) return;
     runOnMainThread([] {
-        if (activeRequests++ == 0) setIndicatorVisible(true);
+        if (activeRequests++ == 0) networkActivityStarted();
     });
 }
 
-// The hooks run on the request's thread, before the engine queues the
-// delegate's callback on the main thread. The main-thread work is queued
-// first, so it is done before the delegate hears of the request, and it
-// never waits for the main thread while the request's lock is held.
+// Main thread only: the indicator and the cookie archive are main-thread
+// state. Once per start.
 void ZDFormDataRequest::endActivity() {
-    bool shown = showsActivity_.exchange(false);
-    runOnMainThread([shown] {
-        if (shown && --activeRequests == 0) setIndicatorVisible(false);
-        DataManager::sharedDataManager()->saveCookies();
+    if (!showsActivity_.exchange(false)) return;
+    if (--activeRequests == 0) networkActivityEnded();
+    DataManager::sharedDataManager()->saveCookies();
+}
+
+// The hooks run on the request's thread. The end of the activity and the
+// delegate's callback reach the main thread as one step: the cookies are
+// kept before the screen hears, and nothing on the main thread ever sees
+// the request over with its reply still on the way.
+void ZDFormDataRequest::requestFinished() {
+    Ref<ZDFormDataRequest> request = self<ZDFormDataRequest>();
+    runOnMainThread([request] {
+        request->endActivity();
+        request->NKFormDataRequest::requestFinished();
     });
 }
 
-void ZDFormDataRequest::requestFinished() {
-    endActivity();
-    NKFormDataRequest::requestFinished();
+void ZDFormDataRequest::reportFailure() {
+    Ref<ZDFormDataRequest> request = self<ZDFormDataRequest>();
+    runOnMainThread([request] {
+        request->endActivity();
+        request->NKFormDataRequest::reportFailure();
+    });
 }
 
 void ZDFormDataRequest::failWithError(const Error& error) {
-    endActivity();
     NKFormDataRequest::failWithError(error);
+    // A failure nobody is told of (a cancel) ends the activity all the same.
+    Ref<ZDFormDataRequest> request = self<ZDFormDataRequest>();
+    runOnMainThread([request] { request->endActivity(); });
 }
 
 // ---- Endpoints

@@ -101,6 +101,7 @@ public:
 
 protected:
     void requestFinished() override;
+    void reportFailure() override;
     void failWithError(const Error& error) override;
     Ref<NKHTTPRequest> instantiate(URL url) const override;
 

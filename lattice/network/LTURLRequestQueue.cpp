@@ -7,7 +7,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/ui/UIApplication.h"
+#include "platform/ui/NetworkActivity.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -30,11 +30,6 @@ constexpr std::string_view SynchronousMode = "LTURLRequestQueueSynchronousMode";
 
 std::mutex activityMutex;
 int activityCount = 0;
-
-void showActivity(bool visible) {
-    if (UIApplication* application = UIApplication::sharedApplicationPointer())
-        application->setNetworkActivityIndicatorVisible(visible);
-}
 
 Ref<LTURLRequestQueue>& mainSlot() {
     static Ref<LTURLRequestQueue> queue;
@@ -130,14 +125,13 @@ std::optional<std::string> quotedTag(const std::string& value) {
 
 void LTNetworkRequestStarted() {
     std::lock_guard lock(activityMutex);
-    if (activityCount == 0) showActivity(true);
-    ++activityCount;
+    if (activityCount++ == 0) networkActivityStarted();
 }
 
 void LTNetworkRequestStopped() {
     std::lock_guard lock(activityMutex);
-    activityCount = std::max(0, activityCount - 1);
-    if (activityCount == 0) showActivity(false);
+    // A stop with nothing running changes nothing.
+    if (activityCount > 0 && --activityCount == 0) networkActivityEnded();
 }
 
 int LTNetworkRequestCount() {

@@ -7,9 +7,13 @@
 #include "core/addon/tests/support/AddonTestSupport.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/NetworkActivity.h"
 #include "platform/ui/UIApplication.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace zd::test {
 namespace {
@@ -118,6 +122,55 @@ TEST_F(AddonRequestTest, StartedThroughTheEngineItStillShowsTheIndicator) {
         driver.runUntilIdle();
         EXPECT_FALSE(driver.application()->isNetworkActivityIndicatorVisible()) << "and hides it at the end";
     }
+}
+
+// The indicator ends in the same main-thread step in which the delegate
+// hears: a loop served one step at a time never finds it hidden with the
+// reply still on its way, so whoever waits for the network to fall quiet
+// sees the reply delivered. Sent from another thread, whose hooks queue all
+// their main-thread work before the main loop runs any of it.
+TEST_F(AddonRequestTest, TheIndicatorGoesOnlyWithTheReplyAndNeverHidesOtherWork) {
+    UIApplication& application = *driver.application();
+    struct Case {
+        const char* name;
+        std::string url; // empty: the forum's endpoint
+    };
+    const Case cases[] = {
+        {"a reply", ""},
+        {"a connection refused", "http://127.0.0.1:1/zendrel/request.php"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto watcher = make<RecordingRequestDelegate>();
+        requestDelegate = watcher;
+        Ref<ZDFormDataRequest> request = command("get_new_updates");
+        if (!c.url.empty()) {
+            request = ZDFormDataRequest::requestWithURL(URL::parse(c.url).value());
+            request->setPostValue("get_new_updates", "cmd");
+            request->setDelegate(watcher);
+        }
+        std::thread sender([request] { request->startSynchronous(); });
+        sender.join();
+        bool hiddenEarly = false;
+        // One queued step at a time, as a loop that looks between steps.
+        while (RunLoop::main().runMode(DefaultRunLoopMode, 0, true) == RunLoop::RunResult::HandledSource)
+            if (!application.isNetworkActivityIndicatorVisible() && !watcher->ended()) hiddenEarly = true;
+        EXPECT_TRUE(watcher->ended());
+        EXPECT_FALSE(hiddenEarly) << "the indicator went before the delegate heard";
+        EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+    }
+
+    // Another kind of work (the pictures' loads) running across the
+    // request: the request's end leaves the indicator to it.
+    networkActivityStarted();
+    requestDelegate = make<RecordingRequestDelegate>();
+    bool shownWhenHeard = false;
+    requestDelegate->onEnd = [&](NKHTTPRequest&, bool) { shownWhenHeard = application.isNetworkActivityIndicatorVisible(); };
+    run(command("get_new_updates"));
+    EXPECT_TRUE(shownWhenHeard) << "the other work still runs";
+    networkActivityEnded();
+    driver.runUntilIdle();
+    EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
 }
 
 TEST_F(AddonRequestTest, AFailureCarriesTheAddonsMessageAndAForumPasswordItsCode) {
