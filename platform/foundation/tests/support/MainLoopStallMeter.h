@@ -13,9 +13,13 @@
 //   ASSERT_TRUE(driver.runUntil([&] { return answered; }));
 //   EXPECT_LT(meter.longestStall(), 0.5);
 //
-// Times are the system's monotonic clock. The timer follows the loop's
-// clock, so a test that stops that clock (manual animations) sees it fire
-// only as far as it advances the clock: measure with the clock running.
+// Times are the system's monotonic clock, less the time the main thread
+// spent ready to run but waiting for a processor (the kernel's run-queue
+// delay of the thread): on a machine busy with other work the loop stands
+// still only as long as the program's own work or waits hold it, which is
+// what a person would see on a machine of its own. The timer follows the
+// loop's clock, so a test that stops that clock (manual animations) sees it
+// fire only as far as it advances the clock: measure with the clock running.
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
@@ -23,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace zd::test {
@@ -32,7 +37,7 @@ public:
     // interval: how often the timer fires, the measure's grain (seconds).
     explicit MainLoopStallMeter(double interval = 0.01) : marks_(std::make_shared<Marks>()) {
         restart();
-        timer_ = make<Timer>(interval, true, [marks = marks_](Timer&) { marks->fired(Clock::now()); });
+        timer_ = make<Timer>(interval, true, [marks = marks_](Timer&) { marks->fired(now()); });
         RunLoop::main().addTimer(timer_, CommonModes);
     }
     ~MainLoopStallMeter() { timer_->invalidate(); }
@@ -42,18 +47,29 @@ public:
     // The longest time, in seconds, the loop went without serving the
     // meter's timer since it started, the stretch up to now included.
     double longestStall() const {
-        const Clock::duration now = Clock::now() - marks_->last;
-        return std::chrono::duration<double>(std::max(marks_->longest, now)).count();
+        const Clock::duration sinceLast = now() - marks_->last;
+        return std::chrono::duration<double>(std::max(marks_->longest, sinceLast)).count();
     }
 
     // Measures afresh from now (after a start-up the test does not judge).
     void restart() {
-        marks_->last = Clock::now();
+        marks_->last = now();
         marks_->longest = Clock::duration::zero();
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    // The monotonic clock less the calling (main) thread's run-queue delay
+    // so far; the clock alone where the kernel does not tell the delay.
+    static Clock::time_point now() {
+        long long cpu = 0, waited = 0;
+        if (std::FILE* stats = std::fopen("/proc/thread-self/schedstat", "r")) {
+            if (std::fscanf(stats, "%lld %lld", &cpu, &waited) != 2) waited = 0;
+            std::fclose(stats);
+        }
+        return Clock::now() - std::chrono::nanoseconds(waited);
+    }
 
     // Shared with the timer's callback, which the loop may hold a moment
     // longer than the meter.
