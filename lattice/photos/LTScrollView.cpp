@@ -267,8 +267,25 @@ void LTScrollView::didMoveToSuperview() {
     if (!superviewPointer()) stopAnimation(true);
 }
 
+void LTScrollView::resizeSubviewsWithOldSize(CGSize oldSize) {
+    UIView::resizeSubviewsWithOldSize(oldSize);
+    restForNewShape();
+}
+
+void LTScrollView::restForNewShape() {
+    // The edges, and the fingers' starts they follow, were measured on the
+    // page before the turn: kept, they would push a zoomed photo off its
+    // page. A turned page rests fitted, as one laid out fresh does; the
+    // animation under way ends first, so a flick still lands on its page.
+    cancelTouches();
+    pageEdges_ = pageStartEdges_ = UIEdgeInsets{};
+    updateZooming(pageEdges_);
+    setNeedsLayout();
+}
+
 void LTScrollView::setOrientation(int orientation, bool animated) {
     if (orientation == orientation_ || orientation < 1 || orientation > 6) return;
+    restForNewShape();
     if (auto delegate = delegate_.lock()) delegate->scrollViewWillRotateToOrientation(*this, orientation);
     orientation_ = orientation;
     if (animated) {

@@ -124,6 +124,9 @@ public:
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
     void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
 
+protected:
+    void resizeSubviewsWithOldSize(CGSize oldSize) override;
+
 private:
     // Geometry read from the current orientation and bounds.
     bool isLandscape() const { return orientation_ == 3 || orientation_ == 4; }
@@ -152,6 +155,8 @@ private:
     void layoutCenterPage();
     void layoutAdjacentPages();
     void moveToPageAtIndex(int index, bool resetEdges);
+    // On a turn: the centre page at rest, fitted to the new shape.
+    void restForNewShape();
 
     // Gestures.
     UIEdgeInsets resisted(UIEdgeInsets proposed);

@@ -1,7 +1,7 @@
 // What the browser and the grid draw, probed on the rendered screen and
 // kept as PNGs: a page with its caption under the bars, a zoomed page, an
-// album's photos paged and turned on a phone and a tablet, and the grid's
-// rows of thumbnails.
+// album's photos paged and turned on a phone and a tablet, a zoomed photo
+// turned, and the grid's rows of thumbnails.
 #include "lattice/network/LTURLCache.h"
 #include "lattice/photos/LTPhotoView.h"
 #include "lattice/photos/LTPhotoViewController.h"
@@ -57,6 +57,11 @@ protected:
         LTURLCache::sharedCache()->removeAll(false);
     }
     void TearDown() override { LTStyleSheet::setGlobalStyleSheet(nullptr); }
+    static UITestDriver::Options tabletDriver() {
+        UITestDriver::Options options;
+        options.profile = UIDeviceProfile::tablet();
+        return options;
+    }
     // Bright pixels in a band of rows: text drawn there.
     int brightPixels(const Ref<CGContext>& screen, size_t top, size_t bottom) {
         int count = 0;
@@ -195,18 +200,124 @@ protected:
 
 TEST_F(AlbumPagingTest, EveryPhotoIsFittedAsTheFirstPagedAndTurnedOnAPhone) { checkTheAlbumPagedAndTurned("phone"); }
 
+// A zoomed photo that is turned rests as one opened in the new orientation
+// does: fitted, centred, alone on the screen and no longer zoomed, however
+// it was zoomed and however often it turned. The centre photo is taller
+// than wide, its neighbours wider than tall.
+class ZoomedPhotoTurnTest : public AlbumPagingTest {
+protected:
+    // On the manual clock, so that a turn can come while a zoom is under way.
+    explicit ZoomedPhotoTurnTest(UITestDriver::Options options = {}) : AlbumPagingTest(withManualClock(options)) {}
+    static UITestDriver::Options withManualClock(UITestDriver::Options options) {
+        options.manualClock = true;
+        return options;
+    }
+    // Past every animation and the pause before the large image loads.
+    void rest() { driver.advanceClock(1); }
+
+    enum class Zoom { doubleTapped, doubleTappedStillZooming, pinchedToTheMost };
+    struct Case {
+        const char* name;
+        // Opened upright, then turned to this before the zoom.
+        UIInterfaceOrientation zoomedIn;
+        Zoom zoom;
+        std::vector<UIInterfaceOrientation> turns;
+    };
+
+    const CGSize centreSize = CGSizeMake(480, 640);
+
+    void checkZoomedAndTurned(const std::string& device, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            driver.rotate(UIInterfaceOrientationPortrait);
+            auto source = TestPhotoSource::withPhotos(3, "test://zoomed-" + std::string(c.name));
+            for (int i = 0; i < 3; ++i) {
+                const CGSize size = i == 1 ? centreSize : photoSize;
+                LTURLCache::sharedCache()->storeImage(
+                    test::solidImage(size_t(size.width), size_t(size.height), colours[size_t(i)]),
+                    source->photoAtIndex(i)->URLForVersion(LTPhotoVersionLarge));
+            }
+            auto browser = make<LTPhotoViewController>();
+            browser->setPhotoSource(source);
+            browser->setCenterPhoto(source->photoAtIndex(1));
+            app->navigation->pushViewController(browser, false);
+            driver.runUntilIdle();
+            browser->showBars(false, false);
+            driver.rotate(c.zoomedIn);
+            rest();
+
+            LTScrollView& scroller = *browser->scrollView();
+            // Off the middle, so that the zoom moves the photo's edges unevenly.
+            const CGRect screen = app->window->bounds();
+            const CGPoint point = CGPointMake(CGRectGetMidX(screen) - screen.size.width / 5,
+                                              CGRectGetMidY(screen) - screen.size.height / 6);
+            if (c.zoom == Zoom::pinchedToTheMost) {
+                driver.pinch(point, 10, 150);
+                rest();
+                ASSERT_NEAR(scroller.zoomScale(), scroller.maximumZoomScale(), 0.01);
+            } else {
+                driver.tapAt(point);
+                driver.tapAt(point);
+                if (c.zoom == Zoom::doubleTapped) {
+                    rest();
+                } else {
+                    driver.advanceClock(0.1);
+                    ASSERT_TRUE(scroller.isAnimating()) << "turned before the zoom ends";
+                }
+            }
+            ASSERT_TRUE(scroller.zoomed());
+
+            for (UIInterfaceOrientation turn : c.turns) driver.rotate(turn);
+            rest();
+            EXPECT_FALSE(scroller.zoomed());
+            EXPECT_EQ(scroller.pageEdges(), UIEdgeInsets{});
+            auto centre = std::dynamic_pointer_cast<LTPhotoView>(scroller.centerPage());
+            ASSERT_TRUE(centre);
+            EXPECT_FALSE(centre->hidesExtras()) << "a fitted photo shows its caption again";
+            expectOnly(*browser, 1, centreSize, device + "-zoomed-" + c.name);
+
+            app->navigation->popViewControllerAnimated(false);
+            driver.runUntilIdle();
+        }
+    }
+};
+
+TEST_F(ZoomedPhotoTurnTest, AZoomedPhotoTurnedRestsAsOneOpenedTurnedOnAPhone) {
+    const auto portrait = UIInterfaceOrientationPortrait, left = UIInterfaceOrientationLandscapeLeft,
+               right = UIInterfaceOrientationLandscapeRight;
+    checkZoomedAndTurned("phone", {
+                                      {"double-tapped", portrait, Zoom::doubleTapped, {left}},
+                                      {"to-the-most", portrait, Zoom::pinchedToTheMost, {right}},
+                                      {"still-zooming", portrait, Zoom::doubleTappedStillZooming, {left}},
+                                      {"there-and-back", portrait, Zoom::doubleTapped, {left, portrait}},
+                                      {"in-landscape", left, Zoom::pinchedToTheMost, {portrait}},
+                                  });
+}
+
 class AlbumPagingOnTabletTest : public AlbumPagingTest {
 protected:
     AlbumPagingOnTabletTest() : AlbumPagingTest(tabletDriver()) {}
-    static UITestDriver::Options tabletDriver() {
-        UITestDriver::Options options;
-        options.profile = UIDeviceProfile::tablet();
-        return options;
-    }
 };
 
 TEST_F(AlbumPagingOnTabletTest, EveryPhotoIsFittedAsTheFirstPagedAndTurnedOnATablet) {
     checkTheAlbumPagedAndTurned("tablet");
+}
+
+class ZoomedPhotoTurnOnTabletTest : public ZoomedPhotoTurnTest {
+protected:
+    ZoomedPhotoTurnOnTabletTest() : ZoomedPhotoTurnTest(tabletDriver()) {}
+};
+
+TEST_F(ZoomedPhotoTurnOnTabletTest, AZoomedPhotoTurnedRestsAsOneOpenedTurnedOnATablet) {
+    const auto portrait = UIInterfaceOrientationPortrait, upsideDown = UIInterfaceOrientationPortraitUpsideDown,
+               left = UIInterfaceOrientationLandscapeLeft, right = UIInterfaceOrientationLandscapeRight;
+    checkZoomedAndTurned("tablet", {
+                                       {"double-tapped", portrait, Zoom::doubleTapped, {left}},
+                                       {"to-the-most", upsideDown, Zoom::pinchedToTheMost, {right}},
+                                       {"still-zooming", right, Zoom::doubleTappedStillZooming, {upsideDown}},
+                                       {"there-and-back", left, Zoom::doubleTapped, {portrait, left}},
+                                       {"all-the-way-round", portrait, Zoom::doubleTapped, {left, upsideDown, right}},
+                                   });
 }
 
 TEST_F(PhotoScreenshotTest, TheGridDrawsRowsOfFourThumbnails) {

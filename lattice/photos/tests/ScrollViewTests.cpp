@@ -1,7 +1,8 @@
 // The paged zoom scroller under real touches from the UI test driver and
 // its manual clock: rubber-banding and springing back, flicks, double-tap
-// zoom, the delayed single tap, pinches below fit, inertia, page jumps and
-// fingers it must not follow.
+// zoom, the delayed single tap, pinches below fit, inertia, page jumps,
+// pages fitted upright and turned, a zoomed page turned, and fingers it
+// must not follow.
 #include "lattice/photos/LTScrollView.h"
 #include "platform/foundation/LoopClock.h"
 #include "platform/ui/UIScreen.h"
@@ -236,7 +237,9 @@ void expectPagesFittedInTheirPlaces(LTScrollView& scroller, const std::vector<CG
     const bool across = scroller.orientation() == 3 || scroller.orientation() == 4;
     const CGRect view = scroller.bounds();
     const CGSize place = across ? CGSizeMake(view.size.height, view.size.width) : view.size;
-    const CGFloat stride = place.width + scroller.pageSpacing();
+    // Turned upside down, the row runs the other way.
+    const bool flipped = scroller.orientation() == 2 || scroller.orientation() == 4;
+    const CGFloat stride = (place.width + scroller.pageSpacing()) * (flipped ? -1 : 1);
     const auto pagesNow = scroller.visiblePages();
     ASSERT_FALSE(pagesNow.empty());
     for (const auto& [index, page] : pagesNow) {
@@ -301,6 +304,60 @@ TEST_F(ScrollViewTest, EveryPageIsFittedInsideItsOwnPlace) {
     scroller()->setOrientation(3, /*animated=*/false);
     driver.runUntilIdle();
     everyCentre("turned by its orientation");
+}
+
+// A zoomed page turned, by the view's bounds (as the browser turns) or by
+// the scroller's own orientation, rests fitted as a page laid out fresh in
+// the new shape: its edges measured a page of the old one. So does one
+// still zooming when turned, one at the most zoom and one turned there and
+// back. The centre page is of another shape than its neighbours.
+TEST_F(ScrollViewTest, AZoomedPageTurnedRestsAsAFreshOne) {
+    pages->sizes = {{640, 480}, {480, 640}, {640, 480}};
+    pages->count = 3;
+    struct Turn {
+        CGSize size;
+        int orientation;
+    };
+    const Turn upright{{320, 480}, 1}, acrossByBounds{{480, 320}, 1}, acrossByOrientation{{320, 480}, 3},
+        upsideDown{{320, 480}, 2};
+    struct Case {
+        const char* name;
+        CGFloat scale;
+        bool stillZooming;
+        std::vector<Turn> turns;
+    };
+    const Case cases[] = {
+        {"zoomed, turned by its bounds", 2, false, {acrossByBounds}},
+        {"zoomed to the most", 4, false, {acrossByBounds}},
+        {"still zooming", 3, true, {acrossByBounds}},
+        {"turned there and back", 2, false, {acrossByBounds, upright}},
+        {"turned by its orientation", 2, false, {acrossByOrientation}},
+        {"turned upside down", 4, false, {upsideDown}},
+        {"turned by its orientation and back", 3, true, {acrossByOrientation, upright}},
+    };
+    auto turn = [&](const Turn& t) {
+        scroller()->setFrame(CGRectMake(0, 0, t.size.width, t.size.height));
+        scroller()->setOrientation(t.orientation, /*animated=*/false);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        turn(upright);
+        startOn(1);
+        pages->events.clear();
+        scroller()->setZoomScale(c.scale, CGPointMake(100, 150), c.stillZooming);
+        driver.advanceClock(c.stillZooming ? 0.1 : 0);
+        ASSERT_TRUE(scroller()->zoomed());
+        ASSERT_EQ(scroller()->isAnimating(), c.stillZooming);
+
+        for (const Turn& t : c.turns) turn(t);
+        driver.runUntilIdle();
+        driver.advanceClock(1);
+        EXPECT_FALSE(scroller()->zoomed());
+        EXPECT_EQ(scroller()->pageEdges(), UIEdgeInsets{});
+        EXPECT_EQ(scroller()->centerPageIndex(), 1);
+        EXPECT_EQ(pages->events, (std::vector<std::string>{"zoom", "fit"}));
+        expectPagesFittedInTheirPlaces(*scroller(), pages->sizes);
+    }
 }
 
 TEST_F(ScrollViewTest, DegenerateFingersAndPagesChangeNothing) {
