@@ -390,15 +390,7 @@ bool JsonParser::scanRestOfArray(Bits& value) {
             return false;
         }
         if (kept) items_.push_back(element);
-        skipWhitespace();
-        if (at(',')) {
-            ++c_;
-            skipWhitespace();
-            if (at(']')) {
-                addErrorWithCode(JSONErrorCode::TrailingComma, "Trailing comma disallowed in array");
-                return false;
-            }
-        }
+        if (!scanSeparator(']', "Trailing comma disallowed in array")) return false;
     }
 }
 
@@ -470,15 +462,7 @@ bool JsonParser::scanRestOfDictionary(Bits& value) {
         }
         if (skipping_) {
             base64_ = false;
-            skipWhitespace();
-            if (at(',')) {
-                ++c_;
-                skipWhitespace();
-                if (at('}')) {
-                    addErrorWithCode(JSONErrorCode::TrailingComma, "Trailing comma disallowed in object");
-                    return false;
-                }
-            }
+            if (!scanSeparator('}', "Trailing comma disallowed in object")) return false;
             continue;
         }
         // Only a member whose own string carried the marker is decoded; a
@@ -497,16 +481,20 @@ bool JsonParser::scanRestOfDictionary(Bits& value) {
             keys.add(key);
             members_.push_back(member);
         }
-        skipWhitespace();
-        if (at(',')) {
-            ++c_;
-            skipWhitespace();
-            if (at('}')) {
-                addErrorWithCode(JSONErrorCode::TrailingComma, "Trailing comma disallowed in object");
-                return false;
-            }
-        }
+        if (!scanSeparator('}', "Trailing comma disallowed in object")) return false;
     }
+}
+
+// After a container's element: the comma before the next one, which the
+// container's end may not follow.
+bool JsonParser::scanSeparator(char close, const char* trailingCommaMessage) {
+    skipWhitespace();
+    if (!at(',')) return true;
+    ++c_;
+    skipWhitespace();
+    if (!at(close)) return true;
+    addErrorWithCode(JSONErrorCode::TrailingComma, trailingCommaMessage);
+    return false;
 }
 
 } // namespace zd

@@ -49,6 +49,7 @@ private:
     bool scanValue(Bits& value);
     bool scanRestOfArray(Bits& value);
     bool scanRestOfDictionary(Bits& value);
+    bool scanSeparator(char close, const char* trailingCommaMessage);
     bool scanRestOfString(std::string_view& text);
     enum class UnicodeEscape { Character, LoneSurrogate, Broken };
     UnicodeEscape scanUnicodeChar(char32_t& character);
