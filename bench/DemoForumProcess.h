@@ -5,6 +5,8 @@
 #pragma once
 
 #include "bench/detail/ChildProcess.h"
+#include "bench/detail/ShippedForumStore.h"
+#include "bench/detail/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -53,6 +55,24 @@ public:
 private:
     ChildProcess process_;
     std::string url_;
+};
+
+// What a benchmark against the demo forum starts with: the forum program
+// on a store seeded afresh in a temporary folder of its own (named after
+// the benchmark and the process). failure says why the benchmark cannot
+// run (the bundle's forum store the app needs is missing, or the forum did
+// not start), else it is empty. The forum stops before its folder goes.
+struct FreshDemoForum {
+    FreshDemoForum(const std::string& program, const std::string& folderName)
+        : folder(std::filesystem::temp_directory_path() / (folderName + "-" + std::to_string(::getpid()))) {
+        failure = missingShippedForumStore();
+        if (failure.empty() && !forum.startFresh(program, folder.path))
+            failure = "the demo forum did not start";
+    }
+
+    const TemporaryFolder folder;
+    DemoForumProcess forum;
+    std::string failure;
 };
 
 } // namespace zd::bench

@@ -41,8 +41,6 @@
 
 #include "bench/DemoForumProcess.h"
 #include "bench/DemoForumSession.h"
-#include "bench/detail/ShippedForumStore.h"
-#include "bench/detail/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -293,20 +291,14 @@ std::string listForm(const Screen& screen) {
 void BM_LongReply(benchmark::State& state, const Screen& screen) {
     namespace fs = std::filesystem;
     const int rows = int(state.range(0));
-    if (const std::string missing = bench::missingShippedForumStore(); !missing.empty()) {
-        state.SkipWithError(missing.c_str());
+    bench::FreshDemoForum fresh(ZD_DEMO_FORUM_PROGRAM, std::string("zd-bench-long-") + screen.name);
+    if (!fresh.failure.empty()) {
+        state.SkipWithError(fresh.failure.c_str());
         return;
     }
-    const bench::TemporaryFolder folder(fs::temp_directory_path() /
-                                        ("zd-bench-long-" + std::to_string(::getpid()) + "-" + screen.name));
-    const fs::path& root = folder.path;
+    const fs::path& root = fresh.folder.path;
+    bench::DemoForumProcess& demo = fresh.forum;
     ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-    bench::DemoForumProcess demo;
-    if (!demo.startFresh(ZD_DEMO_FORUM_PROGRAM, root)) {
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        state.SkipWithError("the demo forum did not start");
-        return;
-    }
     std::vector<double> wall, cpu;
     long shown = 0;
     {

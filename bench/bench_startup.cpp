@@ -15,8 +15,6 @@
 // when asked and being killed.
 #include "bench/DemoForumProcess.h"
 #include "bench/detail/ChildProcess.h"
-#include "bench/detail/ShippedForumStore.h"
-#include "bench/detail/TemporaryFolder.h"
 #include "core/addon/ZendrelApplication.h"
 #include "platform/graphics/UIImage.h"
 
@@ -192,22 +190,16 @@ double median(std::vector<double> values) {
 }
 
 void BM_StartUp(benchmark::State& state) {
-    // The program would end on its first use of the store, before it
-    // launched.
-    if (const std::string missing = bench::missingShippedForumStore(); !missing.empty()) {
-        state.SkipWithError(missing.c_str());
+    // Without the bundle's store the program would end on its first use
+    // of it, before it launched: the fresh forum says so first.
+    bench::FreshDemoForum fresh(ZD_DEMO_FORUM_PROGRAM, "zd-bench-startup");
+    if (!fresh.failure.empty()) {
+        state.SkipWithError(fresh.failure.c_str());
         return;
     }
-    // Declared before the forum: the forum's program stops before its
-    // folder goes.
-    const bench::TemporaryFolder folder(fs::temp_directory_path() / ("zd-bench-startup-" + std::to_string(::getpid())));
-    const fs::path& root = folder.path;
+    const fs::path& root = fresh.folder.path;
+    const bench::DemoForumProcess& forum = fresh.forum;
     fs::create_directories(root / "home");
-    bench::DemoForumProcess forum;
-    if (!forum.startFresh(ZD_DEMO_FORUM_PROGRAM, root)) {
-        state.SkipWithError("the demo forum did not start");
-        return;
-    }
     const Launch first = launchOnce(root / "home", forum);
     if (!first.failure.empty()) {
         state.SkipWithError(first.failure.c_str());

@@ -30,8 +30,6 @@
 
 #include "bench/DemoForumProcess.h"
 #include "bench/DemoForumSession.h"
-#include "bench/detail/ShippedForumStore.h"
-#include "bench/detail/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,21 +90,14 @@ std::vector<std::string> pageReplies(int pages) {
 
 void BM_ThreadPages(benchmark::State& state) {
     namespace fs = std::filesystem;
-    if (const std::string missing = bench::missingShippedForumStore(); !missing.empty()) {
-        state.SkipWithError(missing.c_str());
+    bench::FreshDemoForum fresh(ZD_DEMO_FORUM_PROGRAM, "zd-bench-thread");
+    if (!fresh.failure.empty()) {
+        state.SkipWithError(fresh.failure.c_str());
         return;
     }
-    // Declared before the forum: the forum's program stops before its
-    // folder goes.
-    const bench::TemporaryFolder folder(fs::temp_directory_path() / ("zd-bench-thread-" + std::to_string(::getpid())));
-    const fs::path& root = folder.path;
+    const fs::path& root = fresh.folder.path;
+    bench::DemoForumProcess& forum = fresh.forum;
     ::setenv("ZENDREL_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
-    bench::DemoForumProcess forum;
-    if (!forum.startFresh(ZD_DEMO_FORUM_PROGRAM, root)) {
-        ::unsetenv("ZENDREL_DOCUMENTS_DIR");
-        state.SkipWithError("the demo forum did not start");
-        return;
-    }
     auto defaults = make<UserDefaults>((root / "defaults.json").string());
     defaults->setObject(kPerPage, "ZD_POSTS_PER_PAGE");
     defaults->setObject(2, "ZD_JUMP_TO_WHERE");
