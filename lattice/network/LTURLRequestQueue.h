@@ -34,7 +34,8 @@ class LTRequestLoader;
 class LTURLRequest;
 
 // The loads in progress, process-wide; the status bar's activity indicator
-// shows while it is above 0.
+// shows while it is above 0 (or another kind of network work runs,
+// platform/ui/NetworkActivity.h).
 void LTNetworkRequestStarted();
 void LTNetworkRequestStopped();
 int LTNetworkRequestCount();
