@@ -90,7 +90,6 @@ struct SingleLine {
     CGFloat width = 0;           // drawn width
     CGFloat height = 0;          // of the line drawn
     bool firstLineOnly = false;  // the layout wrapped; show its first line
-    bool clip = false;           // clip at the given width
     bool inPieces = false;       // too long for one layout: drawn piece by piece
 };
 
@@ -130,7 +129,6 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
         switch (mode) {
         case UILineBreakMode::Clip:
             line.width = std::max(width, CGFloat(0));
-            line.clip = true;
             return line;
         case UILineBreakMode::WordWrap:
         case UILineBreakMode::CharacterWrap:
@@ -151,7 +149,6 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
     case UILineBreakMode::Clip: {
         SingleLine line = lineOf(detail::makeLayout(front.text, font));
         line.width = std::max(width, CGFloat(0));
-        line.clip = true;
         return line;
     }
     case UILineBreakMode::WordWrap:
@@ -373,6 +370,14 @@ void paintText(CGContext& context, CGPoint origin, CGRect clip, std::string_view
     if (d.recording())
         d.recordPaint("showText", d.state.fill, context.convertRectToDeviceSpace(bounds), {bounds.origin.x, bounds.origin.y})
             .text = std::string(recorded);
+    // The clip's edges on whole pixels: a glyph is painted the same, with
+    // the same coverage, whichever box of a text draws its line.
+    if (!CGRectIsNull(clip)) {
+        const CGRect device = context.convertRectToDeviceSpace(clip);
+        const double left = std::floor(device.origin.x), top = std::floor(device.origin.y);
+        clip = context.convertRectToUserSpace(CGRectMake(left, top, std::ceil(CGRectGetMaxX(device)) - left,
+                                                         std::ceil(CGRectGetMaxY(device)) - top));
+    }
     cairo_path_t* saved = cairo_copy_path(d.cr);
     cairo_new_path(d.cr);
     const CGColor color = d.state.fill;
@@ -401,9 +406,9 @@ void paintLayout(CGContext& context, CGPoint origin, CGRect clip, PangoLayout* l
 }
 
 // Lines [first, first + count) of a layout whose top left is at `origin`,
-// each where the whole layout sets it.
+// each where the whole layout sets it. All of a layout is drawn line by
+// line too, so that a line is painted alike whichever layout holds it.
 void paintLines(CGContext& context, CGPoint origin, CGRect clip, PangoLayout* layout, int first, int count) {
-    if (first == 0 && count == pango_layout_get_line_count(layout)) return paintLayout(context, origin, clip, layout);
     const std::string_view text = pango_layout_get_text(layout);
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     for (int i = 0; i < first; ++i) pango_layout_iter_next_line(iter);
@@ -465,9 +470,9 @@ CGSize drawLine(PreparedText& text, const SingleLine& line, CGPoint point, const
     CGContext* context = UIGraphicsGetCurrentContext();
     const CGSize size{reportedWidth(line.width, width), roundUp(line.height)};
     if (!context) return size;
-    // Nothing above or below the line's box; clip mode also cuts at the width.
-    const CGRect clip = line.clip ? CGRectMake(point.x, point.y, std::max(width, CGFloat(0)), line.height)
-                                  : CGRectMake(point.x - 1e4, point.y, std::max(line.width, CGFloat(0)) + 2e4, line.height);
+    // Nothing outside the line's box: its width, when it has one, and its height.
+    const CGRect clip = width < kNoLimit ? CGRectMake(point.x, point.y, std::max(width, CGFloat(0)), line.height)
+                                         : CGRectMake(point.x - 1e4, point.y, std::max(line.width, CGFloat(0)) + 2e4, line.height);
     if (line.inPieces) {
         paintPieces(*context, text, font, 0, point, clip);
         return size;
@@ -582,9 +587,10 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, U
     // Only the rows within the clip are drawn, however tall the box.
     const Sight sight = sightOf(*context, rect.origin, font->lineHeight());
     Block block = layBlock(prepared, *font, rect.size, mode, alignment, &sight);
-    // Nothing above the box nor below the lines that fit; clip mode also cuts at the sides.
-    CGRect clip = CGRectMake(rect.origin.x - 1e4, rect.origin.y, rect.size.width + 2e4, block.bottom);
-    if (mode == UILineBreakMode::Clip) clip = CGRectIntersection(clip, CGRectMake(rect.origin.x, rect.origin.y, rect.size.width, block.bottom));
+    // Nothing outside the box, nor below the lines that fit.
+    const bool sides = rect.size.width < kNoLimit;
+    const CGRect clip = CGRectMake(sides ? rect.origin.x : rect.origin.x - 1e4, rect.origin.y,
+                                   sides ? std::max(rect.size.width, CGFloat(0)) : rect.size.width + 2e4, block.bottom);
     for (const Block::Run& run : block.runs)
         paintLines(*context, {rect.origin.x, rect.origin.y + run.top}, clip, run.layout.get(), run.first, run.count);
     for (const Block::Row& row : block.rows) {

@@ -197,9 +197,11 @@ void check(const Case& c, const Ref<UIFont>& font) {
 
 // Every kind of box at each length, for every script.
 void checkAll(const std::vector<size_t>& wordSizes, const std::vector<size_t>& unbrokenSizes,
-              const std::vector<Box>& boxes) {
+              const std::vector<Box>& boxes, bool onlyPlain = false) {
     auto font = UIFont::systemFontOfSize(15);
     for (const Script& script : scripts()) {
+        if (onlyPlain && !detail::LineWindows::isPlain(script.words)) continue;
+        if (onlyPlain && (script.name == std::string("emoji") || script.name == std::string("tabs"))) continue;
         std::vector<Case> cases;
         for (size_t bytes : wordSizes)
             for (Box box : boxes) cases.push_back({std::string(script.name) + ", " + std::to_string(bytes) + " bytes", textOf(script.words, bytes), box});
@@ -224,7 +226,10 @@ TEST(TextBox, ShowsWhatTheWholeLayoutShowsInEveryScriptAndBox) {
               Box::Clip});
 }
 
-// Either side of the most laid out whole with no height limit.
+// Either side of the most laid out whole with no height limit, in the
+// scripts that windows may start inside a paragraph of (the others are laid
+// out whole at any length; emoji and tabs are plain as Latin is).
 TEST(TextBox, ShowsWhatTheWholeLayoutShowsPastWhatTheCacheKeeps) {
-    checkAll({detail::LineWindows::kWholeUnlimitedBytes - 600, detail::LineWindows::kWholeUnlimitedBytes + 600}, {}, {Box::Unbounded});
+    checkAll({detail::LineWindows::kWholeUnlimitedBytes - 600, detail::LineWindows::kWholeUnlimitedBytes + 600}, {},
+             {Box::Unbounded}, /*onlyPlain=*/true);
 }
