@@ -68,13 +68,22 @@ bool wraps(UILineBreakMode mode) { return mode == UILineBreakMode::WordWrap || m
 // Whether a text is laid out whole in one Pango layout, as it always was,
 // rather than in windows or pieces: Pango's time for it is small or grows
 // with its length, and windows could not show what it does (see
-// LineWindows). `wrapped` says whether its lines wrap in a width.
-bool laidOutWhole(std::string_view text, bool wrapped, bool unlimitedHeight) {
+// LineWindows), or the box could show most of it anyway. `wrapped` says
+// whether its lines wrap in a width; `boxBytes`, how much text the box
+// could show at most.
+bool laidOutWhole(std::string_view text, bool wrapped, double boxBytes) {
     if (detail::WholeLayoutScope::active()) return true;
     if (wrapped && LineWindows::hasUnbrokenRun(text)) return false;
     if (text.size() <= LineWindows::kWholeTextBytes) return true;
-    if (text.size() > LineWindows::kWholeUnlimitedBytes) return !wrapped ? false : !LineWindows::isPlain(text);
-    return (wrapped && unlimitedHeight) || !LineWindows::isPlain(text);
+    if (text.size() > LineWindows::kWholeUnlimitedBytes) return wrapped && !LineWindows::isPlain(text);
+    return (wrapped && boxBytes >= double(text.size())) || !LineWindows::isPlain(text);
+}
+
+// How much text a box could show at most: its lines full of narrow letters.
+double bytesInBox(CGSize box, const UIFont& font) {
+    const double narrowest = std::max(font.pointSize(), CGFloat(1)) * 0.25;
+    const double lines = std::floor(box.height / std::max(font.lineHeight(), CGFloat(1))) + 1;
+    return lines * std::ceil(std::max(box.width, CGFloat(0)) / narrowest);
 }
 
 // The logical extents of a layout's first line, in points.
@@ -111,7 +120,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
     const std::string_view original = text.original();
     if (!(width < kNoLimit)) {
         // No width: all of the line, in pieces past what one layout holds.
-        if (laidOutWhole(original, /*wrapped=*/false, /*unlimitedHeight=*/false) ||
+        if (laidOutWhole(original, /*wrapped=*/false, 0) ||
             original.size() <= LineWindows::kWholeUnlimitedBytes)
             return lineOf(shaped(text.rest(0), font));
         SingleLine line;
@@ -121,7 +130,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
         line.height = pieces.height();
         return line;
     }
-    if (laidOutWhole(original, wraps(mode), /*unlimitedHeight=*/false)) {
+    if (laidOutWhole(original, wraps(mode), 0)) {
         // As it always was: the text's own layout, cut to the width by the mode.
         const std::string_view all = text.rest(0);
         SingleLine line = lineOf(shaped(all, font));
@@ -169,7 +178,7 @@ CGFloat shrunkSize(PreparedText& text, const UIFont& font, CGFloat minFontSize, 
     CGFloat size = font.pointSize();
     if (minFontSize <= 0 || minFontSize >= size || !(width < kNoLimit)) return size;
     std::string all;
-    if (laidOutWhole(text.original(), /*wrapped=*/false, /*unlimitedHeight=*/false)) {
+    if (laidOutWhole(text.original(), /*wrapped=*/false, 0)) {
         all = text.rest(0);
     } else {
         // Widths grow with the size, nearly in proportion: a text wider than
@@ -252,7 +261,7 @@ Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMo
                             : alignment == UITextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                   : PANGO_ALIGN_LEFT};
     const std::string_view original = text.original();
-    const bool whole = laidOutWhole(original, !unlimitedWidth, unlimitedHeight) ||
+    const bool whole = laidOutWhole(original, !unlimitedWidth, bytesInBox(box, font)) ||
                        (unlimitedWidth && original.size() <= LineWindows::kWholeUnlimitedBytes);
     CGFloat width = 0;
 

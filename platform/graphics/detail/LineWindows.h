@@ -48,9 +48,10 @@ public:
     // is laid out whole in any box, as it always was: Pango's time for it
     // is small, and one cached layout serves it every time.
     static constexpr size_t kWholeTextBytes = 4096;
-    // With no height limit, a text up to what the layout cache keeps is
-    // laid out whole too, so that measuring or drawing it again finds its
-    // layout kept.
+    // In a box tall enough to show all of it (one with no height limit),
+    // a text up to what the layout cache keeps is laid out whole too, so
+    // that measuring or drawing it again finds its layout kept; so is one
+    // that windows could not start inside (not plain, with no long word).
     static constexpr size_t kWholeUnlimitedBytes = LayoutCache::kMaxTextBytes;
 
     // Whether some stretch of the text longer than two windows holds no
