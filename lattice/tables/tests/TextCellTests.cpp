@@ -121,10 +121,11 @@ TEST_F(TextCellTest, CaptionAndSubtextRowsShowAllOfTheirText) {
 
 // A text row capped at the tallest a row grows shows whole lines down to
 // its bottom, never a sliver of one more: drawn, its last band of ink is a
-// line as tall as the others.
+// line as tall as the others. Its lines are set in a fallback font, taller
+// than the row's own font sets them.
 TEST_F(TextCellTest, ACappedRowEndsOnAWholeLine) {
     std::string text;
-    while (text.size() < (20 << 10)) text += "forum thread reply quote moderator attachment signature ";
+    while (text.size() < (20 << 10)) text += "שלום עולם זה טקסט ארוך (test) 15 3.5 ";
     auto item = LTTableTextItem::itemWithText(text);
     const CGFloat height = LTTableCellClass::of<LTTableTextItemCell>().rowHeight(*plain, item);
     ASSERT_LE(height, 2020);
@@ -142,7 +143,7 @@ TEST_F(TextCellTest, ACappedRowEndsOnAWholeLine) {
         bool ink = false;
         for (size_t x = 0; x < context->pixelWidth() && !ink; ++x) {
             const RGBA8 pixel = context->pixelAt(x, y);
-            ink = pixel.a > 0 && pixel.r < 128;
+            ink = pixel.a > 0 && pixel.r < 160;
         }
         if (ink && !inBand) bands.push_back(0);
         if (ink) ++bands.back();
