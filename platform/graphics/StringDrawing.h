@@ -67,11 +67,12 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font,
 // A text wrapped in `width` with no height limit, cut into parts of about
 // `lines` lines, for text too long to lay out whole at every draw: kept as
 // parts, it is drawn a part at a time. Each part starts at the start of a
-// line, at a paragraph's start or, in a left-to-right paragraph, at a
-// letter of a left-to-right script, so that laid out alone (drawInRect in
-// the text's widest line) it has the lines it has in the whole, in the
-// same places; only its last line may measure the white space it ends
-// with. Text that is not valid UTF-8 is one part.
+// line, at a paragraph's start or, in plain text (Latin letters and
+// characters of no script, set left to right), at a Latin letter or inside
+// a word cut between characters, so that laid out alone (drawInRect in the
+// text's widest line) it has the lines it has in the whole, in the same
+// places and as tall; only its last line may measure the white space it
+// ends with. Text that is not valid UTF-8 is one part.
 struct UITextPart {
     size_t start = 0; // byte offset into the text
     int lines = 0;
