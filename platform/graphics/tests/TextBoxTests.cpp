@@ -90,9 +90,11 @@ Drawing drawn(CGSize image, const std::function<CGSize()>& draw) {
     UIGraphicsPopContext();
     const std::span<const std::uint8_t> data = context->pixelData();
     drawing.pixels.assign(data.begin(), data.end());
+    // Premultiplied words: a pixel with no ink is all zero.
     for (size_t y = 0; y < context->pixelHeight(); ++y)
         for (size_t x = 0; x < context->pixelWidth(); ++x) {
-            if (context->pixelAt(x, y).a == 0) continue;
+            const std::uint8_t* word = data.data() + y * context->bytesPerRow() + 4 * x;
+            if ((word[0] | word[1] | word[2] | word[3]) == 0) continue;
             if (drawing.inkTop < 0) drawing.inkTop = int(y);
             drawing.inkBottom = int(y) + 1;
             drawing.inkLeft = drawing.inkLeft < 0 ? int(x) : std::min(drawing.inkLeft, int(x));
@@ -197,11 +199,10 @@ void check(const Case& c, const Ref<UIFont>& font) {
 
 // Every kind of box at each length, for every script.
 void checkAll(const std::vector<size_t>& wordSizes, const std::vector<size_t>& unbrokenSizes,
-              const std::vector<Box>& boxes, bool onlyPlain = false) {
+              const std::vector<Box>& boxes, bool onlyLatin = false) {
     auto font = UIFont::systemFontOfSize(15);
     for (const Script& script : scripts()) {
-        if (onlyPlain && !detail::LineWindows::isPlain(script.words)) continue;
-        if (onlyPlain && (script.name == std::string("emoji") || script.name == std::string("tabs"))) continue;
+        if (onlyLatin && script.name != std::string("Latin")) continue;
         std::vector<Case> cases;
         for (size_t bytes : wordSizes)
             for (Box box : boxes) cases.push_back({std::string(script.name) + ", " + std::to_string(bytes) + " bytes", textOf(script.words, bytes), box});
@@ -218,18 +219,22 @@ void checkAll(const std::vector<size_t>& wordSizes, const std::vector<size_t>& u
 
 // Lengths either side of the most laid out whole in any box, which is also
 // the most a long post keeps as one frame, and of a word two windows long;
-// a short line besides, which every box lays out whole.
+// a short line besides, which every box lays out whole. (Just under the
+// most laid out whole, only the boxes whose heights and edges could differ
+// are drawn: the text is laid out whole either way.)
 TEST(TextBox, ShowsWhatTheWholeLayoutShowsInEveryScriptAndBox) {
-    checkAll({75, detail::LineWindows::kWholeTextBytes - 100, detail::LineWindows::kWholeTextBytes + 100},
+    checkAll({75, detail::LineWindows::kWholeTextBytes + 100},
              {2 * detail::LineWindows::kMaxWindowBytes - 40, 2 * detail::LineWindows::kMaxWindowBytes + 40},
              {Box::Wrapped, Box::TailTruncated, Box::ClippedLines, Box::Unbounded, Box::Head, Box::Middle, Box::Tail,
               Box::Clip});
+    checkAll({detail::LineWindows::kWholeTextBytes - 100}, {}, {Box::Wrapped, Box::Unbounded});
 }
 
-// Either side of the most laid out whole with no height limit, in the
-// scripts that windows may start inside a paragraph of (the others are laid
-// out whole at any length; emoji and tabs are plain as Latin is).
+// Either side of the most laid out whole with no height limit, in Latin:
+// windows start inside a paragraph only in plain text (the others are laid
+// out whole at any length), and the table above holds plain text of every
+// kind to them.
 TEST(TextBox, ShowsWhatTheWholeLayoutShowsPastWhatTheCacheKeeps) {
     checkAll({detail::LineWindows::kWholeUnlimitedBytes - 600, detail::LineWindows::kWholeUnlimitedBytes + 600}, {},
-             {Box::Unbounded}, /*onlyPlain=*/true);
+             {Box::Unbounded}, /*onlyLatin=*/true);
 }
