@@ -70,13 +70,22 @@ bool wraps(UILineBreakMode mode) { return mode == UILineBreakMode::WordWrap || m
 // with its length, and windows could not show what it does (see
 // LineWindows), or the box could show most of it anyway. `wrapped` says
 // whether its lines wrap in a width; `boxBytes`, how much text the box
-// could show at most.
-bool laidOutWhole(std::string_view text, bool wrapped, double boxBytes) {
+// could show at most; `plain`, whether it is plain (see isPlain: read only
+// past 4 KB, where it counts).
+bool laidOutWhole(std::string_view text, bool wrapped, double boxBytes, bool plain) {
     if (detail::WholeLayoutScope::active()) return true;
-    if (wrapped && LineWindows::hasUnbrokenRun(text)) return false;
-    if (text.size() <= LineWindows::kWholeTextBytes) return true;
-    if (text.size() > LineWindows::kWholeUnlimitedBytes) return wrapped && !LineWindows::isPlain(text);
-    return (wrapped && boxBytes >= double(text.size())) || !LineWindows::isPlain(text);
+    if (text.size() <= LineWindows::kWholeTextBytes) return !(wrapped && LineWindows::hasUnbrokenRun(text));
+    if (plain) {
+        if (!wrapped || text.size() > LineWindows::kWholeUnlimitedBytes || boxBytes < double(text.size())) return false;
+        return !LineWindows::hasUnbrokenRun(text);
+    }
+    if (!wrapped) return text.size() <= LineWindows::kWholeUnlimitedBytes;
+    return !LineWindows::hasUnbrokenRun(text);
+}
+
+// isPlain where laidOutWhole reads it.
+bool plainPast4KB(std::string_view text) {
+    return text.size() > LineWindows::kWholeTextBytes && LineWindows::isPlain(text);
 }
 
 // How much text a box could show at most: its lines full of narrow letters.
@@ -118,9 +127,10 @@ SingleLine lineOf(Layout layout, bool firstLineOnly = false) {
 
 SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
     const std::string_view original = text.original();
+    const bool plain = plainPast4KB(original);
     if (!(width < kNoLimit)) {
         // No width: all of the line, in pieces past what one layout holds.
-        if (laidOutWhole(original, /*wrapped=*/false, 0) ||
+        if (laidOutWhole(original, /*wrapped=*/false, 0, plain) ||
             original.size() <= LineWindows::kWholeUnlimitedBytes)
             return lineOf(shaped(text.rest(0), font));
         SingleLine line;
@@ -130,7 +140,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
         line.height = pieces.height();
         return line;
     }
-    if (laidOutWhole(original, wraps(mode), 0)) {
+    if (laidOutWhole(original, wraps(mode), 0, plain)) {
         // As it always was: the text's own layout, cut to the width by the mode.
         const std::string_view all = text.rest(0);
         SingleLine line = lineOf(shaped(all, font));
@@ -164,7 +174,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
     case UILineBreakMode::CharacterWrap: {
         LineWindows windows(text, font,
                             {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR},
-                            LineWindows::isPlain(original));
+                            plain || (original.size() <= LineWindows::kWholeTextBytes && LineWindows::isPlain(original)));
         windows.next(1);
         return lineOf(detail::shareLayout(windows.layout()), /*firstLineOnly=*/true);
     }
@@ -178,7 +188,7 @@ CGFloat shrunkSize(PreparedText& text, const UIFont& font, CGFloat minFontSize, 
     CGFloat size = font.pointSize();
     if (minFontSize <= 0 || minFontSize >= size || !(width < kNoLimit)) return size;
     std::string all;
-    if (laidOutWhole(text.original(), /*wrapped=*/false, 0)) {
+    if (laidOutWhole(text.original(), /*wrapped=*/false, 0, plainPast4KB(text.original()))) {
         all = text.rest(0);
     } else {
         // Widths grow with the size, nearly in proportion: a text wider than
@@ -261,7 +271,8 @@ Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMo
                             : alignment == UITextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                   : PANGO_ALIGN_LEFT};
     const std::string_view original = text.original();
-    const bool whole = laidOutWhole(original, !unlimitedWidth, bytesInBox(box, font)) ||
+    const bool plain = plainPast4KB(original);
+    const bool whole = laidOutWhole(original, !unlimitedWidth, bytesInBox(box, font), plain) ||
                        (unlimitedWidth && original.size() <= LineWindows::kWholeUnlimitedBytes);
     CGFloat width = 0;
 
@@ -342,7 +353,8 @@ Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMo
         if (!layout) layout = shaped(all, font, shape);
         take(layout.get(), pango_layout_get_line_count(layout.get()), 0, 0);
     } else {
-        LineWindows windows(text, font, shape, LineWindows::isPlain(original));
+        LineWindows windows(text, font, shape,
+                            plain || (original.size() <= LineWindows::kWholeTextBytes && LineWindows::isPlain(original)));
         auto wanted = [&] {
             if (unlimitedHeight) return std::numeric_limits<int>::max();
             const double left = (limit - block.bottom) / std::max(font.lineHeight(), CGFloat(1));
