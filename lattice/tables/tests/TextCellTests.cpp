@@ -6,19 +6,22 @@
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableItemCells.h"
 #include "lattice/views/LTSheetValues.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/CALayer.h"
 #include "platform/ui/UITableView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace zd {
@@ -136,6 +139,9 @@ TEST_F(TextCellTest, ACappedRowEndsOnAWholeLine) {
 
     auto context = CGContext::createImageContext(CGSizeMake(320, height), false, 1);
     cell->layer()->renderInContext(*context);
+    if (auto png = UIImagePNGRepresentation(UIImage::imageWithCGImage(context->makeImage())))
+        std::ofstream(test::picturePath("capped-text-row.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
     // Bands of rows with ink, between rows without.
     std::vector<int> bands;
     bool inBand = false;

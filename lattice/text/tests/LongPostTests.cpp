@@ -4,14 +4,17 @@
 #include "lattice/text/tests/TextTestSupport.h"
 
 #include "lattice/text/LTStyledFrame.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 using namespace zd;
@@ -157,6 +160,9 @@ TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDrawsAndItsFramesDoNotOverlap) 
         return context;
     };
     auto post = picture([&] { text->drawAtPoint(CGPointZero, false); });
+    if (auto png = UIImagePNGRepresentation(UIImage::imageWithCGImage(post->makeImage())))
+        std::ofstream(test::picturePath("long-chinese-post.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
     auto all = picture([&] { drawInRect(body, CGRectMake(0, 0, kWidth, 1e9), font); });
     const std::span<const std::uint8_t> postPixels = post->pixelData(), allPixels = all->pixelData();
     EXPECT_TRUE(std::equal(postPixels.begin(), postPixels.end(), allPixels.begin(), allPixels.end()))
