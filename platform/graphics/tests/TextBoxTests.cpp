@@ -81,8 +81,9 @@ struct Drawing {
     int inkTop = -1, inkBottom = -1, inkLeft = -1, inkRight = -1; // pixel rows and columns, bottom and right past
 };
 
-Drawing drawn(CGSize image, const std::function<CGSize()>& draw) {
+Drawing drawn(CGSize image, const std::function<CGSize()>& draw, CGRect clip = CGRectNull) {
     auto context = CGContext::createImageContext(image, false, 1);
+    if (!CGRectIsNull(clip)) context->clipToRect(clip);
     context->setRGBFillColor(0, 0, 0, 1);
     UIGraphicsPushContext(context);
     Drawing drawing;
@@ -182,6 +183,10 @@ void check(const Case& c, const Ref<UIFont>& font) {
             whole = drawn(image, draw);
         }
         EXPECT_TRUE(drawing.pixels == whole.pixels) << "drawn as laid out whole";
+        if (c.box == Box::Clip) {
+            const Drawing cut = drawn(image, [&] { return drawAtPoint(c.text, shown.origin, font); }, shown);
+            EXPECT_TRUE(drawing.pixels == cut.pixels) << "the whole line, cut at the box";
+        }
         EXPECT_EQ(drawing.returned, measured);
         EXPECT_EQ(whole.returned, measured);
 
