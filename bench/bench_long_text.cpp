@@ -3,7 +3,11 @@
 // as a row's title is, on one truncated line (each truncation mode) as a
 // label is, wrapped with no height limit as a row's height is, and drawn in
 // the two-line box. Each run's text differs from the one before, so no run
-// finds layouts made for another.
+// finds layouts made for another. Besides, what ordinary text costs when it
+// comes back: a post of 32 or 64 KB measured again, and measured and drawn
+// again, as a thread page redraws it, and a list row's title of 40 or 80
+// characters cut at its tail, measured and drawn as a label does at every
+// redraw.
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
@@ -94,6 +98,46 @@ void BM_WrappedUnlimited(benchmark::State& state) {
     setLabel(state);
 }
 
+// Arg 0: the text's length. The same text every run, measured once before.
+void BM_MeasureAgain(benchmark::State& state) {
+    auto font = UIFont::systemFontOfSize(15);
+    const std::string text = longText(size_t(state.range(0)), /*words=*/true);
+    const CGSize box = CGSizeMake(kWidth, std::numeric_limits<CGFloat>::max());
+    sizeWithFont(text, font, box);
+    for (auto _ : state) benchmark::DoNotOptimize(sizeWithFont(text, font, box));
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// A screenful of it drawn, its height measured first, as a post's row does.
+void BM_MeasureAndDrawAgain(benchmark::State& state) {
+    auto font = UIFont::systemFontOfSize(15);
+    const std::string text = longText(size_t(state.range(0)), /*words=*/true);
+    auto context = CGContext::createImageContext(CGSizeMake(320, 480), false, 2);
+    UIGraphicsPushContext(context);
+    auto once = [&] {
+        const CGSize size = sizeWithFont(text, font, CGSizeMake(kWidth, std::numeric_limits<CGFloat>::max()));
+        return drawInRect(text, CGRectMake(0, 0, kWidth, size.height), font);
+    };
+    once();
+    for (auto _ : state) benchmark::DoNotOptimize(once());
+    UIGraphicsPopContext();
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// Arg 0: the title's length in characters.
+void BM_TitleCutAtItsTail(benchmark::State& state) {
+    auto font = UIFont::boldSystemFontOfSize(17);
+    std::string title = longText(size_t(state.range(0)), /*words=*/true);
+    auto context = CGContext::createImageContext(CGSizeMake(kWidth, 24), false, 2);
+    UIGraphicsPushContext(context);
+    for (auto _ : state) {
+        const CGSize size = sizeWithFontForWidthLineBreakMode(title, font, kWidth, UILineBreakMode::TailTruncation);
+        benchmark::DoNotOptimize(drawInRect(title, CGRectMake(0, 0, kWidth, size.height), font,
+                                            UILineBreakMode::TailTruncation));
+    }
+    UIGraphicsPopContext();
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (long words : {0, 1})
         for (long bytes : {20L << 10, 200L << 10, 1L << 20}) b->Args({bytes, words});
@@ -112,3 +156,6 @@ BENCHMARK(BM_TwoLineBox)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawTwoLineBox)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TruncatedLine)->Apply(sizesAndModes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WrappedUnlimited)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureAgain)->Arg(32 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasureAndDrawAgain)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleCutAtItsTail)->Arg(40)->Arg(80)->Unit(benchmark::kMicrosecond);

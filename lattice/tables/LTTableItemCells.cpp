@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zd {
 
@@ -24,14 +25,14 @@ constexpr CGFloat kCaptionWidth = 75;
 constexpr CGFloat kCaptionGap = 12;
 constexpr CGFloat kMaxTextHeight = 2000;
 
-// The height the labels need for the text at the width, as they draw it,
-// up to a line past the tallest a row grows: measured in a box of that
-// height, a forum's megabyte of text costs what the row shows, not the
-// whole text, and a text taller than a row still measures taller.
-CGFloat measure(const std::string& text, const Ref<UIFont>& font, CGFloat width, UILineBreakMode mode) {
+// The height the labels need for the text at the width, as they draw it:
+// all of its lines, or with `maxHeight` the whole lines that fit in it, so
+// that a row capped there ends on a whole line (and a forum's megabyte of
+// text costs what the row shows).
+CGFloat measure(const std::string& text, const Ref<UIFont>& font, CGFloat width, UILineBreakMode mode,
+                CGFloat maxHeight = std::numeric_limits<CGFloat>::max()) {
     if (text.empty()) return 0;
-    const CGSize box = CGSizeMake(width, kMaxTextHeight + font->lineHeight());
-    return sizeWithFontConstrainedToSizeLineBreakMode(text, font, box, mode).height;
+    return sizeWithFontConstrainedToSizeLineBreakMode(text, font, CGSizeMake(width, maxHeight), mode).height;
 }
 
 UITableViewCellSelectionStyle sheetSelectionStyle() {
@@ -85,8 +86,8 @@ CGFloat LTTableTextItemCell::tableViewRowHeightForObject(UITableView& tableView,
     auto* item = itemAs<LTTableTextItem>(object);
     if (!item || item->text().empty()) return kTableCellVPadding * 2;
     CGFloat width = tableView.bounds().size.width - (kTableCellHPadding * 2 + lt::tableCellMargin(tableView) * 2);
-    CGFloat height = measure(item->text(), textFontForItem(*item), width, UILineBreakMode::TailTruncation);
-    return std::min(height, kMaxTextHeight) + kTableCellVPadding * 2;
+    return measure(item->text(), textFontForItem(*item), width, UILineBreakMode::TailTruncation, kMaxTextHeight) +
+           kTableCellVPadding * 2;
 }
 
 void LTTableTextItemCell::layoutSubviews() {

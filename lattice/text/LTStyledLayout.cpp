@@ -281,17 +281,17 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
         CGFloat widest = 0;
         for (const UITextPart& part : parts) widest = std::max(widest, part.width);
         widest = std::ceil(std::min(widest, std::max(width_, CGFloat(0))) - 1e-6);
-        const CGFloat lineHeight = base->lineHeight();
-        int lines = 0;
+        // Each frame where its lines lie in the whole, as tall as they draw.
+        CGFloat bottom = 0;
         for (size_t i = 0; i < parts.size(); ++i) {
             const size_t end = i + 1 < parts.size() ? parts[i + 1].start : text.size();
             auto frame = make<LTStyledTextFrame>(text.substr(parts[i].start, end - parts[i].start), node, container);
             frame->setFont(base);
-            frame->setBounds(CGRect{{x_, height_ + lines * lineHeight}, {widest, parts[i].lines * lineHeight}});
+            frame->setBounds(CGRect{{x_, height_ + parts[i].top}, {widest, parts[i].height}});
             addFrame(frame);
-            lines += parts[i].lines;
+            bottom = parts[i].top + parts[i].height;
         }
-        height_ += std::ceil(lines * lineHeight - 1e-6);
+        height_ += std::ceil(bottom - 1e-6);
         return;
     }
 

@@ -9,8 +9,11 @@
 // "…" at its head, middle or tail). The single-line forms ("forWidth") never
 // wrap: truncation modes shorten the line with "…", word wrap keeps the
 // words that fit, character wrap the characters that fit, clip cuts at the
-// width. Sizes are in points; heights are whole lines of the font's
-// lineHeight. Drawing uses the current context (UIGraphics.h) and its fill
+// width. Sizes are in points; a height is that of the lines as they draw
+// (a line set in a fallback font, for a script the font lacks, may be
+// taller or lower than the font's lineHeight), and a box holds the lines
+// whose bottoms it reaches, one at least. Nothing is drawn above a box nor
+// below its last line. Drawing uses the current context (UIGraphics.h) and its fill
 // colour; a null font measures and draws nothing.
 #pragma once
 
@@ -64,15 +67,18 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font,
 // A text wrapped in `width` with no height limit, cut into parts of about
 // `lines` lines, for text too long to lay out whole at every draw: kept as
 // parts, it is drawn a part at a time. Each part starts at the start of a
-// line, at a paragraph's start or, in a left-to-right paragraph, at a
-// letter of a left-to-right script, so that laid out alone (drawInRect in
-// the text's widest line) it has the lines it has in the whole, in the
-// same places; only its last line may measure the white space it ends
-// with. Text that is not valid UTF-8 is one part.
+// line, at a paragraph's start or, in plain text (Latin letters and
+// characters of no script, set left to right), at a Latin letter or inside
+// a word cut between characters, so that laid out alone (drawInRect in the
+// text's widest line) it has the lines it has in the whole, in the same
+// places and as tall; only its last line may measure the white space it
+// ends with. Text that is not valid UTF-8 is one part.
 struct UITextPart {
     size_t start = 0; // byte offset into the text
     int lines = 0;
-    CGFloat width = 0; // of its widest line
+    CGFloat width = 0;  // of its widest line
+    CGFloat top = 0;    // where its first line lies below the text's first
+    CGFloat height = 0; // of its lines, as drawn
 };
 std::vector<UITextPart> partsOfWrappedText(std::string_view text, const Ref<UIFont>& font, CGFloat width,
                                            UILineBreakMode mode, int lines);

@@ -9,8 +9,6 @@
 #include "platform/ui/UITableView.h"
 #include "screens/common/DefaultStyleSheet.h"
 
-#include <algorithm>
-#include <limits>
 
 namespace zd {
 
@@ -39,10 +37,11 @@ CGFloat ZDTableLongTextItemCell::tableViewRowHeightForObject(UITableView& tableV
     if (!item || item->caption().empty()) return kTableCellVPadding * 2;
     const CGFloat width =
         tableView.bounds().size.width - (kTableCellHPadding * 2 + lt::tableCellMargin(tableView) * 2);
-    const CGSize size = sizeWithFontConstrainedToSizeLineBreakMode(
-        item->caption(), LTSheet().font(), CGSizeMake(width, std::numeric_limits<CGFloat>::max()),
-        UILineBreakMode::TailTruncation);
-    return std::min(size.height, kMaxCaptionHeight) + kTableCellVPadding * 2;
+    // The whole lines that fit in the tallest a row grows: a capped row ends on a whole line.
+    const CGSize size = sizeWithFontConstrainedToSizeLineBreakMode(item->caption(), LTSheet().font(),
+                                                                   CGSizeMake(width, kMaxCaptionHeight),
+                                                                   UILineBreakMode::TailTruncation);
+    return size.height + kTableCellVPadding * 2;
 }
 
 const Ref<UILabel>& ZDTableLongTextItemCell::captionLabel() {

@@ -7,7 +7,6 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
 
-#include <algorithm>
 
 namespace zd {
 
@@ -26,14 +25,13 @@ CGFloat PollOptionItemCell::tableViewRowHeightForObject(UITableView& tableView, 
     if (!item || item->text().empty()) return kTableCellVPadding * 2;
     CGFloat width = tableView.bounds().size.width -
                     (kTableCellHPadding * 2 + lt::tableCellMargin(tableView) * 2 + CheckmarkWidth);
-    // Measured in a box a line taller than a row grows, so a long option
-    // costs what its row shows and still measures past the cap.
-    const Ref<UIFont> font = textFontForItem(*item);
-    CGFloat height = sizeWithFontConstrainedToSizeLineBreakMode(item->text(), font,
-                                                                CGSizeMake(width, MaxTextHeight + font->lineHeight()),
-                                                                UILineBreakMode::WordWrap)
-                         .height;
-    return std::min(height, MaxTextHeight) + kTableCellVPadding * 2;
+    // The whole lines that fit in the tallest a row grows: a long option
+    // costs what its row shows, and its row ends on a whole line.
+    const CGFloat height = sizeWithFontConstrainedToSizeLineBreakMode(item->text(), textFontForItem(*item),
+                                                                      CGSizeMake(width, MaxTextHeight),
+                                                                      UILineBreakMode::WordWrap)
+                               .height;
+    return height + kTableCellVPadding * 2;
 }
 
 void PollOptionItemCell::setObject(const Ref<Object>& object) {

@@ -6,8 +6,12 @@
 #include "lattice/tables/LTTableItem.h"
 #include "lattice/tables/LTTableItemCells.h"
 #include "lattice/views/LTSheetValues.h"
+#include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UILabel.h"
@@ -15,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace zd {
@@ -77,7 +83,11 @@ TEST_F(TextCellTest, RowHeightsPerTextCell) {
          measured(text->text(), sheet.tableFont(), 300, UILineBreakMode::TailTruncation) + 20},
         {"text, grouped loses the margins", LTTableCellClass::of<LTTableTextItemCell>(), grouped, text,
          measured(text->text(), sheet.tableFont(), 280, UILineBreakMode::TailTruncation) + 20},
-        {"text over 2000 is capped", LTTableCellClass::of<LTTableTextItemCell>(), plain, longItem, 2020},
+        {"text over 2000 is capped on a whole line", LTTableCellClass::of<LTTableTextItemCell>(), plain, longItem,
+         sizeWithFontConstrainedToSizeLineBreakMode(longText, sheet.tableFont(), CGSizeMake(300, 2000),
+                                                    UILineBreakMode::TailTruncation)
+                 .height +
+             20},
         {"no text", LTTableCellClass::of<LTTableTextItemCell>(), plain, LTTableTextItem::itemWithText(""), 20},
         {"gray text in the body font", LTTableCellClass::of<LTTableTextItemCell>(), plain, grayItem,
          measured("Gray words", sheet.font(), 300, UILineBreakMode::TailTruncation) + 20},
@@ -92,6 +102,63 @@ TEST_F(TextCellTest, RowHeightsPerTextCell) {
         {"base cell", LTTableCellClass::of<LTTableViewCell>(), plain, text, 44},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(c.cellClass.rowHeight(*c.table, c.object), c.expected) << c.what;
+}
+
+// Only the plain text row is capped: a caption or subtext row shows all of
+// its text, however long (a profile field of 5 000 characters, and twice
+// that under a subtext row's wider caption).
+TEST_F(TextCellTest, CaptionAndSubtextRowsShowAllOfTheirText) {
+    auto& sheet = LTSheet();
+    std::string field;
+    while (field.size() < 5000) field += "a profile field that goes on ";
+    auto caption = LTTableCaptionItem::itemWithTextCaption(field, "About");
+    auto subtext = LTTableCaptionItem::itemWithTextCaption<LTTableSubtextItem>("About", field + field);
+    const CGFloat captionText = measured(field, sheet.tableSmallFont(), 320 - 107, UILineBreakMode::WordWrap);
+    const CGFloat subtextText = measured(field + field, sheet.font(), 300, UILineBreakMode::WordWrap);
+    ASSERT_GT(captionText, 2000 + sheet.tableSmallFont()->lineHeight());
+    ASSERT_GT(subtextText, 2000 + sheet.font()->lineHeight());
+    EXPECT_EQ(LTTableCellClass::of<LTTableCaptionItemCell>().rowHeight(*plain, caption), captionText + 20);
+    EXPECT_EQ(LTTableCellClass::of<LTTableSubtextItemCell>().rowHeight(*grouped, subtext),
+              measured("About", sheet.tableFont(), 300, UILineBreakMode::TailTruncation) + subtextText + 20);
+}
+
+// A text row capped at the tallest a row grows shows whole lines down to
+// its bottom, never a sliver of one more: drawn, its last band of ink is a
+// line as tall as the others. Its lines are set in a fallback font, taller
+// than the row's own font sets them.
+TEST_F(TextCellTest, ACappedRowEndsOnAWholeLine) {
+    std::string text;
+    while (text.size() < (20 << 10)) text += "שלום עולם זה טקסט ארוך (test) 15 3.5 ";
+    auto item = LTTableTextItem::itemWithText(text);
+    const CGFloat height = LTTableCellClass::of<LTTableTextItemCell>().rowHeight(*plain, item);
+    ASSERT_LE(height, 2020);
+    auto cell = make<LTTableTextItemCell>();
+    cell->setObject(item);
+    cell->setFrame(CGRectMake(0, 0, 320, height));
+    cell->layoutIfNeeded();
+
+    auto context = CGContext::createImageContext(CGSizeMake(320, height), false, 1);
+    cell->layer()->renderInContext(*context);
+    if (auto png = UIImagePNGRepresentation(UIImage::imageWithCGImage(context->makeImage())))
+        std::ofstream(test::picturePath("capped-text-row.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    // Bands of rows with ink, between rows without.
+    std::vector<int> bands;
+    bool inBand = false;
+    for (size_t y = 0; y < context->pixelHeight(); ++y) {
+        bool ink = false;
+        for (size_t x = 0; x < context->pixelWidth() && !ink; ++x) {
+            const RGBA8 pixel = context->pixelAt(x, y);
+            ink = pixel.a > 0 && pixel.r < 160;
+        }
+        if (ink && !inBand) bands.push_back(0);
+        if (ink) ++bands.back();
+        inBand = ink;
+    }
+    ASSERT_GT(bands.size(), 50u);
+    const int tallest = *std::max_element(bands.begin(), bands.end());
+    EXPECT_GE(bands.back(), tallest * 3 / 4) << "the last line is whole";
+    EXPECT_GE(bands.front(), tallest * 3 / 4) << "and so is the first";
 }
 
 TEST_F(TextCellTest, AccessoryAndSelectionFollowTheItemsURL) {

@@ -4,13 +4,18 @@
 #include "lattice/text/tests/TextTestSupport.h"
 
 #include "lattice/text/LTStyledFrame.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <functional>
 
 using namespace zd;
 using namespace zd::test;
@@ -123,4 +128,49 @@ TEST_F(LongPostTest, DrawingALongPostDrawsWhatIsInSight) {
     for (const CGDrawingRecord& call : drawingCalls(*pictures, -pictures->height() / 2)) drawn += call.op == "drawImage";
     EXPECT_GT(drawn, 10);
     EXPECT_LT(drawn, 100);
+}
+
+// A long post in a script whose lines are set in a fallback font, taller or
+// lower than the post's font: its frames lie one under the other as the
+// whole text's lines do, and the post is as tall as it draws. Drawn, it is
+// the whole text drawn at once, pixel for pixel.
+TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDrawsAndItsFramesDoNotOverlap) {
+    std::string body = repeated("論壇的每一個帖子都按屏幕的寬度排版，（測試）15 3.5。\n天氣很好。\n", 4300);
+    body += "完";
+    Ref<LTStyledText> text = laidOut(body);
+    ASSERT_EQ(dump(text), "'" + body + "'");
+
+    const CGSize whole = sizeWithFont(body, font, CGSizeMake(kWidth, 1e9));
+    EXPECT_EQ(text->height(), whole.height);
+    int frames = 0;
+    CGFloat bottom = 0;
+    for (LTStyledFrame* frame = text->rootFrame().get(); frame; frame = frame->nextFrame().get(), ++frames) {
+        EXPECT_NEAR(frame->y(), bottom, 1e-6) << "frame " << frames;
+        bottom = frame->y() + frame->height();
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_NEAR(bottom, whole.height, 1);
+
+    auto picture = [&](const std::function<void()>& draw) {
+        auto context = CGContext::createImageContext(CGSizeMake(kWidth, whole.height + 20), false, 1);
+        context->setRGBFillColor(0, 0, 0, 1);
+        UIGraphicsPushContext(context);
+        draw();
+        UIGraphicsPopContext();
+        return context;
+    };
+    auto post = picture([&] { text->drawAtPoint(CGPointZero, false); });
+    if (auto png = UIImagePNGRepresentation(UIImage::imageWithCGImage(post->makeImage())))
+        std::ofstream(test::picturePath("long-chinese-post.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    auto all = picture([&] { drawInRect(body, CGRectMake(0, 0, kWidth, 1e9), font); });
+    const std::span<const std::uint8_t> postPixels = post->pixelData(), allPixels = all->pixelData();
+    EXPECT_TRUE(std::equal(postPixels.begin(), postPixels.end(), allPixels.begin(), allPixels.end()))
+        << "the post draws as its whole text";
+    size_t inkBottom = 0;
+    for (size_t y = 0; y < post->pixelHeight(); ++y)
+        for (size_t x = 0; x < post->pixelWidth(); ++x)
+            if (post->pixelAt(x, y).a != 0) inkBottom = y + 1;
+    EXPECT_LE(CGFloat(inkBottom), whole.height) << "nothing drawn below the post";
+    EXPECT_GT(CGFloat(inkBottom), whole.height - 1.5 * font->lineHeight()) << "its last line drawn";
 }

@@ -3,6 +3,8 @@
 #include "platform/graphics/TextBoundaries.h"
 #include "platform/graphics/detail/PreparedText.h"
 
+#include <algorithm>
+
 namespace zd::detail {
 
 namespace {
@@ -61,7 +63,10 @@ bool LinePieces::next() {
     }
     const std::string_view piece = view.substr(0, end);
     layout_ = from_ < kKeptPrefixBytes ? layoutCache().layout(piece, font_) : makeLayout(piece, font_);
-    width_ = naturalWidth(layout_.get());
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_.get(), nullptr, &logical);
+    width_ = pango_units_to_double(logical.width);
+    height_ = std::max(height_, pango_units_to_double(logical.height));
     from_ += end;
     return true;
 }

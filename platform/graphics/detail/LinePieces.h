@@ -43,6 +43,8 @@ public:
     // Where the piece starts along the line, and its width, in points.
     CGFloat x() const { return x_; }
     CGFloat width() const { return width_; }
+    // The height of the tallest piece so far: once the line is done, the line's.
+    CGFloat height() const { return height_; }
     // Once the line is done: where the next line starts, or kNoLine.
     size_t following() const { return following_; }
 
@@ -54,7 +56,7 @@ private:
     const UIFont& font_;
     size_t from_;
     LayoutRef layout_;
-    CGFloat x_ = 0, width_ = 0;
+    CGFloat x_ = 0, width_ = 0, height_ = 0;
     size_t following_ = kNoLine;
     bool done_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 // kept; the rest of a long text, read through once to measure it, would
 // only push them out of the cache.
 constexpr size_t kKeptPrefixBytes = LayoutCache::kMaxTextBytes / 4;
+
+thread_local bool wholeOnly = false;
 
 // Whether `at` follows a paragraph separator, so that the line there
 // finds its direction itself.
@@ -51,21 +54,88 @@ bool isOneWord(std::string_view window) {
     return true;
 }
 
+// Characters that set a direction of their own or change another's:
+// right-to-left letters and Arabic digits (their blocks), and the
+// direction marks, embeddings, overrides and isolates.
+bool setsDirection(gunichar c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool isPlainCharacter(gunichar c) {
+    if (setsDirection(c)) return false;
+    switch (g_unichar_get_script(c)) {
+    case G_UNICODE_SCRIPT_LATIN:
+    case G_UNICODE_SCRIPT_COMMON:
+    case G_UNICODE_SCRIPT_INHERITED: return true;
+    default: return false;
+    }
+}
+
+bool startsWithLatinLetter(std::string_view text) {
+    const gunichar first = g_utf8_get_char_validated(text.data(), gssize(std::min<size_t>(text.size(), 6)));
+    return first != gunichar(-1) && first != gunichar(-2) && g_unichar_isalpha(first) &&
+           g_unichar_get_script(first) == G_UNICODE_SCRIPT_LATIN;
+}
+
+// Whether Pango would not break a line at byte `at` of the layout's text
+// but between characters: the line there starts inside a word.
+bool insideWord(PangoLayout* layout, std::string_view text, size_t at) {
+    int count = 0;
+    const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(layout, &count);
+    const glong index = g_utf8_pointer_to_offset(text.data(), text.data() + at);
+    return index < count && !attributes[index].is_line_break;
+}
+
 } // namespace
 
-bool LineWindows::laidOutWhole(std::string_view text) {
-    if (text.size() > kWholeTextBytes) return false;
-    // A space or line break in every window's length of it: no word is
-    // longer than two windows.
+WholeLayoutScope::WholeLayoutScope() : before_(wholeOnly) { wholeOnly = true; }
+WholeLayoutScope::~WholeLayoutScope() { wholeOnly = before_; }
+bool WholeLayoutScope::active() { return wholeOnly; }
+
+bool LineWindows::hasUnbrokenRun(std::string_view text) {
+    // A place to break in every window's length of it: a space or line
+    // break, or a letter of the scripts that break between any two
+    // (the ideographs, kana and Hangul from U+3000 to U+D7FF).
+    auto breaks = [](unsigned char c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || (c >= 0xE3 && c <= 0xED);
+    };
     for (size_t at = 0; at + kMaxWindowBytes <= text.size(); at += kMaxWindowBytes) {
         const std::string_view block = text.substr(at, kMaxWindowBytes);
-        if (block.find(' ') == std::string_view::npos && block.find('\n') == std::string_view::npos) return false;
+        if (std::none_of(block.begin(), block.end(), [&](char c) { return breaks(static_cast<unsigned char>(c)); }))
+            return true;
+    }
+    return false;
+}
+
+bool LineWindows::isPlain(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        // Eight ASCII bytes at a time.
+        uint64_t word;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        const gunichar c = g_utf8_get_char_validated(p, gssize(std::min<ptrdiff_t>(end - p, 6)));
+        if (c == gunichar(-1) || c == gunichar(-2)) { // read as U+FFFD
+            ++p;
+            continue;
+        }
+        if (!isPlainCharacter(c)) return false;
+        p = g_utf8_next_char(p);
     }
     return true;
 }
 
-LineWindows::LineWindows(PreparedText& text, const UIFont& font, LayoutShape shape)
-    : text_(text), font_(font), shape_(shape) {
+LineWindows::LineWindows(PreparedText& text, const UIFont& font, LayoutShape shape, bool plain)
+    : text_(text), font_(font), shape_(shape), plain_(plain) {
     // Enough for a line of narrow letters; a window found short grows.
     const double width = pango_units_to_double(std::max(shape.width, 0));
     const double narrowest = std::max(font.pointSize(), CGFloat(1)) * 0.25;
@@ -98,22 +168,42 @@ bool LineWindows::next(int lines) {
             last_ = true;
             return true;
         }
-        if (count >= 2) {
-            lines_ = count - 1;
-            PangoLayoutIter* iter = pango_layout_get_iter(layout_.get());
-            for (int i = 0; i < lines_; ++i) pango_layout_iter_next_line(iter);
-            PangoRectangle logical;
-            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-            const PangoLayoutLine* following = pango_layout_iter_get_line_readonly(iter);
-            pango_layout_iter_free(iter);
+        // The last line the window holds may end early, where the window
+        // does; of the lines before it, the window keeps those before the
+        // last place the next window may start.
+        PangoLayoutIter* iter = pango_layout_get_iter(layout_.get());
+        int cut = 0;
+        CGFloat cutTop = 0;
+        const PangoLayoutLine* following = nullptr;
+        for (int i = 0; i < count; ++i, pango_layout_iter_next_line(iter)) {
+            if (i == 0) continue;
+            const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            const size_t at = size_t(line->start_index);
+            if (at > window.size()) break;
+            // (The empty line after a window's closing line break starts the next paragraph.)
+            const bool mayStart = at == window.size()
+                                      ? followsBreak(window, at)
+                                      : followsBreak(window, at) || insideWord(layout_.get(), window, at) ||
+                                            (plain_ && startsWithLatinLetter(window.substr(at)));
+            if (mayStart) {
+                PangoRectangle logical;
+                pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+                cut = i;
+                cutTop = pango_units_to_double(logical.y);
+                following = line;
+            }
+        }
+        pango_layout_iter_free(iter);
+        if (cut > 0) {
+            lines_ = cut;
             const size_t at = size_t(following->start_index);
             nextStart_ = start_ + at;
-            nextTop_ = top_ + pango_units_to_double(logical.y);
+            nextTop_ = top_ + cutTop;
             nextStartsParagraph_ = followsBreak(window, at);
             nextDirection_ = nextStartsParagraph_ ? PANGO_DIRECTION_NEUTRAL : PangoDirection(following->resolved_dir);
             return true;
         }
-        // One line longer than the window: a wider window.
+        // No place for the next window to start: a wider window.
         budget = budget > std::numeric_limits<size_t>::max() / 2 ? std::numeric_limits<size_t>::max() : budget * 2;
     }
 }

@@ -46,7 +46,8 @@ void PreparedText::readTo(size_t end) {
     if (allRead()) return;
     end = std::max(end, read_ + kChunkBytes);
     const size_t cut = end >= original_.size() ? original_.size() : characterStart(original_, end);
-    buffer_ += prepare(original_.substr(read_, cut - read_));
+    if (buffer_.empty()) buffer_ = prepare(original_.substr(read_, cut - read_));
+    else buffer_ += prepare(original_.substr(read_, cut - read_));
     read_ = cut;
 }
 

@@ -25,6 +25,8 @@ public:
     std::string_view read(size_t from, size_t bytes);
     // The prepared text from `from` to the end, all of it read.
     std::string_view rest(size_t from);
+    // The string as given, for checks that need not prepare it.
+    std::string_view original() const { return original_; }
     // Whether `end` (a prepared offset) is the end of the text.
     bool endsAt(size_t end) const { return allRead() && end >= buffer_.size(); }
 

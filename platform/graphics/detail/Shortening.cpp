@@ -3,6 +3,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LinePieces.h"
+#include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/PreparedText.h"
 
 #include <algorithm>
@@ -105,6 +106,10 @@ LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, dou
 // middle. Each is read until it is wider than the line and an em, so no
 // shortened line keeps all of it, and the result is that of the whole text.
 std::string shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode) {
+    // A short text is shortened whole, as it always was, with no reading
+    // of its ends first.
+    if (WholeLayoutScope::active() || text.original().size() <= LineWindows::kWholeTextBytes)
+        return ellipsize(flattened(text.rest(from)), font, width, mode);
     const double beyond = std::max(width, 0.0) + font.pointSize();
     std::string kept;
     if (mode != UILineBreakMode::HeadTruncation) {

@@ -66,7 +66,7 @@ std::vector<Line> wholeLines(const std::string& text, const UIFont& font, Layout
 std::vector<Line> windowedLines(const std::string& text, const UIFont& font, LayoutShape shape, int* windows) {
     std::vector<Line> lines;
     PreparedText prepared(text, /*singleLine=*/false);
-    LineWindows walk(prepared, font, shape);
+    LineWindows walk(prepared, font, shape, LineWindows::isPlain(text));
     *windows = 0;
     while (walk.next(std::numeric_limits<int>::max())) {
         ++*windows;
@@ -88,6 +88,7 @@ TEST(LongText, WindowsLayOutTheLinesOfTheWholeText) {
         std::string text;
         PangoAlignment alignment = PANGO_ALIGN_LEFT;
         PangoWrapMode wrap = PANGO_WRAP_WORD_CHAR;
+        bool windowed = true;
     };
     const std::string hebrew = repeated("שלום עולם זה טקסט ארוך hello world מאוד ", 3000);
     const std::vector<Case> cases = {
@@ -101,22 +102,25 @@ TEST(LongText, WindowsLayOutTheLinesOfTheWholeText) {
         {"one word, centred", repeated("abcdefghijklmnopqrstuvwxyz", 3000), PANGO_ALIGN_CENTER},
         {"paragraphs and blank lines", repeated("A short paragraph.\n\nAnother one, a little longer than a line is.\r\n", 5000)},
         {"a line break at every byte", std::string(3000, '\n')},
-        {"right-to-left, aligned left", hebrew},
-        {"right-to-left, centred", hebrew, PANGO_ALIGN_CENTER},
-        {"right-to-left, aligned right", hebrew, PANGO_ALIGN_RIGHT},
+        {"right-to-left, aligned left", hebrew, PANGO_ALIGN_LEFT, PANGO_WRAP_WORD_CHAR, false},
+        {"right-to-left, centred", hebrew, PANGO_ALIGN_CENTER, PANGO_WRAP_WORD_CHAR, false},
+        {"right-to-left, aligned right", hebrew, PANGO_ALIGN_RIGHT, PANGO_WRAP_WORD_CHAR, false},
         {"paragraphs of both directions",
          repeated(repeated("שלום עולם זה טקסט ארוך מאוד ", 600) + "\n" +
                       repeated("Every post body is laid out in the width. ", 600) + "\n", 6000)},
         {"words, centred", repeated("Every post body is laid out in the width of the screen. ", 5000), PANGO_ALIGN_CENTER},
-        {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 4000)},
+        {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 4000), PANGO_ALIGN_LEFT, PANGO_WRAP_WORD_CHAR, false},
         {"letters with marks", repeated("e\xCC\x81te\xCC\x81 cafe\xCC\x81 n\xCC\x83o ", 4000)},
-        {"emoji", repeated("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok ", 4000)},
+        {"emoji", repeated("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok ", 4000), PANGO_ALIGN_LEFT, PANGO_WRAP_WORD_CHAR, false},
     };
     for (const Case& c : cases) {
         const LayoutShape shape{230 * PANGO_SCALE, c.wrap, c.alignment};
         int windows = 0;
         const std::vector<Line> windowed = windowedLines(c.text, *font, shape, &windows);
-        EXPECT_GT(windows, 2) << c.name;
+        // Windows start inside a paragraph only in plain text at a letter, or inside a word.
+        if (c.windowed) {
+            EXPECT_GT(windows, 2) << c.name;
+        }
         EXPECT_EQ(windowed, wholeLines(c.text, *font, shape)) << c.name;
     }
 }
@@ -279,8 +283,8 @@ TEST(LongText, PartsOfAWrappedTextLayOutAsTheWholeDoes) {
         {"paragraphs of both directions",
          repeated(repeated("שלום עולם זה טקסט ארוך מאוד ", 600) + "\n" +
                       repeated("Every post body is laid out in the width. ", 600) + "\n", 6000)},
-        {"left-to-right with words of the other direction", repeated("hello world שלום this is a long text ", 6000)},
-        {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 6000)},
+        {"left-to-right with words of the other direction", repeated("hello world שלום this is a long text ", 6000), false},
+        {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 6000), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
