@@ -257,8 +257,10 @@ struct Block {
     CGSize size{};
 };
 
+// `maxLines` (when above 0) holds the block to that many lines whatever
+// their heights, as a label of so many lines asks.
 Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMode mode, UITextAlignment alignment,
-               const Sight* sight = nullptr) {
+               int maxLines = 0, const Sight* sight = nullptr) {
     Block block;
     box = {side(box.width), side(box.height)};
     const bool unlimitedWidth = !(box.width < kNoLimit);
@@ -272,7 +274,9 @@ Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMo
                                                                   : PANGO_ALIGN_LEFT};
     const std::string_view original = text.original();
     const bool plain = plainPast4KB(original);
-    const bool whole = laidOutWhole(original, !unlimitedWidth, bytesInBox(box, font), plain) ||
+    const int lineLimit = maxLines > 0 ? maxLines : std::numeric_limits<int>::max();
+    const CGSize shownBox{box.width, maxLines > 0 ? std::min(box.height, maxLines * font.lineHeight()) : box.height};
+    const bool whole = laidOutWhole(original, !unlimitedWidth, bytesInBox(shownBox, font), plain) ||
                        (unlimitedWidth && original.size() <= LineWindows::kWholeUnlimitedBytes);
     CGFloat width = 0;
 
@@ -283,7 +287,7 @@ Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMo
             LinePieces pieces(text, font, from);
             const CGFloat lineWidth = pieces.lineWidth();
             const CGFloat top = block.bottom, bottom = top + pieces.height();
-            if (shown > 0 && bottom > limit) break;
+            if (shown > 0 && (bottom > limit || shown >= lineLimit)) break;
             block.bottom = bottom;
             if (sight && sight->seesRows(top, bottom)) block.rows.push_back({from, top, lineWidth, bottom - top});
             width = std::max(width, lineWidth);
@@ -309,7 +313,7 @@ Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMo
             pango_layout_iter_get_line_extents(iter, nullptr, &logical);
             const CGFloat lineTop = top + pango_units_to_double(logical.y);
             const CGFloat lineBottom = lineTop + pango_units_to_double(logical.height);
-            if (shown > 0 && lineBottom > limit) {
+            if (shown > 0 && (lineBottom > limit || shown >= lineLimit)) {
                 full = true;
                 break;
             }
@@ -356,9 +360,13 @@ Block layBlock(PreparedText& text, const UIFont& font, CGSize box, UILineBreakMo
         LineWindows windows(text, font, shape,
                             plain || (original.size() <= LineWindows::kWholeTextBytes && LineWindows::isPlain(original)));
         auto wanted = [&] {
-            if (unlimitedHeight) return std::numeric_limits<int>::max();
-            const double left = (limit - block.bottom) / std::max(font.lineHeight(), CGFloat(1));
-            return int(std::clamp(std::ceil(left), 1.0, 1e6)) + 1;
+            int lines = std::numeric_limits<int>::max();
+            if (!unlimitedHeight) {
+                const double left = (limit - block.bottom) / std::max(font.lineHeight(), CGFloat(1));
+                lines = int(std::clamp(std::ceil(left), 1.0, 1e6)) + 1;
+            }
+            if (maxLines > 0) lines = std::min(lines, std::max(lineLimit - shown, 0) + 1);
+            return lines;
         };
         while (!full && windows.next(wanted())) take(windows.layout(), windows.lines(), windows.top(), windows.start());
     }
@@ -535,10 +543,10 @@ CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font, CGSize const
 }
 
 CGSize sizeWithFontConstrainedToSizeLineBreakMode(std::string_view text, const Ref<UIFont>& font,
-                                                   CGSize constrainedToSize, UILineBreakMode mode) {
+                                                   CGSize constrainedToSize, UILineBreakMode mode, int maxLines) {
     if (!font) return CGSizeZero;
     PreparedText prepared(text, /*singleLine=*/false);
-    return layBlock(prepared, *font, constrainedToSize, mode, UITextAlignment::Left).size;
+    return layBlock(prepared, *font, constrainedToSize, mode, UITextAlignment::Left, maxLines).size;
 }
 
 CGSize sizeWithFontForWidthLineBreakMode(std::string_view text, const Ref<UIFont>& font, CGFloat width,
@@ -599,15 +607,15 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Re
 }
 
 CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, UILineBreakMode mode,
-                  UITextAlignment alignment) {
+                  UITextAlignment alignment, int maxLines) {
     if (!font) return CGSizeZero;
     rect = CGRectStandardize(rect);
     PreparedText prepared(text, /*singleLine=*/false);
     CGContext* context = UIGraphicsGetCurrentContext();
-    if (!context) return layBlock(prepared, *font, rect.size, mode, alignment).size;
+    if (!context) return layBlock(prepared, *font, rect.size, mode, alignment, maxLines).size;
     // Only the rows within the clip are drawn, however tall the box.
     const Sight sight = sightOf(*context, rect.origin, font->lineHeight());
-    Block block = layBlock(prepared, *font, rect.size, mode, alignment, &sight);
+    Block block = layBlock(prepared, *font, rect.size, mode, alignment, maxLines, &sight);
     // Nothing outside the box, nor below the lines that fit.
     const bool sides = rect.size.width < kNoLimit;
     const CGRect clip = CGRectMake(sides ? rect.origin.x : rect.origin.x - 1e4, rect.origin.y,

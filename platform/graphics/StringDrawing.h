@@ -40,10 +40,12 @@ enum class UIBaselineAdjustment { AlignBaselines = 0, AlignCenters = 1, None = 2
 
 // One line, no width limit.
 CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font);
-// Wrapped in size.width by word; lines past size.height are left out.
+// Wrapped in size.width by word; lines past size.height are left out, and
+// past `maxLines` lines when it is above 0 (a label of so many lines: a
+// line set taller than the font's lineHeight still counts as one).
 CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font, CGSize constrainedToSize);
 CGSize sizeWithFontConstrainedToSizeLineBreakMode(std::string_view text, const Ref<UIFont>& font,
-                                                   CGSize constrainedToSize, UILineBreakMode mode);
+                                                   CGSize constrainedToSize, UILineBreakMode mode, int maxLines = 0);
 // One line in `width`.
 CGSize sizeWithFontForWidthLineBreakMode(std::string_view text, const Ref<UIFont>& font, CGFloat width,
                                          UILineBreakMode mode);
@@ -62,7 +64,8 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Re
                    CGFloat minFontSize, CGFloat* actualFontSize, UILineBreakMode mode,
                    UIBaselineAdjustment adjustment);
 CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font,
-                  UILineBreakMode mode = UILineBreakMode::WordWrap, UITextAlignment alignment = UITextAlignment::Left);
+                  UILineBreakMode mode = UILineBreakMode::WordWrap, UITextAlignment alignment = UITextAlignment::Left,
+                  int maxLines = 0);
 
 // A text wrapped in `width` with no height limit, cut into parts of about
 // `lines` lines, for text too long to lay out whole at every draw: kept as

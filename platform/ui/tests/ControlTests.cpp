@@ -256,3 +256,32 @@ TEST(Label, ShrinksToFitDownToItsMinimumAndMeasuresLines) {
     EXPECT_LE(label->sizeThatFits(CGSizeMake(100, 0)).height, 2 * label->font()->lineHeight() + 0.5);
     EXPECT_GT(two.height, 2 * label->font()->lineHeight());
 }
+
+// A label of two lines in bounds two of its font's lines tall shows two
+// lines, also of a script whose lines the fallback font sets taller than
+// the label's font does; it measures them as tall as they draw.
+TEST(Label, ALabelOfTwoLinesShowsTwoLinesInAnyScript) {
+    const std::pair<const char*, std::string> texts[] = {
+        {"Latin", "A title long enough to need more than two lines of a narrow label"},
+        {"Hebrew with digits", "שלום עולם (test) 15 3.5 זה טקסט ארוך שלום עולם (test) 15 3.5 זה טקסט ארוך"},
+        {"combining marks", "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o "
+                            "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o"},
+    };
+    for (const auto& [script, text] : texts) {
+        SCOPED_TRACE(script);
+        auto label = make<UILabel>();
+        label->setFont(UIFont::systemFontOfSize(14));
+        label->setNumberOfLines(2);
+        label->setText(text);
+        const CGFloat lineHeight = label->font()->lineHeight();
+        label->setFrame(CGRectMake(0, 0, 120, 2 * lineHeight));
+        const CGFloat oneLine = sizeWithFont(text.substr(0, 12), label->font()).height;
+        const CGFloat twoLines = sizeWithFontConstrainedToSizeLineBreakMode(text, label->font(), CGSizeMake(120, 1e6),
+                                                                            UILineBreakMode::TailTruncation, 2)
+                                     .height;
+        EXPECT_GT(twoLines, 1.5 * oneLine) << "two lines measured";
+        EXPECT_GT(label->textRectForBounds(label->bounds(), 2).size.height, 1.5 * oneLine) << "two lines shown";
+        EXPECT_EQ(label->textRectForBounds(label->bounds(), 2).size.height, twoLines);
+        EXPECT_EQ(label->sizeThatFits(CGSizeMake(120, 0)).height, std::ceil(twoLines));
+    }
+}

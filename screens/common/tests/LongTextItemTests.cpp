@@ -40,7 +40,10 @@ TEST_F(LongTextItemTest, RowGrowsWithTheCaptionUpToItsCap) {
     EXPECT_GT(oneLine, 30);
     EXPECT_GT(height("First.\nSecond."), oneLine + 10);
     EXPECT_GT(height(paragraph.substr(0, 300)), oneLine * 2);
-    EXPECT_EQ(height(paragraph), 2020);
+    // Capped at the tallest a row grows, on a whole line.
+    const CGFloat lineHeight = LTSheet().font()->lineHeight();
+    EXPECT_LE(height(paragraph), 2020);
+    EXPECT_GT(height(paragraph), 2020 - lineHeight);
     // A narrower table wraps sooner.
     table->setFrame(CGRectMake(0, 0, 160, 480));
     EXPECT_GT(height(paragraph.substr(0, 300)), height(paragraph.substr(0, 200)));
