@@ -292,7 +292,7 @@ void ThreadTableViewController::readLoad(const Value& reply, bool fullLoad) {
     // page leads with the article itself, which it does not count.
     auto counted = static_cast<std::int64_t>(threadData_.size());
     if (threadType_ == Article && page <= 1 && counted > 0) --counted;
-    totalPosts_ = paging::totalHolding(reply::count(reply["total_posts"]), counted);
+    totalPosts_ = paging::totalHolding(reply::count(reply["total_posts"]), paging::rowsThroughPage(page, perPage_, counted));
     if (reply.contains("page")) currentPage_ = paging::clampPage(page, pageCount());
     shownPage_ = currentPage_;
     if (!fullLoad) checkPage();
