@@ -741,7 +741,9 @@ bool runCase(HostileForumTest& t, const Case& c, std::optional<double> earlierSt
 // machine, three runs: the thread 1.9 s to over the 5 s freeze limit, with
 // votes 1.8 to 2.2 s, with likes and deletions 2.0 to 2.2 s, the news
 // article 2.3 s, the photo browser of a thread's pictures 3.0 s to over
-// 5 s, the forum directory's category and its newest forums 0.6 to 1.3 s.
+// 5 s, the forum directory's category and its newest forums 0.6 to 1.3 s,
+// the forum list, also as a tab's root, 0.6 to 1.2 s (0.3 s while a list
+// was cut at 1 000 rows).
 const std::set<std::string> longListStalls = {
     "lists:20000-rows on thread",
     "lists:20000-rows on thread with votes",
@@ -750,6 +752,8 @@ const std::set<std::string> longListStalls = {
     "lists:20000-rows on photo browser of a thread's pictures",
     "lists:20000-rows on forum directory category",
     "lists:20000-rows on forum directory's newest forums",
+    "lists:20000-rows on forum list",
+    "lists:20000-rows on forum list as a tab's root",
 };
 
 bool stallIsKnown(const std::string& caseName) {
