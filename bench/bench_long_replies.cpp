@@ -6,9 +6,10 @@
 // From the screen's opening to its first drawn frame, a timer on the main
 // run loop notes how long the loop stood still at most, in wall time and in
 // the main thread's CPU time (which the shared machine's preemptions do not
-// inflate), and the rows the screen shows are counted. Goal: each screen's
-// stall under 0.5 s at 20 000 rows; past reply::kMaxRows the figures should
-// stay flat.
+// inflate), and the rows the screen shows are counted: a reply keeps every
+// row the forum sends, so each screen shows them all. Goal: each screen's
+// stall under 0.5 s at 20 000 rows, and a cost that grows no faster than
+// the rows.
 #include "core/addon/AddonReply.h"
 #include "core/codecs/JSONAdditions.h"
 #include "core/state/DataManager.h"

@@ -2,8 +2,8 @@
 // when the text is a JSON object, the counts passed on are the reply's own
 // keys read as counts, and reading the written envelope again gives the
 // same answers. Every value in the reply, read through the reply readers,
-// gives what a screen can hold: rows that are objects, in order, never more
-// than a list reads; counts within 0 to the most a count holds, agreeing
+// gives what a screen can hold: every element of a list, and every row that
+// is an object, in order; counts within 0 to the most a count holds, agreeing
 // with the value's number where it has one; finite numbers; and count
 // texts of digits that read back as the count.
 #include "core/addon/AddonReply.h"
@@ -23,9 +23,16 @@ namespace reply = zd::reply;
 void checkReaders(const zd::Value& value, int depth) {
     const zd::Array rows = reply::rows(value);
     const zd::Array elements = reply::elements(value);
-    if (rows.size() > reply::kMaxRows || elements.size() > reply::kMaxRows) std::abort();
     if (!value.isArray() && (!rows.empty() || !elements.empty())) std::abort();
-    if (value.isArray() && elements.size() != std::min(value.size(), reply::kMaxRows)) std::abort();
+    if (value.isArray()) {
+        // Every element, in order (compared by kind: a NaN is no equal of itself).
+        if (elements.size() != value.size()) std::abort();
+        for (size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].type() != value.array()[i].type()) std::abort();
+        const auto isObject = [](const zd::Value& element) { return element.isDictionary(); };
+        if (rows.size() != static_cast<size_t>(std::count_if(value.array().begin(), value.array().end(), isObject)))
+            std::abort();
+    }
     size_t next = 0;
     for (const zd::Value& row : rows) {
         if (!row.isDictionary()) std::abort();

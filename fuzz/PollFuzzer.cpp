@@ -1,5 +1,5 @@
 // Any bytes as the data of a "get_poll" reply. The poll keeps the options
-// that are objects, in the reply's order, as many as a list reads; each
+// that are objects, in the reply's order, every one of them; each
 // option's votes are a count and its share lies within 0...100, so the sum
 // of the votes is never negative and never overflows. Reading twice gives
 // the same poll.
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size) {
     const zd::PollReply poll = zd::readPoll(data);
 
     const zd::Array rows = zd::reply::rows(data["options"]);
-    if (poll.options.size() != rows.size() || poll.options.size() > zd::reply::kMaxRows) std::abort();
+    if (poll.options.size() != rows.size()) std::abort();
     std::int64_t sum = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const zd::Value& option = poll.options[i];

@@ -11,15 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace zd {
 
 AddonReply AddonReply::parse(std::string_view text) {
-    // A screen reads no more of a list than reply::kMaxRows elements, so
-    // the parse keeps no more: a reply of many thousand rows costs a scan
-    // of its text, not a tree the screen never reads.
     JsonParser parser;
-    parser.setMaxArrayElements(reply::kMaxRows);
     std::optional<Value> value = parser.objectWithString(text);
     if (!value) zlog("-AddonReply unreadable. Error trace is: %s", JsonBase::describeErrorTrace(parser.errorTrace()).c_str());
     return AddonReply(value && value->isDictionary() ? std::move(*value) : Value());
@@ -52,19 +49,6 @@ namespace reply {
 
 namespace {
 
-template <typename Keep>
-Array firstElements(const Value& list, Keep keep) {
-    Array kept;
-    if (!list.isArray()) return kept;
-    const Array& elements = list.array();
-    kept.reserve(std::min(elements.size(), kMaxRows));
-    for (const Value& element : elements) {
-        if (kept.size() == kMaxRows) break;
-        if (keep(element)) kept.push_back(element);
-    }
-    return kept;
-}
-
 // A double brought into 0...kMaxCount, the fraction cut off; NaN is 0.
 std::int64_t clampedCount(double value) {
     if (!(value > 0)) return 0;
@@ -75,12 +59,14 @@ std::int64_t clampedCount(double value) {
 } // namespace
 
 Array rows(const Value& list) {
-    return firstElements(list, [](const Value& element) { return element.isDictionary(); });
+    Array kept;
+    if (!list.isArray()) return kept;
+    std::copy_if(list.array().begin(), list.array().end(), std::back_inserter(kept),
+                 [](const Value& element) { return element.isDictionary(); });
+    return kept;
 }
 
-Array elements(const Value& list) {
-    return firstElements(list, [](const Value&) { return true; });
-}
+Array elements(const Value& list) { return list.isArray() ? list.array() : Array(); }
 
 std::optional<std::int64_t> countIf(const Value& value) {
     switch (value.type()) {

@@ -13,7 +13,6 @@
 
 #include "platform/foundation/Value.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -75,17 +74,11 @@ namespace reply {
 // The most a count holds: what a 32-bit count holds, so a total, a page
 // number or a badge also fits the int a screen keeps it in.
 inline constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
-// The most rows a list reads from one reply: more than any page, index or
-// menu a forum sends, and few enough that a list of them is laid out at
-// once. The rest of a longer list is left unread: AddonReply::parse keeps
-// no more than these first elements of any list.
-inline constexpr std::size_t kMaxRows = 1000;
-
-// The objects of a list, in order, at most kMaxRows; the list's other
-// elements are skipped, and anything but a list has none.
+// The objects of a list, in order; the list's other elements are skipped,
+// and anything but a list has none.
 Array rows(const Value& list);
-// The elements of a list whatever their kind (a list of names or ids), at
-// most kMaxRows; anything but a list has none.
+// The elements of a list whatever their kind (a list of names or ids);
+// anything but a list has none.
 Array elements(const Value& list);
 
 // A count: a whole number from 0 to kMaxCount. A fraction is cut off, below

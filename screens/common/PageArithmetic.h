@@ -19,8 +19,14 @@ std::int64_t clampPage(std::int64_t page, std::int64_t pages);
 
 // A total that is at least the rows a list holds: a forum that lists rows
 // under a total of 0, or of fewer than it lists, has at least those. Never
-// more than reply::kMaxCount.
+// more than reply::kMaxCount. Only the rows the total counts are handed in
+// (an article's comments, not the article above them).
 std::int64_t totalHolding(std::int64_t total, std::int64_t rowsHeld);
+
+// The rows a paged list holds through the page it shows: the full pages
+// before it and this page's own rows, so that a page the forum sent is
+// always inside the count shown. Never more than reply::kMaxCount.
+std::int64_t rowsThroughPage(std::int64_t page, std::int64_t perPage, std::int64_t rowsOnPage);
 
 } // namespace paging
 } // namespace zd

@@ -392,6 +392,16 @@ void ConversationViewController::viewDidAppear(bool animated) {
     layout();
 }
 
+CGRect ConversationViewController::rectForOverlayView() {
+    CGRect frame = tableView()->frame();
+    if (const Ref<UIView>& header = tableView()->tableHeaderView()) {
+        const CGFloat height = header->frame().size.height;
+        frame.origin.y += height;
+        frame.size.height -= height;
+    }
+    return frame;
+}
+
 void ConversationViewController::layout() {
     messages::placeNotice(*view(), kNoticeTag);
     if (const Ref<UIView>& overlay = tableOverlayView()) overlay->setFrame(rectForOverlayView());

@@ -102,6 +102,8 @@ public:
     void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
+    // Below the page strip: an empty page leaves the way back in view.
+    CGRect rectForOverlayView() override;
 
 protected:
     Ref<LTTableViewDelegate> createDelegate() override;

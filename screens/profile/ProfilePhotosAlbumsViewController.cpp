@@ -90,6 +90,16 @@ void ProfilePhotosAlbumsViewController::viewWillAppear(bool animated) {
     updateButtons();
 }
 
+CGRect ProfilePhotosAlbumsViewController::rectForOverlayView() {
+    CGRect frame = tableView()->frame();
+    if (const Ref<UIView>& header = tableView()->tableHeaderView()) {
+        const CGFloat height = header->frame().size.height;
+        frame.origin.y += height;
+        frame.size.height -= height;
+    }
+    return frame;
+}
+
 void ProfilePhotosAlbumsViewController::initialLoad() { sendLoad(); }
 
 void ProfilePhotosAlbumsViewController::reloadPressed() { sendLoad(); }
@@ -118,8 +128,9 @@ void ProfilePhotosAlbumsViewController::addonReplySucceeded(ZDFormDataRequest& r
     case LoadAlbums: {
         const Value& data = reply.data();
         albumData_ = reply::rows(data["albums"]);
-        totalAlbums_ = static_cast<int>(paging::totalHolding(reply::count(data["total_albums"]),
-                                                             static_cast<std::int64_t>(albumData_.size())));
+        totalAlbums_ = static_cast<int>(paging::totalHolding(
+            reply::count(data["total_albums"]),
+            paging::rowsThroughPage(currentPage_, perPage_, static_cast<std::int64_t>(albumData_.size()))));
         canAdd_ = data["can_add"].boolValue();
         if (perPage_ < totalAlbums_) {
             headerBar()->buildPager(totalAlbums_, perPage_, currentPage_);

@@ -76,6 +76,9 @@ public:
     void viewWillAppear(bool animated) override;
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
+    // Below the page strip: a page with no albums (past the last a forum's
+    // total claims) leaves the way back in view.
+    CGRect rectForOverlayView() override;
 
     // PageTabStripDelegate
     void pageChanged(PageTabStrip& strip, long page) override;

@@ -169,8 +169,12 @@ void SubscriptionViewController::refreshSubs() {
 CGRect SubscriptionViewController::rectForOverlayView() {
     if (!isViewLoaded()) return CGRectMake(0, kStripHeight, 0, -kStripHeight);
     CGRect frame = lt::frameWithKeyboardSubtracted(*tableView(), 0);
-    frame.origin.y += kStripHeight;
-    frame.size.height -= kStripHeight;
+    // Below the tabs and, when it shows, the page strip: an empty page
+    // leaves the way back in view.
+    const Ref<UIView>& header = tableView()->tableHeaderView();
+    const CGFloat height = header ? header->frame().size.height : kStripHeight;
+    frame.origin.y += height;
+    frame.size.height -= height;
     return frame;
 }
 

@@ -287,9 +287,13 @@ void ThreadTableViewController::recordPageView(const ZDFormDataRequest& request)
 
 void ThreadTableViewController::readLoad(const Value& reply, bool fullLoad) {
     threadData_ = reply::rows(reply["posts"]);
-    const auto rows = static_cast<std::int64_t>(threadData_.size());
-    totalPosts_ = paging::totalHolding(reply::count(reply["total_posts"]), rows);
-    if (reply.contains("page")) currentPage_ = paging::clampPage(reply::count(reply["page"]), pageCount());
+    const std::int64_t page = reply.contains("page") ? reply::count(reply["page"]) : currentPage_;
+    // The total counts posts, comments or messages; an article's first
+    // page leads with the article itself, which it does not count.
+    auto counted = static_cast<std::int64_t>(threadData_.size());
+    if (threadType_ == Article && page <= 1 && counted > 0) --counted;
+    totalPosts_ = paging::totalHolding(reply::count(reply["total_posts"]), paging::rowsThroughPage(page, perPage_, counted));
+    if (reply.contains("page")) currentPage_ = paging::clampPage(page, pageCount());
     shownPage_ = currentPage_;
     if (!fullLoad) checkPage();
 

@@ -48,26 +48,32 @@ TEST(ReplyReading, RowsAreTheObjectsOfAListAndNothingElse) {
     EXPECT_EQ(reply::elements(json(R"([1,"x",null])")).size(), 3u);
 }
 
-TEST(ReplyReading, ALongListIsReadOnlyAsFarAsAListShows) {
-    Array many;
-    for (int i = 0; i < 20'000; ++i) many.push_back(Dictionary{{"id", i}});
-    const Array rows = reply::rows(Value(many));
-    ASSERT_EQ(rows.size(), reply::kMaxRows);
-    EXPECT_EQ(rows.back()["id"].integerValue(), static_cast<std::int64_t>(reply::kMaxRows) - 1);
-    EXPECT_EQ(reply::elements(Value(std::move(many))).size(), reply::kMaxRows);
-}
-
-TEST(ReplyReading, AReplyKeepsNoMoreOfAListThanTheListReads) {
-    std::string posts;
-    for (int i = 0; i < 20'000; ++i) posts += (i ? "," : "") + std::string(R"({"postid":)") + std::to_string(i) + "}";
-    const std::string text = R"({"success":true,"data":{"posts":[)" + posts + R"(],"total_posts":20000}})";
+// A reply keeps every element the forum sends, however long the list and
+// at any depth: a list of members, photos or forums is shown whole.
+TEST(ReplyReading, AReplyKeepsEveryElementOfALongList) {
+    std::string posts, ids;
+    for (int i = 0; i < 20'000; ++i) {
+        posts += (i ? "," : "") + std::string(R"({"postid":)") + std::to_string(i) + "}";
+        ids += (i ? "," : "") + std::to_string(i);
+    }
+    // Two elements that are no objects at the end, as a hostile forum mixes them in.
+    const std::string text = R"({"success":true,"data":{"posts":[)" + posts + R"(,7,"x"],"inner":{"ids":[)" + ids +
+                             R"(]},"total_posts":20000}})";
     AddonReply reply = AddonReply::parse(text);
     ASSERT_TRUE(reply.succeeded());
-    ASSERT_EQ(reply.data()["posts"].size(), reply::kMaxRows);
-    EXPECT_EQ(reply.data()["posts"].at(reply::kMaxRows - 1)["postid"].integerValue(),
-              static_cast<std::int64_t>(reply::kMaxRows) - 1);
+    EXPECT_EQ(reply.data()["posts"].size(), 20'002u);
+    const Array rows = reply::rows(reply.data()["posts"]);
+    ASSERT_EQ(rows.size(), 20'000u);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]["postid"].integerValue() != static_cast<std::int64_t>(i)) {
+            ADD_FAILURE() << "row " << i << " is post " << rows[i]["postid"].integerValue();
+            break;
+        }
+    const Array elements = reply::elements(reply.data()["inner"]["ids"]);
+    ASSERT_EQ(elements.size(), 20'000u);
+    EXPECT_EQ(elements.back().integerValue(), 19'999);
     EXPECT_EQ(reply::count(reply.data()["total_posts"]), 20'000) << "what follows the list is read";
-    // The rows left out are read all the same: a broken one is a broken reply.
+    // A broken row anywhere is a broken reply.
     std::string broken = text;
     broken.replace(broken.rfind(R"({"postid":)"), 10, R"({"postid" )");
     EXPECT_FALSE(AddonReply::parse(broken).isParsed());

@@ -11,6 +11,7 @@
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 
 #include "core/addon/AddonReply.h"
+#include "core/database/SQLDatabase.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIActionSheet.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <functional>
 
 namespace zd {
@@ -149,6 +151,46 @@ TEST_F(ForumRequestTest, ReloadAfterPagingFetchesEveryLoadedPageAtOnce) {
     EXPECT_EQ(field(lastRequest(), "perpage"), "15");
     EXPECT_EQ(field(lastRequest(), "page"), "1");
     EXPECT_EQ(threadRows(screen).size(), 15u);
+}
+
+// A reload asks for every row loaded so far in one reply, however many:
+// after 30 pages of 40 loaded one by one, it brings back all 1 240 rows,
+// and the next page goes on from there, so no row is lost and none shown twice.
+TEST_F(ForumRequestTest, AReloadAfterManyPagesKeepsEveryRowOnce) {
+    {
+        Ref<SQLDatabase> db = SQLDatabase::databaseWithPath(testFolder->file("demo-forum.sqlite"));
+        ASSERT_TRUE(db->open());
+        ASSERT_TRUE(db->executeUpdate("INSERT INTO threads (forum_id, title) WITH RECURSIVE n(i) AS "
+                                      "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300) SELECT 5, 'Crowd ' || i FROM n"));
+        ASSERT_TRUE(db->executeUpdate("INSERT INTO posts (thread_id, user_id, created, body) "
+                                      "SELECT id, 1, 1000 + id, 'x' FROM threads WHERE title LIKE 'Crowd %'"));
+        db->close();
+    }
+    setPreference(keys::ThreadsPerFetch, 40);
+    Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking");
+    ASSERT_TRUE(screen);
+    auto expectEachRowOnce = [&](size_t count) {
+        std::set<std::int32_t> ids;
+        const std::vector<Ref<ThreadSummaryTableItem>> rows = threadRows(screen);
+        for (const Ref<ThreadSummaryTableItem>& row : rows) ids.insert(row->threadID());
+        EXPECT_EQ(rows.size(), count);
+        EXPECT_EQ(ids.size(), count) << "no row twice";
+    };
+    for (int page = 2; page <= 31; ++page) {
+        screen->loadMoreThreads();
+        settle(screen);
+    }
+    expectEachRowOnce(1240);
+
+    screen->reloadPressed();
+    settle(screen);
+    EXPECT_EQ(field(lastRequest(), "perpage"), "1240");
+    expectEachRowOnce(1240);
+
+    screen->loadMoreThreads();
+    settle(screen);
+    EXPECT_EQ(field(lastRequest(), "page"), "32");
+    expectEachRowOnce(1280);
 }
 
 TEST_F(ForumRequestTest, AFailedPageCanBeAskedForAgain) {

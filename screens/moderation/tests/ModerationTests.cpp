@@ -15,6 +15,8 @@
 
 #include "core/addon/AddonReply.h"
 #include "core/addon/ZDAddonRequests.h"
+#include "core/database/SQLDatabase.h"
+#include "core/database/SQLResultSet.h"
 #include "lattice/navigator/LTViewController.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -254,6 +256,37 @@ TEST_F(ModerationTest, AMoveSendsTheDestinationTheRedirectAndOnVBulletinTheTitle
         EXPECT_TRUE(top<OpenerScreen>()) << "a move goes back one screen: " << stack();
         back();
     }
+}
+
+// A forum of many forums: the move form's picker lists every one the forum
+// sends, and the last of them can be chosen and is sent.
+TEST_F(ModerationTest, TheMoveFormListsEveryForum) {
+    std::int64_t forums = 0, last = 0;
+    {
+        Ref<SQLDatabase> db = SQLDatabase::databaseWithPath(testFolder->file("demo-forum.sqlite"));
+        ASSERT_TRUE(db->open());
+        ASSERT_TRUE(db->executeUpdate("INSERT INTO forums (position, name) WITH RECURSIVE n(i) AS "
+                                      "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) SELECT 1000 + i, 'Crowd ' || i FROM n"));
+        Ref<SQLResultSet> counted = db->executeQuery("SELECT COUNT(*), MAX(id) FROM forums WHERE is_category = 0 AND link IS NULL");
+        ASSERT_TRUE(counted && counted->next());
+        forums = counted->longLongIntForColumnIndex(0);
+        last = counted->longLongIntForColumnIndex(1);
+        counted->close();
+        db->close();
+    }
+    useEngine("vb41");
+    pushOpener("Thread");
+    Ref<ModerationViewController> screen = moderate(ModerationViewController::MoveThread, NoSpamRight,
+                                                    Dictionary{{"threadid", std::to_string(LongThreadID)}});
+    ASSERT_TRUE(screen && screen->destinationForumRow());
+    ASSERT_TRUE(tapRow(screen->destinationForumRow()->text()));
+    auto picker = top<SearchDetailViewController>();
+    ASSERT_TRUE(picker && picker->dataSource());
+    EXPECT_EQ(picker->dataSource()->tableViewNumberOfRowsInSection(*picker->tableView(), 0), forums);
+    ASSERT_TRUE(tapRow("Crowd 1200"));
+    back();
+    EXPECT_EQ(screen->destinationForumRow()->text(), "Crowd 1200");
+    expectFields(done(screen, "moderation"), {{"do", "domovethread"}, {"destforumid", std::to_string(last)}});
 }
 
 TEST_F(ModerationTest, ABanSendsAGroupOnlyWhereTheEngineHasThem) {

@@ -2,6 +2,8 @@
 // tablet, their menus' popovers closed by a tap beside them.
 #include "screens/profile/tests/support/ProfileScreenFixture.h"
 
+#include "lattice/controls/LTThumbView.h"
+#include "lattice/photos/LTPhotoViewController.h"
 #include "lattice/views/TextAlertView.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/tests/support/TestPictures.h"
@@ -259,6 +261,44 @@ TEST_F(AlbumTest, AnAlbumShowsItsPhotosAndOffersAddOnlyWhereAllowed) {
     ASSERT_TRUE(untitled);
     EXPECT_EQ(untitled->title(), "Untitled");
     EXPECT_EQ(untitled->photoSource() ? untitled->photoSource()->numberOfPhotos() : -1, 3);
+}
+
+// An album's photos come in one reply, however many: the grid holds every
+// one with nothing more to load, and its last thumbnail opens the last
+// photo of all.
+TEST_F(AlbumTest, ALongAlbumPagesToItsLastPhoto) {
+    constexpr int count = 1500;
+    run("INSERT INTO albums (id, user_id, title, created) VALUES (40, 5, 'Crowd', 1700000000)");
+    run("INSERT INTO album_photos (album_id, caption, seed) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) SELECT 40, 'photo ' || i, 100 + i FROM n",
+        Array{Value(count)});
+    Ref<ProfilePhotosAlbumsViewController> albums = openAlbums("zd://profileNormal/5");
+    ASSERT_TRUE(albums);
+    Ref<ProfilePhotosPhotosViewController> photos = openAlbum(albums, 40);
+    ASSERT_TRUE(photos && photos->photoSource());
+    EXPECT_EQ(photos->photoSource()->numberOfPhotos(), count);
+    EXPECT_EQ(photos->photoSource()->maxPhotoIndex(), count - 1);
+    EXPECT_FALSE(driver->findView("Load More Photos...")) << "nothing is left to load";
+
+    // The grid scrolled to its end: the last photo's thumbnail is there to tap.
+    UITableView& grid = *photos->tableView();
+    const long lastRow = grid.numberOfRowsInSection(0) - 1;
+    grid.scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(lastRow, 0), UITableViewScrollPositionBottom, false);
+    driver->runUntilIdle();
+    const std::string lastThumb = photos->photoSource()->photoAtIndex(count - 1)->URLForVersion(LTPhotoVersionThumbnail);
+    auto thumbs = driver->findViews([&](const UIView& v) {
+        auto* thumb = dynamic_cast<const LTThumbView*>(&v);
+        return thumb && const_cast<LTThumbView*>(thumb)->thumbURL() == lastThumb;
+    });
+    ASSERT_EQ(thumbs.size(), 1u);
+    ASSERT_TRUE(driver->tap(thumbs.front()));
+    driver->runUntilIdle();
+    auto viewer = top<LTPhotoViewController>();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->title(), "1500 of 1500");
+    viewer->previousAction();
+    driver->runUntilIdle();
+    EXPECT_EQ(viewer->title(), "1499 of 1500");
 }
 
 // Each upload's picture is the person's alone while it goes, in the

@@ -7,6 +7,7 @@
 #include "platform/ui/UITabBarItem.h"
 
 #include <ctime>
+#include <set>
 
 namespace zd {
 namespace {
@@ -97,6 +98,31 @@ TEST_F(OnlineTest, TheSummaryCountsMembersAndGuestsInTheRightNumber) {
         navigator->removeAllViewControllers();
         open("zd://start");
     }
+}
+
+// A busy forum's whole list: every member the forum names is counted and
+// listed, each once, however many there are.
+TEST_F(OnlineTest, EveryMemberOfALongListIsCountedAndListed) {
+    constexpr int members = 2500;
+    run("INSERT INTO users (name, password_hash, title, joined, last_active) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "SELECT 'crowd' || i, 'x', 'Member', 0, ? FROM n",
+        Array{Value(members), Value(static_cast<std::int64_t>(std::time(nullptr)))});
+    Ref<OnlineTableViewController> screen = openOnline();
+    ASSERT_TRUE(screen);
+    auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen->dataSource());
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->sections()->front(), "2500 members");
+    std::set<std::string> listed;
+    size_t rows = 0;
+    for (size_t s = 1; s < source->items().size(); ++s)
+        for (const Ref<Object>& row : source->items()[s]) {
+            ++rows;
+            listed.insert(std::dynamic_pointer_cast<ForumTableItem>(row)->caption());
+        }
+    EXPECT_EQ(rows, size_t(members));
+    EXPECT_EQ(listed.size(), size_t(members)) << "each member once";
+    EXPECT_TRUE(listed.contains("crowd1") && listed.contains("crowd2500"));
 }
 
 TEST_F(OnlineTest, ARowOpensTheMembersProfileOrTheOwnAndANullAvatarShowsTheStandIn) {

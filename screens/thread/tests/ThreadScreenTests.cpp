@@ -2,6 +2,7 @@
 // of content, paging at the one-page boundary, the forum password, a lost
 // connection, the order of the rows, the photo viewer and the thread row
 // that stops marking new posts.
+#include "core/database/SQLDatabase.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ZDTableLongTextItem.h"
@@ -144,6 +145,55 @@ TEST_F(ThreadScreenTest, PagingStopsAtTheOnePageBoundary) {
     setPreference("ZD_POSTS_PER_PAGE", 0);
     auto fallback = openThread("zd://threadTableView/101");
     EXPECT_EQ(fallback->perPage(), 15);
+}
+
+// An article's first page shows the article above its comments, and the
+// forum's total counts the comments only: the caption, the count and the
+// page strip name the comments, and a page full of them is the only page.
+TEST_F(ThreadScreenTest, AnArticleCountsItsCommentsAndNotItself) {
+    setPreference("ZD_POSTS_PER_PAGE", 15);
+    struct Case {
+        int comments;
+        const char* caption;
+        std::int64_t pages;
+    };
+    const Case cases[] = {
+        {0, "You are on page 1 of 1.\nThere are 0 comments for this article.", 1},
+        {1, "You are on page 1 of 1.\nThere is 1 comment for this article.", 1},
+        {4, "You are on page 1 of 1.\nThere are 4 comments for this article.", 1},
+        {15, "You are on page 1 of 1.\nThere are 15 comments for this article.", 1},
+        {16, "You are on page 1 of 2.\nThere are 16 comments for this article.", 2},
+    };
+    int written = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comments);
+        {
+            Ref<SQLDatabase> db = SQLDatabase::databaseWithPath(testFolder->file("demo-forum.sqlite"));
+            ASSERT_TRUE(db->open());
+            for (; written < c.comments; ++written)
+                ASSERT_TRUE(db->executeUpdate("INSERT INTO posts (thread_id, user_id, created, body) VALUES (?, 3, ?, ?)",
+                                              Value(seed::ArticleThreadID), Value(1700000000 + written),
+                                              Value("Comment " + std::to_string(written + 1))));
+            db->close();
+        }
+        auto article = openThread("zd://threadTableView/" + std::to_string(seed::ArticleID) + "?cms=1");
+        ASSERT_TRUE(article);
+        EXPECT_EQ(article->threadData().size(), size_t(std::min(c.comments, 15) + 1)) << "the article and its comments";
+        EXPECT_EQ(article->totalPosts(), c.comments);
+        EXPECT_EQ(article->pageCount(), c.comments == 0 ? 0 : c.pages);
+        auto paging = cast<ButtonTableItem>(rows(*article).back());
+        ASSERT_TRUE(paging && paging->caption());
+        EXPECT_EQ(*paging->caption(), c.caption);
+        EXPECT_EQ(paging->rButtonText(), c.pages > 1 ? std::optional<std::string>("Next Page") : std::nullopt);
+        EXPECT_FALSE(paging->lButtonText());
+        const bool strip = article->tableView()->tableHeaderView() == article->headerBar();
+        EXPECT_EQ(strip, c.pages > 1);
+        if (strip) {
+            EXPECT_EQ(article->headerBar()->pageCount(), c.pages);
+        }
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
+    }
 }
 
 TEST_F(ThreadScreenTest, ANewPageLoadReplacesTheOneInFlight) {
