@@ -507,9 +507,11 @@ void NKHTTPRequest::streamScheduledCountChanged(int delta) {
         // still shown: it was said once, and is not said again.
         if (!pool.indicatorShown) pool.indicatorShown = tellIndicator(true);
     } else if (pool.scheduledStreams == 0 && pool.indicatorShown && !pool.pendingHide) {
-        pool.pendingHide = make<Timer>(0.5, false, [](Timer&) {
+        pool.pendingHide = make<Timer>(0.5, false, [](Timer& timer) {
             ConnectionPool& p = globals().pool;
             std::lock_guard inner(p.lock);
+            // One cancelled while it was firing has given way to a newer one.
+            if (p.pendingHide.get() != &timer) return;
             p.pendingHide.reset();
             if (p.scheduledStreams != 0 || !p.indicatorShown) return;
             tellIndicator(false);

@@ -121,8 +121,8 @@ Ref<ZDFormDataRequest> addonRequest(const std::string& address, const Ref<EndRec
 } // namespace
 
 TEST_F(NetworkIndicatorTest, AForumOpenedLeavesTheIndicatorOffAndTheLoopAtRestOnceItsLoadsEnd) {
-    navigator->openURLAction(
-        LTURLAction::actionWithURLPath("zd://forumTabBar/" + std::to_string(seed::DirectoryForumID))->applyAnimated(false));
+    const std::string forumTabs = "zd://forumTabBar/" + std::to_string(seed::DirectoryForumID);
+    navigator->openURLAction(LTURLAction::actionWithURLPath(forumTabs)->applyAnimated(false));
     EXPECT_TRUE(driver->runUntil([&] { return indicatorShown(); })) << "the forum's loads show the indicator";
     ASSERT_TRUE(driver->runUntilIdle()) << "the loop did not come to rest";
     EXPECT_FALSE(indicatorShown());

@@ -312,7 +312,8 @@ protected:
     static Zoom zoomOf(LTScrollView& scroller) {
         auto centre = scroller.centerPage();
         const CGRect view = scroller.bounds();
-        const CGPoint middle = scroller.convertPointToView(CGPointMake(CGRectGetMidX(view), CGRectGetMidY(view)), centre.get());
+        const CGPoint middle =
+            scroller.convertPointToView(CGPointMake(CGRectGetMidX(view), CGRectGetMidY(view)), centre.get());
         const CGSize size = centre->bounds().size;
         return {scroller.zoomScale(), CGPointMake(middle.x / size.width, middle.y / size.height)};
     }
@@ -351,9 +352,9 @@ protected:
                 driver.tapAt(CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen)));
                 rest();
                 ASSERT_EQ(browser->isShowingChrome(), !tap.barsHidden);
-                EXPECT_TRUE(driver.savePNG(test::picturePath("zoomed-tapped-" + device + "-" +
-                                                             std::to_string(int(size.width)) + "-" +
-                                                             (tap.barsHidden ? "bars-hidden" : "bars-shown") + ".png")));
+                const std::string shot = "zoomed-tapped-" + device + "-" + std::to_string(int(size.width)) + "-" +
+                                         (tap.barsHidden ? "bars-hidden" : "bars-shown") + ".png";
+                EXPECT_TRUE(driver.savePNG(test::picturePath(shot)));
                 // Without the status bar the scroller is taller.
                 EXPECT_EQ(scroller.bounds().size.height > heightWithBars, tap.barsHidden);
                 const Zoom now = zoomOf(scroller);

@@ -354,8 +354,9 @@ TEST_F(ForumTabBarTest, EveryCountBadgeShowsItsWholeCountInsideItsOwnTab) {
             if (CGRectIsNull(badge)) continue;
             EXPECT_TRUE(CGRectEqualToRect(CGRectIntersection(badge, tab->bounds()), badge))
                 << NSStringFromCGRect(badge) << " leaves its tab " << NSStringFromCGRect(tab->bounds());
-            auto drawn = std::find_if(texts.begin(), texts.end(),
-                                      [&](const CGDrawingRecord& text) { return CGRectIntersectsRect(text.deviceBounds, badge); });
+            auto drawn = std::find_if(texts.begin(), texts.end(), [&](const CGDrawingRecord& text) {
+                return CGRectIntersectsRect(text.deviceBounds, badge);
+            });
             ASSERT_NE(drawn, texts.end());
             EXPECT_EQ(drawn->text, reply::countText(count));
             EXPECT_LE(drawn->deviceBounds.size.width, badge.size.width) << "the count is wider than its badge";

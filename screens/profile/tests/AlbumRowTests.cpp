@@ -49,7 +49,8 @@ TEST(AlbumRow, ThePhotoCountIsDrawnWholeInsideTheStripBesideTheDate) {
             ASSERT_EQ(drawn.size(), 1u);
             EXPECT_EQ(drawn[0].text, shown) << "the count is cut";
             EXPECT_LE(drawn[0].deviceBounds.size.width, room.size.width);
-            EXPECT_TRUE(CGRectEqualToRect(CGRectIntersection(cell->footerBar()->frame(), room), room)) << "outside the strip";
+            EXPECT_TRUE(CGRectEqualToRect(CGRectIntersection(cell->footerBar()->frame(), room), room))
+                << "outside the strip";
             EXPECT_FALSE(CGRectIntersectsRect(room, cell->updateDateLabel()->frame())) << "over the date";
         }
     }
