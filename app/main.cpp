@@ -13,6 +13,7 @@
 // handler. Then the user defaults are saved and the status is 0.
 #include "ads/AKSettings.h"
 #include "analytics/ANTrackerServices.h"
+#include "app/HTTPClientSetUp.h"
 #include "app/SessionBus.h"
 #include "app/ZendrelDataServices.h"
 #include "app/ZendrelApplicationServices.h"
@@ -21,7 +22,6 @@
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/state/DataManager.h"
 #include "core/state/ForumStore.h"
-#include "net/NKHTTPRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/Log.h"
@@ -31,7 +31,6 @@
 #include "platform/foundation/ScratchFolder.h"
 #include "platform/foundation/StopSignals.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/NetworkActivity.h"
 #include "platform/ui/UIApplicationMain.h"
 #include "screens/home/HomeViewController.h"
 #include "social/SNSettings.h"
@@ -207,20 +206,7 @@ int main(int argc, char** argv) {
     });
 
     const zd::Bundle& bundle = zd::Bundle::main();
-    // What the platform would tell the HTTP client of the program: its
-    // name and version for the user agent, and the indicator to show.
-    zd::NKHTTPRequest::setBundleInformation(zd::Dictionary{{"CFBundleDisplayName", bundle.displayName()},
-                                                           {"CFBundleName", bundle.name()},
-                                                           {"CFBundleShortVersionString", bundle.shortVersion()},
-                                                           {"CFBundleVersion", bundle.version()}});
-    // The client says "shown" again when a stream starts within its hide
-    // delay: only a change counts as the client's share starting or ending.
-    zd::NKHTTPRequest::setNetworkActivityIndicatorHandler([shown = false](bool visible) mutable {
-        if (visible == shown) return;
-        shown = visible;
-        if (visible) zd::networkActivityStarted();
-        else zd::networkActivityEnded();
-    });
+    zd::setUpHTTPClient(bundle);
     zd::ObservationToken launched = zd::NotificationCenter::defaultCenter().observe(
         zd::UIApplicationDidFinishLaunchingNotification, [&](const zd::Notification&) {
             zd::zdebug("%s %s launched; stop with Ctrl-C", bundle.displayName().c_str(), bundle.shortVersion().c_str());

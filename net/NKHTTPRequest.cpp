@@ -76,6 +76,9 @@ NKHTTPRequest::~NKHTTPRequest() {
     // Quietly: nobody is left to hear of a failure now. The body and the
     // download let go of their own files as the state goes.
     if (d_->run.statusTimer) d_->run.statusTimer->invalidate();
+    // A request let go mid-flight takes its stream out of the count that
+    // shows the activity indicator, as one that ends does.
+    if (d_->connection.readStreamIsScheduled) streamScheduledCountChanged(-1);
     if (d_->connection.readStream) d_->connection.readStream->setClient(nullptr);
     d_->connection.readStream.reset();
 }

@@ -221,7 +221,9 @@ public:
 
     // The network-activity indicator: shown while any request's stream is
     // scheduled, hidden half a second after the last one goes. The handler
-    // (the application's indicator) is called on the main thread.
+    // (the application's indicator) is called on the main thread, with
+    // true and false in turn: a stream that starts within the hide delay
+    // keeps the indicator shown without saying so again.
     static void setNetworkActivityIndicatorHandler(std::function<void(bool visible)> handler);
     static void setShouldUpdateNetworkActivityIndicator(bool update);
     static bool isNetworkInUse();

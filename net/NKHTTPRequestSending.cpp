@@ -476,37 +476,46 @@ void NKHTTPRequest::expirePersistentConnections() {
 
 // ---- Scheduling
 
+namespace {
+
+// Under the pool's lock, so that the shows and hides reach the main thread
+// in the order the pool decided them. Answers whether a handler heard it.
+bool tellIndicator(bool visible) {
+    std::function<void(bool)> handler;
+    {
+        std::lock_guard settings(globals().settingsLock);
+        handler = globals().activityIndicatorHandler;
+    }
+    if (!handler) return false;
+    performOnMainThread([handler = std::move(handler), visible] { handler(visible); });
+    return true;
+}
+
+} // namespace
+
 void NKHTTPRequest::streamScheduledCountChanged(int delta) {
     ConnectionPool& pool = globals().pool;
     std::lock_guard lock(pool.lock);
     pool.scheduledStreams += delta;
     if (!pool.updateActivityIndicator) return;
-    auto tell = [](bool visible) {
-        std::function<void(bool)> handler;
-        {
-            std::lock_guard settings(globals().settingsLock);
-            handler = globals().activityIndicatorHandler;
-        }
-        if (handler) performOnMainThread([handler, visible] { handler(visible); });
-    };
-    bool hasHandler;
-    {
-        std::lock_guard settings(globals().settingsLock);
-        hasHandler = static_cast<bool>(globals().activityIndicatorHandler);
-    }
-    if (!hasHandler) return; // no indicator to show or hide
     if (delta > 0) {
         if (pool.pendingHide) {
             pool.pendingHide->invalidate();
             pool.pendingHide.reset();
         }
-        if (pool.scheduledStreams == delta) tell(true);
-    } else if (pool.scheduledStreams == 0) {
-        pool.pendingHide = make<Timer>(0.5, false, [tell](Timer&) {
+        // A stream that starts within the hide delay finds the indicator
+        // still shown: it was said once, and is not said again.
+        if (!pool.indicatorShown) pool.indicatorShown = tellIndicator(true);
+    } else if (pool.scheduledStreams == 0 && pool.indicatorShown && !pool.pendingHide) {
+        pool.pendingHide = make<Timer>(0.5, false, [](Timer& timer) {
             ConnectionPool& p = globals().pool;
             std::lock_guard inner(p.lock);
-            if (p.scheduledStreams == 0) tell(false);
+            // One cancelled while it was firing has given way to a newer one.
+            if (p.pendingHide.get() != &timer) return;
             p.pendingHide.reset();
+            if (p.scheduledStreams != 0 || !p.indicatorShown) return;
+            tellIndicator(false);
+            p.indicatorShown = false;
         });
         // On the main loop: the thread of the last stream may end before
         // its own loop would ever fire the timer.

@@ -85,19 +85,22 @@ int LTScrollView::numberOfPages() {
     return source ? std::max(0, source->numberOfPagesInScrollView(*this)) : 0;
 }
 
-CGRect LTScrollView::fittedFrame(int index) {
-    const CGRect view = bounds();
-    const CGFloat width = pageWidth(), height = pageHeight();
+CGSize LTScrollView::fittedSize(int index, CGSize page) {
     CGSize size = CGSizeZero;
     if (auto source = dataSource_.lock()) size = source->scrollViewSizeOfPageAtIndex(*this, index);
     // The content is fitted inside its page whatever its shape, so every
     // page of a set rests as the first does and none reaches into the
     // place of the next; one of no usable size fills its page.
-    CGSize fitted = CGSizeMake(width, height);
     if (size.width > 0 && size.height > 0 && std::isfinite(size.width) && std::isfinite(size.height)) {
-        const CGFloat scale = std::min(width / size.width, height / size.height);
-        fitted = CGSizeMake(size.width * scale, size.height * scale);
+        const CGFloat scale = std::min(page.width / size.width, page.height / size.height);
+        return CGSizeMake(size.width * scale, size.height * scale);
     }
+    return page;
+}
+
+CGRect LTScrollView::fittedFrame(int index) {
+    const CGRect view = bounds();
+    CGSize fitted = fittedSize(index, CGSizeMake(pageWidth(), pageHeight()));
     if (isLandscape()) std::swap(fitted.width, fitted.height);
     return CGRectMake(view.origin.x + (view.size.width - fitted.width) / 2,
                       view.origin.y + (view.size.height - fitted.height) / 2, fitted.width, fitted.height);
@@ -269,7 +272,32 @@ void LTScrollView::didMoveToSuperview() {
 
 void LTScrollView::resizeSubviewsWithOldSize(CGSize oldSize) {
     UIView::resizeSubviewsWithOldSize(oldSize);
-    restForNewShape();
+    // A new width is a turn. The bars showing or hiding change the height
+    // alone, and a zoomed photo keeps its zoom through them.
+    const CGSize oldPage = isLandscape() ? CGSizeMake(oldSize.height, oldSize.width) : oldSize;
+    if (oldPage.width != pageWidth()) restForNewShape();
+    else if (oldPage.height != pageHeight()) keepSpotForNewHeight(oldPage.height);
+}
+
+void LTScrollView::keepSpotForNewHeight(CGFloat oldHeight) {
+    const UIEdgeInsets& e = pageEdges_;
+    if (!isZoomed(e) || oldHeight <= 0) return;
+    const CGFloat width = pageWidth(), height = pageHeight(), z = zoomFactor(e);
+    const CGSize before = fittedSize(centerPageIndex_, CGSizeMake(width, oldHeight));
+    const CGSize after = fittedSize(centerPageIndex_, CGSizeMake(width, height));
+    if (before.width <= 0 || before.height <= 0 || z <= 0) return;
+    // The spot of the photo at the middle of the page stays at its middle,
+    // as a fitted photo stays centred: a fraction of the photo across and
+    // down, from where its zoomed content starts.
+    const CGFloat across = (width / 2 - e.left - (width - before.width) / 2 * z) / (before.width * z);
+    const CGFloat down = (oldHeight / 2 - e.top - (oldHeight - before.height) / 2 * z) / (before.height * z);
+    const CGFloat dx = width / 2 - across * after.width * z - (width - after.width) / 2 * z - e.left;
+    const CGFloat dy = height / 2 - down * after.height * z - (height - after.height) / 2 * z - e.top;
+    // The page's stretched height follows the new height at the same zoom.
+    const UIEdgeInsets moved{dy, dx, dy + (z - 1) * (height - oldHeight), dx};
+    pageEdges_ = plus(pageEdges_, moved);
+    pageStartEdges_ = plus(pageStartEdges_, moved);
+    setNeedsLayout();
 }
 
 void LTScrollView::restForNewShape() {

@@ -149,6 +149,9 @@ private:
     Ref<UIView> makePage(int index);
     void recyclePage(int index);
     void recycleAllPages();
+    // The content of the page at the index fitted inside a page of that
+    // size (upright, as pageWidth() by pageHeight()).
+    CGSize fittedSize(int index, CGSize page);
     // The page's content fitted inside the view and centred: the frame it
     // rests in when not zoomed.
     CGRect fittedFrame(int index);
@@ -157,6 +160,9 @@ private:
     void moveToPageAtIndex(int index, bool resetEdges);
     // On a turn: the centre page at rest, fitted to the new shape.
     void restForNewShape();
+    // When only the page's height changed (the bars): the same zoom, and
+    // the same spot of the photo at the middle.
+    void keepSpotForNewHeight(CGFloat oldHeight);
 
     // Gestures.
     UIEdgeInsets resisted(UIEdgeInsets proposed);

@@ -53,6 +53,9 @@ struct ConnectionPool {
     std::uint64_t lastRequestID = 0;
     int scheduledStreams = 0;
     bool updateActivityIndicator = true;
+    // The indicator handler was last told "shown": the client's share of
+    // the indicator, so that every show it says is matched by one hide.
+    bool indicatorShown = false;
     Ref<Timer> pendingHide;
 };
 

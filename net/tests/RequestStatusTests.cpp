@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace zd;
 using namespace zd::test;
 
@@ -145,19 +143,6 @@ TEST(RequestStatus, UploadProgressAddsUpToTheBody) {
     EXPECT_EQ(progress->progress.back(), 1.0f);
 }
 
-TEST(RequestStatus, TheActivityIndicatorShowsWhileRequestsRun) {
-    TestHTTPServer server;
-    server.route("/a", [](const RecordedRequest&) { return Reply::text("a"); });
-    std::vector<bool> shown;
-    NKHTTPRequest::setNetworkActivityIndicatorHandler([&](bool visible) { shown.push_back(visible); });
-    auto request = requestFor(server, "/a");
-    runAsynchronously(request);
-    ASSERT_TRUE(runMainLoopUntil([&] { return shown.size() >= 2; }, 2));
-    NKHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);
-    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(NKHTTPRequest::isNetworkInUse());
-}
-
 TEST(RequestStatus, AHEADTwinLearnsTheSizeForItsMainRequest) {
     TestHTTPServer server;
     server.route("/file", [](const RecordedRequest&) { return Reply::text(std::string(1234, 'f')); });
@@ -269,18 +254,3 @@ TEST(RequestStatus, ARevalidatedReplyFromTheCacheStopsTheExchange) {
         << "the exchange went on after the request finished from the cache";
 }
 
-// The indicator is hidden on the main thread's loop: a request run on a
-// thread that ends at once must not leave it showing.
-TEST(RequestStatus, TheActivityIndicatorHidesAfterARequestOnAThreadThatEnds) {
-    TestHTTPServer server;
-    server.route("/a", [](const RecordedRequest&) { return Reply::text("a"); });
-    std::vector<bool> shown;
-    NKHTTPRequest::setNetworkActivityIndicatorHandler([&](bool visible) { shown.push_back(visible); });
-    auto request = requestFor(server, "/a");
-    std::thread([&] { request->startSynchronous(); }).join();
-    bool hidden = runMainLoopUntil([&] { return shown.size() >= 2; }, 2);
-    NKHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);
-    ASSERT_FALSE(request->error());
-    EXPECT_TRUE(hidden);
-    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
-}

@@ -11,8 +11,8 @@
 // zero, a negative interval and minus infinity are the soonest (a one-shot
 // timer fires at its loop's next pass, a repeating one every 0.1 ms, as
 // the platform does for intervals of zero or less); from foreverSeconds up,
-// plus infinity and NaN (no length at all) the timer waits forever: its
-// fire date is the clock's last, which no shift by the loop's clock moves.
+// plus infinity and NaN (no length at all) a timer, one-shot or repeating,
+// never fires: its fire date is the clock's last, which no shift moves.
 #pragma once
 
 #include "platform/foundation/Object.h"

@@ -57,8 +57,15 @@ public:
         c->restoreGState();
         const std::string& badge = item_->badgeValue();
         if (!badge.empty()) {
-            Ref<UIFont> badgeFont = UIFont::boldSystemFontOfSize(12);
-            CGFloat w = std::max<CGFloat>(20, std::ceil(sizeWithFont(badge, badgeFont).width) + 10);
+            // A badge stays inside its own tab: a long one ("2147483647")
+            // takes smaller type, as a long title does, rather than lie over
+            // the tabs beside it.
+            constexpr CGFloat kBadgePadding = 10;
+            const CGFloat room = b.size.width - 2;
+            Ref<UIFont> badgeFont = detail::fontFittingWidth(badge, UIFont::boldSystemFontOfSize(12),
+                                                             kSmallestTitleSize, room - kBadgePadding);
+            const CGFloat fitted = std::ceil(sizeWithFont(badge, badgeFont).width) + kBadgePadding;
+            CGFloat w = std::min(room, std::max<CGFloat>(20, fitted));
             CGRect r = CGRectMake(std::min(b.size.width - w - 1, CGRectGetMidX(b) + 6), 1, w, 20);
             detail::fillRoundedRect(*c, r, 10, CGColor::gray(1));
             detail::fillRoundedRect(*c, CGRectInset(r, 2, 2), 8, CGColor::rgb(0.85, 0.1, 0.1));

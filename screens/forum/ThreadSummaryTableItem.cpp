@@ -4,6 +4,7 @@
 #include "lattice/controls/LTThumbView.h"
 #include "lattice/core/LTStringAdditions.h"
 #include "lattice/navigator/LTUIMetrics.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -15,7 +16,9 @@
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/common/OmbrelDiggView.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace zd {
 
@@ -195,10 +198,15 @@ void ThreadSummaryTableItemCell::setObject(const Ref<Object>& object) {
     threadTitleLabel()->setFont(item->threadNew() == 1 ? UIFont::boldSystemFontOfSize(fontSizes().title)
                                                        : UIFont::systemFontOfSize(16));
 
+    badgeWidth_ = kBadgeWidth;
     if (item->threadPosts()) {
         Ref<UIColor> tint = data.navbarTint() ? data.navbarTint() : UIColor::blueColor();
         threadPosts()->setBackgroundColor(item->threadNew() > 0 ? tint : UIColor::grayColor());
         threadPosts()->setText(*item->threadPosts());
+        // The whole count, clear of the rounded corners.
+        constexpr CGFloat kBadgePadding = 4;
+        badgeWidth_ = std::max(kBadgeWidth, std::ceil(sizeWithFont(*item->threadPosts(), threadPosts()->font()).width) +
+                                                2 * kBadgePadding);
     }
     threadPosts()->setHidden(!item->threadPosts());
 
@@ -211,10 +219,10 @@ void ThreadSummaryTableItemCell::setObject(const Ref<Object>& object) {
     threadPosterLabel()->setText(item->threadPoster());
     threadDateLabel()->setText(item->threadDate());
 
-    CGFloat slot = rowWidth() - 60;
+    CGFloat slot = rowWidth() - 60 - badgeGrowth();
     if (item->isPM() && item->threadNew() > 0) {
         addIcon(item->threadNew() == 1 ? "unread.png" : "replied.png", rowWidth() - 30);
-        slot = rowWidth() - 46;
+        slot = rowWidth() - 46 - badgeGrowth();
     }
     auto next = [&](const char* name) {
         addIcon(name, slot);
@@ -247,10 +255,10 @@ void ThreadSummaryTableItemCell::layoutSubviews() {
         threadPosterLabel()->setFrame(CGRectMake(50 - A, 10, landscape ? 467 : 329, 16));
         threadDateLabel()->setFrame(landscape ? CGRectMake(495, 25, 502, 16) : CGRectMake(384, 25, 364, 16));
     } else {
-        threadPosterLabel()->setFrame(CGRectMake(40 - A, 5, W - 100, 16));
+        threadPosterLabel()->setFrame(CGRectMake(40 - A, 5, W - 100 - badgeGrowth(), 16));
         threadDateLabel()->setFrame(CGRectMake(W - 180, 21, landscape ? 160 : 170, 16));
     }
-    threadPosts()->setFrame(CGRectMake(W - 45, 3, 35, 16));
+    threadPosts()->setFrame(CGRectMake(W - 10 - badgeWidth_, 3, badgeWidth_, 16));
 }
 
 } // namespace zd

@@ -125,12 +125,18 @@ public:
     static CGFloat rowWidth();
 
 private:
+    // The reply badge's width with room for any count: a count too long for
+    // the usual box widens it to the left, and the icons and the poster's
+    // name beside it give way.
+    static constexpr CGFloat kBadgeWidth = 35;
     void addIcon(const char* name, CGFloat x);
+    CGFloat badgeGrowth() const { return badgeWidth_ - kBadgeWidth; }
 
     Ref<UILabel> threadTitleLabel_, threadSummaryLabel_, threadPosterLabel_, threadDateLabel_, threadPosts_;
     Ref<LTThumbView> threadAvatar_;
     Ref<UIView> diggView_;
     std::vector<Ref<UIImageView>> icons_;
+    CGFloat badgeWidth_ = kBadgeWidth;
 };
 
 } // namespace zd

@@ -3,11 +3,15 @@
 #include "lattice/controls/LTThumbView.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/style/LTStyleSheet.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/profile/ProfileAddresses.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zd {
 
@@ -117,7 +121,11 @@ void ProfilePhotosAlbumsTableAlbumItemCell::layoutSubviews() {
     titleLabel()->setFrame(CGRectMake(60, 25, width - 70, 20));
     descriptionLabel()->setFrame(CGRectMake(60, 50, width - 70, 20));
     footerBar()->setFrame(CGRectMake(0, 0, width, 20));
-    photoCountLabel()->setFrame(CGRectMake(width - 60, 0, 50, 20));
+    // The whole count: one longer than its usual box widens it to the left,
+    // into the strip's room between it and the date.
+    const CGFloat countWidth =
+        std::max<CGFloat>(50, std::ceil(sizeWithFont(photoCountLabel()->text(), photoCountLabel()->font()).width));
+    photoCountLabel()->setFrame(CGRectMake(width - 10 - countWidth, 0, countWidth, 20));
     updateDateLabel()->setFrame(CGRectMake(5, 0, 120, 20));
     // The strip's labels lie over the strip.
     contentView()->bringSubviewToFront(photoCountLabel());

@@ -8,7 +8,6 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/NetworkActivity.h"
 #include "platform/ui/UIApplication.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +127,10 @@ TEST_F(AddonRequestTest, StartedThroughTheEngineItStillShowsTheIndicator) {
 // hears: a loop served one step at a time never finds it hidden with the
 // reply still on its way, so whoever waits for the network to fall quiet
 // sees the reply delivered. Sent from another thread, whose hooks queue all
-// their main-thread work before the main loop runs any of it.
-TEST_F(AddonRequestTest, TheIndicatorGoesOnlyWithTheReplyAndNeverHidesOtherWork) {
+// their main-thread work before the main loop runs any of it. (With the
+// other kinds of network work beside it, as the program wires them:
+// app/tests/NetworkIndicatorTests.cpp.)
+TEST_F(AddonRequestTest, TheIndicatorGoesOnlyWithTheReply) {
     UIApplication& application = *driver.application();
     struct Case {
         const char* name;
@@ -159,18 +160,6 @@ TEST_F(AddonRequestTest, TheIndicatorGoesOnlyWithTheReplyAndNeverHidesOtherWork)
         EXPECT_FALSE(hiddenEarly) << "the indicator went before the delegate heard";
         EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
     }
-
-    // Another kind of work (the pictures' loads) running across the
-    // request: the request's end leaves the indicator to it.
-    networkActivityStarted();
-    requestDelegate = make<RecordingRequestDelegate>();
-    bool shownWhenHeard = false;
-    requestDelegate->onEnd = [&](NKHTTPRequest&, bool) { shownWhenHeard = application.isNetworkActivityIndicatorVisible(); };
-    run(command("get_new_updates"));
-    EXPECT_TRUE(shownWhenHeard) << "the other work still runs";
-    networkActivityEnded();
-    driver.runUntilIdle();
-    EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
 }
 
 TEST_F(AddonRequestTest, AFailureCarriesTheAddonsMessageAndAForumPasswordItsCode) {

@@ -12,6 +12,7 @@
 #include "lattice/style/LTDefaultStyleSheet.h"
 #include "lattice/style/tests/Canvas.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UITestDriver.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,83 @@ TEST_F(ZoomedPhotoTurnTest, AZoomedPhotoTurnedRestsAsOneOpenedTurnedOnAPhone) {
                                   });
 }
 
+// A zoomed photo keeps its zoom and the spot a person looks at while the
+// bars hide and show again: a tap toggles them, and with the status bar
+// the scroller grows and shrinks by its height.
+class ZoomedPhotoTapTest : public ZoomedPhotoTurnTest {
+protected:
+    explicit ZoomedPhotoTapTest(UITestDriver::Options options = {}) : ZoomedPhotoTurnTest(options) {}
+
+    struct Zoom {
+        CGFloat scale;
+        // The spot of the photo at the middle of the scroller, as a
+        // fraction of the photo's width and height.
+        CGPoint spot;
+    };
+
+    static Zoom zoomOf(LTScrollView& scroller) {
+        auto centre = scroller.centerPage();
+        const CGRect view = scroller.bounds();
+        const CGPoint middle =
+            scroller.convertPointToView(CGPointMake(CGRectGetMidX(view), CGRectGetMidY(view)), centre.get());
+        const CGSize size = centre->bounds().size;
+        return {scroller.zoomScale(), CGPointMake(middle.x / size.width, middle.y / size.height)};
+    }
+
+    // A tall photo, which fills the height and so is fitted anew to a
+    // taller scroller, and a wide one, which fills the width.
+    void checkTheZoomHoldsThroughTaps(const std::string& device) {
+        for (const CGSize size : {centreSize, photoSize}) {
+            SCOPED_TRACE(std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
+            auto source = TestPhotoSource::withPhotos(3, "test://tapped-" + std::to_string(int(size.width)));
+            for (int i = 0; i < 3; ++i)
+                LTURLCache::sharedCache()->storeImage(
+                    test::solidImage(size_t(size.width), size_t(size.height), colours[size_t(i)]),
+                    source->photoAtIndex(i)->URLForVersion(LTPhotoVersionLarge));
+            auto browser = make<LTPhotoViewController>();
+            browser->setPhotoSource(source);
+            browser->setCenterPhoto(source->photoAtIndex(1));
+            app->navigation->pushViewController(browser, false);
+            rest();
+            LTScrollView& scroller = *browser->scrollView();
+            const CGRect screen = app->window->bounds();
+            const CGPoint point = CGPointMake(CGRectGetMidX(screen) - screen.size.width / 5,
+                                              CGRectGetMidY(screen) - screen.size.height / 6);
+            driver.tapAt(point);
+            driver.tapAt(point);
+            rest();
+            ASSERT_TRUE(scroller.zoomed());
+            const Zoom zoomed = zoomOf(scroller);
+            const CGFloat heightWithBars = scroller.bounds().size.height;
+            struct Tap {
+                const char* name;
+                bool barsHidden;
+            };
+            for (const Tap tap : {Tap{"bars hidden", true}, Tap{"bars shown again", false}}) {
+                SCOPED_TRACE(tap.name);
+                driver.tapAt(CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen)));
+                rest();
+                ASSERT_EQ(browser->isShowingChrome(), !tap.barsHidden);
+                const std::string shot = "zoomed-tapped-" + device + "-" + std::to_string(int(size.width)) + "-" +
+                                         (tap.barsHidden ? "bars-hidden" : "bars-shown") + ".png";
+                EXPECT_TRUE(driver.savePNG(test::picturePath(shot)));
+                // Without the status bar the scroller is taller.
+                EXPECT_EQ(scroller.bounds().size.height > heightWithBars, tap.barsHidden);
+                const Zoom now = zoomOf(scroller);
+                EXPECT_NEAR(now.scale, zoomed.scale, 0.001);
+                EXPECT_NEAR(now.spot.x, zoomed.spot.x, 0.001);
+                EXPECT_NEAR(now.spot.y, zoomed.spot.y, 0.001);
+            }
+            app->navigation->popViewControllerAnimated(false);
+            driver.runUntilIdle();
+        }
+    }
+};
+
+TEST_F(ZoomedPhotoTapTest, AZoomedPhotoKeepsItsZoomAsTheBarsHideAndShowOnAPhone) {
+    checkTheZoomHoldsThroughTaps("phone");
+}
+
 class AlbumPagingOnTabletTest : public AlbumPagingTest {
 protected:
     AlbumPagingOnTabletTest() : AlbumPagingTest(tabletDriver()) {}
@@ -340,6 +418,15 @@ TEST_F(PhotoScreenshotTest, TheGridDrawsRowsOfFourThumbnails) {
             EXPECT_EQ(test::pixelNear(pixel, test::kBlue, 8), filled) << row << "," << column;
         }
     }
+}
+
+class ZoomedPhotoTapOnTabletTest : public ZoomedPhotoTapTest {
+protected:
+    ZoomedPhotoTapOnTabletTest() : ZoomedPhotoTapTest(tabletDriver()) {}
+};
+
+TEST_F(ZoomedPhotoTapOnTabletTest, AZoomedPhotoKeepsItsZoomAsTheBarsHideAndShowOnATablet) {
+    checkTheZoomHoldsThroughTaps("tablet");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The paged zoom scroller under real touches from the UI test driver and
 // its manual clock: rubber-banding and springing back, flicks, double-tap
 // zoom, the delayed single tap, pinches below fit, inertia, page jumps,
-// pages fitted upright and turned, a zoomed page turned, and fingers it
-// must not follow.
+// pages fitted upright and turned, a zoomed page turned, a zoomed page
+// whose height alone changes, and fingers it must not follow.
 #include "lattice/photos/LTScrollView.h"
 #include "platform/foundation/LoopClock.h"
 #include "platform/ui/UIScreen.h"
@@ -357,6 +357,54 @@ TEST_F(ScrollViewTest, AZoomedPageTurnedRestsAsAFreshOne) {
         EXPECT_EQ(scroller()->centerPageIndex(), 1);
         EXPECT_EQ(pages->events, (std::vector<std::string>{"zoom", "fit"}));
         expectPagesFittedInTheirPlaces(*scroller(), pages->sizes);
+    }
+}
+
+// Only the page's height changing (the status bar hiding and showing
+// again) is no turn: a zoomed page keeps its zoom, and the spot of its
+// content at the middle of the page stays there, upright or turned by the
+// scroller's own orientation, for content that fills the page's width and
+// for content that fills its height (fitted anew to the taller page).
+TEST_F(ScrollViewTest, AZoomedPageKeepsItsZoomAndItsMiddleWhenOnlyItsHeightChanges) {
+    pages->count = 3;
+    struct Case {
+        const char* name;
+        int orientation;
+        CGSize centre, barsShown, barsHidden;
+    };
+    const Case cases[] = {
+        {"upright, a wide photo", 1, {640, 480}, {320, 460}, {320, 480}},
+        {"upright, a tall photo", 1, {300, 1000}, {320, 460}, {320, 480}},
+        {"turned by its orientation", 3, {640, 480}, {460, 320}, {480, 320}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages->sizes = {c.centre, c.centre, c.centre};
+        scroller()->setFrame(CGRectMake(0, 0, c.barsShown.width, c.barsShown.height));
+        scroller()->setOrientation(c.orientation, /*animated=*/false);
+        startOn(1);
+        scroller()->setZoomScale(3, CGPointMake(110, 140), /*animated=*/false);
+        driver.runUntilIdle();
+        ASSERT_TRUE(scroller()->zoomed());
+        const CGFloat scale = scroller()->zoomScale();
+        auto middleSpot = [&] {
+            Ref<UIView> page = scroller()->centerPage();
+            const CGRect view = scroller()->bounds();
+            const CGPoint middle =
+                scroller()->convertPointToView(CGPointMake(CGRectGetMidX(view), CGRectGetMidY(view)), page.get());
+            return CGPointMake(middle.x / page->bounds().size.width, middle.y / page->bounds().size.height);
+        };
+        const CGPoint spot = middleSpot();
+        for (CGSize size : {c.barsHidden, c.barsShown}) {
+            scroller()->setFrame(CGRectMake(0, 0, size.width, size.height));
+            driver.runUntilIdle();
+            EXPECT_TRUE(scroller()->zoomed());
+            EXPECT_NEAR(scroller()->zoomScale(), scale, 1e-6);
+            const CGPoint now = middleSpot();
+            EXPECT_NEAR(now.x, spot.x, 1e-3);
+            EXPECT_NEAR(now.y, spot.y, 1e-3);
+        }
+        scroller()->setOrientation(1, /*animated=*/false);
     }
 }
 

@@ -13,9 +13,13 @@
 #include "platform/foundation/DelayedPerform.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIGeometry.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarItem.h"
@@ -314,6 +318,52 @@ TEST_F(ForumTabBarTest, ABadgeFollowsTheCountsAndItsScreenReloadsOnlyOnAChange) 
     post(Dictionary{{"sub_notices", 4}});
     EXPECT_EQ(subscriptions->reloads, 1);
     EXPECT_EQ(tabs->viewControllers()[indexOf("subs")]->tabBarItem()->badgeValue(), "4") << "the tab shows it";
+}
+
+// A count badge shows the whole count inside its own tab, the largest a
+// reply holds too: a long count takes smaller type rather than lie over the
+// titles and badges of the tabs beside it.
+TEST_F(ForumTabBarTest, EveryCountBadgeShowsItsWholeCountInsideItsOwnTab) {
+    storeForum(12);
+    Ref<ForumTabBarController> tabs = openForum("12");
+    ASSERT_TRUE(settled(tabs));
+    const std::vector<std::string> keys = tabs->tabKeys();
+    const size_t messages = size_t(std::find(keys.begin(), keys.end(), "pms") - keys.begin());
+    ASSERT_LT(messages, keys.size());
+    const std::string messagesTitle = tabs->viewControllers()[messages]->tabBarItem()->title();
+    for (std::int64_t count : {std::int64_t{3}, reply::kMaxCount}) {
+        SCOPED_TRACE(count);
+        NotificationCenter::defaultCenter().post(SetCountsNotification, nullptr,
+                                                 Value(Dictionary{{"pm_notices", count}, {"sub_notices", count}}));
+        driver->runUntilIdle();
+        EXPECT_TRUE(driver->savePNG(test::picturePath("forum-tab-badges-" + reply::countText(count) + ".png")));
+        int badges = 0;
+        for (const Ref<UIView>& tab : tabs->tabBar()->subviews()) {
+            SCOPED_TRACE(tab->accessibilityLabel());
+            // The tab drawn by itself, in its own bounds.
+            Ref<CGContext> context = CGContext::createRecording(tab->bounds().size);
+            tab->layer()->renderInContext(*context);
+            CGRect badge = CGRectNull;
+            std::vector<CGDrawingRecord> texts;
+            for (const CGDrawingRecord& call : *context->recordedCalls()) {
+                const std::array<CGFloat, 4> ink = call.color.rgba();
+                if (call.op == "fillPath" && ink[0] > 0.8 && ink[1] < 0.2 && ink[2] < 0.2)
+                    badge = CGRectUnion(badge, call.deviceBounds);
+                if (call.op == "showText") texts.push_back(call);
+            }
+            if (CGRectIsNull(badge)) continue;
+            EXPECT_TRUE(CGRectEqualToRect(CGRectIntersection(badge, tab->bounds()), badge))
+                << NSStringFromCGRect(badge) << " leaves its tab " << NSStringFromCGRect(tab->bounds());
+            auto drawn = std::find_if(texts.begin(), texts.end(), [&](const CGDrawingRecord& text) {
+                return CGRectIntersectsRect(text.deviceBounds, badge);
+            });
+            ASSERT_NE(drawn, texts.end());
+            EXPECT_EQ(drawn->text, reply::countText(count));
+            EXPECT_LE(drawn->deviceBounds.size.width, badge.size.width) << "the count is wider than its badge";
+            if (tab->accessibilityLabel() == messagesTitle) ++badges;
+        }
+        EXPECT_EQ(badges, 1) << "the Messages tab shows no badge";
+    }
 }
 
 TEST_F(ForumTabBarTest, AStoredLoginLogsInAndTheTabsFollow) {

@@ -1,13 +1,19 @@
 // The thread row: its height by preview, device and preference; where its
 // labels, badge and icons go on phones and tablets in both orientations;
-// what it shows of unread, replied, attached and polled threads; and the
-// font sizes of each reading size.
+// what it shows of unread, replied, attached and polled threads; the whole
+// count in the reply badge, however long; and the font sizes of each
+// reading size.
 #include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/forum/tests/support/DataManagerFixture.h"
 
+#include "core/addon/AddonReply.h"
+#include "core/state/DataManager.h"
 #include "lattice/controls/LTThumbView.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
@@ -203,6 +209,47 @@ TEST_F(ThreadRowTest, FontSizesFollowTheReadingSize) {
         item->setThreadNew(0);
         Ref<ThreadSummaryTableItemCell> read = cellFor(item);
         EXPECT_EQ(read->threadTitleLabel()->font()->pointSize(), 16);
+    }
+}
+
+// The reply badge shows the whole count as the lists write it, the
+// largest a reply holds too, inside its rounded box; a long count widens the
+// box to the left, and the icons and the poster's name give way to it.
+TEST_F(ThreadRowTest, TheReplyBadgeShowsTheWholeCountInsideItsBox) {
+    struct Device {
+        const char* name;
+        bool tablet, landscape;
+    };
+    const Device devices[] = {{"phone", false, false}, {"phone landscape", false, true}, {"tablet", true, false}};
+    for (const Device& device : devices) {
+        start(device.tablet, device.landscape);
+        setPreference(keys::ShowAvatars, true);
+        for (std::int64_t count : {std::int64_t{12}, std::int64_t{reply::kMaxCount}}) {
+            const std::string posts = DataManager::parsePosts(count);
+            SCOPED_TRACE(std::string(device.name) + ", " + posts);
+            Ref<ThreadSummaryTableItem> item = thread();
+            item->setThreadPosts(posts);
+            item->setThreadAnnouncement(true);
+            item->setHasAttachments(true);
+            item->setHasPoll(true);
+            Ref<ThreadSummaryTableItemCell> cell = cellFor(item);
+            Ref<CGContext> context = CGContext::createRecording(cell->bounds().size);
+            cell->layer()->renderInContext(*context);
+
+            const CGRect badge = cell->threadPosts()->frame();
+            std::vector<CGDrawingRecord> drawn;
+            for (const CGDrawingRecord& call : *context->recordedCalls())
+                if (call.op == "showText" && CGRectIntersectsRect(call.deviceBounds, badge)) drawn.push_back(call);
+            ASSERT_EQ(drawn.size(), 1u);
+            EXPECT_EQ(drawn[0].text, posts) << "the count is cut";
+            EXPECT_GE(drawn[0].deviceBounds.origin.x, badge.origin.x);
+            EXPECT_LE(CGRectGetMaxX(drawn[0].deviceBounds), CGRectGetMaxX(badge));
+            EXPECT_LE(CGRectGetMaxX(badge), cell->bounds().size.width);
+            EXPECT_FALSE(CGRectIntersectsRect(badge, cell->threadPosterLabel()->frame())) << "over the poster's name";
+            ASSERT_EQ(cell->statusIcons().size(), 3u);
+            for (const Ref<UIImageView>& icon : cell->statusIcons())
+                EXPECT_FALSE(CGRectIntersectsRect(badge, icon->frame())) << "over " << icon->accessibilityLabel();
+        }
     }
 }
 

@@ -1,0 +1,284 @@
+// The status bar's network indicator as the program wires it: the HTTP
+// client's share through setUpHTTPClient, as main.cpp sets it up, beside
+// the add-on's requests and the loader queue's loads, in a headless
+// application against the demo forum. Whatever each kind of work does (a
+// reply, a failure, a cancel, an owner that lets go mid-flight), once the
+// work is over the indicator is off and the main loop comes to rest.
+#include "app/HTTPClientSetUp.h"
+#include "app/tests/support/ProgramScreensFixture.h"
+#include "core/addon/ZDFormDataRequest.h"
+#include "lattice/network/LTURLRequest.h"
+#include "lattice/network/LTURLRequestQueue.h"
+#include "net/NKHTTPRequest.h"
+#include "net/NKHTTPRequestDelegate.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/LoopClock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
+#include "platform/ui/UIApplication.h"
+#include "tools/demo-forum/DemoForumSeed.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace zd {
+namespace {
+
+namespace seed = demo_seed;
+using test::RecordedRequest;
+using test::Reply;
+using test::TestHTTPServer;
+
+class EndRecorder : public NKHTTPRequestDelegate {
+public:
+    void requestFinished(NKHTTPRequest&) override { end(); }
+    void requestFailed(NKHTTPRequest&) override { end(); }
+    bool ended = false;
+    // Whether the indicator showed when the delegate heard.
+    bool shownWhenHeard = false;
+
+private:
+    void end() {
+        ended = true;
+        shownWhenHeard = UIApplication::sharedApplication()->isNetworkActivityIndicatorVisible();
+    }
+};
+
+class NetworkIndicatorTest : public test::ProgramScreensFixture {
+public:
+    void SetUp() override {
+        server.route("/quick", [](const RecordedRequest&) { return Reply::text("quick"); });
+        server.route("/missing", [](const RecordedRequest&) {
+            Reply reply = Reply::text("gone");
+            reply.status = 404;
+            return reply;
+        });
+        server.route("/slow", [](const RecordedRequest&) {
+            Reply reply = Reply::text("slow");
+            reply.headerDelay = 0.3;
+            return reply;
+        });
+        // Never answered: the work stays in flight until it is ended.
+        server.route("/silent", [](const RecordedRequest&) {
+            Reply reply;
+            reply.silent = true;
+            return reply;
+        });
+        ASSERT_NO_FATAL_FAILURE(startForum("network-indicator", {}));
+        setUpHTTPClient(Bundle::main());
+        startProgram();
+    }
+
+    void TearDown() override {
+        // The client's share ends before its handler goes, so that nothing
+        // of it is left to the next test.
+        if (driver) driver->runUntil([&] { return !indicatorShown(); });
+        stop();
+        NKHTTPRequest::setNetworkActivityIndicatorHandler(nullptr);
+    }
+
+    bool indicatorShown() const { return driver->application()->isNetworkActivityIndicatorVisible(); }
+
+    // Serves the loop until the condition holds, noting whether the
+    // indicator showed on the way.
+    bool runUntil(const std::function<bool()>& condition) {
+        return driver->runUntil([&] {
+            shown = shown || indicatorShown();
+            return condition();
+        });
+    }
+
+    // Until the work in flight shows the indicator.
+    bool runUntilShown() {
+        const bool now = driver->runUntil([&] { return indicatorShown(); });
+        shown = shown || now;
+        return now;
+    }
+
+    std::string url(const std::string& path) const { return server.url(path); }
+
+    TestHTTPServer server;
+    // The indicator showed since the case began.
+    bool shown = false;
+};
+
+Ref<NKHTTPRequest> clientRequest(const std::string& address, const Ref<EndRecorder>& delegate) {
+    Ref<NKHTTPRequest> request = NKHTTPRequest::requestWithURL(URL::parse(address).value());
+    request->setDelegate(delegate);
+    return request;
+}
+
+Ref<ZDFormDataRequest> addonRequest(const std::string& address, const Ref<EndRecorder>& delegate) {
+    Ref<ZDFormDataRequest> request = ZDFormDataRequest::requestWithURL(URL::parse(address).value());
+    request->setPostValue("get_new_updates", "cmd");
+    request->setDelegate(delegate);
+    return request;
+}
+
+} // namespace
+
+TEST_F(NetworkIndicatorTest, AForumOpenedLeavesTheIndicatorOffAndTheLoopAtRestOnceItsLoadsEnd) {
+    const std::string forumTabs = "zd://forumTabBar/" + std::to_string(seed::DirectoryForumID);
+    navigator->openURLAction(LTURLAction::actionWithURLPath(forumTabs)->applyAnimated(false));
+    EXPECT_TRUE(driver->runUntil([&] { return indicatorShown(); })) << "the forum's loads show the indicator";
+    ASSERT_TRUE(driver->runUntilIdle()) << "the loop did not come to rest";
+    EXPECT_FALSE(indicatorShown());
+    EXPECT_FALSE(NKHTTPRequest::isNetworkInUse());
+    EXPECT_EQ(LTNetworkRequestCount(), 0);
+}
+
+// Each kind of work ended each way it can end: the indicator shows while it
+// runs and goes once it is over, and the loop rests.
+TEST_F(NetworkIndicatorTest, EveryKindOfWorkEndsItsShareHoweverItEnds) {
+    struct Case {
+        const char* name;
+        // Starts the work; answers when it is over.
+        std::function<std::function<bool()>(NetworkIndicatorTest&)> start;
+    };
+    const Case cases[] = {
+        {"the client: a reply",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             auto delegate = make<EndRecorder>();
+             clientRequest(t.url("/quick"), delegate)->startAsynchronous();
+             return [delegate] { return delegate->ended; };
+         }},
+        {"the client: a request run on a thread that ends",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             Ref<NKHTTPRequest> request = clientRequest(t.url("/quick"), make<EndRecorder>());
+             std::thread([request] { request->startSynchronous(); }).join();
+             return [] { return true; };
+         }},
+        {"the client: a second request within the first's hide delay",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             auto first = make<EndRecorder>(), second = make<EndRecorder>();
+             clientRequest(t.url("/quick"), first)->startAsynchronous();
+             EXPECT_TRUE(t.driver->runUntil([&] { return first->ended; }));
+             clientRequest(t.url("/quick"), second)->startAsynchronous();
+             return [second] { return second->ended; };
+         }},
+        {"the client: a refused connection",
+         [](NetworkIndicatorTest&) -> std::function<bool()> {
+             auto delegate = make<EndRecorder>();
+             clientRequest("http://127.0.0.1:1/", delegate)->startAsynchronous();
+             return [delegate] { return delegate->ended; };
+         }},
+        {"the client: cancelled mid-flight",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             Ref<NKHTTPRequest> request = clientRequest(t.url("/silent"), make<EndRecorder>());
+             request->startAsynchronous();
+             EXPECT_TRUE(t.runUntilShown());
+             request->cancel();
+             return [request] { return request->isFinished(); };
+         }},
+        {"the client: started by hand and let go mid-flight",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             Ref<NKHTTPRequest> request = clientRequest(t.url("/silent"), make<EndRecorder>());
+             Weak<NKHTTPRequest> weak = request;
+             request->start();
+             request.reset();
+             return [weak] { return weak.expired(); };
+         }},
+        {"the add-on: a reply",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             auto delegate = make<EndRecorder>();
+             addonRequest(ZDFormDataRequest::forumEndpointURL(t.forum->baseURL()), delegate)->startAsynchronous();
+             return [delegate] { return delegate->ended; };
+         }},
+        {"the add-on: a refused connection",
+         [](NetworkIndicatorTest&) -> std::function<bool()> {
+             auto delegate = make<EndRecorder>();
+             addonRequest("http://127.0.0.1:1/zendrel/request.php", delegate)->startAsynchronous();
+             return [delegate] { return delegate->ended; };
+         }},
+        {"the add-on: cancelled mid-flight",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             Ref<ZDFormDataRequest> request = addonRequest(t.url("/silent"), make<EndRecorder>());
+             request->startAsynchronous();
+             EXPECT_TRUE(t.runUntilShown());
+             request->cancel();
+             return [request] { return request->isFinished(); };
+         }},
+        {"the add-on: let go by its owner mid-flight",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             Ref<ZDFormDataRequest> request = addonRequest(t.url("/slow"), make<EndRecorder>());
+             Weak<ZDFormDataRequest> weak = request;
+             request->startAsynchronous();
+             request.reset();
+             return [weak] { return weak.expired(); };
+         }},
+        {"the loader: a reply",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             Ref<LTURLRequest> request = LTURLRequest::requestWithURL(t.url("/quick"));
+             request->setCachePolicy(LTURLRequestCachePolicyNetwork);
+             request->send();
+             return [request] { return !request->isLoading(); };
+         }},
+        {"the loader: a failure",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             Ref<LTURLRequest> request = LTURLRequest::requestWithURL(t.url("/missing"));
+             request->setCachePolicy(LTURLRequestCachePolicyNetwork);
+             request->send();
+             return [request] { return !request->isLoading(); };
+         }},
+        {"the loader: cancelled mid-flight",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             Ref<LTURLRequest> request = LTURLRequest::requestWithURL(t.url("/silent"));
+             request->setCachePolicy(LTURLRequestCachePolicyNetwork);
+             request->send();
+             EXPECT_TRUE(t.runUntilShown());
+             request->cancel();
+             return [request] { return !request->isLoading(); };
+         }},
+        {"the loader: its queue let go mid-flight",
+         [](NetworkIndicatorTest& t) -> std::function<bool()> {
+             Ref<LTURLRequestQueue> queue = make<LTURLRequestQueue>();
+             Ref<LTURLRequest> request = LTURLRequest::requestWithURL(t.url("/silent"));
+             request->setCachePolicy(LTURLRequestCachePolicyNetwork);
+             queue->sendRequest(request);
+             EXPECT_TRUE(t.runUntilShown());
+             Weak<LTURLRequestQueue> weak = queue;
+             queue.reset();
+             return [weak] { return weak.expired(); };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown = indicatorShown();
+        std::function<bool()> over = c.start(*this);
+        ASSERT_TRUE(runUntil([&] { return over() && shown; }))
+            << (shown ? "the work did not end" : "the indicator never showed");
+        ASSERT_TRUE(driver->runUntil([&] { return !indicatorShown(); })) << "the indicator stayed";
+        EXPECT_TRUE(driver->runUntilIdle());
+        EXPECT_FALSE(NKHTTPRequest::isNetworkInUse());
+        EXPECT_EQ(LTNetworkRequestCount(), 0);
+    }
+}
+
+// One kind ending leaves the indicator to another still running: an add-on
+// request heard while a picture still loads, and the client's share gone
+// too, still shows it until the load ends.
+TEST_F(NetworkIndicatorTest, OneKindEndingLeavesTheIndicatorToAnother) {
+    Ref<LTURLRequest> picture = LTURLRequest::requestWithURL(url("/silent"));
+    picture->setCachePolicy(LTURLRequestCachePolicyNetwork);
+    picture->send();
+    ASSERT_TRUE(indicatorShown());
+
+    auto delegate = make<EndRecorder>();
+    addonRequest(ZDFormDataRequest::forumEndpointURL(forum->baseURL()), delegate)->startAsynchronous();
+    ASSERT_TRUE(driver->runUntil([&] { return delegate->ended && !NKHTTPRequest::isNetworkInUse(); }));
+    EXPECT_TRUE(delegate->shownWhenHeard);
+    // Past the client's own delay before it hides its share.
+    LoopClock::setManual(true);
+    LoopClock::advance(1);
+    RunLoop::main().runMode(DefaultRunLoopMode, 0);
+    LoopClock::setManual(false);
+    EXPECT_TRUE(indicatorShown()) << "the load still runs";
+
+    picture->cancel();
+    EXPECT_TRUE(driver->runUntil([&] { return !indicatorShown(); }));
+}
+
+} // namespace zd
