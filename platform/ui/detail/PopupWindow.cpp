@@ -97,7 +97,17 @@ void PopupWindow::followTurns(Layout layout) {
 
 Ref<UIWindow> PopupWindow::typingPassesTo() const {
     // A popover floats beside what it came from, which keeps its field.
-    return style_ == Style::Anchored ? previousKey_.lock() : nullptr;
+    if (style_ != Style::Anchored) return nullptr;
+    Ref<UIWindow> opener = previousKey_.lock();
+    // Opened by a choice in another popover (a menu's), it floats beside
+    // what that one came from, also once that one has closed.
+    if (auto popup = std::dynamic_pointer_cast<PopupWindow>(opener); popup && popup->style_ == Style::Anchored)
+        return popup->typingPassesTo();
+    if (opener && !opener->isHidden()) return opener;
+    Ref<UIWindow> beneath;
+    for (const Ref<UIWindow>& window : UIWindow::allWindows())
+        if (window->windowLevel() < windowLevel() && !window->isHidden()) beneath = window;
+    return beneath;
 }
 
 void PopupWindow::dismiss(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done) {
