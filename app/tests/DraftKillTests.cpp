@@ -170,10 +170,12 @@ private:
         } killLeftBehind{typing};
         ASSERT_TRUE(waitFor([&] { return fs::exists(folder / "typed"); }, typing, 300))
             << "the child did not type: " << fileText(folder / "type.log");
-        // The text on disk, as a draft: the only wait is for that.
+        // The text on disk, as a draft: the only wait is for that. A draft
+        // file, not the one it is written to before it takes its name.
         auto draftHoldsIt = [&] {
             std::error_code ignored;
             for (const fs::directory_entry& file : fs::directory_iterator(folder / "documents" / "Drafts", ignored)) {
+                if (file.path().extension() != ".json") continue;
                 const std::string text = fileText(file.path());
                 if (text.find(Subject) != std::string::npos && text.find(Body) != std::string::npos) return true;
             }
@@ -189,7 +191,7 @@ private:
         ASSERT_GT(reopening, 0);
         ASSERT_EQ(::waitpid(reopening, &status, 0), reopening);
         ASSERT_TRUE(fs::exists(folder / "shown")) << fileText(folder / "reopen.log");
-        EXPECT_EQ(fileText(folder / "shown"), std::string(Subject) + "\n" + Body + "\n");
+        EXPECT_EQ(fileText(folder / "shown"), std::string(Subject) + "\n" + Body + "\n") << fileText(folder / "reopen.log");
     }
 
     Ref<ZDMessageController> composer;

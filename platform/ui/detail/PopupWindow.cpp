@@ -99,11 +99,10 @@ Ref<UIWindow> PopupWindow::typingPassesTo() const {
     // A popover floats beside what it came from, which keeps its field.
     if (style_ != Style::Anchored) return nullptr;
     Ref<UIWindow> opener = previousKey_.lock();
-    // Opened by a choice in another popover (a menu's), it floats beside
-    // what that one came from, also once that one has closed.
-    if (auto popup = std::dynamic_pointer_cast<PopupWindow>(opener); popup && popup->style_ == Style::Anchored)
-        return popup->typingPassesTo();
-    if (opener && !opener->isHidden()) return opener;
+    auto popup = std::dynamic_pointer_cast<PopupWindow>(opener);
+    if (opener && !opener->isHidden() && !(popup && popup->style_ == Style::Anchored)) return opener;
+    // Opened by a choice in another popover (a menu's), which may have
+    // closed since: both float beside the topmost window beneath them.
     Ref<UIWindow> beneath;
     for (const Ref<UIWindow>& window : UIWindow::allWindows())
         if (window->windowLevel() < windowLevel() && !window->isHidden()) beneath = window;
