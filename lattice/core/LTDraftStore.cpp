@@ -116,9 +116,12 @@ void LTDraftKeeper::saveIfChanged() {
 void LTDraftKeeper::schedule(double delay) {
     cancelTimer();
     Weak<LTDraftKeeper> weak = self<LTDraftKeeper>();
-    timer_ = Timer::scheduled(delay, false, [weak](Timer&) {
+    timer_ = make<Timer>(delay, false, [weak](Timer&) {
         if (auto keeper = weak.lock()) keeper->saveIfChanged();
     });
+    // Also while a finger is down or a list scrolls: the person may be
+    // ended then as at any other time.
+    RunLoop::current().addTimer(timer_, CommonModes);
 }
 
 void LTDraftKeeper::discard() {

@@ -11,10 +11,12 @@
 // a password or a token.
 //
 // A keeper saves one composer's draft: SaveDelay after the first change
-// not yet written, however steadily the person goes on typing; when the
-// program goes to the background or ends; and when asked. It writes only
-// after a change, so opening a composer writes nothing. A write that fails
-// (a full disk) keeps the change and is tried again every RetryDelay.
+// not yet written, however steadily the person goes on typing and whatever
+// the loop serves meanwhile (a finger on the screen, a list scrolling), so
+// that a kill loses about the last half second at most; when the program goes to
+// the background or ends; and when asked. It writes only after a change,
+// so opening a composer writes nothing. A write that fails (a full disk)
+// keeps the change and is tried again every RetryDelay.
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
@@ -48,8 +50,9 @@ public:
     // The draft as it stands; nothing when there is nothing worth keeping
     // (the saved draft is then removed).
     using Snapshot = std::function<std::optional<Dictionary>()>;
-    // How long a change waits to be written.
-    static constexpr double SaveDelay = 1.0;
+    // How long a change waits to be written: keys typed within it go to
+    // disk in one write.
+    static constexpr double SaveDelay = 0.5;
     static constexpr double RetryDelay = 2.0;
 
     LTDraftKeeper(std::string key, Snapshot snapshot);

@@ -284,12 +284,16 @@ void prefillText() {
     UIGraphicsPopContext();
 }
 
-// Return with no field to take it answers the top alert.
-void pressTopAlertDefault() {
-    auto alerts = UIAlertView::visibleAlertViews();
-    if (alerts.empty()) return;
-    const Ref<UIAlertView>& alert = alerts.back();
-    if (long index = alert->keyButtons().returnAnswer(); index >= 0) alert->clickButtonAtIndex(index);
+// Return with no field to take it answers the top alert; under no alert,
+// the top sheet answers for itself: a sheet's buttons are actions, but its
+// owner may give it a default of its own (a Done among its controls).
+void pressTopPopupDefault() {
+    if (auto alerts = UIAlertView::visibleAlertViews(); !alerts.empty()) {
+        const Ref<UIAlertView>& alert = alerts.back();
+        if (long index = alert->keyButtons().returnAnswer(); index >= 0) alert->clickButtonAtIndex(index);
+        return;
+    }
+    if (auto sheets = UIActionSheet::visibleActionSheets(); !sheets.empty()) sheets.back()->handleReturn();
 }
 
 } // namespace
@@ -519,8 +523,8 @@ void UIApplication::handleText(const std::string& text) {
         Ref<UIResponder> responder = window->firstResponder();
         auto* input = dynamic_cast<UIKeyInput*>(responder.get());
         if (!input) {
-            // An alert has no field: Return answers it.
-            if (character == "\n" && !keyResponder()->handleReturn()) pressTopAlertDefault();
+            // An alert or a sheet has no field: Return answers it.
+            if (character == "\n" && !keyResponder()->handleReturn()) pressTopPopupDefault();
             return;
         }
         // The return key is off while a field that asks so is empty.

@@ -159,7 +159,8 @@ public:
     void handleFinger(int finger, UITouchPhase phase, CGPoint screenPoint);
     // Text for the key window's first responder, when it takes text; with
     // no such responder, Return presses the top alert's default button (its
-    // first other button, else Cancel, else its only one).
+    // first other button, else Cancel, else its only one), or under no
+    // alert is offered to the top sheet (handleReturn).
     void handleText(const std::string& text);
     void handleBackspace();
     // Tab and Shift-Tab move to the next or previous field of the key

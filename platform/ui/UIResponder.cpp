@@ -19,7 +19,13 @@ bool UIAction::sendUpResponderChain(Object* sender, const std::function<bool(Obj
 }
 
 bool UIResponder::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
+    if (isFirstResponder()) {
+        // Something else took the keys away meanwhile (a responder of
+        // another window that went): asked again, as by a tap, it has them.
+        UIApplication* app = UIApplication::sharedApplicationPointer();
+        if (app && !app->isKeyboardVisible()) reloadInputViews();
+        return true;
+    }
     if (!canBecomeFirstResponder()) return false;
     Ref<UIWindow> window = responderWindow();
     if (!window) return false;

@@ -23,6 +23,8 @@ public:
     virtual Ref<UIResponder> nextResponder() const { return nullptr; }
 
     virtual bool canBecomeFirstResponder() const { return false; }
+    // Asked again while it is first responder (a tap on the focused field),
+    // it brings back the keys or its input view where they are not showing.
     virtual bool becomeFirstResponder();
     virtual bool canResignFirstResponder() const { return true; }
     virtual bool resignFirstResponder();

@@ -90,7 +90,7 @@ void UITextField::setSecureTextEntry(bool secure) {
 // --- Editing --------------------------------------------------------------------
 
 bool UITextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
+    if (isFirstResponder()) return UIResponder::becomeFirstResponder();
     if (!canBecomeFirstResponder()) return false;
     if (auto delegate = delegate_.lock(); delegate && !delegate->textFieldShouldBeginEditing(*this)) return false;
     return UIResponder::becomeFirstResponder();

@@ -250,7 +250,7 @@ void UITextView::scrollRangeToVisible(NSRange range) {
 // --- Editing ----------------------------------------------------------------------
 
 bool UITextView::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
+    if (isFirstResponder()) return UIResponder::becomeFirstResponder();
     if (!canBecomeFirstResponder()) return false;
     if (auto delegate = textDelegate_.lock(); delegate && !delegate->textViewShouldBeginEditing(*this)) return false;
     return UIResponder::becomeFirstResponder();
@@ -281,7 +281,7 @@ void UITextView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     if (touches.empty()) return;
     const CGPoint point = touches.front()->locationInView(this);
     if (!CGRectContainsPoint(bounds(), point)) return;
-    if (!isFirstResponder() && !becomeFirstResponder()) return;
+    if (!becomeFirstResponder()) return;
     // Below the last line the person writes on at the end of the text.
     layoutIfNeeded();
     const size_t count = detail::codePointCount(text_);

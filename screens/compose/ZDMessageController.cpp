@@ -34,15 +34,14 @@ constexpr CGFloat PortraitWidth = 320;
 
 // The phone's prefix sheet: the wheel spans it and Done keeps to its right
 // edge, placed from the sheet's own width on every layout, so a sheet
-// turned while it is up lies as one opened in the new orientation. Shown,
-// it is its window's first responder, so that Return, which no field of
-// the sheet takes, is its Done; Escape goes on to its delegate.
+// turned while it is up lies as one opened in the new orientation. Return,
+// which no field takes while it is up, is its Done; Escape goes to its
+// delegate.
 class PrefixSheet : public UIActionSheet {
 public:
     PrefixSheet(const std::string& title, Weak<UIActionSheetDelegate> delegate)
         : UIActionSheet(title, std::move(delegate), std::string(), std::string()) {}
 
-    bool canBecomeFirstResponder() const override { return isVisible(); }
     bool handleReturn() override {
         if (!done || !isVisible()) return UIActionSheet::handleReturn();
         done->sendActionsForControlEvents(UIControlEventValueChanged);
@@ -340,7 +339,6 @@ void ZDMessageController::choosePrefix() {
     // The keyboard would cover the sheet: the fields wait for the choice.
     setIgnoresResponder(true);
     actionSheet_->showInView(view());
-    sheet->becomeFirstResponder();
     actionSheetShown_ = true;
     // The sheet stands over everything but the navigation bar; it keeps
     // that top edge and reaches the bottom in any orientation.
@@ -408,6 +406,14 @@ void ZDMessageController::prefixDone(bool cancelled) {
         draftChanged();
     }
     if (popover_) popover_->dismissPopoverAnimated(true);
+}
+
+// The tablet's keys type on into the subject under the popover: Return
+// there is the popover's Done as well, so that the body, which the popover
+// covers, takes the typing in sight.
+bool ZDMessageController::textFieldShouldReturn(UITextField& field) {
+    if (popover_ && popover_->isPopoverVisible()) prefixDone(false);
+    return LTMessageController::textFieldShouldReturn(field);
 }
 
 long ZDMessageController::pickerViewNumberOfRowsInComponent(UIPickerView&, long) { return long(prefixes_.size()); }

@@ -118,6 +118,9 @@ public:
     // Escape on the phone's prefix sheet: its Cancel, where it has one.
     void actionSheetCancel(UIActionSheet& sheet) override;
     void prefixDone(bool cancelled) override;
+    // Return in the subject while the tablet's prefix popover is up is
+    // also the popover's Done.
+    bool textFieldShouldReturn(UITextField& field) override;
 
 protected:
     std::optional<Dictionary> draftState() override;

@@ -97,7 +97,16 @@ void PopupWindow::followTurns(Layout layout) {
 
 Ref<UIWindow> PopupWindow::typingPassesTo() const {
     // A popover floats beside what it came from, which keeps its field.
-    return style_ == Style::Anchored ? previousKey_.lock() : nullptr;
+    if (style_ != Style::Anchored) return nullptr;
+    Ref<UIWindow> opener = previousKey_.lock();
+    auto popup = std::dynamic_pointer_cast<PopupWindow>(opener);
+    if (opener && !opener->isHidden() && !(popup && popup->style_ == Style::Anchored)) return opener;
+    // Opened by a choice in another popover (a menu's), which may have
+    // closed since: both float beside the topmost window beneath them.
+    Ref<UIWindow> beneath;
+    for (const Ref<UIWindow>& window : UIWindow::allWindows())
+        if (window->windowLevel() < windowLevel() && !window->isHidden()) beneath = window;
+    return beneath;
 }
 
 void PopupWindow::dismiss(const Ref<UIView>& panel, Style style, bool animated, std::function<void()> done) {

@@ -8,7 +8,8 @@
 // while it is up lies as one opened in the new orientation (an anchored one
 // is placed again by its owner). The window becomes key while shown and
 // gives key status back when dismissed; an anchored panel leaves what is
-// typed to the window it was opened over.
+// typed to the window it was opened over (through a popover it was opened
+// from, and to the window beneath once that has gone).
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"

@@ -1,8 +1,10 @@
 // The keyboard as a person without a touch screen uses it: Tab and
 // Shift-Tab walk the fields, Escape gives the top alert or sheet its safe
-// answer and Return its default unless that destroys something, the
-// arrows, Home and End move the caret in a field and an editor, and the
-// drawn keyboard types digits, capitals, line ends and deletions by mouse.
+// answer and Return its default unless that destroys something (a sheet
+// answers Return for itself), the arrows, Home and End move the caret in a
+// field and an editor, a tap on the focused field brings back keys that
+// something took away, and the drawn keyboard types digits, capitals,
+// line ends and deletions by mouse.
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIActionSheet.h"
@@ -17,6 +19,8 @@
 #include "platform/ui/tests/support/EmptyWindowApp.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zd;
 
@@ -372,6 +376,81 @@ TEST_F(KeyboardTest, ReturnPressesTheTopAlertsDefaultButtonNotTheFieldUnderIt) {
         EXPECT_EQ(recorder->clicks, (std::vector<std::string>{"alert " + std::to_string(c.pressed)}));
     }
     EXPECT_EQ(recorder->returns, 0) << "the field under the alerts heard no Return";
+}
+
+// A sheet whose owner gave it a default of its own, as a chooser's Done.
+class SheetWithADefault : public UIActionSheet {
+public:
+    SheetWithADefault() : UIActionSheet("Choose", Weak<UIActionSheetDelegate>(), "", "") {}
+    bool handleReturn() override {
+        ++returns;
+        return true;
+    }
+    int returns = 0;
+};
+
+// Return that no field takes reaches the top sheet, under no alert: one
+// that answers it takes it, once per press; over it an alert answers first.
+TEST_F(KeyboardTest, ReturnReachesTheTopSheetUnderNoAlert) {
+    auto sheet = make<SheetWithADefault>();
+    sheet->showInView(app->window);
+    driver.runUntilIdle();
+    driver.typeText("\n");
+    EXPECT_EQ(sheet->returns, 1);
+
+    auto alert = make<UIAlertView>("Saved", "", Weak<UIAlertViewDelegate>(recorder), "", std::vector<std::string>{"OK"});
+    alert->show();
+    driver.runUntilIdle();
+    driver.typeText("\n");
+    driver.runUntilIdle();
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(recorder->clicks, std::vector<std::string>{"alert 0"});
+    EXPECT_EQ(sheet->returns, 1) << "the alert over the sheet took it";
+    driver.typeText("\n");
+    EXPECT_EQ(sheet->returns, 2);
+    sheet->dismissWithClickedButtonIndex(-1, false);
+    driver.runUntilIdle();
+}
+
+// A responder of another window takes the first responder and goes with its
+// window, leaving the focused field or editor of this one without keys: a
+// tap on it brings them back, and the keys type into it.
+TEST_F(KeyboardTest, ATapOnTheFocusedFieldBringsBackItsKeys) {
+    class Taker : public UIView {
+    public:
+        bool canBecomeFirstResponder() const override { return true; }
+    };
+    struct Case {
+        const char* what;
+        Ref<UIView> view;
+        std::function<std::string()> text;
+    };
+    const Case cases[] = {
+        {"a field", fields[1], [&] { return fields[1]->text(); }},
+        {"an editor", editor, [&] { return editor->text(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(driver.tap(c.view));
+        ASSERT_TRUE(driver.application()->isKeyboardVisible());
+        {
+            auto overlay = make<UIWindow>(app->window->bounds());
+            auto taker = make<Taker>();
+            overlay->addSubview(taker);
+            overlay->makeKeyAndVisible();
+            ASSERT_TRUE(taker->becomeFirstResponder());
+            app->window->makeKeyWindow();
+        }
+        driver.runUntilIdle();
+        ASSERT_FALSE(driver.application()->isKeyboardVisible());
+        ASSERT_EQ(focused(), c.view) << "the caret stays";
+
+        ASSERT_TRUE(driver.tap(c.view));
+        EXPECT_TRUE(driver.application()->isKeyboardVisible());
+        EXPECT_EQ(focused(), c.view);
+        EXPECT_TRUE(driver.tapKeyboardKey("q"));
+        EXPECT_EQ(c.text(), "q");
+    }
 }
 
 TEST_F(KeyboardTest, TheDrawnKeyboardTypesDigitsCapitalsDeletionsAndReturn) {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zd;
 
 namespace {
@@ -379,6 +381,82 @@ TEST(Popover, TheFieldBeneathKeepsTheKeysAndThePanelStaysAboveThem) {
         EXPECT_TRUE(body->isFirstResponder()) << "and the field keeps the keys";
         app->allowDismiss = false;
         body->resignFirstResponder();
+        driver.runUntilIdle();
+    }
+}
+
+// A popover opened by a menu's choice, as the menu's own popover closes
+// (a forum screen's New Thread opening a composer with its chooser up),
+// stands over the screen the menu stood over: what is typed while it is up
+// goes to that screen's field, and once it closes the field keeps the keys.
+TEST(Popover, OneOpenedAsAMenuClosesLeavesTheTypingToTheScreenBeneath) {
+    UITestDriver::Options options;
+    options.profile = UIDeviceProfile::tablet();
+    UITestDriver driver(options);
+    auto app = make<PopoverApp>();
+    driver.start(app);
+    auto subject = make<UITextField>(CGRectMake(20, 20, 300, 31));
+    app->window->addSubview(subject);
+    class Chooser : public Object, public UIActionSheetDelegate {
+    public:
+        std::function<void()> chosen;
+        void actionSheetClickedButtonAtIndex(UIActionSheet&, long) override { chosen(); }
+    };
+    struct Case {
+        const char* what;
+        bool sheet; // a sheet in a popover, else a popover of its own
+        bool animated;
+    };
+    const Case cases[] = {
+        {"a menu sheet sliding away", true, true},
+        {"a menu sheet gone at once", true, false},
+        {"a popover fading away", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        subject->setText("");
+        auto panel = make<Panel>(app->log);
+        auto popover = make<UIPopoverController>(panel);
+        auto openPopover = [&] {
+            ASSERT_TRUE(subject->becomeFirstResponder());
+            popover->presentPopoverFromRect(app->anchor->bounds(), app->anchor, UIPopoverArrowDirectionAny, true);
+        };
+        auto chooser = make<Chooser>();
+        chooser->chosen = openPopover;
+        Ref<UIActionSheet> menu;
+        Ref<UIPopoverController> menuPopover;
+        if (c.sheet) {
+            menu = make<UIActionSheet>("", Weak<UIActionSheetDelegate>(chooser), "Cancel", "",
+                                       std::vector<std::string>{"New Thread"});
+            menu->showFromRect(app->anchor->bounds(), app->anchor, false);
+        } else {
+            menuPopover = make<UIPopoverController>(make<Panel>(app->log));
+            menuPopover->presentPopoverFromRect(app->anchor->bounds(), app->anchor, UIPopoverArrowDirectionAny, false);
+        }
+        driver.runUntilIdle();
+        if (c.sheet) {
+            if (c.animated) menu->clickButtonAtIndex(0);
+            else {
+                chooser->chosen();
+                menu->dismissWithClickedButtonIndex(0, false);
+            }
+        } else {
+            menuPopover->dismissPopoverAnimated(c.animated);
+            openPopover();
+        }
+        driver.runUntilIdle();
+        ASSERT_TRUE(popover->isPopoverVisible());
+        ASSERT_TRUE(driver.application()->isKeyboardVisible());
+        driver.typeText("Lathe");
+        EXPECT_EQ(subject->text(), "Lathe") << "typed under the popover";
+
+        popover->dismissPopoverAnimated(true);
+        driver.runUntilIdle();
+        EXPECT_EQ(UIWindow::keyWindow(), app->window);
+        EXPECT_TRUE(subject->isFirstResponder());
+        driver.typeText(" tools");
+        EXPECT_EQ(subject->text(), "Lathe tools");
+        subject->resignFirstResponder();
         driver.runUntilIdle();
     }
 }

@@ -1,5 +1,6 @@
 // The forum's post composer on a phone and a tablet: the prefix chooser's
-// cases (Escape among them), its buttons clear of its title in landscape,
+// cases (Escape among them), the keys up for the field that takes the
+// typing however the chooser closes, its buttons clear of its title in landscape,
 // the tablet's popover on a restored draft's prefix, the toolbar and its widths through a rotation, its Send off while
 // a post is sending or a picture uploading, the rotation rules, titles by
 // post type and a report that never attaches, the body and cursor across
@@ -32,6 +33,7 @@
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIToolbar.h"
 
@@ -149,6 +151,126 @@ protected:
         }
     }
 
+    // The prefixes of a forum of the demo forum, handed to a new thread's
+    // composer as the forum screen hands them: "No Prefix" first where the
+    // forum requires none.
+    Ref<ZDMessageController> newThreadIn(int forumID) {
+        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        request->setPostValue("get_forum", "cmd");
+        request->setPostValue(Value(forumID), "forumid");
+        request->startSynchronous();
+        const AddonReply reply = AddonReply::parse(*request);
+        EXPECT_TRUE(reply.succeeded());
+        Array prefixes = reply.data()["prefixes"].array();
+        const bool required = reply.data()["prefixrequired"].boolValue();
+        EXPECT_FALSE(prefixes.empty()) << "forum " << forumID << " offers prefixes";
+        if (!required)
+            prefixes.insert(prefixes.begin(), Dictionary{{"prefixid", ZDMessageController::NoPrefixID},
+                                                         {"prefixcaption", "No Prefix"}});
+        return newThread(std::move(prefixes), required);
+    }
+
+    // The chooser's control of that title: on the phone's sheet, or in the
+    // tablet's popover.
+    Ref<UISegmentedControl> chooserControl(ZDMessageController& composer, const std::string& title) {
+        if (!LTIsPad()) return sheetControl(composer, title);
+        auto panel = composer.popover() ? cast<ZDPickerPanel>(composer.popover()->contentViewController()) : nullptr;
+        if (!panel) return nullptr;
+        if (title == "Done") return panel->doneControl();
+        return title == "Cancel" ? panel->cancelControl() : nullptr;
+    }
+    bool chooserShown(ZDMessageController& composer) {
+        return LTIsPad() ? composer.popover() && composer.popover()->isPopoverVisible() : composer.isPrefixSheetShown();
+    }
+
+    // A view of a window of its own takes the first responder, and the
+    // window goes: the keys go with it while the field under it keeps the
+    // caret, as an overlay that answers keys itself leaves them.
+    class KeyTaker : public UIView {
+    public:
+        bool canBecomeFirstResponder() const override { return true; }
+    };
+    void takeTheKeysAway() {
+        const Ref<UIWindow> typedInto = UIWindow::keyWindow();
+        auto overlay = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        auto taker = make<KeyTaker>();
+        overlay->addSubview(taker);
+        overlay->makeKeyAndVisible();
+        ASSERT_TRUE(taker->becomeFirstResponder());
+        typedInto->makeKeyWindow();
+        overlay.reset();
+        driver->runUntilIdle();
+    }
+
+    // However the prefix chooser closes, the field that takes the typing
+    // has the keys up and gets what is typed on them; once something has
+    // taken the keys from that field, a tap on it brings them back. On the
+    // phone the sheet leaves the typing to the subject; on the tablet the
+    // subject keeps it under the popover, and Return there is the popover's
+    // Done and goes on to the body, as Return in the subject does.
+    void theKeysComeBackAfterThePrefixChooser() {
+        const bool pad = LTIsPad();
+        constexpr int Optional = demo_seed::WoodworkingForumID;
+        constexpr int Required = 7; // Finishes and Glues
+        struct Case {
+            const char* what;
+            int forum;
+            const char* close;
+            std::optional<long> chosen;
+            long field; // 0 the subject, 1 the body
+        };
+        const Case cases[] = {
+            {"optional, Done", Optional, "Done", 0, 0},
+            {"optional, Cancel", Optional, "Cancel", std::nullopt, 0},
+            {"optional, Return", Optional, "Return", 0, pad ? 1 : 0},
+            {"optional, Escape", Optional, "Escape", std::nullopt, 0},
+            {"required, Done", Required, "Done", 0, 0},
+            {"required, Return", Required, "Return", 0, pad ? 1 : 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Ref<ZDMessageController> composer = newThreadIn(c.forum);
+            ASSERT_TRUE(chooserShown(*composer));
+            const std::string close = c.close;
+            if (close == "Return") {
+                driver->typeText("\n");
+            } else if (close == "Escape") {
+                driver->pressKey(UIKey::Escape);
+            } else {
+                Ref<UISegmentedControl> control = chooserControl(*composer, close);
+                ASSERT_TRUE(control);
+                ASSERT_TRUE(driver->tap(Ref<UIView>(control)));
+            }
+            driver->runUntilIdle();
+            EXPECT_FALSE(chooserShown(*composer));
+            EXPECT_EQ(composer->selectedPrefix(), c.chosen);
+
+            const Ref<UIView> field = composer->viewForFieldAtIndex(c.field);
+            auto typed = [&] { return c.field == 0 ? composer->subject().value_or("") : composer->body(); };
+            EXPECT_EQ(composer->fieldIndexOfFirstResponder(), c.field);
+            EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys are up for the field";
+            EXPECT_TRUE(driver->tapKeyboardKey("o")) << "the drawn keys are there to type on";
+            driver->typeText("ak");
+            EXPECT_EQ(typed(), "oak");
+            EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("prefix-chooser-closed-") + (pad ? "tablet-" : "phone-") +
+                                                          std::to_string(&c - cases) + ".png")));
+
+            takeTheKeysAway();
+            ASSERT_FALSE(driver->application()->isKeyboardVisible());
+            ASSERT_EQ(composer->fieldIndexOfFirstResponder(), c.field);
+            ASSERT_TRUE(driver->tap(field));
+            driver->runUntilIdle();
+            EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "a tap on the focused field brings the keys";
+            EXPECT_EQ(composer->fieldIndexOfFirstResponder(), c.field);
+            EXPECT_TRUE(driver->tapKeyboardKey("s"));
+            EXPECT_EQ(typed(), "oaks");
+
+            composer->discardDraft();
+            root->dismissModalViewControllerAnimated(false);
+            driver->runUntilIdle();
+        }
+    }
+
     Ref<UIViewController> root;
     Ref<UINavigationController> navigation;
     Ref<Owner> owner = make<Owner>();
@@ -213,6 +335,8 @@ TEST_F(PostComposerTest, ThePrefixChooserOffersWhatThePrefixListAllows) {
         driver->runUntilIdle();
     }
 }
+
+TEST_F(PostComposerTest, TheKeysComeBackAfterThePrefixSheet) { theKeysComeBackAfterThePrefixChooser(); }
 
 // Opened or turned into landscape, the sheet's Done keeps to its right
 // edge, clear of the title between Cancel and Done.
@@ -704,6 +828,8 @@ protected:
 TEST_F(TabletPostComposerTest, ATapBelowTheTextAfterTheAdvancedPageWritesOnAtTheEnd) {
     tapBelowTheTextAfterTheAdvancedPage();
 }
+
+TEST_F(TabletPostComposerTest, TheKeysComeBackAfterThePrefixPopover) { theKeysComeBackAfterThePrefixChooser(); }
 
 // The tablet's popover shows the prefix a restored draft kept, and Done
 // keeps it.
