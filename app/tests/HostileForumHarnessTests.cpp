@@ -43,10 +43,21 @@ TEST(HostileReplies, EachModeRewritesTheDataAndTheSharedKeysAndLeavesTheEnvelope
                                   R"("rows":[{"a":1e308},[1e308]],"open":true},"pm_notices":"1e308")"},
         {HostileMode::NumberAsNaN, R"({"success":true,"data":{"count":"NaN","ratio":"NaN","title":"Oak","id":"NaN",)"
                                    R"("rows":[{"a":"NaN"},["NaN"]],"open":true},"pm_notices":"NaN")"},
+        {HostileMode::NumberAsNull, R"({"success":true,"data":{"count":null,"ratio":null,"title":"Oak","id":null,)"
+                                    R"("rows":[{"a":null},[null]],"open":true},"pm_notices":null)"},
+        {HostileMode::NumberBeyondDouble,
+         R"({"success":true,"data":{"count":1e999,"ratio":1e999,"title":"Oak","id":"1e999",)"
+         R"("rows":[{"a":1e999},[1e999]],"open":true},"pm_notices":"1e999")"},
+        {HostileMode::NumberOfThirtyDigits,
+         R"({"success":true,"data":{"count":123456789012345678901234567890,"ratio":123456789012345678901234567890,)"
+         R"("title":"Oak","id":"123456789012345678901234567890","rows":[{"a":123456789012345678901234567890},)"
+         R"([123456789012345678901234567890]],"open":true},"pm_notices":"123456789012345678901234567890")"},
         {HostileMode::RowAsNull, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
                                  R"("rows":[null,[2]],"open":true},"pm_notices":"3")"},
         {HostileMode::RowAsList, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
                                  R"("rows":[["a row"],[2]],"open":true},"pm_notices":"3")"},
+        {HostileMode::RowsAmongBadOnes, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
+                                        R"("rows":[{"a":1},1,[2]],"open":true},"pm_notices":"3")"},
         {HostileMode::ListAsString, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
                                     R"("rows":"a list","open":true},"pm_notices":"3")"},
         {HostileMode::ListAsObject, R"({"success":true,"data":{"count":12,"ratio":0.5,"title":"Oak","id":"105",)"
@@ -82,15 +93,95 @@ TEST(HostileReplies, ListsGrowFromTheirFirstRowAndStringsBecomeLongText) {
     EXPECT_EQ(rows[1], Value(Array{Value(2)})) << "the rows sent stay where they were";
     EXPECT_EQ(rows.back(), rows.front());
 
-    for (HostileMode mode : {HostileMode::StringUnbroken, HostileMode::StringOfWords}) {
+    for (HostileMode mode : {HostileMode::StringUnbroken, HostileMode::StringUnbrokenLong, HostileMode::StringOfWords}) {
         const Value reply = rewritten(mode);
         const std::string_view title = reply["data"]["title"].string();
-        EXPECT_EQ(title.size(), mode == HostileMode::StringUnbroken ? UnbrokenBytes : WordsBytes);
-        EXPECT_EQ(title.find(' ') == std::string_view::npos, mode == HostileMode::StringUnbroken);
+        EXPECT_EQ(title.size(), mode == HostileMode::StringUnbroken       ? UnbrokenBytes
+                                : mode == HostileMode::StringUnbrokenLong ? LongUnbrokenBytes
+                                                                          : WordsBytes);
+        EXPECT_EQ(title.find(' ') == std::string_view::npos, mode != HostileMode::StringOfWords);
         EXPECT_EQ(reply["data"]["id"].string(), title) << "ids sent as text are strings too";
         EXPECT_EQ(reply["pm_notices"].string(), title);
         EXPECT_EQ(reply["data"]["count"], Value(12));
         EXPECT_EQ(reply["v"].string(), "1.7.0");
+    }
+}
+
+// Every row of every list, at every depth, is followed by a bad element,
+// the kinds taking turns.
+TEST(HostileReplies, RowsAmongBadOnesKeepEveryRowInItsOrder) {
+    const std::string_view text = R"({"success":true,"data":{"threads":[{"id":1},{"id":2},{"id":3},)"
+                                  R"({"id":4,"posts":[{"id":5}]},{"id":6}],"ids":[7,8]}})";
+    const Value reply = rewritten(HostileMode::RowsAmongBadOnes, text);
+    const std::string expected = R"([{"id":1},1,{"id":2},"a row",{"id":3},null,{"id":4,"posts":[{"id":5},[)"
+                                 R"("a row"]]},1,{"id":6},"a row"])";
+    EXPECT_EQ(JSONRepresentation(reply["data"]["threads"]), expected);
+    EXPECT_EQ(JSONRepresentation(reply["data"]["ids"]), "[7,8]") << "a list of no rows stays";
+}
+
+TEST(HostileReplies, ScriptModesWriteEveryStringInTheirScriptAtLeastAsLongAsItWas) {
+    const std::string post(3000, 'p');
+    const std::string text = R"({"success":true,"data":{"title":"Oak","id":"105","count":12,"post":")" + post +
+                             R"("},"v":"1.7.0"})";
+    struct Case {
+        HostileMode mode;
+        std::string_view sentence;
+    } cases[] = {
+        {HostileMode::StringChinese, ChineseSentence},
+        {HostileMode::StringRightToLeftWithDigits, MixedDirectionsSentence},
+        {HostileMode::StringCombiningMarks, CombiningMarksSentence},
+        {HostileMode::StringEmoji, EmojiSentence},
+    };
+    for (const Case& c : cases) {
+        const Value reply = rewritten(c.mode, text);
+        const struct {
+            const char* key;
+            size_t was;
+        } strings[] = {{"title", 3}, {"id", 3}, {"post", post.size()}};
+        for (const auto& [key, was] : strings) {
+            const std::string_view written = reply["data"][key].string();
+            EXPECT_TRUE(written.starts_with(c.sentence)) << info(c.mode).name << " " << key;
+            EXPECT_EQ(written.size() % c.sentence.size(), 0u) << "whole sentences, never a cut character";
+            EXPECT_GE(written.size(), was) << info(c.mode).name << " " << key;
+            EXPECT_LT(written.size(), was + c.sentence.size()) << info(c.mode).name << " " << key;
+        }
+        EXPECT_EQ(reply["data"]["count"], Value(12)) << info(c.mode).name;
+        EXPECT_EQ(reply["v"].string(), "1.7.0") << "the envelope is left";
+    }
+}
+
+// Each error mode turns a reply into a refusal with its message or code.
+TEST(HostileReplies, ErrorModesTurnEveryReplyIntoARefusal) {
+    struct Case {
+        HostileMode mode;
+        std::optional<std::string> code; // as JSON; none: no code
+        std::string_view sentence;       // that the message repeats, or "" for a short message
+    } cases[] = {
+        {HostileMode::ErrorMessageOfWords, std::nullopt, WordsSentence},
+        {HostileMode::ErrorMessageOfMarks, std::nullopt, CombiningMarksSentence},
+        {HostileMode::ErrorMessageOfMixedDirections, std::nullopt, MixedDirectionsSentence},
+        {HostileMode::ErrorCodeAsText, R"("54")", ""},
+        {HostileMode::ErrorCodeHuge, "123456789012345678901234567890", ""},
+        {HostileMode::ErrorCodeNegative, "-54", ""},
+        {HostileMode::ErrorCodeNull, "null", ""},
+    };
+    for (const Case& c : cases) {
+        const Value reply = rewritten(c.mode, R"({"success":true,"data":{"a":1},"code":7,"pm_notices":"3"})");
+        EXPECT_EQ(reply["success"], Value(false)) << info(c.mode).name;
+        EXPECT_FALSE(reply.dictionary().contains("data")) << info(c.mode).name;
+        EXPECT_EQ(reply["pm_notices"].string(), "3") << info(c.mode).name;
+        const Value* code = reply.dictionary().find("code");
+        EXPECT_EQ(code ? JSONFragment(*code) : std::nullopt, c.code)
+            << info(c.mode).name;
+        const std::string_view message = reply["message"].string();
+        if (c.sentence.empty()) {
+            EXPECT_FALSE(message.empty()) << info(c.mode).name;
+            EXPECT_LT(message.size(), 100u) << info(c.mode).name;
+        } else {
+            EXPECT_TRUE(message.starts_with(c.sentence)) << info(c.mode).name;
+            EXPECT_GE(message.size(), ErrorMessageBytes) << info(c.mode).name;
+            EXPECT_EQ(message.size() % c.sentence.size(), 0u) << info(c.mode).name;
+        }
     }
 }
 

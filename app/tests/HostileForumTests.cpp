@@ -3,10 +3,15 @@
 // The demo forum answers through HostileForumProxy (tests/support), which
 // rewrites every reply of the add-on and the central service by a mode
 // (HostileReplies.h): every number as 0, -1, 1.5, 1e12, the largest and the
-// smallest 64-bit integer, 1e308, a word or "NaN"; every row of a list as a
-// number, a string, null or a list; every list as a string, an object or
-// 20 000 rows; every string as 20 KB without a break or 1 MB of words; and
-// the ad page's refresh header as 0, -1, 1e10, 1e300, inf, NaN or a word.
+// smallest 64-bit integer, 1e308, 1e999, thirty digits, a word, "NaN" or
+// null; every row of a list as a number, a string, null or a list, or
+// followed by one of those; every list as a string, an object or 20 000
+// rows; every string as 20 KB or 200 KB without a break, 1 MB of words, or
+// Chinese, right-to-left text with digits, letters under combining marks or
+// emoji; every reply as a refusal whose message is 1 MB (of words, of
+// combining marks, of mixed directions) or whose code is text, thirty
+// digits, -54 or null; and the ad page's refresh header as 0, -1, 1e10,
+// 1e300, inf, NaN or a word.
 // Each screen is reached as a person reaches it with the forum as it is,
 // then the mode is set and the screen opened (or the popup shown, the vote
 // cast): for each (mode, screen)
@@ -51,10 +56,14 @@
 // cores; the table is cut into ShardCount ctest entries that run side by
 // side, and each screen meets, besides the forum as sent, one mode of each
 // kind (ciModes): a count out of place (-1, the largest or the smallest
-// integer, 1e308, 1e12, 0, 1.5), a number sent as text ("NaN", a word), a
-// row that is no object (a number, null, a string, a list), a list of the
-// wrong kind or length (20 000 rows, an object, a string) and a string too
-// long to lay out whole (1 MB of words, 20 KB without a break). The members
+// integer, 1e308, 1e12, 0, 1.5, 1e999, thirty digits), a number that is no
+// number ("NaN", a word, null), a row that is no object (a number, null, a
+// string, a list, or bad rows among good ones), a list of the wrong kind or
+// length (20 000 rows, an object, a string), a string hard to lay out (too
+// long to lay out whole: 1 MB of words, 20 KB or 200 KB without a break; or
+// in a script of its own: Chinese, right-to-left with digits, combining
+// marks, emoji) and a refusal (a 1 MB message of words, marks or mixed
+// directions; a code as text, of thirty digits, negative or null). The members
 // of a kind ask a reader the same question (does it check the range, the
 // type, the kind, the size before it trusts the value?), and a reader that
 // answers one of them wrongly mostly answers the others so; which member a
@@ -63,11 +72,12 @@
 // interval, intervals past what a timer holds, no number at all (-1, a word
 // and 1e10 are again no interval and an interval a timer holds). Under the
 // sanitizers, which slow the program about threefold (the stall limit is
-// three times as long there), the two modes that ask only what a volume
-// costs (20 000 rows, 1 MB of words) are left to the gcc build, whose
-// times are true; their question to memory safety, a long text or a list
-// that is not what was meant, is asked there by the unbroken string and
-// the other lists' modes. Run every
+// three times as long there), the modes that ask only what a volume
+// costs (20 000 rows, 1 MB of words, 200 KB without a break, a 1 MB
+// message) are left to the gcc build, whose times are true; their question
+// to memory safety, a long text, a list that is not what was meant or a
+// refusal, is asked there by the 20 KB unbroken string, the other lists'
+// modes and the codes. Run every
 // mode by hand with ZD_HOSTILE_MODES=all (or a comma-separated list of
 // mode names); ZD_HOSTILE_SCREENS=text keeps the screens whose name holds
 // it, and ZD_HOSTILE_TIMES=1 prints each case's time.
@@ -544,21 +554,34 @@ std::vector<HostileMode> ciModes(const Screen& screen, size_t place) {
     using enum HostileMode;
     if (screen.readsNoReply) return {AsSent};
     if (screen.adRuntime) return {AsSent, AdRefreshZero, AdRefreshHuge, AdRefreshInfinite, AdRefreshNaN};
-    constexpr HostileMode counts[] = {NumberMinusOne, NumberLargest, NumberSmallest, NumberHuge,
-                                      NumberTrillion, NumberZero,    NumberOneAndAHalf};
-    constexpr HostileMode texts[] = {NumberAsNaN, NumberAsWord};
-    constexpr HostileMode rows[] = {RowAsNumber, RowAsNull, RowAsString, RowAsList};
+    constexpr HostileMode counts[] = {NumberMinusOne, NumberLargest, NumberSmallest,     NumberHuge,          NumberTrillion,
+                                      NumberZero,     NumberOneAndAHalf, NumberBeyondDouble, NumberOfThirtyDigits};
+    constexpr HostileMode texts[] = {NumberAsNaN, NumberAsWord, NumberAsNull};
+    constexpr HostileMode rows[] = {RowAsNumber, RowAsNull, RowAsString, RowAsList, RowsAmongBadOnes};
     constexpr HostileMode lists[] = {ListOfManyRows, ListAsObject, ListAsString};
-    constexpr HostileMode strings[] = {StringOfWords, StringUnbroken};
-    if (underAddressSanitizer())
-        return {AsSent, counts[place % std::size(counts)], texts[place % std::size(texts)],
-                rows[place % std::size(rows)], place % 2 ? ListAsObject : ListAsString, StringUnbroken};
+    constexpr HostileMode strings[] = {StringOfWords, StringUnbroken,       StringChinese,       StringUnbrokenLong,
+                                       StringRightToLeftWithDigits,         StringCombiningMarks, StringEmoji};
+    constexpr HostileMode errors[] = {ErrorMessageOfWords, ErrorCodeAsText,           ErrorMessageOfMarks, ErrorCodeHuge,
+                                      ErrorMessageOfMixedDirections,      ErrorCodeNegative, ErrorCodeNull};
+    if (underAddressSanitizer()) {
+        constexpr HostileMode saneStrings[] = {StringUnbroken, StringChinese, StringRightToLeftWithDigits,
+                                               StringCombiningMarks, StringEmoji};
+        constexpr HostileMode saneErrors[] = {ErrorCodeAsText, ErrorCodeHuge, ErrorCodeNegative, ErrorCodeNull};
+        return {AsSent,
+                counts[place % std::size(counts)],
+                texts[place % std::size(texts)],
+                rows[place % std::size(rows)],
+                place % 2 ? ListAsObject : ListAsString,
+                saneStrings[place % std::size(saneStrings)],
+                saneErrors[place % std::size(saneErrors)]};
+    }
     return {AsSent,
             counts[place % std::size(counts)],
             texts[place % std::size(texts)],
             rows[place % std::size(rows)],
             lists[place % std::size(lists)],
-            strings[place % std::size(strings)]};
+            strings[place % std::size(strings)],
+            errors[place % std::size(errors)]};
 }
 
 std::vector<HostileMode> modesFor(const Screen& screen, size_t place) {
@@ -726,6 +749,49 @@ bool runCase(HostileForumTest& t, const Case& c, std::optional<double> earlierSt
 
 // ---- The tests
 
+// Known too: 200 KB without a break in every string is laid out the whole
+// way down for a post's height and a photo's caption, windows of an
+// unbroken run at a time (linear in the text: bench_long_text's wrapped
+// one word, 0.5-1.1 MB/s). Measured with every mode over every screen:
+// thread, thread with votes, with likes: 1.6-1.8 s at a load of 15 on 8
+// cores, over 5 s at 36; news article 1.1-1.5 s; a thread's photo browser
+// (the thread, then the captions) 3.3 s alone, over 5 s loaded; the forum
+// list and its kin (current threads, search results) 0.5-0.6 s loaded.
+bool longUnbrokenStallIsKnown(const std::string& caseName) {
+    static const std::set<std::string> known = {
+        "strings:200KB-unbroken on thread",
+        "strings:200KB-unbroken on thread with votes",
+        "strings:200KB-unbroken on thread with likes and deletions",
+        "strings:200KB-unbroken on news article",
+        "strings:200KB-unbroken on photo browser of a thread's pictures",
+        "strings:200KB-unbroken on forum list",
+        "strings:200KB-unbroken on forum list as a tab's root",
+        "strings:200KB-unbroken on current threads",
+        "strings:200KB-unbroken on search results",
+    };
+    return known.contains(caseName);
+}
+
+// Known too, and no design limit but a wait: a number mode that makes the
+// shared key "ads" anything but 0 turns the forum's house ads on, and each
+// ad (a web page above and below a thread's posts, one under a forum's
+// threads) starts a page process of the web engine, which holds the main
+// loop while the main thread waits: 0.45 s of standing still in which the
+// main thread ran 0.06 s on the news article alone, 0.5-1.2 s at a load of
+// 15 and up to 2.2 s at 36 on the thread, news article and photo browser,
+// 0.7 s on a forum list.
+bool houseAdStallIsKnown(const std::string& caseName) {
+    static const char* const screensWithHouseAds[] = {
+        "thread", "thread with votes", "thread with likes and deletions", "news article",
+        "photo browser of a thread's pictures", "forum list", "forum list as a tab's root",
+        "current threads", "search results",
+    };
+    if (!caseName.starts_with("numbers:")) return false;
+    const std::string screen = caseName.substr(caseName.find(" on ") + 4);
+    return std::find(std::begin(screensWithHouseAds), std::end(screensWithHouseAds), screen) !=
+           std::end(screensWithHouseAds);
+}
+
 // Stalls still known: a string of a megabyte of words in every field of a
 // reply (tens of megabytes) is copied out of the reply and laid out the
 // whole way down where a screen needs its full height (a post, a message),
@@ -757,7 +823,8 @@ const std::set<std::string> longListStalls = {
 };
 
 bool stallIsKnown(const std::string& caseName) {
-    return caseName.starts_with("strings:1MB-words on ") || longListStalls.contains(caseName);
+    return caseName.starts_with("strings:1MB-words on ") || longListStalls.contains(caseName) ||
+           longUnbrokenStallIsKnown(caseName) || houseAdStallIsKnown(caseName);
 }
 
 bool onlyKnownStalls(const CaseOutcome& outcome) {

@@ -1,5 +1,6 @@
 #include "platform/ui/UIAlertView.h"
 
+#include "platform/graphics/TextBoundaries.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
@@ -40,6 +41,31 @@ Ref<UILabel> makeLabel(const Ref<UIFont>& font) {
     label->setNumberOfLines(0);
     label->setLineBreakMode(UILineBreakMode::WordWrap);
     return label;
+}
+
+bool continuesACharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The message as the alert shows it: whole up to the most it shows, else
+// its beginning and an ellipsis within that many bytes, cut where a
+// character as a reader sees it ends (a letter with its marks, an emoji
+// sequence). A first character longer than all that room (a letter under
+// tens of thousands of marks, which takes seconds to lay out) is left out
+// whole.
+std::string shownMessage(const std::string& message) {
+    if (message.size() <= UIAlertView::MostShownMessageBytes) return message;
+    constexpr std::string_view ellipsis = "\xE2\x80\xA6";
+    const size_t room = UIAlertView::MostShownMessageBytes - ellipsis.size();
+    // Whether a character ends at a place depends on the code point after
+    // it (a mark joins the letter before it), so that one is read too.
+    size_t read = room + 1;
+    while (read < message.size() && continuesACharacter(message[read])) ++read;
+    size_t cut = 0;
+    for (size_t boundary : graphemeBoundaries(std::string_view(message).substr(0, read)))
+        if (boundary <= room) cut = boundary;
+    // Text that is no valid UTF-8 is read a byte a character: a sequence
+    // that is whole at the cut still stays whole.
+    while (cut > 0 && continuesACharacter(message[cut])) --cut;
+    return message.substr(0, cut) + std::string(ellipsis);
 }
 
 } // namespace
@@ -110,7 +136,8 @@ void UIAlertView::build() {
     titleLabel_ = makeLabel(UIFont::boldSystemFontOfSize(18));
     titleLabel_->setText(title_);
     messageLabel_ = makeLabel(UIFont::systemFontOfSize(16));
-    messageLabel_->setText(message_);
+    messageLabel_->setText(shownMessage(message_));
+    textHeights_ = {};
     addSubview(body_);
     body_->addSubview(titleLabel_);
     body_->addSubview(messageLabel_);
@@ -144,19 +171,27 @@ void UIAlertView::placeIn(CGRect area) {
     setNeedsLayout();
 }
 
+const UIAlertView::TextHeights& UIAlertView::textHeights(CGFloat inner) {
+    if (textHeights_.width == inner) return textHeights_;
+    textHeights_ = {.width = inner};
+    if (titleLabel_ && !title_.empty()) textHeights_.title = titleLabel_->sizeThatFits(CGSizeMake(inner, 0)).height;
+    if (messageLabel_ && !message_.empty())
+        textHeights_.message = messageLabel_->sizeThatFits(CGSizeMake(inner, 0)).height;
+    return textHeights_;
+}
+
 CGFloat UIAlertView::layoutContent(CGFloat width, bool apply, CGFloat maxHeight) {
     CGFloat inner = width - 2 * kPadding;
+    const TextHeights& heights = textHeights(inner);
     // The title and the message, in the body's own coordinates.
     CGFloat text = 0;
     if (titleLabel_ && !title_.empty()) {
-        CGFloat h = titleLabel_->sizeThatFits(CGSizeMake(inner, 0)).height;
-        if (apply) titleLabel_->setFrame(CGRectMake(kPadding, text, inner, h));
-        text += h + 8;
+        if (apply) titleLabel_->setFrame(CGRectMake(kPadding, text, inner, heights.title));
+        text += heights.title + 8;
     }
     if (messageLabel_ && !message_.empty()) {
-        CGFloat h = messageLabel_->sizeThatFits(CGSizeMake(inner, 0)).height;
-        if (apply) messageLabel_->setFrame(CGRectMake(kPadding, text, inner, h));
-        text += h + 8;
+        if (apply) messageLabel_->setFrame(CGRectMake(kPadding, text, inner, heights.message));
+        text += heights.message + 8;
     }
     const CGFloat top = 16;
     const CGFloat buttons = layoutButtons(inner, false, 0);

@@ -10,11 +10,17 @@
 // The alert stays within the screen: a title and message too tall for it
 // scroll between the top edge and the buttons, which stay in reach. It is
 // placed by one rule as it opens and again after every turn while it is up.
+// A message longer than anyone would scroll through in an alert
+// (MostShownMessageBytes) shows its beginning and an ellipsis, cut between
+// two characters as a reader sees them. The title and the message are laid
+// out once for a width: placing the alert and laying out its parts use the
+// heights kept from that, until the text or the width changes.
 #pragma once
 
 #include "platform/ui/AlertButtons.h"
 #include "platform/ui/UIView.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,6 +52,8 @@ public:
     UIAlertView(const std::string& title, const std::string& message, Weak<UIAlertViewDelegate> delegate,
                 const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles = {});
     ~UIAlertView() override;
+
+    static constexpr size_t MostShownMessageBytes = 64 * 1024;
 
     // The alerts on screen, oldest first.
     static std::vector<Ref<UIAlertView>> visibleAlertViews();
@@ -91,6 +99,14 @@ private:
     CGFloat layoutContent(CGFloat width, bool apply, CGFloat maxHeight);
     // The buttons' height from top down; with apply, places them there.
     CGFloat layoutButtons(CGFloat inner, bool apply, CGFloat top);
+    // The title's and the message's heights in the inner width, measured
+    // once a width.
+    struct TextHeights {
+        CGFloat width = -1;
+        CGFloat title = 0;
+        CGFloat message = 0;
+    };
+    const TextHeights& textHeights(CGFloat inner);
 
     std::string title_;
     std::string message_;
@@ -105,6 +121,7 @@ private:
     Ref<UILabel> titleLabel_;
     Ref<UILabel> messageLabel_;
     std::vector<Ref<UIView>> buttonViews_;
+    TextHeights textHeights_;
     Ref<detail::PopupWindow> window_;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIGeometry.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITestDriver.h"
@@ -235,4 +236,72 @@ TEST_F(AlertTest, AMessageTallerThanTheScreenScrollsAndTheButtonsStayInReach) {
     }
     ASSERT_TRUE(driver.pressAlertButton("OK"));
     EXPECT_EQ(listener->events.back(), "didDismiss 0 0");
+}
+
+// A message longer than an alert shows is cut to its beginning and an
+// ellipsis, within MostShownMessageBytes, where a character as a reader
+// sees it ends: never inside a UTF-8 sequence, a letter and its marks or
+// an emoji sequence (a character longer than the room is left out whole).
+// The message kept is the one given, and the label is laid out for the
+// text it shows, message after message.
+TEST_F(AlertTest, AMessageLongerThanAnAlertShowsIsCutWithAnEllipsisBetweenCharacters) {
+    constexpr size_t most = UIAlertView::MostShownMessageBytes;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const size_t room = most - ellipsis.size();
+    // The unit repeated past `bytes`, and as many whole units as fit in `bytes`.
+    auto repeated = [](const std::string& unit, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += unit;
+        return text;
+    };
+    auto wholeUnits = [](const std::string& unit, size_t bytes) {
+        std::string text;
+        while (text.size() + unit.size() <= bytes) text += unit;
+        return text;
+    };
+    const std::string accented = "a\xCC\x81\xCC\xA3";                      // a, acute and dot below: 5 bytes
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+                               "\xE2\x80\x8D\xF0\x9F\x91\xA6";               // man ZWJ woman ZWJ girl ZWJ boy: 25 bytes
+    const std::string underMarks = "a" + repeated("\xCC\x81", most + 100);   // one letter longer than the room
+    struct Case {
+        const char* name;
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"under the most", std::string(most - 1, 'w'), std::string(most - 1, 'w')},
+        {"at the most", std::string(most, 'w'), std::string(most, 'w')},
+        {"a byte over", std::string(most + 1, 'w'), std::string(room, 'w') + ellipsis},
+        {"a megabyte of words", repeated("Words of a refusal. ", 1 << 20),
+         repeated("Words of a refusal. ", 1 << 20).substr(0, room) + ellipsis},
+        {"two-byte letters across the cut", repeated("\xC3\xA9", most + 10), wholeUnits("\xC3\xA9", room) + ellipsis},
+        {"Chinese across the cut", repeated("\xE8\xAE\xBA", most + 10), wholeUnits("\xE8\xAE\xBA", room) + ellipsis},
+        {"emoji across the cut", repeated("\xF0\x9F\x98\x80", most + 10),
+         wholeUnits("\xF0\x9F\x98\x80", room) + ellipsis},
+        {"a letter and its marks across the cut", repeated(accented, most + 10), wholeUnits(accented, room) + ellipsis},
+        {"an emoji sequence across the cut", repeated(family, most + 100), wholeUnits(family, room) + ellipsis},
+        {"a first letter under more marks than the room", underMarks, ellipsis},
+        {"a word, then a letter under more marks than the room", "Refused: " + underMarks, "Refused: " + ellipsis},
+    };
+    auto alert = make<UIAlertView>("Error", "", listener, "OK");
+    alert->show();
+    driver.runUntilIdle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alert->setMessage(c.message);
+        driver.runUntilIdle();
+        EXPECT_EQ(alert->message(), c.message);
+        std::vector<Ref<UIView>> labels = driver.findViews([&](const UIView& view) {
+            auto* label = dynamic_cast<const UILabel*>(&view);
+            return label && label->text() != "Error" && !label->text().empty() && view.window() == alert->window();
+        });
+        ASSERT_EQ(labels.size(), 1u);
+        auto& label = static_cast<UILabel&>(*labels.front());
+        EXPECT_LE(label.text().size(), most);
+        EXPECT_TRUE(label.text() == c.shown)
+            << "shows " << label.text().size() << " bytes ending " << testing::PrintToString(label.text().substr(label.text().size() - 8))
+            << ", not " << c.shown.size() << " ending " << testing::PrintToString(c.shown.substr(c.shown.size() - 8));
+        EXPECT_EQ(label.bounds().size.height, label.sizeThatFits(CGSizeMake(label.bounds().size.width, 0)).height)
+            << "laid out for the text it shows";
+    }
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
 }
