@@ -15,7 +15,9 @@
 #include "platform/foundation/LoopClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
+#include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,26 @@ public:
     bool shown = false;
 };
 
+// A wheel turning where nobody sees it (under a hidden or transparent
+// view) still redraws its window a dozen times a second in a real window.
+bool seen(const UIView& view) {
+    if (view.isHidden() || view.alpha() <= 0) return false;
+    const Ref<UIView> superview = view.superview();
+    return !superview || seen(*superview);
+}
+
+void addUnseenWheels(const UIView& view, int& count) {
+    auto* wheel = dynamic_cast<const UIActivityIndicatorView*>(&view);
+    if (wheel && wheel->isAnimating() && !seen(view)) ++count;
+    for (const Ref<UIView>& subview : view.subviews()) addUnseenWheels(*subview, count);
+}
+
+int unseenTurningWheels() {
+    int count = 0;
+    for (const Ref<UIWindow>& window : UIWindow::allWindows()) addUnseenWheels(*window, count);
+    return count;
+}
+
 Ref<NKHTTPRequest> clientRequest(const std::string& address, const Ref<EndRecorder>& delegate) {
     Ref<NKHTTPRequest> request = NKHTTPRequest::requestWithURL(URL::parse(address).value());
     request->setDelegate(delegate);
@@ -128,6 +150,8 @@ TEST_F(NetworkIndicatorTest, AForumOpenedLeavesTheIndicatorOffAndTheLoopAtRestOn
     EXPECT_FALSE(indicatorShown());
     EXPECT_FALSE(NKHTTPRequest::isNetworkInUse());
     EXPECT_EQ(LTNetworkRequestCount(), 0);
+    // Nor does a wheel nobody sees keep the window drawing.
+    EXPECT_EQ(unseenTurningWheels(), 0);
 }
 
 // Each kind of work ended each way it can end: the indicator shows while it

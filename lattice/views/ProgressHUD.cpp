@@ -178,7 +178,8 @@ void ProgressHUD::updateIndicators() {
     } else {
         auto spinner = make<UIActivityIndicatorView>(UIActivityIndicatorViewStyleWhiteLarge);
         spinner->sizeToFit();
-        spinner->startAnimating();
+        spinner->setHidesWhenStopped(false);
+        if (shown_) spinner->startAnimating();
         indicator = spinner;
     }
     Ref<UIView> old;
@@ -303,6 +304,8 @@ void ProgressHUD::showUsingAnimation(bool animated) {
         std::lock_guard lock(mutex_);
         showStarted_ = LoopClock::seconds();
     }
+    shown_ = true;
+    setWheelTurning(true);
     if (animated) {
         UIView::beginAnimations();
         UIView::setAnimationDuration(FadeSeconds);
@@ -364,7 +367,18 @@ void ProgressHUD::hideUsingAnimation(bool animated) {
     UIView::commitAnimations();
 }
 
-void ProgressHUD::done() { setAlpha(0); }
+void ProgressHUD::done() {
+    setAlpha(0);
+    shown_ = false;
+    setWheelTurning(false);
+}
+
+void ProgressHUD::setWheelTurning(bool turning) {
+    auto* wheel = dynamic_cast<UIActivityIndicatorView*>(indicator().get());
+    if (!wheel) return;
+    if (turning) wheel->startAnimating();
+    else wheel->stopAnimating();
+}
 
 void ProgressHUD::showWhileExecuting(std::function<void()> task, bool animated) {
     taskInProgress_ = true;

@@ -129,6 +129,7 @@ private:
     void showUsingAnimation(bool animated);
     void hideUsingAnimation(bool animated);
     void done();
+    void setWheelTurning(bool turning);
     void cleanUp();
     // Stores a caption on the main thread and lays out again when it changed.
     void updateCaption(std::optional<std::string> ProgressHUD::*caption, std::optional<std::string> text);
@@ -152,6 +153,9 @@ private:
     // Counts shows, so a fade-out that a later show overtook does not hide
     // the overlay when it ends.
     unsigned showGeneration_ = 0;
+    // Shown, not faded out: the wheel turns only then, as a hidden overlay
+    // kept for the next load would otherwise redraw its window for nobody.
+    bool shown_ = false;
 
     // The captions, fonts, indicator, timers and start date may be read from
     // other threads.
