@@ -273,6 +273,16 @@ CGRect LTTableViewController::rectForOverlayView() {
     return lt::frameWithKeyboardSubtracted(*tableView_, 0);
 }
 
+CGRect LTTableViewController::rectBelowTableHeader() {
+    CGRect frame = tableView()->frame();
+    if (const Ref<UIView>& header = tableView()->tableHeaderView()) {
+        const CGFloat height = header->frame().size.height;
+        frame.origin.y += height;
+        frame.size.height -= height;
+    }
+    return frame;
+}
+
 CGRect LTTableViewController::rectForBannerView() {
     CGRect frame = rectForOverlayView();
     return CGRectMake(frame.origin.x, frame.origin.y + frame.size.height - kBannerViewHeight, frame.size.width,

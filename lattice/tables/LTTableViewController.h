@@ -68,6 +68,9 @@ public:
 
     virtual CGRect rectForOverlayView();
     virtual CGRect rectForBannerView();
+    // The table's frame below its header view: an overlay there leaves the
+    // header (a page strip, a search bar) in view to lead on.
+    CGRect rectBelowTableHeader();
 
     // LTBaseViewController:
     // The notices over the table and the banner under it take the table's

@@ -325,14 +325,6 @@ void ForumTableViewController::didRotateFromInterfaceOrientation(UIInterfaceOrie
     tableView()->reloadData();
 }
 
-CGRect ForumTableViewController::rectForOverlayView() {
-    CGRect frame = tableView()->frame();
-    if (const Ref<UIView>& header = tableView()->tableHeaderView()) {
-        const CGFloat height = header->frame().size.height;
-        frame.origin.y += height;
-        frame.size.height -= height;
-    }
-    return frame;
-}
+CGRect ForumTableViewController::rectForOverlayView() { return rectBelowTableHeader(); }
 
 } // namespace zd

@@ -392,15 +392,7 @@ void ConversationViewController::viewDidAppear(bool animated) {
     layout();
 }
 
-CGRect ConversationViewController::rectForOverlayView() {
-    CGRect frame = tableView()->frame();
-    if (const Ref<UIView>& header = tableView()->tableHeaderView()) {
-        const CGFloat height = header->frame().size.height;
-        frame.origin.y += height;
-        frame.size.height -= height;
-    }
-    return frame;
-}
+CGRect ConversationViewController::rectForOverlayView() { return rectBelowTableHeader(); }
 
 void ConversationViewController::layout() {
     messages::placeNotice(*view(), kNoticeTag);

@@ -400,14 +400,6 @@ void PMTableViewController::didRotateFromInterfaceOrientation(UIInterfaceOrienta
     tableView()->reloadData();
 }
 
-CGRect PMTableViewController::rectForOverlayView() {
-    CGRect frame = tableView()->frame();
-    if (const Ref<UIView>& header = tableView()->tableHeaderView()) {
-        const CGFloat height = header->frame().size.height;
-        frame.origin.y += height;
-        frame.size.height -= height;
-    }
-    return frame;
-}
+CGRect PMTableViewController::rectForOverlayView() { return rectBelowTableHeader(); }
 
 } // namespace zd

@@ -90,15 +90,7 @@ void ProfilePhotosAlbumsViewController::viewWillAppear(bool animated) {
     updateButtons();
 }
 
-CGRect ProfilePhotosAlbumsViewController::rectForOverlayView() {
-    CGRect frame = tableView()->frame();
-    if (const Ref<UIView>& header = tableView()->tableHeaderView()) {
-        const CGFloat height = header->frame().size.height;
-        frame.origin.y += height;
-        frame.size.height -= height;
-    }
-    return frame;
-}
+CGRect ProfilePhotosAlbumsViewController::rectForOverlayView() { return rectBelowTableHeader(); }
 
 void ProfilePhotosAlbumsViewController::initialLoad() { sendLoad(); }
 

@@ -227,21 +227,28 @@ protected:
 
     const CGSize centreSize = CGSizeMake(480, 640);
 
+    // A browser of three photos at the middle one, the middle photo of one
+    // size and the others of another, held in the cache.
+    Ref<LTPhotoViewController> pushBrowserOfThree(const std::string& address, CGSize centre, CGSize sides) {
+        auto source = TestPhotoSource::withPhotos(3, address);
+        for (int i = 0; i < 3; ++i) {
+            const CGSize size = i == 1 ? centre : sides;
+            LTURLCache::sharedCache()->storeImage(
+                test::solidImage(size_t(size.width), size_t(size.height), colours[size_t(i)]),
+                source->photoAtIndex(i)->URLForVersion(LTPhotoVersionLarge));
+        }
+        auto browser = make<LTPhotoViewController>();
+        browser->setPhotoSource(source);
+        browser->setCenterPhoto(source->photoAtIndex(1));
+        app->navigation->pushViewController(browser, false);
+        return browser;
+    }
+
     void checkZoomedAndTurned(const std::string& device, const std::vector<Case>& cases) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             driver.rotate(UIInterfaceOrientationPortrait);
-            auto source = TestPhotoSource::withPhotos(3, "test://zoomed-" + std::string(c.name));
-            for (int i = 0; i < 3; ++i) {
-                const CGSize size = i == 1 ? centreSize : photoSize;
-                LTURLCache::sharedCache()->storeImage(
-                    test::solidImage(size_t(size.width), size_t(size.height), colours[size_t(i)]),
-                    source->photoAtIndex(i)->URLForVersion(LTPhotoVersionLarge));
-            }
-            auto browser = make<LTPhotoViewController>();
-            browser->setPhotoSource(source);
-            browser->setCenterPhoto(source->photoAtIndex(1));
-            app->navigation->pushViewController(browser, false);
+            auto browser = pushBrowserOfThree("test://zoomed-" + std::string(c.name), centreSize, photoSize);
             driver.runUntilIdle();
             browser->showBars(false, false);
             driver.rotate(c.zoomedIn);
@@ -323,15 +330,7 @@ protected:
     void checkTheZoomHoldsThroughTaps(const std::string& device) {
         for (const CGSize size : {centreSize, photoSize}) {
             SCOPED_TRACE(std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
-            auto source = TestPhotoSource::withPhotos(3, "test://tapped-" + std::to_string(int(size.width)));
-            for (int i = 0; i < 3; ++i)
-                LTURLCache::sharedCache()->storeImage(
-                    test::solidImage(size_t(size.width), size_t(size.height), colours[size_t(i)]),
-                    source->photoAtIndex(i)->URLForVersion(LTPhotoVersionLarge));
-            auto browser = make<LTPhotoViewController>();
-            browser->setPhotoSource(source);
-            browser->setCenterPhoto(source->photoAtIndex(1));
-            app->navigation->pushViewController(browser, false);
+            auto browser = pushBrowserOfThree("test://tapped-" + std::to_string(int(size.width)), size, size);
             rest();
             LTScrollView& scroller = *browser->scrollView();
             const CGRect screen = app->window->bounds();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -131,10 +132,15 @@ TEST(MainLoopStallMeterTest, ReadsTheDelayTheProgramsOwnThreadsCauseAndLeavesOut
     const HeldBack byAnotherProgram = holdBack(Work, [&](int processor) {
         other = fork();
         if (other == 0) {
+            // A program of its own: the child of a program under the
+            // sanitizers runs nothing of this one's after the fork.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
-            Pinned pinned(processor);
-            for (;;) {
-            }
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(processor, &one);
+            sched_setaffinity(0, sizeof one, &one);
+            execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+            _exit(127);
         }
         // Its processor time, as the kernel counts it.
         return [other] {
