@@ -217,8 +217,11 @@ TEST_F(AdClickTest, OnlyATouchThatEndsAsATapOnTheAdIsATap) {
     EXPECT_TRUE(page->touched()) << "a finger that trembled within the tap's reach";
     page->setTouched(false);
 
-    tapAd(*view);
-    EXPECT_TRUE(page->touched());
+    // Read as the finger lifts: a tap nobody uses lapses after a while,
+    // which a loop run until idle on a busy machine may outlast.
+    application.handleTouch(UITouchPhaseBegan, middle);
+    application.handleTouch(UITouchPhaseEnded, middle);
+    EXPECT_TRUE(page->touched()) << "a tap";
 }
 
 TEST_F(AdClickTest, AnAdWithClickTrackingOpensTheFullScreenWebAdAndPingsAtOpening) {
