@@ -8,8 +8,7 @@
 // the yardstick. Each run shows a new alert and lets it go.
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITestDriver.h"
-#include "platform/ui/UIWindow.h"
-#include "platform/ui/UIScreen.h"
+#include "platform/ui/tests/support/EmptyWindowApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,15 +19,6 @@
 using namespace zd;
 
 namespace {
-
-class App : public UIApplicationDelegate {
-public:
-    void applicationDidFinishLaunching(UIApplication&) override {
-        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        window->makeKeyAndVisible();
-    }
-    Ref<UIWindow> window;
-};
 
 constexpr std::string_view Words = "A hostile forum sends a megabyte of ordinary words. ";
 constexpr std::string_view Marks = "Z\u0337\u0322a\u0338\u031bl\u0336\u0328g\u0335\u0321o\u0334\u0327 cafe\u0301 "
@@ -59,7 +49,7 @@ std::string message(const Kind& kind) {
 
 void showAlerts(benchmark::State& state, bool draw) {
     UITestDriver driver;
-    driver.start(make<App>());
+    driver.start(make<test::EmptyWindowApp>());
     const Kind& kind = Kinds[state.range(0)];
     const std::string text = message(kind);
     state.SetLabel(kind.name);

@@ -40,10 +40,10 @@ enum class UIBaselineAdjustment { AlignBaselines = 0, AlignCenters = 1, None = 2
 
 // One line, no width limit.
 CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font);
-// Wrapped in size.width by word; lines past size.height are left out, and
-// past `maxLines` lines when it is above 0 (a label of so many lines: a
-// line set taller than the font's lineHeight still counts as one).
+// Wrapped in size.width by word; lines past size.height are left out.
 CGSize sizeWithFont(std::string_view text, const Ref<UIFont>& font, CGSize constrainedToSize);
+// So too in `mode`, and lines past `maxLines` when it is above 0 (a label of
+// so many lines: a line set taller than the font's lineHeight is still one).
 CGSize sizeWithFontConstrainedToSizeLineBreakMode(std::string_view text, const Ref<UIFont>& font,
                                                    CGSize constrainedToSize, UILineBreakMode mode, int maxLines = 0);
 // One line in `width`.
