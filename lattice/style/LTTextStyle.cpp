@@ -94,13 +94,7 @@ CGSize LTTextStyle::sizeOfText(std::string_view text, const Ref<UIFont>& font, C
     if (numberOfLines_ == 1) return sizeWithFont(text, font);
     CGSize measured =
         sizeWithFontConstrainedToSizeLineBreakMode(text, font, CGSizeMake(size.width, kUnlimited), lineBreak(lineBreakMode_));
-    if (numberOfLines_ > 0 && font) {
-        // The style's own line height caps a text of so many lines, unless
-        // those lines draw taller, as a script the font lacks sets them.
-        const CGSize lines = sizeWithFontConstrainedToSizeLineBreakMode(
-            text, font, CGSizeMake(size.width, kUnlimited), lineBreak(lineBreakMode_), numberOfLines_);
-        measured.height = std::min(measured.height, std::max(numberOfLines_ * ltLineHeight(*font), lines.height));
-    }
+    if (numberOfLines_ > 0 && font) measured.height = std::min(measured.height, numberOfLines_ * ltLineHeight(*font));
     return measured;
 }
 
@@ -135,8 +129,7 @@ void LTTextStyle::drawText(std::string_view text, LTStyleContext& context) {
         context.setContentFrame(CGRectMake(t.origin.x, t.origin.y, drawn.width, drawn.height));
     } else {
         const CGRect placed = CGRectOffset(t, cf.origin.x, cf.origin.y);
-        const CGSize drawn = drawInRect(text, placed, font, lineBreak(lineBreakMode_), alignment(textAlignment_),
-                                        std::max(numberOfLines_, 0));
+        const CGSize drawn = drawInRect(text, placed, font, lineBreak(lineBreakMode_), alignment(textAlignment_));
         context.setContentFrame(CGRectMake(cf.origin.x, cf.origin.y, drawn.width, drawn.height));
     }
     c->restoreGState();

@@ -25,11 +25,6 @@ namespace {
 // nested a thousand deep costs no deeper recursion than this.
 constexpr int kMaxStyledDepth = 150;
 
-// A text that is one run is one frame up to this length, and beyond it one
-// frame for each of its parts of this many lines.
-constexpr size_t kOneFrameBytes = 4096;
-constexpr int kLinesPerFrame = 32;
-
 bool isWordEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 Ref<LTStyle> namedStyle(const std::optional<std::string>& className) {
@@ -266,32 +261,14 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
     const std::string& text = node->text();
     const Ref<UIFont>& base = font();
 
-    // A whole text that is one run: the platform wraps it in one go. A long
-    // one is kept as parts of a screenful of lines each, which lay out as
-    // they do in the whole, so that drawing it draws the parts in sight.
+    // A whole text that is one run: the platform wraps it in one go, one
+    // frame as wide as the layout, so that a right-to-left paragraph sets
+    // its lines to the right as the platform aligns them. Drawing it draws
+    // only the paragraphs in sight, however long it is.
     if (node == rootNode_ && !node->nextSibling()) {
-        if (text.size() <= kOneFrameBytes) {
-            const CGSize size = sizeWithFont(text, base, CGSize{width_, std::numeric_limits<CGFloat>::max()});
-            addFrameForText(text, node, container, size.width, size.height);
-            height_ += size.height;
-            return;
-        }
-        const std::vector<UITextPart> parts =
-            partsOfWrappedText(text, base, width_, UILineBreakMode::WordWrap, kLinesPerFrame);
-        CGFloat widest = 0;
-        for (const UITextPart& part : parts) widest = std::max(widest, part.width);
-        widest = std::ceil(std::min(widest, std::max(width_, CGFloat(0))) - 1e-6);
-        // Each frame where its lines lie in the whole, as tall as they draw.
-        CGFloat bottom = 0;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const size_t end = i + 1 < parts.size() ? parts[i + 1].start : text.size();
-            auto frame = make<LTStyledTextFrame>(text.substr(parts[i].start, end - parts[i].start), node, container);
-            frame->setFont(base);
-            frame->setBounds(CGRect{{x_, height_ + parts[i].top}, {widest, parts[i].height}});
-            addFrame(frame);
-            bottom = parts[i].top + parts[i].height;
-        }
-        height_ += std::ceil(bottom - 1e-6);
+        const CGSize size = sizeWithFont(text, base, CGSize{width_, std::numeric_limits<CGFloat>::max()});
+        addFrameForText(text, node, container, std::max(width_, size.width), size.height);
+        height_ += size.height;
         return;
     }
 

@@ -93,17 +93,6 @@ Ref<UIFont> UILabel::fontForDrawing() const {
     return actual < font_->pointSize() ? font_->fontWithSize(actual) : font_;
 }
 
-int UILabel::linesIn(CGRect bounds, int numberOfLines, const UIFont& font) {
-    if (numberOfLines == 1) return 1;
-    // The bounds hold as many lines as fit at the font's line height; each
-    // is then set as tall as it draws, so a line in a script the font lacks
-    // keeps its place among them.
-    const CGFloat lineHeight = font.lineHeight();
-    if (!(lineHeight > 0) || !(bounds.size.height < kUnlimitedHeight)) return numberOfLines;
-    const int held = int(std::clamp(std::floor(bounds.size.height / lineHeight + 1e-6), 1.0, 1e6));
-    return numberOfLines > 0 ? std::min(numberOfLines, held) : held;
-}
-
 CGRect UILabel::textRectForBounds(CGRect bounds, int numberOfLines) const {
     if (text_.empty() || !font_) return CGRectMake(bounds.origin.x, bounds.origin.y, 0, 0);
     Ref<UIFont> font = fontForDrawing();
@@ -111,8 +100,10 @@ CGRect UILabel::textRectForBounds(CGRect bounds, int numberOfLines) const {
     if (numberOfLines == 1) {
         size = sizeWithFontForWidthLineBreakMode(text_, font, bounds.size.width, lineBreakMode_);
     } else {
-        size = sizeWithFontConstrainedToSizeLineBreakMode(text_, font, CGSizeMake(bounds.size.width, kUnlimitedHeight),
-                                                          lineBreakMode_, linesIn(bounds, numberOfLines, *font));
+        CGFloat height = bounds.size.height;
+        if (numberOfLines > 0) height = std::min(height, numberOfLines * font->lineHeight());
+        size = sizeWithFontConstrainedToSizeLineBreakMode(text_, font, CGSizeMake(bounds.size.width, height),
+                                                          lineBreakMode_);
     }
     size.width = std::min(size.width, bounds.size.width);
     return CGRectMake(bounds.origin.x, bounds.origin.y, size.width, size.height);
@@ -123,7 +114,6 @@ void UILabel::drawTextInRect(CGRect rect) {
     if (!context || text_.empty() || !font_) return;
     Ref<UIFont> font = fontForDrawing();
     CGRect textRect = textRectForBounds(rect, numberOfLines_);
-    const int lines = linesIn(rect, numberOfLines_, *font);
     // Centred vertically; the full width keeps the alignment.
     CGRect drawRect = CGRectMake(rect.origin.x, rect.origin.y + std::floor((rect.size.height - textRect.size.height) / 2),
                                  rect.size.width, textRect.size.height);
@@ -132,10 +122,10 @@ void UILabel::drawTextInRect(CGRect rect) {
     if (shadowColor_ && !highlighted_) {
         shadowColor_->setFill();
         drawInRect(text_, CGRectOffset(drawRect, shadowOffset_.width, shadowOffset_.height), font, lineBreakMode_,
-                   textAlignment_, lines);
+                   textAlignment_);
     }
     color->setFill();
-    drawInRect(text_, drawRect, font, lineBreakMode_, textAlignment_, lines);
+    drawInRect(text_, drawRect, font, lineBreakMode_, textAlignment_);
 }
 
 void UILabel::drawRect(CGRect) { drawTextInRect(bounds()); }
@@ -143,9 +133,9 @@ void UILabel::drawRect(CGRect) { drawTextInRect(bounds()); }
 CGSize UILabel::sizeThatFits(CGSize size) const {
     if (text_.empty() || !font_) return CGSizeZero;
     if (numberOfLines_ == 1) return zd::sizeWithFont(text_, font_);
-    CGFloat width = size.width > 0 ? size.width : kUnlimitedHeight;
-    CGSize fit = sizeWithFontConstrainedToSizeLineBreakMode(text_, font_, CGSizeMake(width, kUnlimitedHeight),
-                                                            lineBreakMode_, numberOfLines_);
+    CGFloat height = numberOfLines_ > 0 ? numberOfLines_ * font_->lineHeight() : 1e6;
+    CGFloat width = size.width > 0 ? size.width : 1e6;
+    CGSize fit = sizeWithFontConstrainedToSizeLineBreakMode(text_, font_, CGSizeMake(width, height), lineBreakMode_);
     return CGSizeMake(std::ceil(fit.width), std::ceil(fit.height));
 }
 

@@ -2,9 +2,7 @@
 //
 // A label draws its text vertically centred in its bounds, on as many lines
 // as numberOfLines allows (0: as many as fit), broken by its line-break
-// mode. Its bounds hold as many lines as fit at the font's line height;
-// the lines are set as tall as they draw, so a script the font lacks may
-// reach a little past the bounds rather than lose a line. A one-line label can shrink its font to fit the width, down to
+// mode. A one-line label can shrink its font to fit the width, down to
 // minimumFontSize. A shadow colour draws a sharp copy of the text at the
 // shadow offset beneath it.
 #pragma once
@@ -65,10 +63,6 @@ public:
     std::string visibleText() const override { return text_; }
 
 private:
-    static constexpr CGFloat kUnlimitedHeight = 1e6;
-    // How many lines a label of that many lines shows in `bounds`.
-    static int linesIn(CGRect bounds, int numberOfLines, const UIFont& font);
-
     std::string text_;
     Ref<UIFont> font_;
     Ref<UIColor> textColor_;

@@ -123,15 +123,19 @@ TEST_F(TextCellTest, CaptionAndSubtextRowsShowAllOfTheirText) {
 }
 
 // A text row capped at the tallest a row grows shows whole lines down to
-// its bottom, never a sliver of one more: drawn, its last band of ink is a
-// line as tall as the others. Its lines are set in a fallback font, taller
-// than the row's own font sets them.
+// its bottom, never a sliver of one more: its text is a whole number of its
+// font's lines tall, and the last of them is drawn, with nothing below it.
+// Its lines are set in a fallback font that sets its own lines taller.
 TEST_F(TextCellTest, ACappedRowEndsOnAWholeLine) {
     std::string text;
     while (text.size() < (20 << 10)) text += "שלום עולם זה טקסט ארוך (test) 15 3.5 ";
     auto item = LTTableTextItem::itemWithText(text);
     const CGFloat height = LTTableCellClass::of<LTTableTextItemCell>().rowHeight(*plain, item);
     ASSERT_LE(height, 2020);
+    const Ref<UIFont> font = LTTableTextItemCell::textFontForItem(*item);
+    const double lines = (height - 2 * kTableCellVPadding) / font->lineHeight();
+    EXPECT_EQ(lines, std::round(lines)) << "whole lines";
+    EXPECT_GT(lines, 100);
     auto cell = make<LTTableTextItemCell>();
     cell->setObject(item);
     cell->setFrame(CGRectMake(0, 0, 320, height));
@@ -142,23 +146,17 @@ TEST_F(TextCellTest, ACappedRowEndsOnAWholeLine) {
     if (auto png = UIImagePNGRepresentation(UIImage::imageWithCGImage(context->makeImage())))
         std::ofstream(test::picturePath("capped-text-row.png"), std::ios::binary)
             .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    // Bands of rows with ink, between rows without.
-    std::vector<int> bands;
-    bool inBand = false;
-    for (size_t y = 0; y < context->pixelHeight(); ++y) {
-        bool ink = false;
-        for (size_t x = 0; x < context->pixelWidth() && !ink; ++x) {
-            const RGBA8 pixel = context->pixelAt(x, y);
-            ink = pixel.a > 0 && pixel.r < 160;
-        }
-        if (ink && !inBand) bands.push_back(0);
-        if (ink) ++bands.back();
-        inBand = ink;
-    }
-    ASSERT_GT(bands.size(), 50u);
-    const int tallest = *std::max_element(bands.begin(), bands.end());
-    EXPECT_GE(bands.back(), tallest * 3 / 4) << "the last line is whole";
-    EXPECT_GE(bands.front(), tallest * 3 / 4) << "and so is the first";
+    auto inkInRows = [&](double from, double to) {
+        for (size_t y = size_t(std::max(from, 0.0)); y < size_t(to) && y < context->pixelHeight(); ++y)
+            for (size_t x = 0; x < context->pixelWidth(); ++x) {
+                const RGBA8 pixel = context->pixelAt(x, y);
+                if (pixel.a > 0 && pixel.r < 160) return true;
+            }
+        return false;
+    };
+    const double textBottom = height - kTableCellVPadding, lastTop = textBottom - font->lineHeight();
+    EXPECT_TRUE(inkInRows(lastTop + 0.3 * font->lineHeight(), lastTop + 0.7 * font->lineHeight())) << "the last line drawn";
+    EXPECT_FALSE(inkInRows(std::ceil(textBottom), height)) << "nothing below it";
 }
 
 TEST_F(TextCellTest, AccessoryAndSelectionFollowTheItemsURL) {

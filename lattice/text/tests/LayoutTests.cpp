@@ -163,7 +163,8 @@ TEST_F(LayoutTest, OneWholeTextIsMeasuredByThePlatformInOneGo) {
     auto frames = textFrames(text->rootFrame());
     ASSERT_EQ(frames.size(), 1u);
     const CGSize expected = sizeWithFont(root->text(), font, CGSize{120, 1e9});
-    EXPECT_EQ(frames[0]->bounds().size.width, expected.width);
+    // As wide as the layout: a right-to-left paragraph aligns to its right.
+    EXPECT_EQ(frames[0]->bounds().size.width, 120);
     EXPECT_EQ(frames[0]->bounds().size.height, expected.height);
     EXPECT_EQ(text->height(), std::ceil(expected.height));
 }

@@ -1,6 +1,6 @@
-// Posts of any length: a long post is kept as frames of a few lines each,
-// which show the lines the whole would, and drawing it draws what is in
-// sight rather than every line.
+// Posts of any length: a post of one run of text is one frame as wide as
+// the post, as tall as its lines, and drawing it draws what is in sight
+// rather than every line.
 #include "lattice/text/tests/TextTestSupport.h"
 
 #include "lattice/text/LTStyledFrame.h"
@@ -62,32 +62,18 @@ Ref<UIImage> picture() {
 
 } // namespace
 
-TEST_F(LongPostTest, ALongPlainPostIsKeptInFramesThatShowTheLinesOfTheWhole) {
+TEST_F(LongPostTest, ALongPlainPostIsOneFrameOfWholeLines) {
     const std::string body = repeated("Every post body is laid out in the width of the screen, line by line. ", 20 << 10);
     Ref<LTStyledText> text = laidOut(body);
     ASSERT_EQ(dump(text), "'" + body + "'");
     const CGSize whole = sizeWithFont(body, font, CGSizeMake(kWidth, 1e9));
     EXPECT_EQ(text->height(), whole.height);
-
-    std::string joined;
-    CGFloat bottom = 0;
-    int frames = 0;
-    for (LTStyledFrame* frame = text->rootFrame().get(); frame; frame = frame->nextFrame().get(), ++frames) {
-        auto* run = dynamic_cast<LTStyledTextFrame*>(frame);
-        ASSERT_TRUE(run);
-        joined += run->text();
-        EXPECT_EQ(frame->x(), 0);
-        EXPECT_EQ(frame->width(), whole.width);
-        EXPECT_NEAR(frame->y(), bottom, 1e-6);
-        bottom = frame->y() + frame->height();
-        // Whole lines, and laid out alone in its width the frame's text takes them all.
-        const double lines = frame->height() / font->lineHeight();
-        EXPECT_NEAR(lines, std::round(lines), 1e-6);
-        EXPECT_EQ(sizeWithFont(run->text(), font, CGSizeMake(frame->width(), 1e9)).height, std::ceil(frame->height() - 1e-6));
-    }
-    EXPECT_GT(frames, 10);
-    EXPECT_EQ(joined, body);
-    EXPECT_NEAR(bottom, whole.height, 1);
+    LTStyledFrame* frame = text->rootFrame().get();
+    ASSERT_TRUE(dynamic_cast<LTStyledTextFrame*>(frame));
+    EXPECT_FALSE(frame->nextFrame());
+    EXPECT_EQ(frame->bounds(), CGRectMake(0, 0, kWidth, whole.height));
+    const double lines = frame->height() / font->lineHeight();
+    EXPECT_EQ(lines, std::round(lines));
 }
 
 TEST_F(LongPostTest, DrawingALongPostDrawsWhatIsInSight) {
@@ -130,11 +116,11 @@ TEST_F(LongPostTest, DrawingALongPostDrawsWhatIsInSight) {
     EXPECT_LT(drawn, 100);
 }
 
-// A long post in a script whose lines are set in a fallback font, taller or
-// lower than the post's font: its frames lie one under the other as the
-// whole text's lines do, and the post is as tall as it draws. Drawn, it is
-// the whole text drawn at once, pixel for pixel.
-TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDrawsAndItsFramesDoNotOverlap) {
+// A long post in a script whose lines a fallback font sets taller than the
+// post's font: its lines stand at the font's line height all the same, so
+// the post is as tall as it draws, and it draws what its whole text drawn
+// at once does, pixel for pixel.
+TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDraws) {
     std::string body = repeated("論壇的每一個帖子都按屏幕的寬度排版，（測試）15 3.5。\n天氣很好。\n", 4300);
     body += "完";
     Ref<LTStyledText> text = laidOut(body);
@@ -142,14 +128,7 @@ TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDrawsAndItsFramesDoNotOverlap) 
 
     const CGSize whole = sizeWithFont(body, font, CGSizeMake(kWidth, 1e9));
     EXPECT_EQ(text->height(), whole.height);
-    int frames = 0;
-    CGFloat bottom = 0;
-    for (LTStyledFrame* frame = text->rootFrame().get(); frame; frame = frame->nextFrame().get(), ++frames) {
-        EXPECT_NEAR(frame->y(), bottom, 1e-6) << "frame " << frames;
-        bottom = frame->y() + frame->height();
-    }
-    EXPECT_GT(frames, 1);
-    EXPECT_NEAR(bottom, whole.height, 1);
+    EXPECT_EQ(std::fmod(whole.height, font->lineHeight()), 0);
 
     auto picture = [&](const std::function<void()>& draw) {
         auto context = CGContext::createImageContext(CGSizeMake(kWidth, whole.height + 20), false, 1);
@@ -172,5 +151,40 @@ TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDrawsAndItsFramesDoNotOverlap) 
         for (size_t x = 0; x < post->pixelWidth(); ++x)
             if (post->pixelAt(x, y).a != 0) inkBottom = y + 1;
     EXPECT_LE(CGFloat(inkBottom), whole.height) << "nothing drawn below the post";
-    EXPECT_GT(CGFloat(inkBottom), whole.height - 1.5 * font->lineHeight()) << "its last line drawn";
+    EXPECT_GT(CGFloat(inkBottom), whole.height - font->lineHeight()) << "its last line drawn";
+}
+
+// A post in a right-to-left script is set from the right edge of the post,
+// its full stop at the left end of the line, as its readers read it; a
+// paragraph of the other direction beside it keeps its own.
+TEST_F(LongPostTest, ARightToLeftPostStartsAtTheRight) {
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D.";
+    Ref<LTStyledText> text = laidOut(hebrew + "\nHello.");
+    auto context = CGContext::createImageContext(CGSizeMake(kWidth, 2 * font->lineHeight()), false, 1);
+    context->setRGBFillColor(0, 0, 0, 1);
+    UIGraphicsPushContext(context);
+    text->drawAtPoint(CGPointZero, false);
+    UIGraphicsPopContext();
+    auto inkColumns = [&](int line) {
+        std::pair<int, int> columns{-1, -1};
+        for (size_t y = size_t(line * font->lineHeight()); y < size_t((line + 1) * font->lineHeight()); ++y)
+            for (size_t x = 0; x < context->pixelWidth(); ++x)
+                if (context->pixelAt(x, y).a > 128) {
+                    columns.first = columns.first < 0 ? int(x) : std::min(columns.first, int(x));
+                    columns.second = std::max(columns.second, int(x) + 1);
+                }
+        return columns;
+    };
+    const auto [hebrewLeft, hebrewRight] = inkColumns(0);
+    const auto [latinLeft, latinRight] = inkColumns(1);
+    EXPECT_GT(hebrewRight, kWidth - 3) << "right to left, from the right edge";
+    EXPECT_GT(hebrewLeft, kWidth / 2);
+    EXPECT_LT(latinLeft, 3) << "left to right, from the left edge";
+    EXPECT_LT(latinRight, kWidth / 2);
+    // The full stop ends the line at its left: the leftmost ink is a dot, low on the line.
+    int dotTop = -1;
+    for (size_t y = 0; y < size_t(font->lineHeight()); ++y)
+        for (int x = hebrewLeft; x < hebrewLeft + 2; ++x)
+            if (context->pixelAt(size_t(x), y).a > 128 && dotTop < 0) dotTop = int(y);
+    EXPECT_GT(dotTop, font->lineHeight() / 2) << "the full stop at the left end";
 }

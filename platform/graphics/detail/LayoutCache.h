@@ -4,22 +4,23 @@
 // measuring and drawing a string costs, and the same strings come back:
 // a label is measured and then drawn, a cell or a thread page is drawn
 // again. The cache keeps laid-out layouts by everything that shapes them
-// (text, font, width, wrap and alignment) and hands out shared references
-// that callers only read. It is bounded by entries and by text bytes, and
-// forgets the least recently used first; a layout costs about 1.5 KB plus
-// 35 bytes a byte of text, so the bounds hold it near 2 MB and below 4.
-// One cache per thread, beside the thread's Pango context its layouts
-// belong to.
+// (text, font, width, wrap and direction; a text is laid out a paragraph
+// at a time and placed and aligned by the caller, so alignment is not
+// among them) and hands out shared references that callers only read. It
+// is bounded by entries and by text bytes, and forgets the least recently
+// used first; a layout costs about 1.5 KB plus 35 bytes a byte of text, so
+// the bounds hold it near 2 MB and below 4. One cache per thread, beside
+// the thread's Pango context its layouts belong to.
 #pragma once
+
+#include "platform/graphics/detail/KeptByKey.h"
 
 #include <pango/pangocairo.h>
 
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace zd {
 class UIFont;
@@ -47,15 +48,21 @@ inline double naturalWidth(PangoLayout* layout) {
 
 // What shapes a layout besides its text and font. A width of -1 is no
 // width: one line per paragraph, the wrap mode unused. A direction of LTR
-// or RTL is that of a paragraph the text continues (its first paragraph
-// takes it rather than finding its own); the alignment stays the one a
-// paragraph of that direction would have had.
+// or RTL is given to a text that cannot find its own (a paragraph with no
+// letter of a direction takes the one before it) or that continues a
+// paragraph whose direction is known; NEUTRAL lets each paragraph find
+// its own from its first letter of a direction. Layouts are left-aligned:
+// the caller places each line.
 struct LayoutShape {
     int width = -1; // Pango units
     PangoWrapMode wrap = PANGO_WRAP_WORD_CHAR;
-    PangoAlignment alignment = PANGO_ALIGN_LEFT;
     PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
 };
+
+// The key of a layout: everything that shapes it, the fixed-size part
+// first and the font's family ended by a NUL, so that no two inputs run
+// into the same key. Written into `key`, which a caller may reuse.
+void layoutKey(std::string& key, std::string_view text, const UIFont& font, LayoutShape shape);
 
 class LayoutCache {
 public:
@@ -69,31 +76,18 @@ public:
     LayoutCache& operator=(const LayoutCache&) = delete;
 
     // The layout of `text` in `font` and `shape`, laid out, from the cache
-    // or made and kept. The caller must not change it.
-    LayoutRef layout(std::string_view text, const UIFont& font, LayoutShape shape = {});
+    // or made (and kept, when `keep`). The caller must not change it.
+    LayoutRef layout(std::string_view text, const UIFont& font, LayoutShape shape = {}, bool keep = true);
     // The kept layout, or null; a miss makes nothing.
     LayoutRef find(std::string_view text, const UIFont& font, LayoutShape shape = {});
 
-    void clear();
-    size_t size() const { return entries_.size(); }
-    size_t textBytes() const { return textBytes_; }
+    void clear() { kept_.clear(); }
+    size_t size() const { return kept_.size(); }
+    size_t textBytes() const { return kept_.cost(); }
 
 private:
-    struct Entry {
-        std::string key;
-        size_t textBytes;
-        LayoutRef layout;
-    };
-    using Order = std::list<Entry>; // most recently used first
-
-    static std::string keyFor(std::string_view text, const UIFont& font, LayoutShape shape);
-    LayoutRef lookup(std::string_view key);
-    void evictBeyond(size_t entries, size_t bytes);
-
-    size_t maxEntries_, maxTextBytes_;
-    size_t textBytes_ = 0;
-    Order entries_;
-    std::unordered_map<std::string_view, Order::iterator> index_; // views into Entry::key
+    KeptByKey<LayoutRef> kept_; // cost: the bytes of text
+    std::string key_;           // reused for every lookup
 };
 
 // The calling thread's cache.

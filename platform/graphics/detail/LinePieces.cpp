@@ -9,7 +9,9 @@ namespace zd::detail {
 
 namespace {
 
-// As in LineWindows: the beginnings of texts are kept, the rest is not.
+// The beginnings of texts are kept, which boxes show and draw again; the
+// rest of a long line, read through once to measure it, would only push
+// them out of the cache.
 constexpr size_t kKeptPrefixBytes = LayoutCache::kMaxTextBytes / 4;
 
 // A line or paragraph break at `at`, and its length in bytes ("\r\n" is one).
@@ -40,34 +42,29 @@ LinePieces::LinePieces(PreparedText& text, const UIFont& font, size_t from)
 
 bool LinePieces::next() {
     if (done_) return false;
-    const bool first = !layout_;
     x_ += width_;
     const std::string_view view = text_.read(from_, kPieceBytes);
     const bool final = text_.endsAt(from_ + view.size());
     size_t end = view.size();
-    if (first && from_ == 0 && final) {
-        // A short text: one layout, its breaks Pango's own, as ever.
+    size_t breakAt = 0;
+    while (breakAt < view.size() && breakLength(view, breakAt) == 0) ++breakAt;
+    if (breakAt < view.size()) {
+        end = breakAt;
+        following_ = from_ + breakAt + breakLength(view, breakAt);
+        done_ = true;
+    } else if (final) {
         done_ = true;
     } else {
-        size_t breakAt = 0;
-        while (breakAt < view.size() && breakLength(view, breakAt) == 0) ++breakAt;
-        if (breakAt < view.size()) {
-            end = breakAt;
-            following_ = from_ + breakAt + breakLength(view, breakAt);
-            done_ = true;
-        } else if (final) {
-            done_ = true;
-        } else {
-            end = cutPlace(view);
-        }
+        end = cutPlace(view);
     }
     const std::string_view piece = view.substr(0, end);
-    layout_ = from_ < kKeptPrefixBytes ? layoutCache().layout(piece, font_) : makeLayout(piece, font_);
+    layout_ = layoutCache().layout(piece, font_, {}, /*keep=*/from_ < kKeptPrefixBytes);
     PangoRectangle logical;
     pango_layout_get_extents(layout_.get(), nullptr, &logical);
     width_ = pango_units_to_double(logical.width);
     height_ = std::max(height_, pango_units_to_double(logical.height));
     from_ += end;
+    if (done_) lineEnd_ = from_;
     return true;
 }
 

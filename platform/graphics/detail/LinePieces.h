@@ -3,12 +3,11 @@
 //
 // Pango lays out a line in time that grows faster than the line, and its
 // units overflow past about two million points: a megabyte on one line
-// would take minutes and measure as nothing. So a line longer than a window
-// is laid out in pieces, each cut after a space where one is near (so that
-// no shaping crosses a cut) and else between two characters, and set one
-// after another. A text short enough for one piece is one layout of all
-// of it, as it always was; a longer one ends its line at a line or
-// paragraph break, and the next line starts after it.
+// would take minutes and measure as nothing. So a line longer than a
+// paragraph laid out whole is laid out in pieces, each cut after a space
+// where one is near (so that no shaping crosses a cut) and else between
+// two characters, and set one after another, left to right. The line ends
+// at a line or paragraph break, and the next line starts after it.
 //
 //     LinePieces pieces(text, font);
 //     while (pieces.next()) { ... pieces.x(), pieces.width() ... }
@@ -45,7 +44,9 @@ public:
     CGFloat width() const { return width_; }
     // The height of the tallest piece so far: once the line is done, the line's.
     CGFloat height() const { return height_; }
-    // Once the line is done: where the next line starts, or kNoLine.
+    // Once the line is done: where its text ends (at its break, or the
+    // text's end), and where the next line starts, or kNoLine.
+    size_t lineEnd() const { return lineEnd_; }
     size_t following() const { return following_; }
 
     // The width of the whole line.
@@ -57,6 +58,7 @@ private:
     size_t from_;
     LayoutRef layout_;
     CGFloat x_ = 0, width_ = 0, height_ = 0;
+    size_t lineEnd_ = 0;
     size_t following_ = kNoLine;
     bool done_ = false;
 };

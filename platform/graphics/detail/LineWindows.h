@@ -1,31 +1,33 @@
-// The lines of a text wrapped in a width, laid out a window at a time
-// (private).
+// The lines of a paragraph wrapped in a width, laid out a window at a
+// time (private).
 //
-// Pango lays a paragraph out whole, and the time it takes grows with the
-// square of the paragraph's length where a word is longer than a line: a
-// box of two lines would pay for every line of a megabyte. So Pango may be
-// handed a window of the text instead, starting at the start of a line and
-// about as long as the lines still wanted. A window's lines are the whole
-// text's only where nothing before its start could change them, so a
-// window starts only where that holds:
-//  - at a paragraph's start (Pango lays out each paragraph on its own);
-//  - inside a word no line could break, cut between two characters, as
-//    such a word is cut the same from any start;
-//  - in plain text (see isPlain), at a line that starts with a Latin letter:
-//    every character of such text is set left to right, in the fonts and
-//    script of its own letters, whatever came before it.
-// Every line of a window before such a start is a line of the whole text,
-// since where a line ends depends only on the text up to where it could
-// next break; a window that finds no such start grows, up to the end of
-// its paragraph. A window that continues a paragraph takes the paragraph's
-// direction and ends with it, so that the next finds its own direction.
+// Pango lays a paragraph out whole, in time that grows with the square of
+// a word longer than a line and faster than the length of a very long
+// paragraph. So such a paragraph is handed to Pango a window at a time,
+// each starting at the start of a line and about as long as the lines
+// still wanted. Every line of a window but its last (which may end early,
+// where the window does) is the paragraph's, and the next window starts
+// where that last line did. Where a window may start is the caller's
+// choice:
+//  - only inside a word no line could break, cut between two characters:
+//    such a word is cut the same from any start, so the lines are those
+//    of the paragraph laid out whole (but in a script whose letters join,
+//    Arabic, where the letter a window starts with is set unjoined: only
+//    a run of hundreds of such letters with no space shows it);
+//  - at any line's start, for a paragraph too long to lay out whole: a
+//    line there may then differ from the whole layout's (a word shaped or
+//    a neutral letter ordered by what lies beyond the window), which only
+//    a hostile forum's paragraph of tens of kilobytes without a break
+//    would show.
+// A window that finds no place to start the next grows, up to the end of
+// its paragraph. Every window is set in the paragraph's direction.
 //
-//     LineWindows windows(text, font, shape, plain);
+//     LineWindows windows(text, start, font, shape, anyStart, keep);
 //     while (windows.next(linesStillWanted)) { ... windows.lines() ... }
 #pragma once
 
-#include "platform/graphics/Geometry.h"
 #include "platform/graphics/detail/LayoutCache.h"
+#include "platform/graphics/detail/PreparedText.h"
 
 #include <cstddef>
 #include <string_view>
@@ -36,7 +38,12 @@ class UIFont;
 
 namespace zd::detail {
 
-class PreparedText;
+// Where a window of a paragraph starts: its offset from the paragraph's
+// start, and the paragraph's line it starts with.
+struct LineMark {
+    size_t offset = 0;
+    int line = 0;
+};
 
 class LineWindows {
 public:
@@ -44,63 +51,51 @@ public:
     // lines or more. Pango's time per byte grows with the window where a
     // word is longer than a line, so windows are short.
     static constexpr size_t kMaxWindowBytes = 256;
-    // A text no longer than this, with no word longer than two windows,
-    // is laid out whole in any box, as it always was: Pango's time for it
-    // is small, and one cached layout serves it every time.
-    static constexpr size_t kWholeTextBytes = 4096;
-    // In a box tall enough to show all of it (one with no height limit),
-    // a text up to what the layout cache keeps is laid out whole too, so
-    // that measuring or drawing it again finds its layout kept; so is one
-    // that windows could not start inside (not plain, with no long word).
-    static constexpr size_t kWholeUnlimitedBytes = LayoutCache::kMaxTextBytes;
 
     // Whether some stretch of the text longer than two windows holds no
     // place where a line may break but between two characters: Pango's
     // time for such a text grows with the square of the stretch.
     static bool hasUnbrokenRun(std::string_view text);
-    // Whether every character of the text is of the Latin script or of
-    // none (digits, punctuation, symbols, emoji, combining marks), with no
-    // right-to-left letter, Arabic digit or direction control among them.
-    // Bytes that are not UTF-8 count as the replacement character.
-    static bool isPlain(std::string_view text);
 
-    // `shape` has a width; `text` and `font` outlive the windows. `plain`
-    // is isPlain of the whole text.
-    LineWindows(PreparedText& text, const UIFont& font, LayoutShape shape, bool plain);
+    // The lines of the paragraph at `paragraphStart` in `text`, from the
+    // window at `from`. `shape` has a width and the paragraph's direction
+    // (LTR or RTL). Windows are kept in the layout cache when `keep`.
+    // `text` and `font` outlive the windows.
+    LineWindows(PreparedText& text, size_t paragraphStart, const UIFont& font, LayoutShape shape, bool anyStart,
+                bool keep, LineMark from = {});
 
     // Lays out the next window, with room for about `lines` more lines;
-    // false once every line of the text has been given.
+    // false once every line of the paragraph has been given.
     bool next(int lines);
 
-    // The window's layout, read-only; its first lines() lines are the text's.
+    // The window's layout, read-only; its first lines() lines are the paragraph's.
     PangoLayout* layout() const { return layout_.get(); }
     int lines() const { return lines_; }
-    // Where the window starts in the prepared text.
+    // Where the window starts in the prepared text, and its first line.
     size_t start() const { return start_; }
-    // Whether it starts a paragraph: the text's start, or after a line break.
-    bool startsParagraph() const { return startsParagraph_; }
-    // Where its first line lies below the text's first, in points.
-    CGFloat top() const { return top_; }
-    // Whether it holds the text's last line.
+    LineMark mark() const { return {start_ - paragraphStart_, firstLine_}; }
+    // Whether it holds the paragraph's last line; then end() is the
+    // paragraph's break (none at the end of the text).
     bool last() const { return last_; }
+    PreparedText::Break end() const { return end_; }
 
 private:
     PreparedText& text_;
+    size_t paragraphStart_;
     const UIFont& font_;
     LayoutShape shape_;
-    bool plain_;
+    bool anyStart_, keep_;
     size_t bytesPerLine_;
     LayoutRef layout_;
-    int lines_ = 0;
+    int lines_ = 0, firstLine_ = 0, nextLine_ = 0;
     size_t start_ = 0, nextStart_ = 0;
-    CGFloat top_ = 0, nextTop_ = 0;
-    PangoDirection nextDirection_ = PANGO_DIRECTION_NEUTRAL;
-    bool startsParagraph_ = true, nextStartsParagraph_ = true;
     bool last_ = false;
+    PreparedText::Break end_;
 };
 
-// While one lives, every text on its thread is laid out whole, as Pango
-// lays out a text given all of it: the drawing windows must equal.
+// While one lives, every text on its thread is laid out in one Pango
+// layout, all of it at once, as Pango lays out a text given all of it:
+// the paragraphs, windows and caches must show the same.
 class WholeLayoutScope {
 public:
     WholeLayoutScope();

@@ -3,6 +3,7 @@
 #include <pango/pango.h> // brings the UTF-8 checks its text layout uses
 
 #include <algorithm>
+#include <cstring>
 
 namespace zd::detail {
 
@@ -24,62 +25,123 @@ size_t characterStart(std::string_view text, size_t at) {
     return at;
 }
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 } // namespace
 
 PreparedText::PreparedText(std::string_view original, bool singleLine)
     : original_(original), singleLine_(singleLine) {}
 
-std::string PreparedText::prepare(std::string_view part) const {
-    std::string out;
+PreparedText PreparedText::alreadyPrepared(std::string_view prepared) {
+    PreparedText text(prepared, /*singleLine=*/false);
+    text.adopted_ = true;
+    text.read_ = prepared.size();
+    return text;
+}
+
+void PreparedText::prepare(std::string_view part, std::string& out, size_t& marks) const {
+    const size_t from = out.size();
     if (g_utf8_validate(part.data(), gssize(part.size()), nullptr)) {
-        out.assign(part);
+        out.append(part);
     } else {
         gchar* valid = g_utf8_make_valid(part.data(), gssize(part.size()));
-        out.assign(valid);
+        out.append(valid);
         g_free(valid);
     }
-    if (singleLine_) std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return out;
+    // One line: every break a space.
+    if (singleLine_) std::replace_if(out.begin() + ptrdiff_t(from), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    if (isAscii(std::string_view(out).substr(from))) {
+        marks = 0;
+        return;
+    }
+    // Marks beyond the most one letter keeps are left out, and on one line
+    // the separators U+2028 and U+2029 are spaces, in place.
+    size_t write = from;
+    for (size_t read = from; read < out.size();) {
+        const char* p = out.data() + read;
+        const size_t length = size_t(g_utf8_next_char(p) - p);
+        const gunichar c = static_cast<unsigned char>(*p) < 0x80 ? gunichar(*p) : g_utf8_get_char(p);
+        marks = c >= 0x80 && g_unichar_ismark(c) ? marks + 1 : 0;
+        read += length;
+        if (marks > kMaxMarksInARow) continue;
+        if (singleLine_ && (c == 0x2028 || c == 0x2029)) {
+            out[write++] = ' ';
+            continue;
+        }
+        if (write != read - length) std::memmove(out.data() + write, p, length);
+        write += length;
+    }
+    out.resize(write);
 }
 
 void PreparedText::readTo(size_t end) {
     if (allRead()) return;
     end = std::max(end, read_ + kChunkBytes);
     const size_t cut = end >= original_.size() ? original_.size() : characterStart(original_, end);
-    if (buffer_.empty()) buffer_ = prepare(original_.substr(read_, cut - read_));
-    else buffer_ += prepare(original_.substr(read_, cut - read_));
+    const std::string_view part = original_.substr(read_, cut - read_);
+    const size_t before = buffer_.size();
+    prepare(part, buffer_, marks_);
+    if (!changed_ && (buffer_.size() - before != part.size() ||
+                      std::memcmp(buffer_.data() + before, part.data(), part.size()) != 0))
+        changed_ = true;
     read_ = cut;
 }
 
 std::string_view PreparedText::read(size_t from, size_t bytes) {
+    if (bytes == 0) return {};
     const size_t want = bytes >= std::string::npos - from ? std::string::npos : from + bytes;
     // One byte past the end tells whether the end is a character's start.
-    while (buffer_.size() <= want && !allRead()) {
-        const size_t more = want - buffer_.size() + 1; // at least as many bytes of the string
+    while (size() <= want && !allRead()) {
+        const size_t more = want - size() + 1; // at least as many bytes of the string
         readTo(more >= original_.size() - read_ ? original_.size() : read_ + more);
     }
-    from = std::min(from, buffer_.size());
-    size_t end = std::min(want, buffer_.size());
-    if (end < buffer_.size()) {
-        while (end > from && isContinuation(buffer_[end])) --end;
+    const std::string_view text = prepared();
+    from = std::min(from, text.size());
+    size_t end = std::min(want, text.size());
+    if (end < text.size()) {
+        while (end > from && isContinuation(text[end])) --end;
         if (end == from) { // less than a character asked: one character
             ++end;
-            while (end < buffer_.size() && isContinuation(buffer_[end])) ++end;
+            while (end < text.size() && isContinuation(text[end])) ++end;
         }
-        if (end < buffer_.size() && buffer_[end - 1] == '\r' && buffer_[end] == '\n') ++end;
+        if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n') ++end;
     }
-    return std::string_view(buffer_).substr(from, end - from);
+    return text.substr(from, end - from);
 }
 
 std::string_view PreparedText::rest(size_t from) {
     while (!allRead()) readTo(original_.size());
-    return std::string_view(buffer_).substr(std::min(from, buffer_.size()));
+    const std::string_view text = prepared();
+    return text.substr(std::min(from, text.size()));
+}
+
+PreparedText::Break PreparedText::nextBreak(size_t from, size_t limit) {
+    size_t scanned = 0; // of the text from `from`, with no break in it
+    for (size_t chunk = kChunkBytes; scanned < limit; chunk = std::min(chunk * 2, size_t(1) << 20)) {
+        const size_t at = from + scanned;
+        // A read ends on a character, and never between "\r" and "\n".
+        const std::string_view view = read(at, std::min(chunk, limit - scanned));
+        for (size_t i = 0; i < view.size(); ++i) {
+            const char c = view[i];
+            if (c == '\n') return {at + i, at + i + 1};
+            if (c == '\r') return {at + i, at + i + (i + 1 < view.size() && view[i + 1] == '\n' ? 2 : 1)};
+            if (c == '\xE2' && view.substr(i, 3) == "\xE2\x80\xA9") return {at + i, at + i + 3};
+        }
+        scanned += view.size();
+        if (view.empty() || endsAt(at + view.size())) break;
+    }
+    return {};
 }
 
 PreparedText::Ending PreparedText::ending(size_t from, size_t bytes) {
-    // Near what is read already, the two would meet: read to the end.
-    if (read_ + bytes + 4 >= original_.size()) return {std::string(rest(from)), true};
-    return {prepare(original_.substr(characterStart(original_, original_.size() - bytes))), false};
+    // Near what is read already (or asked from), the two would meet: read to the end.
+    if ((adopted_ ? from : read_) + bytes + 4 >= original_.size()) return {std::string(rest(from)), true};
+    Ending ending;
+    size_t marks = 0;
+    prepare(original_.substr(characterStart(original_, original_.size() - bytes)), ending.text, marks);
+    return ending;
 }
 
 } // namespace zd::detail

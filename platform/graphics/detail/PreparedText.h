@@ -1,12 +1,13 @@
 // A string as text layout reads it (private): valid UTF-8, every broken
-// byte and every NUL turned into U+FFFD, and for the single-line forms
-// every line break into a space. It is read lazily from the front, a chunk
-// at a time, so that a box showing two lines of a megabyte checks and
-// copies only what those lines need; its end can be read on its own, for
+// byte and every NUL turned into U+FFFD, no more than kMaxMarksInARow
+// combining marks in a row on one letter, and for the single-line forms
+// every line and paragraph break a space. It is read lazily from the front, a chunk at
+// a time, so that a box showing two lines of a megabyte checks and copies
+// only what those lines need; its end can be read on its own, for
 // truncation that keeps the end of the text.
 //
-// Offsets are into the prepared text; they equal the string's own while it
-// is valid UTF-8.
+// Offsets are into the prepared text; they equal the string's own while
+// nothing had to change (see changed()).
 #pragma once
 
 #include <cstddef>
@@ -17,18 +18,39 @@ namespace zd::detail {
 
 class PreparedText {
 public:
+    // As Unicode's stream-safe form bounds them: a letter under tens of
+    // thousands of marks would cost the shaper seconds, and no script needs
+    // more than a few.
+    static constexpr size_t kMaxMarksInARow = 30;
+
     PreparedText(std::string_view original, bool singleLine);
+    // A text prepared before (by a PreparedText that changed nothing, or
+    // kept from one): read as it is.
+    static PreparedText alreadyPrepared(std::string_view prepared);
 
     // The prepared text from `from`, `bytes` long or to the end, ending
-    // on a character boundary (and never between "\r" and "\n"). The view
-    // lasts until the next read.
+    // on a character boundary (and never between "\r" and "\n"); at least
+    // one character unless `bytes` is 0. The view lasts until the next read.
     std::string_view read(size_t from, size_t bytes);
     // The prepared text from `from` to the end, all of it read.
     std::string_view rest(size_t from);
     // The string as given, for checks that need not prepare it.
     std::string_view original() const { return original_; }
     // Whether `end` (a prepared offset) is the end of the text.
-    bool endsAt(size_t end) const { return allRead() && end >= buffer_.size(); }
+    bool endsAt(size_t end) const { return allRead() && end >= size(); }
+    // Whether preparing has changed any of what was read so far.
+    bool changed() const { return changed_; }
+
+    // A paragraph ends at a hard line break: "\n", "\r\n", "\r" or U+2029
+    // (U+2028 breaks a line inside its paragraph). The break at or after
+    // `from`, looked for no further than `limit` bytes on: where it starts
+    // and where the next paragraph starts after it.
+    struct Break {
+        size_t at = std::string::npos; // npos: none within the limit
+        size_t next = std::string::npos;
+        bool found() const { return at != std::string::npos; }
+    };
+    Break nextBreak(size_t from, size_t limit = std::string::npos);
 
     // The end of the text beyond `from`: the last `bytes` or so of the
     // string, prepared, starting on a character. `whole` says whether it
@@ -40,16 +62,22 @@ public:
     Ending ending(size_t from, size_t bytes);
 
 private:
+    size_t size() const { return adopted_ ? original_.size() : buffer_.size(); }
+    std::string_view prepared() const { return adopted_ ? original_ : std::string_view(buffer_); }
     bool allRead() const { return read_ >= original_.size(); }
     // Prepares the string up to at least `end` of it (an offset into the
     // string), at a character boundary.
     void readTo(size_t end);
-    std::string prepare(std::string_view part) const;
+    // `part` prepared onto `out`; `marks` counts the marks in a row so far.
+    void prepare(std::string_view part, std::string& out, size_t& marks) const;
 
     std::string_view original_;
     bool singleLine_;
+    bool adopted_ = false;
+    bool changed_ = false;
     std::string buffer_;
-    size_t read_ = 0; // bytes of the string prepared into buffer_
+    size_t read_ = 0;  // bytes of the string prepared into buffer_
+    size_t marks_ = 0; // marks in a row at the end of buffer_
 };
 
 } // namespace zd::detail

@@ -46,6 +46,9 @@ double widthAlone(const std::string& text, const UIFont& font) {
     return naturalWidth(detail::makeLayout(text, font).get());
 }
 
+// A text up to this long is shortened whole: it costs little.
+constexpr size_t kWholeBytes = 4096;
+
 // How much text to try first for a part of a line `width` wide: a line of
 // narrow letters. A part found narrower is tried again twice as long.
 size_t bytesToTry(double width, const UIFont& font) {
@@ -108,7 +111,7 @@ LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, dou
 std::string shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode) {
     // A short text is shortened whole, as it always was, with no reading
     // of its ends first.
-    if (WholeLayoutScope::active() || text.original().size() <= LineWindows::kWholeTextBytes)
+    if (WholeLayoutScope::active() || text.original().size() <= kWholeBytes)
         return ellipsize(flattened(text.rest(from)), font, width, mode);
     const double beyond = std::max(width, 0.0) + font.pointSize();
     std::string kept;

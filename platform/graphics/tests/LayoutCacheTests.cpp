@@ -69,8 +69,8 @@ TEST(LayoutCache, EveryFontAttributeAndShapeIsPartOfTheKey) {
         {"width", "Hello", regular, {100 * PANGO_SCALE}},
         {"other width", "Hello", regular, {101 * PANGO_SCALE}},
         {"character wrap", "Hello", regular, {100 * PANGO_SCALE, PANGO_WRAP_CHAR}},
-        {"centred", "Hello", regular, {100 * PANGO_SCALE, PANGO_WRAP_WORD_CHAR, PANGO_ALIGN_CENTER}},
-        {"right", "Hello", regular, {100 * PANGO_SCALE, PANGO_WRAP_WORD_CHAR, PANGO_ALIGN_RIGHT}},
+        {"set left to right", "Hello", regular, {100 * PANGO_SCALE, PANGO_WRAP_WORD_CHAR, PANGO_DIRECTION_LTR}},
+        {"set right to left", "Hello", regular, {100 * PANGO_SCALE, PANGO_WRAP_WORD_CHAR, PANGO_DIRECTION_RTL}},
     };
     std::vector<PangoLayout*> made;
     for (const Variant& v : variants) {

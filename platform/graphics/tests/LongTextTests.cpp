@@ -1,6 +1,6 @@
-// Text of any length: laid out a window or a piece at a time, it shows
-// what Pango laying it out whole would, and in a box it stays inside the
-// box, cut and marked as the line-break mode says.
+// Text of any length: a paragraph laid out a window or a piece at a time
+// shows what Pango laying it out whole would, and in a box it stays inside
+// the box, cut and marked as the line-break mode says.
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/StringDrawing.h"
@@ -10,6 +10,7 @@
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LinePieces.h"
 #include "platform/graphics/detail/LineWindows.h"
+#include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/PreparedText.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ std::string repeated(std::string_view piece, size_t bytes) {
     return text;
 }
 
-// Where each line starts, its top and its width.
+// Where each line starts, its width and where it is set.
 struct Line {
     size_t start;
     double top, width, x;
@@ -48,8 +49,9 @@ void addLines(std::vector<Line>& lines, PangoLayout* layout, int count, size_t s
     for (int i = 0; i < count; ++i) {
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        lines.push_back({start + size_t(pango_layout_iter_get_line_readonly(iter)->start_index),
-                         top + pango_units_to_double(logical.y), pango_units_to_double(logical.width),
+        // (Every line stands at one height: where Pango sets its top is not compared.)
+        lines.push_back({start + size_t(pango_layout_iter_get_line_readonly(iter)->start_index), top,
+                         pango_units_to_double(logical.width),
                          pango_units_to_double(logical.x)});
         pango_layout_iter_next_line(iter);
     }
@@ -63,65 +65,78 @@ std::vector<Line> wholeLines(const std::string& text, const UIFont& font, Layout
     return lines;
 }
 
-std::vector<Line> windowedLines(const std::string& text, const UIFont& font, LayoutShape shape, int* windows) {
+// A paragraph's lines as its windows give them, from its start or from
+// each window's start in turn.
+std::vector<Line> windowedLines(const std::string& text, const UIFont& font, LayoutShape shape, bool anyStart,
+                                int* windows) {
     std::vector<Line> lines;
     PreparedText prepared(text, /*singleLine=*/false);
-    LineWindows walk(prepared, font, shape, LineWindows::isPlain(text));
+    LineWindows walk(prepared, 0, font, shape, anyStart, /*keep=*/false);
     *windows = 0;
     while (walk.next(std::numeric_limits<int>::max())) {
         ++*windows;
-        addLines(lines, walk.layout(), walk.lines(), walk.start(), walk.top());
+        addLines(lines, walk.layout(), walk.lines(), walk.start(), 0);
     }
     return lines;
 }
 
 } // namespace
 
-// The window rule: every line of a window but its last is the whole text's
-// own, so a text laid out window by window has the lines, places and
-// widths Pango gives it laid out whole, whatever its words, scripts and
-// paragraphs.
-TEST(LongText, WindowsLayOutTheLinesOfTheWholeText) {
+// The window rule: every line of a window but its last is the paragraph's
+// own, and a window that starts inside a word no line may break starts
+// where the whole paragraph's line does, so a paragraph with such words
+// laid out window by window has the lines, places and widths Pango gives
+// it laid out whole, whatever its words and direction. (Not in a script
+// whose letters join, where the letter a window starts with is set
+// unjoined: LineWindows.h.)
+TEST(LongText, WindowsInsideUnbrokenRunsLayOutTheLinesOfTheWholeParagraph) {
     auto font = UIFont::systemFontOfSize(15);
     struct Case {
         const char* name;
         std::string text;
-        PangoAlignment alignment = PANGO_ALIGN_LEFT;
         PangoWrapMode wrap = PANGO_WRAP_WORD_CHAR;
-        bool windowed = true;
     };
-    const std::string hebrew = repeated("שלום עולם זה טקסט ארוך hello world מאוד ", 3000);
+    const std::string address = "see https://forum.example.com/threads/" + repeated("averylongaddress", 1200) + " here ";
     const std::vector<Case> cases = {
-        {"words", repeated("Every post body is laid out in the width of the screen. ", 5000)},
-        {"a word longer than a line, among words",
-         repeated("see https://forum.example.com/threads/a-very-long-address-that-goes-on-and-on/page/12 here ", 5000)},
-        {"one word", repeated("abcdefghijklmnopqrstuvwxyz", 3000)},
-        {"one word, cut anywhere", repeated("abcdefghijklmnopqrstuvwxyz", 3000), PANGO_ALIGN_LEFT, PANGO_WRAP_CHAR},
-        {"one word of kerned capitals", repeated("AVATARWAVEToYoLTAVwaffle", 3000)},
-        {"one word of letters with marks", repeated("e\xCC\x81" "a\xCC\x8A" "u\xCC\x88", 3000)},
-        {"one word, centred", repeated("abcdefghijklmnopqrstuvwxyz", 3000), PANGO_ALIGN_CENTER},
-        {"paragraphs and blank lines", repeated("A short paragraph.\n\nAnother one, a little longer than a line is.\r\n", 5000)},
-        {"a line break at every byte", std::string(3000, '\n')},
-        {"right-to-left, aligned left", hebrew, PANGO_ALIGN_LEFT, PANGO_WRAP_WORD_CHAR, false},
-        {"right-to-left, centred", hebrew, PANGO_ALIGN_CENTER, PANGO_WRAP_WORD_CHAR, false},
-        {"right-to-left, aligned right", hebrew, PANGO_ALIGN_RIGHT, PANGO_WRAP_WORD_CHAR, false},
-        {"paragraphs of both directions",
-         repeated(repeated("שלום עולם זה טקסט ארוך מאוד ", 600) + "\n" +
-                      repeated("Every post body is laid out in the width. ", 600) + "\n", 6000)},
-        {"words, centred", repeated("Every post body is laid out in the width of the screen. ", 5000), PANGO_ALIGN_CENTER},
-        {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 4000), PANGO_ALIGN_LEFT, PANGO_WRAP_WORD_CHAR, false},
-        {"letters with marks", repeated("e\xCC\x81te\xCC\x81 cafe\xCC\x81 n\xCC\x83o ", 4000)},
-        {"emoji", repeated("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok ", 4000), PANGO_ALIGN_LEFT, PANGO_WRAP_WORD_CHAR, false},
+        {"a word longer than a line, among words", repeated("Every post body is laid out. " + address, 12000)},
+        {"one word", repeated("abcdefghijklmnopqrstuvwxyz", 12000)},
+        {"one word, cut anywhere", repeated("abcdefghijklmnopqrstuvwxyz", 12000), PANGO_WRAP_CHAR},
+        {"one word of kerned capitals", repeated("AVATARWAVEToYoLTAVwaffle", 12000)},
+        {"one word of letters with marks", repeated("e\xCC\x81" "a\xCC\x8A" "u\xCC\x88", 12000)},
+        {"right to left, with a long address", repeated("שלום עולם זה טקסט ארוך " + address, 12000)},
+        {"one word right to left", repeated("שלוםעולםזהטקסטארוך", 12000)},
     };
     for (const Case& c : cases) {
-        const LayoutShape shape{230 * PANGO_SCALE, c.wrap, c.alignment};
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LineWindows::hasUnbrokenRun(c.text));
+        const PangoDirection found = detail::firstStrongDirection(c.text);
+        const LayoutShape shape{230 * PANGO_SCALE, c.wrap, found == PANGO_DIRECTION_RTL ? found : PANGO_DIRECTION_LTR};
         int windows = 0;
-        const std::vector<Line> windowed = windowedLines(c.text, *font, shape, &windows);
-        // Windows start inside a paragraph only in plain text at a letter, or inside a word.
-        if (c.windowed) {
-            EXPECT_GT(windows, 2) << c.name;
-        }
-        EXPECT_EQ(windowed, wholeLines(c.text, *font, shape)) << c.name;
+        const std::vector<Line> windowed = windowedLines(c.text, *font, shape, /*anyStart=*/false, &windows);
+        EXPECT_GT(windows, 2);
+        EXPECT_EQ(windowed, wholeLines(c.text, *font, shape));
+    }
+}
+
+// A paragraph too long to lay out whole is laid out in windows that start
+// at any line: it has the whole paragraph's number of lines, or nearly,
+// every line within the width and no text lost or repeated between them.
+TEST(LongText, ALongParagraphInWindowsKeepsEveryLetterOnce) {
+    auto font = UIFont::systemFontOfSize(15);
+    for (const std::string& text : {repeated("Every post body is laid out in the width of the screen. ", 64 << 10),
+                                    repeated("論壇的每一個帖子都按屏幕的寬度排版，（測試）15 3.5。", 64 << 10),
+                                    repeated("שלום עולם (test) 15 3.5 זה טקסט ארוך. ", 64 << 10)}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        const LayoutShape shape{230 * PANGO_SCALE, PANGO_WRAP_WORD_CHAR,
+                                detail::firstStrongDirection(text) == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL
+                                                                                          : PANGO_DIRECTION_LTR};
+        int windows = 0;
+        const std::vector<Line> windowed = windowedLines(text, *font, shape, /*anyStart=*/true, &windows);
+        const std::vector<Line> whole = wholeLines(text, *font, shape);
+        EXPECT_GT(windows, 10);
+        EXPECT_NEAR(double(windowed.size()), double(whole.size()), whole.size() * 0.01);
+        for (size_t i = 1; i < windowed.size(); ++i) ASSERT_GT(windowed[i].start, windowed[i - 1].start) << i;
+        for (const Line& line : windowed) ASSERT_LE(line.width, 230.0 + 1e-6);
     }
 }
 
@@ -262,63 +277,6 @@ TEST(LongText, TruncationMarksSitWhereTheModeSaysWhateverTheLength) {
             EXPECT_LE(lines.front().size(), LineWindows::kMaxWindowBytes);
         }
     }
-}
-
-// A long text kept as parts draws as the whole: each part, laid out alone
-// in the text's widest line, has the lines it has in the whole text, at
-// the same places, whatever the scripts and directions of its paragraphs.
-TEST(LongText, PartsOfAWrappedTextLayOutAsTheWholeDoes) {
-    auto font = UIFont::systemFontOfSize(15);
-    struct Case {
-        const char* name;
-        std::string text;
-        bool cut = true;
-    };
-    const std::vector<Case> cases = {
-        {"words", repeated("Every post body is laid out in the width of the screen. ", 6000)},
-        {"one word", repeated("abcdefghijklmnopqrstuvwxyz", 6000)},
-        {"paragraphs", repeated("A short paragraph.\n\nAnother one, a little longer than a line is.\r\n", 6000)},
-        {"right-to-left with words of the other direction", repeated("שלום עולם זה טקסט ארוך hello world מאוד ", 6000), false},
-        {"right-to-left paragraphs", repeated("שלום עולם זה טקסט ארוך hello world מאוד שלום עולם זה טקסט ארוך\n", 6000)},
-        {"paragraphs of both directions",
-         repeated(repeated("שלום עולם זה טקסט ארוך מאוד ", 600) + "\n" +
-                      repeated("Every post body is laid out in the width. ", 600) + "\n", 6000)},
-        {"left-to-right with words of the other direction", repeated("hello world שלום this is a long text ", 6000), false},
-        {"ideographs", repeated("論壇的每一個帖子都按屏幕的寬度排版。", 6000), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<UITextPart> parts = partsOfWrappedText(c.text, font, 230, UILineBreakMode::WordWrap, 20);
-        ASSERT_FALSE(parts.empty());
-        EXPECT_GT(parts.size(), c.cut ? 3u : 0u);
-        CGFloat widest = 0;
-        int lines = 0;
-        for (const UITextPart& part : parts) {
-            widest = std::max(widest, part.width);
-            lines += part.lines;
-        }
-        const LayoutShape shape{int(std::ceil(widest) * PANGO_SCALE)};
-        const std::vector<Line> whole = wholeLines(c.text, *font, shape);
-        ASSERT_EQ(size_t(lines), whole.size());
-        size_t line = 0;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const size_t end = i + 1 < parts.size() ? parts[i + 1].start : c.text.size();
-            const std::vector<Line> alone = wholeLines(c.text.substr(parts[i].start, end - parts[i].start), *font, shape);
-            // A part that ends with a line break has an empty line after it, which its box leaves out.
-            ASSERT_GE(alone.size(), size_t(parts[i].lines)) << "part " << i;
-            for (int k = 0; k < parts[i].lines; ++k) {
-                const Line& expected = whole[line++];
-                EXPECT_EQ(alone[k].start + parts[i].start, expected.start) << "part " << i;
-                EXPECT_EQ(alone[k].x, expected.x) << "part " << i;
-                if (k + 1 < parts[i].lines) {
-                    EXPECT_EQ(alone[k].width, expected.width) << "part " << i;
-                }
-            }
-        }
-    }
-    // Broken UTF-8 is not cut.
-    const std::string broken = repeated("forum thread \xFF reply ", 6000);
-    EXPECT_EQ(partsOfWrappedText(broken, font, 230, UILineBreakMode::WordWrap, 20).size(), 1u);
 }
 
 // Boxes of any size, the senseless ones included: no size is negative or

@@ -1,14 +1,16 @@
-// Text in a box, in every script and at lengths either side of the places
-// where layout changes its way (laid out whole, in windows, in pieces):
-// what is drawn is what laying the text out whole draws, pixel for pixel;
-// the height measured is the height of the lines drawn; and no ink falls
-// outside the box.
+// Text in a box, in every script and at every length, from a line to a
+// megabyte, in paragraphs and as one. Every line stands at its font's line
+// height, so a text of N lines measures N line heights and a box sized for
+// N lines shows N lines; a longer text never measures shorter than one it
+// starts with; what is drawn is what the text laid out in one piece draws,
+// pixel for pixel, while each of its paragraphs is short enough to lay out
+// whole; and no ink falls outside the box.
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
-#include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LineWindows.h"
+#include "platform/graphics/detail/Paragraph.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +26,30 @@ namespace {
 
 constexpr CGFloat kWidth = 230;
 constexpr CGFloat kMargin = 12;
+constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::max();
+
+// The megabyte rows take seconds each under the sanitizers, whose build
+// runs every other row.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 struct Script {
     const char* name;
     std::string words;    // with places to break
     std::string unbroken; // one word, where the script has such
+    // Whether its letters join: a window that starts inside such a word
+    // sets its first letter unjoined (the one place, beside a paragraph
+    // too long to lay out whole, where a line may differ).
+    bool joins = false;
 };
 
 const std::vector<Script>& scripts() {
@@ -36,54 +57,67 @@ const std::vector<Script>& scripts() {
         {"Latin", "Forum AVATAR Tomorrow, Yes: (test) 15 3.5 quoted \"words\" ", "abcdefghijklmnopqrstuvwxyzAVATAR"},
         {"Chinese", "論壇的每一個帖子都按屏幕的寬度排版，（測試）15 3.5。", ""},
         {"Japanese", "日本語のテキストは「テスト」です。カタカナも15 3.5。", ""},
-        {"Hebrew with digits", "שלום עולם (test) 15 3.5 זה טקסט ארוך ", "שלוםעולם(test)15-3.5זהטקסט"},
-        {"Arabic with digits", "مرحبا بالعالم (test) 15 3.5 هذا نص ١٢٣ ", "مرحبابالعالم(test)15-3.5هذانص١٢٣"},
+        {"Hebrew with digits", "שלום עולם (test) 15 3.5 זה טקסט ארוך. ", "שלוםעולם(test)15-3.5זהטקסט"},
+        {"Arabic with digits", "مرحبا بالعالم (test) 15 3.5 هذا نص ١٢٣ ", "مرحبابالعالم(test)15-3.5هذانص١٢٣", true},
+        {"Thai", "ภาษาไทยเป็นภาษาที่สวยงาม (ทดสอบ) 15 3.5 ", ""},
+        {"emoji and mixed directions",
+         "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x8E\x89 great 12 ", ""},
         {"combining marks", "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o ",
          "e\xCC\x81\xCC\x81\xCC\x81tZ\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o"},
-        {"emoji", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xF0\x9F\x8E\x89 great ", ""},
         {"CRLF", "A line of text\r\nAnother, a little longer than a line is in this box\r\n\r\n", ""},
         {"tabs", "col\tumn\tthree\twords and more ", ""},
     };
     return all;
 }
 
-// `piece` again and again to about `bytes`, cut between characters, ending
-// with a letter so that its last line has ink.
-std::string textOf(std::string_view piece, size_t bytes) {
+// The end of a cut at or before `at` that splits no character.
+size_t characterCut(const std::string& text, size_t at) {
+    at = std::min(at, text.size());
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+// `piece` again and again to about `bytes`, a line break after every
+// `paragraph` bytes or so (0: one paragraph), ending with a letter so that
+// the last line has ink.
+std::string textOf(std::string_view piece, size_t bytes, size_t paragraph) {
     std::string text;
-    while (text.size() < bytes) text += piece;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
+    size_t sinceBreak = 0;
+    while (text.size() < bytes) {
+        text += piece;
+        sinceBreak += piece.size();
+        if (paragraph > 0 && sinceBreak >= paragraph) {
+            text += '\n';
+            sinceBreak = 0;
+        }
+    }
+    text.resize(characterCut(text, bytes));
     return text + "z";
 }
 
-enum class Box { Wrapped, TailTruncated, ClippedLines, Unbounded, Head, Middle, Tail, Clip };
-
-const char* nameOf(Box box) {
-    switch (box) {
-    case Box::Wrapped: return "wrapped in a box of five lines";
-    case Box::TailTruncated: return "five lines, the last cut at its tail";
-    case Box::ClippedLines: return "five lines, clipped";
-    case Box::Unbounded: return "wrapped with no height limit";
-    case Box::Head: return "one line cut at its head";
-    case Box::Middle: return "one line cut in its middle";
-    case Box::Tail: return "one line cut at its tail";
-    case Box::Clip: return "one line clipped";
-    }
-    return "?";
+std::string sizeName(size_t bytes) {
+    return bytes >= (1 << 20) ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes >> 10) + " KB";
 }
 
 // A drawing on a transparent image: its pixels, and where its ink lies.
 struct Drawing {
     std::vector<std::uint8_t> pixels;
     CGSize returned{};
+    size_t width = 0, bytesPerRow = 0;
     int inkTop = -1, inkBottom = -1, inkLeft = -1, inkRight = -1; // pixel rows and columns, bottom and right past
+
+    bool inkInRows(int from, int to) const {
+        for (int y = std::max(from, 0); y < to && size_t(y) * bytesPerRow < pixels.size(); ++y)
+            for (size_t x = 0; x < width; ++x) {
+                const std::uint8_t* word = pixels.data() + size_t(y) * bytesPerRow + 4 * x;
+                if ((word[0] | word[1] | word[2] | word[3]) != 0) return true;
+            }
+        return false;
+    }
 };
 
-Drawing drawn(CGSize image, const std::function<CGSize()>& draw, CGRect clip = CGRectNull) {
+Drawing drawn(CGSize image, const std::function<CGSize()>& draw) {
     auto context = CGContext::createImageContext(image, false, 1);
-    if (!CGRectIsNull(clip)) context->clipToRect(clip);
     context->setRGBFillColor(0, 0, 0, 1);
     UIGraphicsPushContext(context);
     Drawing drawing;
@@ -91,6 +125,8 @@ Drawing drawn(CGSize image, const std::function<CGSize()>& draw, CGRect clip = C
     UIGraphicsPopContext();
     const std::span<const std::uint8_t> data = context->pixelData();
     drawing.pixels.assign(data.begin(), data.end());
+    drawing.width = context->pixelWidth();
+    drawing.bytesPerRow = context->bytesPerRow();
     // Premultiplied words: a pixel with no ink is all zero.
     for (size_t y = 0; y < context->pixelHeight(); ++y)
         for (size_t x = 0; x < context->pixelWidth(); ++x) {
@@ -104,142 +140,180 @@ Drawing drawn(CGSize image, const std::function<CGSize()>& draw, CGRect clip = C
     return drawing;
 }
 
-// The height of the lines that Pango, given all of the text, sets within
-// `height` (one at least), in points.
-double wholeLinesHeight(const std::string& text, const UIFont& font, double height) {
-    detail::LayoutRef layout = detail::makeLayout(text, font, {int(kWidth * PANGO_SCALE)});
-    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
-    double bottom = 0;
-    bool first = true;
-    do {
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        const double lineBottom = pango_units_to_double(logical.y + logical.height);
-        if (!first && lineBottom > height + 1e-6) break;
-        bottom = lineBottom;
-        first = false;
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
-    return bottom;
+void expectInside(const Drawing& drawing, CGRect box) {
+    if (drawing.inkTop < 0) return;
+    EXPECT_GE(drawing.inkTop, std::floor(CGRectGetMinY(box))) << "nothing above the box";
+    EXPECT_LE(drawing.inkBottom, std::ceil(CGRectGetMaxY(box))) << "nothing below the box";
+    EXPECT_GE(drawing.inkLeft, std::floor(CGRectGetMinX(box))) << "nothing left of the box";
+    EXPECT_LE(drawing.inkRight, std::ceil(CGRectGetMaxX(box))) << "nothing right of the box";
 }
 
 struct Case {
     std::string what;
     std::string text;
-    Box box;
+    bool everyParagraphWhole; // every paragraph short enough to lay out whole
+    bool comparedWhole;       // drawn beside the text laid out in one piece
 };
 
-void check(const Case& c, const Ref<UIFont>& font) {
-    SCOPED_TRACE(c.what + ", " + nameOf(c.box));
-    const CGFloat fiveLines = 5 * font->lineHeight() + 4;
-    UILineBreakMode mode = UILineBreakMode::WordWrap;
-    switch (c.box) {
-    case Box::TailTruncated:
-    case Box::Tail: mode = UILineBreakMode::TailTruncation; break;
-    case Box::ClippedLines:
-    case Box::Clip: mode = UILineBreakMode::Clip; break;
-    case Box::Head: mode = UILineBreakMode::HeadTruncation; break;
-    case Box::Middle: mode = UILineBreakMode::MiddleTruncation; break;
-    default: break;
-    }
-    const bool singleLine = c.box >= Box::Head;
-    // The box, and the image around it with a margin.
-    CGSize measured;
-    CGRect box;
-    if (singleLine) {
-        measured = sizeWithFontForWidthLineBreakMode(c.text, font, kWidth, mode);
-        box = CGRectMake(kMargin, kMargin, kWidth, measured.height);
-    } else if (c.box == Box::Unbounded) {
-        measured = sizeWithFont(c.text, font, CGSizeMake(kWidth, std::numeric_limits<CGFloat>::max()));
-        box = CGRectMake(kMargin, kMargin, kWidth, measured.height);
-    } else {
-        measured = sizeWithFontConstrainedToSizeLineBreakMode(c.text, font, CGSizeMake(kWidth, fiveLines), mode);
-        box = CGRectMake(kMargin, kMargin, kWidth, fiveLines);
-    }
-    if (c.box == Box::Wrapped || c.box == Box::Unbounded) {
-        const double limit = c.box == Box::Unbounded ? 1e9 : fiveLines;
-        EXPECT_EQ(measured.height, std::ceil(wholeLinesHeight(c.text, *font, limit) - 1e-6))
-            << "measured as the lines Pango sets";
+class TextBoxTest : public testing::TestWithParam<size_t> {
+protected:
+    const Script& script() const { return scripts()[GetParam()]; }
+
+    std::vector<Case> cases() const {
+        std::vector<size_t> sizes = {1 << 10, 4 << 10, 16 << 10, 64 << 10};
+        if (!kSanitized) sizes.insert(sizes.end(), {256 << 10, 1 << 20});
+        std::vector<Case> made;
+        for (size_t bytes : sizes) {
+            // In paragraphs of a few lines, as posts are written, and as one.
+            made.push_back({sizeName(bytes) + " in paragraphs", textOf(script().words, bytes, 300), true,
+                            bytes <= (16 << 10)});
+            made.push_back({sizeName(bytes) + " in one paragraph", textOf(script().words, bytes, 0),
+                            bytes <= detail::Paragraph::kMaxWholeBytes, bytes <= (4 << 10)});
+        }
+        // Runs no line may break, either side of two windows, among words.
+        if (!script().unbroken.empty())
+            for (size_t run : {2 * detail::LineWindows::kMaxWindowBytes - 40, 2 * detail::LineWindows::kMaxWindowBytes + 40})
+                made.push_back({"words and a run of " + std::to_string(run) + " bytes",
+                                textOf(script().words, 600, 0) + textOf(script().unbroken, run, 0) + " " +
+                                    textOf(script().words, 600, 0),
+                                true, !script().joins});
+        return made;
     }
 
-    // A tall box is seen at its top and at its bottom.
-    const CGFloat viewHeight = std::min(box.size.height, CGFloat(300)) + 2 * kMargin;
-    const CGSize image = CGSizeMake(kWidth + 2 * kMargin, viewHeight);
-    std::vector<CGFloat> shifts = {0};
-    if (box.size.height + 2 * kMargin > viewHeight) shifts.push_back(viewHeight - 2 * kMargin - box.size.height);
-    for (CGFloat shift : shifts) {
-        SCOPED_TRACE(shift == 0 ? "top" : "bottom");
-        const CGRect shown = CGRectOffset(box, 0, shift);
-        auto draw = [&] {
-            if (singleLine) return drawAtPoint(c.text, shown.origin, kWidth, font, mode);
-            CGRect rect = shown;
-            if (c.box == Box::Unbounded) rect.size.height = std::numeric_limits<CGFloat>::max();
-            return drawInRect(c.text, rect, font, mode);
-        };
-        const Drawing drawing = drawn(image, draw);
-        Drawing whole;
-        {
-            detail::WholeLayoutScope scope;
-            whole = drawn(image, draw);
-        }
-        EXPECT_TRUE(drawing.pixels == whole.pixels) << "drawn as laid out whole";
-        if (c.box == Box::Clip) {
-            const Drawing cut = drawn(image, [&] { return drawAtPoint(c.text, shown.origin, font); }, shown);
-            EXPECT_TRUE(drawing.pixels == cut.pixels) << "the whole line, cut at the box";
-        }
-        EXPECT_EQ(drawing.returned, measured);
-        EXPECT_EQ(whole.returned, measured);
+    Ref<UIFont> font = UIFont::systemFontOfSize(15);
+    CGFloat lineHeight = font->lineHeight();
+};
 
-        ASSERT_GE(drawing.inkTop, 0) << "something is drawn";
-        EXPECT_GE(drawing.inkTop, std::floor(CGRectGetMinY(shown))) << "nothing above the box";
-        EXPECT_GE(drawing.inkLeft, std::floor(CGRectGetMinX(shown))) << "nothing left of the box";
-        EXPECT_LE(drawing.inkRight, std::ceil(CGRectGetMaxX(shown))) << "nothing right of the box";
-        const CGFloat bottom = CGRectGetMinY(shown) + measured.height;
-        if (shift != 0 || shifts.size() == 1) {
-            EXPECT_LE(drawing.inkBottom, std::ceil(bottom)) << "nothing below the lines measured";
-            EXPECT_GT(drawing.inkBottom, bottom - 1.5 * font->lineHeight()) << "the last line measured is drawn";
-        }
-    }
-}
-
-// Every kind of box at each length, for every script.
-void checkAll(const std::vector<size_t>& wordSizes, const std::vector<size_t>& unbrokenSizes,
-              const std::vector<Box>& boxes, bool onlyLatin = false) {
-    auto font = UIFont::systemFontOfSize(15);
-    for (const Script& script : scripts()) {
-        if (onlyLatin && script.name != std::string("Latin")) continue;
-        std::vector<Case> cases;
-        for (size_t bytes : wordSizes)
-            for (Box box : boxes) cases.push_back({std::string(script.name) + ", " + std::to_string(bytes) + " bytes", textOf(script.words, bytes), box});
-        if (!script.unbroken.empty())
-            for (size_t bytes : unbrokenSizes)
-                for (Box box : boxes)
-                    cases.push_back({std::string(script.name) + ", one word of " + std::to_string(bytes) + " bytes",
-                                     textOf(script.unbroken, bytes), box});
-        for (const Case& c : cases) check(c, font);
-    }
+std::string boxName(int lines, UILineBreakMode mode) {
+    const char* how = mode == UILineBreakMode::TailTruncation ? "the last cut at its tail"
+                      : mode == UILineBreakMode::Clip         ? "clipped"
+                                                              : "wrapped";
+    return "a box of " + std::to_string(lines) + " lines, " + how;
 }
 
 } // namespace
 
-// Lengths either side of the most laid out whole in any box, which is also
-// the most a long post keeps as one frame, and of a word two windows long;
-// a short line besides, which every box lays out whole. (Just under the
-// most laid out whole, only the boxes whose heights and edges could differ
-// are drawn: the text is laid out whole either way.)
-TEST(TextBox, ShowsWhatTheWholeLayoutShowsInEveryScriptAndBox) {
-    checkAll({75, detail::LineWindows::kWholeTextBytes + 100},
-             {2 * detail::LineWindows::kMaxWindowBytes - 40, 2 * detail::LineWindows::kMaxWindowBytes + 40},
-             {Box::Wrapped, Box::TailTruncated, Box::ClippedLines, Box::Unbounded, Box::Head, Box::Middle, Box::Tail,
-              Box::Clip});
-    checkAll({detail::LineWindows::kWholeTextBytes - 100}, {}, {Box::Wrapped, Box::Unbounded});
+// Heights are whole lines, and a box of N lines holds N of them: measured,
+// and drawn, one per line height, with nothing outside the box.
+TEST_P(TextBoxTest, ABoxSizedForNLinesShowsNLines) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(std::string(script().name) + ", " + c.what);
+        const CGSize all = sizeWithFont(c.text, font, CGSizeMake(kWidth, kUnlimited));
+        const double lines = all.height / lineHeight;
+        ASSERT_EQ(lines, std::round(lines)) << "a whole number of lines";
+        ASSERT_GT(lines, 1);
+        EXPECT_LE(all.width, kWidth);
+
+        for (int n : {1, 2, 3, 5}) {
+            for (UILineBreakMode mode : {UILineBreakMode::WordWrap, UILineBreakMode::TailTruncation, UILineBreakMode::Clip}) {
+                SCOPED_TRACE(boxName(n, mode));
+                const CGFloat shown = std::min<double>(n, lines) * lineHeight;
+                // Sized exactly, or with part of a line to spare.
+                for (CGFloat height : {n * lineHeight, n * lineHeight + lineHeight / 2})
+                    EXPECT_EQ(sizeWithFontConstrainedToSizeLineBreakMode(c.text, font, CGSizeMake(kWidth, height), mode).height,
+                              shown);
+                const CGRect box = CGRectMake(kMargin, kMargin, kWidth, n * lineHeight);
+                const Drawing drawing = drawn(CGSizeMake(kWidth + 2 * kMargin, box.size.height + 2 * kMargin),
+                                              [&] { return drawInRect(c.text, box, font, mode); });
+                EXPECT_EQ(drawing.returned.height, shown);
+                expectInside(drawing, box);
+                // Every line of the box has ink in the middle of its line height.
+                if (c.text.find("\r\n\r\n") == std::string::npos)
+                    for (int line = 0; line < int(shown / lineHeight); ++line) {
+                        const double top = box.origin.y + line * lineHeight;
+                        EXPECT_TRUE(drawing.inkInRows(int(top + 0.35 * lineHeight), int(top + 0.65 * lineHeight)))
+                            << "line " << line + 1 << " is drawn";
+                    }
+            }
+        }
+    }
 }
 
-// Either side of the most laid out whole with no height limit, in Latin:
-// windows start inside a paragraph only in plain text (the others are laid
-// out whole at any length), and the table above holds plain text of every
-// kind to them.
-TEST(TextBox, ShowsWhatTheWholeLayoutShowsPastWhatTheCacheKeeps) {
-    checkAll({detail::LineWindows::kWholeUnlimitedBytes - 600, detail::LineWindows::kWholeUnlimitedBytes + 600}, {},
-             {Box::Unbounded}, /*onlyLatin=*/true);
+// Adding text never takes a line away: each start of a text measures no
+// taller than a longer start, in a width and on one line alike.
+TEST_P(TextBoxTest, ALongerTextNeverMeasuresShorter) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(std::string(script().name) + ", " + c.what);
+        // Cuts all through a short text, and near both ends of a long one.
+        std::vector<size_t> cuts;
+        const size_t steps = c.text.size() > (64 << 10) ? 4 : 12;
+        for (size_t i = 1; i <= steps; ++i) cuts.push_back(characterCut(c.text, c.text.size() * i / steps));
+        cuts.insert(cuts.begin(), {characterCut(c.text, 40), characterCut(c.text, 700)});
+        std::sort(cuts.begin(), cuts.end());
+        CGFloat before = 0;
+        for (size_t cut : cuts) {
+            const std::string start = c.text.substr(0, cut);
+            const CGFloat height = sizeWithFont(start, font, CGSizeMake(kWidth, kUnlimited)).height;
+            EXPECT_GE(height, before) << cut << " bytes";
+            EXPECT_EQ(std::fmod(height, lineHeight), 0) << cut << " bytes";
+            before = height;
+        }
+    }
 }
+
+// A text drawn in its paragraphs, from what was kept or afresh, is the
+// text laid out in one piece, wherever each paragraph is short enough to
+// be laid out whole: in boxes of lines, cut or clipped, with no height
+// limit (seen at its top and its bottom), and on one line in every mode.
+TEST_P(TextBoxTest, DrawsWhatTheTextLaidOutInOnePieceDraws) {
+    for (const Case& c : cases()) {
+        if (!c.comparedWhole || !c.everyParagraphWhole) continue;
+        SCOPED_TRACE(std::string(script().name) + ", " + c.what);
+        const CGFloat five = 5 * lineHeight;
+        const CGFloat tall = sizeWithFont(c.text, font, CGSizeMake(kWidth, kUnlimited)).height;
+        struct Box {
+            const char* name;
+            UILineBreakMode mode;
+            CGFloat height; // 0: one line
+        };
+        const Box boxes[] = {
+            {"five lines", UILineBreakMode::WordWrap, five},
+            {"five lines, the last cut at its tail", UILineBreakMode::TailTruncation, five},
+            {"five lines, cut in the middle", UILineBreakMode::MiddleTruncation, five},
+            {"five lines, clipped", UILineBreakMode::Clip, five},
+            {"no height limit", UILineBreakMode::WordWrap, kUnlimited},
+            {"one line cut at its head", UILineBreakMode::HeadTruncation, 0},
+            {"one line cut at its tail", UILineBreakMode::TailTruncation, 0},
+            {"one line clipped", UILineBreakMode::Clip, 0},
+        };
+        for (const Box& box : boxes) {
+            // One line of a text longer than a paragraph laid out whole is read in part.
+            if (box.height == 0 && c.text.size() > detail::Paragraph::kMaxWholeBytes) continue;
+            SCOPED_TRACE(box.name);
+            const CGFloat height = box.height == kUnlimited ? tall : box.height == 0 ? lineHeight : box.height;
+            const CGFloat view = std::min(height, CGFloat(300));
+            std::vector<CGFloat> shifts = {0};
+            if (height > view) shifts.push_back(view - height);
+            for (CGFloat shift : shifts) {
+                SCOPED_TRACE(shift == 0 ? "at its top" : "at its bottom");
+                const CGRect shown = CGRectMake(kMargin, kMargin + shift, kWidth, height);
+                auto draw = [&] {
+                    if (box.height == 0) return drawAtPoint(c.text, shown.origin, kWidth, font, box.mode);
+                    CGRect rect = shown;
+                    if (box.height == kUnlimited) rect.size.height = kUnlimited;
+                    return drawInRect(c.text, rect, font, box.mode);
+                };
+                const CGSize image = CGSizeMake(kWidth + 2 * kMargin, view + 2 * kMargin);
+                const Drawing cold = drawn(image, draw), again = drawn(image, draw);
+                Drawing whole;
+                {
+                    detail::WholeLayoutScope scope;
+                    whole = drawn(image, draw);
+                }
+                EXPECT_TRUE(cold.pixels == whole.pixels) << "drawn as laid out in one piece";
+                EXPECT_TRUE(again.pixels == whole.pixels) << "drawn again as laid out in one piece";
+                EXPECT_EQ(cold.returned, whole.returned);
+                ASSERT_GE(cold.inkTop, 0) << "something is drawn";
+                expectInside(cold, shown);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScript, TextBoxTest, testing::Range(size_t(0), scripts().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             std::string name = scripts()[info.param].name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });

@@ -1,6 +1,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -257,31 +259,62 @@ TEST(Label, ShrinksToFitDownToItsMinimumAndMeasuresLines) {
     EXPECT_GT(two.height, 2 * label->font()->lineHeight());
 }
 
-// A label of two lines in bounds two of its font's lines tall shows two
-// lines, also of a script whose lines the fallback font sets taller than
-// the label's font does; it measures them as tall as they draw.
-TEST(Label, ALabelOfTwoLinesShowsTwoLinesInAnyScript) {
+// A label of one to three lines in bounds as many of its font's lines
+// tall shows that many lines, in every script, whatever font draws it:
+// every line stands at the font's line height. It draws inside its bounds.
+TEST(Label, ALabelOfNLinesShowsNLinesInEveryScript) {
     const std::pair<const char*, std::string> texts[] = {
-        {"Latin", "A title long enough to need more than two lines of a narrow label"},
+        {"Latin", "A title long enough to need more than three lines of a narrow label, and on"},
+        {"Chinese", "論壇的每一個帖子都按屏幕的寬度排版，這是一個很長的標題，還有更多的字"},
+        {"Japanese", "日本語のテキストは「テスト」です。カタカナも長い題名になります"},
         {"Hebrew with digits", "שלום עולם (test) 15 3.5 זה טקסט ארוך שלום עולם (test) 15 3.5 זה טקסט ארוך"},
+        {"Arabic", "مرحبا بالعالم (test) 15 3.5 هذا نص ١٢٣ مرحبا بالعالم هذا نص طويل جدا"},
+        {"Thai", "ภาษาไทยเป็นภาษาที่สวยงาม (ทดสอบ) 15 3.5 ภาษาไทยเป็นภาษาที่สวยงาม"},
+        {"emoji", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x8E\x89 great "
+                  "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xF0\x9F\x8E\x89 great \xF0\x9F\x8E\x89 more"},
         {"combining marks", "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o "
+                            "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o again and "
                             "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o"},
     };
     for (const auto& [script, text] : texts) {
-        SCOPED_TRACE(script);
-        auto label = make<UILabel>();
-        label->setFont(UIFont::systemFontOfSize(14));
-        label->setNumberOfLines(2);
-        label->setText(text);
-        const CGFloat lineHeight = label->font()->lineHeight();
-        label->setFrame(CGRectMake(0, 0, 120, 2 * lineHeight));
-        const CGFloat oneLine = sizeWithFont(text.substr(0, 12), label->font()).height;
-        const CGFloat twoLines = sizeWithFontConstrainedToSizeLineBreakMode(text, label->font(), CGSizeMake(120, 1e6),
-                                                                            UILineBreakMode::TailTruncation, 2)
-                                     .height;
-        EXPECT_GT(twoLines, 1.5 * oneLine) << "two lines measured";
-        EXPECT_GT(label->textRectForBounds(label->bounds(), 2).size.height, 1.5 * oneLine) << "two lines shown";
-        EXPECT_EQ(label->textRectForBounds(label->bounds(), 2).size.height, twoLines);
-        EXPECT_EQ(label->sizeThatFits(CGSizeMake(120, 0)).height, std::ceil(twoLines));
+        for (int lines = 1; lines <= 3; ++lines) {
+            SCOPED_TRACE(std::string(script) + ", " + std::to_string(lines) + " lines");
+            auto label = make<UILabel>();
+            label->setFont(UIFont::systemFontOfSize(14));
+            label->setNumberOfLines(lines);
+            label->setLineBreakMode(UILineBreakMode::TailTruncation);
+            label->setText(text);
+            const CGFloat lineHeight = label->font()->lineHeight();
+            label->setFrame(CGRectMake(0, 0, 120, lines * lineHeight));
+            EXPECT_EQ(label->textRectForBounds(label->bounds(), lines).size.height, lines * lineHeight);
+            EXPECT_EQ(label->sizeThatFits(CGSizeMake(120, 0)).height, std::ceil(lines * lineHeight));
+
+            // Drawn with room around it: ink in every line, none outside.
+            label->setTextColor(UIColor::blackColor());
+            constexpr int kRoom = 20;
+            auto context = CGContext::createImageContext(CGSizeMake(160, 100), false, 1);
+            context->translateCTM(kRoom, kRoom);
+            UIGraphicsPushContext(context);
+            label->drawRect(label->bounds());
+            UIGraphicsPopContext();
+            int top = -1, bottom = -1, left = 1000, right = -1;
+            std::vector<bool> inked(size_t(lines), false);
+            for (size_t y = 0; y < context->pixelHeight(); ++y)
+                for (size_t x = 0; x < context->pixelWidth(); ++x) {
+                    if (context->pixelAt(x, y).a == 0) continue;
+                    if (top < 0) top = int(y);
+                    bottom = int(y) + 1;
+                    left = std::min(left, int(x));
+                    right = std::max(right, int(x) + 1);
+                    const double inLine = (double(y) - kRoom) / lineHeight, part = inLine - std::floor(inLine);
+                    if (inLine >= 0 && inLine < lines && part > 0.3 && part < 0.7) inked[size_t(inLine)] = true;
+                }
+            ASSERT_GE(top, 0);
+            EXPECT_GE(top, kRoom) << "nothing above the label";
+            EXPECT_LE(bottom, kRoom + std::ceil(lines * lineHeight)) << "nothing below it";
+            EXPECT_GE(left, kRoom) << "nothing left of it";
+            EXPECT_LE(right, kRoom + 120) << "nothing right of it";
+            for (int line = 0; line < lines; ++line) EXPECT_TRUE(inked[size_t(line)]) << "line " << line + 1;
+        }
     }
 }

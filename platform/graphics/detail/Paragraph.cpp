@@ -1,0 +1,232 @@
+#include "platform/graphics/detail/Paragraph.h"
+
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/detail/KeptByKey.h"
+#include "platform/graphics/detail/LinePieces.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zd::detail {
+
+namespace {
+
+// What measuring found costs some 100 bytes beside its text: a thread's
+// worth of paragraphs, and a megabyte draft's, fit many times over.
+constexpr size_t kMaxKeptParagraphs = 64 * 1024;
+constexpr size_t kMaxKeptParagraphCost = 8 << 20;
+
+KeptByKey<MetricsRef>& keptMetrics() {
+    thread_local KeptByKey<MetricsRef> kept(kMaxKeptParagraphs, kMaxKeptParagraphCost);
+    return kept;
+}
+
+size_t costOf(const std::string& key, const ParagraphMetrics& metrics) {
+    return key.size() + sizeof(ParagraphMetrics) + 64 + metrics.marks.size() * sizeof(LineMark);
+}
+
+double logicalWidth(PangoLayoutLine* line) {
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    return pango_units_to_double(logical.width);
+}
+
+// Whether the line break that ends before `at` is U+2028, which breaks a
+// line inside its paragraph.
+bool followsLineSeparator(PreparedText& text, size_t at) {
+    return at >= 3 && text.read(at - 3, 3) == "\xE2\x80\xA8";
+}
+
+} // namespace
+
+PangoDirection firstStrongDirection(std::string_view text) {
+    // Pango's own rule for a paragraph that finds its direction.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    return pango_find_base_dir(text.data(), int(text.size()));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, LayoutShape shape,
+                     const std::function<PangoDirection()>& inherited, bool keep)
+    : text_(text), start_(start), font_(font), shape_(shape), keep_(keep) {
+    // Its length, as far as the most laid out whole.
+    const size_t head = text.read(start, kMaxWholeBytes + 1).size();
+    const PreparedText::Break found = text.nextBreak(start, head);
+    if (found.found() && found.at <= start + head) {
+        endKnown_ = true;
+        end_ = found.at;
+        next_ = found.next;
+    } else if (text.endsAt(start + head)) {
+        endKnown_ = true;
+        end_ = start + head;
+    }
+    const bool isLong = !endKnown_ || end_ - start > kMaxWholeBytes;
+
+    // Its direction: its first letter that has one, read as far as it takes.
+    PangoDirection own = PANGO_DIRECTION_NEUTRAL;
+    if (!isLong) {
+        own = firstStrongDirection(text.read(start, end_ - start));
+    } else {
+        for (size_t at = start;; at += LinePieces::kPieceBytes) {
+            const size_t size = text.read(at, LinePieces::kPieceBytes).size();
+            const PreparedText::Break stop = text.nextBreak(at, size);
+            const bool stops = stop.found() && stop.at <= at + size;
+            own = firstStrongDirection(text.read(at, stops ? stop.at - at : size));
+            if (own != PANGO_DIRECTION_NEUTRAL || stops || text.endsAt(at + size) || size == 0) break;
+        }
+    }
+    if (own == PANGO_DIRECTION_LTR || own == PANGO_DIRECTION_RTL) {
+        direction_ = own;
+    } else {
+        direction_ = inherited() == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+        // Left to right is what a paragraph with nothing to go by finds alone.
+        if (direction_ == PANGO_DIRECTION_RTL) given_ = PANGO_DIRECTION_RTL;
+    }
+
+    using Way = ParagraphMetrics::Way;
+    if (shape.width < 0) way_ = isLong ? Way::Pieces : Way::Whole;
+    else if (isLong) way_ = Way::LongWindows;
+    else way_ = LineWindows::hasUnbrokenRun(text.read(start, end_ - start)) ? Way::Windows : Way::Whole;
+}
+
+Paragraph::Paragraph(PreparedText& text, size_t start, size_t end, size_t next, const UIFont& font, LayoutShape shape,
+                     PangoDirection given, MetricsRef metrics, bool keep)
+    : text_(text), start_(start), font_(font), shape_(shape), keep_(keep), given_(given),
+      direction_(metrics->direction), way_(metrics->way), endKnown_(true), end_(end), next_(next),
+      metrics_(std::move(metrics)) {}
+
+LayoutShape Paragraph::shapeGiven() const { return {shape_.width, shape_.wrap, given_}; }
+
+std::string_view Paragraph::wholeText() {
+    if (!endKnown_) {
+        const PreparedText::Break found = text_.nextBreak(start_);
+        endKnown_ = true;
+        if (found.found()) {
+            end_ = found.at;
+            next_ = found.next;
+        } else {
+            end_ = start_ + text_.rest(start_).size();
+        }
+    }
+    return text_.read(start_, end_ - start_);
+}
+
+size_t Paragraph::end() {
+    if (!endKnown_) wholeText();
+    return end_;
+}
+
+size_t Paragraph::next() {
+    if (!endKnown_) wholeText();
+    return next_;
+}
+
+const MetricsRef& Paragraph::kept() {
+    if (!metrics_) {
+        layoutKey(key_, wholeText(), font_, shapeGiven());
+        if (const MetricsRef* found = keptMetrics().find(key_)) metrics_ = *found;
+    }
+    return metrics_;
+}
+
+const MetricsRef& Paragraph::metrics() {
+    if (kept()) return metrics_;
+    metrics_ = measure();
+    layoutKey(key_, wholeText(), font_, shapeGiven());
+    keptMetrics().keep(key_, metrics_, costOf(key_, *metrics_));
+    return metrics_;
+}
+
+const MetricsRef& Paragraph::cheapMetrics() {
+    using Way = ParagraphMetrics::Way;
+    if (metrics_ || (way_ != Way::LongWindows && way_ != Way::Pieces)) return metrics();
+    return metrics_;
+}
+
+MetricsRef Paragraph::measure() {
+    auto measured = std::make_shared<ParagraphMetrics>();
+    measured->way = way_;
+    measured->direction = direction_;
+    measured->lines = 0;
+    visitLines(0, std::numeric_limits<int>::max(), [&](const ParagraphLine& line) {
+        ++measured->lines;
+        measured->width = std::max(measured->width, line.width);
+        return true;
+    }, &measured->marks);
+    return measured;
+}
+
+bool Paragraph::visit(int first, int wanted, const std::function<bool(const ParagraphLine&)>& visit) {
+    return visitLines(first, wanted, visit, nullptr);
+}
+
+bool Paragraph::visitLines(int first, int wanted, const std::function<bool(const ParagraphLine&)>& visit,
+                           std::vector<LineMark>* marks) {
+    using Way = ParagraphMetrics::Way;
+    first = std::max(first, 0);
+    if (way_ == Way::Whole) {
+        LayoutRef layout = layoutCache().layout(wholeText(), font_, shapeGiven(), keep_);
+        const int count = pango_layout_get_line_count(layout.get());
+        for (int i = first; i < count; ++i) {
+            PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), i);
+            const ParagraphLine seen{i, start_ + size_t(line->start_index), layout.get(), line, logicalWidth(line),
+                                     PangoDirection(line->resolved_dir)};
+            if (!visit(seen)) return i + 1 < count;
+        }
+        return false;
+    }
+
+    // The mark at or before `first`, where the walk may start.
+    LineMark from;
+    if (metrics_)
+        for (const LineMark& mark : metrics_->marks) {
+            if (mark.line > first) break;
+            from = mark;
+        }
+
+    if (way_ == Way::Pieces) {
+        size_t at = start_ + from.offset;
+        for (int index = from.line;; ++index) {
+            if (marks) marks->push_back({at - start_, index});
+            LinePieces pieces(text_, font_, at);
+            const CGFloat width = pieces.lineWidth();
+            const size_t following = pieces.following();
+            const bool lastLine = following == LinePieces::kNoLine || !followsLineSeparator(text_, following);
+            if (lastLine) {
+                endKnown_ = true;
+                next_ = following == LinePieces::kNoLine ? std::string::npos : following;
+                end_ = pieces.lineEnd();
+            }
+            if (index >= first && !visit({index, at, nullptr, nullptr, width, direction_})) return !lastLine;
+            if (lastLine) return false;
+            at = following;
+        }
+    }
+
+    LineWindows windows(text_, start_, font_, {shape_.width, shape_.wrap, direction_}, way_ == Way::LongWindows, keep_,
+                        from);
+    int seen = from.line;
+    const bool all = wanted == std::numeric_limits<int>::max();
+    while (windows.next(all ? wanted : std::max(first - seen, 0) + wanted)) {
+        if (marks) marks->push_back(windows.mark());
+        if (windows.last()) {
+            const PreparedText::Break end = windows.end();
+            endKnown_ = true;
+            next_ = end.found() ? end.next : std::string::npos;
+            end_ = end.found() ? end.at : start_ + text_.rest(start_).size();
+        }
+        PangoLayout* layout = windows.layout();
+        for (int i = 0; i < windows.lines(); ++i) {
+            const int index = windows.mark().line + i;
+            seen = index + 1;
+            if (index < first) continue;
+            PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+            const ParagraphLine shown{index, windows.start() + size_t(line->start_index), layout, line,
+                                      logicalWidth(line), PangoDirection(line->resolved_dir)};
+            if (!visit(shown)) return i + 1 < windows.lines() || !windows.last();
+        }
+    }
+    return false;
+}
+
+} // namespace zd::detail

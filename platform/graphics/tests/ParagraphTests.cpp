@@ -1,0 +1,91 @@
+// What a text's paragraphs take from each other, and no more: a paragraph
+// with no letter of a direction takes the direction of the one before it
+// (or the text's first), every paragraph is aligned in the width of the
+// box or, with none, of the widest line; so a text drawn paragraph by
+// paragraph is the text drawn in one piece. And a letter under any number
+// of marks costs what one under a few does.
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/detail/LineWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace zd;
+
+namespace {
+
+std::vector<std::uint8_t> pixels(CGSize size, const std::function<void()>& draw) {
+    auto context = CGContext::createImageContext(size, false, 1);
+    context->setRGBFillColor(0, 0, 0, 1);
+    UIGraphicsPushContext(context);
+    draw();
+    UIGraphicsPopContext();
+    const std::span<const std::uint8_t> data = context->pixelData();
+    return {data.begin(), data.end()};
+}
+
+const char* const kHebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D.";
+
+} // namespace
+
+TEST(Paragraphs, EachTakesFromTheOthersWhatTheWholeTextGivesIt) {
+    const std::string hebrew = kHebrew;
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"digits after right to left", hebrew + "\n12:30 (3)\n" + hebrew},
+        {"digits after left to right", "Hello.\n12:30 (3)\n" + hebrew},
+        {"digits first, right to left after", "12:30 (3)\n\n" + hebrew + "\nHello."},
+        {"digits first, left to right after", "12:30 (3)\nHello.\n" + hebrew},
+        {"nothing but digits and marks", "12:30\n(3) 4.5\n-- !!"},
+        {"an empty paragraph between", hebrew + "\n\n\n" + hebrew},
+        {"emoji only after right to left", hebrew + "\n\xF0\x9F\x91\x8D\xF0\x9F\x8E\x89\nHello."},
+        {"a carriage return alone", hebrew + "\r(12)\rHello.\r"},
+        {"a paragraph separator", hebrew + "\xE2\x80\xA9(12)\xE2\x80\xA9Hello."},
+        {"a line separator inside a paragraph", hebrew + "\xE2\x80\xA8(12) " + hebrew + "\nHello."},
+    };
+    auto font = UIFont::systemFontOfSize(15);
+    const CGSize image = CGSizeMake(260, 140);
+    for (const auto& c : cases) {
+        for (UITextAlignment alignment : {UITextAlignment::Left, UITextAlignment::Center, UITextAlignment::Right}) {
+            for (CGFloat width : {CGFloat(230), std::numeric_limits<CGFloat>::max()}) {
+                SCOPED_TRACE(std::string(c.what) + ", aligned " + std::to_string(int(alignment)) +
+                             (width < 1e6 ? ", wrapped" : ", no width"));
+                auto draw = [&] { drawInRect(c.text, CGRectMake(10, 10, width, 120), font, UILineBreakMode::WordWrap, alignment); };
+                const auto alone = pixels(image, draw), again = pixels(image, draw);
+                std::vector<std::uint8_t> whole;
+                {
+                    detail::WholeLayoutScope scope;
+                    whole = pixels(image, draw);
+                }
+                EXPECT_TRUE(alone == whole);
+                EXPECT_TRUE(again == whole);
+            }
+        }
+    }
+}
+
+// Marks past 30 on one letter are left out before layout, as Unicode's
+// stream-safe form bounds them: fifty thousand measure and draw as thirty.
+TEST(Paragraphs, ALetterKeepsAtMostThirtyMarks) {
+    auto font = UIFont::systemFontOfSize(15);
+    auto marked = [](size_t marks) {
+        std::string text = "Z";
+        for (size_t i = 0; i < marks; ++i) text += "\xCC\x81"; // U+0301
+        return text + "o and more";
+    };
+    const std::string thirty = marked(30), many = marked(50000);
+    EXPECT_EQ(sizeWithFont(many, font), sizeWithFont(thirty, font));
+    EXPECT_EQ(sizeWithFont(many, font, CGSizeMake(100, 1e6)), sizeWithFont(thirty, font, CGSizeMake(100, 1e6)));
+    const CGSize image = CGSizeMake(120, 60);
+    EXPECT_TRUE(pixels(image, [&] { drawInRect(many, CGRectMake(5, 5, 100, 45), font); }) ==
+                pixels(image, [&] { drawInRect(thirty, CGRectMake(5, 5, 100, 45), font); }));
+}
