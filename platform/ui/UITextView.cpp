@@ -112,40 +112,74 @@ void UITextView::setSelectedRange(NSRange range) {
 
 CGFloat UITextView::wrapWidth() const { return std::max<CGFloat>(0, bounds().size.width - 2 * kInset); }
 
-void UITextView::relayout() {
-    lines_.clear();
+void UITextView::wrapParagraphs(size_t begin, size_t end, std::vector<Line>& out) const {
     CGFloat width = wrapWidth();
-    size_t paragraph = 0;
+    size_t paragraph = begin;
     while (true) {
         size_t stop = text_.find('\n', paragraph);
-        if (stop == std::string::npos) stop = text_.size();
+        if (stop == std::string::npos || stop > end) stop = end;
         // Greedy word wrap: a line takes words while they fit; a word wider
         // than the line (a long address) is cut where it stops fitting and
         // goes on in the next line.
-        size_t begin = paragraph;
+        size_t start = paragraph;
         while (true) {
-            size_t end = begin, probe = begin;
+            size_t lineEnd = start, probe = start;
             while (probe < stop) {
                 size_t wordEnd = text_.find(' ', probe);
                 if (wordEnd == std::string::npos || wordEnd > stop) wordEnd = stop;
-                const size_t overflow = overflowEnd(text_, begin, wordEnd, width, font_);
-                if (end > begin && overflow != std::string::npos) break;
-                if (end == begin && width > 0 && overflow != std::string::npos) {
-                    end = fittingEnd(text_, begin, overflow, width, font_);
+                const size_t overflow = overflowEnd(text_, start, wordEnd, width, font_);
+                if (lineEnd > start && overflow != std::string::npos) break;
+                if (lineEnd == start && width > 0 && overflow != std::string::npos) {
+                    lineEnd = fittingEnd(text_, start, overflow, width, font_);
                     break;
                 }
                 size_t next = wordEnd;
                 while (next < stop && text_[next] == ' ') ++next;
-                end = next;
+                lineEnd = next;
                 probe = next;
             }
-            lines_.push_back({begin, end});
-            if (end >= stop) break;
-            begin = end;
+            out.push_back({start, lineEnd});
+            if (lineEnd >= stop) break;
+            start = lineEnd;
         }
-        if (stop >= text_.size()) break;
+        if (stop >= end) break;
         paragraph = stop + 1;
     }
+}
+
+void UITextView::relayout() {
+    lines_.clear();
+    wrapParagraphs(0, text_.size(), lines_);
+    sizeToLines();
+}
+
+void UITextView::relayoutChange(size_t from, size_t oldTo, size_t newTo) {
+    if (lines_.empty()) return relayout();
+    // The paragraphs the change touched: from the start of the one it
+    // begins in to the end of the one it ends in.
+    const size_t begin = from == 0 ? 0 : text_.rfind('\n', from - 1) + 1;
+    size_t end = text_.find('\n', newTo);
+    if (end == std::string::npos) end = text_.size();
+    const ptrdiff_t grown = ptrdiff_t(newTo) - ptrdiff_t(oldTo);
+    const size_t oldEnd = size_t(ptrdiff_t(end) - grown);
+    // Their old lines start from `begin` to the old end; the lines after
+    // them keep their breaks, moved by what the change added.
+    auto first = std::lower_bound(lines_.begin(), lines_.end(), begin,
+                                  [](const Line& line, size_t at) { return line.begin < at; });
+    auto after = std::upper_bound(first, lines_.end(), oldEnd,
+                                  [](size_t at, const Line& line) { return at < line.begin; });
+    for (auto line = after; line != lines_.end(); ++line) {
+        line->begin = size_t(ptrdiff_t(line->begin) + grown);
+        line->end = size_t(ptrdiff_t(line->end) + grown);
+    }
+    std::vector<Line> wrapped;
+    wrapParagraphs(begin, end, wrapped);
+    const auto at = lines_.erase(first, after);
+    lines_.insert(at, wrapped.begin(), wrapped.end());
+    sizeToLines();
+}
+
+void UITextView::sizeToLines() {
     CGFloat height = CGFloat(lines_.size()) * font_->lineHeight() + 2 * kInset;
     setContentSize(CGSizeMake(bounds().size.width, std::ceil(height)));
     setNeedsDisplay();
@@ -297,13 +331,13 @@ bool UITextView::replace(NSRange range, const std::string& replacement) {
     size_t to = detail::byteOffset(text_, range.location + range.length);
     text_.replace(from, to - from, replacement);
     selection_ = NSMakeRange(range.location + detail::codePointCount(replacement), 0);
+    relayoutChange(from, to, from + replacement.size());
     textDidChange();
     return true;
 }
 
 void UITextView::textDidChange() {
     Ref<UITextView> keep = self<UITextView>();
-    relayout();
     scrollRangeToVisible(selection_);
     if (auto delegate = textDelegate_.lock()) {
         delegate->textViewDidChangeSelection(*this);

@@ -98,6 +98,14 @@ private:
     bool replace(NSRange range, const std::string& replacement);
     void textDidChange();
     void relayout();
+    // After the bytes [from, oldTo) became [from, newTo): only the
+    // paragraphs the change touched are wrapped again, so a keystroke in a
+    // long draft costs what its own paragraph does.
+    void relayoutChange(size_t from, size_t oldTo, size_t newTo);
+    // The lines of the paragraphs from `begin` (a paragraph's start) to
+    // `end` (a line break's place, or the text's end), appended to `out`.
+    void wrapParagraphs(size_t begin, size_t end, std::vector<Line>& out) const;
+    void sizeToLines();
     CGFloat wrapWidth() const;
     CGRect caretRectForByte(size_t byte) const;
     size_t lineIndexForByte(size_t byte) const;

@@ -186,3 +186,46 @@ TEST_F(TextViewTest, AWordOfAnyLengthIsCutLineByLine) {
         EXPECT_LE(caret.origin.x, right + 1) << "at " << at;
     }
 }
+
+// An edit wraps again only the paragraphs it touched: after every kind of
+// edit (a letter, a line break made or taken away, a word that moves lines,
+// a selection across paragraphs replaced), the lines, carets and height are
+// those of the same text laid out afresh.
+TEST_F(TextViewTest, AnEditWrapsItsParagraphsAsTheWholeTextWouldBe) {
+    std::string draft;
+    for (int i = 0; i < 30; ++i)
+        draft += i % 3 == 0 ? "A paragraph long enough to wrap over two lines or three of the body\n"
+                            : "A short line\n";
+    draft += "the end";
+    ASSERT_TRUE(driver.tap(app->text));
+    app->text->setText(draft);
+    struct Edit {
+        const char* what;
+        size_t location, length;
+        std::string replacement;
+    };
+    const Edit edits[] = {
+        {"a letter in a long paragraph", 30, 0, "x"},
+        {"a line break made", 200, 0, "\n"},
+        {"a line break taken away", 200, 1, ""},
+        {"a word that wraps to the next line", 60, 0, " wonderfully"},
+        {"paragraphs joined by a replaced selection", 90, 200, "and "},
+        {"lines added at the start", 0, 0, "New\nlines\n"},
+        {"the last line typed on", std::string::npos, 0, " and more words that wrap onto a line of their own"},
+        {"all of it deleted", 0, std::string::npos, ""},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const size_t count = app->text->text().size(); // ASCII: characters are bytes
+        const size_t location = std::min(edit.location, count);
+        app->text->setSelectedRange(NSMakeRange(location, std::min(edit.length, count - location)));
+        if (edit.replacement.empty()) driver.pressBackspace();
+        else driver.typeText(edit.replacement);
+        auto fresh = make<UITextView>(app->text->frame());
+        fresh->setFont(app->text->font());
+        fresh->setText(app->text->text());
+        EXPECT_EQ(app->text->contentSize(), fresh->contentSize());
+        for (size_t i = 0; i <= app->text->text().size(); ++i)
+            ASSERT_EQ(app->text->caretRectForPosition(i), fresh->caretRectForPosition(i)) << "at " << i;
+    }
+}
