@@ -1,0 +1,241 @@
+// Text in every script, at every length, as the screens show it: a
+// two-line box of a megabyte (a row's title or preview of a hostile post),
+// a post measured and drawn again as a thread page redraws it, a post of
+// emoji and mixed directions drawn, a megabyte measured cold in
+// paragraphs, text of many short lines measured cold, and a keystroke in
+// the middle of a long draft in the composer's growing editor. Each cold
+// run's text differs from the one before (a stamp at its start, and in
+// every paragraph where all of it is read), so no run finds another's
+// layouts.
+#include "lattice/views/LTTextEditor.h"
+#include "lattice/views/LTTextView.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITestDriver.h"
+#include "platform/ui/UIWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace zd;
+
+namespace {
+
+constexpr CGFloat kWidth = 230;
+constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::max();
+
+struct Script {
+    const char* name;
+    const char* words;
+};
+
+const Script kScripts[] = {
+    {"Latin", "Forum avatar tomorrow, yes: (test) 15 3.5 quoted words "},
+    {"Chinese", "論壇的每一個帖子都按屏幕的寬度排版，（測試）15 3.5。"},
+    {"Japanese", "日本語のテキストは「テスト」です。カタカナも15 3.5。"},
+    {"Hebrew", "שלום עולם (test) 15 3.5 זה טקסט ארוך. "},
+    {"Arabic", "مرحبا بالعالم (test) 15 3.5 هذا نص ١٢٣ "},
+    {"Thai", "ภาษาไทยเป็นภาษาที่สวยงาม (ทดสอบ) 15 3.5 "},
+    {"emoji and mixed directions", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x8E\x89 great 12 "},
+    {"Latin with one Hebrew letter", "Forum avatar tomorrow, yes: (test) 15 3.5 quoted words "},
+};
+constexpr int kScriptCount = int(sizeof kScripts / sizeof kScripts[0]);
+
+// `piece` to `bytes`, a line break every `paragraph` bytes or so (0: one
+// paragraph), cut between characters.
+std::string textOf(std::string_view piece, size_t bytes, size_t paragraph) {
+    std::string text;
+    text.reserve(bytes + piece.size());
+    size_t since = 0;
+    while (text.size() < bytes) {
+        text += piece;
+        since += piece.size();
+        if (paragraph > 0 && since >= paragraph) {
+            text += '\n';
+            since = 0;
+        }
+    }
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
+std::string scriptText(int script, size_t bytes, size_t paragraph) {
+    std::string text = textOf(kScripts[script].words, bytes, paragraph);
+    if (std::string_view(kScripts[script].name) == "Latin with one Hebrew letter") text.insert(text.size() / 2, "\xD7\xA9");
+    return text;
+}
+
+// A fresh text for every run: eight ASCII bytes count the runs, at the
+// start of the text and of every `step` bytes after (where a character starts).
+struct Texts {
+    Texts(std::string base, size_t step) : text(std::move(base)) {
+        for (size_t at = 0; at + 8 <= text.size(); at += step) {
+            while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+            if (at + 8 <= text.size()) stamps.push_back(at);
+        }
+    }
+    const std::string& next() {
+        char stamp[9];
+        std::snprintf(stamp, sizeof stamp, "%08lx", run++ & 0xffffffffUL);
+        // Overwriting whole characters with ASCII keeps the text valid UTF-8.
+        for (size_t at : stamps) {
+            size_t end = at + 8;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+            text.replace(at, end - at, std::string(stamp) + std::string(end - at - 8, 'x'));
+        }
+        return text;
+    }
+    std::string text;
+    std::vector<size_t> stamps;
+    unsigned long run = 0;
+};
+
+void label(benchmark::State& state, int script, const std::string& more) {
+    state.SetLabel(std::string(kScripts[script].name) + more);
+}
+
+// A two-line box of a megabyte, measured and drawn as a row's title or
+// preview is: in paragraphs of 500 bytes, and as one paragraph.
+void BM_TwoLineBoxOfAMegabyte(benchmark::State& state) {
+    const int script = int(state.range(0));
+    const bool paragraphs = state.range(1) != 0;
+    auto font = UIFont::systemFontOfSize(14);
+    const CGRect box = CGRectMake(0, 0, kWidth, 2 * font->lineHeight());
+    auto context = CGContext::createImageContext(CGSizeMake(kWidth, box.size.height), false, 2);
+    UIGraphicsPushContext(context);
+    Texts texts(scriptText(script, 1 << 20, paragraphs ? 500 : 0), 1 << 21);
+    for (auto _ : state) {
+        const std::string& text = texts.next();
+        benchmark::DoNotOptimize(
+            sizeWithFontConstrainedToSizeLineBreakMode(text, font, box.size, UILineBreakMode::TailTruncation));
+        benchmark::DoNotOptimize(drawInRect(text, box, font, UILineBreakMode::TailTruncation));
+    }
+    UIGraphicsPopContext();
+    label(state, script, paragraphs ? ", in paragraphs" : ", one paragraph");
+}
+
+// A post measured with no height limit again, as a row's height is asked
+// for again, and drawn again in a 300 x 600 view at its middle.
+void BM_MeasureAndDrawAgain(benchmark::State& state) {
+    const int script = int(state.range(0));
+    const size_t bytes = size_t(state.range(1));
+    auto font = UIFont::systemFontOfSize(14);
+    const std::string text = scriptText(script, bytes, 500);
+    const CGFloat height = sizeWithFont(text, font, CGSizeMake(300, kUnlimited)).height;
+    auto context = CGContext::createImageContext(CGSizeMake(300, 600), false, 2);
+    UIGraphicsPushContext(context);
+    const CGRect box = CGRectMake(0, 300 - height / 2, 300, height);
+    drawInRect(text, box, font);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sizeWithFont(text, font, CGSizeMake(300, kUnlimited)));
+        benchmark::DoNotOptimize(drawInRect(text, box, font));
+    }
+    UIGraphicsPopContext();
+    label(state, script, ", " + std::to_string(bytes >> 10) + " KB");
+}
+
+// A 64 KB post drawn in a 300 x 600 view at its top, a new post every run.
+void BM_DrawPost(benchmark::State& state) {
+    const int script = int(state.range(0));
+    auto font = UIFont::systemFontOfSize(14);
+    auto context = CGContext::createImageContext(CGSizeMake(300, 600), false, 2);
+    UIGraphicsPushContext(context);
+    Texts texts(scriptText(script, 64 << 10, 500), 1 << 21);
+    for (auto _ : state) benchmark::DoNotOptimize(drawInRect(texts.next(), CGRectMake(0, 0, 300, kUnlimited), font));
+    UIGraphicsPopContext();
+    label(state, script, ", 64 KB");
+}
+
+// A cold measure with no height limit, every paragraph new: time in
+// proportion to the length (bytes_per_second alike at 256 KB and 1 MB).
+void BM_ColdMeasure(benchmark::State& state) {
+    const int script = int(state.range(0));
+    const size_t bytes = size_t(state.range(1));
+    auto font = UIFont::systemFontOfSize(14);
+    Texts texts(scriptText(script, bytes, 500), 500);
+    for (auto _ : state) benchmark::DoNotOptimize(sizeWithFont(texts.next(), font, CGSizeMake(kWidth, kUnlimited)));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    label(state, script, ", " + std::to_string(bytes >> 10) + " KB in paragraphs");
+}
+
+// Text of many short lines, measured cold: lines of one character and of
+// 25, 8 to 64 KB.
+void BM_ColdMeasureShortLines(benchmark::State& state) {
+    const size_t bytes = size_t(state.range(0));
+    const bool oneCharacter = state.range(1) != 0;
+    auto font = UIFont::systemFontOfSize(14);
+    Texts texts(textOf(oneCharacter ? "a\n" : "Forum avatar tomorrow ok\n", bytes, 0), 4096);
+    for (auto _ : state) benchmark::DoNotOptimize(sizeWithFont(texts.next(), font, CGSizeMake(kWidth, kUnlimited)));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.SetLabel(oneCharacter ? "lines of one character" : "lines of 25 characters");
+}
+
+// The composer's body: a draft of short lines in the growing editor, a
+// letter typed in its middle each run, as a keystroke reaches it: the body
+// wraps the draft again and the editor measures it for its height.
+class DraftApp : public UIApplicationDelegate {
+public:
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        editor = make<LTTextEditor>(CGRectMake(0, 0, 320, 40));
+        editor->setFont(UIFont::systemFontOfSize(15));
+        editor->setAutoresizesToText(true);
+        window->addSubview(editor);
+        window->makeKeyAndVisible();
+    }
+    Ref<UIWindow> window;
+    Ref<LTTextEditor> editor;
+};
+
+void BM_KeystrokeInADraft(benchmark::State& state) {
+    const size_t bytes = size_t(state.range(0));
+    UITestDriver driver;
+    auto app = make<DraftApp>();
+    driver.start(app);
+    std::string draft = textOf("A short line of a draft\n", bytes, 0);
+    app->editor->setText(draft);
+    Ref<LTTextView> body = app->editor->textView();
+    if (!body) {
+        state.SkipWithError("the editor did not take the draft in its text view");
+        return;
+    }
+    body->becomeFirstResponder();
+    const size_t middle = draft.size() / 2;
+    body->setSelectedRange(NSMakeRange(middle, 0));
+    // Each letter makes a draft not seen before, as typing does.
+    for (auto _ : state) body->insertText("x");
+    state.SetLabel(std::to_string(bytes >> 10) + " KB of short lines, a letter typed in its middle");
+}
+
+void allScripts(benchmark::internal::Benchmark* b, std::vector<int64_t> more) {
+    for (int script = 0; script < kScriptCount; ++script)
+        for (int64_t m : more) b->Args({script, m});
+}
+
+} // namespace
+
+BENCHMARK(BM_TwoLineBoxOfAMegabyte)
+    ->Apply([](benchmark::internal::Benchmark* b) { allScripts(b, {1, 0}); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureAndDrawAgain)
+    ->Apply([](benchmark::internal::Benchmark* b) { allScripts(b, {64 << 10, 1 << 20}); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPost)
+    ->Apply([](benchmark::internal::Benchmark* b) { allScripts(b, {0}); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdMeasure)
+    ->Apply([](benchmark::internal::Benchmark* b) { allScripts(b, {256 << 10, 1 << 20}); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdMeasureShortLines)
+    ->ArgsProduct({{8 << 10, 16 << 10, 64 << 10}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInADraft)->Arg(16 << 10)->Arg(32 << 10)->Unit(benchmark::kMillisecond);
