@@ -392,18 +392,17 @@ void LTMessageController::viewWillAppear(bool animated) {
     initialRecipients_.clear();
     if (!draftOpened_) openDraft();
 
-    if (frozenState().isNull() && !ignoreResponder_) {
-        bool focused = false;
-        for (long i = 0; i <= long(fieldViews_.size()); ++i) {
-            if (!fieldHasValueAtIndex(i)) {
-                setFieldIndexOfFirstResponder(i);
-                focused = true;
-                break;
-            }
-        }
-        if (!focused) setFieldIndexOfFirstResponder(firstResponderIndex_);
-    }
+    if (frozenState().isNull() && !ignoreResponder_) focusFirstEmptyField();
     updateSendCommand();
+}
+
+void LTMessageController::focusFirstEmptyField() {
+    for (long i = 0; i <= long(fieldViews().size()); ++i)
+        if (!fieldHasValueAtIndex(i)) {
+            setFieldIndexOfFirstResponder(i);
+            return;
+        }
+    setFieldIndexOfFirstResponder(firstResponderIndex_);
 }
 
 bool LTMessageController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
@@ -490,6 +489,11 @@ void LTMessageController::viewDidAppear(bool animated) {
 
 void LTMessageController::viewWillDisappear(bool animated) {
     LTViewController::viewWillDisappear(animated);
+    // A page pushed over this one takes the view out of the window, and the
+    // caret with it: the field that had it is given it back when this
+    // screen is in front again. (Alerts, sheets and popovers lie in windows
+    // of their own and leave this window's field its caret.)
+    if (const long focused = fieldIndexOfFirstResponder(); focused >= 0) pendingFocus_ = focused;
     // Closed by its owner, or covered by a page of its own: what was typed
     // last is written now rather than after the pause.
     if (draft_) draft_->saveIfChanged();

@@ -14,6 +14,8 @@
 // sent (the owner calls discardDraft) or cancelled.
 // A tap on the page anywhere below the body's first line's top (the white
 // page under a short text too) focuses the body with the caret at its end.
+// Covered by a page of its own (pushed over it) and back in front, the
+// field that had the caret has it again, where it stood, with the keys up.
 // Typing keeps the caret in sight; after a turn the page is scrolled as it
 // is when the screen opens in that orientation.
 // Field indexes run over the field views; the index one past them names
@@ -163,6 +165,10 @@ protected:
     // bodyEdited, for what hasEnteredContent counts.
     void contentEdited();
 
+    // The caret in the first field with nothing in it, else in the field
+    // of firstResponderIndex: where a composer opening puts it.
+    void focusFirstEmptyField();
+
     // Leave the keyboard focus alone on the next appearance.
     bool ignoresResponder() const { return ignoreResponder_; }
     void setIgnoresResponder(bool ignore) { ignoreResponder_ = ignore; }
@@ -187,7 +193,8 @@ private:
     Ref<LTTableViewDataSource> dataSource_;
     Weak<LTMessageControllerDelegate> delegate_;
     long firstResponderIndex_ = 0;
-    // A restored focus waits until the view is in a window.
+    // The field given the caret once the screen is in front: the saved
+    // state's, or the one that had it when a page went over this one.
     std::optional<long> pendingFocus_;
     // Where the finger of a tap on the page landed, in the window.
     CGPoint tapStart_{};

@@ -205,6 +205,10 @@ CGFloat LTTextEditor::heightThatFits(bool* overflowed, int* numberOfLines) const
 
 void LTTextEditor::showForm(bool multiline, const std::string& text) {
     if (multiline) createTextView();
+    // The caret moves to the new form only from the old one: text set on
+    // an editor nobody types into leaves the keys where they are (with
+    // another field, or down under a sheet).
+    const bool focused = textField_->isFirstResponder() || (textView_ && textView_->isFirstResponder());
     // Quiet from here: hiding the view that has the keyboard already ends
     // its editing.
     internal_->setIgnoreBeginAndEnd(true);
@@ -214,9 +218,9 @@ void LTTextEditor::showForm(bool multiline, const std::string& text) {
         textView_->setText(text);
     else
         textField_->setText(text);
-    if (multiline)
+    if (focused && multiline)
         textView_->becomeFirstResponder();
-    else
+    else if (focused)
         textField_->becomeFirstResponder();
     internal_->stopIgnoringSoon();
 }

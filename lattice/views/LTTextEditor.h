@@ -108,8 +108,9 @@ public:
 private:
     friend class LTTextEditorInternal;
     void createTextView();
-    // Moves first-responder status to the other form without the delegate
-    // seeing the editing period end.
+    // Shows the other form; where the editor was first responder, moves
+    // that to the new form without the delegate seeing the editing period
+    // end.
     void showForm(bool multiline, const std::string& text);
     void didChangeText(bool insertingLine);
     void didBeginEditing() { editing_ = true; }

@@ -362,12 +362,10 @@ void ZDMessageController::actionSheetCancel(UIActionSheet& sheet) {
 void ZDMessageController::closePrefixSheet() {
     actionSheetShown_ = false;
     if (actionSheet_) actionSheet_->dismissWithClickedButtonIndex(0, true);
-    // Typing starts once the prefix is chosen.
-    for (long index = 0; index <= long(fieldViews().size()); ++index)
-        if (!fieldHasValueAtIndex(index)) {
-            setFieldIndexOfFirstResponder(index);
-            break;
-        }
+    // Typing starts once the prefix is chosen, where it starts in a
+    // composer that opens without the sheet: a restored draft's fields may
+    // all hold something.
+    focusFirstEmptyField();
 }
 
 void ZDMessageController::showPrefixPopover() {

@@ -226,6 +226,46 @@ TEST_F(MessageControllerTest, FocusMovesDownAndTheSubjectTitlesTheScreen) {
     EXPECT_TRUE(composer->isModified());
 }
 
+// A page pushed over the composer and popped again: the field that had the
+// caret has it again with the keys up, ahead of an empty field above it
+// that a composer opening would choose, and what is typed lands there.
+TEST_F(MessageControllerTest, BackFromAPageTheFieldThatHadTheCaretHasItAgain) {
+    struct Case {
+        const char* what;
+        const char* typed;
+        int backspaces;
+        long field;
+    };
+    const Case cases[] = {
+        {"the subject under an empty To field", "\nPlans", 0, 1},
+        {"the body emptied under empty fields", "\n\nSee", 3, 2},
+        {"the To field", "Gr", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<LTMessageController> composer = show();
+        ASSERT_EQ(composer->fieldIndexOfFirstResponder(), 0);
+        driver.typeText(c.typed);
+        for (int i = 0; i < c.backspaces; ++i) driver.pressBackspace();
+        ASSERT_EQ(composer->fieldIndexOfFirstResponder(), c.field);
+        const std::string before = composer->textForFieldAtIndex(c.field).value_or("");
+
+        Ref<UINavigationController> navigation = composer->navigationController();
+        navigation->pushViewController(make<UIViewController>(), true);
+        driver.runUntilIdle();
+        ASSERT_FALSE(driver.application()->isKeyboardVisible());
+        navigation->popViewControllerAnimated(true);
+        driver.runUntilIdle();
+
+        EXPECT_EQ(composer->fieldIndexOfFirstResponder(), c.field);
+        EXPECT_TRUE(driver.application()->isKeyboardVisible());
+        driver.typeText("x");
+        EXPECT_EQ(composer->textForFieldAtIndex(c.field).value_or(""), before + "x");
+        composer->cancel(false);
+        driver.runUntilIdle();
+    }
+}
+
 TEST_F(MessageControllerTest, TheUnsentMessageComesBackFromItsSavedState) {
     Ref<LTMessageController> composer = show();
     composer->addRecipientForFieldAtIndex(make<test::Person>("Ada"), 0);
@@ -256,8 +296,7 @@ TEST_F(MessageControllerTest, TheUnsentMessageComesBackFromItsSavedState) {
     EXPECT_EQ(restored->fieldIndexOfFirstResponder(), 2) << "-1 focuses the body";
 }
 
-// With nothing focused (as after a page of the composer's own was over
-// it), a tap anywhere on the page below the body's text takes the keys
+// With nothing focused, a tap anywhere on the page below the body's text takes the keys
 // into the body, the caret after its last character, however short the
 // text; a tap between the header fields or a drag over the page does not.
 TEST_F(MessageControllerTest, ATapOnThePageBelowTheTextWritesOnAtTheBodysEnd) {

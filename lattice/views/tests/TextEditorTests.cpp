@@ -141,6 +141,30 @@ TEST_F(TextEditorTest, ReturnInTheFieldOpensTheMultiLineForm) {
     EXPECT_EQ(app->owner->began, 1);
 }
 
+// Text set on an editor nobody types into switches its form and leaves the
+// keys where they are: with another field, or down.
+TEST_F(TextEditorTest, TextSetWhileAnotherFieldHasTheKeysLeavesThemThere) {
+    LTTextEditor& editor = *app->editor;
+    auto other = make<UITextField>(CGRectMake(0, 20, 320, 30));
+    app->window->addSubview(other);
+    for (bool otherFocused : {true, false}) {
+        SCOPED_TRACE(otherFocused ? "another field typed into" : "no field typed into");
+        editor.setText("");
+        if (otherFocused) ASSERT_TRUE(other->becomeFirstResponder());
+        else if (Ref<UIResponder> first = app->window->firstResponder()) first->resignFirstResponder();
+        driver.runUntilIdle();
+        const Ref<UIResponder> before = app->window->firstResponder();
+        for (const char* text : {"two\nlines", "one line"}) {
+            editor.setText(text);
+            driver.runUntilIdle();
+            EXPECT_EQ(editor.isMultiline(), std::string(text).find('\n') != std::string::npos) << text;
+            EXPECT_EQ(app->window->firstResponder(), before) << text;
+            EXPECT_EQ(driver.application()->isKeyboardVisible(), otherFocused) << text;
+        }
+    }
+    EXPECT_EQ(app->owner->began, 0) << "the editor never began editing";
+}
+
 TEST_F(TextEditorTest, ADelegateThatVetoesTheResizeKeepsTheFrame) {
     app->owner->allowResize = false;
     LTTextEditor& editor = *app->editor;

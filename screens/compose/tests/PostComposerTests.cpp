@@ -100,9 +100,9 @@ protected:
         return nullptr;
     }
 
-    // Each kind of post: typed into, to the advanced page and back, then a
-    // tap on the white page under the text and more typing, which lands at
-    // the body's end.
+    // Each kind of post: typed into, to the advanced page and back, where
+    // the body has its caret and keys again, then a tap on the white page
+    // under the text and more typing, which lands at the body's end.
     void tapBelowTheTextAfterTheAdvancedPage() {
         struct Case {
             const char* what;
@@ -134,12 +134,14 @@ protected:
             navigation->popViewControllerAnimated(true);
             driver->runUntilIdle();
             ASSERT_EQ(navigation->topViewController(), composer);
-            EXPECT_FALSE(driver->application()->isKeyboardVisible()) << "coming back leaves the focus alone";
+            EXPECT_EQ(composer->fieldIndexOfFirstResponder(), long(composer->fieldViews().size()))
+                << "coming back gives the body its caret again";
+            EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys come back with it";
 
             const CGRect body = lt::screenFrame(*composer->textEditor());
             driver->tapAt(CGPointMake(CGRectGetMidX(body), CGRectGetMaxY(body) + 20));
             driver->runUntilIdle();
-            EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys come back";
+            EXPECT_TRUE(driver->application()->isKeyboardVisible()) << "the keys stay";
             driver->typeText(", all bent");
             EXPECT_EQ(composer->body(), "Thirty ribs\nin an afternoon, all bent");
             EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("composer-tapped-below-") +
