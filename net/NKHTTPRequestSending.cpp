@@ -509,6 +509,7 @@ void NKHTTPRequest::streamScheduledCountChanged(int delta) {
     } else if (pool.scheduledStreams == 0 && pool.indicatorShown && !pool.pendingHide) {
         pool.pendingHide = make<Timer>(0.5, false, [](Timer& timer) {
             ConnectionPool& p = globals().pool;
+            if (p.hideFiring) p.hideFiring();
             std::lock_guard inner(p.lock);
             // One cancelled while it was firing has given way to a newer one.
             if (p.pendingHide.get() != &timer) return;

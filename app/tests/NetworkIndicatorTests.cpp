@@ -11,6 +11,7 @@
 #include "lattice/network/LTURLRequestQueue.h"
 #include "net/NKHTTPRequest.h"
 #include "net/NKHTTPRequestDelegate.h"
+#include "net/detail/RequestGlobals.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LoopClock.h"
 #include "platform/foundation/RunLoop.h"
@@ -303,6 +304,48 @@ TEST_F(NetworkIndicatorTest, OneKindEndingLeavesTheIndicatorToAnother) {
 
     picture->cancel();
     EXPECT_TRUE(driver->runUntil([&] { return !indicatorShown(); }));
+}
+
+// A hide that fires just as a request on another thread starts and ends has
+// been overtaken: the indicator stays until the newer request's own hide,
+// half a second after it ended, and that one hides it.
+TEST_F(NetworkIndicatorTest, AHideOvertakenAsItFiresGivesWayToTheNewerRequestsHide) {
+    detail::ConnectionPool& pool = detail::globals().pool;
+    struct Restore {
+        detail::ConnectionPool& pool;
+        ~Restore() {
+            pool.hideFiring = nullptr;
+            LoopClock::setManual(false);
+        }
+    } restore{pool};
+    LoopClock::setManual(true);
+
+    auto first = make<EndRecorder>();
+    clientRequest(url("/quick"), first)->startAsynchronous();
+    ASSERT_TRUE(driver->runUntil([&] { return first->ended && !NKHTTPRequest::isNetworkInUse(); }));
+    ASSERT_TRUE(indicatorShown()) << "the first request's hide is due only when the clock moves";
+
+    int firings = 0;
+    pool.hideFiring = [&] {
+        if (++firings > 1) return;
+        Ref<NKHTTPRequest> newer = NKHTTPRequest::requestWithURL(URL::parse(url("/quick")).value());
+        std::thread([newer] { newer->startSynchronous(); }).join();
+        EXPECT_TRUE(newer->isFinished() && !newer->error()) << "the newer request did not run";
+    };
+    // Past the first hide's delay, not the newer one's, which starts as it fires.
+    LoopClock::advance(0.6);
+    auto serveWhatIsQueued = [] {
+        while (RunLoop::main().runMode(DefaultRunLoopMode, 0, true) == RunLoop::RunResult::HandledSource) {
+        }
+    };
+    serveWhatIsQueued();
+    ASSERT_EQ(firings, 1) << "the first hide did not fire";
+    serveWhatIsQueued();
+    EXPECT_TRUE(indicatorShown()) << "the overtaken hide hid the indicator before the newer request's delay";
+
+    LoopClock::advance(0.6);
+    EXPECT_TRUE(driver->runUntil([&] { return !indicatorShown(); })) << "the newer request's hide did not hide it";
+    EXPECT_EQ(firings, 2);
 }
 
 } // namespace zd

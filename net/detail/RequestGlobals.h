@@ -57,6 +57,10 @@ struct ConnectionPool {
     // the indicator, so that every show it says is matched by one hide.
     bool indicatorShown = false;
     Ref<Timer> pendingHide;
+    // For tests: called on the main thread as a hide's timer fires, before
+    // the hide takes the lock, where a stream may still start and end on
+    // another thread. Set and cleared on the main thread only.
+    std::function<void()> hideFiring;
 };
 
 // The process-wide bandwidth account. Its lock is plain: nothing that holds

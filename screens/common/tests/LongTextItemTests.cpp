@@ -3,7 +3,9 @@
 #include "screens/common/DefaultStyleSheet.h"
 #include "screens/common/ZDTableLongTextItem.h"
 
+#include "lattice/tables/tests/RowInk.h"
 #include "lattice/views/LTSheetValues.h"
+#include "platform/foundation/tests/support/TestFolder.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
@@ -12,6 +14,8 @@
 #include "platform/ui/tests/support/EmptyWindowApp.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace zd {
 namespace {
@@ -24,6 +28,9 @@ protected:
     }
     void TearDown() override { LTStyleSheet::setGlobalStyleSheet(nullptr); }
 
+    // The style sheet's font size is a preference, which opens the forum
+    // store: one of this test's own, not the one every test shares.
+    test::TestFolder folder{"long-text"};
     UITestDriver driver;
     Ref<UITableView> table = make<UITableView>(CGRectMake(0, 0, 320, 480));
 };
@@ -47,6 +54,42 @@ TEST_F(LongTextItemTest, RowGrowsWithTheCaptionUpToItsCap) {
     // A narrower table wraps sooner.
     table->setFrame(CGRectMake(0, 0, 160, 480));
     EXPECT_GT(height(paragraph.substr(0, 300)), height(paragraph.substr(0, 200)));
+}
+
+// A caption taller than a row grows is cut at the last whole line that
+// fits: the row holds whole lines of its font between its paddings, and its
+// last line stands as close to the row's foot as a one-line row's does, with
+// no blank left of a line that did not fit.
+TEST_F(LongTextItemTest, ACappedRowEndsOnAWholeLine) {
+    struct Drawn {
+        CGFloat height;
+        std::vector<test::InkBand> bands;
+    };
+    auto draw = [&](const std::string& caption) {
+        Ref<ZDTableLongTextItem> item = ZDTableLongTextItem::itemWithCaption(caption);
+        const CGFloat height = ZDTableLongTextItemCell::tableViewRowHeightForObject(*table, item);
+        Ref<ZDTableLongTextItemCell> cell = make<ZDTableLongTextItemCell>();
+        cell->setObject(item);
+        cell->setFrame(CGRectMake(0, 0, table->bounds().size.width, height));
+        cell->layoutIfNeeded();
+        return Drawn{height, test::inkBands(*cell)};
+    };
+    std::string caption;
+    while (caption.size() < (20 << 10)) caption += "the forum thread notice and its whole old discussion are closed ";
+    const Drawn capped = draw(caption), oneLine = draw("the forum thread notice");
+    const CGFloat lineHeight = LTSheet().font()->lineHeight();
+    ASSERT_LE(capped.height, 2020);
+    ASSERT_GT(capped.height, 2020 - lineHeight) << "not capped";
+    EXPECT_NEAR(std::remainder(capped.height - 20, lineHeight), 0, 0.01)
+        << "a row of " << capped.height << " holds no whole number of lines of " << lineHeight;
+
+    ASSERT_GT(capped.bands.size(), 50u);
+    ASSERT_EQ(oneLine.bands.size(), 1u);
+    const test::InkBand& last = capped.bands.back();
+    EXPECT_GE(last.height, oneLine.bands[0].height - 1) << "the last line is cut";
+    EXPECT_LE(capped.height - last.bottom(), oneLine.height - oneLine.bands[0].bottom() + 1)
+        << "a blank taller than a row's foot below the last line";
+    EXPECT_LE(capped.bands.front().top, oneLine.bands[0].top + 1) << "a blank taller than a row's head above the first line";
 }
 
 TEST_F(LongTextItemTest, CellShowsCaptionInItsColourAndOpensItsURL) {
