@@ -156,6 +156,15 @@ MetricsRef Paragraph::measure() {
     return measured;
 }
 
+LayoutRef Paragraph::fittingLine() {
+    if (shape_.width < 0) return nullptr;
+    LayoutRef natural = layoutCache().find(wholeText(), font_, {-1, shape_.wrap, given_});
+    if (!natural || pango_layout_get_line_count(natural.get()) != 1) return nullptr;
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(natural.get(), 0), nullptr, &logical);
+    return logical.width <= shape_.width ? std::move(natural) : nullptr;
+}
+
 bool Paragraph::visit(int first, int wanted, const std::function<bool(const ParagraphLine&)>& visit) {
     return visitLines(first, wanted, visit, nullptr);
 }
@@ -165,7 +174,8 @@ bool Paragraph::visitLines(int first, int wanted, const std::function<bool(const
     using Way = ParagraphMetrics::Way;
     first = std::max(first, 0);
     if (way_ == Way::Whole) {
-        LayoutRef layout = layoutCache().layout(wholeText(), font_, shapeGiven(), keep_);
+        LayoutRef layout = fittingLine();
+        if (!layout) layout = layoutCache().layout(wholeText(), font_, shapeGiven(), keep_);
         const int count = pango_layout_get_line_count(layout.get());
         for (int i = first; i < count; ++i) {
             PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), i);

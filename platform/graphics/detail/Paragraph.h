@@ -103,6 +103,10 @@ public:
 
 private:
     LayoutShape shapeGiven() const;
+    // The paragraph's layout on one line with no width, when it is kept
+    // and fits the width: wrapped, it would be that one line, so a label
+    // measured on one line is drawn from the layout its measure made.
+    LayoutRef fittingLine();
     std::string_view wholeText();
     const MetricsRef& kept();
     MetricsRef measure();
