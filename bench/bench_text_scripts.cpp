@@ -74,8 +74,9 @@ std::string scriptText(int script, size_t bytes, size_t paragraph) {
     return text;
 }
 
-// A fresh text for every run: eight ASCII bytes count the runs, at the
-// start of the text and of every `step` bytes after (where a character starts).
+// A fresh text for every run: eight ASCII bytes at the start of the text
+// and of every `step` bytes after (where a character starts), each a
+// number no stamp had before.
 struct Texts {
     Texts(std::string base, size_t step) : text(std::move(base)) {
         for (size_t at = 0; at + 8 <= text.size(); at += step) {
@@ -84,14 +85,18 @@ struct Texts {
         }
     }
     const std::string& next() {
-        char stamp[9];
-        std::snprintf(stamp, sizeof stamp, "%08lx", run++ & 0xffffffffUL);
-        // Overwriting whole characters with ASCII keeps the text valid UTF-8.
-        for (size_t at : stamps) {
+        // Every stamp differs from every other, of this run and the ones
+        // before: paragraphs alike would find each other's layouts.
+        for (size_t i = 0; i < stamps.size(); ++i) {
+            char stamp[9];
+            std::snprintf(stamp, sizeof stamp, "%08lx", (run * stamps.size() + i) & 0xffffffffUL);
+            // Overwriting whole characters with ASCII keeps the text valid UTF-8.
+            const size_t at = stamps[i];
             size_t end = at + 8;
             while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
             text.replace(at, end - at, std::string(stamp) + std::string(end - at - 8, 'x'));
         }
+        ++run;
         return text;
     }
     std::string text;
@@ -149,7 +154,7 @@ void BM_DrawPost(benchmark::State& state) {
     auto font = UIFont::systemFontOfSize(14);
     auto context = CGContext::createImageContext(CGSizeMake(300, 600), false, 2);
     UIGraphicsPushContext(context);
-    Texts texts(scriptText(script, 64 << 10, 500), 1 << 21);
+    Texts texts(scriptText(script, 64 << 10, 500), 500);
     for (auto _ : state) benchmark::DoNotOptimize(drawInRect(texts.next(), CGRectMake(0, 0, 300, kUnlimited), font));
     UIGraphicsPopContext();
     label(state, script, ", 64 KB");
@@ -173,7 +178,8 @@ void BM_ColdMeasureShortLines(benchmark::State& state) {
     const size_t bytes = size_t(state.range(0));
     const bool oneCharacter = state.range(1) != 0;
     auto font = UIFont::systemFontOfSize(14);
-    Texts texts(textOf(oneCharacter ? "a\n" : "Forum avatar tomorrow ok\n", bytes, 0), 4096);
+    // Lines of 25 are each new; lines of one character are alike, as they are.
+    Texts texts(textOf(oneCharacter ? "a\n" : "Forum avatar tomorrow ok\n", bytes, 0), oneCharacter ? bytes : 25);
     for (auto _ : state) benchmark::DoNotOptimize(sizeWithFont(texts.next(), font, CGSizeMake(kWidth, kUnlimited)));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
     state.SetLabel(oneCharacter ? "lines of one character" : "lines of 25 characters");

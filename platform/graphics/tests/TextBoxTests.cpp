@@ -79,16 +79,22 @@ size_t characterCut(const std::string& text, size_t at) {
 
 // `piece` again and again to about `bytes`, a line break after every
 // `paragraph` bytes or so (0: one paragraph), ending with a letter so that
-// the last line has ink.
+// the last line has ink. A number every 300 bytes or so makes each stretch
+// of it new, so that none finds the layout of another.
 std::string textOf(std::string_view piece, size_t bytes, size_t paragraph) {
     std::string text;
-    size_t sinceBreak = 0;
+    size_t sinceBreak = 0, sinceNumber = 0, numbers = 0;
     while (text.size() < bytes) {
         text += piece;
         sinceBreak += piece.size();
+        sinceNumber += piece.size();
         if (paragraph > 0 && sinceBreak >= paragraph) {
             text += '\n';
             sinceBreak = 0;
+        }
+        if (sinceNumber >= 300) {
+            text += std::to_string(++numbers) + " ";
+            sinceNumber = 0;
         }
     }
     text.resize(characterCut(text, bytes));
