@@ -5,6 +5,7 @@
 #include "platform/graphics/detail/LinePieces.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace zd::detail {
@@ -67,12 +68,13 @@ Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, Layou
     if (!isLong) {
         own = firstStrongDirection(text.read(start, end_ - start));
     } else {
-        for (size_t at = start;; at += LinePieces::kPieceBytes) {
+        for (size_t at = start;;) {
             const size_t size = text.read(at, LinePieces::kPieceBytes).size();
             const PreparedText::Break stop = text.nextBreak(at, size);
             const bool stops = stop.found() && stop.at <= at + size;
             own = firstStrongDirection(text.read(at, stops ? stop.at - at : size));
             if (own != PANGO_DIRECTION_NEUTRAL || stops || text.endsAt(at + size) || size == 0) break;
+            at += size;
         }
     }
     if (own == PANGO_DIRECTION_LTR || own == PANGO_DIRECTION_RTL) {
@@ -131,8 +133,8 @@ const MetricsRef& Paragraph::kept() {
 
 const MetricsRef& Paragraph::metrics() {
     if (kept()) return metrics_;
+    // (kept() left the paragraph's key in key_.)
     metrics_ = measure();
-    layoutKey(key_, wholeText(), font_, shapeGiven());
     keptMetrics().keep(key_, metrics_, costOf(key_, *metrics_));
     return metrics_;
 }
@@ -188,11 +190,12 @@ bool Paragraph::visitLines(int first, int wanted, const std::function<bool(const
 
     // The mark at or before `first`, where the walk may start.
     LineMark from;
-    if (metrics_)
-        for (const LineMark& mark : metrics_->marks) {
-            if (mark.line > first) break;
-            from = mark;
-        }
+    if (metrics_ && !metrics_->marks.empty()) {
+        const std::vector<LineMark>& known = metrics_->marks;
+        auto after = std::upper_bound(known.begin(), known.end(), first,
+                                      [](int line, const LineMark& mark) { return line < mark.line; });
+        if (after != known.begin()) from = *std::prev(after);
+    }
 
     if (way_ == Way::Pieces) {
         size_t at = start_ + from.offset;
