@@ -2,6 +2,7 @@
 
 #include "app/tests/support/CaseChildren.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/tests/support/Sanitizers.h"
 #include "platform/foundation/Timer.h"
 
 #include <cstdio>
@@ -60,19 +61,7 @@ void CaseWatch::watch() {
     }
 }
 
-bool underAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
+bool underAddressSanitizer() { return test::kUnderAddressSanitizer; }
 
 std::string megabytes(double bytes) {
     char text[32];

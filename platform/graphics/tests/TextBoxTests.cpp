@@ -5,6 +5,7 @@
 // starts with; what is drawn is what the text laid out in one piece draws,
 // pixel for pixel, while each of its paragraphs is short enough to lay out
 // whole; and no ink falls outside the box.
+#include "platform/foundation/tests/support/Sanitizers.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
@@ -30,17 +31,7 @@ constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::max();
 
 // The megabyte rows take seconds each under the sanitizers, whose build
 // runs every other row.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = test::kUnderAddressSanitizer;
 
 struct Script {
     const char* name;

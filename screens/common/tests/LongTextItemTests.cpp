@@ -61,10 +61,6 @@ TEST_F(LongTextItemTest, RowGrowsWithTheCaptionUpToItsCap) {
 // last line stands as close to the row's foot as a one-line row's does, with
 // no blank left of a line that did not fit.
 TEST_F(LongTextItemTest, ACappedRowEndsOnAWholeLine) {
-    struct Drawn {
-        CGFloat height;
-        std::vector<test::InkBand> bands;
-    };
     auto draw = [&](const std::string& caption) {
         Ref<ZDTableLongTextItem> item = ZDTableLongTextItem::itemWithCaption(caption);
         const CGFloat height = ZDTableLongTextItemCell::tableViewRowHeightForObject(*table, item);
@@ -72,24 +68,13 @@ TEST_F(LongTextItemTest, ACappedRowEndsOnAWholeLine) {
         cell->setObject(item);
         cell->setFrame(CGRectMake(0, 0, table->bounds().size.width, height));
         cell->layoutIfNeeded();
-        return Drawn{height, test::inkBands(*cell)};
+        return test::DrawnRow{height, test::inkBands(*cell)};
     };
     std::string caption;
     while (caption.size() < (20 << 10)) caption += "the forum thread notice and its whole old discussion are closed ";
-    const Drawn capped = draw(caption), oneLine = draw("the forum thread notice");
+    const test::DrawnRow capped = draw(caption), oneLine = draw("the forum thread notice");
     const CGFloat lineHeight = LTSheet().font()->lineHeight();
-    ASSERT_LE(capped.height, 2020);
-    ASSERT_GT(capped.height, 2020 - lineHeight) << "not capped";
-    EXPECT_NEAR(std::remainder(capped.height - 20, lineHeight), 0, 0.01)
-        << "a row of " << capped.height << " holds no whole number of lines of " << lineHeight;
-
-    ASSERT_GT(capped.bands.size(), 50u);
-    ASSERT_EQ(oneLine.bands.size(), 1u);
-    const test::InkBand& last = capped.bands.back();
-    EXPECT_GE(last.height, oneLine.bands[0].height - 1) << "the last line is cut";
-    EXPECT_LE(capped.height - last.bottom(), oneLine.height - oneLine.bands[0].bottom() + 1)
-        << "a blank taller than a row's foot below the last line";
-    EXPECT_LE(capped.bands.front().top, oneLine.bands[0].top + 1) << "a blank taller than a row's head above the first line";
+    test::expectCappedRowEndsOnAWholeLine(capped, oneLine, lineHeight);
 }
 
 TEST_F(LongTextItemTest, CellShowsCaptionInItsColourAndOpensItsURL) {

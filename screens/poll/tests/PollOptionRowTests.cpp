@@ -23,10 +23,6 @@ namespace {
 TEST(PollOptionRow, ACappedRowEndsOnAWholeLine) {
     UIDevice::setProfile(UIDeviceProfile::phone());
     Ref<UITableView> table = make<UITableView>(CGRectMake(0, 0, 320, 480), UITableViewStyleGrouped);
-    struct Drawn {
-        CGFloat height;
-        std::vector<test::InkBand> bands;
-    };
     auto draw = [&](const std::string& text) {
         Ref<PollOptionItem> option = make<PollOptionItem>();
         option->setText(text);
@@ -35,25 +31,13 @@ TEST(PollOptionRow, ACappedRowEndsOnAWholeLine) {
         cell->setObject(option);
         cell->setFrame(CGRectMake(0, 0, table->bounds().size.width, height));
         cell->layoutIfNeeded();
-        return Drawn{height, test::inkBands(*cell)};
+        return test::DrawnRow{height, test::inkBands(*cell)};
     };
     std::string text;
     while (text.size() < (20 << 10)) text += "the whole forum should meet at the old hall three times a month ";
-    const Drawn capped = draw(text), oneLine = draw("meet at the old hall");
+    const test::DrawnRow capped = draw(text), oneLine = draw("meet at the old hall");
     const CGFloat lineHeight = PollOptionItemCell::textFontForItem(*make<PollOptionItem>())->lineHeight();
-    ASSERT_LE(capped.height, 2020);
-    ASSERT_GT(capped.height, 2020 - lineHeight) << "not capped";
-    EXPECT_NEAR(std::remainder(capped.height - 20, lineHeight), 0, 0.01)
-        << "a row of " << capped.height << " holds no whole number of lines of " << lineHeight;
-
-    ASSERT_GT(capped.bands.size(), 50u);
-    ASSERT_EQ(oneLine.bands.size(), 1u);
-    const test::InkBand& last = capped.bands.back();
-    EXPECT_GE(last.height, oneLine.bands[0].height - 1) << "the last line is cut";
-    EXPECT_LE(capped.height - last.bottom(), oneLine.height - oneLine.bands[0].bottom() + 1)
-        << "a blank taller than a row's foot below the last line";
-    EXPECT_LE(capped.bands.front().top, oneLine.bands[0].top + 1)
-        << "a blank taller than a row's head above the first line";
+    test::expectCappedRowEndsOnAWholeLine(capped, oneLine, lineHeight);
 }
 
 } // namespace

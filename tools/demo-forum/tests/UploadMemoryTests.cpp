@@ -2,6 +2,7 @@
 // large uploads at once, round after round, leave the program no larger
 // than its budget allows. The forum runs as its own program here, so what
 // is measured is its memory alone.
+#include "platform/foundation/tests/support/Sanitizers.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
 #include <gtest/gtest.h>
@@ -119,19 +120,8 @@ std::string exchange(int port, const std::string& head, const std::string& body)
 }
 
 // The address sanitizer's allocator holds freed blocks back and never gives
-// them to the system as the forum's allocator does; one compiler says it is
-// on with a macro, the other through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+// them to the system as the forum's allocator does.
+constexpr bool kSanitized = test::kUnderAddressSanitizer;
 
 // The request-body bytes the forum holds of its budget now, as its control
 // path says; -1 when it does not answer.
