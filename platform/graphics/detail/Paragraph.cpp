@@ -50,14 +50,14 @@ PangoDirection firstStrongDirection(std::string_view text) {
 Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, LayoutShape shape,
                      const std::function<PangoDirection()>& inherited, bool keep)
     : text_(text), start_(start), font_(font), shape_(shape), keep_(keep) {
-    // Its length, as far as the most laid out whole.
-    const size_t head = text.read(start, kMaxWholeBytes + 1).size();
-    const PreparedText::Break found = text.nextBreak(start, head);
-    if (found.found() && found.at <= start + head) {
+    // Its length, as far as the most laid out whole (read no further than
+    // its break: a box of two lines prepares little more than they show).
+    const PreparedText::Break found = text.nextBreak(start, kMaxWholeBytes + 1);
+    if (found.found()) {
         endKnown_ = true;
         end_ = found.at;
         next_ = found.next;
-    } else if (text.endsAt(start + head)) {
+    } else if (const size_t head = text.read(start, kMaxWholeBytes + 1).size(); text.endsAt(start + head)) {
         endKnown_ = true;
         end_ = start + head;
     }
