@@ -30,7 +30,9 @@ const Ref<UILabel>& NewsSectionTableItemCell::titleLabel() {
     if (!titleLabel_) {
         titleLabel_ = make<UILabel>();
         titleLabel_->setFont(UIFont::boldSystemFontOfSize(14));
-        titleLabel_->setNumberOfLines(2);
+        // As many lines as layoutSubviews sized its box for: two over a
+        // summary, more without one.
+        titleLabel_->setNumberOfLines(0);
         titleLabel_->setLineBreakMode(UILineBreakMode::TailTruncation);
         titleLabel_->setBackgroundColor(UIColor::clearColor());
         contentView()->addSubview(titleLabel_);

@@ -2,15 +2,28 @@
 // alone at one pixel a point, and the bands of pixel rows that hold dark
 // ink, between rows that hold none. Text whose letters do not reach below
 // the line (no g, j, p, q or y) draws one band a line.
+//
+// The lines a label shows in its row (labelLines, and lineFaults, which
+// says what is wrong with them), texts in the scripts a forum sends, long
+// enough to overflow any row's box (scriptTexts), and savePicture, which
+// keeps a view's drawing as a PNG for a person to look at.
 #pragma once
 
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/CALayer.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zd::test {
@@ -64,6 +77,180 @@ inline void expectCappedRowEndsOnAWholeLine(const DrawnRow& capped, const DrawnR
     EXPECT_LE(capped.height - last.bottom(), oneLine.height - oneLine.bands[0].bottom() + 1)
         << "a blank taller than a row's foot below the last line";
     EXPECT_LE(capped.bands.front().top, oneLine.bands[0].top + 1) << "a blank taller than a row's head above the first line";
+}
+
+// The lines a label shows in a row. A label sets the lines it shows in the
+// middle of its box, each its font's lineHeight high: the slot of line n
+// runs from `top` + n * lineHeight (in the row's points). Each slot counts
+// the pixels of the label's ink in its middle band (0.3 to 0.7 of the
+// line) and at its edges (the tenth of the line at its top and the tenth
+// at its bottom): a line drawn in its slot inks the middle more than the
+// edges, a line drawn half a line off the other way round. The label's ink
+// is what it changes in the row's picture (the row drawn at one pixel a
+// point with the label and without), so a view over the label hides it.
+struct LabelLines {
+    CGFloat lineHeight = 0;
+    CGFloat top = 0;
+    struct Slot {
+        int middle = 0, edges = 0;
+        // The edges together are half as high as the middle, so even ink
+        // spread evenly over the slot passes.
+        bool inked() const { return middle > 0 && middle > edges; }
+    };
+    std::vector<Slot> slots;
+    // The pixels of ink more than a pixel outside the box (in the row), and
+    // every pixel the label draws, alone, outside its own bounds (where the
+    // row would cut it off); null when there is none.
+    int inkOutside = 0;
+    CGRect inkBeyondBounds = CGRectNull;
+    // The first and last pixel rows of ink in the box, in lines from `top`:
+    // lines that fill their slots start in the first one's upper part and
+    // end in the last one's lower part. Negative when there is none.
+    double firstInk = -1, lastInk = -1;
+};
+
+inline LabelLines labelLines(UILabel& label, int lines, UIView& row) {
+    LabelLines result;
+    result.lineHeight = label.font()->lineHeight();
+    const CGRect box = label.convertRectToView(label.bounds(), &row);
+    result.top = box.origin.y + std::floor((box.size.height - lines * result.lineHeight) / 2);
+    result.slots.resize(size_t(std::max(lines, 0)));
+
+    auto draw = [&](UIView& view, CGSize size, CGFloat room) {
+        auto context = CGContext::createImageContext(size, /*opaque=*/false, /*scale=*/1);
+        context->translateCTM(room, room);
+        view.layer()->renderInContext(*context);
+        return context;
+    };
+    const CGSize rowSize = row.bounds().size;
+    const Ref<CGContext> with = draw(row, rowSize, 0);
+    label.setHidden(true);
+    const Ref<CGContext> without = draw(row, rowSize, 0);
+    label.setHidden(false);
+    for (size_t y = 0; y < with->pixelHeight(); ++y) {
+        int inRow = 0;
+        for (size_t x = 0; x < with->pixelWidth(); ++x) {
+            const RGBA8 a = with->pixelAt(x, y), b = without->pixelAt(x, y);
+            const int change = std::max({std::abs(int(a.r) - int(b.r)), std::abs(int(a.g) - int(b.g)),
+                                         std::abs(int(a.b) - int(b.b)), std::abs(int(a.a) - int(b.a))});
+            if (change < 32) continue;
+            ++inRow;
+            if (!CGRectContainsPoint(CGRectInset(box, -1, -1), CGPointMake(CGFloat(x) + 0.5, CGFloat(y) + 0.5)))
+                ++result.inkOutside;
+        }
+        const double at = (double(y) + 0.5 - result.top) / result.lineHeight;
+        if (inRow && double(y) + 0.5 >= box.origin.y && double(y) + 0.5 <= CGRectGetMaxY(box)) {
+            if (result.firstInk < 0) result.firstInk = at;
+            result.lastInk = at + 1 / result.lineHeight;
+        }
+        if (!inRow || at < 0 || at >= lines) continue;
+        LabelLines::Slot& slot = result.slots[size_t(at)];
+        const double part = at - std::floor(at);
+        if (part > 0.3 && part < 0.7) slot.middle += inRow;
+        else if (part < 0.1 || part > 0.9) slot.edges += inRow;
+    }
+
+    // Alone, with room around it, on whole pixels.
+    constexpr CGFloat kRoom = 24;
+    const CGRect bounds = label.bounds();
+    const Ref<CGContext> alone =
+        draw(label, CGSizeMake(bounds.size.width + 2 * kRoom, bounds.size.height + 2 * kRoom), kRoom);
+    for (size_t y = 0; y < alone->pixelHeight(); ++y)
+        for (size_t x = 0; x < alone->pixelWidth(); ++x) {
+            const CGPoint at = CGPointMake(CGFloat(x) - kRoom + 0.5, CGFloat(y) - kRoom + 0.5);
+            if (alone->pixelAt(x, y).a == 0 || CGRectContainsPoint(bounds, at)) continue;
+            result.inkBeyondBounds =
+                CGRectUnion(result.inkBeyondBounds, CGRectMake(at.x - 0.5, at.y - 0.5, 1, 1));
+        }
+    return result;
+}
+
+// What keeps a label from showing `lines` lines in their slots in the row,
+// and nothing outside its box; empty when nothing does. The row must hold
+// the box whole.
+inline std::string lineFaults(UILabel& label, int lines, UIView& row) {
+    std::string faults;
+    auto n = [](double v) {
+        std::string s = std::to_string(v);
+        return s.substr(0, s.find('.') + 3);
+    };
+    auto text = [&](CGRect r) {
+        return "(" + n(r.origin.x) + ", " + n(r.origin.y) + ", " + n(r.size.width) + " x " + n(r.size.height) + ")";
+    };
+    const CGRect box = label.convertRectToView(label.bounds(), &row);
+    const CGRect all = row.bounds();
+    constexpr CGFloat e = 1e-6;
+    if (CGRectGetMinX(box) < CGRectGetMinX(all) - e || CGRectGetMinY(box) < CGRectGetMinY(all) - e ||
+        CGRectGetMaxX(box) > CGRectGetMaxX(all) + e || CGRectGetMaxY(box) > CGRectGetMaxY(all) + e)
+        faults += "the row " + text(row.bounds()) + " cuts the box " + text(box) + "; ";
+    const LabelLines drawn = labelLines(label, lines, row);
+    for (size_t n = 0; n < drawn.slots.size(); ++n) {
+        const LabelLines::Slot& slot = drawn.slots[n];
+        if (!slot.inked())
+            faults += "line " + std::to_string(n + 1) + " of " + std::to_string(lines) + " is not in its slot (ink " +
+                      std::to_string(slot.middle) + " in its middle, " + std::to_string(slot.edges) +
+                      " at its edges); ";
+    }
+    if (lines > 0 && (drawn.firstInk < 0 || drawn.firstInk > 0.4 || drawn.lastInk < lines - 0.4)) {
+        faults += "the ink runs from line " + n(drawn.firstInk) + " to line " + n(drawn.lastInk) + " of " +
+                  std::to_string(lines) + "; ";
+    }
+    if (drawn.inkOutside > 0)
+        faults += std::to_string(drawn.inkOutside) + " pixels of ink outside the box " + text(box) + "; ";
+    if (!CGRectIsNull(drawn.inkBeyondBounds))
+        faults += "drawn alone, ink at " + text(drawn.inkBeyondBounds) + " beyond the bounds " +
+                  text(label.bounds()) + "; ";
+    return faults;
+}
+
+// The label's whole text, wrapped at its width, is taller than its box.
+inline bool overflows(const UILabel& label) {
+    const CGRect bounds = label.bounds();
+    return sizeWithFont(label.text(), label.font(), CGSizeMake(bounds.size.width, 1e6)).height > bounds.size.height;
+}
+
+// Texts in the scripts a forum sends, each longer than any row's box holds
+// at a tablet's width: Latin, Chinese and Japanese (Droid Sans Fallback),
+// Hebrew with digits and Arabic (DejaVu Sans), Thai (Loma), and emoji
+// (Symbola) among words of both directions.
+// The Chinese and Hebrew rows are kept as pictures, named by `picture`.
+struct ScriptText {
+    const char* script;
+    std::string text;
+    const char* picture = nullptr;
+};
+
+inline std::vector<ScriptText> scriptTexts() {
+    auto times = [](const std::string& phrase, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += (i ? " " : "") + phrase;
+        return text;
+    };
+    return {
+        {"Latin", times("Fitting a new iron to the old plane took longer than the whole of the rest of the job,", 16)},
+        {"Chinese", times("論壇的每一個帖子都按屏幕的寬度排版，這是一個很長的標題，還有更多的字。", 16), "chinese"},
+        {"Japanese", times("日本語のテキストは「テスト」です。カタカナも長い題名になります。", 16)},
+        {"Hebrew with digits", times("שלום עולם (test) 15 3.5 זה טקסט ארוך על 2024 מקצועות", 16), "hebrew"},
+        {"Arabic", times("مرحبا بالعالم (test) 15 3.5 هذا نص ١٢٣ طويل جدا عن النجارة", 16)},
+        {"Thai", times("ภาษาไทยเป็นภาษาที่สวยงาม (ทดสอบ) 15 3.5 งานไม้ที่ยาวมาก", 16)},
+        {"emoji with mixed directions",
+         times("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x8E\x89 great "
+               "\xF0\x9F\xAA\x9A saw \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xF0\x9F\x94\xA8",
+               24)},
+    };
+}
+
+// The view drawn on white at twice its size, written as a PNG.
+inline bool savePicture(UIView& view, const std::string& path) {
+    auto context = CGContext::createImageContext(view.bounds().size, /*opaque=*/true, /*scale=*/2);
+    context->setGrayFillColor(1, 1);
+    context->fillRect(view.bounds());
+    view.layer()->renderInContext(*context);
+    const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(context->makeImage()));
+    if (!png) return false;
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    return bool(file);
 }
 
 } // namespace zd::test

@@ -259,24 +259,62 @@ TEST(Label, ShrinksToFitDownToItsMinimumAndMeasuresLines) {
     EXPECT_GT(two.height, 2 * label->font()->lineHeight());
 }
 
+namespace {
+
+// Texts in every script a forum sends, longer than three lines of a
+// narrow label.
+const std::pair<const char*, std::string> kScriptTexts[] = {
+    {"Latin", "A title long enough to need more than three lines of a narrow label, and on"},
+    {"Chinese", "論壇的每一個帖子都按屏幕的寬度排版，這是一個很長的標題，還有更多的字"},
+    {"Japanese", "日本語のテキストは「テスト」です。カタカナも長い題名になります"},
+    {"Hebrew with digits", "שלום עולם (test) 15 3.5 זה טקסט ארוך שלום עולם (test) 15 3.5 זה טקסט ארוך"},
+    {"Arabic", "مرحبا بالعالم (test) 15 3.5 هذا نص ١٢٣ مرحبا بالعالم هذا نص طويل جدا"},
+    {"Thai", "ภาษาไทยเป็นภาษาที่สวยงาม (ทดสอบ) 15 3.5 ภาษาไทยเป็นภาษาที่สวยงาม"},
+    {"emoji", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x8E\x89 great "
+              "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xF0\x9F\x8E\x89 great \xF0\x9F\x8E\x89 more"},
+    {"combining marks", "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o "
+                        "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o again and "
+                        "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o"},
+};
+
+// The label, 120 points wide and `lines` of its font's lines high, drawn
+// with room around it: ink in the middle of every line, none outside.
+void expectLinesInside(UILabel& label, int lines) {
+    const CGFloat lineHeight = label.font()->lineHeight();
+    label.setTextColor(UIColor::blackColor());
+    constexpr int kRoom = 20;
+    auto context = CGContext::createImageContext(CGSizeMake(160, 100), false, 1);
+    context->translateCTM(kRoom, kRoom);
+    UIGraphicsPushContext(context);
+    label.drawRect(label.bounds());
+    UIGraphicsPopContext();
+    int top = -1, bottom = -1, left = 1000, right = -1;
+    std::vector<bool> inked(size_t(lines), false);
+    for (size_t y = 0; y < context->pixelHeight(); ++y)
+        for (size_t x = 0; x < context->pixelWidth(); ++x) {
+            if (context->pixelAt(x, y).a == 0) continue;
+            if (top < 0) top = int(y);
+            bottom = int(y) + 1;
+            left = std::min(left, int(x));
+            right = std::max(right, int(x) + 1);
+            const double inLine = (double(y) - kRoom) / lineHeight, part = inLine - std::floor(inLine);
+            if (inLine >= 0 && inLine < lines && part > 0.3 && part < 0.7) inked[size_t(inLine)] = true;
+        }
+    ASSERT_GE(top, 0);
+    EXPECT_GE(top, kRoom) << "nothing above the label";
+    EXPECT_LE(bottom, kRoom + std::ceil(lines * lineHeight)) << "nothing below it";
+    EXPECT_GE(left, kRoom) << "nothing left of it";
+    EXPECT_LE(right, kRoom + 120) << "nothing right of it";
+    for (int line = 0; line < lines; ++line) EXPECT_TRUE(inked[size_t(line)]) << "line " << line + 1;
+}
+
+} // namespace
+
 // A label of one to three lines in bounds as many of its font's lines
 // tall shows that many lines, in every script, whatever font draws it:
 // every line stands at the font's line height. It draws inside its bounds.
 TEST(Label, ALabelOfNLinesShowsNLinesInEveryScript) {
-    const std::pair<const char*, std::string> texts[] = {
-        {"Latin", "A title long enough to need more than three lines of a narrow label, and on"},
-        {"Chinese", "論壇的每一個帖子都按屏幕的寬度排版，這是一個很長的標題，還有更多的字"},
-        {"Japanese", "日本語のテキストは「テスト」です。カタカナも長い題名になります"},
-        {"Hebrew with digits", "שלום עולם (test) 15 3.5 זה טקסט ארוך שלום עולם (test) 15 3.5 זה טקסט ארוך"},
-        {"Arabic", "مرحبا بالعالم (test) 15 3.5 هذا نص ١٢٣ مرحبا بالعالم هذا نص طويل جدا"},
-        {"Thai", "ภาษาไทยเป็นภาษาที่สวยงาม (ทดสอบ) 15 3.5 ภาษาไทยเป็นภาษาที่สวยงาม"},
-        {"emoji", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x8E\x89 great "
-                  "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xF0\x9F\x8E\x89 great \xF0\x9F\x8E\x89 more"},
-        {"combining marks", "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o "
-                            "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o again and "
-                            "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o"},
-    };
-    for (const auto& [script, text] : texts) {
+    for (const auto& [script, text] : kScriptTexts) {
         for (int lines = 1; lines <= 3; ++lines) {
             SCOPED_TRACE(std::string(script) + ", " + std::to_string(lines) + " lines");
             auto label = make<UILabel>();
@@ -288,33 +326,37 @@ TEST(Label, ALabelOfNLinesShowsNLinesInEveryScript) {
             label->setFrame(CGRectMake(0, 0, 120, lines * lineHeight));
             EXPECT_EQ(label->textRectForBounds(label->bounds(), lines).size.height, lines * lineHeight);
             EXPECT_EQ(label->sizeThatFits(CGSizeMake(120, 0)).height, std::ceil(lines * lineHeight));
-
-            // Drawn with room around it: ink in every line, none outside.
-            label->setTextColor(UIColor::blackColor());
-            constexpr int kRoom = 20;
-            auto context = CGContext::createImageContext(CGSizeMake(160, 100), false, 1);
-            context->translateCTM(kRoom, kRoom);
-            UIGraphicsPushContext(context);
-            label->drawRect(label->bounds());
-            UIGraphicsPopContext();
-            int top = -1, bottom = -1, left = 1000, right = -1;
-            std::vector<bool> inked(size_t(lines), false);
-            for (size_t y = 0; y < context->pixelHeight(); ++y)
-                for (size_t x = 0; x < context->pixelWidth(); ++x) {
-                    if (context->pixelAt(x, y).a == 0) continue;
-                    if (top < 0) top = int(y);
-                    bottom = int(y) + 1;
-                    left = std::min(left, int(x));
-                    right = std::max(right, int(x) + 1);
-                    const double inLine = (double(y) - kRoom) / lineHeight, part = inLine - std::floor(inLine);
-                    if (inLine >= 0 && inLine < lines && part > 0.3 && part < 0.7) inked[size_t(inLine)] = true;
-                }
-            ASSERT_GE(top, 0);
-            EXPECT_GE(top, kRoom) << "nothing above the label";
-            EXPECT_LE(bottom, kRoom + std::ceil(lines * lineHeight)) << "nothing below it";
-            EXPECT_GE(left, kRoom) << "nothing left of it";
-            EXPECT_LE(right, kRoom + 120) << "nothing right of it";
-            for (int line = 0; line < lines; ++line) EXPECT_TRUE(inked[size_t(line)]) << "line " << line + 1;
+            expectLinesInside(*label, lines);
         }
     }
+}
+
+// Rows size a label's box in lines of its font and let the box set the
+// lines (no limit of lines of its own), in bold too, and wrap or shorten
+// its text in any mode: the box of N lines shows N lines, inside it.
+TEST(Label, ABoxOfNLinesShowsNLinesInEveryModeAndScript) {
+    const std::pair<const char*, UILineBreakMode> modes[] = {
+        {"word wrap", UILineBreakMode::WordWrap},
+        {"character wrap", UILineBreakMode::CharacterWrap},
+        {"clip", UILineBreakMode::Clip},
+        {"head truncation", UILineBreakMode::HeadTruncation},
+        {"tail truncation", UILineBreakMode::TailTruncation},
+        {"middle truncation", UILineBreakMode::MiddleTruncation},
+    };
+    for (const auto& [script, text] : kScriptTexts)
+        for (const auto& [modeName, mode] : modes)
+            for (int lines = 1; lines <= 3; ++lines)
+                for (int numberOfLines : {0, lines}) {
+                    SCOPED_TRACE(std::string(script) + ", " + modeName + ", " + std::to_string(lines) +
+                                 " lines, number of lines " + std::to_string(numberOfLines));
+                    auto label = make<UILabel>();
+                    label->setFont(UIFont::boldSystemFontOfSize(14));
+                    label->setNumberOfLines(numberOfLines);
+                    label->setLineBreakMode(mode);
+                    label->setText(text);
+                    const CGFloat lineHeight = label->font()->lineHeight();
+                    label->setFrame(CGRectMake(0, 0, 120, lines * lineHeight));
+                    EXPECT_EQ(label->textRectForBounds(label->bounds(), numberOfLines).size.height, lines * lineHeight);
+                    expectLinesInside(*label, lines);
+                }
 }

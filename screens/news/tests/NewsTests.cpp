@@ -1,8 +1,13 @@
 // The news screen against the demo forum: which section the path asks for,
 // paging with Load More and the refresh of everything loaded, the section
 // picker on a phone (turned or not) and a tablet, the menu's popover closed
-// by a tap beside it, and the article cell's layout.
+// by a tap beside it, the article cell's layout, and the lines its title and
+// summary show in every script.
+#include "core/addon/AddonReply.h"
+#include "core/addon/ZDAddonRequests.h"
+#include "core/codecs/JSONAdditions.h"
 #include "core/state/Preferences.h"
+#include "lattice/tables/tests/RowInk.h"
 #include "lattice/tables/LTListDataSource.h"
 #include "lattice/views/LTImageView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
@@ -12,6 +17,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UITableView.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/forum/tests/support/ForumScreenFixture.h"
 #include "screens/news/NewsScreens.h"
@@ -326,6 +332,69 @@ TEST_F(NewsTest, TheArticleCellMakesRoomForWhatTheArticleHas) {
         const CGRect date = cell->dateLabel()->frame();
         EXPECT_EQ(CGRectGetMaxX(date), cell->contentView()->bounds().size.width - 5);
         EXPECT_EQ(date.origin.y, cell->contentView()->bounds().size.height - 14);
+    }
+}
+
+// The article as the forum sends it, titled and summarised in each script:
+// the title's box is sized for two lines of bold 14 over a summary, and for
+// the lines that fit in 64 points without one; the summary's for what fits
+// below. Each shows the lines its box holds, whatever fallback font draws
+// them, and nothing outside it, on a phone and a tablet, with a picture or
+// not.
+TEST_F(NewsTest, AnArticleRowShowsTheLinesItsBoxesHoldInEveryScript) {
+    struct Layout {
+        const char* name;
+        bool longTitle, summary, image;
+        int titleLines, summaryLines;
+        const char* picture; // of the phone's row, in Chinese and Hebrew
+    };
+    const Layout layouts[] = {
+        {"title and summary", true, true, false, 2, 4, "article"},
+        {"title, summary and picture", true, true, true, 2, 4, nullptr},
+        {"short title and summary", false, true, false, 1, 4, "article-short-title"},
+        {"title alone", true, false, false, 4, 0, "article-title-alone"},
+        {"title alone beside a picture", true, false, true, 4, 0, nullptr},
+    };
+    for (bool tablet : {false, true}) {
+        UIDevice::setProfile(tablet ? UIDeviceProfile::tablet() : UIDeviceProfile::phone());
+        auto screen = openNews("-1");
+        ASSERT_TRUE(screen);
+        ASSERT_FALSE(screen->articles().empty());
+        for (const Layout& layout : layouts)
+            for (const test::ScriptText& script : test::scriptTexts()) {
+                SCOPED_TRACE(std::string(tablet ? "tablet, " : "phone, ") + layout.name + ", " + script.script);
+                Value article = screen->articles()[0];
+                article.set("title", layout.longTitle ? script.text : std::string("Workshop open day"));
+                article.set("preview", layout.summary ? script.text : std::string());
+                if (layout.image) article.set("image", forum->baseURL() + "/images/photo/1.png");
+                else article.mutableDictionary().erase("image");
+                const Dictionary data{{"articles", Array{article}}, {"total_articles", 1}};
+                const Value reply = Dictionary{{"success", true}, {"data", data}};
+                screen->addonReplySucceeded(
+                    *ZDAddonRequests::makeRequest(NewsSectionTableViewController::LoadSection, "get_cms_section"),
+                    AddonReply::parse(JSONRepresentation(reply).value_or("")));
+                driver->runUntilIdle();
+                auto cell = std::dynamic_pointer_cast<NewsSectionTableItemCell>(
+                    screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+                ASSERT_TRUE(cell);
+                ASSERT_EQ(cell->frame().size.width, UIDevice::currentDevice()->profile().screenSize.width);
+                const Ref<UILabel>& title = cell->titleLabel();
+                EXPECT_NEAR(title->frame().size.height, layout.titleLines * title->font()->lineHeight(), 1e-6);
+                EXPECT_EQ(test::overflows(*title), layout.longTitle);
+                EXPECT_EQ(test::lineFaults(*title, layout.titleLines, *cell), "") << "the title";
+                const Ref<UILabel>& summary = cell->summaryLabel();
+                EXPECT_NEAR(summary->frame().size.height, layout.summaryLines * summary->font()->lineHeight(), 1e-6);
+                if (layout.summaryLines) {
+                    EXPECT_TRUE(test::overflows(*summary));
+                    EXPECT_EQ(test::lineFaults(*summary, layout.summaryLines, *cell), "") << "the summary";
+                }
+                if (!tablet && layout.picture && script.picture) {
+                    EXPECT_TRUE(test::savePicture(
+                        *cell, test::picturePath(std::string(layout.picture) + "-" + script.picture + ".png")));
+                }
+            }
+        navigator->removeAllViewControllers();
+        driver->runUntilIdle();
     }
 }
 
