@@ -35,16 +35,22 @@ std::string longText(size_t bytes, bool words) {
     return text;
 }
 
-// A fresh text for every run: eight bytes count the runs, at its start for
-// a box that shows its beginning, and every 512 bytes for measures that
-// read all of it, so that no part of it is laid out already.
+// A fresh text for every run: eight bytes, a number no stamp had before,
+// at its start for a box that shows its beginning, and every 512 bytes for
+// measures that read all of it, so that no part of it is laid out already.
 struct Texts {
     Texts(size_t bytes, bool words, bool throughout = false)
         : text(longText(bytes, words)), step(throughout ? 512 : bytes) {}
     const std::string& next() {
-        char stamp[9];
-        std::snprintf(stamp, sizeof stamp, "%08lx", run++ & 0xffffffffUL);
-        for (size_t at = 0; at + 8 <= text.size(); at += step) text.replace(at, 8, stamp);
+        // Each stamp differs from every other, of this run and those before:
+        // stretches alike would find each other's layouts.
+        const size_t stamps = (text.size() + step - 1) / step;
+        for (size_t at = 0, i = 0; at + 8 <= text.size(); at += step, ++i) {
+            char stamp[9];
+            std::snprintf(stamp, sizeof stamp, "%08lx", (run * stamps + i) & 0xffffffffUL);
+            text.replace(at, 8, stamp);
+        }
+        ++run;
         return text;
     }
     std::string text;

@@ -148,14 +148,14 @@ void BM_MeasureAndDrawAgain(benchmark::State& state) {
     label(state, script, ", " + std::to_string(bytes >> 10) + " KB");
 }
 
-// A 64 KB post drawn in a 300 x 600 view at its top, a new post every run.
+// A 64 KB post drawn in a 300 x 600 box, a new post every run.
 void BM_DrawPost(benchmark::State& state) {
     const int script = int(state.range(0));
     auto font = UIFont::systemFontOfSize(14);
     auto context = CGContext::createImageContext(CGSizeMake(300, 600), false, 2);
     UIGraphicsPushContext(context);
     Texts texts(scriptText(script, 64 << 10, 500), 500);
-    for (auto _ : state) benchmark::DoNotOptimize(drawInRect(texts.next(), CGRectMake(0, 0, 300, kUnlimited), font));
+    for (auto _ : state) benchmark::DoNotOptimize(drawInRect(texts.next(), CGRectMake(0, 0, 300, 600), font));
     UIGraphicsPopContext();
     label(state, script, ", 64 KB");
 }
