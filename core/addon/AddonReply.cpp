@@ -15,8 +15,22 @@
 
 namespace zd {
 
+bool AddonReply::holdsTooManyElements(std::string_view text) {
+    // Every value starts at a byte of its own: a text no longer than the
+    // limit cannot pass it.
+    if (text.size() <= MaxElements) return false;
+    JsonParser parser;
+    parser.setMaxElements(MaxElements);
+    if (parser.scanString(text)) return false;
+    const std::vector<Error>& trace = parser.errorTrace();
+    return std::any_of(trace.begin(), trace.end(), [](const Error& error) {
+        return error.code() == static_cast<std::int64_t>(JSONErrorCode::TooManyElements);
+    });
+}
+
 AddonReply AddonReply::parse(std::string_view text) {
     JsonParser parser;
+    parser.setMaxElements(MaxElements);
     std::optional<Value> value = parser.objectWithString(text);
     if (!value) zlog("-AddonReply unreadable. Error trace is: %s", JsonBase::describeErrorTrace(parser.errorTrace()).c_str());
     return AddonReply(value && value->isDictionary() ? std::move(*value) : Value());

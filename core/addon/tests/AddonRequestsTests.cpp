@@ -309,6 +309,60 @@ public:
     std::string notice;
 };
 
+// A reply of more values than any list a person reads is refused whole,
+// with the very error a reply over 64 MB gets, and is not sent for again;
+// one of a million values in all keeps every element of its list.
+TEST_F(AddonRequestsTest, AReplyOfMoreThanAMillionValuesIsRefusedAsOneOver64MBIs) {
+    std::string body;
+    TestHTTPServer server;
+    server.route("/zendrel/request.php", [&body](const RecordedRequest&) { return Reply::text(body, "application/json"); });
+    // The envelope, its "data" and the list are three values besides the
+    // list's zeros.
+    auto zeros = [](size_t count) {
+        std::string text = R"({"success":true,"data":{"list":[)";
+        text.reserve(text.size() + 2 * count + 4);
+        for (size_t i = 0; i < count; ++i) text += i ? ",0" : "0";
+        return text + "]}}";
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string refusal; // empty: read
+    };
+    const std::string address = server.url("/zendrel/request.php");
+    const Case cases[] = {
+        {"a million values", zeros(AddonReply::MaxElements - 4), ""},
+        {"one value more", zeros(AddonReply::MaxElements - 3),
+         "The reply from " + address + " holds more than the 1000000 elements a reply may have"},
+        {"a byte over 64 MB",
+         R"({"success":true,"data":{"text":")" + std::string(ZDFormDataRequest::MaxReplyBytes, 'x') + R"("}})",
+         "The reply from " + address + " is larger than the 67108864 bytes a reply may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body = c.body;
+        server.clearRecords();
+        screen = make<RecordingScreen>();
+        auto request = ZDFormDataRequest::requestWithURL(*URL::parse(address));
+        request->setMode(1);
+        request->setPostValue("get_forum", "cmd");
+        screen->requests->start(request);
+        ASSERT_TRUE(settle([&] { return !screen->requests->isLoading(); }));
+        EXPECT_EQ(server.requestCount(), 1u) << "a refused reply is not asked for again";
+        if (c.refusal.empty()) {
+            EXPECT_EQ(screen->log, "loaded;ok 1;");
+            EXPECT_EQ(screen->lastData["list"].array().size(), AddonReply::MaxElements - 4);
+            EXPECT_EQ(alerts(), "");
+            continue;
+        }
+        EXPECT_EQ(screen->log, "loaded;alert 1;");
+        ASSERT_TRUE(request->error());
+        EXPECT_EQ(request->error()->code(), NKResponseTooLargeErrorType);
+        EXPECT_EQ(alerts(), "Error: Connection error: " + c.refusal + "\n");
+        EXPECT_TRUE(press("OK"));
+    }
+}
+
 // A list whose load failed keeps its notice (and its "Try Again") while
 // other commands of the screen succeed, as a post sent from it does; only
 // its own load, answered, takes the notice away.

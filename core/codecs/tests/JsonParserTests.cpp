@@ -314,6 +314,66 @@ TEST(JsonParser, Base64MarkerDecodesOnlyItsOwnMember) {
     EXPECT_EQ((*value)["after"].string(), "aGk=");
 }
 
+// Every value counts toward the limit, at any depth and inside an object
+// as inside a list, the top one too, keys not; the value past it fails the
+// parse, and a scan, which builds nothing, answers the same.
+TEST(JsonParser, ATextOfMoreValuesThanItsLimitFailsWhole) {
+    struct Case {
+        const char* text;
+        size_t values;
+    };
+    const Case cases[] = {
+        {"[]", 1},
+        {"[1,2,3]", 4},
+        {R"({"a":1,"b":"x"})", 3},
+        {R"({"a":[true,null,{"b":[]}],"c":-1.5e3})", 7},
+        {"[[[[]]]]", 4},
+        {"[1 2 3]", 4},
+        {R"("only")", 1},
+    };
+    for (const Case& c : cases) {
+        for (size_t limit : {c.values, c.values - 1}) {
+            SCOPED_TRACE(std::string(c.text) + " within " + std::to_string(limit));
+            const bool within = limit >= c.values;
+            JsonParser parser;
+            parser.setMaxElements(limit);
+            EXPECT_EQ(parser.fragmentWithString(c.text).has_value(), within);
+            std::vector<std::pair<std::int64_t, std::string>> trace = traceOf(parser);
+            const bool refused = !trace.empty() && trace.front().first == 13;
+            EXPECT_EQ(refused, !within);
+            EXPECT_EQ(parser.scanString(c.text), within);
+            EXPECT_EQ(!traceOf(parser).empty() && traceOf(parser).front().first == 13, !within);
+        }
+    }
+    // A million tiny values and one more: the parse stops at the one past
+    // the limit, however much text follows.
+    std::string zeros = "[0";
+    for (int i = 1; i < 1'000'000; ++i) zeros += ",0";
+    zeros += "]";
+    JsonParser parser;
+    parser.setMaxElements(1'000'000);
+    EXPECT_FALSE(parser.scanString(zeros));
+    parser.setMaxElements(1'000'001);
+    auto read = parser.objectWithString(zeros);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->array().size(), 1'000'000u);
+}
+
+// A scan reads as strictly as a parse: what a parse refuses, a scan refuses
+// with the same trace.
+TEST(JsonParser, AScanRefusesWhatAParseRefuses) {
+    for (const char* text : {R"({"a":1,})", "[1,2", R"({"a" 1})", "[\"\x01\"]", "01", "[1] x", "", "{\"a\":\"\\q\"}"}) {
+        SCOPED_TRACE(text);
+        JsonParser parsing, scanning;
+        EXPECT_FALSE(parsing.fragmentWithString(text));
+        EXPECT_FALSE(scanning.scanString(text));
+        EXPECT_EQ(traceOf(scanning), traceOf(parsing));
+    }
+    JsonParser parser;
+    EXPECT_TRUE(parser.scanString(R"({"a":[1,"|B64|aGk=",{"b":null}],"c":"\u00e9"})"));
+    EXPECT_TRUE(parser.errorTrace().empty());
+}
+
 TEST(JsonParser, ElementsPastTheLimitAreReadButNotKept) {
     JsonParser parser;
     parser.setMaxArrayElements(2);
