@@ -118,6 +118,21 @@ std::string countOrText(const Value& value);
 // into -kMaxCount...kMaxCount first; NaN shows as "0".
 std::string numberText(double number);
 
+// The longest date text shown: a date and a time of day in any language,
+// with room to spare.
+inline constexpr size_t kMaxDateTextBytes = 64;
+// A date the forum wrote for people ("Today, 14:05", "12 Mar 2024, 14:05",
+// "Yesterday"), as written, its edge blanks trimmed; empty for one the
+// client cannot read, which shows no date: a value that is no string (a
+// number of seconds such as 253402300800 or -1e18 is no date a person
+// reads, and its zone and range are anybody's guess), a text that is a
+// number by itself ("253402300800", "-1e18", "NaN", "inf"), a text that is
+// no date line (a line break or another control character, more than
+// kMaxDateTextBytes), and a text with a run of more than four digits,
+// which no day, month, year or time of day has: a date out of range, or a
+// number in its place.
+std::string dateText(const Value& value);
+
 } // namespace reply
 
 } // namespace zd
