@@ -309,6 +309,51 @@ public:
     std::string notice;
 };
 
+// A list left without its content hears why, and how to load it again,
+// whether the connection was lost or the reply could not be read; a
+// command that must not arrive twice leaves nothing to send again.
+TEST_F(AddonRequestsTest, AFailedLoadIsToldToTheListWithAWayToLoadItAgain) {
+    class FailureList : public RecordingScreen, public UIContentLoadFailureDisplay {
+    public:
+        void setContentLoadFailure(std::optional<UIContentLoadFailure> failure) override { shown = std::move(failure); }
+        std::optional<UIContentLoadFailure> shown;
+    };
+    struct Case {
+        const char* name;
+        DemoForum::FailureKind failure;
+        const char* command;
+        std::string alert;
+        std::optional<std::string> notice;
+    };
+    const std::string forumID = std::to_string(demo_seed::HandToolsForumID);
+    const Case cases[] = {
+        {"lost twice", DemoForum::FailureKind::DropConnection, "get_forum", "Error: Connection error: ",
+         "The connection to the server was lost."},
+        {"not JSON", DemoForum::FailureKind::NotJSON, "get_forum", "Parse Error: ", "The server's reply could not be read."},
+        {"not JSON to a command never repeated", DemoForum::FailureKind::NotJSON, "post_reply", "Parse Error: ",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = make<FailureList>();
+        forum->setFailure({c.failure, DemoForum::FailureScope::Forum, 0, 0});
+        list->requests->send(1, c.command, {{"forumid", forumID}, {"threadid", "136"}});
+        ASSERT_TRUE(settle([&] { return !list->requests->isLoading(); }));
+        forum->setFailure({});
+        std::string shown = alerts();
+        EXPECT_EQ(shown.substr(0, c.alert.size()), c.alert) << shown;
+        EXPECT_TRUE(press("OK"));
+        EXPECT_EQ(list->shown ? std::optional<std::string>(list->shown->message) : std::nullopt, c.notice);
+        if (!list->shown) continue;
+        ASSERT_TRUE(list->shown->retry);
+        list->shown->retry();
+        ASSERT_TRUE(settle([&] { return !list->requests->isLoading(); }));
+        EXPECT_NE(list->log.find("ok 1;"), std::string::npos) << list->log;
+        EXPECT_FALSE(list->shown) << "the load answered takes the notice away";
+        EXPECT_EQ(alerts(), "");
+    }
+}
+
 // A reply of more values than any list a person reads is refused whole,
 // with the very error a reply over 64 MB gets, and is not sent for again;
 // one of a million values in all keeps every element of its list.
