@@ -690,16 +690,17 @@ TEST_F(ForumRequestOnTheTestsClockTest, AFailedFirstLoadShowsOneAlertThenOffersT
         const char* what;
         Answer answer;
         std::string alert;
+        std::string notice;
     };
     const Case cases[] = {
-        {"a reply cut at its middle", CutInItsMiddle, "Parse Error: "},
-        {"a reply nested 600 deep", NestedTooDeep, "Parse Error: "},
-        {"a stream cut short", StreamCutShort, "Error: Connection error: "},
+        {"a reply cut at its middle", CutInItsMiddle, "Parse Error: ", "The server's reply could not be read."},
+        {"a reply nested 600 deep", NestedTooDeep, "Parse Error: ", "The server's reply could not be read."},
+        {"a stream cut short", StreamCutShort, "Error: Connection error: ", "The connection to the server was lost."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         answer = c.answer;
-        // Tapped in the forum index, the list slides in over it.
+        // Pushed over another screen, as a tapped forum is, the list slides in.
         navigator->openURLAction(LTURLAction::actionWithURLPath("zd://home"));
         driver->runUntilIdle();
         auto screen = std::dynamic_pointer_cast<ForumTableViewController>(
@@ -714,7 +715,9 @@ TEST_F(ForumRequestOnTheTestsClockTest, AFailedFirstLoadShowsOneAlertThenOffersT
         driver->advanceClock(1);
         driver->runUntilIdle();
         EXPECT_EQ(alerts(), "") << "one failure, one alert";
-        EXPECT_TRUE(cast<LTErrorView>(screen->errorView())) << "the empty list says what went wrong";
+        Ref<LTErrorView> notice = cast<LTErrorView>(screen->errorView());
+        ASSERT_TRUE(notice) << "the empty list says what went wrong";
+        EXPECT_EQ(notice->subtitle(), c.notice);
         EXPECT_TRUE(sections(screen).empty());
 
         answer = Whole;
