@@ -17,7 +17,7 @@
 namespace zd {
 
 bool AddonReply::holdsTooManyElements(std::string_view text) {
-    // Every value starts at a byte of its own: a text no longer than the
+    // Every element starts at a byte of its own: a text no longer than the
     // limit cannot pass it.
     if (text.size() <= MaxElements) return false;
     JsonParser parser;

@@ -29,19 +29,19 @@ class AddonReply {
 public:
     static constexpr std::int64_t ForumPasswordCode = 54;
     static constexpr std::int64_t PrivateMessagesOffCode = 55;
-    // The most values a reply may hold, in all its lists and members
-    // together (JsonParser::setMaxElements): more than any list a person
-    // reads. A reply of more is refused whole, as one over
-    // ZDFormDataRequest::MaxReplyBytes is, not read into a tree of
-    // gigabytes nor cut short.
+    // The most elements a reply's lists may hold, all of them together
+    // (JsonParser::setMaxElements): more than any list a person reads,
+    // while a list of a million rows stays whole. A reply of more is
+    // refused whole, as one over ZDFormDataRequest::MaxReplyBytes is, not
+    // read into a tree of gigabytes nor cut short.
     static constexpr size_t MaxElements = 1'000'000;
 
-    // Whether the text holds more than MaxElements values. It reads no
-    // further than the value past the limit and builds nothing.
+    // Whether the text's lists hold more than MaxElements elements. It reads
+    // no further than the element past the limit and builds nothing.
     static bool holdsTooManyElements(std::string_view text);
 
-    // Reads the reply text, never more than MaxElements values of it (a
-    // text of more reads as no reply); nothing else happens.
+    // Reads the reply text, never past MaxElements list elements (a text of
+    // more reads as no reply); nothing else happens.
     static AddonReply parse(const NKHTTPRequest& request);
     static AddonReply parse(std::string_view text);
 

@@ -102,7 +102,7 @@ void ZDFormDataRequest::endActivity() {
 // kept before the screen hears, and nothing on the main thread ever sees
 // the request over with its reply still on the way.
 void ZDFormDataRequest::requestFinished() {
-    // A reply of more values than any list a person reads fails here, on
+    // A reply of more list elements than any list a person reads fails here, on
     // the request's thread, as one over MaxReplyBytes does: the same error,
     // so the screens tell of it and offer it again alike, and the main
     // loop never builds its tree.

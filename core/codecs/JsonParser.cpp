@@ -113,10 +113,6 @@ bool JsonParser::scanValue(Bits& value) {
         addErrorWithCode(JSONErrorCode::UnexpectedEnd, "Unexpected end of string");
         return false;
     }
-    if (++elements_ > maxElements_) {
-        addErrorWithCode(JSONErrorCode::TooManyElements, format("More than %zu elements", maxElements_));
-        return false;
-    }
     char lead = *c_++;
     switch (lead) {
     case '"': {
@@ -397,6 +393,10 @@ bool JsonParser::scanRestOfArray(Bits& value) {
             items_.resize(base);
             leaveContainer();
             return true;
+        }
+        if (++elements_ > maxElements_) {
+            addErrorWithCode(JSONErrorCode::TooManyElements, format("More than %zu array elements", maxElements_));
+            return false;
         }
         Bits element;
         const bool kept = !skipping_ && items_.size() - base < maxArrayElements_;

@@ -47,11 +47,12 @@ public:
     // (a broken one fails the parse) but build nothing, so a reply's
     // overlong list costs a scan of its text, not a tree. Unbounded unless set.
     void setMaxArrayElements(size_t count) { maxArrayElements_ = count; }
-    // The text may hold at most this many values in all: the top one and
-    // every element and member value inside it, at any depth (a key is no
-    // value). The next one fails the parse there and then with code 13, so
-    // a text of millions of tiny values costs a scan of the first ones, not
-    // a tree of them all. Unbounded unless set.
+    // The text's arrays may hold at most this many elements in all, at any
+    // depth (an array inside another is one of its elements, and its own
+    // elements count too; an object's members do not). The next one fails
+    // the parse there and then with code 13, so a text of millions of tiny
+    // elements costs a scan of the first ones, not a tree of them all.
+    // Unbounded unless set.
     void setMaxElements(size_t count) { maxElements_ = count; }
 
 private:
@@ -78,7 +79,7 @@ private:
 
     size_t maxArrayElements_ = SIZE_MAX;
     size_t maxElements_ = SIZE_MAX;
-    // The values begun so far.
+    // The array elements begun so far.
     size_t elements_ = 0;
     // Above 0 while elements past maxArrayElements_ are read: nothing is built.
     int skipping_ = 0;

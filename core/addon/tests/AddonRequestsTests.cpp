@@ -354,20 +354,23 @@ TEST_F(AddonRequestsTest, AFailedLoadIsToldToTheListWithAWayToLoadItAgain) {
     }
 }
 
-// A reply of more values than any list a person reads is refused whole,
-// with the very error a reply over 64 MB gets, and is not sent for again;
-// one of a million values in all keeps every element of its list.
-TEST_F(AddonRequestsTest, AReplyOfMoreThanAMillionValuesIsRefusedAsOneOver64MBIs) {
+// A reply whose lists hold more elements than any list a person reads is
+// refused whole, with the very error a reply over 64 MB gets, and is not
+// sent for again; one whose lists hold a million in all keeps every one.
+TEST_F(AddonRequestsTest, AReplyOfMoreThanAMillionListElementsIsRefusedAsOneOver64MBIs) {
     std::string body;
     TestHTTPServer server;
     server.route("/zendrel/request.php", [&body](const RecordedRequest&) { return Reply::text(body, "application/json"); });
-    // The envelope, its "data" and the list are three values besides the
-    // list's zeros.
-    auto zeros = [](size_t count) {
-        std::string text = R"({"success":true,"data":{"list":[)";
-        text.reserve(text.size() + 2 * count + 4);
-        for (size_t i = 0; i < count; ++i) text += i ? ",0" : "0";
-        return text + "]}}";
+    // Two lists of zeros, counted together; the members of the envelope
+    // and of "data" count for nothing.
+    auto zeros = [](size_t first, size_t second) {
+        auto list = [](size_t count) {
+            std::string text = "[";
+            text.reserve(2 * count + 2);
+            for (size_t i = 0; i < count; ++i) text += i ? ",0" : "0";
+            return text + "]";
+        };
+        return R"({"success":true,"data":{"total":2,"list":)" + list(first) + R"(,"more":)" + list(second) + "}}";
     };
     struct Case {
         const char* name;
@@ -376,8 +379,8 @@ TEST_F(AddonRequestsTest, AReplyOfMoreThanAMillionValuesIsRefusedAsOneOver64MBIs
     };
     const std::string address = server.url("/zendrel/request.php");
     const Case cases[] = {
-        {"a million values", zeros(AddonReply::MaxElements - 4), ""},
-        {"one value more", zeros(AddonReply::MaxElements - 3),
+        {"a million elements", zeros(600'000, AddonReply::MaxElements - 600'000), ""},
+        {"one element more", zeros(600'000, AddonReply::MaxElements - 600'000 + 1),
          "The reply from " + address + " holds more than the 1000000 elements a reply may have"},
         {"a byte over 64 MB",
          R"({"success":true,"data":{"text":")" + std::string(ZDFormDataRequest::MaxReplyBytes, 'x') + R"("}})",
@@ -396,7 +399,8 @@ TEST_F(AddonRequestsTest, AReplyOfMoreThanAMillionValuesIsRefusedAsOneOver64MBIs
         EXPECT_EQ(server.requestCount(), 1u) << "a refused reply is not asked for again";
         if (c.refusal.empty()) {
             EXPECT_EQ(screen->log, "loaded;ok 1;");
-            EXPECT_EQ(screen->lastData["list"].array().size(), AddonReply::MaxElements - 4);
+            EXPECT_EQ(screen->lastData["list"].array().size() + screen->lastData["more"].array().size(),
+                      AddonReply::MaxElements);
             EXPECT_EQ(alerts(), "");
             continue;
         }

@@ -314,27 +314,29 @@ TEST(JsonParser, Base64MarkerDecodesOnlyItsOwnMember) {
     EXPECT_EQ((*value)["after"].string(), "aGk=");
 }
 
-// Every value counts toward the limit, at any depth and inside an object
-// as inside a list, the top one too, keys not; the value past it fails the
-// parse, and a scan, which builds nothing, answers the same.
-TEST(JsonParser, ATextOfMoreValuesThanItsLimitFailsWhole) {
+// Every element of every array counts toward the limit, at any depth and
+// inside objects too; an object's members do not. The element past it
+// fails the parse, and a scan, which builds nothing, answers the same.
+TEST(JsonParser, ATextOfMoreArrayElementsThanItsLimitFailsWhole) {
     struct Case {
         const char* text;
-        size_t values;
+        size_t elements;
     };
     const Case cases[] = {
-        {"[]", 1},
-        {"[1,2,3]", 4},
-        {R"({"a":1,"b":"x"})", 3},
-        {R"({"a":[true,null,{"b":[]}],"c":-1.5e3})", 7},
-        {"[[[[]]]]", 4},
-        {"[1 2 3]", 4},
-        {R"("only")", 1},
+        {"[]", 0},
+        {R"({"a":1,"b":"x","c":{"d":null}})", 0},
+        {R"("only")", 0},
+        {"[1,2,3]", 3},
+        {"[1 2 3]", 3},
+        {R"({"a":[true,null,{"b":[]}],"c":-1.5e3,"d":[0,[1]]})", 6},
+        {"[[[[]]]]", 3},
+        {R"([[],{},"",0])", 4},
     };
     for (const Case& c : cases) {
-        for (size_t limit : {c.values, c.values - 1}) {
+        for (size_t limit : {c.elements, c.elements - 1}) {
+            if (limit > c.elements) continue; // none below 0
             SCOPED_TRACE(std::string(c.text) + " within " + std::to_string(limit));
-            const bool within = limit >= c.values;
+            const bool within = limit >= c.elements;
             JsonParser parser;
             parser.setMaxElements(limit);
             EXPECT_EQ(parser.fragmentWithString(c.text).has_value(), within);
@@ -345,15 +347,15 @@ TEST(JsonParser, ATextOfMoreValuesThanItsLimitFailsWhole) {
             EXPECT_EQ(!traceOf(parser).empty() && traceOf(parser).front().first == 13, !within);
         }
     }
-    // A million tiny values and one more: the parse stops at the one past
-    // the limit, however much text follows.
+    // A million tiny elements: the parse stops at the one past the limit,
+    // however much text follows.
     std::string zeros = "[0";
     for (int i = 1; i < 1'000'000; ++i) zeros += ",0";
     zeros += "]";
     JsonParser parser;
-    parser.setMaxElements(1'000'000);
+    parser.setMaxElements(999'999);
     EXPECT_FALSE(parser.scanString(zeros));
-    parser.setMaxElements(1'000'001);
+    parser.setMaxElements(1'000'000);
     auto read = parser.objectWithString(zeros);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->array().size(), 1'000'000u);
