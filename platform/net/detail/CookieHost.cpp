@@ -73,7 +73,7 @@ bool isOwnLookup(const std::string& label) {
 // domain-match a Domain that holds one, and 5.3 then ignores the cookie
 // entirely. Keeping it for the setter alone instead would honour a cookie
 // on terms the server never set; keeping it for the Domain as written
-// would compare text no resolver is asked for.
+// would match hosts by a text that IDNA says names nothing.
 std::optional<std::string> asciiForm(std::string_view text) {
     const bool international =
         std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
