@@ -238,20 +238,23 @@ PlainHost plainHost(std::string_view written, bool escaped) {
         text = std::move(*ascii);
     } else {
         for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        // Punycode names the label it decodes to, which must look up as
-        // that very punycode again.
-        for (size_t start = 0; start <= text.size();) {
-            const size_t dot = std::min(text.find('.', start), text.size());
-            const std::string label = text.substr(start, dot - start);
-            if (label.starts_with("xn--")) {
-                char* decoded = nullptr;
-                const bool read = idn2_to_unicode_8z8z(label.c_str(), &decoded, 0) == IDN2_OK && decoded;
-                const std::optional<std::string> again = read ? idnaLookup(decoded) : std::nullopt;
-                idn2_free(decoded);
-                if (again != label) return {};
-            }
-            start = dot + 1;
+    }
+    // Punycode names the label it decodes to, which must look up as that
+    // very punycode again, also beside Unicode labels, which the lookup
+    // passes it through with. One that does not (a fake A-label such as
+    // "xn--decl-1fa") has no canonical form, so no host can domain-match a
+    // Domain that holds it: the cookie is refused, not kept for the host.
+    for (size_t start = 0; start <= text.size();) {
+        const size_t dot = std::min(text.find('.', start), text.size());
+        const std::string label = text.substr(start, dot - start);
+        if (label.starts_with("xn--")) {
+            char* decoded = nullptr;
+            const bool read = idn2_to_unicode_8z8z(label.c_str(), &decoded, 0) == IDN2_OK && decoded;
+            const std::optional<std::string> again = read ? idnaLookup(decoded) : std::nullopt;
+            idn2_free(decoded);
+            if (again != label) return {};
         }
+        start = dot + 1;
     }
     if (control(text) || text.find(':') != std::string::npos) return {};
     if (!text.empty() && text.back() == '.') text.pop_back();

@@ -9,14 +9,29 @@
 #include "platform/ui/UIAlertView.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 
 namespace zd {
 
+bool AddonReply::holdsTooManyElements(std::string_view text) {
+    // Every element starts at a byte of its own: a text no longer than the
+    // limit cannot pass it.
+    if (text.size() <= MaxElements) return false;
+    JsonParser parser;
+    parser.setMaxElements(MaxElements);
+    if (parser.scanString(text)) return false;
+    const std::vector<Error>& trace = parser.errorTrace();
+    return std::any_of(trace.begin(), trace.end(), [](const Error& error) {
+        return error.code() == static_cast<std::int64_t>(JSONErrorCode::TooManyElements);
+    });
+}
+
 AddonReply AddonReply::parse(std::string_view text) {
     JsonParser parser;
+    parser.setMaxElements(MaxElements);
     std::optional<Value> value = parser.objectWithString(text);
     if (!value) zlog("-AddonReply unreadable. Error trace is: %s", JsonBase::describeErrorTrace(parser.errorTrace()).c_str());
     return AddonReply(value && value->isDictionary() ? std::move(*value) : Value());
@@ -118,6 +133,33 @@ std::string numberText(double number) {
     while (result.back() == '0') result.pop_back();
     if (result.back() == '.') result.pop_back();
     return result == "-0" ? "0" : result;
+}
+
+std::string dateText(const Value& value) {
+    if (!value.isString()) return {};
+    std::string_view text = value.string();
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (text.empty() || text.size() > kMaxDateTextBytes) return {};
+    if (std::any_of(text.begin(), text.end(), [](char c) {
+            auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F;
+        }))
+        return {};
+    // A number by itself, in any spelling a number of seconds takes.
+    std::string_view magnitude = text.front() == '-' || text.front() == '+' ? text.substr(1) : text;
+    double number = 0;
+    const auto [end, error] = std::from_chars(magnitude.data(), magnitude.data() + magnitude.size(), number);
+    if (!magnitude.empty() && end == magnitude.data() + magnitude.size() &&
+        (error == std::errc() || error == std::errc::result_out_of_range))
+        return {};
+    size_t run = 0;
+    for (char c : text) {
+        run = c >= '0' && c <= '9' ? run + 1 : 0;
+        if (run > 4) return {};
+    }
+    return std::string(text);
 }
 
 } // namespace reply

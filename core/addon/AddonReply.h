@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -28,8 +29,19 @@ class AddonReply {
 public:
     static constexpr std::int64_t ForumPasswordCode = 54;
     static constexpr std::int64_t PrivateMessagesOffCode = 55;
+    // The most elements a reply's lists may hold, all of them together
+    // (JsonParser::setMaxElements): more than any list a person reads,
+    // while a list of a million rows stays whole. A reply of more is
+    // refused whole, as one over ZDFormDataRequest::MaxReplyBytes is, not
+    // read into a tree of gigabytes nor cut short.
+    static constexpr size_t MaxElements = 1'000'000;
 
-    // Reads the reply text; nothing else happens.
+    // Whether the text's lists hold more than MaxElements elements. It reads
+    // no further than the element past the limit and builds nothing.
+    static bool holdsTooManyElements(std::string_view text);
+
+    // Reads the reply text, never past MaxElements list elements (a text of
+    // more reads as no reply); nothing else happens.
     static AddonReply parse(const NKHTTPRequest& request);
     static AddonReply parse(std::string_view text);
 
@@ -105,6 +117,21 @@ std::string countOrText(const Value& value);
 // decimals, no exponent, no trailing zeros ("33.33", "50", "0.5"), brought
 // into -kMaxCount...kMaxCount first; NaN shows as "0".
 std::string numberText(double number);
+
+// The longest date text shown: a date and a time of day in any language,
+// with room to spare.
+inline constexpr size_t kMaxDateTextBytes = 64;
+// A date the forum wrote for people ("Today, 14:05", "12 Mar 2024, 14:05",
+// "Yesterday"), as written, its edge blanks trimmed; empty for one the
+// client cannot read, which shows no date: a value that is no string (a
+// number of seconds such as 253402300800 or -1e18 is no date a person
+// reads, and its zone and range are anybody's guess), a text that is a
+// number by itself ("253402300800", "-1e18", "NaN", "inf"), a text that is
+// no date line (a line break or another control character, more than
+// kMaxDateTextBytes), and a text with a run of more than four digits,
+// which no day, month, year or time of day has: a date out of range, or a
+// number in its place.
+std::string dateText(const Value& value);
 
 } // namespace reply
 

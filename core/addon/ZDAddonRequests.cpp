@@ -3,6 +3,8 @@
 #include "core/addon/AddonReply.h"
 #include "core/addon/ZDAddonCommands.h"
 #include "core/addon/ReportAlertView.h"
+#include "core/codecs/JsonBase.h"
+#include "platform/foundation/Locale.h"
 #include "platform/net/URL.h"
 #include "platform/ui/UIContentLoadFailure.h"
 
@@ -131,6 +133,12 @@ void ZDAddonRequests::requestFinished(NKHTTPRequest& finished) {
     if (!reply.isParsed()) {
         if (owner_.addonReplyUnreadable(request)) return;
         make<ReportAlertView>(request)->show();
+        // A reply cut short or nested past reading leaves the screen as
+        // empty as a lost connection does, and asking again may well
+        // bring a whole one.
+        if (entry.mayArriveTwice)
+            offerToLoadAgain(entry, Error::withDescription(JSONErrorDomain, 0, "The reply could not be read"),
+                             localizedString("The server's reply could not be read."));
         owner_.addonRequestEndedWithAlert(request);
         return;
     }
@@ -179,25 +187,28 @@ void ZDAddonRequests::requestFailed(NKHTTPRequest& failedRequest) {
     owner_.addonShowLoading(false);
     if (owner_.addonRequestFailed(failed)) return;
     ZDFormDataRequest::reportFailure(failed);
-    // A screen left without its content offers to load it again; only a
-    // command that may reach the forum twice is sent again.
+    // Only a command that may reach the forum twice is sent again.
     if (entry.mayArriveTwice)
-        if (auto* screen = dynamic_cast<UIContentLoadFailureDisplay*>(&owner_)) {
-            Weak<ZDAddonRequests> weak = weakSelf<ZDAddonRequests>();
-            Ref<ZDFormDataRequest> lost = entry.request;
-            Options options = entry.options;
-            auto retry = [weak, lost, options] {
-                Ref<ZDAddonRequests> requests = weak.lock();
-                if (!requests) return;
-                Ref<ZDFormDataRequest> again = cast<ZDFormDataRequest>(lost->copy());
-                again->setErrorCount(0);
-                requests->start(again, options);
-            };
-            failedMode_ = failed.mode();
-            screen->setContentLoadFailure(UIContentLoadFailure{
-                error.value_or(Error(NetworkRequestErrorDomain, 0)), ZDFormDataRequest::failureSentence(failed), retry});
-        }
+        offerToLoadAgain(entry, error.value_or(Error(NetworkRequestErrorDomain, 0)),
+                         ZDFormDataRequest::failureSentence(failed));
     owner_.addonRequestEndedWithAlert(failed);
+}
+
+void ZDAddonRequests::offerToLoadAgain(const Entry& entry, Error error, std::string sentence) {
+    auto* screen = dynamic_cast<UIContentLoadFailureDisplay*>(&owner_);
+    if (!screen) return;
+    Weak<ZDAddonRequests> weak = weakSelf<ZDAddonRequests>();
+    Ref<ZDFormDataRequest> lost = entry.request;
+    Options options = entry.options;
+    auto retry = [weak, lost, options] {
+        Ref<ZDAddonRequests> requests = weak.lock();
+        if (!requests) return;
+        Ref<ZDFormDataRequest> again = cast<ZDFormDataRequest>(lost->copy());
+        again->setErrorCount(0);
+        requests->start(again, options);
+    };
+    failedMode_ = entry.request->mode();
+    screen->setContentLoadFailure(UIContentLoadFailure{std::move(error), std::move(sentence), retry});
 }
 
 } // namespace zd

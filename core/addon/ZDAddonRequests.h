@@ -15,8 +15,11 @@
 // once, silently, after a connection failure, unless the transport already
 // sent it as often as the request allows (at most three times in all, as a
 // time-out's two retries do); any other goes once. Every other failure
-// shows "Connection error: ...". At each of these steps the screen may
-// take over (its own alert, one that offers "Retry").
+// shows "Connection error: ...". After a final failure or a reply that is
+// not JSON, a screen that shows a failed load (UIContentLoadFailureDisplay)
+// is told of it, with a way to send the request again when its command may
+// arrive twice. At each of these steps the screen may take over (its own
+// alert, one that offers "Retry").
 //
 // A screen that keeps two things apart (a list that one new request
 // replaces, a post that must not be cancelled with it) keeps one of these
@@ -35,6 +38,7 @@
 
 #include "core/addon/ZDFormDataRequest.h"
 #include "net/NKHTTPRequestDelegate.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
 
 #include <initializer_list>
@@ -153,6 +157,9 @@ private:
     };
 
     void track(const Ref<ZDFormDataRequest>& request, Options options, bool resendsHere);
+    // Tells a screen left without its content (UIContentLoadFailureDisplay)
+    // why, with a way to send the request again.
+    void offerToLoadAgain(const Entry& entry, Error error, std::string sentence);
 
     // Takes the request out of the list; false when it was not in it.
     bool remove(const NKHTTPRequest& request, Entry* removed = nullptr);

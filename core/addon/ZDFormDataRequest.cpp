@@ -102,6 +102,20 @@ void ZDFormDataRequest::endActivity() {
 // kept before the screen hears, and nothing on the main thread ever sees
 // the request over with its reply still on the way.
 void ZDFormDataRequest::requestFinished() {
+    // A reply of more list elements than any list a person reads fails here, on
+    // the request's thread, as one over MaxReplyBytes does: the same error,
+    // so the screens tell of it and offer it again alike, and the main
+    // loop never builds its tree.
+    if (!error()) {
+        std::optional<std::string> text = responseString();
+        if (text && AddonReply::holdsTooManyElements(*text)) {
+            failWithError(Error::withDescription(
+                NetworkRequestErrorDomain, NKResponseTooLargeErrorType,
+                format("The reply from %s holds more than the %zu elements a reply may have",
+                       url().wireString().c_str(), AddonReply::MaxElements)));
+            return;
+        }
+    }
     Ref<ZDFormDataRequest> request = self<ZDFormDataRequest>();
     runOnMainThread([request] {
         request->endActivity();

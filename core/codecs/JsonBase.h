@@ -31,6 +31,7 @@ enum class JSONErrorCode : std::int64_t {
     TrailingGarbage = 10,
     UnexpectedEnd = 11,
     NoInput = 12,
+    TooManyElements = 13, // more array elements than JsonParser::setMaxElements allows
 };
 
 class JsonBase : public Object {

@@ -51,12 +51,30 @@ std::optional<Value> JsonParser::objectWithString(std::optional<std::string_view
 }
 
 std::optional<Value> JsonParser::fragmentWithString(std::optional<std::string_view> text) {
+    Bits value;
+    if (!read(text, value, true)) {
+        arena_.reset();
+        return std::nullopt;
+    }
+    return detail::ValueBuilder::root(value, std::move(arena_));
+}
+
+bool JsonParser::scanString(std::optional<std::string_view> text) {
+    Bits value;
+    return read(text, value, false);
+}
+
+bool JsonParser::read(std::optional<std::string_view> text, Bits& value, bool build) {
     clearErrorTrace();
     base64_ = false;
-    skipping_ = 0;
+    // A scan reads the whole text as an overlong list's skipped elements
+    // are read: as strictly, building nothing.
+    skipping_ = build ? 0 : 1;
+    elements_ = 0;
+    arena_.reset();
     if (!text) {
         addErrorWithCode(JSONErrorCode::NoInput, "Input was 'nil'");
-        return std::nullopt;
+        return false;
     }
     depth_ = 0;
     c_ = text->data();
@@ -66,20 +84,16 @@ std::optional<Value> JsonParser::fragmentWithString(std::optional<std::string_vi
 
     // Chunks of about half the text, up to 64 KB: few blocks for a large
     // reply, little left unused after a small one.
-    arena_ = std::make_unique<detail::Arena>(std::min<size_t>(text->size() / 2, detail::Arena::kLargeChunkSize));
+    if (build)
+        arena_ = std::make_unique<detail::Arena>(std::min<size_t>(text->size() / 2, detail::Arena::kLargeChunkSize));
     items_.clear();
     members_.clear();
-    Bits value;
     bool scanned = scanValue(value);
     if (scanned && !scanIsAtEnd()) {
         addErrorWithCode(JSONErrorCode::TrailingGarbage, "Garbage after JSON");
         scanned = false;
     }
-    if (!scanned) {
-        arena_.reset();
-        return std::nullopt;
-    }
-    return detail::ValueBuilder::root(value, std::move(arena_));
+    return scanned;
 }
 
 // ---------------------------------------------------------------- values
@@ -379,6 +393,10 @@ bool JsonParser::scanRestOfArray(Bits& value) {
             items_.resize(base);
             leaveContainer();
             return true;
+        }
+        if (++elements_ > maxElements_) {
+            addErrorWithCode(JSONErrorCode::TooManyElements, format("More than %zu array elements", maxElements_));
+            return false;
         }
         Bits element;
         const bool kept = !skipping_ && items_.size() - base < maxArrayElements_;

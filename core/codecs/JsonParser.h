@@ -38,14 +38,27 @@ public:
     std::optional<Value> objectWithString(std::optional<std::string_view> text);
     // Any single JSON value, scalars included.
     std::optional<Value> fragmentWithString(std::optional<std::string_view> text);
+    // Reads the text as fragmentWithString does, with the same limits and
+    // the same trace, but builds nothing: true when that would answer a
+    // value. A check that costs a scan of the text, not a tree.
+    bool scanString(std::optional<std::string_view> text);
 
     // Every array keeps at most this many elements; the rest are still read
     // (a broken one fails the parse) but build nothing, so a reply's
     // overlong list costs a scan of its text, not a tree. Unbounded unless set.
     void setMaxArrayElements(size_t count) { maxArrayElements_ = count; }
+    // The text's arrays may hold at most this many elements in all, at any
+    // depth (an array inside another is one of its elements, and its own
+    // elements count too; an object's members do not). The next one fails
+    // the parse there and then with code 13, so a text of millions of tiny
+    // elements costs a scan of the first ones, not a tree of them all.
+    // Unbounded unless set.
+    void setMaxElements(size_t count) { maxElements_ = count; }
 
 private:
     using Bits = detail::ValueBits;
+    // The parse of the text into value, building it unless `build` is off.
+    bool read(std::optional<std::string_view> text, Bits& value, bool build);
     bool scanValue(Bits& value);
     bool scanRestOfArray(Bits& value);
     bool scanRestOfDictionary(Bits& value);
@@ -65,6 +78,9 @@ private:
     void addMemberValueError(std::string_view key);
 
     size_t maxArrayElements_ = SIZE_MAX;
+    size_t maxElements_ = SIZE_MAX;
+    // The array elements begun so far.
+    size_t elements_ = 0;
     // Above 0 while elements past maxArrayElements_ are read: nothing is built.
     int skipping_ = 0;
     const char* c_ = nullptr;   // the read position

@@ -418,7 +418,11 @@ bool ForumTableViewController::addonRequestFailed(ZDFormDataRequest& request) {
         navigationItem()->setLeftBarButtonItem(make<UIBarButtonItem>(
             localizedString("Exit"), UIBarButtonItemStyleBordered,
             UIAction(self<ForumTableViewController>(), &ForumTableViewController::exitPressed)));
-    reloadOnAppear_ = true;
+    // The list loads again when it is next shown; but a failure that comes
+    // while it still slides in is told over this very showing (its alert,
+    // then its notice with Try Again), and a load sent again unasked at its
+    // end would only tell a second failure over the first.
+    if (!isAppearing()) reloadOnAppear_ = true;
     return false;
 }
 

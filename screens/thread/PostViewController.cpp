@@ -109,7 +109,7 @@ void PostViewController::readPost(const Value& post) {
     postAvatarURL_ = post["avatarurl"].stringValue();
     postUserID_ = post["userid"];
     postUserName_ = post["username"].stringValue();
-    postDate_ = post["post_timestamp"].stringValue();
+    postDate_ = reply::dateText(post["post_timestamp"]);
     postQuotable_ = post["quotable"].stringValue();
     postUserTitle_ = has(post, "usertitle") ? post["usertitle"].stringValue() : std::string();
     postUserJoinDate_ = has(post, "joindate") ? post["joindate"].stringValue() : std::string();

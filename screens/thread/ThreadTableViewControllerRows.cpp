@@ -147,7 +147,7 @@ Ref<PostTableItem> ThreadTableViewController::postRow(const Value& post) {
 
     Ref<PostTableItem> item = PostTableItem::itemWithText(
         post["title"].stringValue(), body, post["username"].stringValue(), post["userid"].stringValue(),
-        post["post_timestamp"].stringValue(), post["canedit"].boolValue(), avatarURL, stringList(post["images"]),
+        reply::dateText(post["post_timestamp"]), post["canedit"].boolValue(), avatarURL, stringList(post["images"]),
         pictures.thumbnails, post["post_id"].integerValue());
     item->setCanPost(canPost_);
     item->setSeed(seed_);

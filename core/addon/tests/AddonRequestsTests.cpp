@@ -309,6 +309,109 @@ public:
     std::string notice;
 };
 
+// A list left without its content hears why, and how to load it again,
+// whether the connection was lost or the reply could not be read; a
+// command that must not arrive twice leaves nothing to send again.
+TEST_F(AddonRequestsTest, AFailedLoadIsToldToTheListWithAWayToLoadItAgain) {
+    class FailureList : public RecordingScreen, public UIContentLoadFailureDisplay {
+    public:
+        void setContentLoadFailure(std::optional<UIContentLoadFailure> failure) override { shown = std::move(failure); }
+        std::optional<UIContentLoadFailure> shown;
+    };
+    struct Case {
+        const char* name;
+        DemoForum::FailureKind failure;
+        const char* command;
+        std::string alert;
+        std::optional<std::string> notice;
+    };
+    const std::string forumID = std::to_string(demo_seed::HandToolsForumID);
+    const Case cases[] = {
+        {"lost twice", DemoForum::FailureKind::DropConnection, "get_forum", "Error: Connection error: ",
+         "The connection to the server was lost."},
+        {"not JSON", DemoForum::FailureKind::NotJSON, "get_forum", "Parse Error: ", "The server's reply could not be read."},
+        {"not JSON to a command never repeated", DemoForum::FailureKind::NotJSON, "post_reply", "Parse Error: ",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = make<FailureList>();
+        forum->setFailure({c.failure, DemoForum::FailureScope::Forum, 0, 0});
+        list->requests->send(1, c.command, {{"forumid", forumID}, {"threadid", "136"}});
+        ASSERT_TRUE(settle([&] { return !list->requests->isLoading(); }));
+        forum->setFailure({});
+        std::string shown = alerts();
+        EXPECT_EQ(shown.substr(0, c.alert.size()), c.alert) << shown;
+        EXPECT_TRUE(press("OK"));
+        EXPECT_EQ(list->shown ? std::optional<std::string>(list->shown->message) : std::nullopt, c.notice);
+        if (!list->shown) continue;
+        ASSERT_TRUE(list->shown->retry);
+        list->shown->retry();
+        ASSERT_TRUE(settle([&] { return !list->requests->isLoading(); }));
+        EXPECT_NE(list->log.find("ok 1;"), std::string::npos) << list->log;
+        EXPECT_FALSE(list->shown) << "the load answered takes the notice away";
+        EXPECT_EQ(alerts(), "");
+    }
+}
+
+// A reply whose lists hold more elements than any list a person reads is
+// refused whole, with the very error a reply over 64 MB gets, and is not
+// sent for again; one whose lists hold a million in all keeps every one.
+TEST_F(AddonRequestsTest, AReplyOfMoreThanAMillionListElementsIsRefusedAsOneOver64MBIs) {
+    std::string body;
+    TestHTTPServer server;
+    server.route("/zendrel/request.php", [&body](const RecordedRequest&) { return Reply::text(body, "application/json"); });
+    // Two lists of zeros, counted together; the members of the envelope
+    // and of "data" count for nothing.
+    auto zeros = [](size_t first, size_t second) {
+        auto list = [](size_t count) {
+            std::string text = "[";
+            text.reserve(2 * count + 2);
+            for (size_t i = 0; i < count; ++i) text += i ? ",0" : "0";
+            return text + "]";
+        };
+        return R"({"success":true,"data":{"total":2,"list":)" + list(first) + R"(,"more":)" + list(second) + "}}";
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string refusal; // empty: read
+    };
+    const std::string address = server.url("/zendrel/request.php");
+    const Case cases[] = {
+        {"a million elements", zeros(600'000, AddonReply::MaxElements - 600'000), ""},
+        {"one element more", zeros(600'000, AddonReply::MaxElements - 600'000 + 1),
+         "The reply from " + address + " holds more than the 1000000 elements a reply may have"},
+        {"a byte over 64 MB",
+         R"({"success":true,"data":{"text":")" + std::string(ZDFormDataRequest::MaxReplyBytes, 'x') + R"("}})",
+         "The reply from " + address + " is larger than the 67108864 bytes a reply may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body = c.body;
+        server.clearRecords();
+        screen = make<RecordingScreen>();
+        auto request = ZDFormDataRequest::requestWithURL(*URL::parse(address));
+        request->setMode(1);
+        request->setPostValue("get_forum", "cmd");
+        screen->requests->start(request);
+        ASSERT_TRUE(settle([&] { return !screen->requests->isLoading(); }));
+        EXPECT_EQ(server.requestCount(), 1u) << "a refused reply is not asked for again";
+        if (c.refusal.empty()) {
+            EXPECT_EQ(screen->log, "loaded;ok 1;");
+            EXPECT_EQ(screen->lastData["list"].array().size() + screen->lastData["more"].array().size(),
+                      AddonReply::MaxElements);
+            EXPECT_EQ(alerts(), "");
+            continue;
+        }
+        EXPECT_EQ(screen->log, "loaded;alert 1;");
+        ASSERT_TRUE(request->error());
+        EXPECT_EQ(request->error()->code(), NKResponseTooLargeErrorType);
+        EXPECT_EQ(alerts(), "Error: Connection error: " + c.refusal + "\n");
+        EXPECT_TRUE(press("OK"));
+    }
+}
+
 // A list whose load failed keeps its notice (and its "Try Again") while
 // other commands of the screen succeed, as a post sent from it does; only
 // its own load, answered, takes the notice away.

@@ -145,5 +145,55 @@ TEST(ReplyReading, ACountIsShownAsTheReaderHoldsIt) {
     EXPECT_EQ(reply::countText(reply::count(json("1e12"))), "2147483647");
 }
 
+// A date is shown as the forum wrote it for people, or not at all: never a
+// number of seconds, a paragraph, or digits no date has.
+TEST(ReplyReading, ADateIsTheForumsTextOrNothing) {
+    struct Case {
+        const char* written;
+        const char* shown;
+    } cases[] = {
+        // As the add-on writes them, in any language, trimmed.
+        {R"("Today, 14:05")", "Today, 14:05"},
+        {R"("Yesterday, 09:12")", "Yesterday, 09:12"},
+        {R"("12 Mar 2024, 14:05")", "12 Mar 2024, 14:05"},
+        {R"("03-12-2024 02:05 PM")", "03-12-2024 02:05 PM"},
+        {R"("2024年3月12日 14:05")", "2024年3月12日 14:05"},
+        {R"("  Вчера, 09:12 ")", "Вчера, 09:12"},
+        {R"("today")", "today"},
+        // A number, however sent.
+        {"253402300800", ""},
+        {"-1e18", ""},
+        {"1700000000", ""},
+        {"0", ""},
+        {"1e999", ""},
+        {R"("253402300800")", ""},
+        {R"("-1e18")", ""},
+        {R"(" 1700000000 ")", ""},
+        {R"("12")", ""},
+        {R"("+3.5")", ""},
+        {R"("NaN")", ""},
+        {R"("-inf")", ""},
+        {R"("Infinity")", ""},
+        // No date at all.
+        {"null", ""},
+        {"true", ""},
+        {"[]", ""},
+        {R"({"date":"Today, 14:05"})", ""},
+        {R"("")", ""},
+        {R"("   ")", ""},
+        {R"("Today,\n14:05")", ""},
+        {R"("Today, 14:05\u0007")", ""},
+        {R"("A forum may send a whole paragraph where its date should be, and none of it is a date")", ""},
+        // Digits out of any date's range: a year past 9999, a count of
+        // seconds inside the text.
+        {R"("01 Jan 10000, 00:00")", ""},
+        {R"("Posted 1700000000")", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reply::dateText(json(c.written)), c.shown) << c.written;
+    const std::string longest = "12 Mar 2024, " + std::string(reply::kMaxDateTextBytes - 13, 'x');
+    EXPECT_EQ(reply::dateText(Value(longest)), longest);
+    EXPECT_EQ(reply::dateText(Value(longest + "x")), "");
+}
+
 } // namespace
 } // namespace zd

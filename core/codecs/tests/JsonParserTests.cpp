@@ -314,6 +314,68 @@ TEST(JsonParser, Base64MarkerDecodesOnlyItsOwnMember) {
     EXPECT_EQ((*value)["after"].string(), "aGk=");
 }
 
+// Every element of every array counts toward the limit, at any depth and
+// inside objects too; an object's members do not. The element past it
+// fails the parse, and a scan, which builds nothing, answers the same.
+TEST(JsonParser, ATextOfMoreArrayElementsThanItsLimitFailsWhole) {
+    struct Case {
+        const char* text;
+        size_t elements;
+    };
+    const Case cases[] = {
+        {"[]", 0},
+        {R"({"a":1,"b":"x","c":{"d":null}})", 0},
+        {R"("only")", 0},
+        {"[1,2,3]", 3},
+        {"[1 2 3]", 3},
+        {R"({"a":[true,null,{"b":[]}],"c":-1.5e3,"d":[0,[1]]})", 6},
+        {"[[[[]]]]", 3},
+        {R"([[],{},"",0])", 4},
+    };
+    for (const Case& c : cases) {
+        for (size_t limit : {c.elements, c.elements - 1}) {
+            if (limit > c.elements) continue; // none below 0
+            SCOPED_TRACE(std::string(c.text) + " within " + std::to_string(limit));
+            const bool within = limit >= c.elements;
+            JsonParser parser;
+            parser.setMaxElements(limit);
+            EXPECT_EQ(parser.fragmentWithString(c.text).has_value(), within);
+            std::vector<std::pair<std::int64_t, std::string>> trace = traceOf(parser);
+            const bool refused = !trace.empty() && trace.front().first == 13;
+            EXPECT_EQ(refused, !within);
+            EXPECT_EQ(parser.scanString(c.text), within);
+            EXPECT_EQ(!traceOf(parser).empty() && traceOf(parser).front().first == 13, !within);
+        }
+    }
+    // A million tiny elements: the parse stops at the one past the limit,
+    // however much text follows.
+    std::string zeros = "[0";
+    for (int i = 1; i < 1'000'000; ++i) zeros += ",0";
+    zeros += "]";
+    JsonParser parser;
+    parser.setMaxElements(999'999);
+    EXPECT_FALSE(parser.scanString(zeros));
+    parser.setMaxElements(1'000'000);
+    auto read = parser.objectWithString(zeros);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->array().size(), 1'000'000u);
+}
+
+// A scan reads as strictly as a parse: what a parse refuses, a scan refuses
+// with the same trace.
+TEST(JsonParser, AScanRefusesWhatAParseRefuses) {
+    for (const char* text : {R"({"a":1,})", "[1,2", R"({"a" 1})", "[\"\x01\"]", "01", "[1] x", "", "{\"a\":\"\\q\"}"}) {
+        SCOPED_TRACE(text);
+        JsonParser parsing, scanning;
+        EXPECT_FALSE(parsing.fragmentWithString(text));
+        EXPECT_FALSE(scanning.scanString(text));
+        EXPECT_EQ(traceOf(scanning), traceOf(parsing));
+    }
+    JsonParser parser;
+    EXPECT_TRUE(parser.scanString(R"({"a":[1,"|B64|aGk=",{"b":null}],"c":"\u00e9"})"));
+    EXPECT_TRUE(parser.errorTrace().empty());
+}
+
 TEST(JsonParser, ElementsPastTheLimitAreReadButNotKept) {
     JsonParser parser;
     parser.setMaxArrayElements(2);

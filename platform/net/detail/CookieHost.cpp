@@ -44,20 +44,45 @@ std::optional<std::string> idnaLookup(const std::string& text) {
     return std::nullopt;
 }
 
+// Whether a punycode ("xn--") label is the very one a lookup of the name it
+// decodes to yields. A lookup of the ASCII label itself is no test: it hands
+// back "xn--decl-1fa" as it came, though that decodes to "de" U+00A8 "cl",
+// whose spacing diaeresis IDNA maps to a space and a combining mark: a lookup
+// of that name yields another label or none.
+bool isOwnLookup(const std::string& label) {
+    char* decoded = nullptr;
+    const bool read = idn2_to_unicode_8z8z(label.c_str(), &decoded, 0) == IDN2_OK && decoded;
+    const std::optional<std::string> again = read ? idnaLookup(decoded) : std::nullopt;
+    idn2_free(decoded);
+    return again == label;
+}
+
 // The one spelling of a name: ASCII in lower case, an international label
 // in its punycode ("xn--") form, which is what the resolver is asked for
 // and what the public suffix list is read in. A name with a byte past
-// ASCII is looked up whole; in an ASCII name, each punycode label must be
-// one a lookup yields. A label IDNA refuses makes no name: it is never
-// compared as written, where another spelling could pass for it.
+// ASCII is looked up whole; then, however the name was written, each
+// punycode label must be one a lookup yields (a lookup passes a punycode
+// label beside Unicode ones through unchecked). A label IDNA refuses makes
+// no name: it is never compared as written, where another spelling could
+// pass for it.
+//
+// This is the canonical form a host and a Domain attribute are compared in
+// (RFC 6265, 5.1.2: every label that is not a plain LDH label becomes an
+// A-label). A punycode label that is no A-label, a "fake A-label" (RFC
+// 5890, 2.3.2.1), has no canonical form, so no request host can
+// domain-match a Domain that holds one, and 5.3 then ignores the cookie
+// entirely. Keeping it for the setter alone instead would honour a cookie
+// on terms the server never set; keeping it for the Domain as written
+// would match hosts by a text that IDNA says names nothing.
 std::optional<std::string> asciiForm(std::string_view text) {
-    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return idnaLookup(std::string(text));
-    std::string name = asciiLower(text);
-    for (size_t start = 0; start <= name.size();) {
-        const size_t dot = std::min(name.find('.', start), name.size());
-        const std::string label = name.substr(start, dot - start);
-        if (label.starts_with("xn--") && idnaLookup(label) != label) return std::nullopt;
+    const bool international =
+        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    std::optional<std::string> name = international ? idnaLookup(std::string(text)) : asciiLower(text);
+    if (!name) return std::nullopt;
+    for (size_t start = 0; start <= name->size();) {
+        const size_t dot = std::min(name->find('.', start), name->size());
+        const std::string label = name->substr(start, dot - start);
+        if (label.starts_with("xn--") && !isOwnLookup(label)) return std::nullopt;
         start = dot + 1;
     }
     return name;

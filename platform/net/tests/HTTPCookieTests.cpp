@@ -227,6 +227,16 @@ TEST(HTTPCookie, AnInternationalNameIsOneHostInUnicodeAndInPunycode) {
         {"a=1", "http://münchen.de/", "http://xn--mnchen-psa.de/", false},
         {"a=1; Domain=xn--mnchen-psa.de", "http://www.münchen.de/", "http://münchen.de/", false},
         {"a=1", "http://xn--.de/", "http://xn--.de/", false},
+        // Punycode that decodes, but to a name whose lookup yields other
+        // punycode ("de" U+00A8 "cl": IDNA maps the diaeresis to a space
+        // and a combining mark), names nothing either, also beside a
+        // Unicode label.
+        {"a=1; Domain=xn--decl-1fa.no", "http://www.xn--decl-1fa.no/", "http://www.xn--decl-1fa.no/", false},
+        {"a=1; Domain=xn--decl-1fa.no", "http://www.xn--decl-1fa.no/", "http://shop.xn--decl-1fa.no/", false},
+        {"a=1; Domain=xn--decl-1fa.no", "http://xn--decl-1fa.no/", "http://xn--decl-1fa.no/", false},
+        {"a=1", "http://xn--decl-1fa.no/", "http://xn--decl-1fa.no/", false},
+        {"a=1; Domain=ü.xn--decl-1fa.no", "http://www.ü.xn--decl-1fa.no/", "http://ü.xn--decl-1fa.no/", false},
+        {"a=1", "http://ü.xn--decl-1fa.no/", "http://ü.xn--decl-1fa.no/", false},
     };
     for (const Case& c : cases) {
         std::optional<HTTPCookie> cookie = parse(c.line, c.from);

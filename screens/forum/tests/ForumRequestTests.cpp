@@ -12,6 +12,7 @@
 
 #include "core/addon/AddonReply.h"
 #include "core/database/SQLDatabase.h"
+#include "lattice/views/LTErrorView.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/tests/support/TestHTTPServer.h"
 #include "platform/ui/UIActionSheet.h"
@@ -659,6 +660,80 @@ protected:
         ForumRequestTest::SetUp();
     }
 };
+
+// A first load that fails leaves no blank page: its one alert, then, once
+// answered, the list's error notice with "Try Again", which loads it. The
+// failure may arrive while the list still slides in: its appearance then
+// sends nothing again by itself, which would fail and tell it twice.
+TEST_F(ForumRequestOnTheTestsClockTest, AFailedFirstLoadShowsOneAlertThenOffersToTryAgain) {
+    enum Answer { Whole, CutInItsMiddle, NestedTooDeep, StreamCutShort };
+    std::atomic<int> answer = Whole;
+    test::TestHTTPServer site;
+    site.route("/zendrel/request.php", [&answer](const test::RecordedRequest&) {
+        const std::string whole = R"({"success":true,"data":{"forums":[],"threads":[{"thread_id":7,)"
+                                  R"("thread_title":"Back again"}],"total_threads":1,"canpost":true}})";
+        switch (answer) {
+        case CutInItsMiddle: return test::Reply::text(whole.substr(0, whole.size() / 2), "application/json");
+        case NestedTooDeep:
+            return test::Reply::text(std::string(600, '[') + std::string(600, ']'), "application/json");
+        case StreamCutShort: {
+            test::Reply reply = test::Reply::text(whole, "application/json");
+            reply.cutBodyAfter = whole.size() / 2;
+            return reply;
+        }
+        default: return test::Reply::text(whole, "application/json");
+        }
+    });
+    data().cacheForumInfo(99, "Failing Forum", site.url(""), "", Value());
+    data().setCurrentForumID(99);
+    struct Case {
+        const char* what;
+        Answer answer;
+        std::string alert;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"a reply cut at its middle", CutInItsMiddle, "Parse Error: ", "The server's reply could not be read."},
+        {"a reply nested 600 deep", NestedTooDeep, "Parse Error: ", "The server's reply could not be read."},
+        {"a stream cut short", StreamCutShort, "Error: Connection error: ", "The connection to the server was lost."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer = c.answer;
+        // Pushed over another screen, as a tapped forum is, the list slides in.
+        navigator->openURLAction(LTURLAction::actionWithURLPath("zd://home"));
+        driver->runUntilIdle();
+        auto screen = std::dynamic_pointer_cast<ForumTableViewController>(
+            navigator->openURLAction(LTURLAction::actionWithURLPath("zd://forumTableView/6")->applyAnimated(true)));
+        ASSERT_TRUE(screen);
+        settle(screen);
+        driver->advanceClock(1);
+        settle(screen);
+        EXPECT_EQ(UIAlertView::visibleAlertViews().size(), 1u) << alerts();
+        EXPECT_EQ(alerts().substr(0, c.alert.size()), c.alert);
+        ASSERT_TRUE(driver->pressAlertButton("OK"));
+        driver->advanceClock(1);
+        driver->runUntilIdle();
+        EXPECT_EQ(alerts(), "") << "one failure, one alert";
+        Ref<LTErrorView> notice = cast<LTErrorView>(screen->errorView());
+        ASSERT_TRUE(notice) << "the empty list says what went wrong";
+        EXPECT_EQ(notice->subtitle(), c.notice);
+        EXPECT_TRUE(sections(screen).empty());
+
+        answer = Whole;
+        ASSERT_TRUE(driver->tap("Try Again"));
+        settle(screen);
+        EXPECT_EQ(alerts(), "");
+        EXPECT_EQ(screen->errorView(), nullptr);
+        EXPECT_FALSE(driver->findView("Try Again"));
+        std::vector<test::ForumScreenFixture::Section> list = sections(screen);
+        ASSERT_FALSE(list.empty()) << "the list loads";
+        EXPECT_EQ(list.back().title.substr(0, 9), "Threads (");
+        navigator->removeAllViewControllers();
+        driver->advanceClock(1);
+        driver->runUntilIdle();
+    }
+}
 
 // The forum answers the new thread while the photo picker, just cancelled on
 // the composer's advanced page, still slides away: the composer closes all

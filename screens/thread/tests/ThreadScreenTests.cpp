@@ -4,6 +4,7 @@
 // that stops marking new posts.
 #include "core/database/SQLDatabase.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/ZDTableLongTextItem.h"
 #include "screens/forum/ForumTableViewController.h"
@@ -538,6 +539,42 @@ TEST_F(ThreadScreenTest, PostsCarryWhatTheNewestAddonSaysOfThem) {
     EXPECT_TRUE(posts[1]->likes());
     EXPECT_TRUE(posts[0]->canLike());
     for (const auto& post : posts) EXPECT_EQ(post->canPost(), screen->canPost());
+}
+
+// A post shows its date as the forum wrote it, or no date where the forum
+// sent one the screen cannot read.
+TEST_F(ThreadScreenTest, APostShowsNoDateWhereTheForumSentNoneAPersonReads) {
+    setPreference("ZD_JUMP_TO_WHERE", 2);
+    struct Case {
+        const char* written;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {R"("Today, 14:05")", "Today, 14:05"},
+        {R"("12 Mar 2024, 14:05")", "12 Mar 2024, 14:05"},
+        {"253402300800", ""},
+        {"-1e18", ""},
+        {R"("253402300800")", ""},
+        {R"("01 Jan 10000, 00:00")", ""},
+        {R"("Today,\n14:05")", ""},
+        {"null", ""},
+    };
+    std::string posts;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        posts += std::string(i ? "," : "") + R"({"post_id":)" + std::to_string(i + 1) +
+                 R"(,"title":"","text":"A post.","username":"dana","userid":3,"post_timestamp":)" + cases[i].written + "}";
+    test::TestHTTPServer site;
+    site.route("/zendrel/request.php", [&posts](const test::RecordedRequest&) {
+        return test::Reply::text(R"({"success":true,"data":{"posts":[)" + posts + R"(],"total_posts":8}})",
+                                 "application/json");
+    });
+    makeDemoForumCurrent(data(), site.url(""));
+    auto screen = openThread("zd://threadTableView/" + std::to_string(seed::LongThreadID));
+    ASSERT_TRUE(screen);
+    auto rows = rowsOf<PostTableItem>(*screen);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->postDate(), cases[i].shown) << cases[i].written;
+    EXPECT_EQ(alertMessages(), "");
 }
 
 TEST_F(ThreadScreenTest, TickedPostsStayTickedWhenThePageIsBuiltAgain) {
