@@ -272,6 +272,20 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
         return;
     }
 
+    // A paragraph of one run that the words placed below would set wrong
+    // is the platform's to wrap too: they go left to right, which reads a
+    // right-to-left paragraph backwards, and break only at spaces, which
+    // Chinese or Thai put none between their words. Its frame is the
+    // line's whole width, so the platform sets a right-to-left paragraph's
+    // lines from the right edge; the line break after it ends the line.
+    if (isParagraphAlone(*node, container) && (startsRightToLeft(text) || hasUnspacedScript(text))) {
+        const CGSize size = sizeWithFont(text, base, CGSize{width_, std::numeric_limits<CGFloat>::max()});
+        addFrameForText(text, node, container, width_, size.height);
+        expandLineWidth(width_);
+        inflateLineHeight(size.height);
+        return;
+    }
+
     const CGFloat runHeightFallback = ltLineHeight(*base);
     size_t lineStart = 0;
     CGFloat frameWidth = 0;
@@ -318,6 +332,16 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
         index = end;
     }
     writeRun(text.size(), runHeightFallback);
+}
+
+// Whether the text node is a paragraph by itself: it starts a line, and a
+// line break, a block or the end of its block or of the text comes after
+// it, with no inline element or float beside it to share its lines.
+bool LTStyledLayout::isParagraphAlone(const LTStyledTextNode& node, const Ref<LTStyledElement>& container) const {
+    if (lineFirstFrame_ || inlineFrame_ || floatHeight_ != 0 || width_ <= 0 || depth_ > kMaxStyledDepth) return false;
+    if (container && !dynamic_cast<LTStyledBlock*>(container.get())) return false;
+    const Ref<LTStyledNode>& next = node.nextSibling();
+    return !next || dynamic_cast<LTStyledBlock*>(next.get());
 }
 
 void LTStyledLayout::placeFloat(LTStyledFrame& frame, int position, CGFloat outerWidth, CGFloat outerHeight) {

@@ -10,7 +10,11 @@
 // as inline frames that are cut into pieces where a line ends, images take
 // their node's size (or the loaded picture's) and may float left or right.
 // On a line with several frames, a frame lower than the line comes down
-// towards its foot, and runs in different fonts share one baseline.
+// towards its foot, and runs in different fonts share one baseline. Words
+// go on a line left to right and break at spaces, so a paragraph that is
+// one run set right to left or in a script without spaces (Chinese, Thai),
+// and a whole text of one run, is wrapped by the platform instead, in one
+// frame as wide as the line.
 // Images that have a URL but no picture are listed in invalidImages() for
 // the text to load.
 #pragma once
@@ -66,6 +70,7 @@ private:
     void layoutImage(const Ref<LTStyledImageNode>& node, const Ref<LTStyledElement>& container);
     void layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTStyledElement>& container);
     void layoutFlat(const Ref<LTStyledElement>& element);
+    bool isParagraphAlone(const LTStyledTextNode& node, const Ref<LTStyledElement>& container) const;
     void layoutPositioned(const Ref<LTStyledElement>& element, const Ref<LTStyle>& style, const LTBoxStyle& box);
     void placeFloat(LTStyledFrame& frame, int position, CGFloat outerWidth, CGFloat outerHeight);
 

@@ -67,4 +67,10 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Re
 CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font,
                   UILineBreakMode mode = UILineBreakMode::WordWrap, UITextAlignment alignment = UITextAlignment::Left);
 
+// Whether the text's first paragraph is set right to left: the first
+// letter of the text that has a direction is of a right-to-left script.
+// Text laid out by hand, a run at a time, asks it to know which way its
+// runs follow one another.
+bool startsRightToLeft(std::string_view text);
+
 } // namespace zd

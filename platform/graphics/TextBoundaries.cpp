@@ -23,4 +23,28 @@ std::vector<size_t> graphemeBoundaries(std::string_view text) {
     return at;
 }
 
+bool hasUnspacedScript(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        // Every such letter lies past U+0800: a text of Latin, Greek,
+        // Cyrillic, Hebrew or Arabic is passed over a byte at a time.
+        if (lead < 0xE0) {
+            ++at;
+            continue;
+        }
+        const gunichar c = g_utf8_get_char_validated(text.data() + at, gssize(text.size() - at));
+        if (c == gunichar(-1) || c == gunichar(-2)) {
+            ++at;
+            continue;
+        }
+        // Letters only: CJK punctuation and emoji belong to no script.
+        const GUnicodeBreakType type = g_unichar_break_type(c);
+        const bool unspaced = type == G_UNICODE_BREAK_IDEOGRAPHIC || type == G_UNICODE_BREAK_COMPLEX_CONTEXT ||
+                              type == G_UNICODE_BREAK_CONDITIONAL_JAPANESE_STARTER;
+        if (unspaced && g_unichar_get_script(c) != G_UNICODE_SCRIPT_COMMON) return true;
+        at += size_t(g_utf8_next_char(text.data() + at) - (text.data() + at));
+    }
+    return false;
+}
+
 } // namespace zd

@@ -15,4 +15,11 @@ namespace zd {
 // character.
 std::vector<size_t> graphemeBoundaries(std::string_view text);
 
+// Whether the text has letters of a script written without spaces between
+// its words (Chinese, Japanese, Thai, Lao, Khmer, Burmese): the platform
+// breaks their lines between characters or at the words it finds, where a
+// layout that breaks at spaces cannot. Punctuation, digits and emoji do
+// not count; broken UTF-8 is read as far as it is valid.
+bool hasUnspacedScript(std::string_view text);
+
 } // namespace zd

@@ -8,6 +8,9 @@
 #include "platform/ui/UILabel.h"
 #include "screens/common/DefaultStyleSheet.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zd {
 
 Ref<NewsSectionTableItem> NewsSectionTableItem::itemWithTitle(std::string title, std::string summary, std::string date,
@@ -117,11 +120,16 @@ void NewsSectionTableItemCell::layoutSubviews() {
     const Ref<UILabel>& title = titleLabel();
     const Ref<UILabel>& summary = summaryLabel();
     if (!item->newsSummary().empty()) {
-        CGSize titleSize = sizeWithFont(item->newsTitle(), title->font(), CGSizeMake(width, 36));
-        CGSize summarySize =
-            sizeWithFont(item->newsSummary(), summary->font(), CGSizeMake(width, titleSize.height < 36 ? 48 : 36));
+        // Two lines of title at most, and as many whole lines of summary as
+        // fit above the date, counted in the fonts' own line heights: a
+        // title that wraps leaves the summary a line less, in any script.
+        const CGFloat titleLine = title->font()->lineHeight(), summaryLine = summary->font()->lineHeight();
+        CGSize titleSize = sizeWithFont(item->newsTitle(), title->font(), CGSizeMake(width, 2 * titleLine));
+        const CGFloat room = content.size.height - kDateHeight - (2 + titleSize.height);
+        const CGFloat lines = std::max(CGFloat(0), std::floor(room / summaryLine));
+        CGSize summarySize = sizeWithFont(item->newsSummary(), summary->font(), CGSizeMake(width, lines * summaryLine));
         title->setFrame(CGRectMake(x, 2, width, titleSize.height));
-        summary->setFrame(CGRectMake(x, 2 + titleSize.height, width, summarySize.height));
+        summary->setFrame(CGRectMake(x, 2 + titleSize.height, width, lines > 0 ? summarySize.height : 0));
     } else {
         CGSize titleSize = sizeWithFont(item->newsTitle(), title->font(), CGSizeMake(width, 64));
         title->setFrame(CGRectMake(x, 2, width, titleSize.height));
@@ -130,7 +138,7 @@ void NewsSectionTableItemCell::layoutSubviews() {
     if (imageView_) imageView_->setFrame(CGRectMake(2, 2, 84, 84));
     if (dateLabel_) {
         CGSize dateSize = sizeWithFont(dateLabel_->text(), dateLabel_->font(), CGSizeMake(250, 14));
-        dateLabel_->setFrame(CGRectMake(content.size.width - 5 - dateSize.width, content.size.height - 14,
+        dateLabel_->setFrame(CGRectMake(content.size.width - 5 - dateSize.width, content.size.height - kDateHeight,
                                         dateSize.width, dateSize.height));
     }
 }

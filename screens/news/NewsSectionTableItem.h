@@ -36,6 +36,8 @@ private:
 class NewsSectionTableItemCell : public LTTableTextItemCell {
 public:
     static constexpr CGFloat kRowHeight = 89;
+    // The date's strip at the foot of the row.
+    static constexpr CGFloat kDateHeight = 14;
 
     NewsSectionTableItemCell(UITableViewCellStyle style = UITableViewCellStyleDefault,
                              const std::string& reuseIdentifier = {});

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -88,4 +89,50 @@ TEST(Paragraphs, ALetterKeepsAtMostThirtyMarks) {
     const CGSize image = CGSizeMake(120, 60);
     EXPECT_TRUE(pixels(image, [&] { drawInRect(many, CGRectMake(5, 5, 100, 45), font); }) ==
                 pixels(image, [&] { drawInRect(thirty, CGRectMake(5, 5, 100, 45), font); }));
+}
+
+// Which way a text's first paragraph is set, asked of the text alone, is
+// the way drawing sets it: from the right edge of a box aligned left when
+// right to left.
+TEST(Paragraphs, TheFirstParagraphsDirectionIsTheOneItIsDrawnIn) {
+    const std::string hebrew = kHebrew;
+    const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83\xD9\x85.";
+    const struct {
+        const char* what;
+        std::string text;
+        bool rightToLeft;
+    } cases[] = {
+        {"Hebrew", hebrew, true},
+        {"Arabic", arabic, true},
+        {"Latin", "Hello.", false},
+        {"digits before Hebrew", "12:30 (3) " + hebrew, true},
+        {"a Latin word before Hebrew", "Zendrel " + hebrew, false},
+        {"a first paragraph of digits takes the text's first letter", "12:30\n" + hebrew, true},
+        {"Hebrew in the second paragraph only", "Hello.\n" + hebrew, false},
+        {"nothing but digits", "12:30 (3)", false},
+        {"broken bytes before Hebrew", "\xFF\xFE " + hebrew, true},
+        {"nothing", "", false},
+    };
+    auto font = UIFont::systemFontOfSize(15);
+    const CGSize image = CGSizeMake(300, 30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(startsRightToLeft(c.text), c.rightToLeft);
+        if (c.text.empty()) continue;
+        auto context = CGContext::createImageContext(image, false, 1);
+        context->setRGBFillColor(0, 0, 0, 1);
+        UIGraphicsPushContext(context);
+        drawInRect(c.text, CGRectMake(0, 0, image.width, 20), font);
+        UIGraphicsPopContext();
+        size_t leftmost = context->pixelWidth();
+        for (size_t y = 0; y < context->pixelHeight(); ++y)
+            for (size_t x = 0; x < context->pixelWidth(); ++x)
+                if (context->pixelAt(x, y).a > 128) leftmost = std::min(leftmost, x);
+        EXPECT_EQ(leftmost > 150, c.rightToLeft) << "leftmost ink at " << leftmost;
+    }
+
+    // A letter of a direction far into the text is found.
+    EXPECT_TRUE(startsRightToLeft(std::string(20000, '-') + hebrew));
+    EXPECT_FALSE(startsRightToLeft(std::string(20000, '-') + "Hello"));
+    EXPECT_FALSE(startsRightToLeft(std::string(20000, '-')));
 }

@@ -264,3 +264,30 @@ TEST(TextBoundaries, CharactersAsTheReaderSeesThem) {
     EXPECT_EQ(graphemeBoundaries("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!"), (Cuts{0, 8, 9})); // thumbs up, skin tone
     EXPECT_EQ(graphemeBoundaries("a\xFF"), (Cuts{0, 1, 2}));                          // broken UTF-8: bytes
 }
+
+// Which texts have letters of a script written without spaces between its
+// words, whose lines only the platform knows where to break.
+TEST(TextBoundaries, ScriptsWrittenWithoutSpaces) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool unspaced;
+    } cases[] = {
+        {"Chinese", "木材会随着空气湿度的变化而收缩", true},
+        {"Japanese kana", "ひらがなとカタカナ", true},
+        {"Thai", "สวัสดีครับทุกคน", true},
+        {"Lao", "ສະບາຍດີ", true},
+        {"one Chinese letter in Latin", "Zendrel 论 forum", true},
+        {"Latin", "Hello, world.", false},
+        {"Hebrew", "שלום עולם.", false},
+        {"Arabic", "مرحبا بكم", false},
+        {"Korean, written with spaces", "안녕하세요 여러분", false},
+        {"Chinese punctuation alone", "，。！？「」", false},
+        {"emoji", "👍🏽🎉🔥🙏", false},
+        {"full-width digits", "１２３", false},
+        {"nothing", "", false},
+        {"broken bytes before Chinese", "\xFF\xE6\x9C 木", true},
+        {"a Chinese letter cut short", "ab\xE6\x9C", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hasUnspacedScript(c.text), c.unspaced) << c.what;
+}

@@ -13,6 +13,7 @@
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIPickerView.h"
@@ -25,6 +26,7 @@
 #include "screens/news/NewsSectionTableViewController.h"
 #include "tools/demo-forum/SubscriptionNewsSeed.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace zd {
@@ -337,8 +339,8 @@ TEST_F(NewsTest, TheArticleCellMakesRoomForWhatTheArticleHas) {
 
 // The article as the forum sends it, titled and summarised in each script:
 // the title's box is sized for two lines of bold 14 over a summary, and for
-// the lines that fit in 64 points without one; the summary's for what fits
-// below. Each shows the lines its box holds, whatever fallback font draws
+// the lines that fit in 64 points without one; the summary's for the whole
+// lines that fit between it and the date. Each shows the lines its box holds, whatever fallback font draws
 // them, and nothing outside it, on a phone and a tablet, with a picture or
 // not.
 TEST_F(NewsTest, AnArticleRowShowsTheLinesItsBoxesHoldInEveryScript) {
@@ -349,8 +351,8 @@ TEST_F(NewsTest, AnArticleRowShowsTheLinesItsBoxesHoldInEveryScript) {
         const char* picture; // of the phone's row, in Chinese and Hebrew
     };
     const Layout layouts[] = {
-        {"title and summary", true, true, false, 2, 4, "article"},
-        {"title, summary and picture", true, true, true, 2, 4, nullptr},
+        {"title and summary", true, true, false, 2, 3, "article"},
+        {"title, summary and picture", true, true, true, 2, 3, nullptr},
         {"short title and summary", false, true, false, 1, 4, "article-short-title"},
         {"title alone", true, false, false, 4, 0, "article-title-alone"},
         {"title alone beside a picture", true, false, true, 4, 0, nullptr},
@@ -395,6 +397,53 @@ TEST_F(NewsTest, AnArticleRowShowsTheLinesItsBoxesHoldInEveryScript) {
             }
         navigator->removeAllViewControllers();
         driver->runUntilIdle();
+    }
+}
+
+// However its title wraps, in any script, the row shows two lines of
+// title at most and under them the whole lines of summary that fit above
+// the date: a title of two lines leaves the summary a line less, and no
+// line runs into the date.
+TEST_F(NewsTest, TheArticleCellKeepsItsTextAboveTheDate) {
+    const std::string latin = "Not an expert, but I have made every mistake at least once. Slow down at the end of the cut "
+                              "and let the tool do the work. Let us know how it goes, and post a picture of the result.";
+    const std::string hebrew = "שלום לכולם, אני חדש בפורום ובנגרות בכלל. ניסיתי להדביק שני קרשים של אלון בקצוות שלהם, "
+                               "והחיבור נשבר אחרי שבוע בלבד. קראתי שהקצוות של העץ סופגים את הדבק כמו קש.";
+    const std::string chinese = "木材会随着空气湿度的变化而收缩和膨胀，这是每一个木工都必须面对的问题。径向的变化大约是弦向的一半，"
+                                "而纵向几乎可以忽略不计。所以在做桌面的时候，一定要给木板留出活动的空间。";
+    const std::string picture = "http://127.0.0.1/p.png";
+    struct Case {
+        const char* name;
+        std::string title, summary, image;
+        int titleLines;
+    };
+    const Case cases[] = {
+        {"Latin, a title of one line", "Workshop open day", latin, picture, 1},
+        {"Latin, a title of two lines", "Workshop open day moves to Saturday, same time and place", latin, picture, 2},
+        {"Hebrew, a title of two lines", "איזה דבק הכי טוב לקצוות של עץ? שאלה של מתחיל בנגרות", hebrew, picture, 2},
+        {"Arabic, a title of two lines", "ارتفاع طاولة العمل: عند المرفق أم عند المعصم؟ أريد رأيكم", hebrew, picture, 2},
+        {"Chinese, a title of two lines, no picture",
+         "木材的收缩与膨胀：一张速查表，适合所有木工爱好者在潮湿的季节里参考使用，也适合新手", chinese, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = NewsSectionTableItem::itemWithTitle(c.title, c.summary, "16 Dec 2026", "zd://x");
+        item->setNewsImage(c.image);
+        auto cell = make<NewsSectionTableItemCell>();
+        cell->setFrame(CGRectMake(0, 0, 320, NewsSectionTableItemCell::kRowHeight));
+        cell->setObject(item);
+        cell->layoutSubviews();
+        const CGRect title = cell->titleLabel()->frame(), summary = cell->summaryLabel()->frame();
+        const CGRect date = cell->dateLabel()->frame();
+        const CGFloat titleLine = cell->titleLabel()->font()->lineHeight();
+        const CGFloat summaryLine = cell->summaryLabel()->font()->lineHeight();
+        EXPECT_EQ(title.size.height, c.titleLines * titleLine);
+        EXPECT_EQ(summary.origin.y, CGRectGetMaxY(title));
+        const double lines = summary.size.height / summaryLine;
+        EXPECT_EQ(lines, std::round(lines)) << "whole lines of summary";
+        EXPECT_GE(lines, 2);
+        EXPECT_LE(CGRectGetMaxY(summary), date.origin.y) << "the summary ends above the date";
+        EXPECT_GT(CGRectGetMaxY(summary) + summaryLine, date.origin.y) << "and shows every line that fits there";
     }
 }
 
