@@ -51,6 +51,16 @@ std::vector<CGDrawingRecord> drawingCalls(LTStyledText& text, CGFloat y) {
     return *context->recordedCalls();
 }
 
+// What `draw` paints in black on a clear picture of the size.
+Ref<CGContext> drawnInto(CGSize size, const std::function<void()>& draw) {
+    auto context = CGContext::createImageContext(size, false, 1);
+    context->setRGBFillColor(0, 0, 0, 1);
+    UIGraphicsPushContext(context);
+    draw();
+    UIGraphicsPopContext();
+    return context;
+}
+
 Ref<UIImage> picture() {
     UIGraphicsBeginImageContextWithOptions(CGSize{18, 18}, false, 1);
     UIGraphicsGetCurrentContext()->setRGBFillColor(1, 0.8, 0.1, 1);
@@ -130,19 +140,12 @@ TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDraws) {
     EXPECT_EQ(text->height(), whole.height);
     EXPECT_EQ(std::fmod(whole.height, font->lineHeight()), 0);
 
-    auto picture = [&](const std::function<void()>& draw) {
-        auto context = CGContext::createImageContext(CGSizeMake(kWidth, whole.height + 20), false, 1);
-        context->setRGBFillColor(0, 0, 0, 1);
-        UIGraphicsPushContext(context);
-        draw();
-        UIGraphicsPopContext();
-        return context;
-    };
-    auto post = picture([&] { text->drawAtPoint(CGPointZero, false); });
+    const CGSize size = CGSizeMake(kWidth, whole.height + 20);
+    auto post = drawnInto(size, [&] { text->drawAtPoint(CGPointZero, false); });
     if (auto png = UIImagePNGRepresentation(UIImage::imageWithCGImage(post->makeImage())))
         std::ofstream(test::picturePath("long-chinese-post.png"), std::ios::binary)
             .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    auto all = picture([&] { drawInRect(body, CGRectMake(0, 0, kWidth, 1e9), font); });
+    auto all = drawnInto(size, [&] { drawInRect(body, CGRectMake(0, 0, kWidth, 1e9), font); });
     const std::span<const std::uint8_t> postPixels = post->pixelData(), allPixels = all->pixelData();
     EXPECT_TRUE(std::equal(postPixels.begin(), postPixels.end(), allPixels.begin(), allPixels.end()))
         << "the post draws as its whole text";
@@ -160,11 +163,8 @@ TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDraws) {
 TEST_F(LongPostTest, ARightToLeftPostStartsAtTheRight) {
     const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D.";
     Ref<LTStyledText> text = laidOut(hebrew + "\nHello.");
-    auto context = CGContext::createImageContext(CGSizeMake(kWidth, 2 * font->lineHeight()), false, 1);
-    context->setRGBFillColor(0, 0, 0, 1);
-    UIGraphicsPushContext(context);
-    text->drawAtPoint(CGPointZero, false);
-    UIGraphicsPopContext();
+    auto context =
+        drawnInto(CGSizeMake(kWidth, 2 * font->lineHeight()), [&] { text->drawAtPoint(CGPointZero, false); });
     auto inkColumns = [&](int line) {
         std::pair<int, int> columns{-1, -1};
         for (size_t y = size_t(line * font->lineHeight()); y < size_t((line + 1) * font->lineHeight()); ++y)
@@ -187,4 +187,124 @@ TEST_F(LongPostTest, ARightToLeftPostStartsAtTheRight) {
         for (int x = hebrewLeft; x < hebrewLeft + 2; ++x)
             if (context->pixelAt(size_t(x), y).a > 128 && dotTop < 0) dotTop = int(y);
     EXPECT_GT(dotTop, font->lineHeight() / 2) << "the full stop at the left end";
+}
+
+// A right-to-left paragraph among other nodes (a line break, a quote, a
+// signature) is set from the right edge of its lines too, its full stop at
+// the left end, however many lines it wraps to; the Latin paragraphs
+// beside it still start at the left.
+TEST_F(LongPostTest, ARightToLeftParagraphAmongOtherNodesStartsAtTheRight) {
+    const std::string hebrew = "שלום עולם, זה פוסט בעברית.";
+    const std::string longHebrew = "זהו פוסט ארוך בעברית שנכתב כדי לבדוק איך נראות כמה שורות של טקסט מימין לשמאל, "
+                                   "וכל שורה צריכה להתחיל בקצה הימני של הפוסט. הנקודה עומדת בקצה השמאלי.";
+    const struct {
+        const char* what;
+        std::string markup;
+        CGFloat hebrewRight; // where the Hebrew paragraph's lines start
+    } cases[] = {
+        {"before a line break", hebrew + "\nHello there.", kWidth},
+        {"after a line break", "Hello there.\n" + hebrew, kWidth},
+        {"lines of it, then a signature", longHebrew + "\n\n<span class=\"signature\">Hello there.</span>", kWidth},
+        {"in a quote", "<div class=\"quoted0\">" + hebrew + "</div>Hello there.", kWidth - 13},
+        {"two paragraphs", hebrew + "\n" + longHebrew + "\nHello there.", kWidth},
+    };
+    const CGFloat line = font->lineHeight();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<LTStyledText> text = LTStyledText::textFromXHTML(c.markup, /*lineBreaks=*/true, /*urls=*/false);
+        text->setFont(font);
+        text->setWidth(kWidth);
+        auto context = drawnInto(CGSizeMake(kWidth, text->height()), [&] { text->drawAtPoint(CGPointZero, false); });
+        // Dark ink only: a quote's box is light.
+        auto inkIn = [&](CGFloat top, CGFloat height, CGFloat left, CGFloat right) {
+            std::pair<int, int> columns{-1, -1};
+            for (size_t y = size_t(top); y < std::min(context->pixelHeight(), size_t(top + height)); ++y)
+                for (size_t x = size_t(left); x < size_t(right); ++x) {
+                    const RGBA8 pixel = context->pixelAt(x, y);
+                    if (pixel.a < 128 || pixel.r > 110 || pixel.g > 110 || pixel.b > 110) continue;
+                    columns.first = columns.first < 0 ? int(x) : std::min(columns.first, int(x));
+                    columns.second = std::max(columns.second, int(x) + 1);
+                }
+            return columns;
+        };
+
+        int hebrewLines = 0, latinLines = 0;
+        std::function<void(LTStyledFrame*)> visit = [&](LTStyledFrame* frame) {
+            for (; frame; frame = frame->nextFrame().get()) {
+                visit(frame->firstChildFrame().get());
+                auto* run = dynamic_cast<LTStyledTextFrame*>(frame);
+                if (!run) continue;
+                const bool rightToLeft = startsRightToLeft(run->text());
+                const int lines = int(std::lround(run->height() / line));
+                for (int i = 0; i < lines; ++i) {
+                    SCOPED_TRACE(run->text().substr(0, 20) + " line " + std::to_string(i));
+                    const CGFloat top = run->y() + i * line;
+                    const auto [left, right] = inkIn(top, line, 0, kWidth);
+                    ASSERT_GE(left, 0);
+                    if (!rightToLeft) {
+                        EXPECT_LT(left, 3) << "left to right, from the left edge";
+                        ++latinLines;
+                        continue;
+                    }
+                    ++hebrewLines;
+                    EXPECT_GT(right, c.hebrewRight - 3) << "right to left, from the right edge";
+                    EXPECT_LE(right, c.hebrewRight + 1);
+                    if (i + 1 < lines) continue;
+                    // The full stop ends the paragraph at its left: the
+                    // leftmost ink is a dot, low on the line.
+                    EXPECT_LT(inkIn(top, line / 2, left, left + 2).first, 0) << "nothing above the full stop";
+                    EXPECT_GE(inkIn(top + line / 2, line / 2, left, left + 2).first, 0) << "the full stop at the left end";
+                }
+            }
+        };
+        visit(text->rootFrame().get());
+        EXPECT_GT(hebrewLines, 0);
+        EXPECT_GT(latinLines, 0);
+    }
+}
+
+// A paragraph of a script written without spaces among other nodes breaks
+// its lines where the platform breaks them (never before a closing mark,
+// at a Thai word's end), and draws as the platform draws it alone; the
+// Latin paragraphs beside it keep their word frames.
+TEST_F(LongPostTest, AParagraphWithoutSpacesAmongOtherNodesBreaksWhereThePlatformDoes) {
+    const std::string latin = "Hello there, these words wrap at the spaces between them, line by line.";
+    const struct {
+        const char* what;
+        std::string paragraph;
+    } cases[] = {
+        {"Chinese", "我自己的经验是：橡木在我们这里一年之中宽度会变化大约百分之二，胡桃木稍微小一点，松木则更大。"
+                    "建议大家在开料之前先把木材在工作室里放上两三个星期，让它适应环境的湿度，再开始加工。"},
+        {"Japanese", "木材は湿度によって伸び縮みします。天板を作るときは、板が動ける余裕を残しておきましょう。"},
+        {"Thai", "สวัสดีครับทุกคน ผมมีเศษไม้วอลนัทเหลือจากการทำโต๊ะกินข้าวเป็นจำนวนมาก "
+                 "ชิ้นส่วนใหญ่ยาวประมาณสามสิบเซนติเมตรและหนาประมาณสองเซนติเมตร"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<LTStyledText> text =
+            LTStyledText::textFromXHTML(latin + "\n" + c.paragraph + "\n" + latin, /*lineBreaks=*/true, /*urls=*/false);
+        text->setFont(font);
+        text->setWidth(kWidth);
+        LTStyledTextFrame* paragraph = nullptr;
+        int latinFrames = 0;
+        for (LTStyledFrame* frame = text->rootFrame().get(); frame; frame = frame->nextFrame().get()) {
+            auto* run = dynamic_cast<LTStyledTextFrame*>(frame);
+            if (!run) continue;
+            if (run->text() == c.paragraph) paragraph = run;
+            else latinFrames += 1;
+        }
+        ASSERT_TRUE(paragraph) << "the paragraph is one frame";
+        const CGSize alone = sizeWithFont(c.paragraph, font, CGSizeMake(kWidth, 1e9));
+        EXPECT_EQ(paragraph->bounds(), CGRectMake(0, paragraph->y(), kWidth, alone.height));
+        EXPECT_GT(alone.height, font->lineHeight()) << "lines of it";
+        EXPECT_GT(latinFrames, 2) << "the Latin paragraphs keep their word frames";
+
+        const CGSize size = CGSizeMake(kWidth, text->height());
+        auto post = drawnInto(size, [&] { text->drawAtPoint(CGPointZero, false); });
+        auto platform = drawnInto(size, [&] { drawInRect(c.paragraph, paragraph->bounds(), font); });
+        size_t differing = 0;
+        for (size_t y = size_t(paragraph->y()); y < size_t(paragraph->y() + alone.height); ++y)
+            for (size_t x = 0; x < post->pixelWidth(); ++x) differing += post->pixelAt(x, y) == platform->pixelAt(x, y) ? 0 : 1;
+        EXPECT_EQ(differing, 0u) << "drawn as the platform draws the paragraph alone";
+    }
 }

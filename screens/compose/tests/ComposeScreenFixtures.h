@@ -8,6 +8,7 @@
 #include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/tests/support/DemoForumSetUp.h"
 #include "core/state/DataManager.h"
+#include "lattice/views/TextAlertView.h"
 #include "net/NKHTTPRequestDelegate.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/CGImage.h"
@@ -16,6 +17,7 @@
 #include "platform/net/URL.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/tests/support/EmptyWindowApp.h"
 #include "tools/demo-forum/DemoForum.h"
@@ -65,6 +67,19 @@ protected:
         driver.reset();
         endDemoForum(*forum);
         testFolder.reset();
+    }
+
+    // On the advanced page: links the address through the Web Link alert,
+    // typed as a person types it, and comes back from the alert.
+    void enterWebLink(const std::string& address) {
+        ASSERT_TRUE(driver->tap("Web Link"));
+        driver->runUntilIdle();
+        Ref<TextAlertView> alert = driver->findView<TextAlertView>();
+        ASSERT_TRUE(alert);
+        ASSERT_TRUE(driver->tap(Ref<UIView>(alert->inputTextField())));
+        driver->typeText(address);
+        ASSERT_TRUE(driver->tap("OK"));
+        driver->runUntilIdle();
     }
 
     void logIn() {

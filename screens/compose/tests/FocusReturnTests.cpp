@@ -8,7 +8,6 @@
 // empty one. A restored draft leaves the keys down under the phone's
 // prefix sheet.
 #include "lattice/navigator/LTUIMetrics.h"
-#include "lattice/views/TextAlertView.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIActionSheet.h"
@@ -129,14 +128,7 @@ protected:
             {"a web link's alert",
              [&] {
                  toAdvancedPage();
-                 ASSERT_TRUE(driver->tap("Web Link"));
-                 driver->runUntilIdle();
-                 Ref<TextAlertView> alert = driver->findView<TextAlertView>();
-                 ASSERT_TRUE(alert);
-                 ASSERT_TRUE(driver->tap(Ref<UIView>(alert->inputTextField())));
-                 driver->typeText("http://example.org/clamps");
-                 ASSERT_TRUE(driver->tap("OK"));
-                 driver->runUntilIdle();
+                 enterWebLink("http://example.org/clamps");
                  ASSERT_EQ(navigation->topViewController(), composer);
              },
              "[URL]http://example.org/clamps[/URL]"},

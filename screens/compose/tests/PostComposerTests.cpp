@@ -16,7 +16,6 @@
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
-#include "lattice/views/TextAlertView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/common/ZDPickerPanel.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
@@ -714,14 +713,7 @@ TEST_F(PostComposerTest, ALinkFromTheAdvancedPageCountsAsTypedText) {
     ASSERT_TRUE(driver->tap("+"));
     driver->runUntilIdle();
     ASSERT_EQ(navigation->topViewController(), composer->advancedController());
-    ASSERT_TRUE(driver->tap("Web Link"));
-    driver->runUntilIdle();
-    Ref<TextAlertView> alert = driver->findView<TextAlertView>();
-    ASSERT_TRUE(alert);
-    ASSERT_TRUE(driver->tap(Ref<UIView>(alert->inputTextField())));
-    driver->typeText("http://example.org/joints");
-    ASSERT_TRUE(driver->tap("OK"));
-    driver->runUntilIdle();
+    enterWebLink("http://example.org/joints");
     ASSERT_EQ(navigation->topViewController(), composer);
     EXPECT_EQ(composer->body(), "[URL]http://example.org/joints[/URL]");
 
