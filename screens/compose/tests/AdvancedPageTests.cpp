@@ -435,13 +435,7 @@ TEST_F(AdvancedPageTest, APickedPictureReachesTheForumScaledAndEncodedAsPreferre
         {9, 2, 640, true},
     };
     logIn();
-    const std::string pictures = testFolder->file("pictures");
-    std::filesystem::create_directories(pictures);
-    std::optional<Data> png = UIImagePNGRepresentation(picture(1600, 1000));
-    ASSERT_TRUE(png);
-    std::ofstream(Paths::join(pictures, "workbench.png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    UIImagePickerController::setPicturesDirectory(pictures);
+    givePhotoLibrary(1600, 1000);
     showPage();
     for (const Case& c : cases) {
         SCOPED_TRACE("quality " + std::to_string(c.quality) + ", type " + std::to_string(c.type));

@@ -10,12 +10,14 @@
 #include "core/state/DataManager.h"
 #include "lattice/views/TextAlertView.h"
 #include "net/NKHTTPRequestDelegate.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/URL.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
@@ -25,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +107,19 @@ protected:
                 p[0] = x < width / 2 ? 220 : 30, p[1] = y < height / 2 ? 60 : 200, p[2] = 90, p[3] = 255;
             }
         return make<UIImage>(CGImage::createWithRGBA(width, height, rgba.data(), width * 4), 1, UIImageOrientation::Up);
+    }
+
+    // Gives the photo picker a library of one picture, "workbench.png", of
+    // the size asked; the test puts the library back with
+    // setPicturesDirectory("").
+    void givePhotoLibrary(size_t width, size_t height) {
+        const std::string pictures = testFolder->file("pictures");
+        std::filesystem::create_directories(pictures);
+        std::optional<Data> png = UIImagePNGRepresentation(picture(width, height));
+        ASSERT_TRUE(png);
+        std::ofstream(Paths::join(pictures, "workbench.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+        UIImagePickerController::setPicturesDirectory(pictures);
     }
 
     std::string alertMessages() const {

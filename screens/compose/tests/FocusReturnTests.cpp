@@ -8,7 +8,6 @@
 // empty one. A restored draft leaves the keys down under the phone's
 // prefix sheet.
 #include "lattice/navigator/LTUIMetrics.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIImagePickerController.h"
@@ -18,9 +17,7 @@
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 
-#include <filesystem>
 #include <functional>
-#include <fstream>
 
 namespace zd {
 namespace {
@@ -46,14 +43,7 @@ protected:
         ComposeScreenTest::SetUp();
         root = make<UIViewController>();
         app->window->addSubview(root->view());
-        // The photo library the picker lists: one picture.
-        const std::string pictures = testFolder->file("pictures");
-        std::filesystem::create_directories(pictures);
-        std::optional<Data> png = UIImagePNGRepresentation(picture(160, 100));
-        ASSERT_TRUE(png);
-        std::ofstream(Paths::join(pictures, "workbench.png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-        UIImagePickerController::setPicturesDirectory(pictures);
+        givePhotoLibrary(160, 100);
     }
     void TearDown() override {
         UIImagePickerController::setPicturesDirectory("");

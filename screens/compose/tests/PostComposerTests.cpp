@@ -22,7 +22,6 @@
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Paths.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UILabel.h"
@@ -36,9 +35,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIToolbar.h"
 
-#include <filesystem>
 #include <functional>
-#include <fstream>
 
 namespace zd {
 namespace {
@@ -601,13 +598,7 @@ TEST_F(PostComposerTest, ATapBelowTheTextAfterTheAdvancedPageWritesOnAtTheEnd) {
 // Cancel or by a choice: the composer under them stays, with what was typed.
 TEST_F(PostComposerTest, ThePhotoPickerClosesBackToTheAdvancedPage) {
     logIn();
-    const std::string pictures = testFolder->file("pictures");
-    std::filesystem::create_directories(pictures);
-    std::optional<Data> png = UIImagePNGRepresentation(picture(160, 100));
-    ASSERT_TRUE(png);
-    std::ofstream(Paths::join(pictures, "workbench.png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    UIImagePickerController::setPicturesDirectory(pictures);
+    givePhotoLibrary(160, 100);
     for (const char* button : {"Cancel", "workbench.png"}) {
         SCOPED_TRACE(button);
         Ref<ZDMessageController> composer = present(
