@@ -108,10 +108,19 @@ endfunction()
 set(ZD_TEST_TIMEOUT 300)
 set(ZD_SHELL_TEST_TIMEOUT 600)
 
+# The sanitized build's settings for the test programs, built once.
+if(ZD_SANITIZE OR ZD_FUZZ)
+  add_library(zd_test_sanitizer_options OBJECT
+    ${PROJECT_SOURCE_DIR}/platform/foundation/tests/support/SanitizerOptions.cpp)
+endif()
+
 function(zd_tests target)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;LAUNCHER" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(TARGET zd_test_sanitizer_options)
+    target_link_libraries(${target} PRIVATE zd_test_sanitizer_options)
+  endif()
   # Every test program sits one folder below the build root, as the program
   # does, so that it finds the bundle's resources in share/zendrel however
   # deep its source folder is.
