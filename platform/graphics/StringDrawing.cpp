@@ -414,13 +414,7 @@ bool startsRightToLeft(std::string_view text) {
     // A first paragraph with no letter of a direction takes the text's
     // first, so the text is read on until one is found, a piece at a time.
     PreparedText prepared(text, /*singleLine=*/false);
-    for (size_t at = 0;;) {
-        const std::string_view piece = prepared.read(at, 4096);
-        const PangoDirection found = detail::firstStrongDirection(piece);
-        if (found == PANGO_DIRECTION_RTL) return true;
-        if (found == PANGO_DIRECTION_LTR || piece.empty() || prepared.endsAt(at + piece.size())) return false;
-        at += piece.size();
-    }
+    return detail::firstStrongDirectionFrom(prepared, 0) == PANGO_DIRECTION_RTL;
 }
 
 } // namespace zd

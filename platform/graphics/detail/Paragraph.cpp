@@ -47,6 +47,16 @@ PangoDirection firstStrongDirection(std::string_view text) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+PangoDirection firstStrongDirectionFrom(PreparedText& text, size_t from) {
+    for (;;) {
+        const std::string_view piece = text.read(from, 4096);
+        const PangoDirection found = firstStrongDirection(piece);
+        if (found == PANGO_DIRECTION_LTR || found == PANGO_DIRECTION_RTL) return found;
+        if (piece.empty() || text.endsAt(from + piece.size())) return PANGO_DIRECTION_NEUTRAL;
+        from += piece.size();
+    }
+}
+
 Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, LayoutShape shape,
                      const std::function<PangoDirection()>& inherited, bool keep)
     : text_(text), start_(start), font_(font), shape_(shape), keep_(keep) {

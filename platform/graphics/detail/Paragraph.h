@@ -63,6 +63,10 @@ struct ParagraphLine {
 // The direction of the first letter that has one in `text`, or NEUTRAL.
 PangoDirection firstStrongDirection(std::string_view text);
 
+// The direction of the first letter that has one in `text` from `from` to
+// its end, read a piece at a time, across paragraphs; NEUTRAL if none has.
+PangoDirection firstStrongDirectionFrom(PreparedText& text, size_t from);
+
 class Paragraph {
 public:
     static constexpr size_t kMaxWholeBytes = 16 * 1024;

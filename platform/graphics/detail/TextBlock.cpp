@@ -137,19 +137,9 @@ void TextBlock::walk(UILineBreakMode mode, const Sight* sight, std::string key) 
     size_t at = 0;
     auto inherited = [&]() -> PangoDirection {
         if (previous) return *previous;
-        if (!textFirst) {
-            textFirst = PANGO_DIRECTION_LTR;
-            for (size_t from = at;;) {
-                const std::string_view chunk = text.read(from, 4096);
-                const PangoDirection found = firstStrongDirection(chunk);
-                if (found == PANGO_DIRECTION_LTR || found == PANGO_DIRECTION_RTL) {
-                    textFirst = found;
-                    break;
-                }
-                if (chunk.empty() || text.endsAt(from + chunk.size())) break;
-                from += chunk.size();
-            }
-        }
+        if (!textFirst)
+            textFirst = firstStrongDirectionFrom(text, at) == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL
+                                                                                 : PANGO_DIRECTION_LTR;
         return *textFirst;
     };
     // The first lines of a text are kept, which boxes show and draw again;
