@@ -48,13 +48,7 @@ PangoDirection firstStrongDirection(std::string_view text) {
 }
 
 PangoDirection firstStrongDirectionFrom(PreparedText& text, size_t from) {
-    for (;;) {
-        const std::string_view piece = text.read(from, 4096);
-        const PangoDirection found = firstStrongDirection(piece);
-        if (found == PANGO_DIRECTION_LTR || found == PANGO_DIRECTION_RTL) return found;
-        if (piece.empty() || text.endsAt(from + piece.size())) return PANGO_DIRECTION_NEUTRAL;
-        from += piece.size();
-    }
+    return text.firstStrongDirection(from, /*withinParagraph=*/false);
 }
 
 Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, LayoutShape shape,
@@ -73,20 +67,9 @@ Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, Layou
     }
     const bool isLong = !endKnown_ || end_ - start > kMaxWholeBytes;
 
-    // Its direction: its first letter that has one, read as far as it takes.
-    PangoDirection own = PANGO_DIRECTION_NEUTRAL;
-    if (!isLong) {
-        own = firstStrongDirection(text.read(start, end_ - start));
-    } else {
-        for (size_t at = start;;) {
-            const size_t size = text.read(at, LinePieces::kPieceBytes).size();
-            const PreparedText::Break stop = text.nextBreak(at, size);
-            const bool stops = stop.found() && stop.at <= at + size;
-            own = firstStrongDirection(text.read(at, stops ? stop.at - at : size));
-            if (own != PANGO_DIRECTION_NEUTRAL || stops || text.endsAt(at + size) || size == 0) break;
-            at += size;
-        }
-    }
+    // Its direction: its first letter that has one, however far into it,
+    // as Pango sets the whole paragraph.
+    const PangoDirection own = text.firstStrongDirection(start, /*withinParagraph=*/true);
     if (own == PANGO_DIRECTION_LTR || own == PANGO_DIRECTION_RTL) {
         direction_ = own;
     } else {

@@ -3,6 +3,7 @@
 #include <pango/pango.h> // brings the UTF-8 checks its text layout uses
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace zd::detail {
@@ -29,7 +30,78 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+bool isLatinLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// Whether any of eight bytes may end a search for a direction: one that is
+// not ASCII, a Latin letter, or (with `breaks`) "\n" or "\r". A text of
+// digits or NUL is passed over eight bytes at a time.
+bool mayEndSearch(std::uint64_t word, bool breaks) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = ones * 0x80, lows = ones * 0x7F;
+    if (word & highs) return true;
+    auto hasZero = [&](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    // Every byte is under 0x80 here: one folded to lower case is a letter
+    // when it lies strictly between 0x60 and 0x7B.
+    const std::uint64_t folded = word | (ones * 0x20);
+    if (((ones * (127 + 0x7B) - (folded & lows)) & ~folded & ((folded & lows) + ones * (127 - 0x60)) & highs) != 0)
+        return true;
+    return breaks && (hasZero(word ^ (ones * '\n')) || hasZero(word ^ (ones * '\r')));
+}
+
+// The direction of the first letter of `text` that has one, as Pango finds
+// a paragraph's; `ended` is set when a paragraph's break stops the search.
+// `text` need not be prepared: a broken byte reads as the U+FFFD it would
+// become, which has no direction.
+PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& ended) {
+    for (size_t i = 0; i < text.size();) {
+        std::uint64_t word;
+        while (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (mayEndSearch(word, withinParagraph)) break;
+            i += sizeof word;
+        }
+        if (i >= text.size()) break;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            // Of ASCII only the Latin letters have a direction: digits,
+            // punctuation, spaces and controls are passed over a byte at a time.
+            if (isLatinLetter(c)) return PANGO_DIRECTION_LTR;
+            if (withinParagraph && (c == '\n' || c == '\r')) {
+                ended = true;
+                return PANGO_DIRECTION_NEUTRAL;
+            }
+            ++i;
+            continue;
+        }
+        const gunichar ch = g_utf8_get_char_validated(text.data() + i, gssize(text.size() - i));
+        if (ch > 0x10FFFF) { // broken
+            ++i;
+            continue;
+        }
+        if (withinParagraph && ch == 0x2029) {
+            ended = true;
+            return PANGO_DIRECTION_NEUTRAL;
+        }
+        // Pango's own rule for a paragraph that finds its direction.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const PangoDirection direction = pango_unichar_direction(ch);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_RTL) return direction;
+        i += size_t(g_utf8_skip[c]);
+    }
+    return PANGO_DIRECTION_NEUTRAL;
+}
+
 } // namespace
+
+size_t PreparedText::hardBreakAt(std::string_view text, size_t at) {
+    if (at >= text.size()) return 0;
+    const char c = text[at];
+    if (c == '\n') return 1;
+    if (c == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    if (c == '\xE2' && at + 2 < text.size() && text[at + 1] == '\x80' && (text[at + 2] == '\xA8' || text[at + 2] == '\xA9'))
+        return 3;
+    return 0;
+}
 
 PreparedText::PreparedText(std::string_view original, bool singleLine)
     : original_(original), singleLine_(singleLine) {}
@@ -41,7 +113,7 @@ PreparedText PreparedText::alreadyPrepared(std::string_view prepared) {
     return text;
 }
 
-void PreparedText::prepare(std::string_view part, std::string& out, size_t& marks) const {
+void PreparedText::prepare(std::string_view part, std::string& out, size_t& marks, bool& afterReturn) const {
     const size_t from = out.size();
     if (g_utf8_validate(part.data(), gssize(part.size()), nullptr)) {
         out.append(part);
@@ -50,25 +122,30 @@ void PreparedText::prepare(std::string_view part, std::string& out, size_t& mark
         out.append(valid);
         g_free(valid);
     }
-    // One line: every break a space.
-    if (singleLine_) std::replace_if(out.begin() + ptrdiff_t(from), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    if (isAscii(std::string_view(out).substr(from))) {
+    const bool ascii = isAscii(std::string_view(out).substr(from));
+    if (ascii && !singleLine_) {
         marks = 0;
         return;
     }
     // Marks beyond the most one letter keeps are left out, and on one line
-    // the separators U+2028 and U+2029 are spaces, in place.
+    // every hard break is one space (a "\r\n" too, even split between two
+    // parts), in place.
     size_t write = from;
     for (size_t read = from; read < out.size();) {
         const char* p = out.data() + read;
-        const size_t length = size_t(g_utf8_next_char(p) - p);
+        const size_t length = ascii ? 1 : size_t(g_utf8_next_char(p) - p);
         const gunichar c = static_cast<unsigned char>(*p) < 0x80 ? gunichar(*p) : g_utf8_get_char(p);
         marks = c >= 0x80 && g_unichar_ismark(c) ? marks + 1 : 0;
         read += length;
         if (marks > kMaxMarksInARow) continue;
-        if (singleLine_ && (c == 0x2028 || c == 0x2029)) {
-            out[write++] = ' ';
-            continue;
+        if (singleLine_) {
+            const bool secondHalf = c == '\n' && afterReturn;
+            afterReturn = c == '\r';
+            if (secondHalf) continue;
+            if (c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029) {
+                out[write++] = ' ';
+                continue;
+            }
         }
         if (write != read - length) std::memmove(out.data() + write, p, length);
         write += length;
@@ -81,11 +158,20 @@ void PreparedText::readTo(size_t end) {
     end = std::max(end, read_ + kChunkBytes);
     const size_t cut = end >= original_.size() ? original_.size() : characterStart(original_, end);
     const std::string_view part = original_.substr(read_, cut - read_);
-    const size_t before = buffer_.size();
-    prepare(part, buffer_, marks_);
-    if (!changed_ && (buffer_.size() - before != part.size() ||
-                      std::memcmp(buffer_.data() + before, part.data(), part.size()) != 0))
-        changed_ = true;
+    if (changed_) {
+        prepare(part, buffer_, marks_, afterReturn_);
+    } else {
+        // A part that needs no change stays where it is; the first that
+        // does starts the copy.
+        scratch_.clear();
+        prepare(part, scratch_, marks_, afterReturn_);
+        if (scratch_ != part) {
+            changed_ = true;
+            buffer_.reserve(read_ + scratch_.size());
+            buffer_.assign(original_.substr(0, read_));
+            buffer_ += scratch_;
+        }
+    }
     read_ = cut;
 }
 
@@ -140,8 +226,26 @@ PreparedText::Ending PreparedText::ending(size_t from, size_t bytes) {
     if ((adopted_ ? from : read_) + bytes + 4 >= original_.size()) return {std::string(rest(from)), true};
     Ending ending;
     size_t marks = 0;
-    prepare(original_.substr(characterStart(original_, original_.size() - bytes)), ending.text, marks);
+    bool afterReturn = false;
+    prepare(original_.substr(characterStart(original_, original_.size() - bytes)), ending.text, marks, afterReturn);
     return ending;
+}
+
+PangoDirection PreparedText::firstStrongDirection(size_t from, bool withinParagraph) {
+    // A paragraph with none and the text after it are asked in turn: the
+    // end of the text is read once.
+    if (from >= neutralFrom_) return PANGO_DIRECTION_NEUTRAL;
+    // Offsets past what is prepared are known only once it is.
+    if (from > size() && !allRead()) read(from, 1);
+    bool ended = false;
+    const std::string_view done = prepared();
+    PangoDirection found = PANGO_DIRECTION_NEUTRAL;
+    if (from < done.size()) found = scanDirection(done.substr(from), withinParagraph, ended);
+    // The rest of the string, from where preparing stopped (on a character).
+    if (found == PANGO_DIRECTION_NEUTRAL && !ended && !allRead())
+        found = scanDirection(original_.substr(read_), withinParagraph, ended);
+    if (found == PANGO_DIRECTION_NEUTRAL && !ended) neutralFrom_ = from;
+    return found;
 }
 
 } // namespace zd::detail

@@ -1,14 +1,17 @@
 // A string as text layout reads it (private): valid UTF-8, every broken
 // byte and every NUL turned into U+FFFD, no more than kMaxMarksInARow
 // combining marks in a row on one letter, and for the single-line forms
-// every line and paragraph break a space. It is read lazily from the front, a chunk at
-// a time, so that a box showing two lines of a megabyte checks and copies
-// only what those lines need; its end can be read on its own, for
-// truncation that keeps the end of the text.
+// every hard break (hardBreakAt) one space. It is read lazily from the
+// front, a chunk at a time, so that a box showing two lines of a megabyte
+// checks and copies only what those lines need; its end can be read on its
+// own, for truncation that keeps the end of the text, and its first letter
+// of a direction found without preparing what lies before it.
 //
 // Offsets are into the prepared text; they equal the string's own while
 // nothing had to change (see changed()).
 #pragma once
+
+#include <pango/pango.h>
 
 #include <cstddef>
 #include <string>
@@ -41,6 +44,12 @@ public:
     // Whether preparing has changed any of what was read so far.
     bool changed() const { return changed_; }
 
+    // The length of the hard break at `at` of `text`, or 0 for none. These
+    // are the breaks Pango itself ends a line at: a paragraph's ("\n",
+    // "\r\n" as one, "\r", U+2029) and U+2028, which breaks a line inside
+    // its paragraph. A text read as one line has one space for each.
+    static size_t hardBreakAt(std::string_view text, size_t at);
+
     // A paragraph ends at a hard line break: "\n", "\r\n", "\r" or U+2029
     // (U+2028 breaks a line inside its paragraph). The break at or after
     // `from`, looked for no further than `limit` bytes on: where it starts
@@ -52,6 +61,15 @@ public:
     };
     Break nextBreak(size_t from, size_t limit = std::string::npos);
 
+    // The direction of the first letter that has one from `from` on (LTR
+    // or RTL), as Pango finds a paragraph's, or NEUTRAL when none has; with
+    // `withinParagraph`, looked for no further than the paragraph's break.
+    // What is not prepared yet is read as it is given, and not prepared:
+    // preparing makes no letter of a direction and takes none away, and a
+    // text of a megabyte with no such letter (digits, NUL) is read once,
+    // quickly, rather than prepared to find that out.
+    PangoDirection firstStrongDirection(size_t from, bool withinParagraph);
+
     // The end of the text beyond `from`: the last `bytes` or so of the
     // string, prepared, starting on a character. `whole` says whether it
     // is the text from `from` itself, read to the end since the two met.
@@ -62,22 +80,30 @@ public:
     Ending ending(size_t from, size_t bytes);
 
 private:
-    size_t size() const { return adopted_ ? original_.size() : buffer_.size(); }
-    std::string_view prepared() const { return adopted_ ? original_ : std::string_view(buffer_); }
+    // While nothing has changed, the prepared text is the string's own
+    // front, read in place: only a text that needs a change is copied.
+    size_t size() const { return adopted_ ? original_.size() : changed_ ? buffer_.size() : read_; }
+    std::string_view prepared() const {
+        return adopted_ ? original_ : changed_ ? std::string_view(buffer_) : original_.substr(0, read_);
+    }
     bool allRead() const { return read_ >= original_.size(); }
     // Prepares the string up to at least `end` of it (an offset into the
     // string), at a character boundary.
     void readTo(size_t end);
-    // `part` prepared onto `out`; `marks` counts the marks in a row so far.
-    void prepare(std::string_view part, std::string& out, size_t& marks) const;
+    // `part` prepared onto `out`; `marks` counts the marks in a row so far
+    // and `afterReturn` says whether `out` ends with a "\r" made a space.
+    void prepare(std::string_view part, std::string& out, size_t& marks, bool& afterReturn) const;
 
     std::string_view original_;
     bool singleLine_;
     bool adopted_ = false;
     bool changed_ = false;
-    std::string buffer_;
-    size_t read_ = 0;  // bytes of the string prepared into buffer_
-    size_t marks_ = 0; // marks in a row at the end of buffer_
+    std::string buffer_;  // the prepared text, once it differs from the string
+    std::string scratch_; // a part being prepared
+    size_t read_ = 0;     // bytes of the string prepared
+    size_t marks_ = 0; // marks in a row at the end of what is prepared
+    bool afterReturn_ = false; // one line: it ends with a "\r" made a space
+    size_t neutralFrom_ = std::string::npos; // no letter of a direction from here on
 };
 
 } // namespace zd::detail
