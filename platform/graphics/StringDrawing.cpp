@@ -87,6 +87,14 @@ SingleLine lineOf(Layout layout) {
     return line;
 }
 
+// The direction a line is set in: its first letter's that has one, as
+// Pango sets the whole line. A part of it cut to the width keeps it, where
+// alone it would find its own in what is left.
+PangoDirection lineDirection(PreparedText& text) {
+    return text.firstStrongDirection(0, /*withinParagraph=*/false) == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL
+                                                                                         : PANGO_DIRECTION_LTR;
+}
+
 SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
     const bool whole = laidOutWhole(text.original());
     if (!(width < kNoLimit)) {
@@ -111,7 +119,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
         case UILineBreakMode::CharacterWrap:
             return lineOf(shaped(all, font,
                                  {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR}));
-        default: return lineOf(shaped(shortened(text, 0, font, width, mode), font));
+        default: return lineOf(shortened(text, 0, font, width, mode, lineDirection(text)));
         }
     }
     // A line longer than a paragraph laid out whole: its front, read as
@@ -122,9 +130,10 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
         SingleLine line = lineOf(shaped(front.text, font));
         if (line.width <= width) return line;
     }
+    const PangoDirection direction = lineDirection(text);
     switch (mode) {
     case UILineBreakMode::Clip: {
-        SingleLine line = lineOf(detail::makeLayout(front.text, font));
+        SingleLine line = lineOf(detail::makeLayout(front.text, font, {-1, PANGO_WRAP_WORD_CHAR, direction}));
         line.width = std::max(width, CGFloat(0));
         return line;
     }
@@ -132,8 +141,8 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
     case UILineBreakMode::CharacterWrap:
         return lineOf(detail::makeLayout(
             front.text, font,
-            {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR}));
-    default: return lineOf(shaped(shortened(text, 0, font, width, mode), font));
+            {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR, direction}));
+    default: return lineOf(shortened(text, 0, font, width, mode, direction));
     }
 }
 

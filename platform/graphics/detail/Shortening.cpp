@@ -24,26 +24,54 @@ std::vector<size_t> boundaries(const std::string& text) {
     return at;
 }
 
-std::string trimEnd(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+std::string trimEnd(std::string_view s) {
+    const size_t last = s.find_last_not_of(' ');
+    return std::string(s.substr(0, last == std::string_view::npos ? 0 : last + 1));
 }
 
-std::string trimStart(std::string s) {
-    size_t n = 0;
-    while (n < s.size() && s[n] == ' ') ++n;
-    return s.substr(n);
+std::string trimStart(std::string_view s) {
+    const size_t first = s.find_first_not_of(' ');
+    return std::string(s.substr(first == std::string_view::npos ? s.size() : first));
 }
 
-// Part of a text as shown on one line: line breaks become spaces.
+// Part of a text as shown on one line: every hard break one space, as a
+// line feed is. One left in would end the line there, and the "…" search
+// would lay out all the lines after it at every step.
 std::string flattened(std::string_view text) {
-    std::string out(text);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    if (text.find_first_of("\n\r\xE2") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        if (const size_t length = PreparedText::hardBreakAt(text, at)) {
+            out += ' ';
+            at += length;
+        } else {
+            out += text[at++];
+        }
+    }
     return out;
 }
 
-double widthAlone(const std::string& text, const UIFont& font) {
-    return naturalWidth(detail::makeLayout(text, font).get());
+// `text` without the spaces and hard breaks at its end, which a line
+// trimmed at its end shows as none.
+std::string_view withoutBlankEnd(std::string_view text) {
+    for (;;) {
+        if (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) {
+            text.remove_suffix(1);
+        } else if (text.size() >= 3 && PreparedText::hardBreakAt(text, text.size() - 3) == 3) {
+            text.remove_suffix(3);
+        } else {
+            return text;
+        }
+    }
+}
+
+// One line set in `direction` (LTR or RTL; NEUTRAL: its own), as a
+// shortened text is drawn.
+LayoutShape lineIn(PangoDirection direction) { return {-1, PANGO_WRAP_WORD_CHAR, direction}; }
+
+double widthAlone(const std::string& text, const UIFont& font, PangoDirection direction) {
+    return naturalWidth(detail::makeLayout(text, font, lineIn(direction)).get());
 }
 
 // A text up to this long is shortened whole: it costs little.
@@ -63,27 +91,36 @@ LinePart backWiderThan(PreparedText& text, size_t from, const UIFont& font, doub
     for (size_t bytes = bytesToTry(width, font);; bytes *= 2) {
         PreparedText::Ending ending = text.ending(from, bytes);
         LinePart part{flattened(ending.text), ending.whole};
-        if (part.whole || widthAlone(trimStart(part.text), font) > width) return part;
+        if (part.whole || widthAlone(trimStart(part.text), font, PANGO_DIRECTION_NEUTRAL) > width) return part;
     }
 }
 
 // The text shortened with "…" at its head, middle or tail so that it fits
-// the width on one line: as many characters kept as fit.
-std::string ellipsize(const std::string& text, const UIFont& font, double width, UILineBreakMode mode) {
+// the width on one line set in `direction`: as many characters kept as
+// fit. The modes keep the logical front or back of the text, so "…" stands
+// at the logical end for the tail, which a right-to-left line shows at its
+// left.
+std::string ellipsize(const std::string& text, const UIFont& font, double width, UILineBreakMode mode,
+                      PangoDirection direction) {
     static const std::string ellipsis = "\u2026";
+    // The tail keeps no spaces before "…": those at the text's end are
+    // never kept, and a line of a megabyte of them is searched as none.
+    if (mode == UILineBreakMode::TailTruncation && !text.empty() && text.back() == ' ')
+        return ellipsize(trimEnd(text), font, width, mode, direction);
     const std::vector<size_t> at = boundaries(text);
     const size_t count = at.size() - 1;
+    const std::string_view all = text;
     auto candidate = [&](size_t keep) {
         switch (mode) {
-        case UILineBreakMode::HeadTruncation: return ellipsis + trimStart(text.substr(at[count - keep]));
+        case UILineBreakMode::HeadTruncation: return ellipsis + trimStart(all.substr(at[count - keep]));
         case UILineBreakMode::MiddleTruncation: {
             const size_t front = (keep + 1) / 2, back = keep / 2;
-            return trimEnd(text.substr(0, at[front])) + ellipsis + trimStart(text.substr(at[count - back]));
+            return trimEnd(all.substr(0, at[front])) + ellipsis + trimStart(all.substr(at[count - back]));
         }
-        default: return trimEnd(text.substr(0, at[keep])) + ellipsis;
+        default: return trimEnd(all.substr(0, at[keep])) + ellipsis;
         }
     };
-    auto fits = [&](size_t keep) { return widthAlone(candidate(keep), font) <= width; };
+    auto fits = [&](size_t keep) { return widthAlone(candidate(keep), font, direction) <= width; };
     // Widths grow with what is kept: search for the most that fits.
     size_t lo = 0, hi = count;
     while (lo < hi) {
@@ -98,8 +135,11 @@ std::string ellipsize(const std::string& text, const UIFont& font, double width,
 LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, double width, bool trim) {
     for (size_t bytes = bytesToTry(width, font);; bytes *= 2) {
         const std::string_view read = text.read(from, bytes);
-        LinePart part{flattened(read), text.endsAt(from + read.size())};
-        if (part.whole || widthAlone(trim ? trimEnd(part.text) : part.text, font) > width) return part;
+        const bool whole = text.endsAt(from + read.size());
+        // Only what is measured is copied: a megabyte of spaces and breaks
+        // trims to nothing at every step.
+        if (whole || widthAlone(flattened(trim ? withoutBlankEnd(read) : read), font, PANGO_DIRECTION_NEUTRAL) > width)
+            return {flattened(read), whole};
     }
 }
 
@@ -108,24 +148,30 @@ LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, dou
 // could keep: its front for the tail, its back for the head, both for the
 // middle. Each is read until it is wider than the line and an em, so no
 // shortened line keeps all of it, and the result is that of the whole text.
-std::string shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode) {
+LayoutRef shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
+                    PangoDirection direction) {
+    return layoutCache().layout(shortenedText(text, from, font, width, mode, direction), font, lineIn(direction));
+}
+
+std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
+                          PangoDirection direction) {
     // A short text is shortened whole, as it always was, with no reading
     // of its ends first.
     if (WholeLayoutScope::active() || text.original().size() <= kWholeBytes)
-        return ellipsize(flattened(text.rest(from)), font, width, mode);
+        return ellipsize(flattened(text.rest(from)), font, width, mode, direction);
     const double beyond = std::max(width, 0.0) + font.pointSize();
     std::string kept;
     if (mode != UILineBreakMode::HeadTruncation) {
         LinePart front = frontWiderThan(text, from, font, beyond, /*trim=*/true);
-        if (front.whole) return ellipsize(front.text, font, width, mode);
+        if (front.whole) return ellipsize(front.text, font, width, mode, direction);
         kept = std::move(front.text);
     }
     if (mode != UILineBreakMode::TailTruncation) {
         LinePart back = backWiderThan(text, from, font, beyond);
-        if (back.whole) return ellipsize(back.text, font, width, mode);
+        if (back.whole) return ellipsize(back.text, font, width, mode, direction);
         kept += back.text;
     }
-    return ellipsize(kept, font, width, mode);
+    return ellipsize(kept, font, width, mode, direction);
 }
 
 } // namespace zd::detail

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/detail/LayoutCache.h"
 
 #include <cstddef>
 #include <string>
@@ -21,7 +22,7 @@ namespace zd::detail {
 
 class PreparedText;
 
-// A part of a text as it shows on one line: line breaks are spaces.
+// A part of a text as it shows on one line: hard breaks are spaces.
 struct LinePart {
     std::string text;
     bool whole = false; // all of the text from where it was asked
@@ -32,8 +33,15 @@ struct LinePart {
 // line of narrow letters at first, and twice as much each time after.
 LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, double width, bool trim);
 
-// The text from `from` to its end on one line, shortened with "…" by a
-// truncation mode to fit the width.
-std::string shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode);
+// The text from `from` to its end on one line set in `direction` (LTR or
+// RTL: the direction of the paragraph or line it stands for, never one the
+// shortened line would find alone), shortened with "…" by a truncation
+// mode to fit the width; every hard break in it is a space. The layout is
+// shared from the layout cache.
+LayoutRef shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
+                    PangoDirection direction);
+// The text of that line.
+std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
+                          PangoDirection direction);
 
 } // namespace zd::detail

@@ -149,6 +149,7 @@ void TextBlock::walk(UILineBreakMode mode, const Sight* sight, std::string key) 
 
     bool full = false;
     size_t lastStart = 0; // of the last line shown
+    PangoDirection lastDirection = PANGO_DIRECTION_LTR; // of its paragraph
     double widest = 0;
     for (;;) {
         Paragraph paragraph(text, at, font_, shape_, inherited, keep());
@@ -168,6 +169,7 @@ void TextBlock::walk(UILineBreakMode mode, const Sight* sight, std::string key) 
             if (lines_ >= maxLines_ && paragraph.next() != std::string::npos && truncates(mode))
                 paragraph.visit(metrics->lines - 1, 1, [&](const ParagraphLine& line) {
                     lastStart = line.start;
+                    lastDirection = paragraph.direction();
                     return false;
                 });
         } else {
@@ -183,6 +185,7 @@ void TextBlock::walk(UILineBreakMode mode, const Sight* sight, std::string key) 
                 ++shown;
                 width_ = std::max(width_, line.width);
                 lastStart = line.start;
+                lastDirection = paragraph.direction();
                 if (sight && lineInSight(line, top, *sight)) keepInSight(line, top);
                 return true;
             });
@@ -199,7 +202,7 @@ void TextBlock::walk(UILineBreakMode mode, const Sight* sight, std::string key) 
         at = next;
     }
 
-    if (full && truncates(mode) && !unlimitedWidth_) shortenAt(lastStart, mode);
+    if (full && truncates(mode) && !unlimitedWidth_) shortenAt(lastStart, mode, lastDirection);
     if (record && !full) {
         record->lines = lines_;
         record->width = width_;
@@ -259,7 +262,7 @@ void TextBlock::layFromRecord(const TextRecord& record, UILineBreakMode mode, co
             start = line.start;
             return false;
         });
-        shortenAt(start, mode);
+        shortenAt(start, mode, last.direction());
     }
 }
 
@@ -268,6 +271,7 @@ void TextBlock::layWhole(UILineBreakMode mode, const Sight* sight) {
     const int count = pango_layout_get_line_count(layout.get());
     lines_ = std::min(count, maxLines_);
     size_t lastStart = 0;
+    PangoDirection lastDirection = PANGO_DIRECTION_LTR;
     for (int i = 0; i < lines_; ++i) {
         PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), i);
         PangoRectangle logical;
@@ -276,14 +280,18 @@ void TextBlock::layWhole(UILineBreakMode mode, const Sight* sight) {
                                  PangoDirection(line->resolved_dir)};
         width_ = std::max(width_, seen.width);
         lastStart = seen.start;
+        lastDirection = seen.direction; // (a line's is its paragraph's)
         if (sight && lineInSight(seen, i * lineHeight_, *sight)) keepInSight(seen, i * lineHeight_);
     }
-    if (count > maxLines_ && truncates(mode) && !unlimitedWidth_) shortenAt(lastStart, mode);
+    if (count > maxLines_ && truncates(mode) && !unlimitedWidth_) shortenAt(lastStart, mode, lastDirection);
 }
 
-void TextBlock::shortenAt(size_t start, UILineBreakMode mode) {
+void TextBlock::shortenAt(size_t start, UILineBreakMode mode, PangoDirection direction) {
     lastTop_ = (lines_ - 1) * lineHeight_;
-    last_ = layoutCache().layout(shortened(*text_, start, font_, boxWidth_, mode), font_);
+    // In its paragraph's direction: alone, the line would find its own
+    // from its first letter, and a Hebrew paragraph's line that starts with
+    // a Latin word would be set, and "…" placed, left to right.
+    last_ = shortened(*text_, start, font_, boxWidth_, mode, direction);
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(last_.get(), 0), nullptr, &logical);
     lastWidth_ = pango_units_to_double(logical.width);

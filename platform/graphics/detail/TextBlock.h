@@ -93,7 +93,8 @@ private:
     void walk(UILineBreakMode mode, const Sight* sight, std::string key);
     void layWhole(UILineBreakMode mode, const Sight* sight);
     void layFromRecord(const TextRecord& record, UILineBreakMode mode, const Sight* sight);
-    void shortenAt(size_t start, UILineBreakMode mode);
+    // The last line shown, from `start`, shortened in its paragraph's direction.
+    void shortenAt(size_t start, UILineBreakMode mode, PangoDirection direction);
     // Whether a line whose line height starts at `top` shows in sight, or
     // its ink reaches into it.
     bool lineInSight(const ParagraphLine& line, double top, const Sight& sight) const;
