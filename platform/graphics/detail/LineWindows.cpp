@@ -37,7 +37,41 @@ bool insideWord(PangoLayout* layout, std::string_view text, size_t at) {
     return index < count && !attributes[index].is_line_break;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 } // namespace
+
+bool LineWindows::endsInLongBlankRun(std::string_view window, int count) {
+    // Pango lets blanks hang past the width, so a line that reaches a run
+    // of them ends only after the run, however long: a window would grow
+    // to hold all of it (a megabyte of tabs, whose layout takes Pango time
+    // in the square of the run, held a box of two lines for seconds).
+    // Blanks show nothing: the window's last line is taken as it is, the
+    // rest of the run not laid out, and the next window starts after it.
+    if (window.empty() || !isBlank(window.back())) return false;
+    size_t runEnd = start_ + window.size();
+    for (;;) {
+        const std::string_view more = text_.read(runEnd, 4096);
+        const size_t blanks = size_t(std::find_if_not(more.begin(), more.end(), isBlank) - more.begin());
+        runEnd += blanks;
+        if (blanks < more.size() || more.empty() || text_.endsAt(runEnd)) break;
+    }
+    // A short run is laid out with the line, as a wider window.
+    if (runEnd - start_ < 2 * window.size()) return false;
+    lines_ = count;
+    nextStart_ = runEnd;
+    nextLine_ = firstLine_ + count;
+    const std::string_view after = text_.read(runEnd, 3);
+    if (after.substr(0, 3) == "\xE2\x80\xA8") nextStart_ += 3; // the line ends with its separator
+    const PreparedText::Break found = text_.nextBreak(runEnd, 3);
+    if (found.found() && found.at == runEnd) {
+        last_ = true;
+        end_ = found;
+    } else if (text_.endsAt(nextStart_)) {
+        last_ = true;
+    }
+    return true;
+}
 
 WholeLayoutScope::WholeLayoutScope() : before_(wholeOnly) { wholeOnly = true; }
 WholeLayoutScope::~WholeLayoutScope() { wholeOnly = before_; }
@@ -116,6 +150,7 @@ bool LineWindows::next(int lines) {
             nextLine_ = firstLine_ + cut;
             return true;
         }
+        if (anyStart_ && endsInLongBlankRun(window, count)) return true;
         // No place for the next window to start: a wider window.
         budget = budget > std::numeric_limits<size_t>::max() / 2 ? std::numeric_limits<size_t>::max() : budget * 2;
     }

@@ -20,7 +20,11 @@
 //    a hostile forum's paragraph of tens of kilobytes without a break
 //    would show.
 // A window that finds no place to start the next grows, up to the end of
-// its paragraph. Every window is set in the paragraph's direction.
+// its paragraph; but in a paragraph too long to lay out whole, a window
+// whose last line runs into a long run of blanks (which Pango lets hang
+// past the width, so the line ends only after them) takes that line with
+// the blanks it holds, and the next starts after the run. Every window is
+// set in the paragraph's direction.
 //
 //     LineWindows windows(text, start, font, shape, anyStart, keep);
 //     while (windows.next(linesStillWanted)) { ... windows.lines() ... }
@@ -80,6 +84,11 @@ public:
     PreparedText::Break end() const { return end_; }
 
 private:
+    // Whether the window, which holds `count` lines and no place for the
+    // next to start, ends in a run of blanks longer than it: then its
+    // lines are taken, and the next window starts after the run.
+    bool endsInLongBlankRun(std::string_view window, int count);
+
     PreparedText& text_;
     size_t paragraphStart_;
     const UIFont& font_;
