@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace zd;
@@ -128,6 +129,44 @@ void BM_TwoLineBoxOfAMegabyte(benchmark::State& state) {
     label(state, script, paragraphs ? ", in paragraphs" : ", one paragraph");
 }
 
+// A two-line box of text that is mostly breaks, digits or nothing a
+// reader sees, as a hostile thread title or preview is: 32 KB to 1 MB of a
+// word and a hard break of each kind, of digits, of NUL bytes and of tabs,
+// measured and drawn with tail truncation, the same text every run as a
+// row redraws its title. Each costs what the two lines show.
+struct BoxFill {
+    const char* name;
+    std::string_view piece;
+};
+
+const BoxFill kBoxFills[] = {
+    {"a word and LF", "Forum\n"},
+    {"a word and U+2029", "Forum\xE2\x80\xA9"},
+    {"a word and U+2028", "Forum\xE2\x80\xA8"},
+    {"digits", "1"},
+    {"NUL", std::string_view("\0", 1)},
+    {"tabs", "\t"},
+    {"spaces", " "},
+    {"a word and tabs", "Forum\t\t\t\t\t\t\t\t"},
+};
+
+void BM_TwoLineBoxOfBreaksAndBlanks(benchmark::State& state) {
+    const BoxFill& fill = kBoxFills[state.range(0)];
+    const size_t bytes = size_t(state.range(1));
+    auto font = UIFont::systemFontOfSize(14);
+    const CGRect box = CGRectMake(0, 0, kWidth, 2 * font->lineHeight());
+    auto context = CGContext::createImageContext(CGSizeMake(kWidth, box.size.height), false, 2);
+    UIGraphicsPushContext(context);
+    const std::string text = textOf(fill.piece, bytes, 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            sizeWithFontConstrainedToSizeLineBreakMode(text, font, box.size, UILineBreakMode::TailTruncation));
+        benchmark::DoNotOptimize(drawInRect(text, box, font, UILineBreakMode::TailTruncation));
+    }
+    UIGraphicsPopContext();
+    state.SetLabel(std::string(fill.name) + ", " + std::to_string(bytes >> 10) + " KB");
+}
+
 // A post measured with no height limit again, as a row's height is asked
 // for again, and drawn again in a 300 x 600 view at its middle.
 void BM_MeasureAndDrawAgain(benchmark::State& state) {
@@ -231,6 +270,10 @@ void allScripts(benchmark::internal::Benchmark* b, std::vector<int64_t> more) {
 
 BENCHMARK(BM_TwoLineBoxOfAMegabyte)
     ->Apply([](benchmark::internal::Benchmark* b) { allScripts(b, {1, 0}); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoLineBoxOfBreaksAndBlanks)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int64_t(sizeof kBoxFills / sizeof kBoxFills[0]) - 1, 1),
+                   {32 << 10, 256 << 10, 1 << 20}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureAndDrawAgain)
     ->Apply([](benchmark::internal::Benchmark* b) { allScripts(b, {64 << 10, 1 << 20}); })
