@@ -10,7 +10,14 @@ LayoutCache::LayoutCache(size_t maxEntries, size_t maxTextBytes) : kept_(maxEntr
 
 LayoutCache::~LayoutCache() = default;
 
+namespace {
+thread_local size_t laidOut = 0;
+} // namespace
+
+size_t bytesLaidOut() { return laidOut; }
+
 LayoutRef makeLayout(std::string_view text, const UIFont& font, LayoutShape shape) {
+    laidOut += text.size();
     const bool automatic = shape.direction != PANGO_DIRECTION_LTR && shape.direction != PANGO_DIRECTION_RTL;
     LayoutRef layout(pango_layout_new(pangoContext(automatic ? PANGO_DIRECTION_NEUTRAL : shape.direction)));
     pango_layout_set_font_description(layout.get(), font.impl().description);

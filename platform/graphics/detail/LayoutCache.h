@@ -96,4 +96,8 @@ LayoutCache& layoutCache();
 // A new layout of `text` in `font` and `shape`, not kept.
 LayoutRef makeLayout(std::string_view text, const UIFont& font, LayoutShape shape = {});
 
+// The bytes of text this thread has handed to Pango to lay out, for tests
+// that hold a box to laying out about what it shows.
+size_t bytesLaidOut();
+
 } // namespace zd::detail

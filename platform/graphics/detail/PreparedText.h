@@ -43,6 +43,8 @@ public:
     bool endsAt(size_t end) const { return allRead() && end >= size(); }
     // Whether preparing has changed any of what was read so far.
     bool changed() const { return changed_; }
+    // How much of the string has been prepared so far.
+    size_t bytesPrepared() const { return read_; }
 
     // The length of the hard break at `at` of `text`, or 0 for none. These
     // are the breaks Pango itself ends a line at: a paragraph's ("\n",

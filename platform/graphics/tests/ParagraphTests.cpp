@@ -9,10 +9,12 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/LineWindows.h"
+#include "platform/graphics/detail/Paragraph.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -135,4 +137,50 @@ TEST(Paragraphs, TheFirstParagraphsDirectionIsTheOneItIsDrawnIn) {
     EXPECT_TRUE(startsRightToLeft(std::string(20000, '-') + hebrew));
     EXPECT_FALSE(startsRightToLeft(std::string(20000, '-') + "Hello"));
     EXPECT_FALSE(startsRightToLeft(std::string(20000, '-')));
+}
+
+// A paragraph too long to lay out whole, laid out a window at a time, is
+// set in its own direction in every window, however far into it its first
+// letter of a direction stands: every line of a Hebrew paragraph of Latin
+// words, and of one whose digits run on for kilobytes before its first
+// Hebrew letter, stands at the right of a box aligned to the left, after a
+// paragraph set left to right.
+TEST(Paragraphs, ALongParagraphIsSetInItsOwnDirectionInEveryLine) {
+    auto repeated = [](std::string_view piece, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += piece;
+        return text;
+    };
+    const std::string hebrew = kHebrew;
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"Hebrew, then Latin words", "Hello.\n" + hebrew + " " + repeated("Forum avatar tomorrow, quoted words. ", 24 << 10)},
+        {"digits for 8 KB, then Hebrew",
+         "Hello.\n" + repeated("12:30 (3) 4.5 ", 8 << 10) + hebrew + " " + repeated("Forum avatar words. ", 16 << 10)},
+    };
+    auto font = UIFont::systemFontOfSize(15);
+    const double lineHeight = font->lineHeight();
+    const int lines = 12;
+    const CGFloat width = 230;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.text.size(), detail::Paragraph::kMaxWholeBytes);
+        auto context = CGContext::createImageContext(CGSizeMake(width, std::ceil(lines * lineHeight)), false, 1);
+        context->setRGBFillColor(0, 0, 0, 1);
+        UIGraphicsPushContext(context);
+        drawInRect(c.text, CGRectMake(0, 0, width, lines * lineHeight), font);
+        UIGraphicsPopContext();
+        // The second paragraph's lines: the rightmost ink of each, in the
+        // middle rows of its line height.
+        for (int line = 1; line < lines; ++line) {
+            int rightmost = -1;
+            for (size_t y = size_t(std::ceil((line + 0.3) * lineHeight)); y < size_t((line + 0.7) * lineHeight); ++y)
+                for (size_t x = 0; x < context->pixelWidth(); ++x)
+                    if (context->pixelAt(x, y).a > 128) rightmost = std::max(rightmost, int(x));
+            // (A line's last space may stand at its right.)
+            EXPECT_GE(rightmost, int(width) - 8) << "line " << line;
+        }
+    }
 }
