@@ -40,7 +40,10 @@ std::string words(const char* const (&list)[8], size_t count, size_t from = 0) {
 struct Case {
     const char* name;
     const char* const (&script)[8];
-    std::string middle, end; // where the second line starts, and the text's end
+    // Where the second line starts, and the text's end: wider than the
+    // line in the mixed cases, so that the head keeps only the other
+    // direction's words and digits.
+    std::string middle, end;
     bool rightToLeft;
 };
 
@@ -168,10 +171,10 @@ TEST(TruncationDirection, ACutLineKeepsItsParagraphsDirection) {
     const double width = 230;
     const Case cases[] = {
         {"Hebrew", kHebrewWords, words(kHebrewWords, 3, 2), words(kHebrewWords, 2, 5) + " 2024", true},
-        {"Hebrew with Latin and digits", kHebrewWords, "iPhone 15 Pro", "iPhone 15", true},
+        {"Hebrew with Latin and digits", kHebrewWords, "iPhone 15 Pro", "iPhone 15 Pro Max, a case and a charger 2024", true},
         {"Arabic", kArabicWords, words(kArabicWords, 3, 2), words(kArabicWords, 2, 5) + " 2024", true},
-        {"Arabic with Latin and digits", kArabicWords, "iPhone 15 Pro", "iPhone 15", true},
-        {"Latin with Hebrew (control)", kLatinWords, words(kHebrewWords, 3), words(kHebrewWords, 2, 3) + " 15", false},
+        {"Arabic with Latin and digits", kArabicWords, "iPhone 15 Pro", "iPhone 15 Pro Max, a case and a charger 2024", true},
+        {"Latin with Hebrew (control)", kLatinWords, words(kHebrewWords, 3), words(kHebrewWords, 8, 3) + " 15", false},
     };
     bool saved = false;
     for (const Case& c : cases) {
