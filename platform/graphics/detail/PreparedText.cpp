@@ -160,6 +160,12 @@ void PreparedText::readTo(size_t end) {
     const std::string_view part = original_.substr(read_, cut - read_);
     if (changed_) {
         prepare(part, buffer_, marks_, afterReturn_);
+    } else if (std::all_of(part.begin(), part.end(), [&](char c) {
+                   // ASCII but NUL, and on one line no break: nothing to change.
+                   return c > 0 && (!singleLine_ || (c != '\n' && c != '\r'));
+               })) {
+        marks_ = 0;
+        afterReturn_ = false;
     } else {
         // A part that needs no change stays where it is; the first that
         // does starts the copy.
