@@ -1,5 +1,6 @@
 // Text in every script, at every length, as the screens show it: a
 // two-line box of a megabyte (a row's title or preview of a hostile post),
+// the same box over text that is mostly hard breaks, digits, NUL or blanks,
 // a post measured and drawn again as a thread page redraws it, a post of
 // emoji and mixed directions drawn, a megabyte measured cold in
 // paragraphs, text of many short lines measured cold, and a keystroke in

@@ -64,7 +64,8 @@ struct ParagraphLine {
 PangoDirection firstStrongDirection(std::string_view text);
 
 // The direction of the first letter that has one in `text` from `from` to
-// its end, read a piece at a time, across paragraphs; NEUTRAL if none has.
+// its end, across paragraphs; NEUTRAL if none has
+// (PreparedText::firstStrongDirection: what is not prepared is not).
 PangoDirection firstStrongDirectionFrom(PreparedText& text, size_t from);
 
 class Paragraph {
