@@ -148,10 +148,7 @@ LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, dou
 // could keep: its front for the tail, its back for the head, both for the
 // middle. Each is read until it is wider than the line and an em, so no
 // shortened line keeps all of it, and the result is that of the whole text.
-LayoutRef shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
-                    PangoDirection direction) {
-    return layoutCache().layout(shortenedText(text, from, font, width, mode, direction), font, lineIn(direction));
-}
+namespace {
 
 std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
                           PangoDirection direction) {
@@ -172,6 +169,13 @@ std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, d
         kept += back.text;
     }
     return ellipsize(kept, font, width, mode, direction);
+}
+
+} // namespace
+
+LayoutRef shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
+                    PangoDirection direction) {
+    return layoutCache().layout(shortenedText(text, from, font, width, mode, direction), font, lineIn(direction));
 }
 
 } // namespace zd::detail

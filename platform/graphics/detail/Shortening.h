@@ -40,8 +40,5 @@ LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, dou
 // shared from the layout cache.
 LayoutRef shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
                     PangoDirection direction);
-// The text of that line.
-std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
-                          PangoDirection direction);
 
 } // namespace zd::detail
