@@ -96,21 +96,22 @@ LineWindows::LineWindows(PreparedText& text, size_t paragraphStart, const UIFont
                          bool anyStart, bool keep, LineMark from)
     : text_(text), paragraphStart_(paragraphStart), font_(font), shape_(shape), anyStart_(anyStart), keep_(keep),
       nextLine_(from.line), nextStart_(paragraphStart + from.offset) {
-    // Enough for a line of narrow letters; a window found short grows.
+    // Four lines of narrow letters, or kMaxWindowBytes in a narrow box; a
+    // window found short grows.
     const double width = pango_units_to_double(std::max(shape.width, 0));
     const double narrowest = std::max(font.pointSize(), CGFloat(1)) * 0.25;
-    bytesPerLine_ = size_t(std::clamp(std::ceil(width / narrowest), 8.0, 1e5));
+    const size_t bytesPerLine = size_t(std::clamp(std::ceil(width / narrowest), 8.0, 1e5));
+    windowBytes_ = std::max(kMaxWindowBytes, bytesPerLine * 4);
 }
 
-bool LineWindows::next(int lines) {
+bool LineWindows::next() {
     if (last_) return false;
     start_ = nextStart_;
     firstLine_ = nextLine_;
     LayoutShape shape = shape_;
-    // One line more than wanted, since the last is never the paragraph's
-    // own; never less than a few lines of a wide box.
-    size_t budget = std::min(bytesPerLine_ * (size_t(std::max(lines, 1)) + 1),
-                             std::max(kMaxWindowBytes, bytesPerLine_ * 4));
+    // Cut by its start alone: lines after a window's start depend on where
+    // the windows before them started.
+    size_t budget = windowBytes_;
     for (;;) {
         // The window ends with its paragraph. (Reading may move the text
         // read before: the window is read last.)

@@ -4,11 +4,14 @@
 // Pango lays a paragraph out whole, in time that grows with the square of
 // a word longer than a line and faster than the length of a very long
 // paragraph. So such a paragraph is handed to Pango a window at a time,
-// each starting at the start of a line and about as long as the lines
-// still wanted. Every line of a window but its last (which may end early,
-// where the window does) is the paragraph's, and the next window starts
-// where that last line did. Where a window may start is the caller's
-// choice:
+// each starting at the start of a line and a few lines long. Every line of
+// a window but its last (which may end early, where the window does) is
+// the paragraph's, and the next window starts where that last line did.
+// A window's length follows from where it starts alone, never from how
+// many lines a caller wants: a walk from any window's start meets the
+// windows a walk from the paragraph's start met, so measuring, drawing
+// and drawing any part give the same lines, whichever comes first. Where
+// a window may start is the caller's choice:
 //  - only inside a word no line could break, cut between two characters:
 //    such a word is cut the same from any start, so the lines are those
 //    of the paragraph laid out whole (but in a script whose letters join,
@@ -27,7 +30,7 @@
 // set in the paragraph's direction.
 //
 //     LineWindows windows(text, start, font, shape, anyStart, keep);
-//     while (windows.next(linesStillWanted)) { ... windows.lines() ... }
+//     while (windows.next()) { ... windows.lines() ... }
 #pragma once
 
 #include "platform/graphics/detail/LayoutCache.h"
@@ -68,9 +71,9 @@ public:
     LineWindows(PreparedText& text, size_t paragraphStart, const UIFont& font, LayoutShape shape, bool anyStart,
                 bool keep, LineMark from = {});
 
-    // Lays out the next window, with room for about `lines` more lines;
-    // false once every line of the paragraph has been given.
-    bool next(int lines);
+    // Lays out the next window; false once every line of the paragraph
+    // has been given.
+    bool next();
 
     // The window's layout, read-only; its first lines() lines are the paragraph's.
     PangoLayout* layout() const { return layout_.get(); }
@@ -94,7 +97,7 @@ private:
     const UIFont& font_;
     LayoutShape shape_;
     bool anyStart_, keep_;
-    size_t bytesPerLine_;
+    size_t windowBytes_;
     LayoutRef layout_;
     int lines_ = 0, firstLine_ = 0, nextLine_ = 0;
     size_t start_ = 0, nextStart_ = 0;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 
 namespace zd::detail {
 
@@ -143,7 +142,7 @@ MetricsRef Paragraph::measure() {
     measured->way = way_;
     measured->direction = direction_;
     measured->lines = 0;
-    visitLines(0, std::numeric_limits<int>::max(), [&](const ParagraphLine& line) {
+    visitLines(0, [&](const ParagraphLine& line) {
         ++measured->lines;
         measured->width = std::max(measured->width, line.width);
         return true;
@@ -160,11 +159,11 @@ LayoutRef Paragraph::fittingLine() {
     return logical.width <= shape_.width ? std::move(natural) : nullptr;
 }
 
-bool Paragraph::visit(int first, int wanted, const std::function<bool(const ParagraphLine&)>& visit) {
-    return visitLines(first, wanted, visit, nullptr);
+bool Paragraph::visit(int first, const std::function<bool(const ParagraphLine&)>& visit) {
+    return visitLines(first, visit, nullptr);
 }
 
-bool Paragraph::visitLines(int first, int wanted, const std::function<bool(const ParagraphLine&)>& visit,
+bool Paragraph::visitLines(int first, const std::function<bool(const ParagraphLine&)>& visit,
                            std::vector<LineMark>* marks) {
     using Way = ParagraphMetrics::Way;
     first = std::max(first, 0);
@@ -181,7 +180,8 @@ bool Paragraph::visitLines(int first, int wanted, const std::function<bool(const
         return false;
     }
 
-    // The mark at or before `first`, where the walk may start.
+    // The mark at or before `first`, where the walk may start: the windows
+    // from there are those measuring met, as each is cut by its start.
     LineMark from;
     if (metrics_ && !metrics_->marks.empty()) {
         const std::vector<LineMark>& known = metrics_->marks;
@@ -211,9 +211,7 @@ bool Paragraph::visitLines(int first, int wanted, const std::function<bool(const
 
     LineWindows windows(text_, start_, font_, {shape_.width, shape_.wrap, direction_}, way_ == Way::LongWindows, keep_,
                         from);
-    int seen = from.line;
-    const bool all = wanted == std::numeric_limits<int>::max();
-    while (windows.next(all ? wanted : std::max(first - seen, 0) + wanted)) {
+    while (windows.next()) {
         if (marks) marks->push_back(windows.mark());
         if (windows.last()) {
             const PreparedText::Break end = windows.end();
@@ -224,7 +222,6 @@ bool Paragraph::visitLines(int first, int wanted, const std::function<bool(const
         PangoLayout* layout = windows.layout();
         for (int i = 0; i < windows.lines(); ++i) {
             const int index = windows.mark().line + i;
-            seen = index + 1;
             if (index < first) continue;
             PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
             const ParagraphLine shown{index, windows.start() + size_t(line->start_index), layout, line,

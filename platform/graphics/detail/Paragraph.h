@@ -102,9 +102,9 @@ public:
     const MetricsRef& cheapMetrics();
 
     // Visits its lines from `first` on, in order, while `visit` answers
-    // true; `wanted` says about how many will be, so that windows are cut
-    // to size. Answers whether there are lines after the last visited.
-    bool visit(int first, int wanted, const std::function<bool(const ParagraphLine&)>& visit);
+    // true: the lines measuring found, whatever was asked before. Answers
+    // whether there are lines after the last visited.
+    bool visit(int first, const std::function<bool(const ParagraphLine&)>& visit);
 
 private:
     LayoutShape shapeGiven() const;
@@ -115,8 +115,7 @@ private:
     std::string_view wholeText();
     const MetricsRef& kept();
     MetricsRef measure();
-    bool visitLines(int first, int wanted, const std::function<bool(const ParagraphLine&)>& visit,
-                    std::vector<LineMark>* marks);
+    bool visitLines(int first, const std::function<bool(const ParagraphLine&)>& visit, std::vector<LineMark>* marks);
 
     PreparedText& text_;
     size_t start_;

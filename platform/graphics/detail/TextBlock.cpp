@@ -120,7 +120,7 @@ void TextBlock::collect(Paragraph& paragraph, int firstLine, int lines, const Si
     const int from = int(std::clamp(std::floor((sight.top - reach - top) / lineHeight_), 0.0, double(lines)));
     const int to = int(std::clamp(std::ceil((sight.bottom + reach - top) / lineHeight_), 0.0, double(lines)));
     if (from >= to) return;
-    paragraph.visit(from, to - from, [&](const ParagraphLine& line) {
+    paragraph.visit(from, [&](const ParagraphLine& line) {
         if (line.index >= to) return false;
         const double lineTop = top + line.index * lineHeight_;
         if (lineInSight(line, lineTop, sight)) keepInSight(line, lineTop);
@@ -167,7 +167,7 @@ void TextBlock::walk(UILineBreakMode mode, const Sight* sight, std::string key) 
                                               paragraph.given(), metrics, widest});
             widest = width_;
             if (lines_ >= maxLines_ && paragraph.next() != std::string::npos && truncates(mode))
-                paragraph.visit(metrics->lines - 1, 1, [&](const ParagraphLine& line) {
+                paragraph.visit(metrics->lines - 1, [&](const ParagraphLine& line) {
                     lastStart = line.start;
                     lastDirection = paragraph.direction();
                     return false;
@@ -176,7 +176,7 @@ void TextBlock::walk(UILineBreakMode mode, const Sight* sight, std::string key) 
             // The box fills inside this paragraph (or it is long, and not
             // measured whole for a box this low).
             int shown = 0;
-            paragraph.visit(0, room + 1, [&](const ParagraphLine& line) {
+            paragraph.visit(0, [&](const ParagraphLine& line) {
                 if (shown == room) {
                     full = true;
                     return false;
@@ -238,7 +238,7 @@ void TextBlock::layFromRecord(const TextRecord& record, UILineBreakMode mode, co
         const size_t k = holding(lines_ - 1);
         width_ = paragraphs[k].widestBefore;
         Paragraph last = paragraphAt(k);
-        last.visit(0, lines_ - paragraphs[k].firstLine, [&](const ParagraphLine& line) {
+        last.visit(0, [&](const ParagraphLine& line) {
             if (line.index >= lines_ - paragraphs[k].firstLine) return false;
             width_ = std::max(width_, line.width);
             return true;
@@ -258,7 +258,7 @@ void TextBlock::layFromRecord(const TextRecord& record, UILineBreakMode mode, co
         const size_t k = holding(lines_ - 1);
         Paragraph last = paragraphAt(k);
         size_t start = 0;
-        last.visit(lines_ - 1 - paragraphs[k].firstLine, 1, [&](const ParagraphLine& line) {
+        last.visit(lines_ - 1 - paragraphs[k].firstLine, [&](const ParagraphLine& line) {
             start = line.start;
             return false;
         });

@@ -12,11 +12,13 @@
 #include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/PreparedText.h"
+#include "platform/graphics/detail/TextBlock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,7 +75,7 @@ std::vector<Line> windowedLines(const std::string& text, const UIFont& font, Lay
     PreparedText prepared(text, /*singleLine=*/false);
     LineWindows walk(prepared, 0, font, shape, anyStart, /*keep=*/false);
     *windows = 0;
-    while (walk.next(std::numeric_limits<int>::max())) {
+    while (walk.next()) {
         ++*windows;
         addLines(lines, walk.layout(), walk.lines(), walk.start(), 0);
     }
@@ -137,6 +139,112 @@ TEST(LongText, ALongParagraphInWindowsKeepsEveryLetterOnce) {
         EXPECT_NEAR(double(windowed.size()), double(whole.size()), whole.size() * 0.01);
         for (size_t i = 1; i < windowed.size(); ++i) ASSERT_GT(windowed[i].start, windowed[i - 1].start) << i;
         for (const Line& line : windowed) ASSERT_LE(line.width, 230.0 + 1e-6);
+    }
+}
+
+namespace {
+
+// Where each line of a text in a box `width` wide starts, as the block
+// keeps them for drawing when it sees all of it.
+std::vector<size_t> lineStarts(const std::string& text, const UIFont& font, CGFloat width) {
+    PreparedText prepared(text, /*singleLine=*/false);
+    const detail::Sight all{-1e9, 1e9, -1e9, 1e9};
+    detail::TextBlock block(prepared, font, CGSizeMake(width, detail::kNoLimit), UILineBreakMode::WordWrap, &all);
+    std::vector<size_t> starts;
+    for (const detail::TextLine& line : block.inSight()) starts.push_back(line.start);
+    return starts;
+}
+
+// The lines a block keeps in sight, by their index.
+std::map<int, size_t> linesInSight(const std::string& text, const UIFont& font, CGSize box, UILineBreakMode mode,
+                                   const detail::Sight& sight, std::string* shortened = nullptr) {
+    PreparedText prepared(text, /*singleLine=*/false);
+    detail::TextBlock block(prepared, font, box, mode, &sight);
+    std::map<int, size_t> lines;
+    for (const detail::TextLine& line : block.inSight()) lines[int(std::lround(line.top / block.lineHeight()))] = line.start;
+    if (shortened && block.shortenedLast()) *shortened = pango_layout_get_text(block.shortenedLast());
+    return lines;
+}
+
+} // namespace
+
+// A paragraph too long to lay out whole shows the lines it measures, in a
+// box of any height and drawn from any line, whatever was asked of it
+// before: its windows are the same from wherever a walk starts. So a box
+// shows one line after another, and a tail cut at a box's last line takes
+// the text from where that line starts. (Words longer than a line of a
+// narrow box, in a script whose letters join, lay out differently when a
+// window starts elsewhere.)
+TEST(LongText, ALongParagraphShowsTheLinesItMeasuresWhateverIsAskedFirst) {
+    auto font = UIFont::systemFontOfSize(14);
+    const double lineHeight = font->lineHeight();
+    const std::string arabicWord = repeated("مرحبابالعالمهذانص", 200);
+    const struct {
+        const char* name;
+        std::string piece;
+    } scripts[] = {
+        {"Latin", "Every post body is laid out in the width of the screen, line by line. "},
+        {"Hebrew", "שלום עולם (test) 15 3.5 זה טקסט ארוך. "},
+        {"Arabic", "مرحبا بالعالم (test) 15 3.5 هذا نص ١٢٣ "},
+        {"Arabic words longer than a line", arabicWord},
+        {"Chinese", "論壇的每一個帖子都按屏幕的寬度排版，（測試）15 3.5。"},
+    };
+    for (const auto& script : scripts) {
+        for (CGFloat width : {CGFloat(150), CGFloat(290)}) {
+            for (bool measuredFirst : {true, false}) {
+                SCOPED_TRACE(std::string(script.name) + " in " + std::to_string(int(width)) +
+                             (measuredFirst ? ", measured first" : ", drawn first"));
+                // A text of its own for each order, so that nothing is kept from another.
+                // Numbered pieces, so that no stretch repeats another.
+                std::string text;
+                for (int n = 1; text.size() < (20 << 10); ++n) text += script.piece + std::to_string(n) + " ";
+                text += measuredFirst ? "end" : "fin";
+                ASSERT_GT(text.size(), detail::Paragraph::kMaxWholeBytes);
+                if (measuredFirst) sizeWithFont(text, font, CGSizeMake(width, detail::kNoLimit));
+                const int count = int(std::lround(sizeWithFont(text, font, CGSizeMake(width, 1e9)).height / lineHeight));
+                std::vector<std::pair<int, size_t>> seen; // line, start
+                std::vector<std::pair<int, std::string>> cut; // box's last line, its shortened text
+                auto box = [&](int lines) {
+                    std::string shortened;
+                    const detail::Sight all{0, lines * lineHeight, 0, width};
+                    for (auto [index, start] : linesInSight(text, *font, CGSizeMake(width, lines * lineHeight),
+                                                            UILineBreakMode::TailTruncation, all, &shortened))
+                        seen.push_back({index, start});
+                    cut.push_back({lines - 1, shortened});
+                };
+                // Boxes of a line or two, then of more lines, each cut at its tail.
+                for (int lines = 1; lines <= 40; ++lines) box(lines);
+                // One line in sight, deep in a box with no height limit.
+                for (int line = 0; line < count; line += 1 + count / 9) {
+                    const detail::Sight one{line * lineHeight, (line + 1) * lineHeight, 0, width};
+                    for (auto [index, start] : linesInSight(text, *font, CGSizeMake(width, detail::kNoLimit),
+                                                            UILineBreakMode::WordWrap, one))
+                        if (index == line) seen.push_back({line, start});
+                }
+                for (int lines = 1; lines <= 40; ++lines) box(lines);
+                const std::vector<size_t> starts = lineStarts(text, *font, width);
+                ASSERT_EQ(int(starts.size()), count) << "as many lines drawn as measured";
+                // A walk from any line on meets the lines measured, however far it goes.
+                PreparedText prepared(text, /*singleLine=*/false);
+                detail::Paragraph paragraph(prepared, 0, *font, {int(width * PANGO_SCALE), PANGO_WRAP_WORD_CHAR},
+                                            [] { return PANGO_DIRECTION_LTR; }, /*keep=*/false);
+                ASSERT_EQ(paragraph.metrics()->lines, count);
+                for (int first = 0; first < count; first += 1 + count / 13) {
+                    int walked = 0;
+                    paragraph.visit(first, [&](const detail::ParagraphLine& line) {
+                        EXPECT_EQ(line.start, starts[size_t(line.index)]) << "line " << line.index << " from " << first;
+                        return ++walked < 30;
+                    });
+                }
+                for (auto [line, start] : seen) EXPECT_EQ(start, starts[size_t(line)]) << "line " << line;
+                for (const auto& [line, shortened] : cut) {
+                    ASSERT_GE(shortened.size(), 3u) << "line " << line;
+                    const std::string front = shortened.substr(0, std::min<size_t>(shortened.size() - 3, 12));
+                    EXPECT_EQ(text.compare(starts[size_t(line)], front.size(), front), 0)
+                        << "the cut line " << line << " starts where the line does: " << shortened;
+                }
+            }
+        }
     }
 }
 
