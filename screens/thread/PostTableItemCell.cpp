@@ -52,6 +52,17 @@ CGFloat readingWidth() {
 
 int fontSizePreference() { return DataManager::sharedDataManager()->pFontSize(); }
 
+// The body label's width by device and orientation, and the inset its text
+// keeps from each edge. The row is measured with the text in the width it
+// is drawn in: in any other, its lines would be more or fewer than those
+// drawn, which a long post shows as lines over the row below or as screens
+// of blank.
+constexpr CGFloat kBodyInset = 5;
+
+CGFloat bodyLabelWidth() { return LTIsPad() ? readingWidth() - 30 : isLandscape() ? 465 : 305; }
+
+CGFloat bodyTextWidth() { return bodyLabelWidth() - 2 * kBodyInset; }
+
 Ref<UILabel> plainLabel(const Ref<UIFont>& font, const Ref<UIColor>& color) {
     auto label = make<UILabel>();
     label->setBackgroundColor(UIColor::clearColor());
@@ -123,7 +134,7 @@ CGFloat PostTableItemCell::tableViewRowHeightForObject(UITableView& tableView, c
     CGFloat height = pad ? 200 : 100;
     if (const Ref<LTStyledText>& body = item->postBody()) {
         if (!body->font()) body->setFont(UIFont::systemFontOfSize(bodyFontSize(fontSizePreference())));
-        body->setWidth(width);
+        body->setWidth(bodyTextWidth());
         height += body->height();
     }
     if (const Ref<LTStyledText>& likes = item->likesText()) {
@@ -160,7 +171,7 @@ const Ref<LTStyledTextLabel>& PostTableItemCell::postBodyLabel() {
         postBodyLabel_->setBackgroundColor(UIColor::clearColor());
         postBodyLabel_->setFont(UIFont::systemFontOfSize(bodyFontSize(fontSizePreference())));
         postBodyLabel_->setTextColor(UIColor::blackColor());
-        postBodyLabel_->setContentInset(UIEdgeInsetsMake(5, 5, 5, 5));
+        postBodyLabel_->setContentInset(UIEdgeInsetsMake(kBodyInset, kBodyInset, kBodyInset, kBodyInset));
         postBodyLabel_->setTag(kBodyTag);
         // Below the header, so an open header never hides behind the text.
         contentView()->insertSubviewBelowSubview(postBodyLabel_, headerBar());
@@ -460,7 +471,7 @@ void PostTableItemCell::layoutSubviews() {
     if (articleVideoView_) articleVideoView_->setHidden(!showsVideo_);
     const CGFloat top = bodyTop();
     if (postBodyLabel_)
-        sizeToText(*postBodyLabel_, CGRectMake(pad ? 10 : 5, top, pad ? W - 30 : landscape ? 465 : 305, 0));
+        sizeToText(*postBodyLabel_, CGRectMake(pad ? 10 : 5, top, bodyLabelWidth(), 0));
     if (likesTextLabel_) {
         const CGFloat bodyHeight = postBodyLabel_ ? postBodyLabel_->frame().size.height : 0;
         sizeToText(*likesTextLabel_, CGRectMake(5, top + bodyHeight, CW - 15, 0));
