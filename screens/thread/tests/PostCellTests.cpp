@@ -92,10 +92,11 @@ TEST_F(PostCellTest, RowHeightsCountBodyLikesThumbnailsAndVideo) {
         EXPECT_EQ(height, 100 + likes + c.extra);
     }
 
-    // A body is laid out at the screen's width less 30 in the reading font.
+    // A body is measured in the width its label draws it in: the label's
+    // 305 on a phone held upright, less its inset of 5 on each side.
     auto post = test::samplePost(1, "Some words of a body that runs over a line or two on a phone held upright.");
     const CGFloat height = PostTableItemCell::tableViewRowHeightForObject(table, post);
-    EXPECT_EQ(post->postBody()->width(), 290);
+    EXPECT_EQ(post->postBody()->width(), 295);
     EXPECT_GT(post->postBody()->height(), 0);
     EXPECT_EQ(height, 100 + post->postBody()->height());
 
