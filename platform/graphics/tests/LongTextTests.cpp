@@ -13,10 +13,13 @@
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/PreparedText.h"
 #include "platform/graphics/detail/TextBlock.h"
+#include "platform/graphics/tests/support/ReferenceLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -167,6 +170,43 @@ std::map<int, size_t> linesInSight(const std::string& text, const UIFont& font, 
 }
 
 } // namespace
+
+// A paragraph short enough to lay out whole but for a run no line may
+// break is laid out in windows that start only inside such runs: a window
+// that started at a line's start elsewhere would set what begins it as
+// though nothing came before, and a number after right-to-left words in a
+// left-to-right paragraph would stand on the wrong side of them. It draws
+// what Pango's layout of the whole paragraph draws, pixel for pixel.
+TEST(LongText, AShortParagraphsWindowsStartOnlyInsideItsUnbrokenRuns) {
+    auto font = UIFont::systemFontOfSize(15);
+    const CGFloat width = 230, lineHeight = font->lineHeight();
+    std::string words = "Forum ";
+    for (int n = 10; words.size() < 2500; ++n) words += "שלום " + std::to_string(n) + " עולם reply ";
+    const std::string text = words + repeated("abcdefghijklmnopqrstuvwxyz", 700) + " " + words;
+    ASSERT_LT(text.size(), detail::Paragraph::kMaxWholeBytes);
+    ASSERT_TRUE(LineWindows::hasUnbrokenRun(text));
+
+    const test::ReferenceLayout reference(text, *font, {.width = width});
+    int numbersFirst = 0;
+    for (const test::ReferenceLine& line : reference.lines()) numbersFirst += std::isdigit(text[line.start]) ? 1 : 0;
+    ASSERT_GT(numbersFirst, 3) << "lines that start with a number after right-to-left words";
+
+    const CGFloat height = reference.lines().size() * lineHeight;
+    EXPECT_EQ(sizeWithFont(text, font, CGSizeMake(width, 1e9)).height, std::ceil(height));
+    auto drawn = [&](const std::function<void(CGContext&)>& draw) {
+        auto context = CGContext::createImageContext(CGSizeMake(width, height), false, 1);
+        context->setRGBFillColor(0, 0, 0, 1);
+        UIGraphicsPushContext(context);
+        draw(*context);
+        UIGraphicsPopContext();
+        const std::span<const std::uint8_t> pixels = context->pixelData();
+        return std::vector<std::uint8_t>(pixels.begin(), pixels.end());
+    };
+    const CGRect box = CGRectMake(0, 0, width, height);
+    const auto engine = drawn([&](CGContext&) { drawInRect(text, box, font); });
+    const auto pango = drawn([&](CGContext& context) { reference.draw(context, CGPointZero, lineHeight, box); });
+    EXPECT_TRUE(engine == pango) << "drawn as Pango lays the whole paragraph out";
+}
 
 // A paragraph too long to lay out whole shows the lines it measures, in a
 // box of any height and drawn from any line, whatever was asked of it

@@ -1,0 +1,84 @@
+// What Pango alone makes of a text, for tests to hold the text engine to.
+//
+// The engine lays text out a paragraph, a window or a piece at a time and
+// places, aligns and cuts its lines itself; a reference made through it
+// would share its faults. This one is one Pango layout of the whole text,
+// with the width, wrap and base direction given and Pango's own alignment,
+// in a Pango context set as the engine's is (unhinted metrics, unrounded
+// positions), so its lines are Pango's breaking and shaping and nothing
+// else. Tests of any layer read its lines (start, length, width, resolved
+// direction, runs), or draw them one per `pitch` (the font's line height,
+// as the engine sets every line) to compare pixels.
+//
+//     test::ReferenceLayout reference(text, *font, {.width = 230});
+//     for (const test::ReferenceLine& line : reference.lines()) ...
+//     reference.draw(*context, CGPointMake(12, 12), font->lineHeight(), box);
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/StringDrawing.h"
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace zd {
+class CGContext;
+class UIFont;
+} // namespace zd
+
+namespace zd::test {
+
+// A paragraph's base direction: found from its first letter that has one
+// (a paragraph with none takes the one before it's, as Pango sets a text),
+// or given to every paragraph.
+enum class ReferenceDirection { Found, LeftToRight, RightToLeft };
+
+struct ReferenceShape {
+    CGFloat width = -1;          // points; below 0, no width: a line per paragraph
+    bool wrapCharacters = false; // cut anywhere, rather than between words first
+    ReferenceDirection direction = ReferenceDirection::Found;
+    // "Left" is a line's start: the right of a right-to-left paragraph.
+    UITextAlignment alignment = UITextAlignment::Left;
+};
+
+// One stretch of a line in one direction and font, as Pango shaped it.
+struct ReferenceRun {
+    size_t start = 0, length = 0; // bytes of the text
+    double x = 0;                 // of its left end, from the line's, in points
+    double width = 0;
+    bool rightToLeft = false;
+};
+
+struct ReferenceLine {
+    size_t start = 0, length = 0; // bytes of the text
+    double x = 0;                 // of its left end in the layout's width, as aligned
+    double width = 0;             // logical, in points
+    bool rightToLeft = false;     // its resolved direction
+    std::vector<ReferenceRun> runs; // left to right
+};
+
+class ReferenceLayout {
+public:
+    ReferenceLayout(std::string_view text, const UIFont& font, ReferenceShape shape = {});
+    ~ReferenceLayout();
+    ReferenceLayout(const ReferenceLayout&) = delete;
+    ReferenceLayout& operator=(const ReferenceLayout&) = delete;
+
+    const std::vector<ReferenceLine>& lines() const { return lines_; }
+
+    // Draws `count` lines from `first` (all after it when negative) with
+    // the context's fill colour: each line's logical box centred in a
+    // height of `pitch`, the first at `origin` (the layout's top left),
+    // clipped to `clip` widened to whole pixels, when it is not null.
+    void draw(CGContext& context, CGPoint origin, double pitch, CGRect clip = CGRectNull, int first = 0,
+              int count = -1) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<ReferenceLine> lines_;
+};
+
+} // namespace zd::test
