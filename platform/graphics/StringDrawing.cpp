@@ -62,7 +62,7 @@ CGFloat reportedWidth(CGFloat width, CGFloat boxWidth) {
 // Whether a line is laid out in one layout, as Pango lays out a paragraph
 // it handles well, rather than read in part or in pieces.
 bool laidOutWhole(std::string_view text) {
-    return detail::WholeLayoutScope::active() || text.size() <= Paragraph::kMaxWholeBytes;
+    return text.size() <= Paragraph::kMaxWholeBytes;
 }
 
 // The logical extents of a layout's first line, in points.
@@ -383,7 +383,7 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, U
     // Nothing outside the box, nor below the lines that fit.
     const bool sides = box.width < kNoLimit;
     const CGRect clip = CGRectMake(sides ? rect.origin.x : rect.origin.x - 1e4, rect.origin.y,
-                                   sides ? box.width : box.width + 2e4, block.bottom());
+                                   sides ? box.width : block.width() + 2e4, block.bottom());
     // Lines are aligned in the box's width, or with none in the widest line's.
     const double alignWidth = sides ? box.width : block.width();
     const double lineHeight = block.lineHeight();

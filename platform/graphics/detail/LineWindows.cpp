@@ -11,8 +11,6 @@ namespace zd::detail {
 
 namespace {
 
-thread_local bool wholeOnly = false;
-
 // Whether nothing in `window` after its first character may start a line
 // but a cut between characters: one word, of letters or of anything else
 // that keeps together. Pango cuts such a word the same in either wrap mode,
@@ -72,10 +70,6 @@ bool LineWindows::endsInLongBlankRun(std::string_view window, int count) {
     }
     return true;
 }
-
-WholeLayoutScope::WholeLayoutScope() : before_(wholeOnly) { wholeOnly = true; }
-WholeLayoutScope::~WholeLayoutScope() { wholeOnly = before_; }
-bool WholeLayoutScope::active() { return wholeOnly; }
 
 bool LineWindows::hasUnbrokenRun(std::string_view text) {
     // A place to break in every window's length of it: a space or line

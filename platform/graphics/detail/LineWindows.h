@@ -105,19 +105,4 @@ private:
     PreparedText::Break end_;
 };
 
-// While one lives, every text on its thread is laid out in one Pango
-// layout, all of it at once, as Pango lays out a text given all of it:
-// the paragraphs, windows and caches must show the same.
-class WholeLayoutScope {
-public:
-    WholeLayoutScope();
-    ~WholeLayoutScope();
-    WholeLayoutScope(const WholeLayoutScope&) = delete;
-    WholeLayoutScope& operator=(const WholeLayoutScope&) = delete;
-    static bool active();
-
-private:
-    bool before_;
-};
-
 } // namespace zd::detail

@@ -154,7 +154,7 @@ std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, d
                           PangoDirection direction) {
     // A short text is shortened whole, as it always was, with no reading
     // of its ends first.
-    if (WholeLayoutScope::active() || text.original().size() <= kWholeBytes)
+    if (text.original().size() <= kWholeBytes)
         return ellipsize(flattened(text.rest(from)), font, width, mode, direction);
     const double beyond = std::max(width, 0.0) + font.pointSize();
     std::string kept;

@@ -84,10 +84,6 @@ TextBlock::TextBlock(PreparedText& text, const UIFont& font, CGSize box, UILineB
                                 : int(std::clamp(std::floor(box.height / lineHeight_ + 1e-6), 1.0, 1e8));
     shape_ = {unlimitedWidth_ ? -1 : pangoWidth(box.width),
               mode == UILineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR};
-    if (WholeLayoutScope::active()) {
-        layWhole(mode, sight);
-        return;
-    }
     std::string key;
     if (text.original().size() > kRecordBytes) {
         layoutKey(key, text.original(), font, shape_);
@@ -264,26 +260,6 @@ void TextBlock::layFromRecord(const TextRecord& record, UILineBreakMode mode, co
         });
         shortenAt(start, mode, last.direction());
     }
-}
-
-void TextBlock::layWhole(UILineBreakMode mode, const Sight* sight) {
-    LayoutRef layout = makeLayout(text_->rest(0), font_, shape_);
-    const int count = pango_layout_get_line_count(layout.get());
-    lines_ = std::min(count, maxLines_);
-    size_t lastStart = 0;
-    PangoDirection lastDirection = PANGO_DIRECTION_LTR;
-    for (int i = 0; i < lines_; ++i) {
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), i);
-        PangoRectangle logical;
-        pango_layout_line_get_extents(line, nullptr, &logical);
-        const ParagraphLine seen{i, size_t(line->start_index), layout.get(), line, pango_units_to_double(logical.width),
-                                 PangoDirection(line->resolved_dir)};
-        width_ = std::max(width_, seen.width);
-        lastStart = seen.start;
-        lastDirection = seen.direction; // (a line's is its paragraph's)
-        if (sight && lineInSight(seen, i * lineHeight_, *sight)) keepInSight(seen, i * lineHeight_);
-    }
-    if (count > maxLines_ && truncates(mode) && !unlimitedWidth_) shortenAt(lastStart, mode, lastDirection);
 }
 
 void TextBlock::shortenAt(size_t start, UILineBreakMode mode, PangoDirection direction) {

@@ -91,7 +91,6 @@ public:
 
 private:
     void walk(UILineBreakMode mode, const Sight* sight, std::string key);
-    void layWhole(UILineBreakMode mode, const Sight* sight);
     void layFromRecord(const TextRecord& record, UILineBreakMode mode, const Sight* sight);
     // The last line shown, from `start`, shortened in its paragraph's direction.
     void shortenAt(size_t start, UILineBreakMode mode, PangoDirection direction);

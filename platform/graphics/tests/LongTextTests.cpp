@@ -38,35 +38,57 @@ std::string repeated(std::string_view piece, size_t bytes) {
     return text;
 }
 
-// Where each line starts, its width and where it is set.
+// Where each line starts, its width, and its runs left to right: the
+// bytes each holds and where it stands on the line.
+struct Run {
+    size_t start, length;
+    double x;
+    bool operator==(const Run&) const = default;
+};
+
 struct Line {
     size_t start;
-    double top, width, x;
+    double width;
+    std::vector<Run> runs;
     bool operator==(const Line&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Line& line) {
-    return out << "{" << line.start << ", top " << line.top << ", width " << line.width << ", x " << line.x << "}";
+    out << "{" << line.start << ", width " << line.width << ", runs";
+    for (const Run& run : line.runs) out << " " << run.start << "+" << run.length << " at " << run.x;
+    return out << "}";
 }
 
-void addLines(std::vector<Line>& lines, PangoLayout* layout, int count, size_t start, double top) {
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+void addLines(std::vector<Line>& lines, PangoLayout* layout, int count, size_t start) {
     for (int i = 0; i < count; ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
         PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        // (Every line stands at one height: where Pango sets its top is not compared.)
-        lines.push_back({start + size_t(pango_layout_iter_get_line_readonly(iter)->start_index), top,
-                         pango_units_to_double(logical.width),
-                         pango_units_to_double(logical.x)});
-        pango_layout_iter_next_line(iter);
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        Line read{start + size_t(line->start_index), pango_units_to_double(logical.width), {}};
+        int x = 0;
+        for (GSList* run = line->runs; run; run = run->next) {
+            auto* glyphs = static_cast<PangoGlyphItem*>(run->data);
+            read.runs.push_back({start + size_t(glyphs->item->offset), size_t(glyphs->item->length), pango_units_to_double(x)});
+            x += pango_glyph_string_get_width(glyphs->glyphs);
+        }
+        lines.push_back(std::move(read));
     }
-    pango_layout_iter_free(iter);
 }
 
+// The lines of Pango's own layout of the whole paragraph.
 std::vector<Line> wholeLines(const std::string& text, const UIFont& font, LayoutShape shape) {
+    const test::ReferenceLayout reference(
+        text, font,
+        {.width = pango_units_to_double(shape.width),
+         .wrapCharacters = shape.wrap == PANGO_WRAP_CHAR,
+         .direction = shape.direction == PANGO_DIRECTION_RTL ? test::ReferenceDirection::RightToLeft
+                                                             : test::ReferenceDirection::LeftToRight});
     std::vector<Line> lines;
-    detail::LayoutRef layout = detail::makeLayout(text, font, shape);
-    addLines(lines, layout.get(), pango_layout_get_line_count(layout.get()), 0, 0);
+    for (const test::ReferenceLine& line : reference.lines()) {
+        Line read{line.start, line.width, {}};
+        for (const test::ReferenceRun& run : line.runs) read.runs.push_back({run.start, run.length, run.x});
+        lines.push_back(std::move(read));
+    }
     return lines;
 }
 
@@ -80,7 +102,7 @@ std::vector<Line> windowedLines(const std::string& text, const UIFont& font, Lay
     *windows = 0;
     while (walk.next()) {
         ++*windows;
-        addLines(lines, walk.layout(), walk.lines(), walk.start(), 0);
+        addLines(lines, walk.layout(), walk.lines(), walk.start());
     }
     return lines;
 }
@@ -90,8 +112,8 @@ std::vector<Line> windowedLines(const std::string& text, const UIFont& font, Lay
 // The window rule: every line of a window but its last is the paragraph's
 // own, and a window that starts inside a word no line may break starts
 // where the whole paragraph's line does, so a paragraph with such words
-// laid out window by window has the lines, places and widths Pango gives
-// it laid out whole, whatever its words and direction. (Not in a script
+// laid out window by window has the lines, widths and runs Pango gives it
+// laid out whole, whatever its words and direction. (Not in a script
 // whose letters join, where the letter a window starts with is set
 // unjoined: LineWindows.h.)
 TEST(LongText, WindowsInsideUnbrokenRunsLayOutTheLinesOfTheWholeParagraph) {

@@ -8,8 +8,8 @@
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
-#include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/Paragraph.h"
+#include "platform/graphics/tests/support/ReferenceLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +64,16 @@ TEST(Paragraphs, EachTakesFromTheOthersWhatTheWholeTextGivesIt) {
                              (width < 1e6 ? ", wrapped" : ", no width"));
                 auto draw = [&] { drawInRect(c.text, CGRectMake(10, 10, width, 120), font, UILineBreakMode::WordWrap, alignment); };
                 const auto alone = pixels(image, draw), again = pixels(image, draw);
-                std::vector<std::uint8_t> whole;
-                {
-                    detail::WholeLayoutScope scope;
-                    whole = pixels(image, draw);
-                }
+                // Pango's layout of the whole text, its lines a line height apart.
+                const bool wrapped = width < 1e6;
+                const test::ReferenceLayout reference(c.text, *font, {.width = wrapped ? width : -1, .alignment = alignment});
+                const double lines = double(reference.lines().size());
+                const auto whole = pixels(image, [&] {
+                    const CGRect clip = wrapped ? CGRectMake(10, 10, width, lines * font->lineHeight())
+                                                : CGRectMake(-1e4, 10, 2e4, lines * font->lineHeight());
+                    reference.draw(*UIGraphicsGetCurrentContext(), CGPointMake(10, 10), font->lineHeight(), clip);
+                });
+                EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](std::uint8_t byte) { return byte != 0; }));
                 EXPECT_TRUE(alone == whole);
                 EXPECT_TRUE(again == whole);
             }

@@ -12,9 +12,11 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/Paragraph.h"
+#include "platform/graphics/tests/support/ReferenceLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -113,9 +115,11 @@ struct Drawing {
     }
 };
 
-Drawing drawn(CGSize image, const std::function<CGSize()>& draw) {
+// What `draw` paints on a clear image, within `clip` when it is not null.
+Drawing drawn(CGSize image, const std::function<CGSize()>& draw, CGRect clip = CGRectNull) {
     auto context = CGContext::createImageContext(image, false, 1);
     context->setRGBFillColor(0, 0, 0, 1);
+    if (!CGRectIsNull(clip)) context->clipToRect(clip);
     UIGraphicsPushContext(context);
     Drawing drawing;
     drawing.returned = draw();
@@ -248,16 +252,22 @@ TEST_P(TextBoxTest, ALongerTextNeverMeasuresShorter) {
     }
 }
 
-// A text drawn in its paragraphs, from what was kept or afresh, is the
-// text laid out in one piece, wherever each paragraph is short enough to
-// be laid out whole: in boxes of lines, cut or clipped, with no height
-// limit (seen at its top and its bottom), and on one line in every mode.
-TEST_P(TextBoxTest, DrawsWhatTheTextLaidOutInOnePieceDraws) {
+// A text drawn in its paragraphs, from what was kept or afresh, draws
+// what Pango's own layout of the whole text draws, its lines one line
+// height apart, wherever each paragraph is short enough to be laid out
+// whole: in boxes of lines, wrapped or clipped, with no height limit (seen
+// at its top and its bottom), and on one line clipped. Boxes whose last
+// line is cut with "…" are held to it above that line (the cut is the
+// truncation tests' to check).
+TEST_P(TextBoxTest, DrawsWhatPangosLayoutOfTheWholeTextDraws) {
     for (const Case& c : cases()) {
         if (!c.comparedWhole || !c.everyParagraphWhole) continue;
         SCOPED_TRACE(std::string(script().name) + ", " + c.what);
+        const test::ReferenceLayout reference(c.text, *font, {.width = kWidth});
+        const int count = int(reference.lines().size());
         const CGFloat five = 5 * lineHeight;
         const CGFloat tall = sizeWithFont(c.text, font, CGSizeMake(kWidth, kUnlimited)).height;
+        ASSERT_EQ(tall, std::ceil(count * lineHeight)) << "as many lines as Pango's";
         struct Box {
             const char* name;
             UILineBreakMode mode;
@@ -277,7 +287,9 @@ TEST_P(TextBoxTest, DrawsWhatTheTextLaidOutInOnePieceDraws) {
             // One line of a text longer than a paragraph laid out whole is read in part.
             if (box.height == 0 && c.text.size() > detail::Paragraph::kMaxWholeBytes) continue;
             SCOPED_TRACE(box.name);
+            const bool cut = box.mode != UILineBreakMode::WordWrap && box.mode != UILineBreakMode::Clip;
             const CGFloat height = box.height == kUnlimited ? tall : box.height == 0 ? lineHeight : box.height;
+            const int lines = box.height == 0 ? 1 : std::min(count, int(std::lround(height / lineHeight)));
             const CGFloat view = std::min(height, CGFloat(300));
             std::vector<CGFloat> shifts = {0};
             if (height > view) shifts.push_back(view - height);
@@ -292,16 +304,39 @@ TEST_P(TextBoxTest, DrawsWhatTheTextLaidOutInOnePieceDraws) {
                 };
                 const CGSize image = CGSizeMake(kWidth + 2 * kMargin, view + 2 * kMargin);
                 const Drawing cold = drawn(image, draw), again = drawn(image, draw);
-                Drawing whole;
-                {
-                    detail::WholeLayoutScope scope;
-                    whole = drawn(image, draw);
-                }
-                EXPECT_TRUE(cold.pixels == whole.pixels) << "drawn as laid out in one piece";
-                EXPECT_TRUE(again.pixels == whole.pixels) << "drawn again as laid out in one piece";
-                EXPECT_EQ(cold.returned, whole.returned);
+                EXPECT_TRUE(again.pixels == cold.pixels) << "drawn again as at first";
                 ASSERT_GE(cold.inkTop, 0) << "something is drawn";
                 expectInside(cold, shown);
+                if (cut && box.height == 0) continue;
+
+                // Pango's lines, each in its line height, clipped as the box
+                // clips them; above the line a mark cuts, where one does (a
+                // line's ink may reach a little into the one above).
+                const CGRect clip = CGRectMake(shown.origin.x, shown.origin.y, kWidth, (cut ? lines - 2 : lines) * lineHeight);
+                Drawing whole;
+                if (box.height == 0) {
+                    // On one line, a line break is a space.
+                    std::string line = c.text;
+                    std::replace_if(line.begin(), line.end(), [](char ch) { return ch == '\n' || ch == '\r'; }, ' ');
+                    const test::ReferenceLayout natural(line, *font);
+                    whole = drawn(image, [&] {
+                        natural.draw(*UIGraphicsGetCurrentContext(), shown.origin, lineHeight, clip, 0, 1);
+                        return CGSizeMake(std::min(CGFloat(kWidth), std::ceil(natural.lines()[0].width - 1e-6)), std::ceil(lineHeight));
+                    });
+                } else {
+                    whole = drawn(image, [&] {
+                        reference.draw(*UIGraphicsGetCurrentContext(), shown.origin, lineHeight, clip, 0, lines);
+                        double widest = 0;
+                        for (int i = 0; i < lines; ++i) widest = std::max(widest, reference.lines()[size_t(i)].width);
+                        return CGSizeMake(std::ceil(std::min(widest, double(kWidth)) - 1e-6), std::ceil(lines * lineHeight - 1e-6));
+                    });
+                }
+                const Drawing held = cut ? drawn(image, draw, clip) : cold;
+                EXPECT_TRUE(held.pixels == whole.pixels) << "drawn as Pango lays the whole text out";
+                EXPECT_EQ(cold.returned.height, whole.returned.height);
+                if (!cut) {
+                    EXPECT_EQ(cold.returned.width, whole.returned.width);
+                }
             }
         }
     }
