@@ -11,6 +11,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/tests/support/ReferenceLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,8 +129,8 @@ TEST_F(LongPostTest, DrawingALongPostDrawsWhatIsInSight) {
 
 // A long post in a script whose lines a fallback font sets taller than the
 // post's font: its lines stand at the font's line height all the same, so
-// the post is as tall as it draws, and it draws what its whole text drawn
-// at once does, pixel for pixel.
+// the post is as tall as it draws, and it draws what Pango's own layout of
+// its whole text draws, pixel for pixel.
 TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDraws) {
     std::string body = repeated("論壇的每一個帖子都按屏幕的寬度排版，（測試）15 3.5。\n天氣很好。\n", 4300);
     body += "完";
@@ -145,7 +146,12 @@ TEST_F(LongPostTest, ALongChinesePostIsAsTallAsItDraws) {
     if (auto png = UIImagePNGRepresentation(UIImage::imageWithCGImage(post->makeImage())))
         std::ofstream(test::picturePath("long-chinese-post.png"), std::ios::binary)
             .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    auto all = drawnInto(size, [&] { drawInRect(body, CGRectMake(0, 0, kWidth, 1e9), font); });
+    // Pango's own layout of the whole text, its lines a line height apart.
+    const test::ReferenceLayout reference(body, *font, {.width = kWidth});
+    ASSERT_EQ(double(reference.lines().size()) * font->lineHeight(), whole.height);
+    auto all = drawnInto(size, [&] {
+        reference.draw(*UIGraphicsGetCurrentContext(), CGPointZero, font->lineHeight(), CGRectMake(0, 0, kWidth, whole.height));
+    });
     const std::span<const std::uint8_t> postPixels = post->pixelData(), allPixels = all->pixelData();
     EXPECT_TRUE(std::equal(postPixels.begin(), postPixels.end(), allPixels.begin(), allPixels.end()))
         << "the post draws as its whole text";

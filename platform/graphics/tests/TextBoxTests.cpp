@@ -2,9 +2,9 @@
 // megabyte, in paragraphs and as one. Every line stands at its font's line
 // height, so a text of N lines measures N line heights and a box sized for
 // N lines shows N lines; a longer text never measures shorter than one it
-// starts with; what is drawn is what the text laid out in one piece draws,
-// pixel for pixel, while each of its paragraphs is short enough to lay out
-// whole; and no ink falls outside the box.
+// starts with; what is drawn is what Pango's own layout of the whole text
+// draws, pixel for pixel, while each of its paragraphs is short enough to
+// lay out whole; and no ink falls outside the box.
 #include "platform/foundation/tests/support/Sanitizers.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
