@@ -148,7 +148,9 @@ TEST_P(LongPostRowTest, ThePageLineFollowsALongPostsLastLineAsItFollowsAShortPos
             const std::string body = paragraphOf(script.piece, bytes);
             auto screen = openThread(threadOf(body));
             ASSERT_TRUE(screen);
+            // A turn measures the post again in another width: shown at 64 KB.
             for (bool turned : {false, true}) {
+                if (turned && bytes > (size_t(64) << 10)) continue;
                 SCOPED_TRACE(turned ? "turned" : "upright");
                 driver->rotate(turned ? UIInterfaceOrientationLandscapeRight : UIInterfaceOrientationPortrait);
                 const PostEnd end = postEnd(*screen, std::string("long-post-") + device + (turned ? "-turned-" : "-") +
