@@ -380,7 +380,9 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, U
     // Only the lines within the clip are drawn, however tall the box.
     const Sight sight = sightOf(*context, rect.origin, 0);
     TextBlock block(prepared, *font, box, mode, &sight);
-    // Nothing outside the box, nor below the lines that fit.
+    // Nothing outside the box, nor below the lines that fit. With no width,
+    // the widest line's, some way either side: a clip of no limit is none
+    // to Cairo, which then draws nothing.
     const bool sides = box.width < kNoLimit;
     const CGRect clip = CGRectMake(sides ? rect.origin.x : rect.origin.x - 1e4, rect.origin.y,
                                    sides ? box.width : block.width() + 2e4, block.bottom());
