@@ -315,9 +315,14 @@ TEST_P(TextBoxTest, DrawsWhatPangosLayoutOfTheWholeTextDraws) {
                 const CGRect clip = CGRectMake(shown.origin.x, shown.origin.y, kWidth, (cut ? lines - 2 : lines) * lineHeight);
                 Drawing whole;
                 if (box.height == 0) {
-                    // On one line, a line break is a space.
-                    std::string line = c.text;
-                    std::replace_if(line.begin(), line.end(), [](char ch) { return ch == '\n' || ch == '\r'; }, ' ');
+                    // On one line, each hard break is a space.
+                    std::string line;
+                    for (size_t at = 0; at < c.text.size(); ++at) {
+                        if (c.text.compare(at, 2, "\r\n") == 0) ++at;
+                        const bool separator = c.text.compare(at, 3, "\xE2\x80\xA8") == 0 || c.text.compare(at, 3, "\xE2\x80\xA9") == 0;
+                        if (separator) at += 2;
+                        line += separator || c.text[at] == '\n' || c.text[at] == '\r' ? ' ' : c.text[at];
+                    }
                     const test::ReferenceLayout natural(line, *font);
                     whole = drawn(image, [&] {
                         natural.draw(*UIGraphicsGetCurrentContext(), shown.origin, lineHeight, clip, 0, 1);
