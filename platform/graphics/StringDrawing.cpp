@@ -4,6 +4,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/ContextImpl.h"
+#include "platform/graphics/detail/EditorLines.h"
 #include "platform/graphics/detail/FontImpl.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LinePieces.h"
@@ -427,5 +428,21 @@ bool startsRightToLeft(std::string_view text) {
     PreparedText prepared(text, /*singleLine=*/false);
     return detail::firstStrongDirectionFrom(prepared, 0) == PANGO_DIRECTION_RTL;
 }
+
+namespace detail {
+
+void paintEditorLines(CGContext& context, PangoLayout* layout, const std::vector<EditorLine>& lines,
+                      double lineHeight, CGRect clip) {
+    std::vector<PlacedLine> placed;
+    placed.reserve(lines.size());
+    for (const EditorLine& line : lines) {
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line.line, nullptr, &logical);
+        placed.push_back({line.line, line.left - pango_units_to_double(logical.x), line.top + baselineIn(line.line, lineHeight)});
+    }
+    paintLines(context, clip, layout, placed, lineHeight);
+}
+
+} // namespace detail
 
 } // namespace zd

@@ -1,10 +1,10 @@
 #include "platform/ui/UITextView.h"
 
-#include "platform/graphics/TextBoundaries.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/detail/Notify.h"
+#include "platform/ui/detail/TextViewLayout.h"
 #include "platform/ui/detail/Utf8.h"
 
 #include <algorithm>
@@ -16,56 +16,20 @@ namespace {
 
 constexpr CGFloat kInset = 8;
 
-CGFloat widthOf(const std::string& text, size_t begin, size_t end, const Ref<UIFont>& font) {
-    if (end <= begin) return 0;
-    return sizeWithFont(std::string_view(text).substr(begin, end - begin), font).width;
-}
-
-// Where the shortest start of [begin, end) that is wider than `width`
-// ends, trying a line's worth of narrow letters and then twice as much each
-// time, so that a word of any length costs what a line holds; npos when
-// all of it fits.
-size_t overflowEnd(const std::string& text, size_t begin, size_t end, CGFloat width, const Ref<UIFont>& font) {
-    const double narrowest = std::max<CGFloat>(font->pointSize(), 1) * 0.25;
-    for (size_t bytes = size_t(std::clamp(std::ceil(std::max<CGFloat>(width, 0) / narrowest), 16.0, 1e6));;
-         bytes *= 2) {
-        size_t stop = end - begin <= bytes ? end : begin + bytes;
-        while (stop > begin + 1 && stop < end && detail::isUtf8Continuation(static_cast<unsigned char>(text[stop]))) --stop;
-        if (widthOf(text, begin, stop, font) > width) return stop;
-        if (stop == end) return std::string::npos;
-    }
-}
-
-// The end of the longest start of [begin, end) that fits the width, cut
-// between characters; at least one character, so every line takes some.
-// [begin, end) is wider than the width.
-size_t fittingEnd(const std::string& text, size_t begin, size_t end, CGFloat width, const Ref<UIFont>& font) {
-    std::vector<size_t> cuts = graphemeBoundaries(std::string_view(text).substr(begin, end - begin));
-    if (cuts.size() < 2) return end;
-    size_t best = 1, low = 2, high = cuts.size() - 1;
-    while (low <= high) {
-        size_t middle = low + (high - low) / 2;
-        if (widthOf(text, begin, begin + cuts[middle], font) <= width) {
-            best = middle;
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
-    }
-    return begin + cuts[best];
-}
-
 } // namespace
 
 UITextView::UITextView() : UITextView(CGRectZero) {}
 
 UITextView::UITextView(CGRect frame)
-    : UIScrollView(frame), font_(UIFont::systemFontOfSize(17)), textColor_(UIColor::blackColor()) {
+    : UIScrollView(frame), font_(UIFont::systemFontOfSize(17)), textColor_(UIColor::blackColor()),
+      layout_(std::make_unique<detail::TextViewLayout>(text_)) {
     setBackgroundColor(UIColor::whiteColor());
     setAlwaysBounceVertical(true);
     setShowsHorizontalScrollIndicator(false);
     relayout();
 }
+
+UITextView::~UITextView() = default;
 
 void UITextView::setDelegate(Weak<UITextViewDelegate> delegate) {
     textDelegate_ = delegate;
@@ -90,6 +54,7 @@ void UITextView::setTextColor(const Ref<UIColor>& color) {
 
 void UITextView::setTextAlignment(UITextAlignment alignment) {
     textAlignment_ = alignment;
+    layout_->setAlignment(alignment);
     setNeedsDisplay();
 }
 
@@ -112,75 +77,18 @@ void UITextView::setSelectedRange(NSRange range) {
 
 CGFloat UITextView::wrapWidth() const { return std::max<CGFloat>(0, bounds().size.width - 2 * kInset); }
 
-void UITextView::wrapParagraphs(size_t begin, size_t end, std::vector<Line>& out) const {
-    CGFloat width = wrapWidth();
-    size_t paragraph = begin;
-    while (true) {
-        size_t stop = text_.find('\n', paragraph);
-        if (stop == std::string::npos || stop > end) stop = end;
-        // Greedy word wrap: a line takes words while they fit; a word wider
-        // than the line (a long address) is cut where it stops fitting and
-        // goes on in the next line.
-        size_t start = paragraph;
-        while (true) {
-            size_t lineEnd = start, probe = start;
-            while (probe < stop) {
-                size_t wordEnd = text_.find(' ', probe);
-                if (wordEnd == std::string::npos || wordEnd > stop) wordEnd = stop;
-                const size_t overflow = overflowEnd(text_, start, wordEnd, width, font_);
-                if (lineEnd > start && overflow != std::string::npos) break;
-                if (lineEnd == start && width > 0 && overflow != std::string::npos) {
-                    lineEnd = fittingEnd(text_, start, overflow, width, font_);
-                    break;
-                }
-                size_t next = wordEnd;
-                while (next < stop && text_[next] == ' ') ++next;
-                lineEnd = next;
-                probe = next;
-            }
-            out.push_back({start, lineEnd});
-            if (lineEnd >= stop) break;
-            start = lineEnd;
-        }
-        if (stop >= end) break;
-        paragraph = stop + 1;
-    }
-}
-
 void UITextView::relayout() {
-    lines_.clear();
-    wrapParagraphs(0, text_.size(), lines_);
+    layout_->reset(font_, wrapWidth());
     sizeToLines();
 }
 
 void UITextView::relayoutChange(size_t from, size_t oldTo, size_t newTo) {
-    if (lines_.empty()) return relayout();
-    // The paragraphs the change touched: from the start of the one it
-    // begins in to the end of the one it ends in.
-    const size_t begin = from == 0 ? 0 : text_.rfind('\n', from - 1) + 1;
-    size_t end = text_.find('\n', newTo);
-    if (end == std::string::npos) end = text_.size();
-    const ptrdiff_t grown = ptrdiff_t(newTo) - ptrdiff_t(oldTo);
-    const size_t oldEnd = size_t(ptrdiff_t(end) - grown);
-    // Their old lines start from `begin` to the old end; the lines after
-    // them keep their breaks, moved by what the change added.
-    auto first = std::lower_bound(lines_.begin(), lines_.end(), begin,
-                                  [](const Line& line, size_t at) { return line.begin < at; });
-    auto after = std::upper_bound(first, lines_.end(), oldEnd,
-                                  [](size_t at, const Line& line) { return at < line.begin; });
-    for (auto line = after; line != lines_.end(); ++line) {
-        line->begin = size_t(ptrdiff_t(line->begin) + grown);
-        line->end = size_t(ptrdiff_t(line->end) + grown);
-    }
-    std::vector<Line> wrapped;
-    wrapParagraphs(begin, end, wrapped);
-    const auto at = lines_.erase(first, after);
-    lines_.insert(at, wrapped.begin(), wrapped.end());
+    layout_->change(from, oldTo, newTo);
     sizeToLines();
 }
 
 void UITextView::sizeToLines() {
-    CGFloat height = CGFloat(lines_.size()) * font_->lineHeight() + 2 * kInset;
+    CGFloat height = CGFloat(layout_->lineCount()) * font_->lineHeight() + 2 * kInset;
     setContentSize(CGSizeMake(bounds().size.width, std::ceil(height)));
     setNeedsDisplay();
 }
@@ -197,78 +105,70 @@ void UITextView::layoutSubviews() {
 }
 
 CGRect UITextView::caretRectForByte(size_t byte) const {
-    CGFloat lineHeight = font_->lineHeight();
-    size_t index = 0;
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].begin <= byte) index = i;
-    const Line& line = lines_[index];
-    CGFloat width = widthOf(text_, line.begin, std::min(byte, line.end), font_);
-    CGFloat lineWidth = widthOf(text_, line.begin, line.end, font_);
-    CGFloat x = kInset + width;
-    if (textAlignment_ == UITextAlignment::Center) x += (wrapWidth() - lineWidth) / 2;
-    else if (textAlignment_ == UITextAlignment::Right) x += wrapWidth() - lineWidth;
-    return CGRectMake(std::floor(x), kInset + lineHeight * CGFloat(index), 2, lineHeight);
-}
-
-size_t UITextView::lineIndexForByte(size_t byte) const {
-    size_t index = 0;
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].begin <= byte) index = i;
-    return index;
+    const CGFloat lineHeight = font_->lineHeight();
+    const size_t line = layout_->lineOfByte(byte);
+    return CGRectMake(std::floor(kInset + layout_->caretX(byte)), kInset + lineHeight * CGFloat(line), 2, lineHeight);
 }
 
 size_t UITextView::lastCaretByte(size_t lineIndex) const {
-    const Line& line = lines_[lineIndex];
+    const size_t begin = layout_->lineBegin(lineIndex), end = layout_->lineEnd(lineIndex);
     // A wrapped line's end is where the next line begins.
-    bool wrapped = lineIndex + 1 < lines_.size() && lines_[lineIndex + 1].begin == line.end;
-    if (!wrapped || line.end == line.begin) return line.end;
-    size_t last = line.end - 1;
-    while (last > line.begin && detail::isUtf8Continuation(static_cast<unsigned char>(text_[last]))) --last;
+    if (!layout_->lineWraps(lineIndex) || end == begin) return end;
+    size_t last = end - 1;
+    while (last > begin && detail::isUtf8Continuation(static_cast<unsigned char>(text_[last]))) --last;
     return last;
 }
 
+size_t UITextView::byteAtPoint(CGPoint point) const {
+    const CGFloat lineHeight = font_->lineHeight();
+    const double row = std::floor((point.y - kInset) / lineHeight);
+    const size_t line = std::min(size_t(std::max(row, 0.0)), layout_->lineCount() - 1);
+    return layout_->byteAtX(line, point.x - kInset);
+}
+
 bool UITextView::moveCaret(UITextCaretMovement movement) {
-    if (lines_.empty()) relayout();
-    if (lines_.empty()) return false;
-    const size_t count = detail::codePointCount(text_);
-    const size_t start = selection_.location, end = selection_.location + selection_.length;
-    auto indexOfByte = [&](size_t byte) { return detail::codePointCount(text_.substr(0, byte)); };
-    size_t at = end;
+    if (layout_->lineCount() == 0) return false;
+    const size_t startByte = detail::byteOffset(text_, selection_.location);
+    const size_t endByte = selection_.length > 0 ? detail::byteOffset(text_, selection_.location + selection_.length) : startByte;
+    size_t byte = endByte;
     switch (movement) {
-    case UITextCaretMovement::Left: at = selection_.length > 0 ? start : (start > 0 ? start - 1 : 0); break;
-    case UITextCaretMovement::Right: at = selection_.length > 0 ? end : std::min(count, end + 1); break;
-    case UITextCaretMovement::LineStart:
-        at = indexOfByte(lines_[lineIndexForByte(detail::byteOffset(text_, start))].begin);
+    case UITextCaretMovement::Left:
+    case UITextCaretMovement::Right: {
+        const bool right = movement == UITextCaretMovement::Right;
+        if (selection_.length > 0) {
+            // A selection collapses to its edge on that side of the screen.
+            const bool oneLine = layout_->lineOfByte(startByte) == layout_->lineOfByte(endByte);
+            const bool startFirst = !oneLine || layout_->caretX(startByte) <= layout_->caretX(endByte);
+            byte = right == startFirst ? endByte : startByte;
+            break;
+        }
+        // One place on screen, through the layout's visual order.
+        if (const size_t moved = layout_->movedVisually(startByte, right); moved != std::string::npos) byte = moved;
         break;
-    case UITextCaretMovement::LineEnd:
-        at = indexOfByte(lastCaretByte(lineIndexForByte(detail::byteOffset(text_, end))));
-        break;
+    }
+    case UITextCaretMovement::LineStart: byte = layout_->lineBegin(layout_->lineOfByte(startByte)); break;
+    case UITextCaretMovement::LineEnd: byte = lastCaretByte(layout_->lineOfByte(endByte)); break;
     case UITextCaretMovement::Up:
     case UITextCaretMovement::Down: {
         const bool up = movement == UITextCaretMovement::Up;
-        const size_t byte = detail::byteOffset(text_, up ? start : end);
-        const size_t line = lineIndexForByte(byte);
-        if (up ? line == 0 : line + 1 >= lines_.size()) {
-            at = up ? 0 : count;
+        const size_t from = up ? startByte : endByte;
+        const size_t line = layout_->lineOfByte(from);
+        if (up ? line == 0 : line + 1 >= layout_->lineCount()) {
+            byte = up ? 0 : text_.size();
             break;
         }
-        const size_t target = up ? line - 1 : line + 1;
-        const CGFloat x = caretRectForByte(byte).origin.x;
-        size_t best = lines_[target].begin;
-        CGFloat bestDistance = -1;
-        const size_t last = lastCaretByte(target);
-        for (size_t b = lines_[target].begin; b <= last; ++b) {
-            if (b < text_.size() && detail::isUtf8Continuation(static_cast<unsigned char>(text_[b]))) continue;
-            CGFloat distance = std::abs(caretRectForByte(b).origin.x - x);
-            if (bestDistance < 0 || distance < bestDistance) best = b, bestDistance = distance;
-        }
-        at = indexOfByte(best);
+        byte = layout_->byteAtX(up ? line - 1 : line + 1, layout_->caretX(from));
         break;
     }
     }
-    setSelectedRange(NSMakeRange(at, 0));
+    setSelectedRange(NSMakeRange(characterIndexOfByte(byte), 0));
     scrollRangeToVisible(selection_);
     return true;
+}
+
+size_t UITextView::characterIndexOfByte(size_t byte) const {
+    return size_t(std::count_if(text_.begin(), text_.begin() + ptrdiff_t(std::min(byte, text_.size())),
+                                [](char c) { return !detail::isUtf8Continuation(static_cast<unsigned char>(c)); }));
 }
 
 CGRect UITextView::caretRectForPosition(size_t index) const {
@@ -316,10 +216,13 @@ void UITextView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     const CGPoint point = touches.front()->locationInView(this);
     if (!CGRectContainsPoint(bounds(), point)) return;
     if (!becomeFirstResponder()) return;
-    // Below the last line the person writes on at the end of the text.
+    // The caret goes where the finger lifted, found in the lines of the
+    // paragraph under it alone; below the last line the person writes on at
+    // the end of the text.
     layoutIfNeeded();
     const size_t count = detail::codePointCount(text_);
     if (point.y >= CGRectGetMaxY(caretRectForPosition(count))) setSelectedRange(NSMakeRange(count, 0));
+    else setSelectedRange(NSMakeRange(characterIndexOfByte(byteAtPoint(point)), 0));
 }
 
 bool UITextView::replace(NSRange range, const std::string& replacement) {
@@ -365,26 +268,25 @@ void UITextView::deleteBackward() {
 
 void UITextView::drawRect(CGRect) {
     CGContext* c = UIGraphicsGetCurrentContext();
-    if (!c) return;
-    CGFloat lineHeight = font_->lineHeight();
-    CGRect visible = bounds();
-    size_t selFrom = detail::byteOffset(text_, selection_.location);
-    size_t selTo = detail::byteOffset(text_, selection_.location + selection_.length);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        CGFloat y = kInset + lineHeight * CGFloat(i);
-        if (y + lineHeight < visible.origin.y || y > CGRectGetMaxY(visible)) continue;
-        const Line& line = lines_[i];
-        CGRect start = caretRectForByte(line.begin);
-        if (editing_ && selTo > selFrom && selFrom <= line.end && selTo >= line.begin) {
-            CGFloat x0 = caretRectForByte(std::max(selFrom, line.begin)).origin.x;
-            CGFloat x1 = caretRectForByte(std::min(selTo, line.end)).origin.x;
-            c->setFillColorWithColor(CGColor::rgb(0.71, 0.8, 0.96));
-            c->fillRect(CGRectMake(x0, y, std::max<CGFloat>(x1 - x0, 2), lineHeight));
-        }
-        if (line.end <= line.begin) continue;
-        c->setFillColorWithColor(textColor_->CGColor());
-        drawAtPoint(std::string_view(text_).substr(line.begin, line.end - line.begin), CGPointMake(start.origin.x, y), font_);
+    if (!c || layout_->lineCount() == 0) return;
+    const CGFloat lineHeight = font_->lineHeight();
+    const CGRect visible = bounds();
+    const double top = std::floor((visible.origin.y - kInset) / lineHeight);
+    const size_t first = size_t(std::max(top, 0.0));
+    const size_t end = std::min(layout_->lineCount(), size_t(std::max(top + 2 + std::ceil(visible.size.height / lineHeight), 0.0)));
+    if (first >= end) return;
+    const size_t selFrom = detail::byteOffset(text_, selection_.location);
+    const size_t selTo = selection_.length > 0 ? detail::byteOffset(text_, selection_.location + selection_.length) : selFrom;
+    if (editing_ && selTo > selFrom) {
+        // What is selected, as the lines show it: a line may show a
+        // selection in several pieces, where directions meet.
+        c->setFillColorWithColor(CGColor::rgb(0.71, 0.8, 0.96));
+        for (size_t line = std::max(first, layout_->lineOfByte(selFrom)); line < end && layout_->lineBegin(line) < selTo; ++line)
+            for (const auto& [left, right] : layout_->selection(line, selFrom, selTo))
+                c->fillRect(CGRectMake(kInset + left, kInset + lineHeight * CGFloat(line), right - left, lineHeight));
     }
+    c->setFillColorWithColor(textColor_->CGColor());
+    layout_->draw(*c, first, end, CGPointMake(kInset, kInset), lineHeight);
     if (editing_ && selection_.length == 0) {
         c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
         c->fillRect(caretRectForByte(selFrom));

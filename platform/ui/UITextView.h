@@ -13,12 +13,17 @@
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/UIScrollView.h"
 
+#include <memory>
 #include <string>
 
 namespace zd {
 
 class UIFont;
 class UITextView;
+
+namespace detail {
+class TextViewLayout;
+}
 
 inline constexpr const char* UITextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
 inline constexpr const char* UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
@@ -42,6 +47,7 @@ class UITextView : public UIScrollView, public UIKeyInput {
 public:
     UITextView();
     explicit UITextView(CGRect frame);
+    ~UITextView() override;
 
     Weak<UITextViewDelegate> delegate() const { return textDelegate_; }
     // Also the scroll view's delegate.
@@ -90,27 +96,22 @@ public:
     std::string visibleText() const override { return text_; }
 
 private:
-    struct Line {
-        size_t begin;  // byte offsets into the text
-        size_t end;
-    };
     // Replaces the characters in range after asking the delegate.
     bool replace(NSRange range, const std::string& replacement);
     void textDidChange();
     void relayout();
     // After the bytes [from, oldTo) became [from, newTo): only the
-    // paragraphs the change touched are wrapped again, so a keystroke in a
+    // paragraphs the change touched are laid out again, so a keystroke in a
     // long draft costs what its own paragraph does.
     void relayoutChange(size_t from, size_t oldTo, size_t newTo);
-    // The lines of the paragraphs from `begin` (a paragraph's start) to
-    // `end` (a line break's place, or the text's end), appended to `out`.
-    void wrapParagraphs(size_t begin, size_t end, std::vector<Line>& out) const;
     void sizeToLines();
     CGFloat wrapWidth() const;
     CGRect caretRectForByte(size_t byte) const;
-    size_t lineIndexForByte(size_t byte) const;
     // The last byte a caret can stand at on the line and still show on it.
     size_t lastCaretByte(size_t lineIndex) const;
+    // The caret place nearest to a point in the view's content.
+    size_t byteAtPoint(CGPoint point) const;
+    size_t characterIndexOfByte(size_t byte) const;
 
     Weak<UITextViewDelegate> textDelegate_;
     std::string text_;
@@ -118,7 +119,8 @@ private:
     Ref<UIColor> textColor_;
     UITextAlignment textAlignment_ = UITextAlignment::Left;
     NSRange selection_;
-    std::vector<Line> lines_;
+    // Mutable: carets and taps make the layouts they read when they need them.
+    std::unique_ptr<detail::TextViewLayout> layout_;
     bool editable_ = true;
     bool editing_ = false;
 };

@@ -247,18 +247,19 @@ TEST_F(KeyboardTest, ArrowsHomeAndEndMoveTheCaretInAField) {
 
 TEST_F(KeyboardTest, ArrowsHomeAndEndMoveTheCaretInAnEditor) {
     ASSERT_TRUE(driver.tap(Ref<UIView>(editor)));
-    driver.typeText("abcd\nef");
+    // The second line ends right below the first one's second letter.
+    driver.typeText("abcd\nab");
     driver.pressKey(UIKey::Up);
     EXPECT_EQ(editor->selectedRange().location, 2u) << "up keeps the place on the line";
     driver.typeText("X");
-    EXPECT_EQ(editor->text(), "abXcd\nef");
+    EXPECT_EQ(editor->text(), "abXcd\nab");
     driver.pressKey(UIKey::End);
     driver.typeText("Y");
-    EXPECT_EQ(editor->text(), "abXcdY\nef");
+    EXPECT_EQ(editor->text(), "abXcdY\nab");
     driver.pressKey(UIKey::Down);
     driver.pressKey(UIKey::Home);
     driver.typeText("Z");
-    EXPECT_EQ(editor->text(), "abXcdY\nZef");
+    EXPECT_EQ(editor->text(), "abXcdY\nZab");
     driver.pressKey(UIKey::Down);
     EXPECT_EQ(editor->selectedRange().location, 10u) << "down on the last line goes to the end";
     editor->setSelectedRange(NSMakeRange(1, 3));

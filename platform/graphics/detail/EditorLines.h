@@ -1,0 +1,34 @@
+// Lines of a layout made outside the string drawing, painted as it paints
+// its own (private to the platform libraries).
+//
+// The editable text view lays its text out with Pango itself, so that its
+// caret, selection and taps stand in the very layout it draws. It makes
+// its layouts in the thread's Pango context (pangoContext, FontImpl.h)
+// with the font's description, and paints their lines here: each in its
+// font's line height as a label's line is, with the context's fill
+// colour, alpha, shadow and clip, and a recording context notes the text.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+
+#include <pango/pango.h>
+
+#include <vector>
+
+namespace zd {
+class CGContext;
+}
+
+namespace zd::detail {
+
+struct EditorLine {
+    PangoLayoutLine* line;
+    double left; // where the line's logical left edge goes
+    double top;  // the top of its line height
+};
+
+// Lines of one layout in one paint; nothing outside `clip` (user space).
+void paintEditorLines(CGContext& context, PangoLayout* layout, const std::vector<EditorLine>& lines,
+                      double lineHeight, CGRect clip);
+
+} // namespace zd::detail

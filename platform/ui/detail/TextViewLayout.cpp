@@ -1,0 +1,470 @@
+#include "platform/ui/detail/TextViewLayout.h"
+
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/detail/EditorLines.h"
+#include "platform/graphics/detail/FontImpl.h"
+#include "platform/ui/detail/LayoutCarets.h"
+#include "platform/ui/detail/Utf8.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zd::detail {
+
+namespace {
+
+// Windows that may end at the start of a window after an edit reach this
+// far past it, so that the line starting there is seen whole enough to be
+// known as a line start.
+constexpr size_t kReachPastWindow = 256;
+
+struct LayoutUnref {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+using LayoutRef = std::unique_ptr<PangoLayout, LayoutUnref>;
+
+// Where a line `width` wide starts in the text's area: "left" is the
+// start of a line, the right for right-to-left, as labels align it.
+double alignedX(UITextAlignment alignment, bool rightToLeft, double areaWidth, double width) {
+    switch (alignment) {
+    case UITextAlignment::Center: return (areaWidth - width) / 2;
+    case UITextAlignment::Right: return rightToLeft ? 0 : areaWidth - width;
+    case UITextAlignment::Left: break;
+    }
+    return rightToLeft ? areaWidth - width : 0;
+}
+
+size_t characterStart(const std::string& text, size_t at, size_t floor) {
+    while (at > floor && at < text.size() && isUtf8Continuation(static_cast<unsigned char>(text[at]))) --at;
+    return at;
+}
+
+size_t previousCharacter(const std::string& text, size_t at) {
+    if (at == 0) return 0;
+    return characterStart(text, at - 1, 0);
+}
+
+// A hard line break as labels read one: LF, CR LF, CR or U+2029, from
+// `at` on; its start and end, or the text's end twice.
+std::pair<size_t, size_t> nextBreak(const std::string& text, size_t at) {
+    for (size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') return {i, i + 1};
+        if (c == '\r') return {i, i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1};
+        if (c == '\xE2' && text.compare(i, 3, "\xE2\x80\xA9") == 0) return {i, i + 3};
+    }
+    return {text.size(), text.size()};
+}
+
+// The direction of its first letter that has one, by Pango's own rule
+// for a paragraph that finds its direction; NEUTRAL when none has.
+PangoDirection firstStrongDirection(std::string_view text) {
+    if (text.empty()) return PANGO_DIRECTION_NEUTRAL;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    return pango_find_base_dir(text.data(), int(text.size()));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+bool holdsBreak(std::string_view text) {
+    return text.find_first_of("\n\r") != std::string_view::npos || text.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+
+size_t nextCharacter(const std::string& text, size_t at) {
+    if (at >= text.size()) return text.size();
+    ++at;
+    while (at < text.size() && isUtf8Continuation(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+}
+
+} // namespace
+
+// The layouts last used, by direction and text (the font and width are
+// the view's, and a change of either starts afresh).
+struct TextViewLayout::Kept {
+    static constexpr size_t kMaxEntries = 96;
+    static constexpr size_t kMaxBytes = 256 * 1024;
+
+    struct Entry {
+        std::string key;
+        LayoutRef layout;
+    };
+
+    PangoLayout* find(const std::string& key) {
+        auto found = index.find(key);
+        if (found == index.end()) return nullptr;
+        order.splice(order.begin(), order, found->second);
+        return found->second->layout.get();
+    }
+    PangoLayout* keep(std::string key, PangoLayout* layout) {
+        if (auto found = index.find(key); found != index.end()) {
+            order.splice(order.begin(), order, found->second);
+            found->second->layout.reset(layout);
+            return layout;
+        }
+        bytes += key.size();
+        order.push_front({std::move(key), LayoutRef(layout)});
+        index.emplace(order.front().key, order.begin());
+        while (order.size() > 1 && (order.size() > kMaxEntries || bytes > kMaxBytes)) {
+            bytes -= order.back().key.size();
+            index.erase(order.back().key);
+            order.pop_back();
+        }
+        return layout;
+    }
+    void clear() {
+        index.clear();
+        order.clear();
+        bytes = 0;
+    }
+
+    std::list<Entry> order;
+    std::unordered_map<std::string, std::list<Entry>::iterator> index;
+    size_t bytes = 0;
+};
+
+TextViewLayout::TextViewLayout(const std::string& text) : text_(text), kept_(std::make_unique<Kept>()) {}
+
+TextViewLayout::~TextViewLayout() = default;
+
+// --- Laying out --------------------------------------------------------------------
+
+TextViewLayout::Paragraph TextViewLayout::makeParagraph(size_t begin, size_t end) const {
+    Paragraph p;
+    p.begin = begin;
+    p.end = end;
+    p.own = firstStrongDirection(std::string_view(text_).substr(begin, end - begin));
+    return p;
+}
+
+PangoLayout* TextViewLayout::makeLayout(std::string_view text, PangoDirection direction) {
+    // The paragraph's direction is given, not found again: a window of a
+    // long paragraph may start past its first letter of a direction.
+    PangoLayout* layout = pango_layout_new(pangoContext(direction));
+    pango_layout_set_auto_dir(layout, FALSE);
+    pango_layout_set_font_description(layout, font_->impl().description);
+    pango_layout_set_width(layout, pango_units_from_double(width_));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    return layout;
+}
+
+PangoLayout* TextViewLayout::layoutOf(const Paragraph& p, const Window& w) {
+    const std::string_view text = std::string_view(text_).substr(p.begin + w.begin, w.end - w.begin);
+    std::string key(1, char('0' + int(p.direction)));
+    key += text;
+    if (PangoLayout* layout = kept_->find(key)) return layout;
+    return kept_->keep(std::move(key), makeLayout(text, p.direction));
+}
+
+void TextViewLayout::layWindows(Paragraph& p, size_t from, std::vector<Window> tail, std::vector<size_t> tailLines) {
+    const size_t length = p.end - p.begin;
+    if (!laidOut()) {
+        p.lineStarts = {0};
+        p.windows = {{0, length, 0}};
+        return;
+    }
+    size_t at = 0;
+    if (from < p.windows.size()) {
+        at = p.windows[from].begin;
+        p.lineStarts.resize(p.windows[from].firstLine);
+        p.windows.resize(from);
+    } else {
+        p.lineStarts.clear();
+        p.windows.clear();
+    }
+    // The tail's windows, with their lines, from the one starting at `t`.
+    auto takeTail = [&](size_t t) {
+        for (size_t i = t; i < tail.size(); ++i) {
+            const size_t lineFrom = tail[i].firstLine;
+            const size_t lineTo = i + 1 < tail.size() ? tail[i + 1].firstLine : tailLines.size();
+            p.windows.push_back({tail[i].begin, tail[i].end, p.lineStarts.size()});
+            p.lineStarts.insert(p.lineStarts.end(), tailLines.begin() + ptrdiff_t(lineFrom),
+                                tailLines.begin() + ptrdiff_t(lineTo));
+        }
+    };
+    size_t t = 0;
+    while (true) {
+        while (t < tail.size() && tail[t].begin < at) ++t;
+        if (t < tail.size() && tail[t].begin == at) return takeTail(t);
+        const size_t resync = t < tail.size() ? tail[t].begin : std::string::npos;
+        size_t end = length;
+        if (length > kWholeBytes) {
+            end = resync != std::string::npos && resync - at <= 2 * kWindowBytes ? resync + kReachPastWindow
+                                                                                 : at + kWindowBytes;
+            end = std::min(end, length);
+            if (end < length) end = characterStart(text_, p.begin + end, p.begin + at + 1) - p.begin;
+        }
+        const Window window{at, end, p.lineStarts.size()};
+        PangoLayout* layout = makeLayout(std::string_view(text_).substr(p.begin + at, end - at), p.direction);
+        std::string key(1, char('0' + int(p.direction)));
+        key.append(text_, p.begin + at, end - at);
+        kept_->keep(std::move(key), layout);
+        std::vector<size_t> starts;
+        for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next)
+            starts.push_back(at + size_t(static_cast<PangoLayoutLine*>(line->data)->start_index));
+        p.windows.push_back(window);
+        if (end == length) {
+            p.lineStarts.insert(p.lineStarts.end(), starts.begin(), starts.end());
+            return;
+        }
+        if (resync != std::string::npos) {
+            auto reached = std::find(starts.begin() + 1, starts.end(), resync);
+            if (reached != starts.end()) {
+                p.lineStarts.insert(p.lineStarts.end(), starts.begin(), reached);
+                return takeTail(t);
+            }
+        }
+        // The window's last line may be cut by its end: the next starts there.
+        const size_t whole = starts.size() > 1 ? starts.size() - 1 : starts.size();
+        p.lineStarts.insert(p.lineStarts.end(), starts.begin(), starts.begin() + ptrdiff_t(whole));
+        at = whole < starts.size() ? starts.back() : end;
+    }
+}
+
+void TextViewLayout::reset(const Ref<UIFont>& font, double width) {
+    font_ = font;
+    width_ = std::max(width, 0.0);
+    kept_->clear();
+    paragraphs_.clear();
+    for (size_t begin = 0;;) {
+        const auto [end, next] = nextBreak(text_, begin);
+        paragraphs_.push_back(makeParagraph(begin, end));
+        if (end == text_.size()) break;
+        begin = next;
+    }
+    const PangoDirection first = textDirection();
+    for (size_t i = 0; i < paragraphs_.size(); ++i) {
+        Paragraph& p = paragraphs_[i];
+        p.direction = p.own != PANGO_DIRECTION_NEUTRAL ? p.own : i == 0 ? first : paragraphs_[i - 1].direction;
+        layWindows(p, 0, {}, {});
+    }
+    textDirection_ = first;
+    countLines(0);
+}
+
+PangoDirection TextViewLayout::textDirection() const {
+    for (const Paragraph& p : paragraphs_)
+        if (p.own != PANGO_DIRECTION_NEUTRAL) return p.own;
+    return PANGO_DIRECTION_LTR;
+}
+
+void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo) {
+    if (paragraphs_.empty()) return reset(font_, width_);
+    const ptrdiff_t grown = ptrdiff_t(newTo) - ptrdiff_t(oldTo);
+    size_t first = paragraphAt(from), last = paragraphAt(oldTo);
+    // One paragraph stays one when the edit took no break away and put none in.
+    const bool alone = first == last && !holdsBreak(std::string_view(text_).substr(from, newTo - from));
+    if (!alone) {
+        // A break put beside another may join it (CR then LF): the
+        // paragraphs beside the edit are read again with it.
+        if (first > 0 && from == paragraphs_[first].begin) --first;
+        if (last + 1 < paragraphs_.size() && oldTo == paragraphs_[last].end) ++last;
+    }
+    size_t made = 0; // paragraphs made anew, from `first`
+    if (alone) {
+        Paragraph& p = paragraphs_[first];
+        p.end = size_t(ptrdiff_t(p.end) + grown);
+        const PangoDirection own = firstStrongDirection(std::string_view(text_).substr(p.begin, p.end - p.begin));
+        if (own != p.own || p.windows.size() <= 1 || !laidOut()) {
+            p.own = own;
+            made = 1;
+        } else {
+            // The windows from the one holding the start of the line before
+            // the edit's (a shorter first word may move up to it); those
+            // wholly after the edit are kept where the new lines reach them.
+            const size_t rel = from - p.begin, relOldTo = oldTo - p.begin;
+            const size_t line = size_t(std::upper_bound(p.lineStarts.begin(), p.lineStarts.end(), rel) - p.lineStarts.begin()) - 1;
+            const size_t before = p.lineStarts[line > 0 ? line - 1 : 0];
+            size_t window = 0;
+            while (window + 1 < p.windows.size() && p.windows[window + 1].begin <= before) ++window;
+            std::vector<Window> tail;
+            std::vector<size_t> tailLines;
+            size_t firstTail = window + 1;
+            while (firstTail < p.windows.size() && p.windows[firstTail].begin < relOldTo) ++firstTail;
+            if (firstTail < p.windows.size()) {
+                const size_t base = p.windows[firstTail].firstLine;
+                for (size_t l = base; l < p.lineStarts.size(); ++l)
+                    tailLines.push_back(size_t(ptrdiff_t(p.lineStarts[l]) + grown));
+                for (size_t w = firstTail; w < p.windows.size(); ++w)
+                    tail.push_back({size_t(ptrdiff_t(p.windows[w].begin) + grown),
+                                    size_t(ptrdiff_t(p.windows[w].end) + grown), p.windows[w].firstLine - base});
+            }
+            layWindows(p, window, std::move(tail), std::move(tailLines));
+        }
+    } else {
+        const size_t begin = paragraphs_[first].begin;
+        const size_t end = size_t(ptrdiff_t(paragraphs_[last].end) + grown);
+        std::vector<Paragraph> fresh;
+        for (size_t at = begin;;) {
+            auto [stop, next] = nextBreak(text_, at);
+            if (stop > end) stop = end;
+            fresh.push_back(makeParagraph(at, stop));
+            if (stop >= end) break;
+            at = next;
+        }
+        made = fresh.size();
+        paragraphs_.erase(paragraphs_.begin() + ptrdiff_t(first), paragraphs_.begin() + ptrdiff_t(last) + 1);
+        paragraphs_.insert(paragraphs_.begin() + ptrdiff_t(first), std::make_move_iterator(fresh.begin()),
+                           std::make_move_iterator(fresh.end()));
+    }
+    const size_t after = first + std::max<size_t>(made, 1);
+    for (size_t i = after; i < paragraphs_.size(); ++i) {
+        paragraphs_[i].begin = size_t(ptrdiff_t(paragraphs_[i].begin) + grown);
+        paragraphs_[i].end = size_t(ptrdiff_t(paragraphs_[i].end) + grown);
+    }
+    // Directions, in order, from the first paragraph that may take another:
+    // those made anew are laid out, and those after them whose direction
+    // was taken from one that changed.
+    const PangoDirection textFirst = textDirection();
+    const bool textTurned = textFirst != textDirection_;
+    textDirection_ = textFirst;
+    const size_t start = textTurned ? 0 : first;
+    for (size_t i = start; i < paragraphs_.size(); ++i) {
+        Paragraph& p = paragraphs_[i];
+        const PangoDirection want =
+            p.own != PANGO_DIRECTION_NEUTRAL ? p.own : i == 0 ? textFirst : paragraphs_[i - 1].direction;
+        const bool isNew = i >= first && i < first + made;
+        if (!isNew && want == p.direction) {
+            if (i >= after) break;
+            continue;
+        }
+        p.direction = want;
+        layWindows(p, 0, {}, {});
+    }
+    countLines(start);
+}
+
+void TextViewLayout::countLines(size_t from) {
+    firstLines_.resize(paragraphs_.size());
+    for (size_t i = from; i < paragraphs_.size(); ++i)
+        firstLines_[i] = i == 0 ? 0 : firstLines_[i - 1] + paragraphs_[i - 1].lineStarts.size();
+    lineCount_ = paragraphs_.empty() ? 0 : firstLines_.back() + paragraphs_.back().lineStarts.size();
+}
+
+// --- Lines ---------------------------------------------------------------------------
+
+size_t TextViewLayout::paragraphAt(size_t byte) const {
+    auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), byte,
+                                  [](size_t at, const Paragraph& p) { return at < p.begin; });
+    return after == paragraphs_.begin() ? 0 : size_t(after - paragraphs_.begin()) - 1;
+}
+
+std::pair<size_t, size_t> TextViewLayout::paragraphOfLine(size_t line) const {
+    const size_t p = size_t(std::upper_bound(firstLines_.begin(), firstLines_.end(), line) - firstLines_.begin()) - 1;
+    return {p, std::min(line - firstLines_[p], paragraphs_[p].lineStarts.size() - 1)};
+}
+
+size_t TextViewLayout::lineOfByte(size_t byte) const {
+    const size_t index = paragraphAt(byte);
+    const Paragraph& p = paragraphs_[index];
+    const size_t rel = byte > p.begin ? byte - p.begin : 0;
+    const auto after = std::upper_bound(p.lineStarts.begin(), p.lineStarts.end(), rel);
+    return firstLines_[index] + size_t(after - p.lineStarts.begin()) - 1;
+}
+
+size_t TextViewLayout::lineBegin(size_t line) const {
+    const auto [index, inParagraph] = paragraphOfLine(line);
+    return paragraphs_[index].begin + paragraphs_[index].lineStarts[inParagraph];
+}
+
+size_t TextViewLayout::lineEnd(size_t line) const {
+    const auto [index, inParagraph] = paragraphOfLine(line);
+    const Paragraph& p = paragraphs_[index];
+    return inParagraph + 1 < p.lineStarts.size() ? p.begin + p.lineStarts[inParagraph + 1] : p.end;
+}
+
+bool TextViewLayout::lineWraps(size_t line) const {
+    const auto [index, inParagraph] = paragraphOfLine(line);
+    return inParagraph + 1 < paragraphs_[index].lineStarts.size();
+}
+
+TextViewLayout::Placed TextViewLayout::place(size_t line) {
+    const auto [index, inParagraph] = paragraphOfLine(line);
+    const Paragraph& p = paragraphs_[index];
+    size_t w = 0;
+    while (w + 1 < p.windows.size() && p.windows[w + 1].firstLine <= inParagraph) ++w;
+    PangoLayout* layout = layoutOf(p, p.windows[w]);
+    const int lineInLayout = int(inParagraph - p.windows[w].firstLine);
+    const LineExtent extent = lineExtent(layout, lineInLayout);
+    return {layout, extent.line, p.begin + p.windows[w].begin, lineInLayout,
+            alignedX(alignment_, p.direction == PANGO_DIRECTION_RTL, width_, extent.width), extent.left};
+}
+
+// --- Carets ----------------------------------------------------------------------------
+
+double TextViewLayout::caretX(size_t byte) {
+    if (!laidOut()) return 0;
+    const Placed placed = place(lineOfByte(byte));
+    return placed.x + detail::caretX(placed.layout, int(byte - placed.layoutBegin)) - placed.left;
+}
+
+size_t TextViewLayout::byteAtX(size_t line, double x) {
+    if (!laidOut()) return lineBegin(line);
+    const Placed placed = place(line);
+    size_t byte = placed.layoutBegin + size_t(indexAtX(placed.layout, placed.lineInLayout, placed.left + x - placed.x));
+    // Past a wrapped line's end is its last place that still shows on it.
+    const size_t begin = lineBegin(line), end = lineEnd(line);
+    if (lineWraps(line) && byte >= end) byte = std::max(begin, previousCharacter(text_, end));
+    return std::clamp(byte, begin, end);
+}
+
+size_t TextViewLayout::movedVisually(size_t byte, bool right) {
+    if (!laidOut()) {
+        if (right) return byte >= text_.size() ? std::string::npos : nextCharacter(text_, byte);
+        return byte == 0 ? std::string::npos : previousCharacter(text_, byte);
+    }
+    const size_t line = lineOfByte(byte);
+    const Placed placed = place(line);
+    const int moved = detail::movedVisually(placed.layout, int(byte - placed.layoutBegin), right);
+    const auto [index, inParagraph] = paragraphOfLine(line);
+    const Paragraph& p = paragraphs_[index];
+    if (moved < 0) {
+        // Before the window's first place: the place logically before it.
+        if (placed.layoutBegin > p.begin) return previousCharacter(text_, placed.layoutBegin);
+        return index == 0 ? std::string::npos : paragraphs_[index - 1].end;
+    }
+    if (moved == G_MAXINT) {
+        const size_t windowEnd = placed.layoutBegin + strlen(pango_layout_get_text(placed.layout));
+        if (windowEnd < p.end) return nextCharacter(text_, windowEnd);
+        return index + 1 == paragraphs_.size() ? std::string::npos : paragraphs_[index + 1].begin;
+    }
+    return placed.layoutBegin + size_t(moved);
+}
+
+std::vector<std::pair<double, double>> TextViewLayout::selection(size_t line, size_t from, size_t to) {
+    std::vector<std::pair<double, double>> spans;
+    if (!laidOut()) return spans;
+    const size_t begin = std::max(from, lineBegin(line)), end = std::min(to, lineEnd(line));
+    if (begin >= end) return spans;
+    const Placed placed = place(line);
+    spans = visualRanges(placed.layout, placed.lineInLayout, int(begin - placed.layoutBegin), int(end - placed.layoutBegin));
+    for (auto& [left, right] : spans) {
+        left += placed.x - placed.left;
+        right += placed.x - placed.left;
+    }
+    return spans;
+}
+
+void TextViewLayout::draw(CGContext& context, size_t first, size_t end, CGPoint origin, double lineHeight) {
+    if (!laidOut()) return;
+    end = std::min(end, lineCount_);
+    std::vector<EditorLine> lines;
+    // Held while its lines wait to be painted: the next line's layout may
+    // push it out of those kept.
+    LayoutRef layout;
+    auto paint = [&] {
+        if (!lines.empty()) paintEditorLines(context, layout.get(), lines, lineHeight, CGRectNull);
+        lines.clear();
+    };
+    for (size_t line = first; line < end; ++line) {
+        const Placed placed = place(line);
+        if (placed.layout != layout.get()) {
+            paint();
+            layout.reset(PANGO_LAYOUT(g_object_ref(placed.layout)));
+        }
+        lines.push_back({placed.line, origin.x + placed.x, origin.y + lineHeight * double(line)});
+    }
+    paint();
+}
+
+} // namespace zd::detail
