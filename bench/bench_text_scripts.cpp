@@ -4,7 +4,8 @@
 // a post measured and drawn again as a thread page redraws it, a post of
 // emoji and mixed directions drawn, a megabyte measured cold in
 // paragraphs, text of many short lines measured cold, and a keystroke in
-// the middle of a long draft in the composer's growing editor. Each cold
+// the middle of a long draft in the composer's growing editor (short
+// lines, and a reply quoting a megabyte). Each cold
 // run's text differs from the one before (a stamp at its start, and in
 // every paragraph where all of it is read), so no run finds another's
 // layouts.
@@ -225,9 +226,38 @@ void BM_ColdMeasureShortLines(benchmark::State& state) {
     state.SetLabel(oneCharacter ? "lines of one character" : "lines of 25 characters");
 }
 
-// The composer's body: a draft of short lines in the growing editor, a
-// letter typed in its middle each run, as a keystroke reaches it: the body
-// wraps the draft again and the editor measures it for its height.
+// Prose of words of every length, the same every time, with no line
+// alike: a forum post as typed, its lines ended by `end` (none: one
+// paragraph) every 40 to 200 bytes or so.
+std::string prose(size_t bytes, const char* end) {
+    static const char* const words[] = {"the", "workbench", "of", "a", "finish", "glued", "steam", "box", "ribs",
+                                        "in", "an", "afternoon", "oak", "planed", "square,", "and", "then", "sanded",
+                                        "twice.", "Maple", "takes", "longer", "than", "cherry", "(mostly)", "1.5", "mm"};
+    std::string text;
+    text.reserve(bytes + 64);
+    unsigned state = 12345;
+    auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    size_t lineEnd = 40 + next() % 160;
+    while (text.size() < bytes) {
+        text += words[next() % (sizeof words / sizeof words[0])];
+        if (*end && text.size() >= lineEnd) {
+            text += end;
+            lineEnd = text.size() + 40 + next() % 160;
+        } else {
+            text += ' ';
+        }
+    }
+    return text;
+}
+
+// The composer's body in the growing editor, laid out at a phone's width,
+// a letter typed in its middle each run, as a keystroke reaches it: the
+// body lays out again what the letter touched and the editor takes its
+// height. The drafts: short lines; a reply quoting a post whose lines end
+// in CR, as a forum may send it (a label's paragraphs end there too); and
+// one quoting a post of one long paragraph.
+enum class Draft { ShortLines, QuotedLines, QuotedParagraph };
+
 class DraftApp : public UIApplicationDelegate {
 public:
     void applicationDidFinishLaunching(UIApplication&) override {
@@ -244,11 +274,17 @@ public:
 
 void BM_KeystrokeInADraft(benchmark::State& state) {
     const size_t bytes = size_t(state.range(0));
+    const Draft kind = Draft(state.range(1));
     UITestDriver driver;
     auto app = make<DraftApp>();
     driver.start(app);
-    std::string draft = textOf("A short line of a draft\n", bytes, 0);
+    const std::string quote = "[QUOTE=\"mallory\"]";
+    const std::string draft =
+        kind == Draft::ShortLines ? textOf("A short line of a draft\n", bytes, 0)
+                                  : quote + prose(bytes, kind == Draft::QuotedLines ? "\r" : "") + "[/QUOTE]\n\n";
     app->editor->setText(draft);
+    // Laid out at its width, as the screen shows it before anything is typed.
+    driver.runUntilIdle();
     Ref<LTTextView> body = app->editor->textView();
     if (!body) {
         state.SkipWithError("the editor did not take the draft in its text view");
@@ -259,7 +295,9 @@ void BM_KeystrokeInADraft(benchmark::State& state) {
     body->setSelectedRange(NSMakeRange(middle, 0));
     // Each letter makes a draft not seen before, as typing does.
     for (auto _ : state) body->insertText("x");
-    state.SetLabel(std::to_string(bytes >> 10) + " KB of short lines, a letter typed in its middle");
+    const char* shapes[] = {" of short lines", ", a reply quoting a post whose lines end in CR",
+                            ", a reply quoting a post of one paragraph"};
+    state.SetLabel(std::to_string(bytes >> 10) + " KB" + shapes[int(kind)] + ", a letter typed in its middle");
 }
 
 void allScripts(benchmark::internal::Benchmark* b, std::vector<int64_t> more) {
@@ -288,4 +326,10 @@ BENCHMARK(BM_ColdMeasure)
 BENCHMARK(BM_ColdMeasureShortLines)
     ->ArgsProduct({{8 << 10, 16 << 10, 64 << 10}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeInADraft)->Arg(16 << 10)->Arg(32 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInADraft)
+    ->Args({16 << 10, int(Draft::ShortLines)})
+    ->Args({32 << 10, int(Draft::ShortLines)})
+    ->Args({1 << 20, int(Draft::ShortLines)})
+    ->Args({1 << 20, int(Draft::QuotedLines)})
+    ->Args({1 << 20, int(Draft::QuotedParagraph)})
+    ->Unit(benchmark::kMillisecond);

@@ -112,6 +112,8 @@ private:
 namespace {
 constexpr CGFloat kWidthMargin = 31;
 constexpr CGFloat kHeightMargin = 18;
+// The text view is this much narrower than the editor.
+constexpr CGFloat kTextViewWidthInset = 16;
 } // namespace
 
 LTTextEditor::LTTextEditor(CGRect frame) : LTView(frame) {
@@ -184,13 +186,22 @@ CGFloat LTTextEditor::heightThatFits(bool* overflowed, int* numberOfLines) const
     CGFloat maxHeight = maxNumberOfLines_ * line;
 
     const std::string& shown = textField_->isHidden() && textView_ ? textView_->text() : textField_->text();
-    // An empty editor is as tall as one line of text.
-    std::string_view text = shown.empty() ? std::string_view("M") : std::string_view(shown);
-    CGFloat height = sizeWithFontConstrainedToSizeLineBreakMode(
-                         text, font, CGSizeMake(bounds().size.width - kWidthMargin, std::numeric_limits<CGFloat>::max()),
-                         UILineBreakMode::WordWrap)
-                         .height;
-    if (text.back() == '\n') height += line;
+    CGFloat height = 0;
+    if (isMultiline() && !shown.empty() && textView_->font() == font &&
+        textView_->bounds().size.width == bounds().size.width - kTextViewWidthInset) {
+        // The text view has wrapped the text at the editor's width: its
+        // lines are those shown, and a long draft is not measured again
+        // for every key.
+        height = CGFloat(textView_->numberOfLines()) * font->lineHeight();
+    } else {
+        // An empty editor is as tall as one line of text.
+        std::string_view text = shown.empty() ? std::string_view("M") : std::string_view(shown);
+        height = sizeWithFontConstrainedToSizeLineBreakMode(
+                     text, font, CGSizeMake(bounds().size.width - kWidthMargin, std::numeric_limits<CGFloat>::max()),
+                     UILineBreakMode::WordWrap)
+                     .height;
+        if (text.back() == '\n') height += line;
+    }
     if (showsExtraLine_) height += line;
 
     if (overflowed) *overflowed = maxNumberOfLines_ > 0 && height > maxHeight;
@@ -314,7 +325,7 @@ CGSize LTTextEditor::sizeThatFits(CGSize size) const { return CGSizeMake(size.wi
 void LTTextEditor::layoutSubviews() {
     LTView::layoutSubviews();
     CGSize size = bounds().size;
-    if (textView_) textView_->setFrame(CGRectMake(0, 9, size.width - 16, size.height - 14));
+    if (textView_) textView_->setFrame(CGRectMake(0, 9, size.width - kTextViewWidthInset, size.height - 14));
     textField_->setFrame(CGRectMake(9, 9, size.width - 25, size.height - 14));
 }
 

@@ -87,6 +87,8 @@ void UITextView::relayoutChange(size_t from, size_t oldTo, size_t newTo) {
     sizeToLines();
 }
 
+size_t UITextView::numberOfLines() const { return layout_->lineCount(); }
+
 void UITextView::sizeToLines() {
     CGFloat height = CGFloat(layout_->lineCount()) * font_->lineHeight() + 2 * kInset;
     setContentSize(CGSizeMake(bounds().size.width, std::ceil(height)));

@@ -73,6 +73,9 @@ public:
     void scrollRangeToVisible(NSRange range);
     // The caret's rectangle for a character index, in content coordinates.
     CGRect caretRectForPosition(size_t index) const;
+    // The lines the text takes at the view's width (an empty last
+    // paragraph, after a final line break, is one).
+    size_t numberOfLines() const;
 
     // UIKeyInput.
     bool hasText() const override { return !text_.empty(); }

@@ -16,7 +16,7 @@ namespace {
 // Windows that may end at the start of a window after an edit reach this
 // far past it, so that the line starting there is seen whole enough to be
 // known as a line start.
-constexpr size_t kReachPastWindow = 256;
+constexpr size_t kReachPastWindow = 128;
 
 struct LayoutUnref {
     void operator()(PangoLayout* layout) const { g_object_unref(layout); }
@@ -63,6 +63,17 @@ PangoDirection firstStrongDirection(std::string_view text) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     return pango_find_base_dir(text.data(), int(text.size()));
     G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// Whether [from, to) of the text holds a run of more than `longest` bytes
+// with no space in it.
+bool holdsLongRun(const std::string& text, size_t from, size_t to, size_t longest) {
+    size_t run = 0;
+    for (size_t i = from; i < to; ++i) {
+        run = text[i] == ' ' || text[i] == '\t' ? 0 : run + 1;
+        if (run > longest) return true;
+    }
+    return false;
 }
 
 bool holdsBreak(std::string_view text) {
@@ -133,6 +144,7 @@ TextViewLayout::Paragraph TextViewLayout::makeParagraph(size_t begin, size_t end
     p.begin = begin;
     p.end = end;
     p.own = firstStrongDirection(std::string_view(text_).substr(begin, end - begin));
+    p.longRun = holdsLongRun(text_, begin, end, kLongRun);
     return p;
 }
 
@@ -188,9 +200,9 @@ void TextViewLayout::layWindows(Paragraph& p, size_t from, std::vector<Window> t
         if (t < tail.size() && tail[t].begin == at) return takeTail(t);
         const size_t resync = t < tail.size() ? tail[t].begin : std::string::npos;
         size_t end = length;
-        if (length > kWholeBytes) {
-            end = resync != std::string::npos && resync - at <= 2 * kWindowBytes ? resync + kReachPastWindow
-                                                                                 : at + kWindowBytes;
+        if (length > kWholeBytes || p.longRun) {
+            const size_t size = p.longRun ? kRunWindowBytes : kWindowBytes;
+            end = resync != std::string::npos && resync - at <= 2 * size ? resync + kReachPastWindow : at + size;
             end = std::min(end, length);
             if (end < length) end = characterStart(text_, p.begin + end, p.begin + at + 1) - p.begin;
         }
@@ -265,7 +277,13 @@ void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo) {
         Paragraph& p = paragraphs_[first];
         p.end = size_t(ptrdiff_t(p.end) + grown);
         const PangoDirection own = firstStrongDirection(std::string_view(text_).substr(p.begin, p.end - p.begin));
-        if (own != p.own || p.windows.size() <= 1 || !laidOut()) {
+        // A run the edit made long lays out in narrower windows; one it
+        // ended keeps them.
+        const size_t around = std::min(kLongRun + 1, from - p.begin);
+        const bool longRun =
+            p.longRun || holdsLongRun(text_, from - around, std::min(p.end, newTo + kLongRun + 1), kLongRun);
+        if (own != p.own || longRun != p.longRun || p.windows.size() <= 1 || !laidOut()) {
+            p.longRun = longRun;
             p.own = own;
             made = 1;
         } else {

@@ -10,14 +10,19 @@
 // its layouts are made again when a caret, a tap, a selection or drawing
 // needs them, and the last ones used are kept.
 //
-// An edit lays out only the paragraphs it touched. A paragraph longer than
-// kWholeBytes is laid out in windows of about kWindowBytes, each starting
-// at a line start of the one before, in its own direction; an edit in it
-// lays out the windows from the one it falls in, and only until its new
-// lines reach the start of a window after it: from there the paragraph's
-// lines are those it had. So a keystroke costs about what its own lines
-// do, however long its paragraph. Positions are bytes of the text; x is
-// from the left edge of the text's area, in points.
+// An edit lays out only the paragraphs it touched. Pango's time for a
+// paragraph grows faster than its length, and with the square of a run
+// where no line may break (a long address, a word typed on and on), so a
+// paragraph longer than kWholeBytes, or with such a run longer than
+// kLongRun, is laid out in windows of about kWindowBytes (kRunWindowBytes
+// where runs are long), each starting at a line start of the one before,
+// in the paragraph's direction. An edit in it lays out the windows from
+// the one it falls in, and only until its new lines reach the start of a
+// window after it: from there the paragraph's lines are those it had. So
+// a keystroke costs about what its own lines do, however long its
+// paragraph (but where every line after it moves, as in text repeating one
+// phrase, which costs the rest of the paragraph). Positions are bytes of
+// the text; x is from the left edge of the text's area, in points.
 #pragma once
 
 #include "platform/foundation/Object.h"
@@ -44,7 +49,9 @@ namespace zd::detail {
 class TextViewLayout {
 public:
     static constexpr size_t kWholeBytes = 4096;
-    static constexpr size_t kWindowBytes = 2048;
+    static constexpr size_t kLongRun = 256;
+    static constexpr size_t kWindowBytes = 1024;
+    static constexpr size_t kRunWindowBytes = 256;
 
     // Of `text`, which the view keeps and changes, telling change().
     explicit TextViewLayout(const std::string& text);
@@ -90,6 +97,7 @@ private:
         size_t begin = 0, end = 0;                  // bytes of the text; `end` is its break or the text's end
         PangoDirection own = PANGO_DIRECTION_NEUTRAL; // of its first letter that has one
         PangoDirection direction = PANGO_DIRECTION_LTR;
+        bool longRun = false;                       // a run of more than kLongRun bytes without a space
         std::vector<size_t> lineStarts;             // from its start
         std::vector<Window> windows;
     };
