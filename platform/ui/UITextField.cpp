@@ -4,6 +4,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/detail/Drawing.h"
+#include "platform/ui/detail/LayoutCarets.h"
 #include "platform/ui/detail/Notify.h"
 #include "platform/ui/detail/Utf8.h"
 
@@ -18,6 +19,16 @@ using detail::byteOffset;
 using detail::codePointCount;
 
 constexpr CGFloat kHorizontalInset = 8;
+
+// The shown text's layout, when all of it shows on a line `width` wide. A
+// text wider than that is drawn cut at its head, on no line of its own
+// layout: its caret is placed by widths, as it stands at the end.
+detail::LayoutRef shownLayout(const std::string& shown, const Ref<UIFont>& font, CGFloat width) {
+    if (shown.empty()) return nullptr;
+    if (sizeWithFontForWidthLineBreakMode(shown, font, width + 1, UILineBreakMode::Clip).width > width) return nullptr;
+    const PangoDirection own = detail::ownDirection(shown);
+    return detail::paragraphLayout(shown, *font, own == PANGO_DIRECTION_RTL ? own : PANGO_DIRECTION_LTR, 0);
+}
 
 } // namespace
 
@@ -46,8 +57,19 @@ void UITextField::setCaretPosition(size_t position) {
 bool UITextField::moveCaret(UITextCaretMovement movement) {
     size_t at = caretPosition();
     switch (movement) {
-    case UITextCaretMovement::Left: at = at > 0 ? at - 1 : 0; break;
-    case UITextCaretMovement::Right: ++at; break;
+    case UITextCaretMovement::Left:
+    case UITextCaretMovement::Right: {
+        const bool right = movement == UITextCaretMovement::Right;
+        // One place on screen, through the shown line's visual order.
+        const std::string shown = shownText();
+        if (detail::LayoutRef layout = shownLayout(shown, font_, editingRectForBounds(bounds()).size.width)) {
+            const int moved = detail::movedVisually(layout.get(), int(byteOffset(shown, at)), right);
+            if (moved >= 0 && moved != G_MAXINT) at = codePointCount(shown.substr(0, size_t(moved)));
+            break;
+        }
+        at = right ? at + 1 : at > 0 ? at - 1 : 0;
+        break;
+    }
     case UITextCaretMovement::Up:
     case UITextCaretMovement::LineStart: at = 0; break;
     case UITextCaretMovement::Down:
@@ -308,17 +330,29 @@ void UITextField::drawRect(CGRect) {
         drawInRect(shown, line, font_, UILineBreakMode::HeadTruncation, textAlignment_);
     }
     if (editing_) {
-        // Widths measured no further than the field shows, however long the text.
-        auto widthUpTo = [&](std::string_view text, CGFloat limit) {
-            return text.empty() ? 0 : sizeWithFontForWidthLineBreakMode(text, font_, limit, UILineBreakMode::Clip).width;
-        };
-        CGFloat width = std::min(widthUpTo(shown, area.size.width), area.size.width);
-        CGFloat end = textAlignment_ == UITextAlignment::Center ? CGRectGetMidX(area) + width / 2
-                      : textAlignment_ == UITextAlignment::Right ? CGRectGetMaxX(area)
-                                                                 : area.origin.x + width;
-        // The text after the caret stands between it and the text's end.
-        std::string_view after = std::string_view(shown).substr(byteOffset(shown, caretPosition()));
-        CGFloat x = std::max(area.origin.x, end - widthUpTo(after, end - area.origin.x));
+        CGFloat x = area.origin.x;
+        if (detail::LayoutRef layout = shownLayout(shown, font_, area.size.width)) {
+            // Where the shown line stands, as the string drawing aligns it,
+            // and the caret in its visual order.
+            const detail::LineExtent extent = detail::lineExtent(layout.get(), 0);
+            const bool rightToLeft = extent.line->resolved_dir == PANGO_DIRECTION_RTL;
+            x += detail::alignedX(textAlignment_, rightToLeft, area.size.width, extent.width) +
+                 detail::caretX(layout.get(), int(byteOffset(shown, caretPosition()))) - extent.left;
+        } else if (!shown.empty()) {
+            // Widths measured no further than the field shows, however long the text.
+            auto widthUpTo = [&](std::string_view text, CGFloat limit) {
+                return text.empty() ? 0 : sizeWithFontForWidthLineBreakMode(text, font_, limit, UILineBreakMode::Clip).width;
+            };
+            CGFloat width = std::min(widthUpTo(shown, area.size.width), area.size.width);
+            CGFloat end = textAlignment_ == UITextAlignment::Center ? CGRectGetMidX(area) + width / 2
+                          : textAlignment_ == UITextAlignment::Right ? CGRectGetMaxX(area)
+                                                                     : area.origin.x + width;
+            // The text after the caret stands between it and the text's end.
+            std::string_view after = std::string_view(shown).substr(byteOffset(shown, caretPosition()));
+            x = std::max(area.origin.x, end - widthUpTo(after, end - area.origin.x));
+        } else {
+            x = area.origin.x + detail::alignedX(textAlignment_, false, area.size.width, 0);
+        }
         c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
         c->fillRect(CGRectMake(std::floor(x) + 1, line.origin.y, 2, lineHeight));
     }

@@ -2,7 +2,6 @@
 
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/EditorLines.h"
-#include "platform/graphics/detail/FontImpl.h"
 #include "platform/ui/detail/LayoutCarets.h"
 #include "platform/ui/detail/Utf8.h"
 
@@ -17,22 +16,6 @@ namespace {
 // far past it, so that the line starting there is seen whole enough to be
 // known as a line start.
 constexpr size_t kReachPastWindow = 128;
-
-struct LayoutUnref {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
-using LayoutRef = std::unique_ptr<PangoLayout, LayoutUnref>;
-
-// Where a line `width` wide starts in the text's area: "left" is the
-// start of a line, the right for right-to-left, as labels align it.
-double alignedX(UITextAlignment alignment, bool rightToLeft, double areaWidth, double width) {
-    switch (alignment) {
-    case UITextAlignment::Center: return (areaWidth - width) / 2;
-    case UITextAlignment::Right: return rightToLeft ? 0 : areaWidth - width;
-    case UITextAlignment::Left: break;
-    }
-    return rightToLeft ? areaWidth - width : 0;
-}
 
 size_t characterStart(const std::string& text, size_t at, size_t floor) {
     while (at > floor && at < text.size() && isUtf8Continuation(static_cast<unsigned char>(text[at]))) --at;
@@ -54,15 +37,6 @@ std::pair<size_t, size_t> nextBreak(const std::string& text, size_t at) {
         if (c == '\xE2' && text.compare(i, 3, "\xE2\x80\xA9") == 0) return {i, i + 3};
     }
     return {text.size(), text.size()};
-}
-
-// The direction of its first letter that has one, by Pango's own rule
-// for a paragraph that finds its direction; NEUTRAL when none has.
-PangoDirection firstStrongDirection(std::string_view text) {
-    if (text.empty()) return PANGO_DIRECTION_NEUTRAL;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    return pango_find_base_dir(text.data(), int(text.size()));
-    G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 // Whether [from, to) of the text holds a run of more than `longest` bytes
@@ -143,21 +117,13 @@ TextViewLayout::Paragraph TextViewLayout::makeParagraph(size_t begin, size_t end
     Paragraph p;
     p.begin = begin;
     p.end = end;
-    p.own = firstStrongDirection(std::string_view(text_).substr(begin, end - begin));
+    p.own = ownDirection(std::string_view(text_).substr(begin, end - begin));
     p.longRun = holdsLongRun(text_, begin, end, kLongRun);
     return p;
 }
 
 PangoLayout* TextViewLayout::makeLayout(std::string_view text, PangoDirection direction) {
-    // The paragraph's direction is given, not found again: a window of a
-    // long paragraph may start past its first letter of a direction.
-    PangoLayout* layout = pango_layout_new(pangoContext(direction));
-    pango_layout_set_auto_dir(layout, FALSE);
-    pango_layout_set_font_description(layout, font_->impl().description);
-    pango_layout_set_width(layout, pango_units_from_double(width_));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_text(layout, text.data(), int(text.size()));
-    return layout;
+    return paragraphLayout(text, *font_, direction, width_).release();
 }
 
 PangoLayout* TextViewLayout::layoutOf(const Paragraph& p, const Window& w) {
@@ -276,7 +242,7 @@ void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo) {
     if (alone) {
         Paragraph& p = paragraphs_[first];
         p.end = size_t(ptrdiff_t(p.end) + grown);
-        const PangoDirection own = firstStrongDirection(std::string_view(text_).substr(p.begin, p.end - p.begin));
+        const PangoDirection own = ownDirection(std::string_view(text_).substr(p.begin, p.end - p.begin));
         // A run the edit made long lays out in narrower windows; one it
         // ended keeps them.
         const size_t around = std::min(kLongRun + 1, from - p.begin);
