@@ -17,6 +17,8 @@
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGImage.h"
 #include "screens/common/ZDPickerPanel.h"
 #include "screens/compose/ZDMessageAdvancedController.h"
 #include "screens/compose/ZDMessageController.h"
@@ -596,6 +598,102 @@ TEST_F(PostComposerTest, ATapBelowTheTextAfterTheAdvancedPageWritesOnAtTheEnd) {
 
 // The photo picker over the advanced page closes back to the page, by
 // Cancel or by a choice: the composer under them stays, with what was typed.
+// Where a line of the body shows ink and the caret, in the screen's pixels.
+struct LineInk {
+    long left = -1, right = -1; // the text's ink
+    long caret = -1;            // the caret's middle
+    // The text's rightmost ink left of `before`.
+    long rightmostBefore(const CGContext& screen, CGRect band, long before) const {
+        const CGFloat s = screen.scaleFactor();
+        long found = -1;
+        for (long x = left; x >= 0 && x < before; ++x)
+            for (long y = long(band.origin.y * s); y < long(CGRectGetMaxY(band) * s); ++y) {
+                const RGBA8 p = screen.pixelAt(size_t(x), size_t(y));
+                if (p.r < 110 && p.g < 110 && p.b < 110) found = x;
+            }
+        return found;
+    }
+};
+
+LineInk inkOf(const CGContext& screen, CGRect band) {
+    const CGFloat s = screen.scaleFactor();
+    LineInk ink;
+    long caretFrom = -1, caretTo = -1;
+    for (long x = long(band.origin.x * s); x < long(CGRectGetMaxX(band) * s); ++x)
+        for (long y = long(band.origin.y * s); y < long(CGRectGetMaxY(band) * s); ++y) {
+            const RGBA8 p = screen.pixelAt(size_t(x), size_t(y));
+            if (p.r < 110 && p.g < 110 && p.b < 110) {
+                if (ink.left < 0) ink.left = x;
+                ink.right = x;
+            } else if (p.b > 200 && p.r < 120 && p.g < 150) {
+                if (caretFrom < 0) caretFrom = x;
+                caretTo = x;
+            }
+        }
+    if (caretFrom >= 0) ink.caret = (caretFrom + caretTo) / 2;
+    return ink;
+}
+
+// Arabic typed into the body, then Latin, as a person types them: the
+// Latin shows where a reader expects it, after the Arabic in reading order
+// (at its left, the paragraph being right to left), the Arabic stays at
+// the right, and the caret stands right after the last letter typed: in
+// the body's first paragraph and in one after a line break. The composer
+// with Hebrew text and a selection is kept as a picture.
+TEST_F(PostComposerTest, ArabicThenLatinShowInReadingOrderWithTheCaretAfterTheLastLetter) {
+    Ref<ZDMessageController> composer = present(
+        [](ZDMessageController& m) {
+            m.setFields({});
+            m.setPostType(ZDMessageController::NewReply);
+        },
+        Value(std::int64_t(demo_seed::LongThreadID)));
+    ASSERT_TRUE(driver->application()->isKeyboardVisible());
+    const Ref<LTTextEditor>& editor = composer->textEditor();
+    // The band of the screen the caret's line takes.
+    auto caretLine = [&] {
+        if (!editor->isMultiline()) return lt::screenFrame(*editor->textField());
+        const Ref<LTTextView>& body = editor->textView();
+        const NSRange at = body->selectedRange();
+        const CGRect caret = body->caretRectForPosition(at.location + at.length);
+        CGRect band = body->convertRectToView(CGRectMake(0, caret.origin.y, body->bounds().size.width, caret.size.height),
+                                              nullptr);
+        return band;
+    };
+    const std::string arabic = "\u0645\u0631\u062D\u0628\u0627"; // marhaba
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "a paragraph after a line break" : "the first paragraph");
+        if (second) driver->typeText("\n");
+        driver->typeText(arabic);
+        driver->runUntilIdle();
+        const CGRect band = caretLine();
+        Ref<CGContext> before = driver->renderScreen();
+        const LineInk alone = inkOf(*before, band);
+        ASSERT_GE(alone.left, 0) << "the Arabic shows";
+
+        driver->typeText(" abc");
+        driver->runUntilIdle();
+        Ref<CGContext> after = driver->renderScreen();
+        const LineInk both = inkOf(*after, band);
+        const CGFloat s = after->scaleFactor();
+        EXPECT_NEAR(double(both.right), double(alone.right), s) << "the Arabic keeps its place at the paragraph's start";
+        EXPECT_LT(both.left, alone.left - long(15 * s)) << "the Latin shows at the Arabic's left";
+        const long latinRight = both.rightmostBefore(*after, band, alone.left - long(2 * s));
+        ASSERT_GE(both.caret, 0) << "the caret shows";
+        EXPECT_LT(both.caret, alone.left) << "the caret is by the Latin";
+        EXPECT_NEAR(double(both.caret), double(latinRight), 3 * s) << "the caret is right after the last letter typed";
+    }
+    ASSERT_TRUE(driver->savePNG(test::picturePath("composer-arabic-then-latin.png")));
+
+    editor->setText("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, \u05D6\u05D5 \u05D4\u05D5\u05D3\u05E2\u05D4 "
+                    "\u05D0\u05E8\u05D5\u05DB\u05D4 \u05E2\u05DD Zendrel 2.0\n\u05D5\u05E9\u05D5\u05E8\u05D4 "
+                    "\u05E9\u05E0\u05D9\u05D9\u05D4 123");
+    driver->runUntilIdle();
+    ASSERT_TRUE(editor->isMultiline());
+    editor->textView()->setSelectedRange(NSMakeRange(5, 12));
+    driver->runUntilIdle();
+    ASSERT_TRUE(driver->savePNG(test::picturePath("composer-hebrew-selection.png")));
+}
+
 TEST_F(PostComposerTest, ThePhotoPickerClosesBackToTheAdvancedPage) {
     logIn();
     givePhotoLibrary(160, 100);
