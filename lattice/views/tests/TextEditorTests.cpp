@@ -1,12 +1,16 @@
 // The growing text editor typed through the UI test driver: the heights it
 // asks for, the switch between its two forms as one editing period, a
-// delegate that takes the resizing over, and overflow keeping the end of
-// the text in sight.
+// delegate that takes the resizing over, overflow keeping the end of the
+// text in sight, and the one-line form's caret in right-to-left text.
 #include "lattice/style/LTColorAdditions.h"
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
@@ -128,6 +132,44 @@ TEST_F(TextEditorTest, TypingPastOneLineSwitchesFormsInOneEditingPeriod) {
     driver.runUntilIdle();
     EXPECT_EQ(app->owner->ended, 1);
     EXPECT_FALSE(editor.isEditing());
+}
+
+// In its one-line form, Latin typed after Arabic shows at the Arabic's left
+// (the line is set right to left, at the field's right), and the caret
+// stands right after the last letter; Left moves it one letter to the left
+// on screen, through the Latin.
+TEST_F(TextEditorTest, InOneLineLatinAfterArabicShowsAtItsLeftWithTheCaretAfterIt) {
+    LTTextEditor& editor = *app->editor;
+    ASSERT_TRUE(editor.becomeFirstResponder());
+    driver.typeText("\u0645\u0631\u062D\u0628\u0627 abc"); // marhaba abc
+    driver.runUntilIdle();
+    ASSERT_FALSE(editor.isMultiline());
+    UITextField& field = *editor.textField();
+    // The line and the caret as the field draws them.
+    auto drawn = [&] {
+        auto context = CGContext::createRecording(field.bounds().size);
+        UIGraphicsPushContext(context);
+        field.drawRect(field.bounds());
+        UIGraphicsPopContext();
+        CGRect line = CGRectNull, caret = CGRectNull;
+        for (const CGDrawingRecord& call : *context->recordedCalls()) {
+            if (call.op == "showText") line = call.deviceBounds;
+            if (call.op == "fillPath" && call.color == CGColor::rgb(0.26, 0.42, 0.95)) caret = call.deviceBounds;
+        }
+        return std::pair{line, caret};
+    };
+    const auto [line, caret] = drawn();
+    ASSERT_FALSE(CGRectIsNull(line));
+    ASSERT_FALSE(CGRectIsNull(caret));
+    const CGRect area = field.editingRectForBounds(field.bounds());
+    EXPECT_NEAR(CGRectGetMaxX(line), CGRectGetMaxX(area), 0.5) << "a right-to-left line stands at the right";
+    const CGFloat latin = sizeWithFont("abc", editor.font()).width;
+    EXPECT_NEAR(caret.origin.x, line.origin.x + latin, 2) << "the caret is right after the c, at the line's left";
+
+    driver.pressKey(UIKey::Left);
+    const CGFloat ab = sizeWithFont("ab", editor.font()).width;
+    EXPECT_NEAR(drawn().second.origin.x, line.origin.x + ab, 2) << "Left goes one letter left on screen";
+    EXPECT_EQ(field.caretPosition(), 8u);
 }
 
 TEST_F(TextEditorTest, ReturnInTheFieldOpensTheMultiLineForm) {

@@ -3,6 +3,7 @@
 #include "platform/graphics/detail/FontImpl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zd::detail {
@@ -96,8 +97,26 @@ int indexAtX(PangoLayout* layout, int lineIndex, double x) {
 }
 
 int movedVisually(PangoLayout* layout, int index, bool right) {
+    // Pango moves its strong cursor (and its weak one misses a line's
+    // end): a caret that shows as the weak one moves from the place whose
+    // strong cursor stands where it shows.
+    int from = index;
+    if (!caretIsStrong(layout, index)) {
+        const double x = caretX(layout, index);
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineOfIndex(layout, index));
+        const char* text = pango_layout_get_text(layout);
+        for (const char* at = text + line->start_index;; at = g_utf8_next_char(at)) {
+            PangoRectangle strong;
+            pango_layout_get_cursor_pos(layout, int(at - text), &strong, nullptr);
+            if (std::abs(points(strong.x) - x) < 0.01) {
+                from = int(at - text);
+                break;
+            }
+            if (at >= text + line->start_index + line->length) break;
+        }
+    }
     int moved = 0, trailing = 0;
-    pango_layout_move_cursor_visually(layout, caretIsStrong(layout, index), index, 0, right ? 1 : -1, &moved, &trailing);
+    pango_layout_move_cursor_visually(layout, /*strong=*/TRUE, from, 0, right ? 1 : -1, &moved, &trailing);
     if (moved < 0 || moved == G_MAXINT) return moved;
     return advanced(layout, moved, trailing);
 }

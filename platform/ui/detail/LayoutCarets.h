@@ -57,8 +57,9 @@ bool caretIsStrong(PangoLayout* layout, int index);
 double caretX(PangoLayout* layout, int index);
 // The caret place on the line nearest to x.
 int indexAtX(PangoLayout* layout, int lineIndex, double x);
-// The caret one place to the left or right on screen: -1 before the
-// layout's first place, G_MAXINT past its last.
+// The caret one place to the left or right on screen, as Pango moves its
+// strong cursor (from where the caret shows): -1 before the layout's first
+// place, G_MAXINT past its last.
 int movedVisually(PangoLayout* layout, int index, bool right);
 // The spans of the line that show the bytes [from, to), left to right,
 // each as (left, right); within the line's glyphs.

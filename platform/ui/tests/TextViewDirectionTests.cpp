@@ -145,10 +145,23 @@ public:
         size_t at = place(index);
         return at + size_t(trailing);
     }
-    // Where Left or Right takes the caret: where it was at either end.
+    // Where Left or Right takes the caret: as Pango moves its strong
+    // cursor, from the place whose strong cursor stands where the caret
+    // shows; where it was at either end.
     size_t moved(size_t place, bool right) const {
+        size_t from = place;
+        if (!strong(place)) {
+            for (size_t other = 0; other < places(); ++other) {
+                PangoRectangle strongPos;
+                pango_layout_get_cursor_pos(layout_, byte(other), &strongPos, nullptr);
+                if (lineOf(other) == lineOf(place) && std::abs(pango_units_to_double(strongPos.x) - caretX(place)) < 0.01) {
+                    from = other;
+                    break;
+                }
+            }
+        }
         int index = 0, trailing = 0;
-        pango_layout_move_cursor_visually(layout_, strong(place), byte(place), 0, right ? 1 : -1, &index, &trailing);
+        pango_layout_move_cursor_visually(layout_, TRUE, byte(from), 0, right ? 1 : -1, &index, &trailing);
         if (index < 0 || index == G_MAXINT) return place;
         return this->place(index) + size_t(trailing);
     }
