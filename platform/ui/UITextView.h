@@ -1,13 +1,17 @@
 // UITextView: a scrolling, multi-line text the user edits.
 //
 // A tap makes an editable text view first responder (the keyboard shows,
-// with its notifications) when its delegate agrees; a tap below the last
-// line puts the caret at the end. Typing replaces the
-// selection at the caret, Backspace removes the selection or the character
-// before the caret, and Return inserts a line break; each change is first
-// offered to the delegate as a replacement of a range counted in characters
-// (code points). The text wraps at words to the view's width, the content
-// grows with it, and the view scrolls so the caret stays in sight.
+// with its notifications) when its delegate agrees and puts the caret where
+// it lands; a tap below the last line puts the caret at the end. Typing
+// replaces the selection at the caret, Backspace removes the selection or
+// the character before the caret, and Return inserts a line break; each
+// change is first offered to the delegate as a replacement of a range
+// counted in characters (code points). Each paragraph is set in the
+// direction of its first letter that has one, as a label's is, and stands
+// at its start (the right for right-to-left); the caret, the selection,
+// taps and the Left and Right keys follow the text as it shows, in visual
+// order. The text wraps at words to the view's width, the content grows
+// with it, and the view scrolls so the caret stays in sight.
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
