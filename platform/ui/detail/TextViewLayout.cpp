@@ -365,8 +365,9 @@ bool TextViewLayout::lineWraps(size_t line) const {
 TextViewLayout::Placed TextViewLayout::place(size_t line) {
     const auto [index, inParagraph] = paragraphOfLine(line);
     const Paragraph& p = paragraphs_[index];
-    size_t w = 0;
-    while (w + 1 < p.windows.size() && p.windows[w + 1].firstLine <= inParagraph) ++w;
+    const auto after = std::upper_bound(p.windows.begin(), p.windows.end(), inParagraph,
+                                        [](size_t line, const Window& w) { return line < w.firstLine; });
+    const size_t w = size_t(after - p.windows.begin()) - 1;
     PangoLayout* layout = layoutOf(p, p.windows[w]);
     const int lineInLayout = int(inParagraph - p.windows[w].firstLine);
     const LineExtent extent = lineExtent(layout, lineInLayout);
