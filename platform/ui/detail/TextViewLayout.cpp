@@ -170,7 +170,13 @@ void TextViewLayout::layWindows(Paragraph& p, size_t from, std::vector<Window> t
             const size_t size = p.longRun ? kRunWindowBytes : kWindowBytes;
             end = resync != std::string::npos && resync - at <= 2 * size ? resync + kReachPastWindow : at + size;
             end = std::min(end, length);
-            if (end < length) end = characterStart(text_, p.begin + end, p.begin + at + 1) - p.begin;
+            if (end < length) {
+                // Cut after a space where there is one: a piece of a word
+                // at the end could fit a line the whole word does not.
+                const size_t space = text_.rfind(' ', p.begin + end - 1);
+                if (space != std::string::npos && space >= p.begin + at + (end - at) / 2) end = space + 1 - p.begin;
+                else end = characterStart(text_, p.begin + end, p.begin + at + 1) - p.begin;
+            }
         }
         const Window window{at, end, p.lineStarts.size()};
         PangoLayout* layout = makeLayout(std::string_view(text_).substr(p.begin + at, end - at), p.direction);

@@ -229,3 +229,47 @@ TEST_F(TextViewTest, AnEditWrapsItsParagraphsAsTheWholeTextWouldBe) {
             ASSERT_EQ(app->text->caretRectForPosition(i), fresh->caretRectForPosition(i)) << "at " << i;
     }
 }
+
+// A paragraph long enough to be laid out in windows: after every kind of
+// edit (a letter, a word that moves lines, a deletion, a long word typed
+// on, the paragraph's start and end), the lines and carets are those of
+// the same text laid out afresh, though the edit laid out only the windows
+// up to where its lines fell as before.
+TEST_F(TextViewTest, AnEditInALongParagraphWrapsItAsAFreshLayoutWould) {
+    static const char* const words[] = {"the", "workbench", "of", "a", "finish", "glued", "steam", "box", "ribs",
+                                        "in", "an", "afternoon", "oak", "planed", "square,", "and", "sanded"};
+    std::string paragraph;
+    unsigned state = 7;
+    while (paragraph.size() < (24 << 10)) {
+        state = state * 1103515245u + 12345u;
+        paragraph += words[(state >> 16) % (sizeof words / sizeof words[0])];
+        paragraph += ' ';
+    }
+    app->text->setText("A first line\n" + paragraph + "\nthe end");
+    ASSERT_TRUE(app->text->becomeFirstResponder());
+    struct Edit {
+        const char* what;
+        size_t location, length;
+        std::string replacement;
+    };
+    const Edit edits[] = {
+        {"a letter in the middle", 12000, 0, "x"},
+        {"a word that moves the lines after it", 6000, 0, "wonderfully "},
+        {"a deletion", 18000, 40, ""},
+        {"a long word typed on", 9000, 0, std::string(600, 'w')},
+        {"at the paragraph's start", 13, 0, "So "},
+        {"at its end", 13 + paragraph.size() - 20, 0, " more"},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        app->text->setSelectedRange(NSMakeRange(edit.location, edit.length));
+        if (edit.replacement.empty()) driver.pressBackspace();
+        else app->text->insertText(edit.replacement);
+        auto fresh = make<UITextView>(app->text->frame());
+        fresh->setFont(app->text->font());
+        fresh->setText(app->text->text());
+        ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
+        for (size_t i = 0; i <= app->text->text().size(); i += 7)
+            ASSERT_EQ(app->text->caretRectForPosition(i), fresh->caretRectForPosition(i)) << "at " << i;
+    }
+}

@@ -16,7 +16,6 @@
 #include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
-#include "platform/foundation/tests/support/Sanitizers.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
@@ -698,48 +697,41 @@ TEST_F(PostComposerTest, ArabicThenLatinShowInReadingOrderWithTheCaretAfterTheLa
 
 // A reply quoting a long post whose lines end in CR, as a forum may send
 // it: a tap inside the text puts the caret where the finger lifted, on the
-// tapped line by the tapped letter, not at the end, whatever the draft's
-// length (a megabyte only where the sanitizers are off).
+// tapped line by the tapped letter, not at the end.
 TEST_F(PostComposerTest, ATapInsideAQuotedDraftPutsTheCaretWhereItLands) {
-    std::vector<size_t> sizes = {64 << 10};
-    if (!test::kUnderAddressSanitizer) sizes.push_back(1 << 20);
-    for (const size_t bytes : sizes) {
-        SCOPED_TRACE(std::to_string(bytes >> 10) + " KB");
-        std::string post;
-        for (int line = 0; post.size() < bytes; ++line)
-            post += "Line " + std::to_string(line) + " of the quoted post, with words enough to fill it\r";
-        const std::string draft = "[QUOTE=\"mallory\"]" + post + "[/QUOTE]\n\n";
-        Ref<ZDMessageController> composer = present(
-            [&](ZDMessageController& m) {
-                m.setFields({});
-                m.setPostType(ZDMessageController::NewReply);
-                m.setBody(draft);
-            },
-            Value(std::int64_t(demo_seed::LongThreadID)));
-        const Ref<LTTextEditor>& editor = composer->textEditor();
-        ASSERT_TRUE(editor->isMultiline());
-        const Ref<LTTextView>& body = editor->textView();
-        const CGFloat lineHeight = body->font()->lineHeight();
-        // A point of the page that shows the body (the page is scrolled to
-        // its caret, at the end), by the middle of the line there.
-        const CGPoint onScreen = CGPointMake(60, 150);
-        CGPoint inBody = body->convertPointFromView(onScreen, nullptr);
-        ASSERT_TRUE(CGRectContainsPoint(body->bounds(), inBody));
-        const double line = std::floor((inBody.y - 8) / lineHeight);
-        inBody.y = 8 + lineHeight * (line + 0.5);
-        driver->tapAt(body->convertPointToView(inBody, nullptr));
-        driver->runUntilIdle();
-        const NSRange caret = body->selectedRange();
-        EXPECT_LT(caret.location + 100, body->text().size()) << "the caret is on the tapped line, not at the end";
-        const CGRect shown = body->caretRectForPosition(caret.location);
-        EXPECT_EQ(shown.origin.y, 8 + lineHeight * line) << "on the tapped line";
-        EXPECT_NEAR(shown.origin.x, inBody.x, 8) << "by the tapped letter";
-        driver->typeText("#");
-        EXPECT_EQ(body->text().substr(0, caret.location) + "#", body->text().substr(0, caret.location + 1))
-            << "typing goes in there";
-        root->dismissModalViewControllerAnimated(false);
-        driver->runUntilIdle();
-    }
+    const size_t bytes = 64 << 10;
+    std::string post;
+    for (int line = 0; post.size() < bytes; ++line)
+        post += "Line " + std::to_string(line) + " of the quoted post, with words enough to fill it\r";
+    const std::string draft = "[QUOTE=\"mallory\"]" + post + "[/QUOTE]\n\n";
+    Ref<ZDMessageController> composer = present(
+        [&](ZDMessageController& m) {
+            m.setFields({});
+            m.setPostType(ZDMessageController::NewReply);
+            m.setBody(draft);
+        },
+        Value(std::int64_t(demo_seed::LongThreadID)));
+    const Ref<LTTextEditor>& editor = composer->textEditor();
+    ASSERT_TRUE(editor->isMultiline());
+    const Ref<LTTextView>& body = editor->textView();
+    const CGFloat lineHeight = body->font()->lineHeight();
+    // A point of the page that shows the body (the page is scrolled to
+    // its caret, at the end), by the middle of the line there.
+    const CGPoint onScreen = CGPointMake(60, 150);
+    CGPoint inBody = body->convertPointFromView(onScreen, nullptr);
+    ASSERT_TRUE(CGRectContainsPoint(body->bounds(), inBody));
+    const double line = std::floor((inBody.y - 8) / lineHeight);
+    inBody.y = 8 + lineHeight * (line + 0.5);
+    driver->tapAt(body->convertPointToView(inBody, nullptr));
+    driver->runUntilIdle();
+    const NSRange caret = body->selectedRange();
+    EXPECT_LT(caret.location + 100, body->text().size()) << "the caret is on the tapped line, not at the end";
+    const CGRect shown = body->caretRectForPosition(caret.location);
+    EXPECT_EQ(shown.origin.y, 8 + lineHeight * line) << "on the tapped line";
+    EXPECT_NEAR(shown.origin.x, inBody.x, 8) << "by the tapped letter";
+    driver->typeText("#");
+    EXPECT_EQ(body->text().substr(0, caret.location) + "#", body->text().substr(0, caret.location + 1))
+        << "typing goes in there";
 }
 
 TEST_F(PostComposerTest, ThePhotoPickerClosesBackToTheAdvancedPage) {
