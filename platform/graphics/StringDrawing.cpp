@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,13 @@ CGFloat roundUp(CGFloat v) { return std::ceil(v - 1e-6); }
 // A box's side as given: NaN is no room at all, and none is negative.
 CGFloat side(CGFloat v) { return std::isnan(v) ? 0 : std::max(v, CGFloat(0)); }
 
-// A measured width as reported: in whole points, and never wider than a
-// box that has a width (a glyph or "…" wider than the box is cut by it).
+// A measured width as reported: in whole points up, and never wider than a
+// box that has a width (a glyph or "…" wider than the box is cut by it),
+// so that text drawn in a box of its reported width lays out the same
+// lines, and a box of a fractional width is not overrun by its text.
 CGFloat reportedWidth(CGFloat width, CGFloat boxWidth) {
-    if (boxWidth < kNoLimit) width = std::min(width, std::max(boxWidth, CGFloat(0)));
-    return roundUp(std::max(width, CGFloat(0)));
+    const CGFloat whole = roundUp(std::max(width, CGFloat(0)));
+    return boxWidth < kNoLimit ? std::min(whole, std::max(boxWidth, CGFloat(0))) : whole;
 }
 
 // Whether a line is laid out in one layout, as Pango lays out a paragraph
@@ -175,23 +178,53 @@ CGFloat shrunkSize(PreparedText& text, const UIFont& font, CGFloat minFontSize, 
     return candidate;
 }
 
+// The sides of its box at which a line is cut: those it runs past (a
+// clipped line, a glyph wider than the box). Above and below, a line's ink
+// is never cut: its marks reach out of its line height, and out of its
+// box, as far as they need, as a phone's label draws them.
+struct Cut {
+    double left = -std::numeric_limits<double>::infinity();
+    double right = std::numeric_limits<double>::infinity();
+    bool any() const { return std::isfinite(left) || std::isfinite(right); }
+    bool operator==(const Cut&) const = default;
+};
+
+// Where a line `width` wide from `x` is cut in a box `boxWidth` wide from
+// `boxLeft`; a box with no width cuts nothing.
+Cut cutOf(double x, double width, double boxLeft, double boxWidth) {
+    // A line that fills its box to the last fraction of a point is not
+    // cut for it: its glyphs would lose the ink they lean out with.
+    constexpr double kSlack = 1e-3;
+    Cut cut;
+    if (!(boxWidth < kNoLimit)) return cut;
+    if (x < boxLeft - kSlack) cut.left = boxLeft;
+    if (x + width > boxLeft + boxWidth + kSlack) cut.right = boxLeft + boxWidth;
+    return cut;
+}
+
 // Paints with the context's fill colour and everything in force, leaving
 // the caller's current path alone. `draw` gets a cairo context whose
 // current point is `origin`. A recording context notes the text drawn in
-// `bounds` (user space).
+// `bounds` (user space), the logical box of the lines drawn, whose ink
+// reaches no further than `reach` beyond it.
 template <typename Draw>
-void paintText(CGContext& context, CGPoint origin, CGRect clip, std::string_view recorded, CGRect bounds, Draw&& draw) {
+void paintText(CGContext& context, CGPoint origin, Cut cut, double reach, std::string_view recorded, CGRect bounds,
+               Draw&& draw) {
     CGContext::Impl& d = context.impl();
     if (d.recording())
         d.recordPaint("showText", d.state.fill, context.convertRectToDeviceSpace(bounds), {bounds.origin.x, bounds.origin.y})
             .text = std::string(recorded);
-    // The clip's edges on whole pixels: a glyph is painted the same, with
-    // the same coverage, whichever box of a text draws its line.
-    if (!CGRectIsNull(clip)) {
-        const CGRect device = context.convertRectToDeviceSpace(clip);
-        const double left = std::floor(device.origin.x), top = std::floor(device.origin.y);
-        clip = context.convertRectToUserSpace(CGRectMake(left, top, std::ceil(CGRectGetMaxX(device)) - left,
-                                                         std::ceil(CGRectGetMaxY(device)) - top));
+    // The sides cut on whole pixels: a glyph is painted the same, with the
+    // same coverage, whichever box of a text draws its line.
+    CGRect clip = CGRectNull;
+    if (cut.any()) {
+        const double left = std::isfinite(cut.left) ? cut.left : bounds.origin.x - reach;
+        const double right = std::isfinite(cut.right) ? cut.right : CGRectGetMaxX(bounds) + reach;
+        const CGRect device = context.convertRectToDeviceSpace(
+            CGRectMake(left, bounds.origin.y - reach, std::max(right - left, 0.0), bounds.size.height + 2 * reach));
+        const double x = std::floor(device.origin.x), y = std::floor(device.origin.y);
+        clip = context.convertRectToUserSpace(
+            CGRectMake(x, y, std::ceil(CGRectGetMaxX(device)) - x, std::ceil(CGRectGetMaxY(device)) - y));
     }
     cairo_path_t* saved = cairo_copy_path(d.cr);
     cairo_new_path(d.cr);
@@ -220,7 +253,7 @@ struct PlacedLine {
 
 // Lines of one layout, each where it is placed: one paint, which a
 // recording context notes with the text of those lines.
-void paintLines(CGContext& context, CGRect clip, PangoLayout* layout, const std::vector<PlacedLine>& lines,
+void paintLines(CGContext& context, Cut cut, PangoLayout* layout, const std::vector<PlacedLine>& lines,
                 double lineHeight) {
     if (lines.empty()) return;
     const std::string_view text = pango_layout_get_text(layout);
@@ -235,7 +268,8 @@ void paintLines(CGContext& context, CGRect clip, PangoLayout* layout, const std:
     }
     const size_t from = size_t(lines.front().line->start_index);
     const size_t to = size_t(lines.back().line->start_index + lines.back().line->length);
-    paintText(context, bounds.origin, clip, text.substr(from, std::max(to, from) - from), bounds, [&](cairo_t* cr) {
+    const double reach = detail::kInkReachLines * lineHeight;
+    paintText(context, bounds.origin, cut, reach, text.substr(from, std::max(to, from) - from), bounds, [&](cairo_t* cr) {
         for (const PlacedLine& placed : lines) {
             cairo_move_to(cr, placed.x, placed.baseline);
             pango_cairo_show_layout_line(cr, placed.line);
@@ -244,10 +278,10 @@ void paintLines(CGContext& context, CGRect clip, PangoLayout* layout, const std:
 }
 
 // A whole layout's first line, in the line height that starts at `top`.
-void paintFirstLine(CGContext& context, CGFloat x, CGFloat top, CGRect clip, PangoLayout* layout, double lineHeight) {
+void paintFirstLine(CGContext& context, CGFloat x, CGFloat top, Cut cut, PangoLayout* layout, double lineHeight) {
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
     const PangoRectangle logical = firstLineExtents(layout);
-    paintLines(context, clip, layout, {{line, x - pango_units_to_double(logical.x), top + detail::baselineIn(line, lineHeight)}},
+    paintLines(context, cut, layout, {{line, x - pango_units_to_double(logical.x), top + detail::baselineIn(line, lineHeight)}},
                lineHeight);
 }
 
@@ -263,13 +297,13 @@ Sight sightOf(CGContext& context, CGPoint origin, CGFloat margin) {
 
 // A line too long for one layout, piece by piece: those in sight, on the
 // baseline the font's own letters take.
-void paintPieces(CGContext& context, PreparedText& text, const UIFont& font, size_t from, CGPoint origin, CGRect clip) {
+void paintPieces(CGContext& context, PreparedText& text, const UIFont& font, size_t from, CGPoint origin, Cut cut) {
     const Sight sight = sightOf(context, origin, font.lineHeight());
     LinePieces pieces(text, font, from);
     while (pieces.next() && pieces.x() < sight.right) {
         if (pieces.x() + pieces.width() <= sight.left) continue;
         PangoLayoutLine* line = pango_layout_get_line_readonly(pieces.layout(), 0);
-        paintLines(context, clip, pieces.layout(), {{line, origin.x + pieces.x(), origin.y + font.ascender()}},
+        paintLines(context, cut, pieces.layout(), {{line, origin.x + pieces.x(), origin.y + font.ascender()}},
                    font.lineHeight());
     }
 }
@@ -279,11 +313,15 @@ CGSize drawLine(PreparedText& text, const SingleLine& line, CGPoint point, const
     const CGFloat lineHeight = font.lineHeight();
     const CGSize size{reportedWidth(line.width, width), roundUp(lineHeight)};
     if (!context) return size;
-    // Nothing outside the line's box: its width, when it has one, and its height.
-    const CGRect clip = width < kNoLimit ? CGRectMake(point.x, point.y, std::max(width, CGFloat(0)), lineHeight)
-                                         : CGRectMake(point.x - 1e4, point.y, std::max(line.width, CGFloat(0)) + 2e4, lineHeight);
-    if (line.inPieces) paintPieces(*context, text, font, 0, point, clip);
-    else paintFirstLine(*context, point.x, point.y, clip, line.layout.get(), lineHeight);
+    if (line.inPieces) {
+        // Only a line with no width is drawn in pieces, and nothing cuts it.
+        paintPieces(*context, text, font, 0, point, Cut{});
+        return size;
+    }
+    // A line wider than its box (clipped, or a glyph wider than the box)
+    // stops at the box's side; every other is drawn whole.
+    const double natural = pango_units_to_double(firstLineExtents(line.layout.get()).width);
+    paintFirstLine(*context, point.x, point.y, cutOf(point.x, natural, point.x, width), line.layout.get(), lineHeight);
     return size;
 }
 
@@ -338,7 +376,7 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, const Ref<UIFont>& font
     if (!font) return CGSizeZero;
     PreparedText prepared(text, /*singleLine=*/true);
     SingleLine line = fitLine(prepared, *font, kNoLimit, UILineBreakMode::Clip);
-    return drawLine(prepared, line, point, *font, line.width);
+    return drawLine(prepared, line, point, *font, kNoLimit);
 }
 
 CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Ref<UIFont>& font,
@@ -378,46 +416,45 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, U
     PreparedText prepared(text, /*singleLine=*/false);
     CGContext* context = UIGraphicsGetCurrentContext();
     if (!context) return sizeOf(TextBlock(prepared, *font, box, mode), box.width);
-    // Only the lines within the clip are drawn, however tall the box.
+    // Only the lines in the clip are drawn, however tall the box, and those
+    // near it whose ink reaches in; never a line after the box's last.
     const Sight sight = sightOf(*context, rect.origin, 0);
     TextBlock block(prepared, *font, box, mode, &sight);
-    // Nothing outside the box, nor below the lines that fit. With no width,
-    // the widest line's, some way either side: a clip of no limit is none
-    // to Cairo, which then draws nothing.
-    const bool sides = box.width < kNoLimit;
-    const CGRect clip = CGRectMake(sides ? rect.origin.x : rect.origin.x - 1e4, rect.origin.y,
-                                   sides ? box.width : block.width() + 2e4, block.bottom());
     // Lines are aligned in the box's width, or with none in the widest line's.
-    const double alignWidth = sides ? box.width : block.width();
+    const double alignWidth = box.width < kNoLimit ? box.width : block.width();
     const double lineHeight = block.lineHeight();
+    auto cutAt = [&](double x, double width) { return cutOf(x, width, rect.origin.x, box.width); };
     const std::vector<detail::TextLine>& lines = block.inSight();
     for (size_t i = 0; i < lines.size();) {
         const detail::TextLine& first = lines[i];
         const double x = rect.origin.x + detail::alignedX(alignment, first.direction, alignWidth, first.width);
+        const Cut cut = cutAt(x, first.width);
         if (!first.line) {
-            paintPieces(*context, block.text(), *font, first.start, {x, rect.origin.y + first.top}, clip);
+            paintPieces(*context, block.text(), *font, first.start, {x, rect.origin.y + first.top}, cut);
             ++i;
             continue;
         }
-        // The lines of one layout in a row are one paint.
+        // The lines of one layout in a row, cut alike, are one paint.
         std::vector<PlacedLine> placed;
         size_t j = i;
         for (; j < lines.size() && lines[j].layout.get() == first.layout.get() && lines[j].line; ++j) {
             const detail::TextLine& line = lines[j];
+            const double lineX = rect.origin.x + detail::alignedX(alignment, line.direction, alignWidth, line.width);
+            if (!(cutAt(lineX, line.width) == cut)) break;
             PangoRectangle logical;
             pango_layout_line_get_extents(line.line, nullptr, &logical);
-            placed.push_back({line.line,
-                              rect.origin.x + detail::alignedX(alignment, line.direction, alignWidth, line.width) -
-                                  pango_units_to_double(logical.x),
+            placed.push_back({line.line, lineX - pango_units_to_double(logical.x),
                               rect.origin.y + line.top + detail::baselineIn(line.line, lineHeight)});
         }
-        paintLines(*context, clip, first.layout.get(), placed, lineHeight);
+        paintLines(*context, cut, first.layout.get(), placed, lineHeight);
         i = j;
     }
     if (PangoLayout* last = block.shortenedLast()) {
         PangoLayoutLine* line = pango_layout_get_line_readonly(last, 0);
-        const double x = detail::alignedX(alignment, PangoDirection(line->resolved_dir), alignWidth, block.shortenedWidth());
-        paintFirstLine(*context, rect.origin.x + x, rect.origin.y + block.shortenedTop(), clip, last, lineHeight);
+        const double x = rect.origin.x +
+                         detail::alignedX(alignment, PangoDirection(line->resolved_dir), alignWidth, block.shortenedWidth());
+        paintFirstLine(*context, x, rect.origin.y + block.shortenedTop(), cutAt(x, block.shortenedWidth()), last,
+                       lineHeight);
     }
     return sizeOf(block, box.width);
 }

@@ -14,10 +14,15 @@
 // lines measures N line heights, and a box holds the lines whose bottoms
 // it reaches, one at least. A paragraph (ended by a hard line break) whose
 // first letter of a direction is right-to-left is set right to left and
-// aligned to its start, the right, when it is aligned "left". Nothing is
-// drawn outside a box nor below its last line. Drawing uses the current
-// context (UIGraphics.h) and its fill colour; a null font measures and
-// draws nothing.
+// aligned to its start, the right, when it is aligned "left". A box limits
+// which lines show, never the ink of those it shows: no line after its
+// last is drawn, and each line it shows is drawn whole, its marks reaching
+// above the first line and below the last as far as they need, as a
+// phone's label draws them; only a line wider than its box (clipped, or a
+// glyph wider than the box) stops at the box's side. A reported width is
+// in whole points up and never wider than a box that has a width. Drawing
+// uses the current context (UIGraphics.h) and its fill colour; a null font
+// measures and draws nothing.
 #pragma once
 
 #include "platform/foundation/Object.h"

@@ -24,6 +24,10 @@ struct CALayer::Running {
 
 namespace {
 
+// How far the ink a layer draws may reach out of its bounds: the marks above
+// and below a line of text, which a label draws whole.
+constexpr CGFloat kInkReach = 32;
+
 // The geometry a layer is drawn with: its model values, or a view's
 // animated ones, with the layer's own animations applied.
 struct Geometry {
@@ -131,8 +135,11 @@ struct CALayer::Draw {
         c.saveGState();
         if (ownTransform) c.concatCTM(toSuperlayer(g));
         // Layers wholly outside what is visible draw nothing, unless their
-        // sublayers may reach outside them.
-        if (!CGRectIntersectsRect(g.bounds, c.getClipBoundingBox()) && (layer.masksToBounds_ || layer.sublayers_.empty())) {
+        // sublayers may reach outside them, or their own drawing may: the
+        // marks of a label's text reach out of its bounds, and into sight.
+        const bool inkReachesOut = !layer.masksToBounds_ && (layer.view_ ? layer.view_->drawsContent() : true);
+        const CGRect reach = inkReachesOut ? CGRectInset(g.bounds, -kInkReach, -kInkReach) : g.bounds;
+        if (!CGRectIntersectsRect(reach, c.getClipBoundingBox()) && (layer.masksToBounds_ || layer.sublayers_.empty())) {
             c.restoreGState();
             return;
         }

@@ -4,15 +4,20 @@
 // the line (no g, j, p, q or y) draws one band a line.
 //
 // The lines a label shows in its row (labelLines, and lineFaults, which
-// says what is wrong with them), texts in the scripts a forum sends, long
-// enough to overflow any row's box (scriptTexts), and savePicture, which
-// keeps a view's drawing as a PNG for a person to look at.
+// says what is wrong with them: a line out of its slot, a line above or
+// below the box, ink beside it; the marks of a line may reach out of the
+// box above and below as far as they need), whether the row draws each
+// line whole, marks and all (markFaults), texts in the scripts a forum
+// sends, long enough to overflow any row's box (scriptTexts), and
+// savePicture, which keeps a view's drawing as a PNG for a person to look
+// at.
 #pragma once
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/tests/support/MarkedWords.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIView.h"
@@ -98,11 +103,16 @@ struct LabelLines {
         bool inked() const { return middle > 0 && middle > edges; }
     };
     std::vector<Slot> slots;
-    // The pixels of ink more than a pixel outside the box (in the row), and
-    // every pixel the label draws, alone, outside its own bounds (where the
-    // row would cut it off); null when there is none.
-    int inkOutside = 0;
-    CGRect inkBeyondBounds = CGRectNull;
+    // The pixels of ink in the middle band of the slot above the first line
+    // and of the one below the last: a line outside the box (the marks of
+    // the box's own lines reach no further than the edges of those slots).
+    int lineAbove = 0, lineBelow = 0;
+    // The pixels of ink more than a pixel beside the box (in the row), and
+    // every pixel the label draws, alone, more than a pixel beside its own
+    // bounds (where the row would cut it off); null when there is none. A
+    // glyph that fits may lean a fraction of a pixel out of the box.
+    int inkBeside = 0;
+    CGRect inkBesideBounds = CGRectNull;
     // The first and last pixel rows of ink in the box, in lines from `top`:
     // lines that fill their slots start in the first one's upper part and
     // end in the last one's lower part. Negative when there is none.
@@ -135,17 +145,21 @@ inline LabelLines labelLines(UILabel& label, int lines, UIView& row) {
                                          std::abs(int(a.b) - int(b.b)), std::abs(int(a.a) - int(b.a))});
             if (change < 32) continue;
             ++inRow;
-            if (!CGRectContainsPoint(CGRectInset(box, -1, -1), CGPointMake(CGFloat(x) + 0.5, CGFloat(y) + 0.5)))
-                ++result.inkOutside;
+            if (CGFloat(x) + 0.5 < CGRectGetMinX(box) - 1 || CGFloat(x) + 0.5 > CGRectGetMaxX(box) + 1)
+                ++result.inkBeside;
         }
         const double at = (double(y) + 0.5 - result.top) / result.lineHeight;
         if (inRow && double(y) + 0.5 >= box.origin.y && double(y) + 0.5 <= CGRectGetMaxY(box)) {
             if (result.firstInk < 0) result.firstInk = at;
             result.lastInk = at + 1 / result.lineHeight;
         }
+        const double part = at - std::floor(at);
+        if (inRow && part > 0.3 && part < 0.7) {
+            if (at >= -1 && at < 0) result.lineAbove += inRow;
+            if (at >= lines && at < lines + 1) result.lineBelow += inRow;
+        }
         if (!inRow || at < 0 || at >= lines) continue;
         LabelLines::Slot& slot = result.slots[size_t(at)];
-        const double part = at - std::floor(at);
         if (part > 0.3 && part < 0.7) slot.middle += inRow;
         else if (part < 0.1 || part > 0.9) slot.edges += inRow;
     }
@@ -158,16 +172,17 @@ inline LabelLines labelLines(UILabel& label, int lines, UIView& row) {
     for (size_t y = 0; y < alone->pixelHeight(); ++y)
         for (size_t x = 0; x < alone->pixelWidth(); ++x) {
             const CGPoint at = CGPointMake(CGFloat(x) - kRoom + 0.5, CGFloat(y) - kRoom + 0.5);
-            if (alone->pixelAt(x, y).a == 0 || CGRectContainsPoint(bounds, at)) continue;
-            result.inkBeyondBounds =
-                CGRectUnion(result.inkBeyondBounds, CGRectMake(at.x - 0.5, at.y - 0.5, 1, 1));
+            if (alone->pixelAt(x, y).a == 0 || (at.x >= CGRectGetMinX(bounds) - 1 && at.x <= CGRectGetMaxX(bounds) + 1))
+                continue;
+            result.inkBesideBounds =
+                CGRectUnion(result.inkBesideBounds, CGRectMake(at.x - 0.5, at.y - 0.5, 1, 1));
         }
     return result;
 }
 
 // What keeps a label from showing `lines` lines in their slots in the row,
-// and nothing outside its box; empty when nothing does. The row must hold
-// the box whole.
+// and no line above or below its box, nor ink beside it; empty when nothing
+// does. The row must hold the box whole.
 inline std::string lineFaults(UILabel& label, int lines, UIView& row) {
     std::string faults;
     auto n = [](double v) {
@@ -195,11 +210,82 @@ inline std::string lineFaults(UILabel& label, int lines, UIView& row) {
         faults += "the ink runs from line " + n(drawn.firstInk) + " to line " + n(drawn.lastInk) + " of " +
                   std::to_string(lines) + "; ";
     }
-    if (drawn.inkOutside > 0)
-        faults += std::to_string(drawn.inkOutside) + " pixels of ink outside the box " + text(box) + "; ";
-    if (!CGRectIsNull(drawn.inkBeyondBounds))
-        faults += "drawn alone, ink at " + text(drawn.inkBeyondBounds) + " beyond the bounds " +
+    if (drawn.lineAbove > 0)
+        faults += "a line above the box " + text(box) + " (" + std::to_string(drawn.lineAbove) + " pixels); ";
+    if (drawn.lineBelow > 0)
+        faults += "a line below the box " + text(box) + " (" + std::to_string(drawn.lineBelow) + " pixels); ";
+    if (drawn.inkBeside > 0)
+        faults += std::to_string(drawn.inkBeside) + " pixels of ink beside the box " + text(box) + "; ";
+    if (!CGRectIsNull(drawn.inkBesideBounds))
+        faults += "drawn alone, ink at " + text(drawn.inkBesideBounds) + " beside the bounds " +
                   text(label.bounds()) + "; ";
+    return faults;
+}
+
+// The row drawn at one pixel a point, as the table draws it.
+inline Ref<CGContext> rowDrawing(UIView& row) {
+    auto context = CGContext::createImageContext(row.bounds().size, /*opaque=*/false, /*scale=*/1);
+    row.layer()->renderInContext(*context);
+    return context;
+}
+
+// How dark a drawing is: the darkness of its pixels added up.
+inline size_t darknessOf(const CGContext& drawing) {
+    size_t dark = 0;
+    for (size_t y = 0; y < drawing.pixelHeight(); ++y)
+        for (size_t x = 0; x < drawing.pixelWidth(); ++x) {
+            const RGBA8 pixel = drawing.pixelAt(x, y);
+            dark += size_t(pixel.a) * 3 - std::min<size_t>(size_t(pixel.a) * 3, size_t(pixel.r) + pixel.g + pixel.b);
+        }
+    return dark;
+}
+
+// What keeps a label of `lines` lines in a row from drawing each of them
+// whole, marks and all, as the row draws it: with `words` on each line
+// (each its own paragraph), the row is drawn as with those lines amid a
+// box a line taller above and below (an empty line in each), and the
+// words with their marks on any one line darken the row more than without;
+// a label that wraps shows no line after its box's last. Empty when
+// nothing does. The label's text, frame and number of lines are as they
+// were after.
+inline std::string markFaults(UILabel& label, int lines, UIView& row, const MarkedWords& words) {
+    const std::string text = label.text();
+    const CGRect frame = label.frame();
+    const int numberOfLines = label.numberOfLines();
+    const CGFloat lineHeight = label.font()->lineHeight();
+    auto textTop = [&] {
+        return label.frame().origin.y +
+               std::floor((label.bounds().size.height -
+                           label.textRectForBounds(label.bounds(), label.numberOfLines()).size.height) /
+                          2);
+    };
+    std::string faults;
+    label.setText(linesOf(words, lines));
+    const CGFloat top = textTop();
+    const Ref<CGContext> shown = rowDrawing(row);
+
+    label.setNumberOfLines(numberOfLines == 0 ? 0 : lines + 2);
+    label.setText("\n" + linesOf(words, lines) + "\n");
+    label.setFrame(CGRectMake(frame.origin.x, 0, frame.size.width, (lines + 2) * lineHeight));
+    label.setFrame(CGRectOffset(label.frame(), 0, top - lineHeight - textTop()));
+    if (!samePixels(*shown, *rowDrawing(row))) faults += "the lines differ from the same lines amid a taller box; ";
+    label.setFrame(frame);
+    label.setNumberOfLines(numberOfLines);
+
+    label.setText(linesOf(words, lines, lines));
+    const size_t bare = darknessOf(*rowDrawing(row));
+    for (int line = 0; line < lines; ++line) {
+        label.setText(linesOf(words, lines, line));
+        if (darknessOf(*rowDrawing(row)) <= bare)
+            faults += "line " + std::to_string(line + 1) + " is no darker with its marks; ";
+    }
+    const UILineBreakMode mode = label.lineBreakMode();
+    if (numberOfLines != 1 &&
+        (mode == UILineBreakMode::WordWrap || mode == UILineBreakMode::CharacterWrap || mode == UILineBreakMode::Clip)) {
+        label.setText(linesOf(words, lines) + "\n" + words.marked + "\n" + words.marked);
+        if (!samePixels(*shown, *rowDrawing(row))) faults += "a line after the box's last is drawn; ";
+    }
+    label.setText(text);
     return faults;
 }
 

@@ -44,10 +44,6 @@ KeptByKey<std::shared_ptr<const TextRecord>>& records() {
 // of it rather than walk its windows to the box's end.
 constexpr int kManyLines = 256;
 
-// How far from sight a line's ink may reach into it: marks stacked as high
-// as PreparedText lets them.
-constexpr double kInkReachLines = 12;
-
 int pangoWidth(CGFloat width) { return pango_units_from_double(std::clamp(double(width), 0.0, double(kNoLimit))); }
 
 bool truncates(UILineBreakMode mode) {

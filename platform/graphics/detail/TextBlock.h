@@ -4,9 +4,10 @@
 // font draws its glyphs, so a box N line heights tall shows N lines in
 // every script, and a text measures N line heights for N lines. A line's
 // own extents are centred in its line height, as a line of CSS is (a line
-// of the font's own letters fills it exactly); the ink of a taller script
-// may reach a pixel or two into the lines beside it, and drawing clips it
-// at the box.
+// of the font's own letters fills it exactly); the ink of a taller script,
+// and of marks above and below letters, reaches into the lines beside it
+// and out of the box, and is drawn whole. A box shows the lines it holds
+// and none after them.
 //
 // A box lays out only the paragraphs it shows, from the first: a two-line
 // box of a megabyte lays out its first paragraph. Paragraphs are measured
@@ -37,8 +38,8 @@ struct TextRecord;
 struct ParagraphLine;
 class Paragraph;
 
-// Where drawing shows, in the block's coordinates: lines there are drawn,
-// and those near it whose ink reaches in.
+// Where drawing shows, in the block's coordinates: the box's lines there
+// are drawn, and those near it whose ink reaches in.
 struct Sight {
     double top, bottom, left, right;
     bool seesRows(double from, double to) const { return to > top && from < bottom; }
@@ -120,5 +121,9 @@ private:
 
 // Boxes from here on are no limit: they take what the text needs.
 inline constexpr CGFloat kNoLimit = 1e6;
+
+// How far, in lines, a line's ink may reach out of its line height: marks
+// stacked as high as PreparedText lets them.
+inline constexpr double kInkReachLines = 12;
 
 } // namespace zd::detail

@@ -450,7 +450,8 @@ TEST(LongText, TruncationMarksSitWhereTheModeSaysWhateverTheLength) {
 }
 
 // Boxes of any size, the senseless ones included: no size is negative or
-// NaN, none is wider than a box with a width, and a box lower than a line
+// NaN, none is wider than a box with a width (not by the fraction of a
+// point a width in whole points would add), and a box lower than a line
 // still takes one line.
 TEST(LongText, BoxesOfAnySizeGiveSizesInsideThem) {
     auto font = UIFont::systemFontOfSize(15);
@@ -458,7 +459,7 @@ TEST(LongText, BoxesOfAnySizeGiveSizesInsideThem) {
     const CGFloat lineHeight = std::ceil(font->lineHeight());
     const std::string texts[] = {"", "Hi", repeated("forum thread reply quote ", 20 << 10),
                                  repeated("abcdefghijklmnopqrstuvwxyz", 20 << 10)};
-    const CGFloat widths[] = {-infinity, -50, 0, 0.5, nan, 230, 1e7, infinity};
+    const CGFloat widths[] = {-infinity, -50, 0, 0.5, nan, 230, 300.5, 1e7, infinity};
     const CGFloat heights[] = {-infinity, -10, 0, nan, 36};
     for (const std::string& text : texts) {
         for (CGFloat width : widths) {
@@ -468,14 +469,14 @@ TEST(LongText, BoxesOfAnySizeGiveSizesInsideThem) {
                 const CGSize line = sizeWithFontForWidthLineBreakMode(text, font, width, mode);
                 EXPECT_GE(line.width, 0);
                 if (width < 1e6) {
-                    EXPECT_LE(line.width, std::ceil(std::max(width, CGFloat(0))));
+                    EXPECT_LE(line.width, std::max(width, CGFloat(0)));
                 }
                 EXPECT_EQ(line.height, lineHeight);
                 for (CGFloat height : heights) {
                     const CGSize box = sizeWithFontConstrainedToSizeLineBreakMode(text, font, CGSizeMake(width, height), mode);
                     EXPECT_GE(box.width, 0) << height;
                     if (width < 1e6) {
-                        EXPECT_LE(box.width, std::ceil(std::max(width, CGFloat(0)))) << height;
+                        EXPECT_LE(box.width, std::max(width, CGFloat(0))) << height;
                     }
                     EXPECT_GE(box.height, lineHeight) << height;
                     EXPECT_LE(box.height, height == 36 ? std::ceil(2 * font->lineHeight()) : lineHeight) << height;

@@ -4,12 +4,17 @@
 // N lines shows N lines; a longer text never measures shorter than one it
 // starts with; what is drawn is what Pango's own layout of the whole text
 // draws, pixel for pixel, while each of its paragraphs is short enough to
-// lay out whole; and no ink falls outside the box.
+// lay out whole; no line after the box's last is drawn, nor is any line cut
+// at its top or bottom: marks above and below letters are drawn whole,
+// however far out of the box they reach.
 #include "platform/foundation/tests/support/Sanitizers.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/graphics/tests/support/MarkedWords.h"
 #include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/tests/support/ReferenceLayout.h"
@@ -18,8 +23,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,10 +148,15 @@ Drawing drawn(CGSize image, const std::function<CGSize()>& draw, CGRect clip = C
     return drawing;
 }
 
-void expectInside(const Drawing& drawing, CGRect box) {
+// Nothing beside the box, and no line after its last: the middle of the
+// line height under the box holds no ink (the marks of the box's last line
+// may reach into its top; those of its first line reach above the box as
+// high as they are stacked).
+void expectNoLineOutside(const Drawing& drawing, CGRect box, CGFloat lineHeight) {
     if (drawing.inkTop < 0) return;
-    EXPECT_GE(drawing.inkTop, std::floor(CGRectGetMinY(box))) << "nothing above the box";
-    EXPECT_LE(drawing.inkBottom, std::ceil(CGRectGetMaxY(box))) << "nothing below the box";
+    const double bottom = CGRectGetMaxY(box);
+    EXPECT_FALSE(drawing.inkInRows(int(std::ceil(bottom + 0.35 * lineHeight)), int(bottom + 0.65 * lineHeight)))
+        << "a line below the box";
     EXPECT_GE(drawing.inkLeft, std::floor(CGRectGetMinX(box))) << "nothing left of the box";
     EXPECT_LE(drawing.inkRight, std::ceil(CGRectGetMaxX(box))) << "nothing right of the box";
 }
@@ -195,7 +207,7 @@ std::string boxName(int lines, UILineBreakMode mode) {
 } // namespace
 
 // Heights are whole lines, and a box of N lines holds N of them: measured,
-// and drawn, one per line height, with nothing outside the box.
+// and drawn, one per line height, with no line outside the box.
 TEST_P(TextBoxTest, ABoxSizedForNLinesShowsNLines) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(std::string(script().name) + ", " + c.what);
@@ -217,7 +229,7 @@ TEST_P(TextBoxTest, ABoxSizedForNLinesShowsNLines) {
                 const Drawing drawing = drawn(CGSizeMake(kWidth + 2 * kMargin, box.size.height + 2 * kMargin),
                                               [&] { return drawInRect(c.text, box, font, mode); });
                 EXPECT_EQ(drawing.returned.height, shown);
-                expectInside(drawing, box);
+                expectNoLineOutside(drawing, box, lineHeight);
                 // Every line of the box has ink in the middle of its line height.
                 if (c.text.find("\r\n\r\n") == std::string::npos)
                     for (int line = 0; line < int(shown / lineHeight); ++line) {
@@ -306,13 +318,16 @@ TEST_P(TextBoxTest, DrawsWhatPangosLayoutOfTheWholeTextDraws) {
                 const Drawing cold = drawn(image, draw), again = drawn(image, draw);
                 EXPECT_TRUE(again.pixels == cold.pixels) << "drawn again as at first";
                 ASSERT_GE(cold.inkTop, 0) << "something is drawn";
-                expectInside(cold, shown);
+                expectNoLineOutside(cold, shown, lineHeight);
                 if (cut && box.height == 0) continue;
 
-                // Pango's lines, each in its line height, clipped as the box
-                // clips them; above the line a mark cuts, where one does (a
-                // line's ink may reach a little into the one above).
-                const CGRect clip = CGRectMake(shown.origin.x, shown.origin.y, kWidth, (cut ? lines - 2 : lines) * lineHeight);
+                // Pango's lines, each in its line height, both drawings held
+                // to the box's sides; marks reach above and below freely. A
+                // cut box is compared above its shortened line and the one
+                // before it, whose marks may reach into it.
+                const double reach = 4 * lineHeight;
+                const CGRect clip = CGRectMake(shown.origin.x, shown.origin.y - reach, kWidth,
+                                               reach + (cut ? (lines - 2) * lineHeight : lines * lineHeight + reach));
                 Drawing whole;
                 if (box.height == 0) {
                     // On one line, each hard break is a space.
@@ -336,7 +351,7 @@ TEST_P(TextBoxTest, DrawsWhatPangosLayoutOfTheWholeTextDraws) {
                         return CGSizeMake(std::ceil(std::min(widest, double(kWidth)) - 1e-6), std::ceil(lines * lineHeight - 1e-6));
                     });
                 }
-                const Drawing held = cut ? drawn(image, draw, clip) : cold;
+                const Drawing held = drawn(image, draw, clip);
                 EXPECT_TRUE(held.pixels == whole.pixels) << "drawn as Pango lays the whole text out";
                 EXPECT_EQ(cold.returned.height, whole.returned.height);
                 if (!cut) {
@@ -354,3 +369,154 @@ INSTANTIATE_TEST_SUITE_P(EveryScript, TextBoxTest, testing::Range(size_t(0), scr
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+namespace {
+
+using test::linesOf;
+using test::markedWords;
+using Marked = test::MarkedWords;
+
+size_t inkOf(const Drawing& drawing) {
+    size_t ink = 0;
+    for (size_t i = 3; i < drawing.pixels.size(); i += 4) ink += drawing.pixels[i];
+    return ink;
+}
+
+// The drawing on white, its box tinted, at twice its size, as a PNG.
+bool keepPicture(const std::string& name, CGSize image, CGRect box, const std::function<void()>& draw) {
+    auto context = CGContext::createImageContext(image, /*opaque=*/true, /*scale=*/2);
+    context->setGrayFillColor(1, 1);
+    context->fillRect(CGRectMake(0, 0, image.width, image.height));
+    context->setRGBFillColor(0.88, 0.92, 1, 1);
+    context->fillRect(box);
+    context->setRGBFillColor(0, 0, 0, 1);
+    UIGraphicsPushContext(context);
+    draw();
+    UIGraphicsPopContext();
+    const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(context->makeImage()));
+    if (!png) return false;
+    std::ofstream file(test::picturePath(name), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    return bool(file);
+}
+
+constexpr CGFloat kRoom = 40; // around the box, for the marks that reach out of it
+
+class MarkedTextTest : public testing::Test {
+protected:
+    Ref<UIFont> font = UIFont::systemFontOfSize(15);
+    CGFloat lineHeight = font->lineHeight();
+    CGSize image = CGSizeMake(kWidth + 2 * kRoom, 3 * lineHeight + 2 * kRoom);
+
+    CGRect boxOf(int lines) const { return CGRectMake(kRoom, kRoom, kWidth, lines * lineHeight); }
+};
+
+} // namespace
+
+// A box draws each of its lines whole: a line has in its box exactly the
+// ink it has as the middle line of a taller box, marks reaching out of the
+// box above the first line and below the last included. Drawn at a point
+// on one line too, and in every mode.
+TEST_F(MarkedTextTest, ALineInItsBoxHasTheInkItHasAmidATallerBox) {
+    const UILineBreakMode modes[] = {UILineBreakMode::WordWrap, UILineBreakMode::Clip, UILineBreakMode::TailTruncation};
+    for (const Marked& words : markedWords())
+        for (int lines = 1; lines <= 3; ++lines)
+            for (UILineBreakMode mode : modes) {
+                SCOPED_TRACE(std::string(words.script) + ", " + boxName(lines, mode));
+                const std::string text = linesOf(words, lines, -1);
+                const CGRect box = boxOf(lines);
+                const Drawing inBox = drawn(image, [&] { return drawInRect(text, box, font, mode); });
+                // The same lines with an empty line above them and below.
+                const Drawing amid = drawn(image, [&] {
+                    return drawInRect("\n" + text + "\n", CGRectInset(box, 0, -lineHeight), font, mode);
+                });
+                EXPECT_TRUE(inBox.pixels == amid.pixels);
+                EXPECT_TRUE(inBox.inkTop < kRoom || inBox.inkBottom > CGRectGetMaxY(box))
+                    << "no mark out of the box: a line is cut at its top or bottom";
+                if (lines == 1) {
+                    // A line drawn at a point starts at it, in either direction.
+                    const Drawing atPoint = drawn(image, [&] { return drawAtPoint(text, box.origin, kWidth, font, mode); });
+                    const UITextAlignment start = startsRightToLeft(text) ? UITextAlignment::Right : UITextAlignment::Left;
+                    const Drawing startsAmid = drawn(image, [&] {
+                        return drawInRect("\n" + text + "\n", CGRectInset(box, 0, -lineHeight), font, mode, start);
+                    });
+                    EXPECT_TRUE(atPoint.pixels == startsAmid.pixels) << "one line drawn at a point";
+                }
+            }
+    // For a person to look at: three lines of each, on their box.
+    for (const Marked& words : markedWords()) {
+        std::string name = std::string("marks-") + words.script + ".png";
+        std::replace(name.begin(), name.end(), ' ', '-');
+        EXPECT_TRUE(keepPicture(name, image, boxOf(3), [&] { drawInRect(linesOf(words, 3, -1), boxOf(3), font); }));
+    }
+}
+
+// Marks are ink of their own on every line of a box, the first and the
+// last too: a line with them has more ink than the same line without.
+TEST_F(MarkedTextTest, MarksAddInkOnEveryLineOfABox) {
+    for (const Marked& words : markedWords())
+        for (int lines = 1; lines <= 3; ++lines) {
+            const Drawing bare = drawn(image, [&] { return drawInRect(linesOf(words, lines, lines), boxOf(lines), font); });
+            for (int line = 0; line < lines; ++line) {
+                SCOPED_TRACE(std::string(words.script) + ", line " + std::to_string(line + 1) + " of " +
+                             std::to_string(lines));
+                const Drawing marked =
+                    drawn(image, [&] { return drawInRect(linesOf(words, lines, line), boxOf(lines), font); });
+                EXPECT_GT(inkOf(marked), inkOf(bare));
+            }
+        }
+}
+
+// A box shows the lines it holds and none after them: however far the
+// marks of the next line would reach up into the box, nothing of it is
+// drawn, in every mode that wraps or clips.
+TEST_F(MarkedTextTest, NoLineAfterTheBoxsLastIsDrawn) {
+    const UILineBreakMode modes[] = {UILineBreakMode::WordWrap, UILineBreakMode::CharacterWrap, UILineBreakMode::Clip};
+    for (const Marked& words : markedWords())
+        for (int lines = 1; lines <= 3; ++lines)
+            for (UILineBreakMode mode : modes) {
+                SCOPED_TRACE(std::string(words.script) + ", " + boxName(lines, mode));
+                const std::string shown = linesOf(words, lines, -1);
+                const CGRect box = boxOf(lines);
+                const Drawing alone = drawn(image, [&] { return drawInRect(shown, box, font, mode); });
+                // As a box half a line taller, which holds no more whole lines.
+                for (CGFloat extra : {CGFloat(0), lineHeight / 2}) {
+                    const CGRect taller = CGRectMake(box.origin.x, box.origin.y, box.size.width, box.size.height + extra);
+                    const Drawing more =
+                        drawn(image, [&] { return drawInRect(shown + "\n" + words.marked + "\n" + words.marked, taller, font, mode); });
+                    EXPECT_TRUE(more.pixels == alone.pixels) << "box " << extra << " points taller than its lines";
+                }
+            }
+}
+
+// Drawing in a clip lays out only the lines in sight, and those beside it
+// whose ink reaches in: the marks of the lines above and below a band of
+// the box, and of the box's first line above the box, are drawn there as
+// they are when the whole box is drawn.
+TEST_F(MarkedTextTest, LinesOutsideTheClipDrawTheMarksThatReachIn) {
+    for (const Marked& words : markedWords()) {
+        SCOPED_TRACE(words.script);
+        const std::string text = linesOf(words, 3, -1);
+        const CGRect box = boxOf(3);
+        const Drawing whole = drawn(image, [&] { return drawInRect(text, box, font); });
+        // The band of the middle line, the rows above the box, and below it.
+        const std::pair<int, int> bands[] = {
+            {int(std::ceil(box.origin.y + lineHeight)), int(box.origin.y + 2 * lineHeight)},
+            {0, int(box.origin.y)},
+            {int(std::ceil(CGRectGetMaxY(box))), int(image.height)},
+        };
+        for (const auto& [from, to] : bands) {
+            SCOPED_TRACE("rows " + std::to_string(from) + " to " + std::to_string(to));
+            if (!whole.inkInRows(from, to)) continue; // no mark reaches below the box
+            const Drawing clipped = drawn(image, [&] {
+                UIGraphicsGetCurrentContext()->clipToRect(CGRectMake(0, from, image.width, to - from));
+                return drawInRect(text, box, font);
+            });
+            bool same = true;
+            for (int y = from; y < to && same; ++y)
+                for (size_t b = size_t(y) * whole.bytesPerRow; b < size_t(y + 1) * whole.bytesPerRow; ++b)
+                    same = same && whole.pixels[b] == clipped.pixels[b];
+            EXPECT_TRUE(same) << "drawn in the band as in the whole box";
+        }
+    }
+}

@@ -2,7 +2,9 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/tests/support/MarkedWords.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
@@ -278,8 +280,11 @@ const std::pair<const char*, std::string> kScriptTexts[] = {
 };
 
 // The label, 120 points wide and `lines` of its font's lines high, drawn
-// with room around it: ink in the middle of every line, none outside.
-void expectLinesInside(UILabel& label, int lines) {
+// with room around it: ink in the middle of every line, no line below the
+// box (the middle of the line height under it bare; the marks of its lines
+// may reach out of it, above as far as they are stacked), nor ink beside
+// it.
+void expectLinesOfItsBox(UILabel& label, int lines) {
     const CGFloat lineHeight = label.font()->lineHeight();
     label.setTextColor(UIColor::blackColor());
     constexpr int kRoom = 20;
@@ -288,21 +293,22 @@ void expectLinesInside(UILabel& label, int lines) {
     UIGraphicsPushContext(context);
     label.drawRect(label.bounds());
     UIGraphicsPopContext();
-    int top = -1, bottom = -1, left = 1000, right = -1;
+    int top = -1, left = 1000, right = -1;
     std::vector<bool> inked(size_t(lines), false);
+    bool lineBelow = false;
     for (size_t y = 0; y < context->pixelHeight(); ++y)
         for (size_t x = 0; x < context->pixelWidth(); ++x) {
             if (context->pixelAt(x, y).a == 0) continue;
             if (top < 0) top = int(y);
-            bottom = int(y) + 1;
             left = std::min(left, int(x));
             right = std::max(right, int(x) + 1);
-            const double inLine = (double(y) - kRoom) / lineHeight, part = inLine - std::floor(inLine);
-            if (inLine >= 0 && inLine < lines && part > 0.3 && part < 0.7) inked[size_t(inLine)] = true;
+            const double inLine = (double(y) + 0.5 - kRoom) / lineHeight, part = inLine - std::floor(inLine);
+            if (part <= 0.3 || part >= 0.7) continue;
+            if (inLine >= 0 && inLine < lines) inked[size_t(inLine)] = true;
+            lineBelow = lineBelow || (inLine >= lines && inLine < lines + 1);
         }
     ASSERT_GE(top, 0);
-    EXPECT_GE(top, kRoom) << "nothing above the label";
-    EXPECT_LE(bottom, kRoom + std::ceil(lines * lineHeight)) << "nothing below it";
+    EXPECT_FALSE(lineBelow) << "a line below the label";
     EXPECT_GE(left, kRoom) << "nothing left of it";
     EXPECT_LE(right, kRoom + 120) << "nothing right of it";
     for (int line = 0; line < lines; ++line) EXPECT_TRUE(inked[size_t(line)]) << "line " << line + 1;
@@ -312,7 +318,7 @@ void expectLinesInside(UILabel& label, int lines) {
 
 // A label of one to three lines in bounds as many of its font's lines
 // tall shows that many lines, in every script, whatever font draws it:
-// every line stands at the font's line height. It draws inside its bounds.
+// every line stands at the font's line height, and no other line.
 TEST(Label, ALabelOfNLinesShowsNLinesInEveryScript) {
     for (const auto& [script, text] : kScriptTexts) {
         for (int lines = 1; lines <= 3; ++lines) {
@@ -326,14 +332,14 @@ TEST(Label, ALabelOfNLinesShowsNLinesInEveryScript) {
             label->setFrame(CGRectMake(0, 0, 120, lines * lineHeight));
             EXPECT_EQ(label->textRectForBounds(label->bounds(), lines).size.height, lines * lineHeight);
             EXPECT_EQ(label->sizeThatFits(CGSizeMake(120, 0)).height, std::ceil(lines * lineHeight));
-            expectLinesInside(*label, lines);
+            expectLinesOfItsBox(*label, lines);
         }
     }
 }
 
 // Rows size a label's box in lines of its font and let the box set the
 // lines (no limit of lines of its own), in bold too, and wrap or shorten
-// its text in any mode: the box of N lines shows N lines, inside it.
+// its text in any mode: the box of N lines shows N lines, and no other.
 TEST(Label, ABoxOfNLinesShowsNLinesInEveryModeAndScript) {
     const std::pair<const char*, UILineBreakMode> modes[] = {
         {"word wrap", UILineBreakMode::WordWrap},
@@ -357,6 +363,95 @@ TEST(Label, ABoxOfNLinesShowsNLinesInEveryModeAndScript) {
                     const CGFloat lineHeight = label->font()->lineHeight();
                     label->setFrame(CGRectMake(0, 0, 120, lines * lineHeight));
                     EXPECT_EQ(label->textRectForBounds(label->bounds(), numberOfLines).size.height, lines * lineHeight);
-                    expectLinesInside(*label, lines);
+                    expectLinesOfItsBox(*label, lines);
                 }
+}
+
+namespace {
+
+constexpr CGFloat kMarkRoom = 30;
+
+// A clear label of the system font of 14, `lines` of its lines high and
+// 200 points wide.
+Ref<UILabel> markedLabel(const std::string& text, int lines, int numberOfLines, UILineBreakMode mode) {
+    auto label = make<UILabel>();
+    label->setFont(UIFont::systemFontOfSize(14));
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setNumberOfLines(numberOfLines);
+    label->setLineBreakMode(mode);
+    label->setText(text);
+    label->setFrame(CGRectMake(0, 0, 200, lines * label->font()->lineHeight()));
+    return label;
+}
+
+// Where the label sets its text below its top: in the middle of its box.
+CGFloat textTop(UILabel& label) {
+    const CGFloat height = label.bounds().size.height;
+    return std::floor((height - label.textRectForBounds(label.bounds(), label.numberOfLines()).size.height) / 2);
+}
+
+// The label drawn through its layer, its text's top `top` points below
+// the top of a picture with room for marks around it.
+Ref<CGContext> drawnLabel(UILabel& label, CGFloat top) {
+    auto context = CGContext::createImageContext(CGSizeMake(200 + 2 * kMarkRoom, 100 + 2 * kMarkRoom), false, 1);
+    context->translateCTM(kMarkRoom, kMarkRoom + top - textTop(label));
+    label.layer()->renderInContext(*context);
+    return context;
+}
+
+} // namespace
+
+// A label draws each line it shows whole, marks and all, however far they
+// reach out of its bounds: each line has the ink it has as a middle line
+// of a taller label, a line with marks has more ink than one without on
+// every line, and no line after the last it shows is drawn.
+TEST(Label, DrawsEachLineItShowsWholeInEveryScriptWithMarks) {
+    const std::pair<const char*, UILineBreakMode> modes[] = {
+        {"tail truncation", UILineBreakMode::TailTruncation},
+        {"word wrap", UILineBreakMode::WordWrap},
+        {"clip", UILineBreakMode::Clip},
+    };
+    for (const test::MarkedWords& words : test::markedWords())
+        for (int lines = 1; lines <= 3; ++lines)
+            for (const auto& [modeName, mode] : modes)
+                for (int numberOfLines : {0, lines}) {
+                    SCOPED_TRACE(std::string(words.script) + ", " + modeName + ", " + std::to_string(lines) +
+                                 " lines, number of lines " + std::to_string(numberOfLines));
+                    const std::string text = test::linesOf(words, lines);
+                    Ref<UILabel> label = markedLabel(text, lines, numberOfLines, mode);
+                    const Ref<CGContext> shown = drawnLabel(*label, 0);
+                    Ref<UILabel> taller = markedLabel("\n" + text + "\n", lines + 2, numberOfLines ? lines + 2 : 0, mode);
+                    EXPECT_TRUE(test::samePixels(*shown, *drawnLabel(*taller, -label->font()->lineHeight())))
+                        << "the lines as the middle lines of a taller label";
+                    if (mode != UILineBreakMode::WordWrap || numberOfLines) continue;
+                    const std::string bare = test::linesOf(words, lines, lines);
+                    const size_t bareInk = test::inkOf(*drawnLabel(*markedLabel(bare, lines, 0, mode), 0));
+                    for (int line = 0; line < lines; ++line)
+                        EXPECT_GT(test::inkOf(*drawnLabel(*markedLabel(test::linesOf(words, lines, line), lines, 0, mode), 0)),
+                                  bareInk)
+                            << "marks on line " << line + 1;
+                    Ref<UILabel> more = markedLabel(text + "\n" + words.marked, lines, 0, mode);
+                    EXPECT_TRUE(test::samePixels(*shown, *drawnLabel(*more, 0))) << "a line after the box";
+                }
+}
+
+// A label of N lines in a box taller than N lines shows its N lines, set in
+// the middle of the box, as in a box of N lines.
+TEST(Label, ShowsItsNumberOfLinesInABoxTallerThanThem) {
+    for (const test::MarkedWords& words : test::markedWords()) {
+        std::string text = words.marked;
+        for (int i = 0; i < 6; ++i) text += " " + words.marked;
+        for (int lines = 1; lines <= 3; ++lines) {
+            SCOPED_TRACE(std::string(words.script) + ", " + std::to_string(lines) + " lines");
+            Ref<UILabel> fitting = markedLabel(text, lines, lines, UILineBreakMode::TailTruncation);
+            Ref<UILabel> taller = markedLabel(text, lines + 2, lines, UILineBreakMode::TailTruncation);
+            const CGFloat middle = std::floor((taller->bounds().size.height -
+                                               fitting->textRectForBounds(fitting->bounds(), lines).size.height) /
+                                              2);
+            auto context = CGContext::createImageContext(CGSizeMake(200 + 2 * kMarkRoom, 100 + 2 * kMarkRoom), false, 1);
+            context->translateCTM(kMarkRoom, kMarkRoom);
+            taller->layer()->renderInContext(*context);
+            EXPECT_TRUE(test::samePixels(*context, *drawnLabel(*fitting, middle)));
+        }
+    }
 }

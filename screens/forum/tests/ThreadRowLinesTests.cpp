@@ -64,5 +64,34 @@ TEST_F(ThreadRowLinesTest, TheTitleAndPreviewShowTheLinesTheirBoxesHoldInEverySc
             }
 }
 
+// The title and preview draw each line they show whole, marks and all, as
+// the forum's list draws the row: one line of title, and two and three of
+// preview at the reading sizes that show them, on a phone and a tablet.
+TEST_F(ThreadRowLinesTest, TheTitleAndPreviewDrawEachLineWholeWithItsMarks) {
+    for (bool tablet : {false, true})
+        for (const test::ReadingSize& size : {test::kReadingSizes[2], test::kReadingSizes[3]}) {
+            SCOPED_TRACE(std::string(tablet ? "tablet" : "phone") + ", reading size " + std::to_string(size.preference));
+            UIDevice::setProfile(tablet ? UIDeviceProfile::tablet() : UIDeviceProfile::phone());
+            setPreference(keys::ShowThreadPreview, true);
+            setPreference(keys::FontSize, size.preference);
+            Ref<ForumTableViewController> screen = open("zd://forumTableView/5?title=Woodworking", {});
+            ASSERT_TRUE(screen);
+            ASSERT_FALSE(screen->threadData().empty());
+            Value record = screen->threadData()[0];
+            record.set("thread_title", "Marks");
+            record.set("thread_preview", "Marks above and below");
+            record.mutableDictionary().erase("prefix");
+            screen->setThreadData(Array{record});
+            screen->updateTableWithData();
+            driver->runUntilIdle();
+            Ref<ThreadSummaryTableItemCell> cell = test::shownThreadCell(*screen->tableView(), "Marks");
+            ASSERT_TRUE(cell);
+            test::expectThreadRowMarks(*cell, size,
+                                       tablet ? "" : "thread-row-marks-" + std::to_string(size.previewLines) + ".png");
+            navigator->removeAllViewControllers();
+            driver->runUntilIdle();
+        }
+}
+
 } // namespace
 } // namespace zd

@@ -49,6 +49,27 @@ protected:
             }
     }
 
+    // On a phone, at the reading sizes that show two and three lines of
+    // preview, the list shown by `show` as a reply of one row titled and
+    // previewed "Marks": each line of its title and preview drawn whole.
+    template <typename Screen>
+    void checkMarks(const std::string& URL, const std::function<void(Screen&, const std::string&)>& show) {
+        UIDevice::setProfile(UIDeviceProfile::phone());
+        for (const ReadingSize& size : {kReadingSizes[2], kReadingSizes[3]}) {
+            SCOPED_TRACE("reading size " + std::to_string(size.preference));
+            setPreference(keys::FontSize, size.preference);
+            auto screen = openAndSettle<Screen>(URL);
+            ASSERT_TRUE(screen);
+            show(*screen, "Marks");
+            driver->runUntilIdle();
+            Ref<ThreadSummaryTableItemCell> cell = shownThreadCell(*screen->tableView(), "Marks");
+            ASSERT_TRUE(cell);
+            expectThreadRowMarks(*cell, size);
+            navigator->removeAllViewControllers();
+            driver->runUntilIdle();
+        }
+    }
+
     static AddonReply reply(Dictionary data) {
         const Value envelope = Dictionary{{"success", true}, {"data", std::move(data)}};
         return AddonReply::parse(JSONRepresentation(envelope).value_or(""));
@@ -69,6 +90,22 @@ TEST_F(MessageRowLinesTest, AMessageRowShowsTheLinesItsBoxesHoldInEveryScript) {
             screen.addonReplySucceeded(*ZDAddonRequests::makeRequest(PMTableViewController::LoadMessages, "get_pms"),
                                        reply(Dictionary{{"pms", Array{message}}, {"total_pms", 1}}));
         });
+}
+
+// A message row draws each line of its title and preview whole, marks and
+// all.
+TEST_F(MessageRowLinesTest, AMessageRowDrawsEachLineWholeWithItsMarks) {
+    start("vb41");
+    setPreference(keys::ShowThreadPreview, true);
+    logIn(LongListMember);
+    checkMarks<PMTableViewController>("zd://PMs", [](PMTableViewController& screen, const std::string& text) {
+        ASSERT_FALSE(screen.pmData().empty());
+        Value message = screen.pmData()[0];
+        message.set("title", text);
+        message.set("message", text);
+        screen.addonReplySucceeded(*ZDAddonRequests::makeRequest(PMTableViewController::LoadMessages, "get_pms"),
+                                   reply(Dictionary{{"pms", Array{message}}, {"total_pms", 1}}));
+    });
 }
 
 TEST_F(MessageRowLinesTest, AConversationRowShowsTheLinesItsBoxesHoldInEveryScript) {

@@ -341,7 +341,7 @@ TEST_F(NewsTest, TheArticleCellMakesRoomForWhatTheArticleHas) {
 // the title's box is sized for two lines of bold 14 over a summary, and for
 // the lines that fit in 64 points without one; the summary's for the whole
 // lines that fit between it and the date. Each shows the lines its box holds, whatever fallback font draws
-// them, and nothing outside it, on a phone and a tablet, with a picture or
+// them, and no line outside it, on a phone and a tablet, with a picture or
 // not.
 TEST_F(NewsTest, AnArticleRowShowsTheLinesItsBoxesHoldInEveryScript) {
     struct Layout {
@@ -397,6 +397,44 @@ TEST_F(NewsTest, AnArticleRowShowsTheLinesItsBoxesHoldInEveryScript) {
             }
         navigator->removeAllViewControllers();
         driver->runUntilIdle();
+    }
+}
+
+// The article's title and summary draw each line they show whole, marks
+// and all, as the section's list draws the row: a long title's two lines
+// over three of summary, and a short title's one over four.
+TEST_F(NewsTest, AnArticleRowDrawsEachLineWholeWithItsMarks) {
+    auto screen = openNews("-1");
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(screen->articles().empty());
+    struct Layout {
+        const char* name;
+        bool longTitle;
+        int titleLines, summaryLines;
+    };
+    for (const Layout& layout : {Layout{"title and summary", true, 2, 3}, Layout{"short title and summary", false, 1, 4}}) {
+        SCOPED_TRACE(layout.name);
+        const std::string longText = test::scriptTexts()[0].text;
+        Value article = screen->articles()[0];
+        article.set("title", layout.longTitle ? longText : std::string("Workshop open day"));
+        article.set("preview", longText);
+        article.mutableDictionary().erase("image");
+        const Dictionary data{{"articles", Array{article}}, {"total_articles", 1}};
+        const Value reply = Dictionary{{"success", true}, {"data", data}};
+        screen->addonReplySucceeded(*ZDAddonRequests::makeRequest(NewsSectionTableViewController::LoadSection, "get_cms_section"),
+                                    AddonReply::parse(JSONRepresentation(reply).value_or("")));
+        driver->runUntilIdle();
+        auto cell = std::dynamic_pointer_cast<NewsSectionTableItemCell>(
+            screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+        ASSERT_TRUE(cell);
+        ASSERT_NEAR(cell->titleLabel()->frame().size.height, layout.titleLines * cell->titleLabel()->font()->lineHeight(), 1e-6);
+        ASSERT_NEAR(cell->summaryLabel()->frame().size.height,
+                    layout.summaryLines * cell->summaryLabel()->font()->lineHeight(), 1e-6);
+        for (const test::MarkedWords& words : test::markedWords()) {
+            SCOPED_TRACE(words.script);
+            EXPECT_EQ(test::markFaults(*cell->titleLabel(), layout.titleLines, *cell, words), "") << "the title";
+            EXPECT_EQ(test::markFaults(*cell->summaryLabel(), layout.summaryLines, *cell, words), "") << "the summary";
+        }
     }
 }
 

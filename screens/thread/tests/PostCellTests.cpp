@@ -4,6 +4,7 @@
 // avatar's profile address and presence marks, and pictures of a post on a
 // phone and a tablet.
 #include "lattice/controls/LTThumbView.h"
+#include "lattice/tables/tests/RowInk.h"
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledText.h"
 #include "lattice/views/LTImageView.h"
@@ -433,6 +434,38 @@ TEST(PostCellLayoutTest, PartsSitByDeviceAndOrientation) {
         EXPECT_EQ(body.size.width, c.bodyWidth);
         EXPECT_GT(body.size.height, 0) << "fitted to its text";
     }
+}
+
+// A post draws every line of its body whole, marks and all, as the thread
+// draws its row: in one paragraph of a line, and in two and three, a line
+// with marks darkens the row more than the same line without, the first
+// line and the last too.
+TEST_F(PostCellTest, APostDrawsEachLineOfItsBodyWholeWithItsMarks) {
+    // Its body read as the thread screen reads a post, line breaks and all.
+    auto post = [](const std::string& body) {
+        auto item = PostTableItem::itemWithText("Re: cake", LTStyledText::textFromXHTML(body, /*lineBreaks=*/true, /*urls=*/true),
+                                                "ann", "7", "Today 10:02", true, "bundle://noavatar.png", {}, {}, 1);
+        item->setCanPost(true);
+        return item;
+    };
+    auto darkness = [&](const std::string& body) {
+        showPosts({post(body)});
+        PostTableItemCell* cell = screen->cellAt(0);
+        EXPECT_TRUE(cell);
+        return cell ? test::darknessOf(*test::rowDrawing(*cell)) : 0;
+    };
+    for (const test::MarkedWords& words : test::markedWords())
+        for (int lines = 1; lines <= 3; ++lines) {
+            const size_t bare = darkness(test::linesOf(words, lines, lines));
+            for (int line = 0; line < lines; ++line) {
+                SCOPED_TRACE(std::string(words.script) + ", line " + std::to_string(line + 1) + " of " +
+                             std::to_string(lines));
+                EXPECT_GT(darkness(test::linesOf(words, lines, line)), bare);
+            }
+        }
+    showPosts({post(test::linesOf(test::markedWords()[0], 3))});
+    ASSERT_TRUE(screen->cellAt(0));
+    EXPECT_TRUE(test::savePicture(*screen->cellAt(0), test::picturePath("post-marks.png")));
 }
 
 // A thread page as the app shows it, for the eye: quotes, thumbnails and an

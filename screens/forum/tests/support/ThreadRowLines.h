@@ -6,6 +6,7 @@
 #pragma once
 
 #include "lattice/tables/tests/RowInk.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
@@ -53,6 +54,28 @@ inline void expectThreadRowLines(ThreadSummaryTableItemCell& cell, const Reading
     EXPECT_EQ(preview->frame().size.height, 40);
     EXPECT_TRUE(overflows(*preview));
     EXPECT_EQ(lineFaults(*preview, size.previewLines, cell), "") << "the preview";
+}
+
+// The row's title (one line) and preview (the lines of the reading size)
+// each draw every line they show whole, in every script with marks above
+// or below its letters, as the list draws the row; the phone's row in
+// Thai is kept as a picture, named by `picture`.
+inline void expectThreadRowMarks(ThreadSummaryTableItemCell& cell, const ReadingSize& size,
+                                 const std::string& picture = "") {
+    const Ref<UILabel>& title = cell.threadTitleLabel();
+    const Ref<UILabel>& preview = cell.threadSummaryLabel();
+    for (const MarkedWords& words : markedWords()) {
+        SCOPED_TRACE(words.script);
+        EXPECT_EQ(markFaults(*title, 1, cell, words), "") << "the title";
+        EXPECT_EQ(markFaults(*preview, size.previewLines, cell, words), "") << "the preview";
+    }
+    if (picture.empty()) return;
+    const std::string titleText = title->text(), previewText = preview->text();
+    title->setText(markedWords()[0].marked);
+    preview->setText(linesOf(markedWords()[0], size.previewLines));
+    EXPECT_TRUE(savePicture(cell, picturePath(picture)));
+    title->setText(titleText);
+    preview->setText(previewText);
 }
 
 } // namespace zd::test
