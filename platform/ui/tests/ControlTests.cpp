@@ -455,3 +455,25 @@ TEST(Label, ShowsItsNumberOfLinesInABoxTallerThanThem) {
         }
     }
 }
+
+// A view that clips to its bounds shows what the labels in it draw there:
+// a label just below its foot is still drawn, and the marks over its
+// capitals reach up into the view, as they do where nothing clips.
+TEST(Label, AClippingViewShowsTheMarksOfALabelJustOutsideIt) {
+    for (const test::MarkedWords& words : {test::markedWords()[0], test::markedWords()[3]}) {
+        SCOPED_TRACE(words.script);
+        auto view = make<UIView>(CGRectMake(0, 0, 200, 60));
+        Ref<UILabel> label = markedLabel(words.marked, 1, 1, UILineBreakMode::TailTruncation);
+        label->setFrame(CGRectOffset(label->frame(), 0, 60));
+        view->addSubview(label);
+        auto drawn = [&](bool clips) {
+            view->setClipsToBounds(clips);
+            auto context = CGContext::createImageContext(CGSizeMake(200, 60), false, 1);
+            view->layer()->renderInContext(*context);
+            return context;
+        };
+        const Ref<CGContext> unclipped = drawn(false);
+        ASSERT_GT(test::inkOf(*unclipped), 0u) << "the marks reach into the view";
+        EXPECT_TRUE(test::samePixels(*drawn(true), *unclipped));
+    }
+}
