@@ -124,8 +124,9 @@ TEST_F(TextCellTest, CaptionAndSubtextRowsShowAllOfTheirText) {
 
 // A text row capped at the tallest a row grows shows whole lines down to
 // its bottom, never a sliver of one more: its text is a whole number of its
-// font's lines tall, and the last of them is drawn, with nothing below it.
-// Its lines are set in a fallback font that sets its own lines taller.
+// font's lines tall, and the last of them is drawn, with no line below it
+// (the ink of its letters, drawn whole, may reach a little below). Its
+// lines are set in a fallback font that sets its own lines taller.
 TEST_F(TextCellTest, ACappedRowEndsOnAWholeLine) {
     std::string text;
     while (text.size() < (20 << 10)) text += "שלום עולם זה טקסט ארוך (test) 15 3.5 ";
@@ -156,7 +157,7 @@ TEST_F(TextCellTest, ACappedRowEndsOnAWholeLine) {
     };
     const double textBottom = height - kTableCellVPadding, lastTop = textBottom - font->lineHeight();
     EXPECT_TRUE(inkInRows(lastTop + 0.3 * font->lineHeight(), lastTop + 0.7 * font->lineHeight())) << "the last line drawn";
-    EXPECT_FALSE(inkInRows(std::ceil(textBottom), height)) << "nothing below it";
+    EXPECT_FALSE(inkInRows(textBottom + 0.3 * font->lineHeight(), height)) << "no line below it";
 }
 
 TEST_F(TextCellTest, AccessoryAndSelectionFollowTheItemsURL) {

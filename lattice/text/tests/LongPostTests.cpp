@@ -271,8 +271,10 @@ TEST_F(LongPostTest, ARightToLeftParagraphAmongOtherNodesStartsAtTheRight) {
 
 // A paragraph of a script written without spaces among other nodes breaks
 // its lines where the platform breaks them (never before a closing mark,
-// at a Thai word's end), and draws as the platform draws it alone; the
-// Latin paragraphs beside it keep their word frames.
+// at a Thai word's end), and draws as the platform draws it alone (but in
+// its first and last rows of pixels, where the ink of the Latin lines above
+// and below it, drawn whole, may lean in); the Latin paragraphs beside it
+// keep their word frames.
 TEST_F(LongPostTest, AParagraphWithoutSpacesAmongOtherNodesBreaksWhereThePlatformDoes) {
     const std::string latin = "Hello there, these words wrap at the spaces between them, line by line.";
     const struct {
@@ -309,7 +311,7 @@ TEST_F(LongPostTest, AParagraphWithoutSpacesAmongOtherNodesBreaksWhereThePlatfor
         auto post = drawnInto(size, [&] { text->drawAtPoint(CGPointZero, false); });
         auto platform = drawnInto(size, [&] { drawInRect(c.paragraph, paragraph->bounds(), font); });
         size_t differing = 0;
-        for (size_t y = size_t(paragraph->y()); y < size_t(paragraph->y() + alone.height); ++y)
+        for (size_t y = size_t(paragraph->y()) + 1; y + 1 < size_t(paragraph->y() + alone.height); ++y)
             for (size_t x = 0; x < post->pixelWidth(); ++x) differing += post->pixelAt(x, y) == platform->pixelAt(x, y) ? 0 : 1;
         EXPECT_EQ(differing, 0u) << "drawn as the platform draws the paragraph alone";
     }
