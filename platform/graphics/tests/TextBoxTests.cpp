@@ -505,7 +505,8 @@ TEST_F(MarkedTextTest, LinesOutsideTheClipDrawTheMarksThatReachIn) {
             {0, int(box.origin.y)},
             {int(std::ceil(CGRectGetMaxY(box))), int(image.height)},
         };
-        for (const auto& [from, to] : bands) {
+        for (const std::pair<int, int>& band : bands) {
+            const int from = band.first, to = band.second;
             SCOPED_TRACE("rows " + std::to_string(from) + " to " + std::to_string(to));
             if (!whole.inkInRows(from, to)) continue; // no mark reaches below the box
             const Drawing clipped = drawn(image, [&] {
