@@ -469,7 +469,7 @@ bool startsRightToLeft(std::string_view text) {
 namespace detail {
 
 void paintEditorLines(CGContext& context, PangoLayout* layout, const std::vector<EditorLine>& lines,
-                      double lineHeight, CGRect clip) {
+                      double lineHeight) {
     std::vector<PlacedLine> placed;
     placed.reserve(lines.size());
     for (const EditorLine& line : lines) {
@@ -477,7 +477,7 @@ void paintEditorLines(CGContext& context, PangoLayout* layout, const std::vector
         pango_layout_line_get_extents(line.line, nullptr, &logical);
         placed.push_back({line.line, line.left - pango_units_to_double(logical.x), line.top + baselineIn(line.line, lineHeight)});
     }
-    paintLines(context, clip, layout, placed, lineHeight);
+    paintLines(context, Cut{}, layout, placed, lineHeight);
 }
 
 } // namespace detail

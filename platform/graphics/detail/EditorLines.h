@@ -27,8 +27,8 @@ struct EditorLine {
     double top;  // the top of its line height
 };
 
-// Lines of one layout in one paint; nothing outside `clip` (user space).
+// Lines of one layout in one paint, each drawn whole, as a label's are.
 void paintEditorLines(CGContext& context, PangoLayout* layout, const std::vector<EditorLine>& lines,
-                      double lineHeight, CGRect clip);
+                      double lineHeight);
 
 } // namespace zd::detail

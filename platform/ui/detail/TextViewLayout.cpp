@@ -444,7 +444,7 @@ void TextViewLayout::draw(CGContext& context, size_t first, size_t end, CGPoint 
     // push it out of those kept.
     LayoutRef layout;
     auto paint = [&] {
-        if (!lines.empty()) paintEditorLines(context, layout.get(), lines, lineHeight, CGRectNull);
+        if (!lines.empty()) paintEditorLines(context, layout.get(), lines, lineHeight);
         lines.clear();
     };
     for (size_t line = first; line < end; ++line) {
