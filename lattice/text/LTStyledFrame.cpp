@@ -108,7 +108,29 @@ LTStyledTextFrame::LTStyledTextFrame(std::string text, const Ref<LTStyledTextNod
                                      const Ref<LTStyledElement>& element)
     : LTStyledFrame(element), node_(node), text_(std::move(text)) {}
 
-void LTStyledTextFrame::drawInRect(CGRect rect) { zd::drawInRect(text_, rect, font_, UILineBreakMode::Clip); }
+void LTStyledTextFrame::setRightToLeft(bool rightToLeft) {
+    // Only a run whose first letter of a direction says otherwise (or that
+    // has none) needs its direction marked.
+    if (startsRightToLeft(text_) == rightToLeft) direction_ = Direction::OwnLetters;
+    else direction_ = rightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
+}
+
+void LTStyledTextFrame::drawInRect(CGRect rect) {
+    if (direction_ == Direction::Unordered) {
+        zd::drawInRect(text_, rect, font_, UILineBreakMode::Clip);
+        return;
+    }
+    // One line: the run's width is its words' within a line, which its
+    // whole may pass by a hair. A direction mark takes no room and draws
+    // nothing: it gives the run the direction its first letter would.
+    if (direction_ == Direction::OwnLetters) {
+        drawAtPoint(text_, rect.origin, rect.size.width, font_, UILineBreakMode::Clip);
+        return;
+    }
+    const std::string marked =
+        std::string(direction_ == Direction::RightToLeft ? "\xE2\x80\x8F" : "\xE2\x80\x8E") + text_;
+    drawAtPoint(marked, rect.origin, rect.size.width, font_, UILineBreakMode::Clip);
+}
 
 LTStyledImageFrame::LTStyledImageFrame(const Ref<LTStyledImageNode>& node, const Ref<LTStyledElement>& element)
     : LTStyledFrame(element), node_(node) {}

@@ -112,16 +112,26 @@ public:
 
     Ref<LTStyledTextNode> node() const { return node_.lock(); }
     const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
     Ref<UIFont> font() const override { return font_; }
     void setFont(Ref<UIFont> font) { font_ = std::move(font); }
+    // A run of a paragraph that the layout ordered by direction is drawn on
+    // one line in its level's direction, whatever letter it starts with: a
+    // run of punctuation alone between right-to-left words reads right to
+    // left.
+    void setRightToLeft(bool rightToLeft);
 
     // The text in the fill colour, clipped at the rectangle's edge.
     void drawInRect(CGRect rect) override;
 
 private:
+    // Unordered: wrapped in its box as the platform wraps it.
+    enum class Direction : unsigned char { Unordered, OwnLetters, RightToLeft, LeftToRight };
+
     Weak<LTStyledTextNode> node_;
     std::string text_;
     Ref<UIFont> font_;
+    Direction direction_ = Direction::Unordered;
 };
 
 class LTStyledImageFrame : public LTStyledFrame, public LTStyleDelegate {

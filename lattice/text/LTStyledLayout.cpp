@@ -7,9 +7,11 @@
 #include "lattice/text/LTStyledFrame.h"
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledLinkNode.h"
+#include "lattice/text/detail/BidiParagraph.h"
 #include "lattice/text/detail/TextMeasurement.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/TextBoundaries.h"
+#include "platform/graphics/TextRuns.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 
@@ -34,6 +36,38 @@ Ref<LTStyle> namedStyle(const std::optional<std::string>& className) {
 
 Ref<LTBoxStyle> boxStyleOf(const Ref<LTStyle>& style) {
     return style ? style->firstStyleOfClass<LTBoxStyle>() : nullptr;
+}
+
+// Words longer than this are wider than any line, cut between characters
+// and measured as they always were.
+constexpr size_t kMaxRunMeasuredWord = 4096;
+
+// The text of the paragraph that starts at `node`: it, the nodes after
+// it, into inline elements and out of them, up to a block (a line break,
+// a quote) or the end of the block it is in. A picture counts as one
+// neutral character.
+std::string paragraphText(const Ref<LTStyledNode>& node) {
+    std::string text;
+    const LTStyledNode* at = node.get();
+    while (at) {
+        if (auto* words = dynamic_cast<const LTStyledTextNode*>(at)) {
+            text += words->text();
+        } else if (dynamic_cast<const LTStyledImageNode*>(at)) {
+            text += "\xEF\xBF\xBC";
+        } else if (dynamic_cast<const LTStyledBlock*>(at)) {
+            break;
+        } else if (auto* element = dynamic_cast<const LTStyledElement*>(at); element && element->firstChild()) {
+            at = element->firstChild().get();
+            continue;
+        }
+        while (at && !at->nextSibling()) {
+            Ref<LTStyledElement> parent = at->parentNode();
+            if (!parent || dynamic_cast<LTStyledBlock*>(parent.get())) return text;
+            at = parent.get();
+        }
+        if (at) at = at->nextSibling().get();
+    }
+    return text;
 }
 
 } // namespace
@@ -201,6 +235,7 @@ void LTStyledLayout::alignTextBaselines() {
 }
 
 void LTStyledLayout::breakLine() {
+    if (bidi_) bidi_->endLine(x_);
     for (Ref<LTStyledInlineFrame> frame = inlineFrame_; frame; frame = frame->inlineParentFrame()) {
         Ref<LTBoxStyle> box = boxStyleOf(frame->style());
         if (!box) continue;
@@ -244,6 +279,7 @@ void LTStyledLayout::breakLine() {
 void LTStyledLayout::layout(const Ref<LTStyledNode>& node) {
     layout(node, nullptr);
     if (lineWidth_ != 0 || lineFirstFrame_) breakLine();
+    endParagraph();
 }
 
 void LTStyledLayout::layout(const Ref<LTStyledNode>& first, const Ref<LTStyledElement>& container) {
@@ -286,12 +322,16 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
         return;
     }
 
+    openParagraph(node);
+    const std::uint8_t* levels = paragraphLevelsOf(text, text.size());
     const CGFloat runHeightFallback = ltLineHeight(*base);
     size_t lineStart = 0;
     CGFloat frameWidth = 0;
     auto writeRun = [&](size_t end, CGFloat height) {
-        if (end > lineStart)
+        if (end > lineStart) {
             addFrameForText(text.substr(lineStart, end - lineStart), node, container, frameWidth, height);
+            noteRun(*lastFrame_);
+        }
         lineStart = end;
         frameWidth = 0;
     };
@@ -304,21 +344,33 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
         if (end < text.size()) ++end; // the word keeps the white space after it
         const std::string_view word = std::string_view(text).substr(index, end - index);
         const CGSize wordSize = detail::measureText(word, base);
+        // A paragraph to be ordered by direction is placed as the platform
+        // sets it whole: each word takes the room it has within a line,
+        // and its white space may pass the line's end.
+        CGFloat advance = wordSize.width, reach = wordSize.width;
+        if (bidi_ && word.size() <= kMaxRunMeasuredWord) {
+            size_t core = end;
+            while (core > index && isWordEnd(text[core - 1])) --core;
+            advance = runsWidth(text, levels, index, end, base);
+            reach = core == end ? advance : runsWidth(text, levels, index, core, base);
+        }
 
-        if (wordSize.width <= width_) {
-            if (lineWidth_ + wordSize.width > width_) {
+        if (reach <= width_) {
+            if (lineWidth_ + reach > width_) {
                 writeRun(index, runHeight());
                 if (lineWidth_ != 0) breakLine();
             }
-            frameWidth += wordSize.width;
-            expandLineWidth(wordSize.width);
+            frameWidth += advance;
+            expandLineWidth(advance);
             inflateLineHeight(wordSize.height);
         } else {
             // Wider than any line: cut between characters as seen on screen.
             const std::vector<size_t> cuts = graphemeBoundaries(word);
             for (size_t i = 0; i + 1 < cuts.size(); ++i) {
                 const size_t at = index + cuts[i];
-                const CGSize letter = detail::measureText(word.substr(cuts[i], cuts[i + 1] - cuts[i]), base);
+                const std::string_view character = word.substr(cuts[i], cuts[i + 1] - cuts[i]);
+                CGSize letter = detail::measureText(character, base);
+                if (bidi_) letter.width = detail::measureRun(character, base);
                 if (lineWidth_ + letter.width > width_) {
                     writeRun(at, runHeight());
                     if (lineWidth_ != 0) breakLine();
@@ -342,6 +394,73 @@ bool LTStyledLayout::isParagraphAlone(const LTStyledTextNode& node, const Ref<LT
     if (container && !dynamic_cast<LTStyledBlock*>(container.get())) return false;
     const Ref<LTStyledNode>& next = node.nextSibling();
     return !next || dynamic_cast<LTStyledBlock*>(next.get());
+}
+
+void LTStyledLayout::openParagraph(const Ref<LTStyledNode>& node) {
+    if (paragraphOpen_) return;
+    paragraphOpen_ = true;
+    std::string text = paragraphText(node);
+    if (!hasRightToLeft(text)) return;
+    bidi_ = std::make_unique<detail::BidiParagraph>();
+    paragraphLevels_ = embeddingLevels(text, startsRightToLeft(text));
+    paragraphText_ = std::move(text);
+    paragraphAt_ = 0;
+}
+
+void LTStyledLayout::endParagraph() {
+    if (bidi_) {
+        bidi_->finish(lastFrame_);
+        bidi_.reset();
+        paragraphText_.clear();
+        paragraphLevels_.clear();
+    }
+    paragraphOpen_ = false;
+}
+
+const std::uint8_t* LTStyledLayout::paragraphLevelsOf(std::string_view text, size_t length) {
+    // The nodes come in the order the paragraph's text was read in; one
+    // that does not (laid out apart) ends the reading.
+    if (!bidi_ || paragraphAt_ == std::string::npos) return nullptr;
+    if (paragraphText_.compare(paragraphAt_, length, text.substr(0, length)) != 0 ||
+        paragraphAt_ + length > paragraphText_.size()) {
+        paragraphAt_ = std::string::npos;
+        return nullptr;
+    }
+    const std::uint8_t* levels = paragraphLevels_.data() + paragraphAt_;
+    paragraphAt_ += length;
+    return levels;
+}
+
+CGFloat LTStyledLayout::runsWidth(std::string_view text, const std::uint8_t* levels, size_t from, size_t to,
+                                  const Ref<UIFont>& font) {
+    if (!levels) return detail::measureRun(text.substr(from, to - from), font);
+    // The platform shapes a run of one level at a time; white space that
+    // starts one is measured with the letters after it, whose font the
+    // platform may set it in.
+    CGFloat width = 0;
+    for (size_t start = from; start < to;) {
+        size_t end = start + 1;
+        while (end < to && levels[end] == levels[start]) ++end;
+        const std::string_view run = text.substr(start, end - start);
+        size_t letters = end;
+        if (std::all_of(run.begin(), run.end(), isWordEnd))
+            while (letters < text.size() && !isWordEnd(text[letters]) && levels[letters] == levels[start]) ++letters;
+        if (letters > end)
+            width += detail::measureRun(text.substr(start, letters - start), font) -
+                     detail::measureRun(text.substr(end, letters - end), font);
+        else
+            width += detail::measureRun(run, font);
+        start = end;
+    }
+    return width;
+}
+
+void LTStyledLayout::noteRun(LTStyledFrame& frame) {
+    if (!bidi_) return;
+    std::vector<LTStyledInlineFrame*> enclosing;
+    for (Ref<LTStyledInlineFrame> piece = inlineFrame_; piece; piece = piece->inlineParentFrame())
+        enclosing.push_back(piece.get());
+    bidi_->addRun(frame, std::move(enclosing), minX_, minX_ + width_);
 }
 
 void LTStyledLayout::placeFloat(LTStyledFrame& frame, int position, CGFloat outerWidth, CGFloat outerHeight) {
@@ -386,6 +505,8 @@ void LTStyledLayout::layoutImage(const Ref<LTStyledImageNode>& node, const Ref<L
         addContentFrame(frame, width, height);
         placeFloat(*frame, position, outerWidth, outerHeight);
     } else {
+        openParagraph(node);
+        paragraphLevelsOf("\xEF\xBF\xBC", 3);
         if (lineWidth_ + outerWidth > width_) {
             // An image wider than an empty line widens the text rather than
             // leaving an empty line above it.
@@ -397,6 +518,7 @@ void LTStyledLayout::layoutImage(const Ref<LTStyledImageNode>& node, const Ref<L
         addContentFrame(frame, width, height);
         expandLineWidth(outerWidth);
         inflateLineHeight(outerHeight);
+        noteRun(*frame);
     }
     if (box) {
         frame->setY(frame->y() + margin.top);
@@ -417,6 +539,7 @@ void LTStyledLayout::layoutPositioned(const Ref<LTStyledElement>& element, const
     sub.depth_ = depth_;
     sub.layout(element->firstChild(), element);
     if (sub.lineWidth_ != 0 || sub.lineFirstFrame_) sub.breakLine();
+    sub.endParagraph();
     for (auto& image : sub.invalidImages_) invalidImages_.push_back(std::move(image));
 
     if (sub.rootFrame_) addFrame(sub.rootFrame_);
@@ -491,6 +614,7 @@ void LTStyledLayout::layoutElement(const Ref<LTStyledElement>& element) {
                 lineHeight_ = ltLineHeight(*font());
             breakLine();
         }
+        endParagraph();
         Ref<LTStyledBoxFrame> blockFrame;
         if (style) blockFrame = addBlockFrame(style, element, width_, 0);
         if (box) {
@@ -507,6 +631,7 @@ void LTStyledLayout::layoutElement(const Ref<LTStyledElement>& element) {
         floatRightWidth_ = savedFloatRight;
         floatHeight_ = savedFloatHeight;
         breakLine();
+        endParagraph();
         height_ += padding.bottom;
         if (blockFrame) {
             blockFrame->setHeight(height_ - blockFrame->y());

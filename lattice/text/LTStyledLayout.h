@@ -14,7 +14,11 @@
 // go on a line left to right and break at spaces, so a paragraph that is
 // one run set right to left or in a script without spaces (Chinese, Thai),
 // and a whole text of one run, is wrapped by the platform instead, in one
-// frame as wide as the line.
+// frame as wide as the line. A paragraph with letters of a right-to-left
+// script among other nodes (a bold word, a link, a smiley) keeps its runs,
+// measured as the platform sets them within a line, and has each line's
+// runs ordered as the bidirectional algorithm orders them at its end
+// (detail/BidiParagraph): a right-to-left one reads from the right edge.
 // Images that have a URL but no picture are listed in invalidImages() for
 // the text to load.
 #pragma once
@@ -22,9 +26,17 @@
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zd {
+
+namespace detail {
+class BidiParagraph;
+}
 
 class LTBoxStyle;
 class LTStyle;
@@ -71,6 +83,12 @@ private:
     void layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTStyledElement>& container);
     void layoutFlat(const Ref<LTStyledElement>& element);
     bool isParagraphAlone(const LTStyledTextNode& node, const Ref<LTStyledElement>& container) const;
+    void openParagraph(const Ref<LTStyledNode>& node);
+    void endParagraph();
+    const std::uint8_t* paragraphLevelsOf(std::string_view text, size_t length);
+    static CGFloat runsWidth(std::string_view text, const std::uint8_t* levels, size_t from, size_t to,
+                             const Ref<UIFont>& font);
+    void noteRun(LTStyledFrame& frame);
     void layoutPositioned(const Ref<LTStyledElement>& element, const Ref<LTStyle>& style, const LTBoxStyle& box);
     void placeFloat(LTStyledFrame& frame, int position, CGFloat outerWidth, CGFloat outerHeight);
 
@@ -114,6 +132,15 @@ private:
     Ref<LTStyledNode> rootNode_;
     ImageList invalidImages_;
     int depth_ = 0;
+    // The paragraph being set: whether it has begun, and its runs to order
+    // when it has letters set right to left.
+    bool paragraphOpen_ = false;
+    std::unique_ptr<detail::BidiParagraph> bidi_;
+    // Its text and embedding levels as read ahead, and how far the nodes
+    // laid out so far have come in them.
+    std::string paragraphText_;
+    std::vector<std::uint8_t> paragraphLevels_;
+    size_t paragraphAt_ = 0;
 };
 
 } // namespace zd

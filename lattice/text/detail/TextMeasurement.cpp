@@ -1,6 +1,7 @@
 #include "lattice/text/detail/TextMeasurement.h"
 
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/TextRuns.h"
 #include "platform/graphics/UIFont.h"
 
 #include <array>
@@ -17,9 +18,11 @@ struct TextHash {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 using Sizes = std::unordered_map<std::string, CGSize, TextHash, std::equal_to<>>;
+using Widths = std::unordered_map<std::string, CGFloat, TextHash, std::equal_to<>>;
 
 struct Cache {
     std::unordered_map<std::string, Sizes> byFont;
+    std::unordered_map<std::string, Widths> runsByFont;
     size_t entries = 0;
     // The fonts asked lately, and their tables: a layout switches between
     // a few fonts (plain, bold, italic) all the time.
@@ -64,6 +67,21 @@ CGSize measureText(std::string_view text, const Ref<UIFont>& font) {
     return size;
 }
 
+CGFloat measureRun(std::string_view text, const Ref<UIFont>& font) {
+    if (!font) return 0;
+    Cache& c = cache();
+    Widths& widths = c.runsByFont[font->fontName() + "/" + std::to_string(font->pointSize())];
+    if (auto found = widths.find(text); found != widths.end()) return found->second;
+    const CGFloat width = runWidth(text, font);
+    if (c.entries >= kMaxMeasuredTexts) {
+        forgetMeasuredTexts();
+        return measureRun(text, font);
+    }
+    ++c.entries;
+    widths.emplace(std::string(text), width);
+    return width;
+}
+
 Ref<UIFont> boldSystemFontLike(const UIFont& font) {
     Ref<UIFont>& made = cache().bold[font.pointSize()];
     if (!made) made = UIFont::boldSystemFontOfSize(font.pointSize());
@@ -79,6 +97,7 @@ Ref<UIFont> italicSystemFontLike(const UIFont& font) {
 void forgetMeasuredTexts() {
     Cache& c = cache();
     c.byFont.clear();
+    c.runsByFont.clear();
     c.entries = 0;
     c.recent = {};
 }

@@ -23,6 +23,9 @@ namespace zd::detail {
 inline constexpr size_t kMaxMeasuredTexts = 100000;
 
 CGSize measureText(std::string_view text, const Ref<UIFont>& font);
+// The run's width within a line, unrounded (runWidth()): a paragraph set
+// right to left in runs is placed as the platform sets it whole.
+CGFloat measureRun(std::string_view text, const Ref<UIFont>& font);
 Ref<UIFont> boldSystemFontLike(const UIFont& font);
 Ref<UIFont> italicSystemFontLike(const UIFont& font);
 // Forgets every size (for tests and benchmarks that measure the cold path).

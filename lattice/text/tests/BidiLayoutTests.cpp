@@ -1,0 +1,126 @@
+// Paragraphs with letters of a right-to-left script among other nodes (a
+// bold word, a link, a smiley, a quote's name): their runs stand where
+// Pango sets the same bytes when it lays the whole paragraph out, so a
+// Hebrew or Arabic post with markup reads as one without; a tap finds the
+// link where it is drawn.
+#include "lattice/text/tests/TextTestSupport.h"
+
+#include "lattice/text/LTStyledFrame.h"
+#include "lattice/text/tests/ParagraphPlaces.h"
+#include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+
+#include <fstream>
+
+using namespace zd;
+using namespace zd::test;
+
+namespace {
+
+// A sentence of each script, and of each mixed with Latin and digits.
+struct Script {
+    const char* name;
+    std::vector<std::string> words;
+};
+
+const Script kScripts[] = {
+    {"Hebrew", {"שלום", "לכולם,", "זה", "פוסט", "קצר", "בעברית", "על", "עבודה", "בעץ", "אלון", "ואגוז", "מהסדנה."}},
+    {"Arabic", {"مرحبا", "بالجميع،", "هذه", "مشاركة", "قصيرة", "باللغة", "العربية", "عن", "النجارة", "في", "الورشة."}},
+    {"Hebrew with Latin and digits",
+     {"ביום", "15", "במאי", "2024", "נפגשנו", "עם", "John", "Smith", "בסדנה", "ושילמנו", "3,500", "שקלים."}},
+    {"Arabic with Latin and digits",
+     {"في", "يوم", "15", "مايو", "2024", "التقينا", "مع", "John", "Smith", "في", "الورشة", "ودفعنا", "350", "دينارا."}},
+};
+
+std::string joinedWords(const std::vector<std::string>& words, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) out += (out.empty() ? "" : " ") + words[i];
+    return out;
+}
+
+// The same sentence with a bold word first, in the middle and last, a link,
+// a smiley, and as a quote under its poster's name.
+struct Markup {
+    const char* name;
+    std::string (*make)(const std::vector<std::string>& words);
+    bool quote = false;
+};
+
+const Markup kMarkups[] = {
+    {"a bold word first",
+     [](const std::vector<std::string>& w) { return "<b>" + w[0] + "</b> " + joinedWords(w, 1, w.size()); }},
+    {"a bold word in the middle",
+     [](const std::vector<std::string>& w) {
+         return joinedWords(w, 0, 3) + " <b>" + joinedWords(w, 3, 5) + "</b> " + joinedWords(w, 5, w.size());
+     }},
+    {"a bold word last",
+     [](const std::vector<std::string>& w) {
+         return joinedWords(w, 0, w.size() - 1) + " <b>" + w.back() + "</b>";
+     }},
+    {"a link",
+     [](const std::vector<std::string>& w) {
+         return joinedWords(w, 0, 2) + " <a href=\"zd://t/1\">" + joinedWords(w, 2, 5) + "</a> " +
+                joinedWords(w, 5, w.size());
+     }},
+    {"a smiley",
+     [](const std::vector<std::string>& w) {
+         return joinedWords(w, 0, 4) + " <zdimg src=\"bundle://smile.gif\" width=\"18\" height=\"18\"/> " +
+                joinedWords(w, 4, w.size());
+     }},
+    {"a quote with its name",
+     [](const std::vector<std::string>& w) {
+         return "<div class=\"quoted0\"><b>" + w[0] + " wrote:</b>\n" + joinedWords(w, 1, w.size()) + "</div>";
+     },
+     /*quote=*/true},
+};
+
+// The quote box's padding (the test sheet's, as the app's).
+constexpr CGFloat kQuotePadding = 13;
+
+class BidiLayoutTest : public StyledTextTest {
+protected:
+    Ref<LTStyledText> laidOut(std::string_view markup, CGFloat width) {
+        // As the thread screen reads a post: a line end is a line break.
+        Ref<LTStyledText> text = LTStyledText::textFromXHTML(markup, /*lineBreaks=*/true, /*urls=*/false);
+        text->setFont(font);
+        text->setWidth(width);
+        return text;
+    }
+
+    Ref<UIFont> font = UIFont::systemFontOfSize(14);
+};
+
+} // namespace
+
+TEST_F(BidiLayoutTest, RunsStandWherePangoSetsTheWholeParagraph) {
+    for (const Script& script : kScripts) {
+        for (const Markup& markup : kMarkups) {
+            for (CGFloat width : {CGFloat(300), CGFloat(200)}) {
+                SCOPED_TRACE(std::string(script.name) + ", " + markup.name + ", " + std::to_string(int(width)));
+                Ref<LTStyledText> text = laidOut(markup.make(script.words), width);
+                const LTStyledFrame* first = text->rootFrame().get();
+                CGFloat left = 0, box = width;
+                std::vector<const LTStyledFrame*> runs;
+                if (markup.quote) {
+                    // The name's line inside the quote's padding; the
+                    // quoted words after the line break are a paragraph of
+                    // one run, which the platform sets.
+                    left = kQuotePadding;
+                    box = width - 2 * kQuotePadding;
+                    const std::string name = script.words[0] + " wrote:";
+                    for (const LTStyledFrame* run : runsOf(first->firstChildFrame().get()))
+                        if (paragraphOf(runs) != name) runs.push_back(run);
+                    ASSERT_EQ(paragraphOf(runs), name);
+                } else {
+                    runs = runsOf(first);
+                }
+                ASSERT_FALSE(runs.empty());
+                expectRunsWherePangoSetsThem(runs, left, box, font);
+            }
+        }
+    }
+}
