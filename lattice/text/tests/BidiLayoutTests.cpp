@@ -124,3 +124,53 @@ TEST_F(BidiLayoutTest, RunsStandWherePangoSetsTheWholeParagraph) {
         }
     }
 }
+
+// A tap finds a link where it is drawn in a right-to-left paragraph, and a
+// link that ends inside a run of the other direction (its Latin word, then
+// the paragraph's next Latin word outside it, all read left to right) is
+// cut into pieces that cover its own runs alone: a tap on the word between
+// them opens nothing, and the pieces light as one link.
+TEST_F(BidiLayoutTest, ALinkIsFoundWhereItIsDrawn) {
+    const std::string before = "אבג ", link = "דהו abc", after = " def זחט";
+    Ref<LTStyledText> text = laidOut(before + "<a href=\"zd://t/1\">" + link + "</a>" + after, 300);
+    const std::vector<const LTStyledFrame*> runs = runsOf(text->rootFrame().get());
+    ASSERT_EQ(paragraphOf(runs), before + link + after);
+    expectRunsWherePangoSetsThem(runs, 0, 300, font);
+
+    auto runWith = [&](std::string_view words) -> const LTStyledFrame* {
+        for (const LTStyledFrame* run : runs)
+            if (auto* text = dynamic_cast<const LTStyledTextFrame*>(run); text && text->text().find(words) != std::string::npos)
+                return run;
+        return nullptr;
+    };
+    auto isLink = [&](const Ref<LTStyledFrame>& hit) {
+        return hit && dynamic_cast<LTStyledLinkNode*>(hit->element().get()) != nullptr;
+    };
+    auto middle = [](const LTStyledFrame& frame) { return CGPointMake(CGRectGetMidX(frame.bounds()), CGRectGetMidY(frame.bounds())); };
+    for (const char* inLink : {"דהו", "abc"}) {
+        SCOPED_TRACE(inLink);
+        ASSERT_TRUE(runWith(inLink));
+        EXPECT_TRUE(isLink(text->hitTest(middle(*runWith(inLink)))));
+    }
+    for (const char* outside : {"def", "אבג", "זחט"}) {
+        SCOPED_TRACE(outside);
+        ASSERT_TRUE(runWith(outside));
+        EXPECT_FALSE(isLink(text->hitTest(middle(*runWith(outside)))));
+    }
+
+    // The link's pieces, one chain, each round its own runs.
+    std::vector<const LTStyledInlineFrame*> pieces;
+    for (const LTStyledFrame* frame = text->rootFrame().get(); frame; frame = frame->nextFrame().get())
+        if (auto* piece = dynamic_cast<const LTStyledInlineFrame*>(frame)) pieces.push_back(piece);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->inlineNextFrame().get(), pieces[1]);
+    EXPECT_EQ(pieces[1]->inlinePreviousFrame().get(), pieces[0]);
+    for (const LTStyledInlineFrame* piece : pieces) {
+        ASSERT_TRUE(piece->firstChildFrame());
+        for (const LTStyledFrame* child = piece->firstChildFrame().get(); child; child = child->nextFrame().get()) {
+            EXPECT_GE(child->x(), piece->x() - 0.01);
+            EXPECT_LE(child->x() + child->width(), piece->x() + piece->width() + 0.01);
+        }
+        EXPECT_FALSE(CGRectContainsPoint(piece->bounds(), middle(*runWith("def"))));
+    }
+}
