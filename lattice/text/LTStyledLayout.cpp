@@ -42,32 +42,30 @@ Ref<LTBoxStyle> boxStyleOf(const Ref<LTStyle>& style) {
 // and measured as they always were.
 constexpr size_t kMaxRunMeasuredWord = 4096;
 
-// The text of the paragraph that starts at `node`: it, the nodes after
-// it, into inline elements and out of them, up to a block (a line break,
-// a quote) or the end of the block it is in. A picture counts as one
-// neutral character.
-std::string paragraphText(const Ref<LTStyledNode>& node) {
-    std::string text;
+// Visits the text of the paragraph that starts at `node`: it, the nodes
+// after it, into inline elements and out of them, up to a block (a line
+// break, a quote) or the end of the block it is in; a picture is one
+// neutral character. Stops early when `visit` answers false.
+template <typename Visit> void visitParagraph(const Ref<LTStyledNode>& node, Visit&& visit) {
     const LTStyledNode* at = node.get();
     while (at) {
         if (auto* words = dynamic_cast<const LTStyledTextNode*>(at)) {
-            text += words->text();
+            if (!visit(std::string_view(words->text()))) return;
         } else if (dynamic_cast<const LTStyledImageNode*>(at)) {
-            text += "\xEF\xBF\xBC";
+            if (!visit(std::string_view("\xEF\xBF\xBC"))) return;
         } else if (dynamic_cast<const LTStyledBlock*>(at)) {
-            break;
+            return;
         } else if (auto* element = dynamic_cast<const LTStyledElement*>(at); element && element->firstChild()) {
             at = element->firstChild().get();
             continue;
         }
         while (at && !at->nextSibling()) {
             Ref<LTStyledElement> parent = at->parentNode();
-            if (!parent || dynamic_cast<LTStyledBlock*>(parent.get())) return text;
+            if (!parent || dynamic_cast<LTStyledBlock*>(parent.get())) return;
             at = parent.get();
         }
         if (at) at = at->nextSibling().get();
     }
-    return text;
 }
 
 } // namespace
@@ -399,8 +397,16 @@ bool LTStyledLayout::isParagraphAlone(const LTStyledTextNode& node, const Ref<LT
 void LTStyledLayout::openParagraph(const Ref<LTStyledNode>& node) {
     if (paragraphOpen_) return;
     paragraphOpen_ = true;
-    std::string text = paragraphText(node);
-    if (!hasRightToLeft(text)) return;
+    // Most paragraphs have no letter set right to left: a look at each of
+    // their texts tells so, without copying them.
+    bool rightToLeft = false;
+    visitParagraph(node, [&](std::string_view text) { return !(rightToLeft = hasRightToLeft(text)); });
+    if (!rightToLeft) return;
+    std::string text;
+    visitParagraph(node, [&](std::string_view part) {
+        text += part;
+        return true;
+    });
     bidi_ = std::make_unique<detail::BidiParagraph>();
     paragraphLevels_ = embeddingLevels(text, startsRightToLeft(text));
     paragraphText_ = std::move(text);

@@ -15,11 +15,30 @@ namespace zd {
 
 namespace {
 
-// No character below U+0590 is of a right-to-left script or a direction
-// control, and every UTF-8 sequence of one starts with a byte of 0xD6 or
-// more.
+// Whether the text has a character of a right-to-left block (Hebrew,
+// Arabic, Syriac, Thaana, N'Ko and their presentation forms, the
+// right-to-left scripts beyond the first plane) or a mark or control that
+// asks for right to left. Only such a text is handed to the algorithm.
 bool mayHaveRightToLeft(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xD6; });
+    // Every sequence of one starts with a byte of 0xD6 or more; Latin text
+    // has none.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xD6; }))
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0xD6) continue;
+        if (lead <= 0xDF) return true; // U+0580 to U+07FF
+        if (i + 2 >= size) return false;
+        const unsigned char second = bytes[i + 1], third = bytes[i + 2];
+        if (lead == 0xE0 && second >= 0xA0 && second <= 0xA3) return true; // U+0800 to U+08FF
+        if (lead == 0xE2 && second == 0x80 && (third == 0x8F || third == 0xAB || third == 0xAE)) return true;
+        if (lead == 0xE2 && second == 0x81 && third == 0xA7) return true; // RLI
+        if (lead == 0xEF && second >= 0xAC && second <= 0xBB) return true; // U+FB00 to U+FEFF
+        if (lead == 0xF0 && i + 3 < size && ((second == 0x90 && third >= 0xA0) || second == 0x9E)) return true;
+    }
+    return false;
 }
 
 // The text as the algorithm is to read it: valid UTF-8 of the same length,
