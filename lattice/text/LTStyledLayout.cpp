@@ -498,6 +498,11 @@ void LTStyledLayout::layoutImage(const Ref<LTStyledImageNode>& node, const Ref<L
     const CGFloat outerWidth = width + margin.left + margin.right;
     const CGFloat outerHeight = height + margin.top + margin.bottom;
     if (box && position != LTPositionAbsolute) x_ += margin.left;
+    // A picture on the line begins a paragraph as a letter would; every
+    // picture is a character of the paragraph's text as it was read.
+    if (position != LTPositionAbsolute && position != LTPositionFloatLeft && position != LTPositionFloatRight)
+        openParagraph(node);
+    paragraphLevelsOf("\xEF\xBF\xBC", 3);
 
     auto frame = make<LTStyledImageFrame>(node, container);
     frame->setStyle(style);
@@ -511,8 +516,6 @@ void LTStyledLayout::layoutImage(const Ref<LTStyledImageNode>& node, const Ref<L
         addContentFrame(frame, width, height);
         placeFloat(*frame, position, outerWidth, outerHeight);
     } else {
-        openParagraph(node);
-        paragraphLevelsOf("\xEF\xBF\xBC", 3);
         if (lineWidth_ + outerWidth > width_) {
             // An image wider than an empty line widens the text rather than
             // leaving an empty line above it.
