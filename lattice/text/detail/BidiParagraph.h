@@ -59,7 +59,6 @@ private:
 
     std::vector<Line> lines_;
     Line current_;
-    bool open_ = false;
 };
 
 } // namespace zd::detail
