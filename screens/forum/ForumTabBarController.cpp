@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace zd {
 
@@ -224,6 +225,7 @@ bool isCentral(int mode) {
 bool ForumTabBarController::addonReplyUnreadable(ZDFormDataRequest& request) {
     if (isCentral(request.mode())) return false;
     hud_->hide(true);
+    forumTroubleTold();
     // Told as unreadable first; then the forum may be asked again.
     make<ReportAlertView>(request, Weak<UIAlertViewDelegate>(self<ForumTabBarController>()))->show();
     return true;
@@ -247,7 +249,12 @@ void ForumTabBarController::addonReplySucceeded(ZDFormDataRequest& request, cons
     const Value& data = reply.data();
     switch (mode) {
     case CredentialLogin:
-    case GuestLogin: handleLoginReply(mode, data, reply.envelope()); break;
+    case GuestLogin:
+        handleLoginReply(mode, data, reply.envelope());
+        forumAnswered_ = true;
+        // The forum opens: the central service's trouble is news of its own.
+        if (heldCentralFailure_) ZDFormDataRequest::reportFailure(*std::exchange(heldCentralFailure_, nullptr));
+        break;
     case PushReport:
         if (!data["verified"].boolValue()) {
             DataManager::sharedDataManager()->setPushVerified(false);
@@ -373,17 +380,19 @@ void ForumTabBarController::sendPushReport(std::int64_t notices, bool plainReque
 }
 
 bool ForumTabBarController::addonRequestFailed(ZDFormDataRequest& request) {
+    if (request.mode() == ForumOpened) {
+        // Where the forum and the central service are one server out of
+        // reach (or the network is gone), both fail: the forum's own alert,
+        // with Retry, tells it once. So the opening's report waits for the
+        // forum's answer, and is told only if the forum opens.
+        if (forumTroubleTold_) return true;
+        if (forumAnswered_) return false;
+        heldCentralFailure_ = request.self<ZDFormDataRequest>();
+        return true;
+    }
     if (isCentral(request.mode())) return false;
     hud_->hide(true);
-    std::optional<Error> error = request.error();
-    std::string reason;
-    if (error) {
-        const Error* cause = error->code() == NKConnectionFailureErrorType ? error->underlyingError() : nullptr;
-        reason = (cause ? *cause : *error).localizedDescription();
-    }
-    std::string message = localizedString("Connection error: %@");
-    if (size_t slot = message.find("%@"); slot != std::string::npos) message.replace(slot, 2, reason);
-    offerRetry(message);
+    offerRetry(ZDFormDataRequest::failureMessage(request));
     return true;
 }
 
@@ -391,11 +400,15 @@ bool ForumTabBarController::addonRequestFailed(ZDFormDataRequest& request) {
 
 void ForumTabBarController::showAlert(const std::string& title, const std::string& message, bool leaves) {
     Weak<UIAlertViewDelegate> delegate;
-    if (leaves) delegate = self<ForumTabBarController>();
+    if (leaves) {
+        delegate = self<ForumTabBarController>();
+        forumTroubleTold();
+    }
     make<UIAlertView>(title, message, delegate, localizedString("OK"))->show();
 }
 
 void ForumTabBarController::offerRetry(const std::string& message) {
+    forumTroubleTold();
     retryAlert_ = make<UIAlertView>(localizedString("Error"), message,
                                     Weak<UIAlertViewDelegate>(self<ForumTabBarController>()),
                                     localizedString("Cancel"), std::vector<std::string>{localizedString("Retry")});
@@ -415,6 +428,11 @@ void ForumTabBarController::alertViewDidDismissWithButtonIndex(UIAlertView& aler
         }
     }
     leaveForum();
+}
+
+void ForumTabBarController::forumTroubleTold() {
+    forumTroubleTold_ = true;
+    heldCentralFailure_ = nullptr;
 }
 
 void ForumTabBarController::leaveForum() {

@@ -16,7 +16,9 @@
 // A stored login is dropped only when the forum refuses it. Trouble with the
 // central service is told but neither drops the login nor leaves the forum;
 // a connection failure or an unreadable reply to the forum's own login
-// keeps the login and offers "Retry".
+// keeps the login and offers "Retry". The opening's report to the central
+// service that fails is told only once the forum has opened, so a server
+// out of reach for both is told once, by the alert that offers "Retry".
 #pragma once
 
 #include "core/addon/ZDAddonRequests.h"
@@ -113,6 +115,9 @@ private:
     void sendPushReport(std::int64_t notices, bool plainRequest);
     void showAlert(const std::string& title, const std::string& message, bool leaves);
     void offerRetry(const std::string& message);
+    // The forum's own failure is being told: a failure of the central
+    // service held back for the forum's answer is told no more.
+    void forumTroubleTold();
     void leaveForum();
     void placeOverlay();
     void tintMoreBar();
@@ -135,6 +140,13 @@ private:
     // The key of each tab's root screen.
     std::map<const UIViewController*, std::string> keys_;
     Ref<UIAlertView> retryAlert_;
+    // The forum's login was answered; its failure was told (a Retry alert,
+    // an unreadable reply, a refusal).
+    bool forumAnswered_ = false;
+    bool forumTroubleTold_ = false;
+    // The opening's report to the central service that failed while the
+    // forum's answer was still to come.
+    Ref<ZDFormDataRequest> heldCentralFailure_;
 };
 
 } // namespace zd

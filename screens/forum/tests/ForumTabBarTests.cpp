@@ -651,9 +651,13 @@ TEST_F(ForumTabBarTest, ConnectionTroubleKeepsTheLogin) {
         {"a central service that cannot be read", DemoForum::FailureScope::Central, DemoForum::FailureKind::NotJSON, 0,
          "Parse Error", true},
         {"a central service out of reach", DemoForum::FailureScope::Central, DemoForum::FailureKind::DropConnection, 0,
-         "Error: Connection error: ", true},
+         "Error: Connection error: The connection to the server was lost.", true},
         {"a forum out of reach offers to retry", DemoForum::FailureScope::Forum,
-         DemoForum::FailureKind::DropConnection, 0, "Error: Connection error: ", false},
+         DemoForum::FailureKind::DropConnection, 0, "Error: Connection error: The connection to the server was lost.",
+         false},
+        {"a forum and central service out of reach tell it once", DemoForum::FailureScope::Everything,
+         DemoForum::FailureKind::DropConnection, 0, "Error: Connection error: The connection to the server was lost.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -670,6 +674,7 @@ TEST_F(ForumTabBarTest, ConnectionTroubleKeepsTheLogin) {
         forum->setFailure({});
         const std::string told = alertText();
         EXPECT_EQ(told.substr(0, std::strlen(c.alert)), c.alert) << told;
+        EXPECT_EQ(UIAlertView::visibleAlertViews().size(), *c.alert ? 1u : 0u) << allAlerts();
         EXPECT_TRUE(storedLogin(demo_seed::DirectoryForumID).isComplete());
         EXPECT_EQ(!tabs->viewControllers().empty(), c.opens);
         EXPECT_EQ(DataManager::sharedDataManager()->loggedIn(), c.opens);
@@ -679,6 +684,7 @@ TEST_F(ForumTabBarTest, ConnectionTroubleKeepsTheLogin) {
             ASSERT_TRUE(settled(tabs));
             EXPECT_TRUE(DataManager::sharedDataManager()->loggedIn());
             EXPECT_FALSE(tabs->viewControllers().empty());
+            EXPECT_EQ(allAlerts(), "") << "nothing left over the tabs";
         }
         for (const auto& alert : UIAlertView::visibleAlertViews()) {
             alert->setDelegate({});

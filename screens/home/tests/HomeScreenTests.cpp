@@ -2,7 +2,8 @@
 // favourites list, opening icons, polling two sites for unread counts and
 // reporting them to the push account, deleting icons, favourites added and
 // removed elsewhere, the Refresh button's icons, returns to the foreground,
-// editing, leaving a forum, and the launcher's shape on each device.
+// editing, leaving a forum, opening a forum whose server is stopped and
+// then back, and the launcher's shape on each device.
 #include "screens/home/HomeViewController.h"
 
 #include "core/addon/ZDFormDataRequest.h"
@@ -15,6 +16,7 @@
 #include "lattice/navigator/LTURLExports.h"
 #include "lattice/navigator/LTURLMap.h"
 #include "lattice/navigator/LTViewController.h"
+#include "lattice/network/LTURLCache.h"
 #include "net/NKNetworkQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ClassRegistry.h"
@@ -33,6 +35,9 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/forum/ForumScreens.h"
+#include "screens/forum/ForumTabBarController.h"
+#include "screens/forum/ForumTableViewController.h"
 #include "screens/home/HomeScreens.h"
 #include "screens/home/PopupNoticeViewController.h"
 #include "tools/demo-forum/DemoForum.h"
@@ -659,6 +664,79 @@ TEST_F(HomeScreenTest, FavouritesMarkedElsewhereComeAndGo) {
     EXPECT_EQ(titles(*home), (std::vector<std::string>{"Forum Browser", "North Ridge", "Kiln and Wheel", "Back Room"}));
     EXPECT_EQ(storedFavorites().size(), 4u);
     EXPECT_EQ(data().getForumInfoForForumID(1)["favs"].stringValue(), "12");
+}
+
+// ---- Opening a forum that does not answer
+
+// The home screen with the forum screens the program opens from it: the
+// forum's tabs and its lists.
+class ForumFromHomeTest : public HomeScreenTest {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        registerForumScreens();
+        LTURLCache::sharedCache()->setDisableDiskCache(true);
+        for (const URLMapRegistration& r : ForumScreenAddresses)
+            navigator->URLMap()->fromParentToViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector,
+                                                                             r.transition);
+    }
+
+    std::string device() const { return driverOptions.profile.idiom == UIUserInterfaceIdiomPad ? "tablet" : "phone"; }
+
+    // From home, the support forum's icon tapped while the forum's server is
+    // stopped, then Retry once it runs again on its address: one failure,
+    // one alert, and once the forum opens no alert is left over its list.
+    void openTheStoppedForumThenRetry() {
+        const int port = forum->port();
+        for (bool signedIn : {false, true}) {
+            SCOPED_TRACE(signedIn ? "with a stored login" : "as a guest");
+            if (signedIn) data().credentials().storeForumCredentials("1", {seed::MemberName, MemberPassword});
+            else data().credentials().clearForumCredentials("1");
+            Ref<HomeViewController> home = openHome();
+            ASSERT_TRUE(home);
+            ASSERT_EQ(alerts(), "");
+            forum->stop();
+            ASSERT_TRUE(driver->tap("Zendrel Support"));
+            auto tabs = std::dynamic_pointer_cast<ForumTabBarController>(driver->viewControllerStack().back());
+            ASSERT_TRUE(tabs) << driver->viewControllerStackDescription();
+            ASSERT_TRUE(driver->runUntil([&] { return tabs->requests().empty(); }, 20));
+            settle();
+            EXPECT_EQ(UIAlertView::visibleAlertViews().size(), 1u) << alerts();
+            EXPECT_EQ(alerts().rfind("Error: Connection error: The server could not be reached. (", 0), 0u) << alerts();
+            if (signedIn) {
+                EXPECT_TRUE(driver->savePNG(test::picturePath("forum-stopped-" + device() + ".png")));
+            }
+
+            ASSERT_FALSE(forum->start(port).has_value());
+            ASSERT_TRUE(driver->pressAlertButton("Retry"));
+            ASSERT_TRUE(driver->runUntil([&] { return tabs->requests().empty() && !tabs->viewControllers().empty(); }, 20));
+            settle();
+            EXPECT_EQ(alerts(), "") << "nothing left over the forum's list";
+            auto list = std::dynamic_pointer_cast<ForumTableViewController>(driver->viewControllerStack().back());
+            ASSERT_TRUE(list) << driver->viewControllerStackDescription();
+            EXPECT_TRUE(driver->runUntil([&] { return !list->isLoading(); }, 20));
+            settle();
+            EXPECT_EQ(alerts(), "");
+            EXPECT_FALSE(list->errorView());
+            if (signedIn) {
+                EXPECT_TRUE(driver->savePNG(test::picturePath("forum-retried-" + device() + ".png")));
+            }
+            navigator->openURLAction(LTURLAction::actionWithURLPath("zd://home"));
+            settle();
+        }
+    }
+};
+
+TEST_F(ForumFromHomeTest, AForumThatDoesNotAnswerShowsOneAlertAndNoneOnceRetried) { openTheStoppedForumThenRetry(); }
+
+class TabletForumFromHomeTest : public ForumFromHomeTest {
+protected:
+    TabletForumFromHomeTest() { driverOptions.profile = UIDeviceProfile::tablet(); }
+};
+
+TEST_F(TabletForumFromHomeTest, AForumThatDoesNotAnswerShowsOneAlertAndNoneOnceRetried) {
+    openTheStoppedForumThenRetry();
 }
 
 // ---- Editing and the launcher's shape
