@@ -88,8 +88,8 @@ Ref<ThreadSummaryTableItem> threadItem(const Value& record, std::optional<std::s
                                        std::string URL) {
     Ref<ThreadSummaryTableItem> item = ThreadSummaryTableItem::itemWithText(
         std::move(text), optionalText(record["thread_preview"]), textOf(record["post_username"]),
-        textOf(record["post_lastposttime"]), static_cast<std::int32_t>(reply::count(record["new_posts"])), announcement,
-        std::move(URL));
+        reply::dateText(record["post_lastposttime"]), static_cast<std::int32_t>(reply::count(record["new_posts"])),
+        announcement, std::move(URL));
     item->setThreadID(static_cast<std::int32_t>(record["thread_id"].integerValue()));
     item->setHasAttachments(record["attach"].boolValue());
     item->setHasPoll(record["poll"].boolValue());

@@ -170,7 +170,7 @@ void ConversationViewController::updateTableWithData() {
         auto item = ThreadSummaryTableItem::itemWithText(
             optionalText(conversation["title"]), optionalText(conversation["preview"]),
             std::string(conversation["username"].stringValue()),
-            std::string(conversation["lastmessagetime"].stringValue()),
+            reply::dateText(conversation["lastmessagetime"]),
             static_cast<std::int32_t>(reply::count(conversation["new_posts"])), false, std::move(URL));
         item->setThreadAvatar(std::string(conversation["avatarurl"].stringValue()));
         item->setThreadID(static_cast<std::int32_t>(conversation["conversation_id"].integerValue()));

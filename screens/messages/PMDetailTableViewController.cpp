@@ -114,7 +114,7 @@ void PMDetailTableViewController::updateTableWithData() {
                                                          dm.affiliateSubID(), dm.affiliateAPIKey(), dm.forumRequestURL());
     Ref<PostTableItem> item = PostTableItem::itemWithText(
         std::string(pmData_["title"].stringValue()), body, std::string(pmData_["username"].stringValue()),
-        std::string(pmData_["userid"].stringValue()), std::string(pmData_["pm_timestamp"].stringValue()), false,
+        std::string(pmData_["userid"].stringValue()), reply::dateText(pmData_["pm_timestamp"]), false,
         content.avatar, std::move(content.images), std::move(content.thumbnails), 0);
     if (pmData_.isDictionary() && pmData_.dictionary().contains("online"))
         item->setUserOnline(static_cast<int>(pmData_["online"].integerValue()));

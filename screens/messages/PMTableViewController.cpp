@@ -283,7 +283,7 @@ void PMTableViewController::updateTableWithData() {
         auto item = ThreadSummaryTableItem::itemWithText(
             optionalText(pm["title"]), optionalText(pm["message"]),
             std::string(pm[sent ? "to_usernames" : "username"].stringValue()),
-            std::string(pm["pm_timestamp"].stringValue()), static_cast<std::int32_t>(reply::count(pm["new_pm"])), false,
+            reply::dateText(pm["pm_timestamp"]), static_cast<std::int32_t>(reply::count(pm["new_pm"])), false,
             std::move(URL));
         item->setThreadAvatar(std::string(pm["avatarurl"].stringValue()));
         item->setThreadID(static_cast<std::int32_t>(pm["id"].integerValue()));

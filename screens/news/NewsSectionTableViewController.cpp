@@ -222,7 +222,7 @@ void NewsSectionTableViewController::updateTableWithData() {
         std::string URL = byThread ? "zd://threadTableView/" + escaped(textOf(article["threadid"])) + firstPage
                                    : "zd://threadTableView/" + escaped(textOf(article["articleid"])) + "?cms=1";
         Ref<NewsSectionTableItem> item = NewsSectionTableItem::itemWithTitle(
-            textOf(article["title"]), textOf(article["preview"]), textOf(article["pubdate"]), std::move(URL));
+            textOf(article["title"]), textOf(article["preview"]), reply::dateText(article["pubdate"]), std::move(URL));
         if (article.isDictionary() && article.dictionary().find("image")) item->setNewsImage(textOf(article["image"]));
         rows.push_back(item);
     }

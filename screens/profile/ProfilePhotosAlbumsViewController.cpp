@@ -152,7 +152,7 @@ void ProfilePhotosAlbumsViewController::updateTableWithData() {
         item->setCoverURL(text(entry, "cover_url"));
         if (std::optional<std::int64_t> photos = reply::countIf(entry["photo_count"]))
             item->setPhotoCount(reply::countText(*photos));
-        item->setUpdateDate(text(entry, "update_date"));
+        item->setUpdateDate(reply::dateText(entry["update_date"]));
         items.push_back(item);
     }
     setDataSource(make<ProfilePhotosAlbumsTableDataSource>(std::move(items)));

@@ -406,7 +406,8 @@ void SubscriptionViewController::updateTableWithData() {
                                   "&decsub=" + std::to_string(newPosts);
                 Ref<ThreadSummaryTableItem> item = ThreadSummaryTableItem::itemWithText(
                     optionalText(record["thread_title"]), optionalText(record["thread_preview"]),
-                    textOf(record["post_username"]), textOf(record["post_lastposttime"]), newPosts, false, URL);
+                    textOf(record["post_username"]), reply::dateText(record["post_lastposttime"]), newPosts, false,
+                    URL);
                 item->setThreadAvatar(textOf(record["avatarurl"]));
                 item->setThreadID(static_cast<std::int32_t>(record["thread_id"].integerValue()));
                 item->setHasAttachments(hasKey(record, "attach") && record["attach"].boolValue());

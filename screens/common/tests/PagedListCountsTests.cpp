@@ -11,40 +11,15 @@
 // impossible number. A page turned to is inside the count, whatever the
 // total the forum claims.
 #include "core/addon/AddonReply.h"
-#include "core/addon/ZendrelApplication.h"
-#include "core/addon/tests/support/DemoForumSetUp.h"
-#include "core/state/DataManager.h"
 #include "core/state/Preferences.h"
-#include "lattice/navigator/LTNavigator.h"
-#include "lattice/navigator/LTURLAction.h"
-#include "lattice/navigator/LTURLMap.h"
-#include "lattice/network/LTURLCache.h"
-#include "lattice/style/LTStyleSheet.h"
-#include "lattice/tables/LTTableViewDataSource.h"
-#include "platform/foundation/ClassRegistry.h"
-#include "platform/net/HTTPCookieStorage.h"
-#include "platform/net/tests/support/TestHTTPServer.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UITestDriver.h"
-#include "platform/ui/UIWindow.h"
-#include "screens/common/ButtonTableItem.h"
-#include "screens/common/DefaultStyleSheet.h"
-#include "screens/common/PageArithmetic.h"
-#include "screens/common/tests/support/StyleServices.h"
-#include "screens/forum/ForumScreens.h"
-#include "screens/forum/ForumTableViewController.h"
-#include "screens/forum/ThreadSummaryTableItem.h"
-#include "screens/messages/ConversationViewController.h"
-#include "screens/messages/MessageScreens.h"
-#include "screens/messages/PMTableViewController.h"
-#include "screens/news/NewsScreens.h"
-#include "screens/news/NewsSectionTableViewController.h"
-#include "screens/profile/ProfilePhotosAlbumsViewController.h"
-#include "screens/subscriptions/SubscriptionScreens.h"
-#include "screens/subscriptions/SubscriptionViewController.h"
 #include "lattice/controls/LTTab.h"
+#include "lattice/tables/LTTableViewDataSource.h"
+#include "platform/ui/UITableView.h"
+#include "screens/common/ButtonTableItem.h"
+#include "screens/common/PageArithmetic.h"
+#include "screens/common/tests/support/EveryListFixture.h"
+#include "screens/forum/ThreadSummaryTableItem.h"
 #include "screens/thread/PageTabStrip.h"
-#include "screens/thread/ThreadScreens.h"
 #include "screens/thread/ThreadTableViewController.h"
 
 #include <gtest/gtest.h>
@@ -116,89 +91,9 @@ std::vector<std::string> numbersIn(const std::string& text) {
     return numbers;
 }
 
-// One paged screen: how it opens, whether it still loads, the count it
-// keeps and its strip, if any.
-struct PagedScreen {
-    const char* name;
-    std::function<Ref<LTTableViewController>()> open;
-    std::function<bool(LTTableViewController&)> loading;
-    std::function<std::optional<std::int64_t>(LTTableViewController&)> count;
-    std::function<Ref<PageTabStrip>(LTTableViewController&)> strip;
-};
-
-template <typename Screen>
-Screen& as(LTTableViewController& screen) {
-    return dynamic_cast<Screen&>(screen);
-}
-
-class PagedListCountsTest : public ::testing::Test {
+class PagedListCountsTest : public test::EveryListFixture {
 protected:
-    void SetUp() override {
-        testFolder.emplace("paged-counts");
-        defaults = test::useFolderDefaults(*testFolder);
-        DataManager::setServices(std::make_shared<test::StyleServices>());
-        data().readPreferences();
-        DefaultStyleSheet::install();
-        site.route("/zendrel/request.php", [this](const test::RecordedRequest&) {
-            return test::Reply::text(R"({"success":true,"data":)" + served.value_or(replyData(count)) + "}",
-                                     "application/json");
-        });
-        data().cacheForumInfo(99, "Counting Forum", site.url(""), "", Value());
-        data().setCurrentForumID(99);
-        data().setForumPlatform("vb41");
-        data().setForumVersion("1.7.0");
-        data().setLoggedIn(true);
-        data().setLoggedInUsername("ann");
-
-        driver.emplace();
-        driver->start(make<UIApplicationDelegate>());
-        LTURLCache::sharedCache()->setDisableDiskCache(true);
-        registerForumScreens();
-        registerThreadScreens();
-        registerMessageScreens();
-        registerSubscriptionScreens();
-        registerNewsScreens();
-        navigator = LTNavigator::navigator();
-        navigator->setDefaults(defaults);
-        const Ref<LTURLMap>& map = navigator->URLMap();
-        // The albums on their own, as the profile's Photos segment holds them.
-        ClassRegistry::shared().registerInitializer("ProfilePhotosAlbumsViewController", "init",
-                                                    [] { return make<ProfilePhotosAlbumsViewController>(); });
-        map->fromToViewController("zd://albums", "ProfilePhotosAlbumsViewController");
-        using Kind = URLMapRegistration::Kind;
-        for (const URLMapRegistration& r : ZendrelApplication::urlMapRegistrations()) {
-            if (!ClassRegistry::shared().hasClass(r.className)) continue;
-            if (r.kind == Kind::Shared) map->from(r.pattern, {}, r.className, r.selector);
-            else map->fromParentToViewControllerSelectorTransition(r.pattern, {}, r.className, r.selector, r.transition);
-        }
-    }
-
-    void TearDown() override {
-        if (navigator) {
-            navigator->removeAllViewControllers();
-            if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        }
-        navigator = nullptr;
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        if (driver) driver->runUntilIdle();
-        driver.reset();
-        test::endDataManager();
-        HTTPCookieStorage::shared().removeAllCookies();
-        DataManager::setServices(nullptr);
-        LTStyleSheet::setGlobalStyleSheet(nullptr);
-        testFolder.reset();
-    }
-
-    DataManager& data() { return *DataManager::sharedDataManager(); }
-
-    Ref<LTTableViewController> open(const std::string& URL, const Dictionary& query = {}) {
-        auto action = LTURLAction::actionWithURLPath(URL)->applyAnimated(false);
-        if (!query.empty()) action->applyQuery(query);
-        auto screen = std::dynamic_pointer_cast<LTTableViewController>(navigator->openURLAction(action));
-        if (screen) screen->view();
-        return screen;
-    }
+    std::string standingData() const override { return replyData(count); }
 
     // The texts the list shows: its section titles and the paging rows'
     // captions and the rows' post counts.
@@ -220,55 +115,7 @@ protected:
         return texts;
     }
 
-    std::vector<PagedScreen> screens() {
-        auto stripOf = [](const Ref<PageTabStrip>& strip) { return strip; };
-        return {
-            {"thread", [this] { return open("zd://threadTableView/5"); },
-             [](LTTableViewController& s) { return as<ThreadTableViewController>(s).isLoading(); },
-             [](LTTableViewController& s) { return std::optional(as<ThreadTableViewController>(s).totalPosts()); },
-             [=](LTTableViewController& s) { return stripOf(as<ThreadTableViewController>(s).headerBar()); }},
-            {"messages", [this] { return open("zd://PMs"); },
-             [](LTTableViewController& s) { return as<PMTableViewController>(s).isLoading(); },
-             [](LTTableViewController& s) { return std::optional(as<PMTableViewController>(s).totalPMs()); },
-             [=](LTTableViewController& s) { return stripOf(as<PMTableViewController>(s).pageTabStrip()); }},
-            {"conversations", [this] { return open("zd://conversations"); },
-             [](LTTableViewController& s) { return as<ConversationViewController>(s).isLoading(); },
-             [](LTTableViewController& s) { return std::optional(as<ConversationViewController>(s).totalConvs()); },
-             [=](LTTableViewController& s) { return stripOf(as<ConversationViewController>(s).pageTabStrip()); }},
-            {"subscriptions", [this] { return open("zd://subscriptions"); },
-             [](LTTableViewController& s) { return as<SubscriptionViewController>(s).isLoading(); },
-             [](LTTableViewController& s) { return std::optional(as<SubscriptionViewController>(s).totalSubs()); },
-             [=](LTTableViewController& s) { return stripOf(as<SubscriptionViewController>(s).pageTabStrip()); }},
-            {"albums", [this] { return open("zd://albums"); },
-             [](LTTableViewController& s) { return as<ProfilePhotosAlbumsViewController>(s).requests()->isLoading(); },
-             [](LTTableViewController& s) {
-                 return std::optional<std::int64_t>(as<ProfilePhotosAlbumsViewController>(s).totalAlbums());
-             },
-             [=](LTTableViewController& s) { return stripOf(as<ProfilePhotosAlbumsViewController>(s).headerBar()); }},
-            {"forum", [this] { return open("zd://forumTableView/3"); },
-             [](LTTableViewController& s) { return as<ForumTableViewController>(s).isLoading(); },
-             [](LTTableViewController&) { return std::optional<std::int64_t>(); },
-             [](LTTableViewController&) { return Ref<PageTabStrip>(); }},
-            {"search results",
-             [this] { return open("zd://forumTableView/searchresults", {{"cmd", "search"}, {"searchid", "7"}}); },
-             [](LTTableViewController& s) { return as<ForumTableViewController>(s).isLoading(); },
-             [](LTTableViewController&) { return std::optional<std::int64_t>(); },
-             [](LTTableViewController&) { return Ref<PageTabStrip>(); }},
-            {"news", [this] { return open("zd://newsSection/1"); },
-             [](LTTableViewController& s) { return as<NewsSectionTableViewController>(s).isLoading(); },
-             [](LTTableViewController& s) { return std::optional(as<NewsSectionTableViewController>(s).totalArticles()); },
-             [](LTTableViewController&) { return Ref<PageTabStrip>(); }},
-        };
-    }
-
-    std::optional<test::TestFolder> testFolder;
-    Ref<UserDefaults> defaults;
-    test::TestHTTPServer site;
     std::string count = "0";
-    // The data served in place of replyData(count), when set.
-    std::optional<std::string> served;
-    std::optional<UITestDriver> driver;
-    Ref<LTBaseNavigator> navigator;
 };
 
 TEST_F(PagedListCountsTest, EveryListReadsAnyCountAsOneItCanShow) {
@@ -288,7 +135,7 @@ TEST_F(PagedListCountsTest, EveryListReadsAnyCountAsOneItCanShow) {
             const std::int64_t postsPerPage = perPage < 1 ? ThreadTableViewController::kDefaultPostsPerPage : perPage;
             const std::int64_t threadExpected =
                 clamped <= 1 ? expected : std::min(std::max(clamped, (clamped - 1) * postsPerPage + 1), reply::kMaxCount);
-            for (const PagedScreen& paged : screens()) {
+            for (const test::PagedScreen& paged : screens()) {
                 SCOPED_TRACE(std::string(paged.name) + " told of " + count + " at a page size preference of " +
                              std::to_string(perPage));
                 const size_t asked = site.requestCount();
@@ -357,7 +204,7 @@ TEST_F(PagedListCountsTest, APageTheForumSentIsInsideTheCountShown) {
     // subscriptions are not told, and a forum answers a page past its end
     // with its last one, so of them only the way back is asked.
     const std::set<std::string> knowTheirPage{"thread", "albums"};
-    for (const PagedScreen& paged : screens()) {
+    for (const test::PagedScreen& paged : screens()) {
         if (!numbered.contains(paged.name)) continue;
         for (const Case& c : cases) {
             if (c.page != LastTab && !knowTheirPage.contains(paged.name)) continue;

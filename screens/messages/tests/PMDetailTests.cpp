@@ -11,6 +11,7 @@
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledText.h"
 #include "platform/graphics/tests/support/Pixels.h"
+#include "platform/net/tests/support/TestHTTPServer.h"
 #include "screens/thread/PostTableItem.h"
 #include "screens/thread/PostTableItemCell.h"
 
@@ -210,6 +211,34 @@ TEST_F(PMDetailTest, ASentMessageShowsItsRecipients) {
     EXPECT_EQ(screen->folderID(), -1);
     ASSERT_TRUE(driver->findView("Originally sent to: juniper, quill")) << driver->viewTree();
     screenshot("pm-sent-message.png");
+}
+
+// A message shows the date the forum wrote for people, and none where it
+// sent a number of seconds, as a post does.
+TEST_F(PMDetailTest, AMessageShowsNoDateWhereTheForumSentANumber) {
+    start("vb41");
+    std::string written;
+    test::TestHTTPServer site;
+    site.route("/zendrel/request.php", [&written](const test::RecordedRequest&) {
+        return test::Reply::text(R"({"success":true,"data":{"id":7,"title":"Hello","text":"Hi","username":"ann",)"
+                                 R"("pm_timestamp":)" + written + "}}",
+                                 "application/json");
+    });
+    makeDemoForumCurrent(data(), site.url(""));
+    const struct {
+        const char* written;
+        const char* shown;
+    } cases[] = {{"1734000000", ""}, {R"("1734000000")", ""}, {R"("Today, 14:05")", "Today, 14:05"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        written = c.written;
+        auto screen = openAndSettle<PMDetailTableViewController>("zd://PMs/7?title=Hello&folderid=0");
+        ASSERT_TRUE(screen);
+        auto posts = rowsOf<PostTableItem>(*screen);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(posts[0]->postDate(), c.shown);
+        open("zd://home");
+    }
 }
 
 } // namespace
