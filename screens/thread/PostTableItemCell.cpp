@@ -446,16 +446,21 @@ void PostTableItemCell::layoutSubviews() {
         if (view) view->setFrame(frame);
     };
     if (pad) {
+        const CGRect avatar = CGRectMake(10, 40, 100, 100), menu = CGRectMake(CW - 44, 115, 24, 24);
+        // The title stands as far from the menu arrow as from the avatar: a
+        // title set from the right (Hebrew, Arabic) starts at the arrow's
+        // side, and keeps the gap a Latin one keeps at its start.
+        const CGFloat titleLeft = 125, titleGap = titleLeft - CGRectGetMaxX(avatar);
         place(headerBarTwo_, CGRectMake(0, 0, W, 30));
         place(headerBar_, CGRectMake(0, 30, W, 120));
-        place(postAvatar_, CGRectMake(10, 40, 100, 100));
+        place(postAvatar_, avatar);
         place(postPosterLabel_, CGRectMake(125, 60, 600, 25));
         place(postDateLabel_, CGRectMake(10, 5, 300, 20));
         place(postUserTitle_, CGRectMake(125, 85, 500, 20));
-        place(postTitleLabel_, CGRectMake(125, 105, CW - 170, 45));
+        place(postTitleLabel_, CGRectMake(titleLeft, 105, CGRectGetMinX(menu) - titleGap - titleLeft, 45));
         place(postUserJoinDate_, CGRectMake(W - 420, 45, 400, 20));
         place(postUserNumPosts_, CGRectMake(W - 420, 65, 400, 20));
-        place(postReply_, CGRectMake(CW - 44, 115, 24, 24));
+        place(postReply_, menu);
         place(postUserOnline_, CGRectMake(90, 120, 35, 35));
         if (showsVideo_) place(articleVideoView_, CGRectMake(landscape ? 192 : 64, 160, 640, 400));
     } else {

@@ -1,10 +1,12 @@
 // The post cell: row heights by case, reading fonts, the bar of actions by
 // post, engine, add-on version and options (and its wrapping), its buttons
 // and tick reaching the screen, thumbnails and their notification, the
-// avatar's profile address and presence marks, and pictures of a post on a
-// phone and a tablet.
+// avatar's profile address and presence marks, the tablet's title clear of
+// the avatar and the menu arrow in either direction, and pictures of a post
+// on a phone and a tablet.
 #include "lattice/controls/LTThumbView.h"
 #include "lattice/tables/tests/RowInk.h"
+#include "lattice/navigator/LTViewAdditions.h"
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledText.h"
 #include "lattice/views/LTImageView.h"
@@ -413,7 +415,7 @@ TEST(PostCellLayoutTest, PartsSitByDeviceAndOrientation) {
          CGRectMake(454, 40, 16, 16), CGRectMake(48, 48, 20, 20), 5, 75, 465},
         {"tablet upright", UIDeviceProfile::tablet(), portrait, CGRectMake(0, 30, 768, 120),
          CGRectMake(10, 40, 100, 100), CGRectMake(125, 60, 600, 25), CGRectMake(10, 5, 300, 20),
-         CGRectMake(125, 105, 598, 45), CGRectMake(724, 115, 24, 24), CGRectMake(90, 120, 35, 35), 10, 165, 738},
+         CGRectMake(125, 105, 584, 45), CGRectMake(724, 115, 24, 24), CGRectMake(90, 120, 35, 35), 10, 165, 738},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,6 +470,82 @@ TEST_F(PostCellTest, APostDrawsEachLineOfItsBodyWholeWithItsMarks) {
     EXPECT_TRUE(test::savePicture(*screen->cellAt(0), test::picturePath("post-marks.png")));
 }
 
+// Where dark ink lies across a box of the screen, in points; no ink reads
+// as left beyond right.
+struct InkSpan {
+    double left = 1e9, right = -1;
+};
+
+InkSpan inkAcross(const CGContext& shot, CGRect box) {
+    const double scale = shot.scaleFactor();
+    auto pixel = [&](CGFloat at, size_t limit) { return std::min(limit, size_t(std::max<CGFloat>(0, at) * scale)); };
+    InkSpan ink;
+    for (size_t y = pixel(box.origin.y, shot.pixelHeight()); y < pixel(CGRectGetMaxY(box), shot.pixelHeight()); ++y)
+        for (size_t x = pixel(box.origin.x, shot.pixelWidth()); x < pixel(CGRectGetMaxX(box), shot.pixelWidth()); ++x) {
+            const RGBA8 dot = shot.pixelAt(x, y);
+            if (dot.a < 128 || dot.r > 110 || dot.g > 110 || dot.b > 110) continue;
+            ink.left = std::min(ink.left, double(x) / scale);
+            ink.right = std::max(ink.right, double(x + 1) / scale);
+        }
+    return ink;
+}
+
+// On a tablet the post's title lies between the avatar and the menu arrow.
+// A Latin title starts at the avatar's side, a Hebrew one at the arrow's:
+// each keeps the same gap from what stands at its start, and a title long
+// enough to fill its lines comes no nearer the arrow, in either direction.
+TEST(PostCellLayoutTest, ATitleKeepsTheSameGapFromTheArrowAsFromTheAvatarInEitherDirection) {
+    enum Start { AtTheAvatar, AtTheArrow };
+    struct Title {
+        const char* name;
+        std::string text;
+        Start start;
+        bool fillsALine;
+    };
+    // The Latin title comes first: its gap from the avatar is the measure.
+    const Title titles[] = {
+        {"Latin", "Re: cake", AtTheAvatar, false},
+        {"Hebrew", "שרשור בעברית", AtTheArrow, false},
+        {"Latin on two lines", std::string(30, 'W') + " and a Latin title long enough to fill its line and wrap",
+         AtTheAvatar, true},
+        {"Hebrew on two lines",
+         "זהו נושא ארוך מאוד בעברית שנכתב כדי לבדוק איך הוא נשבר לשורות בתוך הקופסה של הכותרת", AtTheArrow, true},
+    };
+    test::PostsOnDevice device(UIDeviceProfile::tablet());
+    std::vector<Ref<PostTableItem>> posts;
+    for (const Title& title : titles) {
+        posts.push_back(test::samplePost(std::int64_t(posts.size() + 1)));
+        posts.back()->setPostTitle(title.text);
+    }
+    device.show(posts);
+    EXPECT_TRUE(device.driver.savePNG(test::picturePath("post-titles-tablet.png")));
+    double gap = 0;
+    for (size_t i = 0; i < std::size(titles); ++i) {
+        const Title& t = titles[i];
+        SCOPED_TRACE(t.name);
+        device.screen->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(long(i), 0),
+                                                           UITableViewScrollPositionTop, false);
+        device.driver.runUntilIdle();
+        PostTableItemCell* cell = device.screen->cellAt(long(i));
+        ASSERT_TRUE(cell);
+        const Ref<CGContext> shot = device.driver.renderScreen();
+        const InkSpan ink = inkAcross(*shot, lt::screenFrame(*cell->postTitleLabel()));
+        ASSERT_LE(ink.left, ink.right) << "the title shows";
+        const double fromAvatar = ink.left - CGRectGetMaxX(lt::screenFrame(*cell->postAvatar()));
+        const double fromArrow = CGRectGetMinX(lt::screenFrame(*cell->postReply())) - ink.right;
+        if (i == 0) {
+            gap = fromAvatar;
+            ASSERT_GT(gap, 10) << "a Latin title stands clear of the avatar";
+        }
+        if (t.start == AtTheAvatar) {
+            EXPECT_NEAR(fromAvatar, gap, 1.5);
+        } else if (!t.fillsALine) {
+            EXPECT_NEAR(fromArrow, gap, 1.5) << "ink ends at " << ink.right;
+        }
+        EXPECT_GE(fromArrow, gap - 1.5) << "ink ends at " << ink.right;
+    }
+}
+
 // A thread page as the app shows it, for the eye: quotes, thumbnails and an
 // open bar on the first post.
 void picturePosts(UIDeviceProfile profile, const char* file) {
@@ -500,3 +578,4 @@ TEST(PostCellPictureTest, APostOnAPhoneAndATablet) {
 
 } // namespace
 } // namespace zd
+
