@@ -26,7 +26,7 @@ constexpr CGFloat kHorizontalInset = 8;
 detail::LayoutRef shownLayout(const std::string& shown, const Ref<UIFont>& font, CGFloat width) {
     if (shown.empty()) return nullptr;
     if (sizeWithFontForWidthLineBreakMode(shown, font, width + 1, UILineBreakMode::Clip).width > width) return nullptr;
-    const PangoDirection own = detail::ownDirection(shown);
+    const PangoDirection own = detail::firstStrongDirection(shown);
     return detail::paragraphLayout(shown, *font, own == PANGO_DIRECTION_RTL ? own : PANGO_DIRECTION_LTR, 0);
 }
 
@@ -336,7 +336,7 @@ void UITextField::drawRect(CGRect) {
             // and the caret in its visual order.
             const detail::LineExtent extent = detail::lineExtent(layout.get(), 0);
             const bool rightToLeft = extent.line->resolved_dir == PANGO_DIRECTION_RTL;
-            x += detail::alignedX(textAlignment_, rightToLeft, area.size.width, extent.width) +
+            x += detail::alignedX(textAlignment_, rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, area.size.width, extent.width) +
                  detail::caretX(layout.get(), int(byteOffset(shown, caretPosition()))) - extent.left;
         } else if (!shown.empty()) {
             // Widths measured no further than the field shows, however long the text.
@@ -351,7 +351,7 @@ void UITextField::drawRect(CGRect) {
             std::string_view after = std::string_view(shown).substr(byteOffset(shown, caretPosition()));
             x = std::max(area.origin.x, end - widthUpTo(after, end - area.origin.x));
         } else {
-            x = area.origin.x + detail::alignedX(textAlignment_, false, area.size.width, 0);
+            x = area.origin.x + detail::alignedX(textAlignment_, PANGO_DIRECTION_LTR, area.size.width, 0);
         }
         c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
         c->fillRect(CGRectMake(std::floor(x) + 1, line.origin.y, 2, lineHeight));

@@ -28,34 +28,10 @@ int lineOfIndex(PangoLayout* layout, int index) {
 
 } // namespace
 
-PangoDirection ownDirection(std::string_view text) {
-    if (text.empty()) return PANGO_DIRECTION_NEUTRAL;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    return pango_find_base_dir(text.data(), int(text.size()));
-    G_GNUC_END_IGNORE_DEPRECATIONS
-}
-
 LayoutRef paragraphLayout(std::string_view text, const UIFont& font, PangoDirection direction, double width) {
     // The direction is given, not found again: a window of a long
     // paragraph may start past its first letter of a direction.
-    LayoutRef layout(pango_layout_new(pangoContext(direction)));
-    pango_layout_set_auto_dir(layout.get(), FALSE);
-    pango_layout_set_font_description(layout.get(), font.impl().description);
-    if (width > 0) {
-        pango_layout_set_width(layout.get(), pango_units_from_double(width));
-        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-    }
-    pango_layout_set_text(layout.get(), text.data(), int(text.size()));
-    return layout;
-}
-
-double alignedX(UITextAlignment alignment, bool rightToLeft, double areaWidth, double width) {
-    switch (alignment) {
-    case UITextAlignment::Center: return (areaWidth - width) / 2;
-    case UITextAlignment::Right: return rightToLeft ? 0 : areaWidth - width;
-    case UITextAlignment::Left: break;
-    }
-    return rightToLeft ? areaWidth - width : 0;
+    return makeLayout(text, font, {width > 0 ? pango_units_from_double(width) : -1, PANGO_WRAP_WORD_CHAR, direction});
 }
 
 LineExtent lineExtent(PangoLayout* layout, int lineIndex) {

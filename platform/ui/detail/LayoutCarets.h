@@ -12,6 +12,9 @@
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/detail/LayoutCache.h"
+#include "platform/graphics/detail/Paragraph.h" // firstStrongDirection
+#include "platform/graphics/detail/TextBlock.h" // alignedX
 
 #include <pango/pango.h>
 
@@ -26,23 +29,11 @@ class UIFont;
 
 namespace zd::detail {
 
-struct LayoutUnref {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
-using LayoutRef = std::unique_ptr<PangoLayout, LayoutUnref>;
-
-// The direction of the text's first letter that has one, by Pango's own
-// rule for a paragraph that finds its direction; NEUTRAL when none has.
-PangoDirection ownDirection(std::string_view text);
-
-// A layout of `text` in the thread's Pango context and `font`, in
-// `direction` (LTR or RTL), wrapped at `width` points (none: one line), as
-// the string drawing lays out a paragraph.
+// A layout of `text` in `font`, in `direction` (LTR or RTL), wrapped at
+// `width` points (none: one line), as the string drawing lays out a
+// paragraph: its own layout, made alike, so text reads the same in the
+// view as in a label.
 LayoutRef paragraphLayout(std::string_view text, const UIFont& font, PangoDirection direction, double width);
-
-// Where a line `width` wide starts in an area `areaWidth` wide: "left" is
-// the start of a line, the right for right-to-left, as labels align it.
-double alignedX(UITextAlignment alignment, bool rightToLeft, double areaWidth, double width);
 
 // A line's logical extent, in the layout's coordinates.
 struct LineExtent {

@@ -117,7 +117,7 @@ TextViewLayout::Paragraph TextViewLayout::makeParagraph(size_t begin, size_t end
     Paragraph p;
     p.begin = begin;
     p.end = end;
-    p.own = ownDirection(std::string_view(text_).substr(begin, end - begin));
+    p.own = firstStrongDirection(std::string_view(text_).substr(begin, end - begin));
     p.longRun = holdsLongRun(text_, begin, end, kLongRun);
     return p;
 }
@@ -248,7 +248,7 @@ void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo) {
     if (alone) {
         Paragraph& p = paragraphs_[first];
         p.end = size_t(ptrdiff_t(p.end) + grown);
-        const PangoDirection own = ownDirection(std::string_view(text_).substr(p.begin, p.end - p.begin));
+        const PangoDirection own = firstStrongDirection(std::string_view(text_).substr(p.begin, p.end - p.begin));
         // A run the edit made long lays out in narrower windows; one it
         // ended keeps them.
         const size_t around = std::min(kLongRun + 1, from - p.begin);
@@ -378,7 +378,7 @@ TextViewLayout::Placed TextViewLayout::place(size_t line) {
     const int lineInLayout = int(inParagraph - p.windows[w].firstLine);
     const LineExtent extent = lineExtent(layout, lineInLayout);
     return {layout, extent.line, p.begin + p.windows[w].begin, lineInLayout,
-            alignedX(alignment_, p.direction == PANGO_DIRECTION_RTL, width_, extent.width), extent.left};
+            alignedX(alignment_, p.direction, width_, extent.width), extent.left};
 }
 
 // --- Carets ----------------------------------------------------------------------------
