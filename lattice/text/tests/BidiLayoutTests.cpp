@@ -21,27 +21,6 @@ using namespace zd::test;
 
 namespace {
 
-// A sentence of each script, and of each mixed with Latin and digits.
-struct Script {
-    const char* name;
-    std::vector<std::string> words;
-};
-
-const Script kScripts[] = {
-    {"Hebrew", {"שלום", "לכולם,", "זה", "פוסט", "קצר", "בעברית", "על", "עבודה", "בעץ", "אלון", "ואגוז", "מהסדנה."}},
-    {"Arabic", {"مرحبا", "بالجميع،", "هذه", "مشاركة", "قصيرة", "باللغة", "العربية", "عن", "النجارة", "في", "الورشة."}},
-    {"Hebrew with Latin and digits",
-     {"ביום", "15", "במאי", "2024", "נפגשנו", "עם", "John", "Smith", "בסדנה", "ושילמנו", "3,500", "שקלים."}},
-    {"Arabic with Latin and digits",
-     {"في", "يوم", "15", "مايو", "2024", "التقينا", "مع", "John", "Smith", "في", "الورشة", "ودفعنا", "350", "دينارا."}},
-};
-
-std::string joinedWords(const std::vector<std::string>& words, size_t from, size_t to) {
-    std::string out;
-    for (size_t i = from; i < to; ++i) out += (out.empty() ? "" : " ") + words[i];
-    return out;
-}
-
 // The same sentence with a bold word first, in the middle and last, a link,
 // a smiley, and as a quote under its poster's name.
 struct Markup {
@@ -97,7 +76,7 @@ protected:
 } // namespace
 
 TEST_F(BidiLayoutTest, RunsStandWherePangoSetsTheWholeParagraph) {
-    for (const Script& script : kScripts) {
+    for (const BidiSentence& script : bidiSentences()) {
         for (const Markup& markup : kMarkups) {
             for (CGFloat width : {CGFloat(300), CGFloat(200)}) {
                 SCOPED_TRACE(std::string(script.name) + ", " + markup.name + ", " + std::to_string(int(width)));

@@ -20,6 +20,32 @@
 
 namespace zd::test {
 
+// A sentence of each script the right-to-left tables set, and of each
+// mixed with Latin and digits, word by word, for the markup to wrap.
+struct BidiSentence {
+    const char* name;
+    std::vector<std::string> words;
+};
+
+inline const std::vector<BidiSentence>& bidiSentences() {
+    static const std::vector<BidiSentence> sentences = {
+        {"Hebrew", {"שלום", "לכולם,", "זה", "פוסט", "קצר", "בעברית", "על", "עבודה", "בעץ", "אלון", "ואגוז", "מהסדנה."}},
+        {"Arabic", {"مرحبا", "بالجميع،", "هذه", "مشاركة", "قصيرة", "باللغة", "العربية", "عن", "النجارة", "في", "الورشة."}},
+        {"Hebrew with Latin and digits",
+         {"ביום", "15", "במאי", "2024", "נפגשנו", "עם", "John", "Smith", "בסדנה", "ושילמנו", "3,500", "שקלים."}},
+        {"Arabic with Latin and digits",
+         {"في", "يوم", "15", "مايو", "2024", "التقينا", "مع", "John", "Smith", "في", "الورشة", "ودفعنا", "350", "دينارا."}},
+    };
+    return sentences;
+}
+
+// The words from `from` to `to`, a space between each two.
+inline std::string joinedWords(const std::vector<std::string>& words, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) out += (out.empty() ? "" : " ") + words[i];
+    return out;
+}
+
 // Pango shapes a line's runs together, the layout word by word: a space
 // between two scripts may take either one's font, some half a point apart
 // at a post's size, and a word's edge the kerning across a space.

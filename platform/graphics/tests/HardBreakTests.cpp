@@ -9,6 +9,7 @@
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/tests/support/DrawnTexts.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/PreparedText.h"
 #include "platform/graphics/detail/TextBlock.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace zd;
+using test::drawnTexts;
 
 namespace {
 
@@ -27,18 +29,6 @@ std::string repeated(std::string_view piece, size_t bytes) {
     std::string text;
     while (text.size() < bytes) text += piece;
     return text;
-}
-
-// The texts drawn, in order.
-std::vector<std::string> drawnTexts(const std::function<void()>& draw) {
-    auto context = CGContext::createRecording(CGSizeMake(320, 100));
-    UIGraphicsPushContext(context);
-    draw();
-    UIGraphicsPopContext();
-    std::vector<std::string> texts;
-    for (const CGDrawingRecord& call : *context->recordedCalls())
-        if (call.op == "showText") texts.push_back(call.text);
-    return texts;
 }
 
 struct HardBreak {

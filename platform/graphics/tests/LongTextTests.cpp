@@ -6,6 +6,7 @@
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/tests/support/DrawnTexts.h"
 #include "platform/graphics/detail/FontImpl.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LinePieces.h"
@@ -27,6 +28,7 @@
 
 using namespace zd;
 using detail::LayoutShape;
+using test::drawnTexts;
 using detail::LineWindows;
 using detail::PreparedText;
 
@@ -350,18 +352,6 @@ const char* nameOf(UILineBreakMode mode) {
     case UILineBreakMode::MiddleTruncation: return "middle";
     }
     return "?";
-}
-
-// The texts drawn, in order.
-std::vector<std::string> drawnTexts(const std::function<void()>& draw) {
-    auto context = CGContext::createRecording(CGSizeMake(320, 100));
-    UIGraphicsPushContext(context);
-    draw();
-    UIGraphicsPopContext();
-    std::vector<std::string> texts;
-    for (const CGDrawingRecord& call : *context->recordedCalls())
-        if (call.op == "showText") texts.push_back(call.text);
-    return texts;
 }
 
 const std::string kEllipsis = "\u2026";

@@ -9,6 +9,7 @@
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/tests/support/DrawnTexts.h"
 #include "platform/graphics/detail/FontImpl.h"
 
 #include <gtest/gtest.h>
@@ -199,15 +200,9 @@ TEST(TruncationDirection, ACutLineKeepsItsParagraphsDirection) {
                     if (form == 2) drawAtPoint(text, {0, 0}, width, font, mode);
                     else drawInRect(text, CGRectMake(0, 0, width, lines * lineHeight), font, mode);
                 };
-                auto recording = CGContext::createRecording(size);
-                UIGraphicsPushContext(recording);
-                draw();
-                UIGraphicsPopContext();
-                std::vector<std::string> drawnTexts;
-                for (const CGDrawingRecord& call : *recording->recordedCalls())
-                    if (call.op == "showText") drawnTexts.push_back(call.text);
-                ASSERT_EQ(drawnTexts.size(), size_t(lines));
-                const std::string cut = drawnTexts.back();
+                const std::vector<std::string> texts = test::drawnTexts(draw, size);
+                ASSERT_EQ(texts.size(), size_t(lines));
+                const std::string cut = texts.back();
                 const size_t mark = cut.find(kEllipsis);
                 ASSERT_NE(mark, std::string::npos) << cut;
                 if (mode == UILineBreakMode::TailTruncation) {

@@ -183,27 +183,6 @@ TEST_P(PostScriptTest, AHebrewPostIsSetFromTheRightAndALatinOneFromTheLeft) {
 INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, PostScriptTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tablet" : "Phone"; });
 
-// A sentence of each script, and of each mixed with Latin and digits.
-struct Script {
-    const char* name;
-    std::vector<std::string> words;
-};
-
-const Script kScripts[] = {
-    {"Hebrew", {"שלום", "לכולם,", "זה", "פוסט", "קצר", "בעברית", "על", "עבודה", "בעץ", "אלון", "ואגוז", "מהסדנה."}},
-    {"Arabic", {"مرحبا", "بالجميع،", "هذه", "مشاركة", "قصيرة", "باللغة", "العربية", "عن", "النجارة", "في", "الورشة."}},
-    {"Hebrew with Latin and digits",
-     {"ביום", "15", "במאי", "2024", "נפגשנו", "עם", "John", "Smith", "בסדנה", "ושילמנו", "3,500", "שקלים."}},
-    {"Arabic with Latin and digits",
-     {"في", "يوم", "15", "مايو", "2024", "التقينا", "مع", "John", "Smith", "في", "الورشة", "ودفعنا", "350", "دينارا."}},
-};
-
-std::string words(const std::vector<std::string>& all, size_t from, size_t to) {
-    std::string out;
-    for (size_t i = from; i < to; ++i) out += (out.empty() ? "" : " ") + all[i];
-    return out;
-}
-
 // The same sentence as a member writes it with a bold word first, in the
 // middle and last, a link, a smiley, and quoted under its poster's name.
 struct Markup {
@@ -213,20 +192,20 @@ struct Markup {
 };
 
 const Markup kMarkups[] = {
-    {"a bold word first", [](const std::vector<std::string>& w) { return "[b]" + w[0] + "[/b] " + words(w, 1, w.size()); }},
+    {"a bold word first", [](const std::vector<std::string>& w) { return "[b]" + w[0] + "[/b] " + test::joinedWords(w, 1, w.size()); }},
     {"a bold word in the middle",
      [](const std::vector<std::string>& w) {
-         return words(w, 0, 3) + " [b]" + words(w, 3, 5) + "[/b] " + words(w, 5, w.size());
+         return test::joinedWords(w, 0, 3) + " [b]" + test::joinedWords(w, 3, 5) + "[/b] " + test::joinedWords(w, 5, w.size());
      }},
     {"a bold word last",
-     [](const std::vector<std::string>& w) { return words(w, 0, w.size() - 1) + " [b]" + w.back() + "[/b]"; }},
+     [](const std::vector<std::string>& w) { return test::joinedWords(w, 0, w.size() - 1) + " [b]" + w.back() + "[/b]"; }},
     {"a link",
      [](const std::vector<std::string>& w) {
-         return words(w, 0, 2) + " [url=https://example.com/post]" + words(w, 2, 5) + "[/url] " + words(w, 5, w.size());
+         return test::joinedWords(w, 0, 2) + " [url=https://example.com/post]" + test::joinedWords(w, 2, 5) + "[/url] " + test::joinedWords(w, 5, w.size());
      }},
-    {"a smiley", [](const std::vector<std::string>& w) { return words(w, 0, 4) + " :) " + words(w, 4, w.size()); }},
+    {"a smiley", [](const std::vector<std::string>& w) { return test::joinedWords(w, 0, 4) + " :) " + test::joinedWords(w, 4, w.size()); }},
     {"a quote with its name",
-     [](const std::vector<std::string>& w) { return "[quote=" + w[0] + "]" + words(w, 1, w.size()) + "[/quote]"; },
+     [](const std::vector<std::string>& w) { return "[quote=" + w[0] + "]" + test::joinedWords(w, 1, w.size()) + "[/quote]"; },
      /*quote=*/true},
 };
 
@@ -263,10 +242,10 @@ TEST_F(PostMarkupScriptTest, PostsWithMarkupReadAsPangoSetsTheWholeParagraph) {
     setPreference("ZD_SHOW_SIGNATURES", false);
     struct Case {
         std::string name;
-        const Script* script;
+        const test::BidiSentence* script;
         const Markup* markup;
     };
-    for (const Script& script : kScripts) {
+    for (const test::BidiSentence& script : test::bidiSentences()) {
         // A thread a script, its posts on one page.
         std::vector<Case> cases;
         std::vector<std::string> messages;
@@ -302,9 +281,9 @@ TEST_F(PostMarkupScriptTest, PostsWithMarkupReadAsPangoSetsTheWholeParagraph) {
             } else {
                 runs = runsOf(first);
                 ASSERT_EQ(paragraphOf(runs), messages[i].find(":)") != std::string::npos
-                                                 ? words(cases[i].script->words, 0, 4) + " \xEF\xBF\xBC " +
-                                                       words(cases[i].script->words, 4, cases[i].script->words.size())
-                                                 : words(cases[i].script->words, 0, cases[i].script->words.size()));
+                                                 ? test::joinedWords(cases[i].script->words, 0, 4) + " \xEF\xBF\xBC " +
+                                                       test::joinedWords(cases[i].script->words, 4, cases[i].script->words.size())
+                                                 : test::joinedWords(cases[i].script->words, 0, cases[i].script->words.size()));
             }
             expectRunsWherePangoSetsThem(runs, left, width, font);
         }
