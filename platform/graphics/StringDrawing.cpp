@@ -8,7 +8,6 @@
 #include "platform/graphics/detail/FontImpl.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LinePieces.h"
-#include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/PreparedText.h"
 #include "platform/graphics/detail/Shortening.h"

@@ -298,7 +298,7 @@ inline bool overflows(const UILabel& label) {
 // Texts in the scripts a forum sends, each longer than any row's box holds
 // at a tablet's width: Latin, Chinese and Japanese (Droid Sans Fallback),
 // Hebrew with digits and Arabic (DejaVu Sans), Thai (Loma), and emoji
-// (Symbola) among words of both directions.
+// (Noto Color Emoji) among words of both directions.
 // The Chinese and Hebrew rows are kept as pictures, named by `picture`.
 struct ScriptText {
     const char* script;

@@ -3,7 +3,6 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LinePieces.h"
-#include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/PreparedText.h"
 
 #include <algorithm>

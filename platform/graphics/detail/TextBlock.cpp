@@ -2,7 +2,6 @@
 
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/KeptByKey.h"
-#include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/Shortening.h"
 
