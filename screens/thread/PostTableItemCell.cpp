@@ -63,6 +63,13 @@ CGFloat bodyLabelWidth() { return LTIsPad() ? readingWidth() - 30 : isLandscape(
 
 CGFloat bodyTextWidth() { return bodyLabelWidth() - 2 * kBodyInset; }
 
+// The likes' label, under the body, is measured the same way.
+constexpr CGFloat kLikesInset = 5;
+
+CGFloat likesLabelWidth() { return readingWidth() - 15; }
+
+CGFloat likesTextWidth() { return likesLabelWidth() - 2 * kLikesInset; }
+
 Ref<UILabel> plainLabel(const Ref<UIFont>& font, const Ref<UIColor>& color) {
     auto label = make<UILabel>();
     label->setBackgroundColor(UIColor::clearColor());
@@ -130,7 +137,6 @@ CGFloat PostTableItemCell::tableViewRowHeightForObject(UITableView& tableView, c
     auto item = std::dynamic_pointer_cast<PostTableItem>(object);
     if (!item) return LTTableTextItemCell::tableViewRowHeightForObject(tableView, object);
     const bool pad = LTIsPad();
-    const CGFloat width = readingWidth() - 30;
     CGFloat height = pad ? 200 : 100;
     if (const Ref<LTStyledText>& body = item->postBody()) {
         if (!body->font()) body->setFont(UIFont::systemFontOfSize(bodyFontSize(fontSizePreference())));
@@ -139,7 +145,7 @@ CGFloat PostTableItemCell::tableViewRowHeightForObject(UITableView& tableView, c
     }
     if (const Ref<LTStyledText>& likes = item->likesText()) {
         if (!likes->font()) likes->setFont(UIFont::systemFontOfSize(10));
-        likes->setWidth(width);
+        likes->setWidth(likesTextWidth());
         height += likes->height();
     }
     if (const size_t count = thumbnailCount(*item)) {
@@ -185,7 +191,7 @@ const Ref<LTStyledTextLabel>& PostTableItemCell::likesTextLabel() {
         likesTextLabel_->setBackgroundColor(UIColor::clearColor());
         likesTextLabel_->setFont(UIFont::systemFontOfSize(10));
         likesTextLabel_->setTextColor(UIColor::blackColor());
-        likesTextLabel_->setContentInset(UIEdgeInsetsMake(5, 5, 5, 5));
+        likesTextLabel_->setContentInset(UIEdgeInsetsMake(kLikesInset, kLikesInset, kLikesInset, kLikesInset));
         contentView()->addSubview(likesTextLabel_);
     }
     return likesTextLabel_;
@@ -479,7 +485,7 @@ void PostTableItemCell::layoutSubviews() {
         sizeToText(*postBodyLabel_, CGRectMake(pad ? 10 : 5, top, bodyLabelWidth(), 0));
     if (likesTextLabel_) {
         const CGFloat bodyHeight = postBodyLabel_ ? postBodyLabel_->frame().size.height : 0;
-        sizeToText(*likesTextLabel_, CGRectMake(5, top + bodyHeight, CW - 15, 0));
+        sizeToText(*likesTextLabel_, CGRectMake(5, top + bodyHeight, likesLabelWidth(), 0));
     }
     if (auto item = post())
         for (size_t i = 0; i < thumbnails_.size(); ++i) thumbnails_[i]->setFrame(thumbnailFrame(*item, i));

@@ -13,6 +13,8 @@
 #include "lattice/views/LTSheetValues.h"
 #include "lattice/views/LTStyledTextLabel.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
@@ -89,7 +91,7 @@ TEST_F(PostCellTest, RowHeightsCountBodyLikesThumbnailsAndVideo) {
         const CGFloat likes = post->likesText() ? post->likesText()->height() : 0;
         if (c.likes) {
             EXPECT_GT(likes, 0);
-            EXPECT_EQ(post->likesText()->width(), 290);
+            EXPECT_EQ(post->likesText()->width(), 295);
             EXPECT_EQ(post->likesText()->font()->pointSize(), 10);
         }
         EXPECT_EQ(height, 100 + likes + c.extra);
@@ -543,6 +545,56 @@ TEST(PostCellLayoutTest, ATitleKeepsTheSameGapFromTheArrowAsFromTheAvatarInEithe
             EXPECT_NEAR(fromArrow, gap, 1.5) << "ink ends at " << ink.right;
         }
         EXPECT_GE(fromArrow, gap - 1.5) << "ink ends at " << ink.right;
+    }
+}
+
+// The likes under a post are measured for its row in the width their label
+// draws them in: a list of likers long enough to wrap into another count of
+// lines at a few points less ends as far above the row's end as one name.
+TEST(PostCellLayoutTest, TheLikesEndAsFarAboveTheRowsEndHoweverManyLinesTheyTake) {
+    // Names of every length, so lines end at other names in another width.
+    std::string many;
+    for (int i = 0; i < 400; ++i) many += (i ? ", <b>" : "<b>") + std::string(size_t(1 + i * 7 % 11), 'w') + "a</b>";
+    many += " like this";
+    const struct {
+        const char* name;
+        UIDeviceProfile profile;
+        UIInterfaceOrientation orientation;
+    } devices[] = {
+        {"phone upright", UIDeviceProfile::phone(), UIInterfaceOrientationPortrait},
+        {"phone on its side", UIDeviceProfile::phone(), UIInterfaceOrientationLandscapeRight},
+        {"tablet upright", UIDeviceProfile::tablet(), UIInterfaceOrientationPortrait},
+        {"tablet on its side", UIDeviceProfile::tablet(), UIInterfaceOrientationLandscapeRight},
+    };
+    for (const auto& d : devices) {
+        SCOPED_TRACE(d.name);
+        test::PostsOnDevice device(d.profile, d.orientation);
+        std::vector<Ref<PostTableItem>> posts;
+        for (const std::string& likes : {std::string("<b>ann</b> likes this"), many}) {
+            posts.push_back(test::samplePost(std::int64_t(posts.size() + 1)));
+            posts.back()->setLikesText(LTStyledText::textFromXHTML(likes));
+        }
+        device.show(posts);
+        CGFloat gaps[2] = {};
+        for (long i = 0; i < 2; ++i) {
+            device.screen->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(i, 0),
+                                                               UITableViewScrollPositionTop, false);
+            device.driver.runUntilIdle();
+            PostTableItemCell* cell = device.screen->cellAt(i);
+            ASSERT_TRUE(cell);
+            // The whole row drawn, however tall: the last line of the likes.
+            auto drawing = CGContext::createRecording(cell->bounds().size);
+            cell->layer()->renderInContext(*drawing);
+            const UIView& likes = *cell->likesTextLabel();
+            const CGFloat likesTop = likes.convertRectToView(likes.bounds(), cell).origin.y;
+            CGFloat bottom = -1;
+            for (const CGDrawingRecord& call : *drawing->recordedCalls())
+                if (call.op == "showText" && CGRectGetMinY(call.deviceBounds) >= likesTop)
+                    bottom = std::max(bottom, CGRectGetMaxY(call.deviceBounds));
+            ASSERT_GT(bottom, likesTop + (i ? 200 : 0)) << "the likes' lines are drawn";
+            gaps[i] = cell->bounds().size.height - bottom;
+        }
+        EXPECT_EQ(gaps[1], gaps[0]);
     }
 }
 
