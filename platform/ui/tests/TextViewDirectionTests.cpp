@@ -203,6 +203,15 @@ struct TextViewDirectionTest : ::testing::Test {
         const CGFloat lineHeight = app->text->font()->lineHeight();
         return int(std::lround((app->text->contentSize().height - 2 * kInset) / lineHeight));
     }
+    // The caret at every place of the text stands where Pango's layout puts it.
+    void expectCaretsWhereTheReferenceHasThem(const Reference& reference) {
+        const CGFloat lineHeight = app->text->font()->lineHeight();
+        for (size_t place = 0; place < reference.places(); ++place) {
+            const CGRect caret = app->text->caretRectForPosition(place);
+            EXPECT_NEAR(caret.origin.x, std::floor(kInset + reference.caretX(place)), 1) << "the caret at " << place;
+            EXPECT_EQ(caret.origin.y, kInset + lineHeight * reference.lineOf(place)) << "the caret at " << place;
+        }
+    }
     // The selection's fills as the view draws them, by line: (left, right)
     // in the view's text area.
     std::vector<std::vector<std::pair<double, double>>> drawnSelection(int lines) {
@@ -249,11 +258,7 @@ TEST_F(TextViewDirectionTest, CaretsSelectionsTapsAndArrowsFollowTheLayoutsVisua
         const Reference reference(c.text, areaWidth);
         ASSERT_EQ(linesShown(), reference.lines());
 
-        for (size_t place = 0; place < reference.places(); ++place) {
-            const CGRect caret = app->text->caretRectForPosition(place);
-            EXPECT_NEAR(caret.origin.x, std::floor(kInset + reference.caretX(place)), 1) << "the caret at " << place;
-            EXPECT_EQ(caret.origin.y, kInset + lineHeight * reference.lineOf(place)) << "the caret at " << place;
-        }
+        expectCaretsWhereTheReferenceHasThem(reference);
 
         const size_t count = reference.places() - 1;
         for (size_t from = 0; from < count; ++from)
@@ -291,11 +296,7 @@ TEST_F(TextViewDirectionTest, AWrappedParagraphKeepsItsLayoutsPlacesOnEveryLine)
     const Reference reference(text, areaWidth);
     ASSERT_GE(reference.lines(), 3);
     ASSERT_EQ(linesShown(), reference.lines());
-    for (size_t place = 0; place < reference.places(); ++place) {
-        const CGRect caret = app->text->caretRectForPosition(place);
-        EXPECT_NEAR(caret.origin.x, std::floor(kInset + reference.caretX(place)), 1) << "the caret at " << place;
-        EXPECT_EQ(caret.origin.y, kInset + lineHeight * reference.lineOf(place)) << "the caret at " << place;
-    }
+    expectCaretsWhereTheReferenceHasThem(reference);
     const size_t count = reference.places() - 1;
     for (const auto& [from, to] : std::vector<std::pair<size_t, size_t>>{{3, 40}, {12, 70}, {0, count}, {30, 31}}) {
         SCOPED_TRACE("selected " + std::to_string(from) + " to " + std::to_string(to));
