@@ -74,6 +74,16 @@ protected:
         const Value envelope = Dictionary{{"success", true}, {"data", std::move(data)}};
         return AddonReply::parse(JSONRepresentation(envelope).value_or(""));
     }
+
+    // The list as a forum sends it with one message, titled and previewed by `text`.
+    static void showMessage(PMTableViewController& screen, const std::string& text) {
+        ASSERT_FALSE(screen.pmData().empty());
+        Value message = screen.pmData()[0];
+        message.set("title", text);
+        message.set("message", text);
+        screen.addonReplySucceeded(*ZDAddonRequests::makeRequest(PMTableViewController::LoadMessages, "get_pms"),
+                                   reply(Dictionary{{"pms", Array{message}}, {"total_pms", 1}}));
+    }
 };
 
 // A message row shows its preview whatever the preference says.
@@ -81,15 +91,7 @@ TEST_F(MessageRowLinesTest, AMessageRowShowsTheLinesItsBoxesHoldInEveryScript) {
     start("vb41");
     setPreference(keys::ShowThreadPreview, false);
     logIn(LongListMember);
-    checkEveryScript<PMTableViewController>(
-        "zd://PMs", "message-row", [](PMTableViewController& screen, const std::string& text) {
-            ASSERT_FALSE(screen.pmData().empty());
-            Value message = screen.pmData()[0];
-            message.set("title", text);
-            message.set("message", text);
-            screen.addonReplySucceeded(*ZDAddonRequests::makeRequest(PMTableViewController::LoadMessages, "get_pms"),
-                                       reply(Dictionary{{"pms", Array{message}}, {"total_pms", 1}}));
-        });
+    checkEveryScript<PMTableViewController>("zd://PMs", "message-row", showMessage);
 }
 
 // A message row draws each line of its title and preview whole, marks and
@@ -98,14 +100,7 @@ TEST_F(MessageRowLinesTest, AMessageRowDrawsEachLineWholeWithItsMarks) {
     start("vb41");
     setPreference(keys::ShowThreadPreview, true);
     logIn(LongListMember);
-    checkMarks<PMTableViewController>("zd://PMs", [](PMTableViewController& screen, const std::string& text) {
-        ASSERT_FALSE(screen.pmData().empty());
-        Value message = screen.pmData()[0];
-        message.set("title", text);
-        message.set("message", text);
-        screen.addonReplySucceeded(*ZDAddonRequests::makeRequest(PMTableViewController::LoadMessages, "get_pms"),
-                                   reply(Dictionary{{"pms", Array{message}}, {"total_pms", 1}}));
-    });
+    checkMarks<PMTableViewController>("zd://PMs", showMessage);
 }
 
 TEST_F(MessageRowLinesTest, AConversationRowShowsTheLinesItsBoxesHoldInEveryScript) {
