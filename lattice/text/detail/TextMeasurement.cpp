@@ -17,18 +17,20 @@ struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
-using Sizes = std::unordered_map<std::string, CGSize, TextHash, std::equal_to<>>;
-using Widths = std::unordered_map<std::string, CGFloat, TextHash, std::equal_to<>>;
+// A font's measures: texts' sizes, and runs' widths within a line.
+struct Measures {
+    std::unordered_map<std::string, CGSize, TextHash, std::equal_to<>> sizes;
+    std::unordered_map<std::string, CGFloat, TextHash, std::equal_to<>> runs;
+};
 
 struct Cache {
-    std::unordered_map<std::string, Sizes> byFont;
-    std::unordered_map<std::string, Widths> runsByFont;
+    std::unordered_map<std::string, Measures> byFont;
     size_t entries = 0;
     // The fonts asked lately, and their tables: a layout switches between
     // a few fonts (plain, bold, italic) all the time.
     struct Recent {
         Weak<UIFont> font;
-        Sizes* sizes = nullptr;
+        Measures* measures = nullptr;
     };
     std::array<Recent, 4> recent;
     size_t nextRecent = 0;
@@ -40,14 +42,15 @@ Cache& cache() {
     return instance;
 }
 
-Sizes& sizesFor(Cache& c, const Ref<UIFont>& font) {
+Measures& measuresFor(Cache& c, const Ref<UIFont>& font) {
     for (const auto& recent : c.recent)
-        if (recent.sizes && !recent.font.owner_before(font) && !font.owner_before(recent.font)) return *recent.sizes;
+        if (recent.measures && !recent.font.owner_before(font) && !font.owner_before(recent.font))
+            return *recent.measures;
     std::string key = font->fontName() + "/" + std::to_string(font->pointSize());
-    Sizes& sizes = c.byFont[key];
-    c.recent[c.nextRecent] = {font, &sizes};
+    Measures& measures = c.byFont[key];
+    c.recent[c.nextRecent] = {font, &measures};
     c.nextRecent = (c.nextRecent + 1) % c.recent.size();
-    return sizes;
+    return measures;
 }
 
 } // namespace
@@ -55,7 +58,7 @@ Sizes& sizesFor(Cache& c, const Ref<UIFont>& font) {
 CGSize measureText(std::string_view text, const Ref<UIFont>& font) {
     if (!font) return {};
     Cache& c = cache();
-    Sizes& sizes = sizesFor(c, font);
+    auto& sizes = measuresFor(c, font).sizes;
     if (auto found = sizes.find(text); found != sizes.end()) return found->second;
     const CGSize size = sizeWithFont(text, font);
     if (c.entries >= kMaxMeasuredTexts) {
@@ -70,7 +73,7 @@ CGSize measureText(std::string_view text, const Ref<UIFont>& font) {
 CGFloat measureRun(std::string_view text, const Ref<UIFont>& font) {
     if (!font) return 0;
     Cache& c = cache();
-    Widths& widths = c.runsByFont[font->fontName() + "/" + std::to_string(font->pointSize())];
+    auto& widths = measuresFor(c, font).runs;
     if (auto found = widths.find(text); found != widths.end()) return found->second;
     const CGFloat width = runWidth(text, font);
     if (c.entries >= kMaxMeasuredTexts) {
@@ -97,7 +100,6 @@ Ref<UIFont> italicSystemFontLike(const UIFont& font) {
 void forgetMeasuredTexts() {
     Cache& c = cache();
     c.byFont.clear();
-    c.runsByFont.clear();
     c.entries = 0;
     c.recent = {};
 }
