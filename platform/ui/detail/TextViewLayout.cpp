@@ -54,6 +54,13 @@ bool holdsBreak(std::string_view text) {
     return text.find_first_of("\n\r") != std::string_view::npos || text.find("\xE2\x80\xA9") != std::string_view::npos;
 }
 
+// What a window's layout is kept under: its direction and its text.
+std::string keptKey(PangoDirection direction, std::string_view text) {
+    std::string key(1, char('0' + int(direction)));
+    key += text;
+    return key;
+}
+
 size_t nextCharacter(const std::string& text, size_t at) {
     if (at >= text.size()) return text.size();
     ++at;
@@ -128,8 +135,7 @@ PangoLayout* TextViewLayout::makeLayout(std::string_view text, PangoDirection di
 
 PangoLayout* TextViewLayout::layoutOf(const Paragraph& p, const Window& w) {
     const std::string_view text = std::string_view(text_).substr(p.begin + w.begin, w.end - w.begin);
-    std::string key(1, char('0' + int(p.direction)));
-    key += text;
+    std::string key = keptKey(p.direction, text);
     if (PangoLayout* layout = kept_->find(key)) return layout;
     return kept_->keep(std::move(key), makeLayout(text, p.direction));
 }
@@ -179,10 +185,8 @@ void TextViewLayout::layWindows(Paragraph& p, size_t from, std::vector<Window> t
             }
         }
         const Window window{at, end, p.lineStarts.size()};
-        PangoLayout* layout = makeLayout(std::string_view(text_).substr(p.begin + at, end - at), p.direction);
-        std::string key(1, char('0' + int(p.direction)));
-        key.append(text_, p.begin + at, end - at);
-        kept_->keep(std::move(key), layout);
+        const std::string_view windowText = std::string_view(text_).substr(p.begin + at, end - at);
+        PangoLayout* layout = kept_->keep(keptKey(p.direction, windowText), makeLayout(windowText, p.direction));
         std::vector<size_t> starts;
         for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next)
             starts.push_back(at + size_t(static_cast<PangoLayoutLine*>(line->data)->start_index));
