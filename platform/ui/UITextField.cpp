@@ -63,8 +63,11 @@ bool UITextField::moveCaret(UITextCaretMovement movement) {
         // One place on screen, through the shown line's visual order.
         const std::string shown = shownText();
         if (detail::LayoutRef layout = shownLayout(shown, font_, editingRectForBounds(bounds()).size.width)) {
-            const int moved = detail::movedVisually(layout.get(), int(byteOffset(shown, at)), right);
-            if (moved >= 0 && moved != G_MAXINT) at = codePointCount(shown.substr(0, size_t(moved)));
+            const int index = int(byteOffset(shown, at));
+            const double left = detail::lineExtent(layout.get(), 0).left;
+            const int moved = detail::visualStep(detail::visualPlaces(layout.get(), 0, 0, int(shown.size())), index,
+                                                 detail::caretX(layout.get(), index) - left, right);
+            if (moved >= 0) at = codePointCount(shown.substr(0, size_t(moved)));
             break;
         }
         at = right ? at + 1 : at > 0 ? at - 1 : 0;

@@ -145,7 +145,7 @@ bool UITextView::moveCaret(UITextCaretMovement movement) {
             break;
         }
         // One place on screen, through the layout's visual order.
-        if (const size_t moved = layout_->movedVisually(startByte, right); moved != std::string::npos) byte = moved;
+        if (const size_t moved = layout_->movedVisually(startByte, /*leansBack=*/false, right); moved != std::string::npos) byte = moved;
         break;
     }
     case UITextCaretMovement::LineStart: byte = layout_->lineBegin(layout_->lineOfByte(startByte)); break;

@@ -39,12 +39,7 @@ bool followsLineSeparator(PreparedText& text, size_t at) {
 
 } // namespace
 
-PangoDirection firstStrongDirection(std::string_view text) {
-    // Pango's own rule for a paragraph that finds its direction.
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    return pango_find_base_dir(text.data(), int(text.size()));
-    G_GNUC_END_IGNORE_DEPRECATIONS
-}
+PangoDirection firstStrongDirection(std::string_view text) { return firstStrongLetter(text).direction; }
 
 PangoDirection firstStrongDirectionFrom(PreparedText& text, size_t from) {
     return text.firstStrongDirection(from, /*withinParagraph=*/false);

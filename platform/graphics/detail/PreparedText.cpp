@@ -51,7 +51,7 @@ bool mayEndSearch(std::uint64_t word, bool breaks) {
 // a paragraph's; `ended` is set when a paragraph's break stops the search.
 // `text` need not be prepared: a broken byte reads as the U+FFFD it would
 // become, which has no direction.
-PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& ended) {
+PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& ended, size_t* found = nullptr) {
     for (size_t i = 0; i < text.size();) {
         std::uint64_t word;
         while (i + sizeof word <= text.size()) {
@@ -64,7 +64,10 @@ PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& 
         if (c < 0x80) {
             // Of ASCII only the Latin letters have a direction: digits,
             // punctuation, spaces and controls are passed over a byte at a time.
-            if (isLatinLetter(c)) return PANGO_DIRECTION_LTR;
+            if (isLatinLetter(c)) {
+                if (found) *found = i;
+                return PANGO_DIRECTION_LTR;
+            }
             if (withinParagraph && (c == '\n' || c == '\r')) {
                 ended = true;
                 return PANGO_DIRECTION_NEUTRAL;
@@ -85,13 +88,23 @@ PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& 
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         const PangoDirection direction = pango_unichar_direction(ch);
         G_GNUC_END_IGNORE_DEPRECATIONS
-        if (direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_RTL) return direction;
+        if (direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_RTL) {
+            if (found) *found = i;
+            return direction;
+        }
         i += size_t(g_utf8_skip[c]);
     }
     return PANGO_DIRECTION_NEUTRAL;
 }
 
 } // namespace
+
+FirstStrongLetter firstStrongLetter(std::string_view text) {
+    FirstStrongLetter letter;
+    bool ended = false;
+    letter.direction = scanDirection(text, /*withinParagraph=*/false, ended, &letter.at);
+    return letter;
+}
 
 size_t PreparedText::hardBreakAt(std::string_view text, size_t at) {
     if (at >= text.size()) return 0;

@@ -19,6 +19,16 @@
 
 namespace zd::detail {
 
+// The first letter of a text that has a direction, as Pango finds a
+// paragraph's (LTR or RTL), and where it starts; NEUTRAL and npos when
+// none has. The text is read as given, eight bytes at a time where they
+// are ASCII without letters: a broken byte or a NUL has no direction.
+struct FirstStrongLetter {
+    PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
+    size_t at = std::string_view::npos;
+};
+FirstStrongLetter firstStrongLetter(std::string_view text);
+
 class PreparedText {
 public:
     // As Unicode's stream-safe form bounds them: a letter under tens of

@@ -45,56 +45,115 @@ LineExtent lineExtent(PangoLayout* layout, int lineIndex) {
     return extent;
 }
 
-bool caretIsStrong(PangoLayout* layout, int index) {
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineOfIndex(layout, index));
-    if (!line || index <= line->start_index) return true;
-    const char* text = pango_layout_get_text(layout);
-    const int before = int(g_utf8_prev_char(text + index) - text);
-    for (GSList* run = line->runs; run; run = run->next) {
-        const PangoItem* item = static_cast<PangoGlyphItem*>(run->data)->item;
-        if (item->offset <= before && before < item->offset + item->length)
-            return (item->analysis.level % 2 == 1) == (line->resolved_dir == PANGO_DIRECTION_RTL);
+double caretX(PangoLayout* layout, int index, bool leansBack) {
+    if (leansBack) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineOfIndex(layout, index));
+        if (line && index > line->start_index) {
+            const char* text = pango_layout_get_text(layout);
+            int x = 0; // from the line's logical left edge
+            pango_layout_line_index_to_x(line, int(g_utf8_prev_char(text + index) - text), /*trailing=*/TRUE, &x);
+            return points(x) + lineExtent(layout, lineOfIndex(layout, index)).left;
+        }
     }
-    return true;
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
+    return points(strong.x);
 }
 
-double caretX(PangoLayout* layout, int index) {
-    PangoRectangle strong, weak;
-    pango_layout_get_cursor_pos(layout, index, &strong, &weak);
-    return points(caretIsStrong(layout, index) ? strong.x : weak.x);
-}
-
-int indexAtX(PangoLayout* layout, int lineIndex, double x) {
+CaretHit caretAtX(PangoLayout* layout, int lineIndex, double x) {
     const LineExtent extent = lineExtent(layout, lineIndex);
     int index = 0, trailing = 0;
     pango_layout_xy_to_index(layout, pango_units_from_double(x), pango_units_from_double(extent.top + extent.height / 2),
                              &index, &trailing);
-    return advanced(layout, index, trailing);
+    return {advanced(layout, index, trailing), trailing > 0};
 }
 
-int movedVisually(PangoLayout* layout, int index, bool right) {
-    // Pango moves its strong cursor (and its weak one misses a line's
-    // end): a caret that shows as the weak one moves from the place whose
-    // strong cursor stands where it shows.
-    int from = index;
-    if (!caretIsStrong(layout, index)) {
-        const double x = caretX(layout, index);
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineOfIndex(layout, index));
-        const char* text = pango_layout_get_text(layout);
-        for (const char* at = text + line->start_index;; at = g_utf8_next_char(at)) {
-            PangoRectangle strong;
-            pango_layout_get_cursor_pos(layout, int(at - text), &strong, nullptr);
-            if (std::abs(points(strong.x) - x) < 0.01) {
-                from = int(at - text);
-                break;
-            }
-            if (at >= text + line->start_index + line->length) break;
+std::vector<CaretPlace> visualPlaces(PangoLayout* layout, int lineIndex, int from, int to) {
+    std::vector<CaretPlace> places;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineIndex);
+    if (!line) return places;
+    const char* text = pango_layout_get_text(layout);
+    const int start = line->start_index, length = line->length;
+    const bool rightToLeft = line->resolved_dir == PANGO_DIRECTION_RTL;
+    // Each character's leading and trailing edge and its level, by its
+    // byte in the line, from the runs, which stand in visual order.
+    struct Edges {
+        int leading = 0, trailing = 0, level = 0;
+    };
+    std::vector<Edges> edges(size_t(length) + 1);
+    std::vector<int> widths;
+    int x = 0;
+    for (GSList* item = line->runs; item; item = item->next) {
+        PangoGlyphItem* run = static_cast<PangoGlyphItem*>(item->data);
+        const int runWidth = pango_glyph_string_get_width(run->glyphs);
+        widths.resize(size_t(run->item->num_chars) + 1);
+        pango_glyph_item_get_logical_widths(run, text, widths.data());
+        const bool odd = run->item->analysis.level % 2 == 1;
+        int before = 0; // the widths of the run's characters logically before
+        const char* at = text + run->item->offset;
+        for (int i = 0; i < run->item->num_chars; ++i, at = g_utf8_next_char(at)) {
+            Edges& e = edges[size_t(at - text - start)];
+            e.leading = odd ? x + runWidth - before : x + before;
+            e.trailing = odd ? e.leading - widths[size_t(i)] : e.leading + widths[size_t(i)];
+            e.level = run->item->analysis.level;
+            before += widths[size_t(i)];
         }
+        x += runWidth;
     }
-    int moved = 0, trailing = 0;
-    pango_layout_move_cursor_visually(layout, /*strong=*/TRUE, from, 0, right ? 1 : -1, &moved, &trailing);
-    if (moved < 0 || moved == G_MAXINT) return moved;
-    return advanced(layout, moved, trailing);
+    const int lineWidth = x, lineLevel = rightToLeft ? 1 : 0;
+    int attrCount = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &attrCount);
+    long character = g_utf8_pointer_to_offset(text, text + start);
+    from = std::max(from, start);
+    to = std::min(to, start + length);
+    for (const char* at = text + start;; at = g_utf8_next_char(at), ++character) {
+        const int index = int(at - text);
+        if (index > to) break;
+        if (index >= from && character < attrCount && attrs[character].is_cursor_position) {
+            // Pango's strong cursor: the trailing edge of the character
+            // before, where it runs the line's way (and is not embedded
+            // deeper than the one after it, unless that one runs against
+            // the line); else the leading edge of the character after.
+            const int b = index - start;
+            int x1 = rightToLeft ? lineWidth : 0, level1 = lineLevel;
+            if (b > 0) {
+                const Edges& e = edges[size_t(g_utf8_prev_char(at) - text - start)];
+                x1 = e.trailing;
+                level1 = e.level;
+            }
+            int x2 = rightToLeft ? 0 : lineWidth, level2 = lineLevel;
+            if (b < length) {
+                x2 = edges[size_t(b)].leading;
+                level2 = edges[size_t(b)].level;
+            }
+            const bool firstRunsWithLine = level1 % 2 == lineLevel, secondRunsWithLine = level2 % 2 == lineLevel;
+            const bool trailing = firstRunsWithLine && (level1 <= level2 || !secondRunsWithLine);
+            places.push_back({index, points(trailing ? x1 : x2)});
+        }
+        if (index >= start + length) break;
+    }
+    std::stable_sort(places.begin(), places.end(), [&](const CaretPlace& a, const CaretPlace& b) {
+        if (a.x != b.x) return a.x < b.x;
+        return rightToLeft ? a.index > b.index : a.index < b.index;
+    });
+    return places;
+}
+
+int visualStep(const std::vector<CaretPlace>& places, int index, double shownX, bool right) {
+    constexpr double kSameX = 0.01;
+    auto found = std::find_if(places.begin(), places.end(), [&](const CaretPlace& p) { return p.index == index; });
+    if (found != places.end() && std::abs(found->x - shownX) < kSameX) {
+        if (right) return found + 1 == places.end() ? -1 : (found + 1)->index;
+        return found == places.begin() ? -1 : (found - 1)->index;
+    }
+    // A caret that leans back, or stands inside a letter with its marks:
+    // the nearest place that shows past it.
+    if (right) {
+        auto next = std::find_if(places.begin(), places.end(), [&](const CaretPlace& p) { return p.x > shownX + kSameX; });
+        return next == places.end() ? -1 : next->index;
+    }
+    auto next = std::find_if(places.rbegin(), places.rend(), [&](const CaretPlace& p) { return p.x < shownX - kSameX; });
+    return next == places.rend() ? -1 : next->index;
 }
 
 std::vector<std::pair<double, double>> visualRanges(PangoLayout* layout, int lineIndex, int from, int to) {

@@ -2,13 +2,20 @@
 //
 // Where a caret stands, which parts of a line a selection covers, what a
 // tap hits and where the arrow keys go are read from the layout that is
-// drawn, through Pango's own cursor machinery, so they follow the text's
-// visual order in either direction. A caret stands at the trailing edge of
-// the character before it on its line (after a letter just typed, whichever
-// way its run goes: Pango's strong cursor where that character runs the
-// way the line does, its weak one where it runs against it), and at the
-// line's start edge when it starts the line. Indexes are bytes into the
-// layout's text; x and y are the layout's own coordinates, in points.
+// drawn, so they follow the text's visual order in either direction. A
+// caret is a place (a byte index where Pango lets a cursor stand) and a
+// side: it shows at Pango's strong cursor for the place, or, leaning
+// back, at the trailing edge of the character before it on its line (where
+// it stands after that character was typed, or after a tap on its
+// trailing half, whichever way its run goes). The arrow keys step from
+// where the caret shows to the next place whose strong cursor lies that
+// way, and from a caret that shows at its strong cursor, through the
+// line's places in the order their carets show: a walk from either end of
+// a line meets every place once. Pango's own visual moves are not used
+// for that: in a line with bidi controls they pass over places, and
+// between the lines of a wrapped right-to-left paragraph they can stick.
+// Indexes are bytes into the layout's text; x and y are the layout's own
+// coordinates, in points, unless said otherwise.
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
@@ -42,16 +49,36 @@ struct LineExtent {
 };
 LineExtent lineExtent(PangoLayout* layout, int lineIndex);
 
-// Whether the caret at `index` is the layout's strong cursor (else its weak one).
-bool caretIsStrong(PangoLayout* layout, int index);
-// The caret's x at `index`.
-double caretX(PangoLayout* layout, int index);
-// The caret place on the line nearest to x.
-int indexAtX(PangoLayout* layout, int lineIndex, double x);
-// The caret one place to the left or right on screen, as Pango moves its
-// strong cursor (from where the caret shows): -1 before the layout's first
-// place, G_MAXINT past its last.
-int movedVisually(PangoLayout* layout, int index, bool right);
+// The caret's x at `index`: Pango's strong cursor, or leaning back, the
+// trailing edge of the character before it (the strong cursor where the
+// place starts its line).
+double caretX(PangoLayout* layout, int index, bool leansBack = false);
+// The caret place on the line nearest to x, and whether it leans back
+// (the point lies on the trailing half of the character before it).
+struct CaretHit {
+    int index;
+    bool leansBack;
+};
+CaretHit caretAtX(PangoLayout* layout, int lineIndex, double x);
+
+// A place a caret may stand at on a line, and where its strong cursor shows.
+struct CaretPlace {
+    int index; // bytes into the layout's text
+    double x;  // of its strong cursor, from the line's logical left edge
+};
+// The places of the line whose indexes lie in [from, to], in the order
+// their carets show, left to right: every place Pango lets a cursor stand
+// (never inside a letter with its marks), the line's end among them.
+// Places whose carets show at one x (beside a bidi control) come in the
+// line's reading order. Costs one pass over the line.
+std::vector<CaretPlace> visualPlaces(PangoLayout* layout, int lineIndex, int from, int to);
+// The index of the place next to the right or left of a caret at `index`
+// that shows at `shownX` (the line's coordinates, as the places' x): the
+// neighbour in `places` when the caret shows at its strong cursor, else
+// the nearest place whose strong cursor lies past `shownX` that way; -1
+// when there is none.
+int visualStep(const std::vector<CaretPlace>& places, int index, double shownX, bool right);
+
 // The spans of the line that show the bytes [from, to), left to right,
 // each as (left, right); within the line's glyphs.
 std::vector<std::pair<double, double>> visualRanges(PangoLayout* layout, int lineIndex, int from, int to);

@@ -387,43 +387,55 @@ TextViewLayout::Placed TextViewLayout::place(size_t line) {
 
 // --- Carets ----------------------------------------------------------------------------
 
-double TextViewLayout::caretX(size_t byte) {
+double TextViewLayout::caretX(size_t byte, bool leansBack) {
     if (!laidOut()) return 0;
     const Placed placed = place(lineOfByte(byte));
-    return placed.x + detail::caretX(placed.layout, int(byte - placed.layoutBegin)) - placed.left;
+    return placed.x + detail::caretX(placed.layout, int(byte - placed.layoutBegin), leansBack) - placed.left;
 }
 
 size_t TextViewLayout::byteAtX(size_t line, double x) {
     if (!laidOut()) return lineBegin(line);
     const Placed placed = place(line);
-    size_t byte = placed.layoutBegin + size_t(indexAtX(placed.layout, placed.lineInLayout, placed.left + x - placed.x));
+    size_t byte = placed.layoutBegin + size_t(caretAtX(placed.layout, placed.lineInLayout, placed.left + x - placed.x).index);
     // Past a wrapped line's end is its last place that still shows on it.
     const size_t begin = lineBegin(line), end = lineEnd(line);
     if (lineWraps(line) && byte >= end) byte = std::max(begin, previousCharacter(text_, end));
     return std::clamp(byte, begin, end);
 }
 
-size_t TextViewLayout::movedVisually(size_t byte, bool right) {
+std::vector<CaretPlace> TextViewLayout::placesOf(size_t line) {
+    const Placed placed = place(line);
+    // A wrapped line's end is the next line's start, which is a place of that line.
+    const size_t begin = lineBegin(line), end = lineEnd(line);
+    const size_t last = lineWraps(line) && end > begin ? end - 1 : end;
+    std::vector<CaretPlace> places = visualPlaces(placed.layout, placed.lineInLayout, int(begin - placed.layoutBegin),
+                                                  int(last - placed.layoutBegin));
+    for (CaretPlace& p : places) p.index += int(placed.layoutBegin);
+    return places;
+}
+
+size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
     if (!laidOut()) {
         if (right) return byte >= text_.size() ? std::string::npos : nextCharacter(text_, byte);
         return byte == 0 ? std::string::npos : previousCharacter(text_, byte);
     }
-    const size_t line = lineOfByte(byte);
+    // Along the line, place by place as their carets show; past its edge,
+    // to the next line in the text's reading order when the key points
+    // that way, else the one before, entered at the edge the key comes in
+    // by. Every line is crossed whole, so a walk from either end of the
+    // text meets every place and stops at the other end, whatever the
+    // directions of its paragraphs.
+    size_t line = lineOfByte(byte);
     const Placed placed = place(line);
-    const int moved = detail::movedVisually(placed.layout, int(byte - placed.layoutBegin), right);
-    const auto [index, inParagraph] = paragraphOfLine(line);
-    const Paragraph& p = paragraphs_[index];
-    if (moved < 0) {
-        // Before the window's first place: the place logically before it.
-        if (placed.layoutBegin > p.begin) return previousCharacter(text_, placed.layoutBegin);
-        return index == 0 ? std::string::npos : paragraphs_[index - 1].end;
-    }
-    if (moved == G_MAXINT) {
-        const size_t windowEnd = placed.layoutBegin + strlen(pango_layout_get_text(placed.layout));
-        if (windowEnd < p.end) return nextCharacter(text_, windowEnd);
-        return index + 1 == paragraphs_.size() ? std::string::npos : paragraphs_[index + 1].begin;
-    }
-    return placed.layoutBegin + size_t(moved);
+    const double shownX = detail::caretX(placed.layout, int(byte - placed.layoutBegin), leansBack) - placed.left;
+    const int moved = visualStep(placesOf(line), int(byte), shownX, right);
+    if (moved >= 0) return size_t(moved);
+    const bool forward = right == (textDirection_ == PANGO_DIRECTION_LTR);
+    if (forward ? line + 1 >= lineCount_ : line == 0) return std::string::npos;
+    line = forward ? line + 1 : line - 1;
+    const std::vector<CaretPlace> places = placesOf(line);
+    if (places.empty()) return lineBegin(line);
+    return size_t(right ? places.front().index : places.back().index);
 }
 
 std::vector<std::pair<double, double>> TextViewLayout::selection(size_t line, size_t from, size_t to) {

@@ -28,6 +28,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/detail/LayoutCarets.h"
 
 #include <pango/pango.h>
 
@@ -76,12 +77,14 @@ public:
     // Whether the next line goes on with the same paragraph.
     bool lineWraps(size_t line) const;
 
-    double caretX(size_t byte);
+    // Where the caret at `byte` shows (LayoutCarets.h: leaning back or not).
+    double caretX(size_t byte, bool leansBack = false);
     // The caret place on the line nearest to x.
     size_t byteAtX(size_t line, double x);
-    // The caret one place to the left or right on screen, across lines and
-    // paragraphs; npos when nothing lies that way.
-    size_t movedVisually(size_t byte, bool right);
+    // The caret one place to the left or right on screen of one at `byte`
+    // (leaning back or not), across lines and paragraphs; npos when nothing
+    // lies that way.
+    size_t movedVisually(size_t byte, bool leansBack, bool right);
     // What of the bytes [from, to) the line shows, as (left, right) spans.
     std::vector<std::pair<double, double>> selection(size_t line, size_t from, size_t to);
     // The lines [first, end), the text area's top left at `origin`, each
@@ -124,6 +127,8 @@ private:
     PangoLayout* layoutOf(const Paragraph& p, const Window& w);
     PangoLayout* makeLayout(std::string_view text, PangoDirection direction);
     Placed place(size_t line);
+    // The line's caret places, in the order they show, as bytes of the text.
+    std::vector<CaretPlace> placesOf(size_t line);
     void countLines(size_t from);
     // The direction of the text's first letter that has one (LTR when none
     // has), which paragraphs before it with none of their own take.

@@ -95,18 +95,17 @@ public:
     }
     int lines() const { return pango_layout_get_line_count(layout_); }
 
-    // The caret stands at the trailing edge of the character before it on
-    // its line: Pango's strong cursor where that character runs the
-    // paragraph's way, its weak one where it runs against it.
-    bool strong(size_t place) const {
-        if (place == 0 || lineOf(place - 1) != lineOf(place)) return true;
-        const PangoDirection before = pango_layout_get_direction(layout_, byte(place - 1));
-        return (before == PANGO_DIRECTION_RTL) == rightToLeft();
-    }
+    // The caret stands where Pango's strong cursor for its place does.
     double caretX(size_t place) const {
-        PangoRectangle strongPos, weakPos;
-        pango_layout_get_cursor_pos(layout_, byte(place), &strongPos, &weakPos);
-        return pango_units_to_double(strong(place) ? strongPos.x : weakPos.x);
+        PangoRectangle strongPos;
+        pango_layout_get_cursor_pos(layout_, byte(place), &strongPos, nullptr);
+        return pango_units_to_double(strongPos.x);
+    }
+    // Whether Pango lets a cursor stand at the place.
+    bool isPlace(size_t place) const {
+        int count = 0;
+        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout_, &count);
+        return place < size_t(count) && attrs[place].is_cursor_position;
     }
     // The spans that show the characters [from, to), by line, each
     // character's box as Pango gives it, touching boxes joined.
@@ -145,27 +144,6 @@ public:
         size_t at = place(index);
         return at + size_t(trailing);
     }
-    // Where Left or Right takes the caret: as Pango moves its strong
-    // cursor, from the place whose strong cursor stands where the caret
-    // shows; where it was at either end.
-    size_t moved(size_t place, bool right) const {
-        size_t from = place;
-        if (!strong(place)) {
-            for (size_t other = 0; other < places(); ++other) {
-                PangoRectangle strongPos;
-                pango_layout_get_cursor_pos(layout_, byte(other), &strongPos, nullptr);
-                if (lineOf(other) == lineOf(place) && std::abs(pango_units_to_double(strongPos.x) - caretX(place)) < 0.01) {
-                    from = other;
-                    break;
-                }
-            }
-        }
-        int index = 0, trailing = 0;
-        pango_layout_move_cursor_visually(layout_, TRUE, byte(from), 0, right ? 1 : -1, &index, &trailing);
-        if (index < 0 || index == G_MAXINT) return place;
-        return this->place(index) + size_t(trailing);
-    }
-
 private:
     std::string text_;
     PangoContext* context_;
@@ -275,13 +253,31 @@ TEST_F(TextViewDirectionTest, CaretsSelectionsTapsAndArrowsFollowTheLayoutsVisua
             EXPECT_EQ(app->text->selectedRange(), NSMakeRange(reference.placeAt(x - kInset, 0), 0)) << "a tap at " << x;
         }
 
-        for (const bool right : {false, true})
-            for (size_t place = 0; place <= count; ++place) {
-                app->text->setSelectedRange(NSMakeRange(place, 0));
+        // From either end, the key towards the other meets every place once,
+        // each caret at or past the one before, and stops at the far end.
+        for (const bool right : {false, true}) {
+            SCOPED_TRACE(right ? "right" : "left");
+            size_t from = 0;
+            for (size_t place = 0; place <= count; ++place)
+                if (right ? reference.caretX(place) < reference.caretX(from) : reference.caretX(place) > reference.caretX(from))
+                    from = place;
+            app->text->setSelectedRange(NSMakeRange(from, 0));
+            std::vector<size_t> visited{from};
+            for (size_t step = 0; step <= 2 * count + 2; ++step) {
                 driver.pressKey(right ? UIKey::Right : UIKey::Left);
-                EXPECT_EQ(app->text->selectedRange(), NSMakeRange(reference.moved(place, right), 0))
-                    << (right ? "right" : "left") << " from " << place;
+                const size_t at = app->text->selectedRange().location;
+                if (at == visited.back()) break;
+                const double before = reference.caretX(visited.back()), now = reference.caretX(at);
+                EXPECT_TRUE(right ? now >= before - 0.01 : now <= before + 0.01) << "from " << visited.back() << " to " << at;
+                visited.push_back(at);
             }
+            std::vector<size_t> sorted = visited;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a place met twice";
+            for (size_t place = 0; place <= count; ++place)
+                if (reference.isPlace(place))
+                    EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), place)) << "place " << place << " never met";
+        }
     }
 }
 
