@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace zd::detail {
 
@@ -24,5 +25,12 @@ inline size_t byteOffset(const std::string& text, size_t index) {
     }
     return text.size();
 }
+
+// Text as an editor holds it: valid UTF-8 with no NUL, every broken byte
+// and every NUL made U+FFFD, as a label shows them. A NUL would end the
+// text where the layout library reads it, and a broken byte would count
+// as no character, so what the view holds, lays out, counts and reports
+// to its delegate is one and the same text.
+std::string editableText(std::string_view text);
 
 } // namespace zd::detail
