@@ -216,9 +216,10 @@ const std::array<PostScript, 3> kPostScripts = {{
 }};
 
 // Paragraphs of 30 words, the fifth bold and the twentieth and
-// twenty-first a link, a blank line between two, up to `bytes`.
-std::string longPost(const PostScript& script, size_t bytes) {
-    std::mt19937 random(11);
+// twenty-first a link, a blank line between two, up to `bytes`; `seed`
+// draws the words.
+std::string longPost(const PostScript& script, size_t bytes, unsigned seed = 11) {
+    std::mt19937 random(seed);
     std::uniform_int_distribution<size_t> pick(0, script.words.size() - 1);
     std::string markup;
     for (int paragraph = 0; markup.size() < bytes; ++paragraph) {
@@ -241,9 +242,9 @@ struct LongPost {
     size_t bytes = 0;
 };
 
-LongPost longPostText(benchmark::State& state) {
+LongPost longPostText(benchmark::State& state, unsigned seed = 11) {
     const PostScript& script = kPostScripts[size_t(state.range(0))];
-    const std::string markup = longPost(script, size_t(state.range(1)));
+    const std::string markup = longPost(script, size_t(state.range(1)), seed);
     state.SetLabel(script.name);
     Ref<LTStyledText> text = LTStyledText::textFromXHTML(markup, /*lineBreaks=*/true, /*urls=*/true);
     text->setFont(setup().font);
@@ -256,8 +257,28 @@ void postSizes(benchmark::internal::Benchmark* bench) {
         for (int64_t script = 0; script < int64_t(kPostScripts.size()); ++script) bench->Args({script, bytes});
 }
 
-// Laid out again, its words' sizes known, as after a rotation.
-void BM_LayoutLongPost(benchmark::State& state) {
+// A post laid out for the first time, as a thread page that arrives lays
+// out each: its words known from the posts before it, its lines new.
+void BM_LayoutNewLongPost(benchmark::State& state) {
+    setup();
+    longPostText(state).text->height(); // the words measured once
+    size_t bytes = 0;
+    unsigned seed = 12;
+    LongPost post;
+    for (auto _ : state) {
+        state.PauseTiming();
+        post = {}; // the one before freed outside the time
+        post = longPostText(state, seed++);
+        bytes += post.bytes;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(post.text->height());
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(BM_LayoutNewLongPost)->Apply(postSizes)->Unit(benchmark::kMillisecond);
+
+// Laid out again, as after a rotation.
+void BM_LayoutLongPostAgain(benchmark::State& state) {
     setup();
     const LongPost post = longPostText(state);
     post.text->height();
@@ -267,7 +288,7 @@ void BM_LayoutLongPost(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(post.bytes));
 }
-BENCHMARK(BM_LayoutLongPost)->Apply(postSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutLongPostAgain)->Apply(postSizes)->Unit(benchmark::kMillisecond);
 
 // A screenful at its middle drawn, as a thread page scrolled there redraws
 // it.
