@@ -9,6 +9,7 @@
 #include "lattice/text/LTStyledNode.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/TextRuns.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -29,6 +30,7 @@ bool contains(CGRect rect, CGPoint point) {
 }
 
 } // namespace
+
 
 LTStyledFrame::~LTStyledFrame() {
     // One frame at a time: a long post has long chains of frames.
@@ -108,11 +110,14 @@ LTStyledTextFrame::LTStyledTextFrame(std::string text, const Ref<LTStyledTextNod
                                      const Ref<LTStyledElement>& element)
     : LTStyledFrame(element), node_(node), text_(std::move(text)) {}
 
-void LTStyledTextFrame::setRightToLeft(bool rightToLeft) {
+void LTStyledTextFrame::setOrdered(bool rightToLeft, bool joinsBefore, bool joinsAfter, CGFloat hiddenEnd) {
+    direction_ = rightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
     // Only a run whose first letter of a direction says otherwise (or that
     // has none) needs its direction marked.
-    if (startsRightToLeft(text_) == rightToLeft) direction_ = Direction::OwnLetters;
-    else direction_ = rightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
+    marked_ = startsRightToLeft(text_) != rightToLeft;
+    joinsBefore_ = joinsBefore;
+    joinsAfter_ = joinsAfter;
+    hiddenEnd_ = float(hiddenEnd);
 }
 
 void LTStyledTextFrame::drawInRect(CGRect rect) {
@@ -121,15 +126,25 @@ void LTStyledTextFrame::drawInRect(CGRect rect) {
         return;
     }
     // One line: the run's width is its words' within a line, which its
-    // whole may pass by a hair. A direction mark takes no room and draws
-    // nothing: it gives the run the direction its first letter would.
-    if (direction_ == Direction::OwnLetters) {
-        drawAtPoint(text_, rect.origin, rect.size.width, font_, UILineBreakMode::Clip);
+    // whole may pass by a hair. The white space at its end that takes no
+    // room lies at its left when it is drawn right to left.
+    CGPoint origin = rect.origin;
+    const CGFloat width = rect.size.width + hiddenEnd_;
+    if (direction_ == Direction::RightToLeft) origin.x -= hiddenEnd_;
+    if (!marked_ && !joinsBefore_ && !joinsAfter_) {
+        drawAtPoint(text_, origin, width, font_, UILineBreakMode::Clip);
         return;
     }
-    const std::string marked =
-        std::string(direction_ == Direction::RightToLeft ? "\xE2\x80\x8F" : "\xE2\x80\x8E") + text_;
-    drawAtPoint(marked, rect.origin, rect.size.width, font_, UILineBreakMode::Clip);
+    // A direction mark takes no room and draws nothing: it gives the run
+    // the direction its first letter would. A joiner gives the letter
+    // beside it the form it has joined to the next run's.
+    std::string shown;
+    shown.reserve(text_.size() + 9);
+    if (marked_) shown += direction_ == Direction::RightToLeft ? "\xE2\x80\x8F" : "\xE2\x80\x8E";
+    if (joinsBefore_) shown += kZeroWidthJoiner;
+    shown += text_;
+    if (joinsAfter_) shown += kZeroWidthJoiner;
+    drawAtPoint(shown, origin, width, font_, UILineBreakMode::Clip);
 }
 
 LTStyledImageFrame::LTStyledImageFrame(const Ref<LTStyledImageNode>& node, const Ref<LTStyledElement>& element)

@@ -116,22 +116,27 @@ public:
     Ref<UIFont> font() const override { return font_; }
     void setFont(Ref<UIFont> font) { font_ = std::move(font); }
     // A run of a paragraph that the layout ordered by direction is drawn on
-    // one line in its level's direction, whatever letter it starts with: a
+    // one line in its level's direction, whatever letter it starts with (a
     // run of punctuation alone between right-to-left words reads right to
-    // left.
-    void setRightToLeft(bool rightToLeft);
+    // left); with a zero-width joiner on a side where its letters join the
+    // run beside it, as they do in the paragraph; and past its frame by the
+    // white space at its end that took no room at its line's end.
+    void setOrdered(bool rightToLeft, bool joinsBefore, bool joinsAfter, CGFloat hiddenEnd);
 
     // The text in the fill colour, clipped at the rectangle's edge.
     void drawInRect(CGRect rect) override;
 
 private:
     // Unordered: wrapped in its box as the platform wraps it.
-    enum class Direction : unsigned char { Unordered, OwnLetters, RightToLeft, LeftToRight };
+    enum class Direction : unsigned char { Unordered, RightToLeft, LeftToRight };
 
     Weak<LTStyledTextNode> node_;
     std::string text_;
     Ref<UIFont> font_;
     Direction direction_ = Direction::Unordered;
+    bool marked_ = false; // its first letter of a direction says otherwise
+    bool joinsBefore_ = false, joinsAfter_ = false;
+    float hiddenEnd_ = 0;
 };
 
 class LTStyledImageFrame : public LTStyledFrame, public LTStyleDelegate {
