@@ -7,6 +7,7 @@
 #include "lattice/style/LTTextStyle.h"
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledNode.h"
+#include "lattice/text/detail/FrameSight.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/TextRuns.h"
@@ -31,6 +32,8 @@ bool contains(CGRect rect, CGPoint point) {
 
 } // namespace
 
+
+LTStyledFrame::LTStyledFrame(const Ref<LTStyledElement>& element) : element_(element) {}
 
 LTStyledFrame::~LTStyledFrame() {
     // One frame at a time: a long post has long chains of frames.
@@ -57,14 +60,30 @@ Ref<LTStyledFrame> LTStyledFrame::hitTest(CGPoint point) {
 }
 
 void LTStyledFrame::drawFrames(LTStyledFrame* first) {
+    if (!first) return;
     CGContext* context = UIGraphicsGetCurrentContext();
     // Glyphs and shadows may reach a little past their frame.
     const CGRect sight = context ? CGRectInset(context->getClipBoundingBox(), -kInkMargin, -kInkMargin) : CGRectNull;
-    for (LTStyledFrame* frame = first; frame; frame = frame->nextFrame().get()) {
-        const bool leaf = dynamic_cast<LTStyledTextFrame*>(frame) || dynamic_cast<LTStyledImageFrame*>(frame);
-        if (leaf && !CGRectIsNull(sight) && !CGRectIntersectsRect(frame->bounds(), sight)) continue;
-        frame->drawInRect(frame->bounds());
+    auto draw = [&](LTStyledFrame& frame) {
+        const bool leaf = dynamic_cast<LTStyledTextFrame*>(&frame) || dynamic_cast<LTStyledImageFrame*>(&frame);
+        if (leaf && !CGRectIsNull(sight) && !CGRectIntersectsRect(frame.bounds(), sight)) return;
+        frame.drawInRect(frame.bounds());
+    };
+    if (CGRectIsNull(sight)) {
+        for (LTStyledFrame* frame = first; frame; frame = frame->nextFrame().get()) draw(*frame);
+        return;
     }
+    if (!first->sight_) {
+        size_t length = 0;
+        for (LTStyledFrame* frame = first; frame && length < detail::FrameSight::kShortest; frame = frame->nextFrame().get())
+            ++length;
+        if (length < detail::FrameSight::kShortest) {
+            for (LTStyledFrame* frame = first; frame; frame = frame->nextFrame().get()) draw(*frame);
+            return;
+        }
+        first->sight_ = std::make_unique<detail::FrameSight>(first);
+    }
+    for (LTStyledFrame* frame : first->sight_->inSight(CGRectGetMinY(sight), CGRectGetMaxY(sight))) draw(*frame);
 }
 
 void LTStyledBoxFrame::drawChildFrames() const { drawFrames(children_.get()); }

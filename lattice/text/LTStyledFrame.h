@@ -15,7 +15,12 @@
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 
+#include <memory>
 #include <string>
+
+namespace zd::detail {
+class FrameSight;
+}
 
 namespace zd {
 
@@ -26,7 +31,7 @@ class UIFont;
 
 class LTStyledFrame : public Object {
 public:
-    explicit LTStyledFrame(const Ref<LTStyledElement>& element) : element_(element) {}
+    explicit LTStyledFrame(const Ref<LTStyledElement>& element);
     ~LTStyledFrame() override;
 
     Ref<LTStyledElement> element() const { return element_.lock(); }
@@ -52,8 +57,10 @@ public:
     // following frames; nullptr when none contains it.
     Ref<LTStyledFrame> hitTest(CGPoint point);
     // Draws `first` and the frames after it, each in its bounds, leaving
-    // out text and pictures wholly outside the current clip: a long post
-    // draws what is in sight, not all of its lines.
+    // out those wholly outside the current clip: a long post draws what is
+    // in sight, not all of its lines. The first drawing of a long chain
+    // notes where its frames lie (a chain's frames do not move once laid
+    // out), so that later ones go straight to the lines in sight.
     static void drawFrames(LTStyledFrame* first);
 
     // A box frame's first child; always empty for the other kinds.
@@ -66,6 +73,7 @@ private:
     Weak<LTStyledElement> element_;
     Ref<LTStyledFrame> next_;
     CGRect bounds_{};
+    std::unique_ptr<detail::FrameSight> sight_; // of a long chain this frame starts
 };
 
 class LTStyledBoxFrame : public LTStyledFrame, public LTStyleDelegate {
