@@ -145,6 +145,30 @@ TEST_F(BidiLayoutTest, EdgeParagraphsStandWherePangoSetsThem) {
             expectRunsWherePangoSetsThem(runs, 0, width, font);
         }
     }
+
+    // For a person to look at: each paragraph at a phone's post width.
+    constexpr CGFloat kWidth = 200, kGap = 12;
+    std::vector<Ref<LTStyledText>> texts;
+    CGFloat height = 0;
+    for (const EdgeParagraph& paragraph : kEdgeParagraphs) {
+        texts.push_back(laidOut(paragraph.markup, kWidth));
+        height += texts.back()->height() + kGap;
+    }
+    auto canvas = CGContext::createImageContext(CGSize{kWidth, height}, /*opaque=*/true, 2);
+    canvas->setRGBFillColor(1, 1, 1, 1);
+    canvas->fillRect(CGRect{{0, 0}, {kWidth, height}});
+    canvas->setRGBFillColor(0, 0, 0, 1);
+    UIGraphicsPushContext(canvas);
+    CGFloat y = 0;
+    for (const Ref<LTStyledText>& text : texts) {
+        text->drawAtPoint(CGPointMake(0, y));
+        y += text->height() + kGap;
+    }
+    UIGraphicsPopContext();
+    const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(canvas->makeImage()));
+    ASSERT_TRUE(png);
+    std::ofstream(test::picturePath("edge-paragraphs.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
 }
 
 // Each run draws its letters where Pango sets them, from the first to the
