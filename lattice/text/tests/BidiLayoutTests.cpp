@@ -171,6 +171,26 @@ TEST_F(BidiLayoutTest, EdgeParagraphsStandWherePangoSetsThem) {
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
 }
 
+// A paragraph beside a floating picture, or one whose picture floats
+// inside it, is set in the room beside the picture as Pango sets it in a
+// box that wide: the picture is no character of the paragraph.
+TEST_F(BidiLayoutTest, AParagraphBesideAFloatStandsWherePangoSetsIt) {
+    LTStyleSheet::setGlobalStyleSheet(make<FloatSheet>());
+    const std::string picture = "<zdimg class=\"floatRight\" src=\"bundle://f.png\" width=\"40\" height=\"400\"></zdimg>";
+    const std::string words = "אבג דהו <b>abc</b> def, ghi זחט יכל <a href=\"zd://t/1\">מנס</a> עפצ 12 34 klm רשת.";
+    for (const std::string& markup : {picture + words, "אבג " + picture + words.substr(std::string("אבג ").size())}) {
+        for (CGFloat width : {CGFloat(180), CGFloat(240), CGFloat(300)}) {
+            SCOPED_TRACE(std::to_string(int(width)) + ": " + markup);
+            Ref<LTStyledText> text = laidOut(markup, width);
+            std::vector<const LTStyledFrame*> runs;
+            for (const LTStyledFrame* run : runsOf(text->rootFrame().get()))
+                if (!dynamic_cast<const LTStyledImageFrame*>(run)) runs.push_back(run);
+            ASSERT_EQ(paragraphOf(runs), "אבג דהו abc def, ghi זחט יכל מנס עפצ 12 34 klm רשת.");
+            expectRunsWherePangoSetsThem(runs, 0, width - 40, font);
+        }
+    }
+}
+
 // Each run draws its letters where Pango sets them, from the first to the
 // last: a run drawn right to left whose line ended in a space that took
 // no room keeps its first letter, and no run reaches into another's.
