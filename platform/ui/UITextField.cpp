@@ -41,7 +41,7 @@ UITextField::UITextField(CGRect frame)
 UITextField::~UITextField() = default;
 
 void UITextField::setText(const std::string& text) {
-    text_ = text;
+    text_ = detail::editableText(text);
     caret_ = text_.size();
     leansBack_ = false;
     line_->reset();
@@ -191,8 +191,9 @@ void UITextField::endTrackingWithTouch(UITouch& touch, UIEvent*) {
     setNeedsDisplay();
 }
 
-bool UITextField::replace(NSRange range, const std::string& replacement, bool typed) {
+bool UITextField::replace(NSRange range, const std::string& given, bool typed) {
     Ref<UITextField> keep = self<UITextField>();
+    const std::string replacement = detail::editableText(given);
     if (auto delegate = delegate_.lock();
         delegate && !delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement))
         return false;

@@ -4,7 +4,8 @@
 // delegate agrees and puts the caret where the tap lands; typed characters
 // go in at the caret (at the end after setText), each offered to the
 // delegate first as a replacement of a range counted in characters (code
-// points); return asks the delegate and sends EditingDidEndOnExit. The
+// points); return asks the delegate and sends EditingDidEndOnExit. What
+// comes in is held as valid UTF-8 without NUL (detail::editableText). The
 // field draws its border style, its text (bullets when secure) or its
 // placeholder, and a caret while editing. While it edits, its line is laid
 // out whole, in the direction of its first letter that has one, and

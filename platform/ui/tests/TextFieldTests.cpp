@@ -1,8 +1,9 @@
 // The one-line field as it edits text in every direction: the arrow keys
 // walk a line's caret places in the order they show and stop at its ends,
-// a caret after a typed letter stands right after it, a line longer than
-// the field scrolls so that the caret shows beside the letters of its
-// place, and a tap puts the caret where it lands.
+// a caret after a typed letter stands right after it, control characters
+// and broken bytes hide nothing, a line longer than the field scrolls so
+// that the caret shows beside the letters of its place, and a tap puts the
+// caret where it lands.
 //
 // Where a caret may stand and where it shows is read from a layout made
 // here by Pango alone from the text and the font, never through the
@@ -295,6 +296,54 @@ TEST_F(TextFieldTest, ACaretAfterATypedLetterStandsRightAfterIt) {
         }
         field->removeFromSuperview();
     }
+}
+
+// Control characters and broken bytes, set or typed, leave the letters
+// after them in the field and drawn; they take one place each on a
+// left-to-right line whose carets rise from its start to its end.
+TEST_F(TextFieldTest, ControlCharactersAndBrokenBytesHideNothing) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"NUL", std::string("abc\0def ghijkl", 14)},
+        {"U+0001", "abc\x01" "def ghijkl"},
+        {"U+001F", "abc\x1F" "def ghijkl"},
+        {"U+007F", "abc\x7F" "def ghijkl"},
+        {"broken bytes", "abc\xFF\xFE" "def ghijkl"},
+        {"a letter cut short", "abc\xD7" "def ghijkl"},
+        {"a lone continuation byte", "abc\x80" "def ghijkl"},
+    };
+    Ref<UITextField> field = addField(300);
+    for (const Case& c : cases)
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (typed ? ", typed" : ", set"));
+            edit(*field, "");
+            if (typed) driver.typeText(c.text);
+            else field->setText(c.text);
+            driver.runUntilIdle();
+            const std::string& text = field->text();
+            EXPECT_TRUE(g_utf8_validate(text.data(), gssize(text.size()), nullptr)) << "the field holds broken text";
+            EXPECT_EQ(text.substr(0, 3), "abc");
+            ASSERT_GE(text.size(), 10u);
+            EXPECT_EQ(text.substr(text.size() - 10), "def ghijkl");
+            EXPECT_NE(drawn(*field).text.find("def ghijkl"), std::string::npos) << "the letters after it are not drawn";
+
+            const Reference reference(text);
+            const size_t count = reference.characters(int(text.size()));
+            driver.pressKey(UIKey::Home);
+            for (size_t place = 0; place <= count; ++place) {
+                EXPECT_EQ(field->caretPosition(), place);
+                expectCaretAt(*field, reference, reference.index(place), /*leansBack=*/false);
+                const double before = drawn(*field).caretX();
+                driver.pressKey(UIKey::Right);
+                EXPECT_GE(drawn(*field).caretX(), before) << "Right at " << place;
+            }
+            EXPECT_EQ(field->caretPosition(), count) << "Right stops at the end";
+            for (size_t place = count; place > 0; --place) driver.pressKey(UIKey::Left);
+            EXPECT_EQ(field->caretPosition(), 0u) << "Left passes them back to the start";
+        }
 }
 
 // A line longer than its field, in either direction and secure or not,
