@@ -88,7 +88,8 @@ bool UITextField::moveCaret(UITextCaretMovement movement) {
         // One place on screen, from where the caret shows, through the
         // order the line shows.
         updateLine(FieldLine::kUnchanged, /*now=*/true);
-        const size_t moved = line_->step(movement == UITextCaretMovement::Right);
+        const bool right = movement == UITextCaretMovement::Right;
+        const size_t moved = isSecureTextEntry() ? line_->step(shownText(), right) : line_->step(text_, right);
         if (moved == std::string::npos) break;
         caret_ = isSecureTextEntry() ? byteOffset(text_, moved / kBulletBytes) : moved;
         break;
@@ -362,7 +363,8 @@ void UITextField::drawRect(CGRect) {
         detail::strokeRoundedRect(*c, b, 7, CGColor::gray(0.6), 1);
         break;
     }
-    const std::string shown = shownText();
+    const std::string bullets = isSecureTextEntry() ? shownText() : std::string();
+    const std::string& shown = isSecureTextEntry() ? bullets : text_;
     const bool placeholder = shown.empty() && !placeholder_.empty();
     const CGRect area = placeholder ? placeholderRectForBounds(b) : editing_ ? editingRectForBounds(b) : textRectForBounds(b);
     const CGFloat lineHeight = font_->lineHeight();

@@ -1,5 +1,6 @@
 #include "platform/ui/detail/FieldLine.h"
 
+#include "platform/graphics/TextBoundaries.h"
 #include "platform/graphics/detail/EditorLines.h"
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
 
@@ -9,9 +10,35 @@ namespace zd::detail {
 
 namespace {
 
+// Around a window's edge, how much of the text is read to find where a
+// character as a reader sees it ends.
+constexpr size_t kBoundarySlice = 64;
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 size_t codePointStart(std::string_view text, size_t at) {
     at = std::min(at, text.size());
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    while (at > 0 && at < text.size() && isContinuation(text[at])) --at;
+    return at;
+}
+
+// The end of a character as a reader sees it nearest to `at`, not after
+// it (or not before it, `forward`). A character longer than the slice read
+// (a letter under hundreds of marks) is cut between its code points.
+size_t characterBoundary(std::string_view text, size_t at, bool forward) {
+    at = codePointStart(text, at);
+    if (at == 0 || at == text.size()) return at;
+    const size_t from = codePointStart(text, at > kBoundarySlice ? at - kBoundarySlice : 0);
+    const size_t to = codePointStart(text, std::min(text.size(), at + kBoundarySlice));
+    // The slice's own ends are boundaries of the slice, not of the text.
+    const std::vector<size_t> boundaries = graphemeBoundaries(text.substr(from, to - from));
+    if (forward) {
+        for (const size_t b : boundaries)
+            if (from + b >= at && (from + b < to || to == text.size())) return from + b;
+    } else {
+        for (auto b = boundaries.rbegin(); b != boundaries.rend(); ++b)
+            if (from + *b <= at && (*b > 0 || from == 0)) return from + *b;
+    }
     return at;
 }
 
@@ -21,6 +48,29 @@ void FieldLine::reset() {
     layout_.reset();
     placed_ = false;
     directionKnown_ = false;
+}
+
+void FieldLine::chooseWindow(std::string_view text, size_t changedFrom, size_t caret, size_t& begin,
+                             size_t& end) const {
+    if (text.size() <= kWholeBytes) {
+        begin = 0;
+        end = text.size();
+        return;
+    }
+    auto from = [&](size_t start) {
+        begin = start;
+        end = characterBoundary(text, std::min(text.size(), start + kWindowBytes), /*forward=*/true);
+    };
+    const bool kept = layout_ && (changedFrom == kUnchanged || changedFrom >= begin_);
+    if (kept && changedFrom == kUnchanged) {
+        begin = begin_;
+        end = end_;
+    } else if (kept) {
+        from(begin_);
+    }
+    const bool inMiddle = kept && (begin == 0 || caret >= begin + kWindowMargin) &&
+                          (end == text.size() || caret + kWindowMargin <= end);
+    if (!inMiddle) from(characterBoundary(text, caret > kWindowBytes / 2 ? caret - kWindowBytes / 2 : 0, /*forward=*/false));
 }
 
 double FieldLine::startInLayout() const {
@@ -42,19 +92,26 @@ void FieldLine::update(std::string_view text, size_t changedFrom, Caret caret, L
         strongAt_ = letter.at;
         directionKnown_ = true;
     }
-    if (!layout_ || changedFrom != kUnchanged) {
+    size_t begin = 0, end = 0;
+    chooseWindow(text, changedFrom, caret.index, begin, end);
+    if (!layout_ || changedFrom != kUnchanged || begin != begin_ || end != end_) {
         const bool kept = layout_ && placed_;
+        const bool sameStart = begin == begin_;
         const double start = kept ? startX() : 0;
-        length_ = text.size();
-        layout_ = paragraphLayout(text, *look.font, direction_, 0);
+        begin_ = begin;
+        end_ = end;
+        layout_ = paragraphLayout(text.substr(begin, end - begin), *look.font, direction_, 0);
         extent_ = lineExtent(layout_.get(), 0);
-        // The start stays where it stood.
-        if (kept) left_ = start - startInLayout();
+        // The start stays where it stood; a window that moved keeps the
+        // caret where it showed instead, its start being another letter.
+        if (kept && sameStart) left_ = start - startInLayout();
+        else if (kept) left_ = caretX_ - detail::caretX(layout_.get(), int(caret.index - begin_), caret.leansBack);
     }
     caret_ = caret;
-    const double inLayout = detail::caretX(layout_.get(), int(caret.index), caret.leansBack);
+    const double inLayout = detail::caretX(layout_.get(), int(caret.index - begin_), caret.leansBack);
     const double aligned = alignedX(look.alignment, direction_, look.width, extent_.width) - extent_.left;
-    if (extent_.width <= look.width) {
+    const bool whole = begin_ == 0 && end_ == text.size();
+    if (whole && extent_.width <= look.width) {
         left_ = aligned;
     } else {
         if (!placed_) left_ = aligned;
@@ -72,22 +129,28 @@ void FieldLine::update(std::string_view text, size_t changedFrom, Caret caret, L
     caretX_ = left_ + inLayout;
 }
 
-size_t FieldLine::step(bool right) const {
+size_t FieldLine::step(std::string_view text, bool right) const {
     if (!layout_) return std::string::npos;
-    const int index = int(caret_.index);
+    const int index = int(caret_.index - begin_);
     const double shown = detail::caretX(layout_.get(), index, caret_.leansBack) - extent_.left;
-    const int moved = visualStep(visualPlaces(layout_.get(), 0, 0, int(length_)), index, shown, right);
-    return moved >= 0 ? size_t(moved) : std::string::npos;
+    const int moved = visualStep(visualPlaces(layout_.get(), 0, 0, int(end_ - begin_)), index, shown, right);
+    if (moved >= 0) return begin_ + size_t(moved);
+    // At an end of a window that is not the text's, the next character
+    // that way in reading order: the window moves on to show it.
+    const bool forward = right == (direction_ == PANGO_DIRECTION_LTR);
+    if (forward && end_ < text.size()) return characterBoundary(text, caret_.index + 1, /*forward=*/true);
+    if (!forward && begin_ > 0) return characterBoundary(text, caret_.index - 1, /*forward=*/false);
+    return std::string::npos;
 }
 
 FieldLine::Caret FieldLine::hit(double x) const {
     if (!layout_) return {};
     const CaretHit found = caretAtX(layout_.get(), 0, x - left_);
-    return {size_t(found.index), found.leansBack};
+    return {begin_ + size_t(found.index), found.leansBack};
 }
 
 void FieldLine::paint(CGContext& context, double areaLeft, double top, double lineHeight) const {
-    if (!layout_ || length_ == 0) return;
+    if (!layout_ || end_ == begin_) return;
     paintEditorLines(context, layout_.get(), {{extent_.line, areaLeft + left_ + extent_.left, top}}, lineHeight);
 }
 

@@ -11,6 +11,13 @@
 // keep the caret in, and no further than leaves the field empty beside
 // the line's end; the field cuts it at its edges.
 //
+// A text of more than kWholeBytes is laid out in a window of about
+// kWindowBytes around the caret, cut where a character as a reader sees it
+// ends, that moves once the caret comes within kWindowMargin of an edge
+// that is not the text's: a key costs a window, however long the text (a
+// megabyte pasted into a search field). The window's lines are those of
+// the whole line but near its ends, where its directions may differ.
+//
 // Indexes are bytes of the text the field shows; x is in points from the
 // left of the field's text area.
 #pragma once
@@ -31,6 +38,11 @@ namespace zd::detail {
 
 class FieldLine {
 public:
+    static constexpr size_t kWholeBytes = 4096;
+    // A window's margin holds more than a tablet's field shows in any
+    // script but one of marks or invisible characters.
+    static constexpr size_t kWindowBytes = 2048;
+    static constexpr size_t kWindowMargin = 512;
     // The caret's bar stands this far right of its place: kept inside.
     static constexpr double kCaretRoom = 3;
 
@@ -57,7 +69,7 @@ public:
     double caretX() const { return caretX_; }
     // The caret place one to the left or right of the caret on screen, or
     // npos at the line's end that way.
-    size_t step(bool right) const;
+    size_t step(std::string_view text, bool right) const;
     // The caret place under x, and whether it leans back.
     Caret hit(double x) const;
     // Paints the line with its text area's left at `areaLeft`, in the line
@@ -65,13 +77,14 @@ public:
     void paint(CGContext& context, double areaLeft, double top, double lineHeight) const;
 
 private:
+    void chooseWindow(std::string_view text, size_t changedFrom, size_t caret, size_t& begin, size_t& end) const;
     // Where the line's start stands, from the area's left.
     double startX() const;
     double startInLayout() const;
 
     LayoutRef layout_;
     LineExtent extent_{};
-    size_t length_ = 0; // of the text laid out
+    size_t begin_ = 0, end_ = 0; // the bytes laid out
     PangoDirection direction_ = PANGO_DIRECTION_LTR;
     size_t strongAt_ = std::string::npos; // the letter that gives it
     bool directionKnown_ = false;

@@ -2,8 +2,8 @@
 // walk a line's caret places in the order they show and stop at its ends,
 // a caret after a typed letter stands right after it, control characters
 // and broken bytes hide nothing, a line longer than the field scrolls so
-// that the caret shows beside the letters of its place, and a tap puts the
-// caret where it lands.
+// that the caret shows beside the letters of its place, a tap puts the
+// caret where it lands, and a megabyte costs a key no more than what shows.
 //
 // Where a caret may stand and where it shows is read from a layout made
 // here by Pango alone from the text and the font, never through the
@@ -14,6 +14,7 @@
 #include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/detail/LayoutCache.h" // bytesLaidOut
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -393,4 +395,78 @@ TEST_F(TextFieldTest, ALineLongerThanItsFieldScrollsToShowItsCaretBesideItsLette
     edit(*field, lines[0].text);
     driver.pressKey(UIKey::Home);
     ASSERT_TRUE(driver.savePNG(test::picturePath("text-field-hebrew-overflowing.png")));
+}
+
+// A megabyte in the field (pasted into a search field): a key, a tap or a
+// drawing lays out no more than a window around the caret, cut where
+// characters end, and the caret walks on across the window's edge.
+TEST_F(TextFieldTest, AMegabyteCostsAKeyNoMoreThanAWindowAroundItsCaret) {
+    struct Case {
+        const char* what;
+        const char* unit;
+        size_t characters; // in a place: a letter with its mark is one
+        bool rightToLeft;
+        size_t places; // that take some 1600 bytes: past a window's edge twice
+    };
+    const Case cases[] = {
+        {"Latin words", "word ", 1, false, 1600},
+        {"Hebrew words", "\u05E9\u05DC\u05D5\u05DD ", 1, true, 890},
+        {"letters under a mark", "e\u0301", 2, false, 534},
+    };
+    constexpr size_t kMostLaidOut = 8 * 1024;
+    Ref<UITextField> field = addField(300);
+    const CGRect area = field->editingRectForBounds(field->bounds());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        while (text.size() < (1u << 20)) text += c.unit;
+        const size_t count = size_t(g_utf8_strlen(text.data(), gssize(text.size())));
+        edit(*field, "");
+        auto costs = [&](const char* what, const std::function<void()>& action) {
+            const size_t before = detail::bytesLaidOut();
+            action();
+            driver.runUntilIdle();
+            const Drawn shown = drawn(*field);
+            EXPECT_LE(detail::bytesLaidOut() - before, kMostLaidOut) << what;
+            EXPECT_GE(shown.caret.origin.x, area.origin.x) << what;
+            EXPECT_LE(CGRectGetMaxX(shown.caret), CGRectGetMaxX(area)) << what;
+            // Cut where characters end: no letter parted from its mark.
+            EXPECT_TRUE(g_utf8_validate(shown.text.data(), gssize(shown.text.size()), nullptr)) << what;
+            if (c.characters == 2) {
+                EXPECT_NE(shown.text.substr(0, 2), "\u0301") << what;
+                EXPECT_NE(shown.text.back(), 'e') << what;
+            }
+        };
+        costs("a paste", [&] { field->insertText(text); });
+        EXPECT_EQ(field->text(), text);
+        EXPECT_EQ(field->caretPosition(), count);
+        costs("Home", [&] { driver.pressKey(UIKey::Home); });
+        EXPECT_EQ(field->caretPosition(), 0u);
+        costs("a letter typed", [&] { driver.typeText("x"); });
+        EXPECT_EQ(field->text().substr(0, 1), "x");
+        costs("Backspace", [&] { driver.pressBackspace(); });
+        EXPECT_EQ(field->text(), text);
+        costs("End", [&] { driver.pressKey(UIKey::End); });
+        costs("a tap", [&] { tap(*field, CGRectGetMidX(area)); });
+        costs("Left", [&] { driver.pressKey(UIKey::Left); });
+        costs("a caret set in the middle", [&] { field->setCaretPosition(count / 2); });
+
+        // On in reading order, a place a key, past where windows around the
+        // caret end, the caret moving the key's way or held at the field's
+        // side (from near the start, where the caret's place is quickly
+        // counted).
+        field->setCaretPosition(10000 * c.characters);
+        driver.runUntilIdle();
+        const size_t start = field->caretPosition();
+        double x = drawn(*field).caretX();
+        for (size_t step = 1; step <= c.places; ++step) {
+            driver.pressKey(c.rightToLeft ? UIKey::Left : UIKey::Right);
+            ASSERT_EQ(field->caretPosition(), start + step * c.characters) << "step " << step;
+            const double now = drawn(*field).caretX();
+            ASSERT_GE(now, area.origin.x) << "step " << step;
+            ASSERT_LE(now + 3, CGRectGetMaxX(area)) << "step " << step;
+            ASSERT_TRUE(c.rightToLeft ? now <= x + 1 : now >= x - 1) << "step " << step << " went back";
+            x = now;
+        }
+    }
 }
