@@ -3,7 +3,8 @@
 // a caret after a typed letter stands right after it, control characters
 // and broken bytes hide nothing, a line longer than the field scrolls so
 // that the caret shows beside the letters of its place, a tap puts the
-// caret where it lands, and a megabyte costs a key no more than what shows.
+// caret where it lands, a megabyte costs a key no more than what shows, and
+// a right-to-left line keeps the inset a left-to-right one keeps.
 //
 // Where a caret may stand and where it shows is read from a layout made
 // here by Pango alone from the text and the font, never through the
@@ -468,5 +469,33 @@ TEST_F(TextFieldTest, AMegabyteCostsAKeyNoMoreThanAWindowAroundItsCaret) {
             ASSERT_TRUE(c.rightToLeft ? now <= x + 1 : now >= x - 1) << "step " << step << " went back";
             x = now;
         }
+    }
+}
+
+// Whatever its border, a field's line stands as far in from the border it
+// starts from in either direction, editing or not: a right-to-left line
+// keeps from the right border the inset a left-to-right one keeps from
+// the left.
+TEST_F(TextFieldTest, ALineKeepsTheSameInsetFromTheBorderItStartsFrom) {
+    for (const UITextBorderStyle style :
+         {UITextBorderStyleNone, UITextBorderStyleLine, UITextBorderStyleBezel, UITextBorderStyleRoundedRect}) {
+        Ref<UITextField> field = addField(300, style);
+        field->setText("Hello");
+        driver.runUntilIdle();
+        const CGFloat latin = drawn(*field).line.origin.x;
+        for (const char* text : {"Hello", "\u05E9\u05DC\u05D5\u05DD", "\u0645\u0631\u062D\u0628\u0627"})
+            for (const bool editing : {false, true}) {
+                SCOPED_TRACE(std::string(text) + " in border style " + std::to_string(int(style)) + (editing ? ", editing" : ""));
+                if (editing) edit(*field, text);
+                else {
+                    field->resignFirstResponder();
+                    field->setText(text);
+                    driver.runUntilIdle();
+                }
+                const Drawn shown = drawn(*field);
+                const bool rightToLeft = Reference(text).rightToLeft();
+                EXPECT_NEAR(rightToLeft ? field->bounds().size.width - CGRectGetMaxX(shown.line) : shown.line.origin.x, latin, 0.5);
+            }
+        field->removeFromSuperview();
     }
 }
