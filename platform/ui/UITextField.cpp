@@ -27,6 +27,10 @@ size_t charactersBefore(std::string_view text, size_t byte) {
                                 [](char c) { return !detail::isUtf8Continuation(static_cast<unsigned char>(c)); }));
 }
 
+FieldLine::Look lookOf(const UITextField& field) {
+    return {field.font().get(), field.editingRectForBounds(field.bounds()).size.width, field.textAlignment()};
+}
+
 } // namespace
 
 UITextField::UITextField() : UITextField(CGRectZero) {}
@@ -74,7 +78,7 @@ void UITextField::updateLine(size_t changedFrom, bool now) {
         line_->reset();
         return;
     }
-    const FieldLine::Look look{font_.get(), editingRectForBounds(bounds()).size.width, textAlignment_};
+    const FieldLine::Look look = lookOf(*this);
     const size_t changed = changedFrom == FieldLine::kUnchanged ? changedFrom : shownByte(changedFrom);
     const FieldLine::Caret caret{shownByte(caretByte()), leansBack_};
     if (isSecureTextEntry()) line_->update(shownText(), changed, caret, look);
@@ -89,7 +93,8 @@ bool UITextField::moveCaret(UITextCaretMovement movement) {
         // order the line shows.
         updateLine(FieldLine::kUnchanged, /*now=*/true);
         const bool right = movement == UITextCaretMovement::Right;
-        const size_t moved = isSecureTextEntry() ? line_->step(shownText(), right) : line_->step(text_, right);
+        const FieldLine::Look look = lookOf(*this);
+        const size_t moved = isSecureTextEntry() ? line_->step(shownText(), right, look) : line_->step(text_, right, look);
         if (moved == std::string::npos) break;
         caret_ = isSecureTextEntry() ? byteOffset(text_, moved / kBulletBytes) : moved;
         break;

@@ -70,7 +70,7 @@ void FieldLine::chooseWindow(std::string_view text, size_t changedFrom, size_t c
     }
     const bool inMiddle = kept && (begin == 0 || caret >= begin + kWindowMargin) &&
                           (end == text.size() || caret + kWindowMargin <= end);
-    if (!inMiddle) from(characterBoundary(text, caret > kWindowBytes / 2 ? caret - kWindowBytes / 2 : 0, /*forward=*/false));
+    if (!inMiddle || recentre_) from(characterBoundary(text, caret > kWindowBytes / 2 ? caret - kWindowBytes / 2 : 0, /*forward=*/false));
 }
 
 double FieldLine::startInLayout() const {
@@ -94,6 +94,7 @@ void FieldLine::update(std::string_view text, size_t changedFrom, Caret caret, L
     }
     size_t begin = 0, end = 0;
     chooseWindow(text, changedFrom, caret.index, begin, end);
+    recentre_ = false;
     if (!layout_ || changedFrom != kUnchanged || begin != begin_ || end != end_) {
         const bool kept = layout_ && placed_;
         const bool sameStart = begin == begin_;
@@ -129,18 +130,22 @@ void FieldLine::update(std::string_view text, size_t changedFrom, Caret caret, L
     caretX_ = left_ + inLayout;
 }
 
-size_t FieldLine::step(std::string_view text, bool right) const {
-    if (!layout_) return std::string::npos;
+size_t FieldLine::stepInWindow(bool right) const {
     const int index = int(caret_.index - begin_);
     const double shown = detail::caretX(layout_.get(), index, caret_.leansBack) - extent_.left;
     const int moved = visualStep(visualPlaces(layout_.get(), 0, 0, int(end_ - begin_)), index, shown, right);
-    if (moved >= 0) return begin_ + size_t(moved);
-    // At an end of a window that is not the text's, the next character
-    // that way in reading order: the window moves on to show it.
-    const bool forward = right == (direction_ == PANGO_DIRECTION_LTR);
-    if (forward && end_ < text.size()) return characterBoundary(text, caret_.index + 1, /*forward=*/true);
-    if (!forward && begin_ > 0) return characterBoundary(text, caret_.index - 1, /*forward=*/false);
-    return std::string::npos;
+    return moved >= 0 ? begin_ + size_t(moved) : std::string::npos;
+}
+
+size_t FieldLine::step(std::string_view text, bool right, Look look) {
+    if (!layout_) return std::string::npos;
+    const size_t moved = stepInWindow(right);
+    if (moved != std::string::npos || (begin_ == 0 && end_ == text.size())) return moved;
+    // At a side of a window that is not the text's: the window again
+    // around the caret shows what lies past it.
+    recentre_ = true;
+    update(text, kUnchanged, caret_, look);
+    return stepInWindow(right);
 }
 
 FieldLine::Caret FieldLine::hit(double x) const {

@@ -68,8 +68,8 @@ public:
     // Where the caret shows.
     double caretX() const { return caretX_; }
     // The caret place one to the left or right of the caret on screen, or
-    // npos at the line's end that way.
-    size_t step(std::string_view text, bool right) const;
+    // npos at the line's end that way (the window moved, if need be).
+    size_t step(std::string_view text, bool right, Look look);
     // The caret place under x, and whether it leans back.
     Caret hit(double x) const;
     // Paints the line with its text area's left at `areaLeft`, in the line
@@ -78,6 +78,7 @@ public:
 
 private:
     void chooseWindow(std::string_view text, size_t changedFrom, size_t caret, size_t& begin, size_t& end) const;
+    size_t stepInWindow(bool right) const;
     // Where the line's start stands, from the area's left.
     double startX() const;
     double startInLayout() const;
@@ -89,6 +90,7 @@ private:
     size_t strongAt_ = std::string::npos; // the letter that gives it
     bool directionKnown_ = false;
     bool placed_ = false;
+    bool recentre_ = false; // the next window stands around the caret
     double left_ = 0; // where the layout's x 0 stands, from the area's left
     Caret caret_;
     double caretX_ = 0;
