@@ -248,12 +248,16 @@ std::vector<std::string> characters(const std::string& text) {
 
 } // namespace
 
+// In a field the line fits and in one it overflows.
 TEST_F(TextFieldTest, TheArrowsWalkEveryPlaceOfALineInTheOrderItShowsAndStopAtItsEnds) {
-    Ref<UITextField> field = addField(300);
-    for (const test::MixedLine& line : test::kMixedDirectionLines) {
-        SCOPED_TRACE(line.what);
-        edit(*field, line.text);
-        expectArrowsWalkTheLine(*field);
+    for (const CGFloat width : {300.0, 120.0}) {
+        Ref<UITextField> field = addField(width);
+        for (const test::MixedLine& line : test::kMixedDirectionLines) {
+            SCOPED_TRACE(std::string(line.what) + " in a field " + std::to_string(int(width)) + " wide");
+            edit(*field, line.text);
+            expectArrowsWalkTheLine(*field);
+        }
+        field->removeFromSuperview();
     }
 }
 
