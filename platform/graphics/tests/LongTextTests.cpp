@@ -291,12 +291,16 @@ TEST(LongText, AParagraphInWindowsIsSetAsTheWholeParagraphSetsIt) {
         {"Hebrew with numbers and Latin words",
          numbered([](int n) { return "שלום " + std::to_string(n) + " עולם 2024 John 3,500 נפלאות (test) 15 גדולות. "; },
                   24 << 10)},
-        {"Hebrew in a wide box",
-         numbered([](int n) { return "2024 אלון שלום John " + std::to_string(n) + " טקסט 3,500, ועוד. "; }, 40 << 10),
+        {"Hebrew in a wide box, numbers after Latin words",
+         numbered([](int n) { return "שלום John 2024 Mary (test) " + std::to_string(n) + " עולם Dan 3,500 ועוד. "; },
+                  40 << 10),
          600},
-        {"Arabic with numbers and Latin words",
-         numbered([](int n) { return "مرحبا بالعالم " + std::to_string(n) + " John ٣٥٠٠ 3,500 هذا نص (test). "; },
-                  32 << 10)},
+        {"Arabic with numbers and Latin words of any length",
+         numbered([](int n) {
+             static const char* names[] = {"Jo", "Mary", "Alexander", "Dan", "Christopher", "Eve", "Bartholomew"};
+             return "مرحبا " + std::string(names[n % 7]) + " (a) " + std::to_string(n) + " بالعالم ٣٥٠٠ " +
+                    names[(n + 3) % 7] + " (c) 3,500 (هذا) نص. ";
+         }, 32 << 10)},
         {"an Arabic word before every number",
          numbered([](int n) { return "Forum " + std::to_string(n) + " كلمة 1234567 15-3 reply "; }, 20 << 10)},
         {"Latin with embeddings",
@@ -306,7 +310,7 @@ TEST(LongText, AParagraphInWindowsIsSetAsTheWholeParagraphSetsIt) {
          }, 24 << 10)},
         {"Hebrew with embeddings spanning lines",
          numbered([&](int n) {
-             return "שלום " + std::to_string(n) + " " + lre + "a long quote of many words, 2024 and (more) " +
+             return "שלום " + std::to_string(n) + " " + lre + "a long quote שלום עולם of many words, 2024 and (more) " +
                     std::to_string(n) + pdf + " עולם 15. ";
          }, 20 << 10)},
         {"Latin with isolates",
@@ -319,12 +323,20 @@ TEST(LongText, AParagraphInWindowsIsSetAsTheWholeParagraphSetsIt) {
              return "שלום " + std::to_string(n) + " " + lri + "a quote of many words that runs on past a line 2024" + pdi +
                     " עולם " + rli + "2024 " + pdi + "ועוד. ";
          }, 24 << 10)},
+        {"Latin with Hebrew words between runs of punctuation longer than a line",
+         "Forum " + numbered([](int n) {
+             std::string dashes;
+             for (int i = 0; i < 20 + n % 30; ++i) dashes += "-. ";
+             return "שלום " + std::to_string(n) + " " + dashes + "עולם " + dashes + "reply ";
+         }, 24 << 10)},
         {"an unbroken run of Hebrew with numbers",
-         "שלום עולם 2024 " + numbered([](int n) { return "אבגדהוזחטיכלמנסעפצקרשת" + std::to_string(n); }, 20 << 10) +
+         "John שלום 2024 " + numbered([](int n) { return "אבגדהוזח" + std::to_string(n) + "טיכלמנ2024"; }, 20 << 10) +
              " סוף"},
         {"a shorter paragraph with an unbroken run of Hebrew with numbers",
-         "John שלום 2024 " + numbered([](int n) { return "אבגדהוזחטיכלמנסעפצקרשת" + std::to_string(n); }, 10 << 10) +
+         "John שלום 2024 " + numbered([](int n) { return "אבגדהוזח" + std::to_string(n) + "טיכלמנ2024"; }, 10 << 10) +
              " סוף"},
+        {"a shorter paragraph with an unbroken run of Hebrew, Latin and brackets",
+         "שלום עולם " + numbered([](int n) { return "אבגדהוזחabc(def)" + std::to_string(n); }, 10 << 10) + " סוף"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
