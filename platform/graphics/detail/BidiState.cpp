@@ -79,6 +79,13 @@ bool leadsIntoOtherScript(std::string_view text, GUnicodeScript script) {
     return !text.empty();
 }
 
+// Whether a character of `type` makes Pango resolve a paragraph at
+// `level` rather than set it all at that level.
+bool makesResolve(FriBidiCharType type, int level) {
+    if (level % 2 == 0) return (type & (FRIBIDI_MASK_RTL | FRIBIDI_MASK_ARABIC | FRIBIDI_MASK_ISOLATE)) != 0;
+    return FRIBIDI_IS_ISOLATE(type) || FRIBIDI_IS_NUMBER(type) || (FRIBIDI_IS_STRONG(type) && !FRIBIDI_IS_RTL(type));
+}
+
 int levelAbove(int level, bool rightToLeft) { return rightToLeft ? (level + 1) | 1 : (level + 2) & ~1; }
 
 } // namespace
@@ -196,7 +203,7 @@ bool BidiState::operator==(const BidiState& other) const {
     return stack_ == other.stack_ && chains_ == other.chains_ && overflowIsolates_ == other.overflowIsolates_ &&
            overflowEmbeddings_ == other.overflowEmbeddings_ && validIsolates_ == other.validIsolates_ &&
            isolateCount_ == other.isolateCount_ && awaitingRight_ == other.awaitingRight_ &&
-           paragraphLevel_ == other.paragraphLevel_ && stopped_ == other.stopped_ &&
+           paragraphLevel_ == other.paragraphLevel_ && stopped_ == other.stopped_ && resolved_ == other.resolved_ &&
            scriptOf(scriptLetter_) == scriptOf(other.scriptLetter_);
 }
 
@@ -237,6 +244,7 @@ void BidiState::place(Step& step, std::uint8_t level, std::uint32_t type) {
 
 BidiState::Step BidiState::step(char32_t c, FirstStrongScan* scan, size_t after) {
     const FriBidiCharType type = typeOf(c);
+    if (!resolved_ && makesResolve(type, paragraphLevel_)) resolved_ = true;
     Step step;
     switch (type) {
     case FRIBIDI_TYPE_BN: step.removed = true; return step;
@@ -333,6 +341,13 @@ std::string_view controlText(int level, bool isolate) {
 
 } // namespace
 
+bool BidiState::needsResolving(std::string_view window) const {
+    if (!resolved_) return false;
+    for (size_t at = 0; at < window.size();)
+        if (makesResolve(typeOf(decode(window, at)), paragraphLevel_)) return false;
+    return true;
+}
+
 std::string BidiState::prefix(std::string_view window) const {
     const std::uint32_t depth = validIsolates_;
     const bool deeper =
@@ -342,9 +357,12 @@ std::string BidiState::prefix(std::string_view window) const {
         !deeper &&
         (chains_.empty() ||
          (chains_[0].lastLevel == paragraphLevel_ && chains_[0].sequence == startOf(paragraphLevel_))) &&
-        (scriptLetter_ == 0 || !leadsIntoOtherScript(window, scriptOf(scriptLetter_))))
+        (scriptLetter_ == 0 || !leadsIntoOtherScript(window, scriptOf(scriptLetter_))) && !needsResolving(window))
         return {};
     std::string out;
+    // An empty isolate, which changes no level, where the paragraph is
+    // resolved and the window alone would not be.
+    if (needsResolving(window)) out.append(kLRI).append(kPDI);
     // The last letter of a script, just before the place's own sequence
     // is written (which sets its strong type again), or before its
     // isolate's initiator where it has none yet: the script of what
@@ -362,7 +380,17 @@ std::string BidiState::prefix(std::string_view window) const {
     // in the text after it go on with: each written in isolates as deep,
     // at its last character's level, the deepest first, since the
     // initiators of each are characters of those above it.
-    for (size_t d = chains_.size(); d-- > depth + 1;) {
+    // The place's own sequence too, where its last character stood lower
+    // than its isolate now opens (in an isolate as deep before this one).
+    const std::uint8_t ownBase = std::find_if(stack_.rbegin(), stack_.rend(), [](const Entry& entry) {
+                                     return entry.isolate();
+                                 }) == stack_.rend()
+                                     ? paragraphLevel_
+                                     : std::find_if(stack_.rbegin(), stack_.rend(), [](const Entry& entry) {
+                                           return entry.isolate();
+                                       })->level;
+    const bool ownWritten = depth < chains_.size() && chains_[depth].begun && chains_[depth].lastLevel >= ownBase;
+    for (size_t d = chains_.size(); d-- > depth + (ownWritten ? 1 : 0);) {
         const Chain& closed = chains_[d];
         if (!closed.begun) continue;
         int level = paragraphLevel_;
@@ -391,17 +419,16 @@ std::string BidiState::prefix(std::string_view window) const {
     };
     size_t d = 0;
     size_t segment = 0; // the first entry of the innermost isolate's text
-    const bool ownBegun = depth < chains_.size() && chains_[depth].begun;
     for (size_t i = 0; i < stack_.size(); ++i) {
         if (!stack_[i].isolate()) continue;
         for (size_t j = segment; j < i; ++j) control(stack_[j]);
-        if (d + 1 == depth && !ownBegun) letter();
+        if (d + 1 == depth && !ownWritten) letter();
         write(out, chains_[d].sequence);
         control(stack_[i]);
         segment = i + 1;
         ++d;
     }
-    if (depth == 0 && !ownBegun) letter();
+    if (depth == 0 && !ownWritten) letter();
     // The place's own sequence, at the highest position of its isolate's
     // text not above its last character's level (an override there must
     // give the type it has), raised to that level in embeddings opened and
@@ -409,7 +436,7 @@ std::string BidiState::prefix(std::string_view window) const {
     const size_t entries = stack_.size() - segment;
     auto levelAt = [&](size_t j) { return j == 0 ? (segment > 0 ? stack_[segment - 1].level : paragraphLevel_) : stack_[segment + j - 1].level; };
     size_t at = entries + 1;
-    if (d < chains_.size() && chains_[d].begun) {
+    if (ownWritten) {
         const Chain& own = chains_[d];
         at = 0;
         while (at < entries && levelAt(at + 1) <= own.lastLevel) ++at;
@@ -459,9 +486,12 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
     // A number or an R as an Arabic number, an L after L as a European
     // one: only an L letter is written as one. One whose type its
     // override sets is written as a neutral in the same override.
+    // (Where nothing before made Pango resolve a right-to-left paragraph,
+    // no number may make it: an R is written as a mark.)
+    const std::string_view anR = resolved_ || paragraphLevel_ % 2 == 0 ? kArabicNumber : kRLM;
     auto mark = [&](const Step& step) {
         if (step.overridden) out += '!';
-        else out += step.seen == Type::R ? kArabicNumber : step.letter ? kLRM : std::string_view("0");
+        else out += step.seen == Type::R ? anR : step.letter ? kLRM : std::string_view("0");
     };
     bool looking = true;
     for (size_t at = 0; at < following.size() && (looking || open > 0);) {

@@ -145,6 +145,8 @@ private:
     Step step(char32_t c, FirstStrongScan* scan, size_t after);
     void place(Step& step, std::uint8_t level, std::uint32_t type);
     static void write(std::string& out, Sequence sequence);
+    // Whether the window must be made to be resolved as its paragraph is.
+    bool needsResolving(std::string_view window) const;
 
     std::vector<Entry> stack_;  // above the paragraph's level
     std::vector<Chain> chains_; // by the number of isolates open around them
@@ -156,6 +158,12 @@ private:
     std::vector<int> awaitingRight_;
     std::uint8_t paragraphLevel_ = 0;
     bool stopped_ = false; // past a paragraph separator inside the paragraph
+    // Whether the paragraph so far holds a character that makes Pango
+    // resolve it at all: it sets a text with no right-to-left letter, no
+    // Arabic number and no isolate wholly at the left-to-right paragraph's
+    // level (and one of right-to-left letters alone, with no number or
+    // isolate, at the right-to-left one's), embeddings or not.
+    bool resolved_ = false;
     // The last letter of a script (not Common or Inherited): Pango sets
     // digits, spaces and punctuation in the script of the letters before
     // them, and where none is, of those after them.
