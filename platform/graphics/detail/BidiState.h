@@ -7,45 +7,54 @@
 // what decided its text's levels before it must be handed to it. That is
 // little: the embeddings, overrides and isolates open at the place (the
 // directional status stack, each first-strong isolate as it resolved, and
-// how many controls went past the deepest level), and, in each isolating
-// run sequence open there (the place's own, and the one around each open
-// isolate), the last strong type (for W2 and W7) and the type its neutrals
-// take their direction from when they follow it (N1). read() takes it
-// forward over text, a window at a time, never from the paragraph's start
-// again; equal states lay the text after them out alike, so a window laid
-// out after one state may be kept for another equal to it.
+// how many controls went past the deepest level); for the text inside as
+// many isolates as are open there, and for that inside deeper ones closed
+// before it (FriBidi runs the rules over all text inside as many isolates
+// as one sequence, from one isolate's end into the next one's start), the
+// last strong type (W2, W7), the side a neutral after it takes (N1) and
+// the level of its last character; whether anything before made Pango
+// resolve the paragraph at all (it sets a text of one direction at its
+// paragraph's level, embeddings or not); and the script of the last letter
+// (Pango sets digits and punctuation in the script of the letters before
+// them). read() takes it forward over text, a window at a time, never from
+// the paragraph's start again; equal states lay the text after them out
+// alike, so a window laid out after one state may be kept for another
+// equal to it.
 //
 // prefix() writes the state as characters to lay out before the text that
-// follows the place: the open controls, each isolate preceded by marks of
-// the sequence around it, then marks of the place's own sequence (LRM, RLM,
-// or ALM, which W2 reads as Arabic, so a European number after it is set
-// as one after an Arabic letter is), then U+2028. Pango ends a line at
-// U+2028 and the algorithm reads it as white space, so the prefix stands on
-// a line of its own: the window's first line is the layout's second and
-// starts at prefix().size(), and no line the window gives holds a place of
-// the prefix. The prefix is empty where the state is a paragraph's start.
+// follows the place: the open controls, the marks of each sequence (LRM,
+// RLM, ALM, which W2 reads as Arabic, so a European number after it is set
+// as one after an Arabic letter is, and an Arabic-Indic digit where a
+// neutral sees R but W7 an L), the sequences of closed isolates in
+// isolates of their own, the last letter, then U+2028. Pango ends a line
+// at U+2028 and the algorithm reads it as white space, so the prefix
+// stands on a line of its own: the window's first line is the layout's
+// second and starts at prefix(window).size(), and no line the window gives
+// holds a place of the prefix. The prefix is empty where the window needs
+// none, as at a paragraph's start.
 //
 // What follows a window matters too: neutrals at its end take their
 // direction from the next strong type after them (N1), perhaps beyond the
-// window. suffix() writes that (U+2028, then marks and the isolates that
-// close after the window, closed) from at most kSuffixReach bytes of what
-// follows; lay it out after the window, where it stands on lines after the
-// window's. A window's own last line is not one of those it gives (but for
-// a paragraph's last window, which needs no suffix), so only a neutral run
-// longer than a line reaches the suffix at all.
+// window, and an FSI in it may find its direction there. suffix() writes
+// that, from at most kSuffixReach bytes of what follows, after a blank
+// Pango lets hang past the width, so that it moves none of the window's
+// line breaks. A window's own last line is not one of those it gives (but
+// for a paragraph's last window, which needs no suffix), so only a neutral
+// run longer than a line reaches the suffix at all.
 //
-// What the state cannot carry, and the bounds that leave: the rules that
-// look at the character just before a place (W1, W4, W5: a window cut
-// inside "3,500" or "$5" between characters sets the separator as though
-// no number stood before it), paired brackets (N0) opened before a window
-// and closed in it, which the window sets as lone brackets, and a neutral
-// after a resolved sequence whose last strong letter and last number
-// disagree in a way no mark shows (Arabic-Indic digits after a Latin letter
-// are set as they are; see prefix()).
+// What the state cannot carry: the character just beside a place (W1, W4,
+// W5: a window cut inside "3,500" or "$5" between characters sets the
+// separator as though no number stood before it); paired brackets (N0)
+// opened before a window and closed in it, which the window sets as lone
+// brackets; what lies further after a window than kSuffixReach (a run of
+// punctuation) or, for an FSI, than kFirstStrongReach past the text read
+// with it; the text of an isolate after a window into which FriBidi runs
+// the end of one before it; and, before a paragraph's first character that
+// makes Pango resolve it, whether one comes later.
 //
-//     BidiState state(PANGO_DIRECTION_RTL);            // a paragraph's start
-//     state.read(windowText.substr(0, nextStart), more); // the next window's
-//     std::string laidOut = state.prefix() + nextWindow + endState.suffix(after);
+//     BidiState state(PANGO_DIRECTION_RTL);               // a paragraph's start
+//     state.read(window.substr(0, nextStart), following); // the next window's start
+//     std::string laidOut = state.prefix(next) + std::string(next) + atItsEnd.suffix(next, after);
 #pragma once
 
 #include <pango/pango.h>
