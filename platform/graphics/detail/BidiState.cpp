@@ -353,16 +353,17 @@ std::string BidiState::prefix(std::string_view window) const {
     const bool deeper =
         !awaitingRight_.empty() || std::any_of(chains_.begin() + std::min<size_t>(chains_.size(), depth + 1),
                                                chains_.end(), [](const Chain& chain) { return chain.begun; });
-    if (stack_.empty() && !stopped_ && overflowEmbeddings_ == 0 && overflowIsolates_ == 0 && isolateCount_ == 0 &&
-        !deeper &&
-        (chains_.empty() ||
-         (chains_[0].lastLevel == paragraphLevel_ && chains_[0].sequence == startOf(paragraphLevel_))) &&
-        (scriptLetter_ == 0 || !leadsIntoOtherScript(window, scriptOf(scriptLetter_))) && !needsResolving(window))
+    const bool resolve = needsResolving(window);
+    const bool asStart = stack_.empty() && !stopped_ && overflowEmbeddings_ == 0 && overflowIsolates_ == 0 &&
+                         isolateCount_ == 0 && !deeper &&
+                         (chains_.empty() || (chains_[0].lastLevel == paragraphLevel_ &&
+                                              chains_[0].sequence == startOf(paragraphLevel_)));
+    if (asStart && !resolve && (scriptLetter_ == 0 || !leadsIntoOtherScript(window, scriptOf(scriptLetter_))))
         return {};
     std::string out;
     // An empty isolate, which changes no level, where the paragraph is
     // resolved and the window alone would not be.
-    if (needsResolving(window)) out.append(kLRI).append(kPDI);
+    if (resolve) out.append(kLRI).append(kPDI);
     // The last letter of a script, just before the place's own sequence
     // is written (which sets its strong type again), or before its
     // isolate's initiator where it has none yet: the script of what
@@ -379,16 +380,11 @@ std::string BidiState::prefix(std::string_view window) const {
     // The sequences of isolates closed before the place, which isolates
     // in the text after it go on with: each written in isolates as deep,
     // at its last character's level, the deepest first, since the
-    // initiators of each are characters of those above it.
-    // The place's own sequence too, where its last character stood lower
-    // than its isolate now opens (in an isolate as deep before this one).
-    const std::uint8_t ownBase = std::find_if(stack_.rbegin(), stack_.rend(), [](const Entry& entry) {
-                                     return entry.isolate();
-                                 }) == stack_.rend()
-                                     ? paragraphLevel_
-                                     : std::find_if(stack_.rbegin(), stack_.rend(), [](const Entry& entry) {
-                                           return entry.isolate();
-                                       })->level;
+    // initiators of each are characters of those above it. The place's own
+    // sequence too, where its last character stood lower than its isolate
+    // now opens (in an isolate as deep before this one).
+    const auto innermost = std::find_if(stack_.rbegin(), stack_.rend(), [](const Entry& entry) { return entry.isolate(); });
+    const std::uint8_t ownBase = innermost == stack_.rend() ? paragraphLevel_ : innermost->level;
     const bool ownWritten = depth < chains_.size() && chains_[depth].begun && chains_[depth].lastLevel >= ownBase;
     for (size_t d = chains_.size(); d-- > depth + (ownWritten ? 1 : 0);) {
         const Chain& closed = chains_[d];

@@ -371,6 +371,32 @@ TEST(LongText, AParagraphInWindowsIsSetAsTheWholeParagraphSetsIt) {
         const auto engine = drawn([&](CGContext&) { drawInRect(c.text, box, font); });
         const auto pango = drawn([&](CGContext& context) { reference.draw(context, CGPointZero, lineHeight, box); });
         EXPECT_TRUE(engine == pango) << "drawn as Pango draws the whole paragraph";
+
+        // Measured, then visited from the start of any window kept, as a
+        // box deep in the paragraph draws it: the state kept with the start
+        // sets its lines as the whole paragraph does.
+        PreparedText prepared(c.text, /*singleLine=*/false);
+        detail::Paragraph paragraph(prepared, 0, *font, {int(c.width * PANGO_SCALE), PANGO_WRAP_WORD_CHAR},
+                                    [] { return PANGO_DIRECTION_LTR; }, /*keep=*/false);
+        const std::vector<detail::LineMark> marks = paragraph.metrics()->marks;
+        ASSERT_GT(marks.size(), 2u);
+        for (size_t m = 1; m < marks.size(); m += 1 + marks.size() / 16) {
+            std::vector<Line> from;
+            paragraph.visit(marks[m].line, [&](const detail::ParagraphLine& shown) {
+                Line read{shown.start, shown.width, {}};
+                int x = 0;
+                for (GSList* run = shown.line->runs; run; run = run->next) {
+                    auto* glyphs = static_cast<PangoGlyphItem*>(run->data);
+                    read.runs.push_back({shown.start + size_t(glyphs->item->offset - shown.line->start_index),
+                                         size_t(glyphs->item->length), pango_units_to_double(x)});
+                    x += pango_glyph_string_get_width(glyphs->glyphs);
+                }
+                from.push_back(std::move(read));
+                return from.size() < 4;
+            });
+            for (size_t i = 0; i < from.size(); ++i)
+                EXPECT_EQ(from[i], whole[size_t(marks[m].line) + i]) << "from the window kept at line " << marks[m].line;
+        }
     }
 }
 
