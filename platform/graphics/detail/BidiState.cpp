@@ -476,8 +476,15 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
     std::uint32_t open = validIsolates_;
     int count = isolateCount_;
     std::vector<int> awaiting = awaitingRight_;
+    // Whether what is written changes anything: the neutrals at the end of
+    // the window's own sequence see without it the end of its last run.
+    bool matters = false;
+    const Chain* own = open < chains_.size() ? &chains_[open] : nullptr;
+    const Type unseen = startOf(std::max(own ? own->lastLevel : paragraphLevel_, paragraphLevel_)).seen;
     auto right = [&] {
-        if (std::erase(awaiting, count) > 0) out += kRLM;
+        if (std::erase(awaiting, count) == 0) return;
+        out += kRLM;
+        matters = true;
     };
     // A number or an R as an Arabic number, an L after L as a European
     // one: only an L letter is written as one. One whose type its
@@ -488,6 +495,7 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
     auto mark = [&](const Step& step) {
         if (step.overridden) out += '!';
         else out += step.seen == Type::R ? anR : step.letter ? kLRM : std::string_view("0");
+        if (step.seen != unseen) matters = true;
     };
     bool looking = true;
     for (size_t at = 0; at < following.size() && (looking || open > 0);) {
@@ -499,6 +507,7 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
         if (state.validIsolates_ < open) {
             right();
             out += kPDI;
+            matters = true;
             --count;
             open = state.validIsolates_;
             looking = !step.typed;
@@ -519,6 +528,7 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
             }
         } else if (step.newRun) {
             out += '!';
+            if (startOf(std::max(step.level, step.before)).seen != unseen) matters = true;
             looking = false;
         } else if (step.typed) {
             mark(step);
@@ -533,9 +543,10 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
         if (wanted < count || wanted - count > kMaxDepth) continue;
         for (; count < wanted; ++count, ++opened) out += kLRI;
         out += kRLM;
+        matters = true;
     }
     for (int i = 0; i < opened; ++i) out += kPDI;
-    return out.size() == blank.size() ? std::string() : out;
+    return matters ? out : std::string();
 }
 
 } // namespace zd::detail

@@ -206,13 +206,21 @@ TEST(BidiState, ReadingInPiecesGivesTheSameState) {
 // letter of the other direction does, and so do digits at a window's start
 // that its own next letter would give another script, and a window of one
 // direction in a paragraph Pango resolves (it sets a text of one direction
-// at its paragraph's level, embeddings or not).
-TEST(BidiState, APrefixIsWrittenOnlyWhereTheStateDiffersFromAParagraphsStart) {
+// at its paragraph's level, embeddings or not). A window needs a suffix
+// only where what follows it is not what its end shows without one.
+TEST(BidiState, APrefixOrSuffixIsWrittenOnlyWhereAWindowNeedsOne) {
     const std::string window = "and more";
     BidiState state(PANGO_DIRECTION_LTR);
     EXPECT_EQ(state.prefix(window), "");
     state.read("Forum reply 12 (quote) ");
     EXPECT_EQ(state.prefix(window), "");
+    BidiState end = state;
+    end.read(window);
+    EXPECT_EQ(end.suffix(window, " words and 15 more"), "");
+    EXPECT_EQ(end.suffix(window, " - - 15 more"), "");
+    EXPECT_NE(end.suffix(window, " " + RLE + "שלום"), "") << "the window's last run ends below an embedding";
+    end.read(" שלום ");
+    EXPECT_NE(end.suffix(window, "- - עולם"), "") << "neutrals between two R letters";
     state.read("שלום ");
     EXPECT_NE(state.prefix(window), "");
     EXPECT_EQ(state.prefix(window).substr(state.prefix(window).size() - 3), "\u2028") << "it ends its own line";
