@@ -191,6 +191,19 @@ BidiState::Chain& BidiState::chain(std::uint32_t depth) {
 }
 
 void BidiState::read(std::string_view text, const Following& following) {
+    // Plain ASCII after nothing but left-to-right text in a left-to-right
+    // paragraph leaves all as it was (an L sees L, a number after it too),
+    // but for its last letter: read at the speed of a byte scan.
+    if (paragraphLevel_ == 0 && stack_.empty() && !stopped_ && overflowEmbeddings_ == 0 && overflowIsolates_ == 0 &&
+        awaitingRight_.empty() && chains_.size() <= 1 &&
+        (chains_.empty() || (chains_[0].lastLevel == 0 && chains_[0].sequence == startOf(0))) &&
+        std::all_of(text.begin(), text.end(), [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; })) {
+        if (text.empty()) return;
+        chain(0).begun = true;
+        const auto letter = std::find_if(text.rbegin(), text.rend(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+        if (letter != text.rend()) scriptLetter_ = char32_t(*letter);
+        return;
+    }
     FirstStrongScan scan(text, following);
     for (size_t at = 0; at < text.size();) {
         const char32_t c = decode(text, at);
@@ -476,11 +489,18 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
     std::uint32_t open = validIsolates_;
     int count = isolateCount_;
     std::vector<int> awaiting = awaitingRight_;
-    // Whether what is written changes anything: the neutrals at the end of
-    // the window's own sequence see without it the end of its last run.
+    // Whether what is written changes anything. Neutrals at the end of the
+    // window's own sequence, between the side the last type before them
+    // shows and the end of their run, take their run's direction (N1, N2:
+    // the end of a run shows its own direction); with the type after them
+    // they take another only where it and the one before them agree
+    // against the run's direction.
     bool matters = false;
-    const Chain* own = open < chains_.size() ? &chains_[open] : nullptr;
-    const Type unseen = startOf(std::max(own ? own->lastLevel : paragraphLevel_, paragraphLevel_)).seen;
+    const Chain* own = open < chains_.size() && chains_[open].begun ? &chains_[open] : nullptr;
+    const Type before = own ? own->sequence.seen : startOf(paragraphLevel_).seen;
+    const Type runs = startOf(own ? own->lastLevel : paragraphLevel_).seen;
+    if (open == 0 && awaitingRight_.empty() && before == runs) return {};
+    auto differs = [&](Type seen) { return seen == before && seen != runs; };
     auto right = [&] {
         if (std::erase(awaiting, count) == 0) return;
         out += kRLM;
@@ -495,7 +515,7 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
     auto mark = [&](const Step& step) {
         if (step.overridden) out += '!';
         else out += step.seen == Type::R ? anR : step.letter ? kLRM : std::string_view("0");
-        if (step.seen != unseen) matters = true;
+        if (differs(step.seen)) matters = true;
     };
     bool looking = true;
     for (size_t at = 0; at < following.size() && (looking || open > 0);) {
@@ -528,7 +548,7 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
             }
         } else if (step.newRun) {
             out += '!';
-            if (startOf(std::max(step.level, step.before)).seen != unseen) matters = true;
+            if (differs(startOf(std::max(step.level, step.before)).seen)) matters = true;
             looking = false;
         } else if (step.typed) {
             mark(step);

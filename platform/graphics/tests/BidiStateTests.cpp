@@ -168,13 +168,15 @@ TEST(BidiState, ReadingInPiecesGivesTheSameState) {
         auto following = [&](size_t from) {
             return [&text, from](size_t offset) { return std::string_view(text).substr(std::min(text.size(), from + offset)); };
         };
-        BidiState whole(PANGO_DIRECTION_RTL);
-        whole.read(text);
-        for (const Character& cut : charactersOf(text)) {
-            BidiState pieces(PANGO_DIRECTION_RTL);
-            pieces.read(std::string_view(text).substr(0, cut.start), following(cut.start));
-            pieces.read(std::string_view(text).substr(cut.start));
-            EXPECT_TRUE(pieces == whole) << "cut at " << cut.start;
+        for (PangoDirection direction : {PANGO_DIRECTION_LTR, PANGO_DIRECTION_RTL}) {
+            BidiState whole(direction);
+            whole.read(text);
+            for (const Character& cut : charactersOf(text)) {
+                BidiState pieces(direction);
+                pieces.read(std::string_view(text).substr(0, cut.start), following(cut.start));
+                pieces.read(std::string_view(text).substr(cut.start));
+                EXPECT_TRUE(pieces == whole) << "cut at " << cut.start << (direction == PANGO_DIRECTION_RTL ? ", right to left" : "");
+            }
         }
     }
     struct Case {
@@ -184,6 +186,7 @@ TEST(BidiState, ReadingInPiecesGivesTheSameState) {
     };
     const Case cases[] = {
         {"other letters of one script", "Forum reply", "thread quote", true},
+        {"plain ASCII, and the same with a letter outside it", "Forum reply (12)", "Forum répla (12)", true},
         {"the same last letter, other numbers after it", "Forum 12", "Forum 3,500", true},
         {"a Hebrew letter after Latin", "Forum", "Forum שלום", false},
         {"an Arabic letter before a number", "שלום 12", "مرحبا 12", false},
@@ -217,10 +220,13 @@ TEST(BidiState, APrefixOrSuffixIsWrittenOnlyWhereAWindowNeedsOne) {
     BidiState end = state;
     end.read(window);
     EXPECT_EQ(end.suffix(window, " words and 15 more"), "");
-    EXPECT_EQ(end.suffix(window, " - - 15 more"), "");
-    EXPECT_NE(end.suffix(window, " " + RLE + "שלום"), "") << "the window's last run ends below an embedding";
-    end.read(" שלום ");
-    EXPECT_NE(end.suffix(window, "- - עולם"), "") << "neutrals between two R letters";
+    EXPECT_EQ(end.suffix(window, " - - שלום"), "") << "neutrals after an L take the paragraph's L whatever follows";
+    const std::string hebrew = window + " שלום -";
+    end.read(" שלום -");
+    EXPECT_EQ(end.suffix(hebrew, " - and more"), "");
+    EXPECT_NE(end.suffix(hebrew, " - עולם"), "") << "neutrals between two R letters";
+    EXPECT_NE(end.suffix(hebrew, " " + RLE + "עולם"), "") << "neutrals before an embedding of the other direction";
+    EXPECT_NE(end.suffix(hebrew, " 15 more"), "") << "neutrals between an R and a number after it";
     state.read("שלום ");
     EXPECT_NE(state.prefix(window), "");
     EXPECT_EQ(state.prefix(window).substr(state.prefix(window).size() - 3), "\u2028") << "it ends its own line";
@@ -254,12 +260,12 @@ TEST(BidiState, APrefixAndSuffixMoveNoLineBreakNorGlyph) {
         "averyveryverylongwordthatcannotfitonalineandmustbecutbetweencharacterstwiceover",
         "words that end with blanks that hang past the width of the line of the box   ",
     };
-    const std::string after = "\u05D0 more";
+    // A suffix as a window needs it after an R and a neutral.
+    BidiState beforeNeutrals(PANGO_DIRECTION_LTR);
+    beforeNeutrals.read("abc שלום -");
     for (const std::string& text : window) {
         SCOPED_TRACE(text);
-        BidiState end = state;
-        end.read(text);
-        const std::string prefix = state.prefix(text), suffix = end.suffix(text, after);
+        const std::string prefix = state.prefix(text), suffix = beforeNeutrals.suffix(text, " - עולם 12");
         ASSERT_NE(prefix, "");
         ASSERT_NE(suffix, "");
         for (PangoWrapMode wrap : {PANGO_WRAP_WORD_CHAR, PANGO_WRAP_CHAR}) {
