@@ -35,12 +35,15 @@
 //
 // What follows a window matters too: neutrals at its end take their
 // direction from the next strong type after them (N1), perhaps beyond the
-// window, and an FSI in it may find its direction there. suffix() writes
-// that, from at most kSuffixReach bytes of what follows, after a blank
-// Pango lets hang past the width, so that it moves none of the window's
-// line breaks. A window's own last line is not one of those it gives (but
-// for a paragraph's last window, which needs no suffix), so only a neutral
-// run longer than a line reaches the suffix at all.
+// window (where it and the one before them agree against their run's
+// direction), an isolate open at its end may close after it, and an FSI in
+// it may find its direction there. suffix() writes that, from at most
+// kSuffixReach bytes of what follows, after a blank Pango lets hang past
+// the width, so that it moves none of the window's line breaks; it is
+// empty where the window's end needs nothing. A window's own last line is
+// not one of those it gives (but for a paragraph's last window, which
+// needs no suffix), so only a neutral run longer than a line reaches the
+// suffix at all.
 //
 // What the state cannot carry: the character just beside a place (W1, W4,
 // W5: a window cut inside "3,500" or "$5" between characters sets the
