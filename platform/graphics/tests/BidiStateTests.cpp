@@ -258,6 +258,9 @@ TEST(BidiState, APrefixAndSuffixMoveNoLineBreakNorGlyph) {
         "(brackets) and \u201Cquotes\u201D and -15 and $20 at the start of lines that wrap on and on",
         "論壇的每一個帖子都按屏幕的寬度排版，一行又一行，每個字都完整",
         "averyveryverylongwordthatcannotfitonalineandmustbecutbetweencharacterstwiceover",
+        // A mark before these on their line would take a line of its own.
+        "\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014"
+        "\u2014\u2014\u2014\u2014 dashes longer than a line, then words that wrap",
         "words that end with blanks that hang past the width of the line of the box   ",
     };
     // A suffix as a window needs it after an R and a neutral.
