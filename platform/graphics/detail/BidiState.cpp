@@ -473,6 +473,13 @@ std::string BidiState::prefix(std::string_view window) const {
     return out;
 }
 
+bool BidiState::mayNeedSuffix() const {
+    if (validIsolates_ > 0 || !awaitingRight_.empty()) return true;
+    const Chain* own = !chains_.empty() && chains_[0].begun ? &chains_[0] : nullptr;
+    return (own ? own->sequence.seen : startOf(paragraphLevel_).seen) !=
+           startOf(own ? own->lastLevel : paragraphLevel_).seen;
+}
+
 std::string BidiState::suffix(std::string_view window, std::string_view following) const {
     // Read on from the window's end, as far as it takes to find, for the
     // sequence the window ends in and each around an isolate open there,
@@ -496,10 +503,10 @@ std::string BidiState::suffix(std::string_view window, std::string_view followin
     // they take another only where it and the one before them agree
     // against the run's direction.
     bool matters = false;
+    if (!mayNeedSuffix()) return {};
     const Chain* own = open < chains_.size() && chains_[open].begun ? &chains_[open] : nullptr;
     const Type before = own ? own->sequence.seen : startOf(paragraphLevel_).seen;
     const Type runs = startOf(own ? own->lastLevel : paragraphLevel_).seen;
-    if (open == 0 && awaitingRight_.empty() && before == runs) return {};
     auto differs = [&](Type seen) { return seen == before && seen != runs; };
     auto right = [&] {
         if (std::erase(awaiting, count) == 0) return;

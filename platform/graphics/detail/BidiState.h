@@ -104,6 +104,9 @@ public:
     // bytes of it, or all that is left); empty where nothing after the
     // window changes it.
     std::string suffix(std::string_view window, std::string_view following) const;
+    // Whether suffix() may write anything for a window ending at the place,
+    // whatever follows: what follows need not be read where it may not.
+    bool mayNeedSuffix() const;
 
     // Whether text after the two lays out alike.
     bool operator==(const BidiState& other) const;

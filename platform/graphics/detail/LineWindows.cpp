@@ -94,8 +94,11 @@ BidiState LineWindows::stateAfter(size_t bytes) {
 void LineWindows::layOut(LayoutShape shape, bool final) {
     const std::string prefix = bidi_.prefix(window_);
     laidOut_.assign(prefix).append(window_);
-    if (!final)
-        laidOut_ += stateAfter(window_.size()).suffix(window_, paragraphText(start_ + window_.size(), BidiState::kSuffixReach));
+    if (!final) {
+        const BidiState atEnd = stateAfter(window_.size());
+        if (atEnd.mayNeedSuffix())
+            laidOut_ += atEnd.suffix(window_, paragraphText(start_ + window_.size(), BidiState::kSuffixReach));
+    }
     prefixBytes_ = prefix.size();
     layout_ = layoutCache().layout(laidOut_, font_, shape, keep_);
     // The prefix stands on a line of its own.
