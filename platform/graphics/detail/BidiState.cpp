@@ -186,7 +186,8 @@ BidiState::Sequence BidiState::startOf(int level) {
 }
 
 BidiState::Chain& BidiState::chain(std::uint32_t depth) {
-    if (chains_.size() <= depth) chains_.resize(depth + 1, Chain{false, paragraphLevel_, startOf(paragraphLevel_)});
+    if (chains_.size() <= depth)
+        chains_.resize(depth + 1, Chain{.lastLevel = paragraphLevel_, .sequence = startOf(paragraphLevel_)});
     return chains_[depth];
 }
 
@@ -199,7 +200,10 @@ void BidiState::read(std::string_view text, const Following& following) {
         (chains_.empty() || (chains_[0].lastLevel == 0 && chains_[0].sequence == startOf(0))) &&
         std::all_of(text.begin(), text.end(), [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; })) {
         if (text.empty()) return;
-        chain(0).begun = true;
+        Chain& here = chain(0);
+        here.begun = true;
+        const char last = text.back();
+        here.endsNeutral = !((last | 0x20) >= 'a' && (last | 0x20) <= 'z') && !(last >= '0' && last <= '9');
         const auto letter = std::find_if(text.rbegin(), text.rend(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
         if (letter != text.rend()) scriptLetter_ = char32_t(*letter);
         return;
@@ -238,7 +242,10 @@ void BidiState::place(Step& step, std::uint8_t level, std::uint32_t type) {
         if (stack_.back().control == Control::LRO) type = FRIBIDI_TYPE_LTR;
         if (stack_.back().control == Control::RLO) type = FRIBIDI_TYPE_RTL;
     }
+    // A mark (NSM) takes the type of what it follows, which is already read.
+    if (type == FRIBIDI_TYPE_NSM) return;
     Sequence& sequence = here.sequence;
+    here.endsNeutral = false;
     switch (type) {
     case FRIBIDI_TYPE_LTR: sequence = {Type::L, Type::L}; break;
     case FRIBIDI_TYPE_RTL: sequence = {Type::R, Type::R}; break;
@@ -247,8 +254,7 @@ void BidiState::place(Step& step, std::uint8_t level, std::uint32_t type) {
     // an L; the neutrals after a number see R (N1).
     case FRIBIDI_TYPE_EN: sequence.seen = sequence.strong == Type::L ? Type::L : Type::R; break;
     case FRIBIDI_TYPE_AN: sequence.seen = Type::R; break;
-    // A mark (NSM) takes the type of what it follows, which is already read.
-    default: return;
+    default: here.endsNeutral = true; return;
     }
     step.typed = true;
     step.letter = type != FRIBIDI_TYPE_EN && type != FRIBIDI_TYPE_AN;
@@ -474,10 +480,11 @@ std::string BidiState::prefix(std::string_view window) const {
 }
 
 bool BidiState::mayNeedSuffix() const {
+    // Only neutrals at the window's end can take their side from after it
+    // (and those before an isolate open at its end, and an FSI's letter).
     if (validIsolates_ > 0 || !awaitingRight_.empty()) return true;
-    const Chain* own = !chains_.empty() && chains_[0].begun ? &chains_[0] : nullptr;
-    return (own ? own->sequence.seen : startOf(paragraphLevel_).seen) !=
-           startOf(own ? own->lastLevel : paragraphLevel_).seen;
+    if (chains_.empty() || !chains_[0].endsNeutral) return false;
+    return chains_[0].sequence.seen != startOf(chains_[0].lastLevel).seen;
 }
 
 std::string BidiState::suffix(std::string_view window, std::string_view following) const {

@@ -132,6 +132,7 @@ private:
     // next one's text (so "LRI א PDI x LRI 1 PDI" sets its 1 after א).
     struct Chain {
         bool begun = false;
+        bool endsNeutral = false;   // its last character is a neutral
         std::uint8_t lastLevel = 0; // of its last character
         Sequence sequence;
         bool operator==(const Chain&) const = default;
