@@ -211,8 +211,40 @@ void BidiState::read(std::string_view text, const Following& following) {
     FirstStrongScan scan(text, following);
     for (size_t at = 0; at < text.size();) {
         const char32_t c = decode(text, at);
+        const FriBidiCharType type = typeOf(c);
+        // Outside every embedding and isolate, a letter, number or neutral
+        // only moves its sequence on (the most of any text): read here.
+        if (stack_.empty() && !stopped_ && awaitingRight_.empty() && overflowIsolates_ == 0 &&
+            !FRIBIDI_IS_EXPLICIT(type) && !FRIBIDI_IS_ISOLATE(type) && type != FRIBIDI_TYPE_BS &&
+            type != FRIBIDI_TYPE_NSM && type != FRIBIDI_TYPE_BN && !chains_.empty() &&
+            chains_[0].lastLevel == paragraphLevel_) {
+            if (!resolved_ && makesResolve(type, paragraphLevel_)) resolved_ = true;
+            Chain& here = chains_[0];
+            here.begun = true;
+            here.endsNeutral = false;
+            switch (type) {
+            case FRIBIDI_TYPE_LTR: here.sequence = {Type::L, Type::L}; break;
+            case FRIBIDI_TYPE_RTL: here.sequence = {Type::R, Type::R}; break;
+            case FRIBIDI_TYPE_AL: here.sequence = {Type::AL, Type::R}; break;
+            case FRIBIDI_TYPE_EN: here.sequence.seen = here.sequence.strong == Type::L ? Type::L : Type::R; break;
+            case FRIBIDI_TYPE_AN: here.sequence.seen = Type::R; break;
+            default: here.endsNeutral = true; break;
+            }
+            continue;
+        }
         step(c, &scan, at);
-        if (hasScript(scriptOf(c))) scriptLetter_ = c;
+    }
+    // The last letter of a script, looked for from the end.
+    for (size_t end = text.size(); end > 0;) {
+        size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        size_t at = start;
+        const char32_t c = decode(text, at);
+        if (hasScript(scriptOf(c))) {
+            scriptLetter_ = c;
+            break;
+        }
+        end = start;
     }
 }
 
