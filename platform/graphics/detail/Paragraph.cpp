@@ -22,7 +22,9 @@ KeptByKey<MetricsRef>& keptMetrics() {
 }
 
 size_t costOf(const std::string& key, const ParagraphMetrics& metrics) {
-    return key.size() + sizeof(ParagraphMetrics) + 64 + metrics.marks.size() * sizeof(LineMark);
+    size_t cost = key.size() + sizeof(ParagraphMetrics) + 64 + metrics.marks.size() * sizeof(LineMark);
+    for (const LineMark& mark : metrics.marks) cost += mark.bidi.heapBytes();
+    return cost;
 }
 
 double logicalWidth(PangoLayoutLine* line) {
@@ -188,7 +190,7 @@ bool Paragraph::visitLines(int first, const std::function<bool(const ParagraphLi
     if (way_ == Way::Pieces) {
         size_t at = start_ + from.offset;
         for (int index = from.line;; ++index) {
-            if (marks) marks->push_back({at - start_, index});
+            if (marks) marks->push_back({at - start_, index, {}});
             LinePieces pieces(text_, font_, at);
             const CGFloat width = pieces.lineWidth();
             const size_t following = pieces.following();
@@ -218,9 +220,9 @@ bool Paragraph::visitLines(int first, const std::function<bool(const ParagraphLi
         for (int i = 0; i < windows.lines(); ++i) {
             const int index = windows.mark().line + i;
             if (index < first) continue;
-            PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
-            const ParagraphLine shown{index, windows.start() + size_t(line->start_index), layout, line,
-                                      logicalWidth(line), PangoDirection(line->resolved_dir)};
+            PangoLayoutLine* line = windows.line(i);
+            const ParagraphLine shown{index, windows.lineStart(i), layout, line, logicalWidth(line),
+                                      PangoDirection(line->resolved_dir)};
             if (!visit(shown)) return i + 1 < windows.lines() || !windows.last();
         }
     }
