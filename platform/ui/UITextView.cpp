@@ -67,7 +67,13 @@ void UITextView::setSelectedRange(NSRange range) {
     size_t count = detail::codePointCount(text_);
     range.location = std::min(range.location, count);
     range.length = std::min(range.length, count - range.location);
-    if (range == selection_) return;
+    // A caret placed shows at its strong caret.
+    const bool leaned = caretShowsLeaningBack();
+    caretLeansBack_ = false;
+    if (range == selection_) {
+        if (leaned) setNeedsDisplay();
+        return;
+    }
     selection_ = range;
     setNeedsDisplay();
     if (auto delegate = textDelegate_.lock()) delegate->textViewDidChangeSelection(*this);
@@ -106,10 +112,11 @@ void UITextView::layoutSubviews() {
     if (contentSize().width != bounds().size.width) relayout();
 }
 
-CGRect UITextView::caretRectForByte(size_t byte) const {
+CGRect UITextView::caretRectForByte(size_t byte, bool leansBack) const {
     const CGFloat lineHeight = font_->lineHeight();
     const size_t line = layout_->lineOfByte(byte);
-    return CGRectMake(std::floor(kInset + layout_->caretX(byte)), kInset + lineHeight * CGFloat(line), 2, lineHeight);
+    return CGRectMake(std::floor(kInset + layout_->caretX(byte, leansBack)), kInset + lineHeight * CGFloat(line), 2,
+                      lineHeight);
 }
 
 size_t UITextView::lastCaretByte(size_t lineIndex) const {
@@ -121,17 +128,20 @@ size_t UITextView::lastCaretByte(size_t lineIndex) const {
     return last;
 }
 
-size_t UITextView::byteAtPoint(CGPoint point) const {
+UITextView::Hit UITextView::byteAtPoint(CGPoint point) const {
     const CGFloat lineHeight = font_->lineHeight();
     const double row = std::floor((point.y - kInset) / lineHeight);
     const size_t line = std::min(size_t(std::max(row, 0.0)), layout_->lineCount() - 1);
-    return layout_->byteAtX(line, point.x - kInset);
+    const detail::TextViewLayout::Hit hit = layout_->byteAtX(line, point.x - kInset);
+    return {hit.byte, hit.leansBack};
 }
 
 bool UITextView::moveCaret(UITextCaretMovement movement) {
     if (layout_->lineCount() == 0) return false;
     const size_t startByte = detail::byteOffset(text_, selection_.location);
     const size_t endByte = selection_.length > 0 ? detail::byteOffset(text_, selection_.location + selection_.length) : startByte;
+    // Moves start from where the caret shows.
+    const bool leansBack = caretShowsLeaningBack();
     size_t byte = endByte;
     switch (movement) {
     case UITextCaretMovement::Left:
@@ -144,8 +154,13 @@ bool UITextView::moveCaret(UITextCaretMovement movement) {
             byte = right == startFirst ? endByte : startByte;
             break;
         }
-        // One place on screen, through the layout's visual order.
-        if (const size_t moved = layout_->movedVisually(startByte, /*leansBack=*/false, right); moved != std::string::npos) byte = moved;
+        // One place on screen, through the layout's visual order; where
+        // nothing lies that way, the caret stays as it shows.
+        byte = layout_->movedVisually(startByte, leansBack, right);
+        if (byte == std::string::npos) {
+            scrollRangeToVisible(selection_);
+            return true;
+        }
         break;
     }
     case UITextCaretMovement::LineStart: byte = layout_->lineBegin(layout_->lineOfByte(startByte)); break;
@@ -159,7 +174,7 @@ bool UITextView::moveCaret(UITextCaretMovement movement) {
             byte = up ? 0 : text_.size();
             break;
         }
-        byte = layout_->byteAtX(up ? line - 1 : line + 1, layout_->caretX(from));
+        byte = layout_->byteAtX(up ? line - 1 : line + 1, layout_->caretX(from, leansBack)).byte;
         break;
     }
     }
@@ -223,11 +238,19 @@ void UITextView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     // the end of the text.
     layoutIfNeeded();
     const size_t count = detail::codePointCount(text_);
-    if (point.y >= CGRectGetMaxY(caretRectForPosition(count))) setSelectedRange(NSMakeRange(count, 0));
-    else setSelectedRange(NSMakeRange(characterIndexOfByte(byteAtPoint(point)), 0));
+    if (point.y >= CGRectGetMaxY(caretRectForPosition(count))) {
+        setSelectedRange(NSMakeRange(count, 0));
+        return;
+    }
+    const Hit hit = byteAtPoint(point);
+    setSelectedRange(NSMakeRange(characterIndexOfByte(hit.byte), 0));
+    if (hit.leansBack) {
+        caretLeansBack_ = true;
+        setNeedsDisplay();
+    }
 }
 
-bool UITextView::replace(NSRange range, const std::string& replacement) {
+bool UITextView::replace(NSRange range, const std::string& replacement, bool leanBack) {
     Ref<UITextView> keep = self<UITextView>();
     if (auto delegate = textDelegate_.lock();
         delegate && !delegate->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement))
@@ -236,6 +259,7 @@ bool UITextView::replace(NSRange range, const std::string& replacement) {
     size_t to = detail::byteOffset(text_, range.location + range.length);
     text_.replace(from, to - from, replacement);
     selection_ = NSMakeRange(range.location + detail::codePointCount(replacement), 0);
+    caretLeansBack_ = leanBack && !replacement.empty();
     relayoutChange(from, to, from + replacement.size());
     textDidChange();
     return true;
@@ -253,17 +277,20 @@ void UITextView::textDidChange() {
 
 void UITextView::insertText(const std::string& text) {
     if (!editable_) return;
-    replace(selection_, text);
+    // The caret stands after what was typed, on the letter typed last; after
+    // a line break, at the start of the next line.
+    const bool endsInBreak = !text.empty() && (text.back() == '\n' || text.back() == '\r' || text.ends_with("\u2029"));
+    replace(selection_, text, /*leanBack=*/!endsInBreak);
 }
 
 void UITextView::deleteBackward() {
     if (!editable_) return;
     if (selection_.length > 0) {
-        replace(selection_, {});
+        replace(selection_, {}, /*leanBack=*/false);
         return;
     }
     if (selection_.location == 0) return;
-    replace(NSMakeRange(selection_.location - 1, 1), {});
+    replace(NSMakeRange(selection_.location - 1, 1), {}, /*leanBack=*/false);
 }
 
 // --- Drawing --------------------------------------------------------------------------
@@ -291,7 +318,7 @@ void UITextView::drawRect(CGRect) {
     layout_->draw(*c, first, end, CGPointMake(kInset, kInset), lineHeight);
     if (editing_ && selection_.length == 0) {
         c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
-        c->fillRect(caretRectForByte(selFrom));
+        c->fillRect(caretRectForByte(selFrom, caretShowsLeaningBack()));
     }
 }
 

@@ -12,6 +12,14 @@
 // taps and the Left and Right keys follow the text as it shows, in visual
 // order. The text wraps at words to the view's width, the content grows
 // with it, and the view scrolls so the caret stays in sight.
+//
+// The caret shows where the place it stands at has its strong caret, but
+// after a letter typed, or a tap on the trailing half of a letter, it
+// leans back on that letter: it shows at the letter's trailing edge,
+// whichever way the letter runs (Latin typed into Arabic shows the caret
+// right after the Latin). Any other move (the arrows, Home and End, a
+// selection set) shows it at the strong caret again; the arrows step from
+// where it shows.
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
@@ -75,7 +83,9 @@ public:
     void setSelectedRange(NSRange range);
     // Scrolls the least distance that shows the range's end.
     void scrollRangeToVisible(NSRange range);
-    // The caret's rectangle for a character index, in content coordinates.
+    // The strong caret's rectangle for a character index, in content
+    // coordinates: where a caret placed there shows (the drawn caret may
+    // lean back from it, above).
     CGRect caretRectForPosition(size_t index) const;
     // The lines the text takes at the view's width (an empty last
     // paragraph, after a final line break, is one).
@@ -103,8 +113,9 @@ public:
     std::string visibleText() const override { return text_; }
 
 private:
-    // Replaces the characters in range after asking the delegate.
-    bool replace(NSRange range, const std::string& replacement);
+    // Replaces the characters in range after asking the delegate; the
+    // caret after the replacement leans back on its last letter if asked.
+    bool replace(NSRange range, const std::string& replacement, bool leanBack);
     void textDidChange();
     void relayout();
     // After the bytes [from, oldTo) became [from, newTo): only the
@@ -113,11 +124,18 @@ private:
     void relayoutChange(size_t from, size_t oldTo, size_t newTo);
     void sizeToLines();
     CGFloat wrapWidth() const;
-    CGRect caretRectForByte(size_t byte) const;
+    CGRect caretRectForByte(size_t byte, bool leansBack = false) const;
     // The last byte a caret can stand at on the line and still show on it.
     size_t lastCaretByte(size_t lineIndex) const;
-    // The caret place nearest to a point in the view's content.
-    size_t byteAtPoint(CGPoint point) const;
+    // The caret place nearest to a point in the view's content, and
+    // whether it leans back on the letter the point fell on.
+    struct Hit {
+        size_t byte;
+        bool leansBack;
+    };
+    Hit byteAtPoint(CGPoint point) const;
+    // Whether the caret shows leaning back (above): only a caret, not a selection.
+    bool caretShowsLeaningBack() const { return caretLeansBack_ && selection_.length == 0; }
     size_t characterIndexOfByte(size_t byte) const;
 
     Weak<UITextViewDelegate> textDelegate_;
@@ -126,6 +144,7 @@ private:
     Ref<UIColor> textColor_;
     UITextAlignment textAlignment_ = UITextAlignment::Left;
     NSRange selection_;
+    bool caretLeansBack_ = false;
     // Mutable: carets and taps make the layouts they read when they need them.
     std::unique_ptr<detail::TextViewLayout> layout_;
     bool editable_ = true;

@@ -393,14 +393,16 @@ double TextViewLayout::caretX(size_t byte, bool leansBack) {
     return placed.x + detail::caretX(placed.layout, int(byte - placed.layoutBegin), leansBack) - placed.left;
 }
 
-size_t TextViewLayout::byteAtX(size_t line, double x) {
-    if (!laidOut()) return lineBegin(line);
+TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
+    if (!laidOut()) return {lineBegin(line), false};
     const Placed placed = place(line);
-    size_t byte = placed.layoutBegin + size_t(caretAtX(placed.layout, placed.lineInLayout, placed.left + x - placed.x).index);
-    // Past a wrapped line's end is its last place that still shows on it.
+    const CaretHit hit = caretAtX(placed.layout, placed.lineInLayout, placed.left + x - placed.x);
+    size_t byte = placed.layoutBegin + size_t(hit.index);
+    // Past a wrapped line's end is its last place that still shows on it,
+    // before the character that ends it.
     const size_t begin = lineBegin(line), end = lineEnd(line);
-    if (lineWraps(line) && byte >= end) byte = std::max(begin, previousCharacter(text_, end));
-    return std::clamp(byte, begin, end);
+    if (lineWraps(line) && byte >= end) return {std::max(begin, previousCharacter(text_, end)), false};
+    return {std::clamp(byte, begin, end), hit.leansBack};
 }
 
 std::vector<CaretPlace> TextViewLayout::placesOf(size_t line) {

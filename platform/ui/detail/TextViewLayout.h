@@ -79,8 +79,13 @@ public:
 
     // Where the caret at `byte` shows (LayoutCarets.h: leaning back or not).
     double caretX(size_t byte, bool leansBack = false);
-    // The caret place on the line nearest to x.
-    size_t byteAtX(size_t line, double x);
+    // The caret place on the line nearest to x, and whether x fell on the
+    // trailing half of the character before it (the caret leans back on it).
+    struct Hit {
+        size_t byte;
+        bool leansBack;
+    };
+    Hit byteAtX(size_t line, double x);
     // The caret one place to the left or right on screen of one at `byte`
     // (leaning back or not), across lines and paragraphs; npos when nothing
     // lies that way.
