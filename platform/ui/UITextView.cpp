@@ -37,7 +37,7 @@ void UITextView::setDelegate(Weak<UITextViewDelegate> delegate) {
 }
 
 void UITextView::setText(const std::string& text) {
-    text_ = text;
+    text_ = detail::editableText(text);
     selection_ = NSMakeRange(detail::codePointCount(text_), 0);
     relayout();
 }
@@ -63,10 +63,26 @@ void UITextView::setEditable(bool editable) {
     if (!editable && isFirstResponder()) resignFirstResponder();
 }
 
-void UITextView::setSelectedRange(NSRange range) {
-    size_t count = detail::codePointCount(text_);
+NSRange UITextView::clampedRange(NSRange range) const {
+    const size_t count = detail::codePointCount(text_);
     range.location = std::min(range.location, count);
     range.length = std::min(range.length, count - range.location);
+    // CR then LF is one line break: nothing starts or ends between them.
+    auto between = [&](size_t character) {
+        const size_t byte = detail::byteOffset(text_, character);
+        return byte > 0 && byte < text_.size() && text_[byte - 1] == '\r' && text_[byte] == '\n';
+    };
+    const size_t end = range.location + range.length;
+    if (range.length > 0 && between(end)) ++range.length;
+    if (between(range.location)) {
+        --range.location;
+        if (range.length > 0) ++range.length;
+    }
+    return range;
+}
+
+void UITextView::setSelectedRange(NSRange range) {
+    range = clampedRange(range);
     // A caret placed shows at its strong caret.
     const bool leaned = caretShowsLeaningBack();
     caretLeansBack_ = false;
@@ -250,15 +266,19 @@ void UITextView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     }
 }
 
-bool UITextView::replace(NSRange range, const std::string& replacement, bool leanBack) {
+bool UITextView::replace(NSRange range, const std::string& given, bool leanBack) {
     Ref<UITextView> keep = self<UITextView>();
+    // What the delegate is asked about is what the view will hold.
+    const std::string replacement = detail::editableText(given);
     if (auto delegate = textDelegate_.lock();
         delegate && !delegate->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement))
         return false;
     size_t from = detail::byteOffset(text_, range.location);
     size_t to = detail::byteOffset(text_, range.location + range.length);
     text_.replace(from, to - from, replacement);
-    selection_ = NSMakeRange(range.location + detail::codePointCount(replacement), 0);
+    // A CR left before an LF (what stood between them removed) joins it
+    // into one break, and the caret stands before the two.
+    selection_ = clampedRange(NSMakeRange(range.location + detail::codePointCount(replacement), 0));
     caretLeansBack_ = leanBack && !replacement.empty();
     relayoutChange(from, to, from + replacement.size());
     textDidChange();
@@ -290,7 +310,11 @@ void UITextView::deleteBackward() {
         return;
     }
     if (selection_.location == 0) return;
-    replace(NSMakeRange(selection_.location - 1, 1), {}, /*leanBack=*/false);
+    // A CR LF is one line break, removed whole.
+    const size_t byte = detail::byteOffset(text_, selection_.location);
+    const bool lineBreak = byte >= 2 && text_.compare(byte - 2, 2, "\r\n") == 0;
+    const size_t characters = lineBreak ? 2 : 1;
+    replace(NSMakeRange(selection_.location - characters, characters), {}, /*leanBack=*/false);
 }
 
 // --- Drawing --------------------------------------------------------------------------

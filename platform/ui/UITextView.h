@@ -65,6 +65,9 @@ public:
     // Also the scroll view's delegate.
     void setDelegate(Weak<UITextViewDelegate> delegate);
 
+    // The text as the view holds it: valid UTF-8 with no NUL (a NUL or a
+    // broken byte given to it is held as U+FFFD, as a label shows it), so
+    // what it lays out, counts and tells its delegate is one text.
     const std::string& text() const { return text_; }
     // Replaces the text without asking the delegate; the caret goes to the end.
     void setText(const std::string& text);
@@ -78,7 +81,8 @@ public:
     void setEditable(bool editable);
     bool isEditing() const { return editing_; }
 
-    // In characters; a zero length is the caret. Clamped to the text.
+    // In characters; a zero length is the caret. Clamped to the text, and
+    // never inside a CR LF (a caret there stands before the CR).
     NSRange selectedRange() const { return selection_; }
     void setSelectedRange(NSRange range);
     // Scrolls the least distance that shows the range's end.
@@ -116,6 +120,8 @@ private:
     // Replaces the characters in range after asking the delegate; the
     // caret after the replacement leans back on its last letter if asked.
     bool replace(NSRange range, const std::string& replacement, bool leanBack);
+    // The range within the text, never starting or ending inside a CR LF.
+    NSRange clampedRange(NSRange range) const;
     void textDidChange();
     void relayout();
     // After the bytes [from, oldTo) became [from, newTo): only the

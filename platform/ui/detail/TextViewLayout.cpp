@@ -6,6 +6,7 @@
 #include "platform/ui/detail/Utf8.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace zd::detail {
@@ -240,8 +241,10 @@ void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo) {
     if (paragraphs_.empty()) return reset(font_, width_);
     const ptrdiff_t grown = ptrdiff_t(newTo) - ptrdiff_t(oldTo);
     size_t first = paragraphAt(from), last = paragraphAt(oldTo);
-    // One paragraph stays one when the edit took no break away and put none in.
-    const bool alone = first == last && !holdsBreak(std::string_view(text_).substr(from, newTo - from));
+    // One paragraph stays one when the edit took no break away and put none
+    // in, nor left a CR before an LF (what stood between them removed).
+    const bool joinsBreak = from > 0 && text_[from - 1] == '\r' && newTo < text_.size() && text_[newTo] == '\n';
+    const bool alone = first == last && !joinsBreak && !holdsBreak(std::string_view(text_).substr(from, newTo - from));
     if (!alone) {
         // A break put beside another may join it (CR then LF): the
         // paragraphs beside the edit are read again with it.
@@ -381,8 +384,17 @@ TextViewLayout::Placed TextViewLayout::place(size_t line) {
     PangoLayout* layout = layoutOf(p, p.windows[w]);
     const int lineInLayout = int(inParagraph - p.windows[w].firstLine);
     const LineExtent extent = lineExtent(layout, lineInLayout);
-    return {layout, extent.line, p.begin + p.windows[w].begin, lineInLayout,
+    return {layout, extent.line, p.begin + p.windows[w].begin, p.windows[w].end - p.windows[w].begin, lineInLayout,
             alignedX(alignment_, p.direction, width_, extent.width), extent.left};
+}
+
+int TextViewLayout::indexIn(const Placed& placed, size_t byte) {
+    // Pango reads an index past its text as garbage, after a warning: none
+    // is ever asked, and the layout holds all of its window's text (no NUL
+    // ends it early, as the view holds none).
+    assert(byte >= placed.layoutBegin && byte - placed.layoutBegin <= placed.layoutLength);
+    assert(std::strlen(pango_layout_get_text(placed.layout)) == placed.layoutLength);
+    return int(byte - placed.layoutBegin);
 }
 
 // --- Carets ----------------------------------------------------------------------------
@@ -390,7 +402,7 @@ TextViewLayout::Placed TextViewLayout::place(size_t line) {
 double TextViewLayout::caretX(size_t byte, bool leansBack) {
     if (!laidOut()) return 0;
     const Placed placed = place(lineOfByte(byte));
-    return placed.x + detail::caretX(placed.layout, int(byte - placed.layoutBegin), leansBack) - placed.left;
+    return placed.x + detail::caretX(placed.layout, indexIn(placed, byte), leansBack) - placed.left;
 }
 
 TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
@@ -410,8 +422,8 @@ std::vector<CaretPlace> TextViewLayout::placesOf(size_t line) {
     // A wrapped line's end is the next line's start, which is a place of that line.
     const size_t begin = lineBegin(line), end = lineEnd(line);
     const size_t last = lineWraps(line) && end > begin ? end - 1 : end;
-    std::vector<CaretPlace> places = visualPlaces(placed.layout, placed.lineInLayout, int(begin - placed.layoutBegin),
-                                                  int(last - placed.layoutBegin));
+    std::vector<CaretPlace> places =
+        visualPlaces(placed.layout, placed.lineInLayout, indexIn(placed, begin), indexIn(placed, last));
     for (CaretPlace& p : places) p.index += int(placed.layoutBegin);
     return places;
 }
@@ -429,7 +441,7 @@ size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
     // directions of its paragraphs.
     size_t line = lineOfByte(byte);
     const Placed placed = place(line);
-    const double shownX = detail::caretX(placed.layout, int(byte - placed.layoutBegin), leansBack) - placed.left;
+    const double shownX = detail::caretX(placed.layout, indexIn(placed, byte), leansBack) - placed.left;
     const int moved = visualStep(placesOf(line), int(byte), shownX, right);
     if (moved >= 0) return size_t(moved);
     const bool forward = right == (textDirection_ == PANGO_DIRECTION_LTR);
@@ -446,7 +458,7 @@ std::vector<std::pair<double, double>> TextViewLayout::selection(size_t line, si
     const size_t begin = std::max(from, lineBegin(line)), end = std::min(to, lineEnd(line));
     if (begin >= end) return spans;
     const Placed placed = place(line);
-    spans = visualRanges(placed.layout, placed.lineInLayout, int(begin - placed.layoutBegin), int(end - placed.layoutBegin));
+    spans = visualRanges(placed.layout, placed.lineInLayout, indexIn(placed, begin), indexIn(placed, end));
     for (auto& [left, right] : spans) {
         left += placed.x - placed.left;
         right += placed.x - placed.left;

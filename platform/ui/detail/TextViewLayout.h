@@ -114,6 +114,7 @@ private:
         PangoLayout* layout;
         PangoLayoutLine* line;
         size_t layoutBegin; // the byte its layout's text starts at
+        size_t layoutLength;
         int lineInLayout;
         double x;           // of the line's logical left edge, in the text's area
         double left;        // the same in the layout's coordinates
@@ -132,6 +133,8 @@ private:
     PangoLayout* layoutOf(const Paragraph& p, const Window& w);
     PangoLayout* makeLayout(std::string_view text, PangoDirection direction);
     Placed place(size_t line);
+    // `byte` as an index into the placed line's layout, which holds it.
+    static int indexIn(const Placed& placed, size_t byte);
     // The line's caret places, in the order they show, as bytes of the text.
     std::vector<CaretPlace> placesOf(size_t line);
     void countLines(size_t from);
