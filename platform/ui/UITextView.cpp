@@ -5,6 +5,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/detail/Notify.h"
 #include "platform/ui/detail/TextViewLayout.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Utf8.h"
 
 #include <algorithm>
@@ -38,7 +39,9 @@ void UITextView::setDelegate(Weak<UITextViewDelegate> delegate) {
 
 void UITextView::setText(const std::string& text) {
     text_ = detail::editableText(text);
-    selection_ = NSMakeRange(detail::codePointCount(text_), 0);
+    characters_ = detail::codePointCount(text_);
+    known_ = {};
+    selection_ = NSMakeRange(characters_, 0);
     relayout();
 }
 
@@ -64,12 +67,11 @@ void UITextView::setEditable(bool editable) {
 }
 
 NSRange UITextView::clampedRange(NSRange range) const {
-    const size_t count = detail::codePointCount(text_);
-    range.location = std::min(range.location, count);
-    range.length = std::min(range.length, count - range.location);
+    range.location = std::min(range.location, characters_);
+    range.length = std::min(range.length, characters_ - range.location);
     // CR then LF is one line break: nothing starts or ends between them.
     auto between = [&](size_t character) {
-        const size_t byte = detail::byteOffset(text_, character);
+        const size_t byte = byteOfCharacter(character);
         return byte > 0 && byte < text_.size() && text_[byte - 1] == '\r' && text_[byte] == '\n';
     };
     const size_t end = range.location + range.length;
@@ -105,8 +107,16 @@ void UITextView::relayout() {
 }
 
 void UITextView::relayoutChange(size_t from, size_t oldTo, size_t newTo) {
-    layout_->change(from, oldTo, newTo);
+    layout_->change(from, oldTo, newTo, linesThatShow());
     sizeToLines();
+}
+
+size_t UITextView::linesThatShow() const {
+    // No more than the window holds: a view as tall as its text (in a
+    // scroll view) shows a part of it.
+    CGFloat height = bounds().size.height;
+    if (const Ref<UIWindow> shownIn = window()) height = std::min(height, shownIn->bounds().size.height);
+    return size_t(std::ceil(std::max<CGFloat>(height, 0) / font_->lineHeight())) + 1;
 }
 
 size_t UITextView::numberOfLines() const { return layout_->lineCount(); }
@@ -154,8 +164,8 @@ UITextView::Hit UITextView::byteAtPoint(CGPoint point) const {
 
 bool UITextView::moveCaret(UITextCaretMovement movement) {
     if (layout_->lineCount() == 0) return false;
-    const size_t startByte = detail::byteOffset(text_, selection_.location);
-    const size_t endByte = selection_.length > 0 ? detail::byteOffset(text_, selection_.location + selection_.length) : startByte;
+    const size_t startByte = byteOfCharacter(selection_.location);
+    const size_t endByte = selection_.length > 0 ? byteOfCharacter(selection_.location + selection_.length) : startByte;
     // Moves start from where the caret shows.
     const bool leansBack = caretShowsLeaningBack();
     size_t byte = endByte;
@@ -194,18 +204,35 @@ bool UITextView::moveCaret(UITextCaretMovement movement) {
         break;
     }
     }
-    setSelectedRange(NSMakeRange(characterIndexOfByte(byte), 0));
+    setSelectedRange(NSMakeRange(characterOfByte(byte), 0));
     scrollRangeToVisible(selection_);
     return true;
 }
 
-size_t UITextView::characterIndexOfByte(size_t byte) const {
-    return size_t(std::count_if(text_.begin(), text_.begin() + ptrdiff_t(std::min(byte, text_.size())),
-                                [](char c) { return !detail::isUtf8Continuation(static_cast<unsigned char>(c)); }));
+size_t UITextView::byteOfCharacter(size_t character) const {
+    // Counted from the place last converted, which is mostly the caret's.
+    const std::string_view text = text_;
+    if (character >= characters_) return text_.size();
+    size_t byte;
+    if (character >= known_.character) byte = detail::advanceCharacters(text, known_.byte, character - known_.character);
+    else if (character >= known_.character / 2) byte = detail::retreatCharacters(text, known_.byte, known_.character - character);
+    else byte = detail::advanceCharacters(text, 0, character);
+    known_ = {character, byte};
+    return byte;
+}
+
+size_t UITextView::characterOfByte(size_t byte) const {
+    // The characters that start before `byte`.
+    const std::string_view text = text_;
+    byte = std::min(byte, text_.size());
+    const size_t character = byte >= known_.byte ? known_.character + detail::countCharacters(text.substr(known_.byte, byte - known_.byte))
+                                                 : known_.character - detail::countCharacters(text.substr(byte, known_.byte - byte));
+    if (byte == text_.size() || !detail::isUtf8Continuation(static_cast<unsigned char>(text_[byte]))) known_ = {character, byte};
+    return character;
 }
 
 CGRect UITextView::caretRectForPosition(size_t index) const {
-    return caretRectForByte(detail::byteOffset(text_, index));
+    return caretRectForByte(byteOfCharacter(index));
 }
 
 void UITextView::scrollRangeToVisible(NSRange range) {
@@ -253,13 +280,12 @@ void UITextView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     // paragraph under it alone; below the last line the person writes on at
     // the end of the text.
     layoutIfNeeded();
-    const size_t count = detail::codePointCount(text_);
-    if (point.y >= CGRectGetMaxY(caretRectForPosition(count))) {
-        setSelectedRange(NSMakeRange(count, 0));
+    if (point.y >= CGRectGetMaxY(caretRectForPosition(characters_))) {
+        setSelectedRange(NSMakeRange(characters_, 0));
         return;
     }
     const Hit hit = byteAtPoint(point);
-    setSelectedRange(NSMakeRange(characterIndexOfByte(hit.byte), 0));
+    setSelectedRange(NSMakeRange(characterOfByte(hit.byte), 0));
     if (hit.leansBack) {
         caretLeansBack_ = true;
         setNeedsDisplay();
@@ -273,12 +299,15 @@ bool UITextView::replace(NSRange range, const std::string& given, bool leanBack)
     if (auto delegate = textDelegate_.lock();
         delegate && !delegate->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement))
         return false;
-    size_t from = detail::byteOffset(text_, range.location);
-    size_t to = detail::byteOffset(text_, range.location + range.length);
+    const size_t from = byteOfCharacter(range.location);
+    const size_t to = byteOfCharacter(range.location + range.length);
+    const size_t replacementCharacters = detail::codePointCount(replacement);
     text_.replace(from, to - from, replacement);
+    characters_ = characters_ - range.length + replacementCharacters;
+    known_ = {range.location + replacementCharacters, from + replacement.size()};
     // A CR left before an LF (what stood between them removed) joins it
     // into one break, and the caret stands before the two.
-    selection_ = clampedRange(NSMakeRange(range.location + detail::codePointCount(replacement), 0));
+    selection_ = clampedRange(NSMakeRange(range.location + replacementCharacters, 0));
     caretLeansBack_ = leanBack && !replacement.empty();
     relayoutChange(from, to, from + replacement.size());
     textDidChange();
@@ -311,7 +340,7 @@ void UITextView::deleteBackward() {
     }
     if (selection_.location == 0) return;
     // A CR LF is one line break, removed whole.
-    const size_t byte = detail::byteOffset(text_, selection_.location);
+    const size_t byte = byteOfCharacter(selection_.location);
     const bool lineBreak = byte >= 2 && text_.compare(byte - 2, 2, "\r\n") == 0;
     const size_t characters = lineBreak ? 2 : 1;
     replace(NSMakeRange(selection_.location - characters, characters), {}, /*leanBack=*/false);
@@ -323,13 +352,16 @@ void UITextView::drawRect(CGRect) {
     CGContext* c = UIGraphicsGetCurrentContext();
     if (!c || layout_->lineCount() == 0) return;
     const CGFloat lineHeight = font_->lineHeight();
-    const CGRect visible = bounds();
-    const double top = std::floor((visible.origin.y - kInset) / lineHeight);
+    // The lines in sight, and one beside them each way whose marks may reach
+    // in: a view as tall as its text draws only what its window shows.
+    const CGRect visible = CGRectIntersection(bounds(), c->getClipBoundingBox());
+    if (CGRectIsNull(visible)) return;
+    const double top = std::floor((visible.origin.y - kInset) / lineHeight) - 1;
     const size_t first = size_t(std::max(top, 0.0));
-    const size_t end = std::min(layout_->lineCount(), size_t(std::max(top + 2 + std::ceil(visible.size.height / lineHeight), 0.0)));
+    const size_t end = std::min(layout_->lineCount(), size_t(std::max(top + 3 + std::ceil(visible.size.height / lineHeight), 0.0)));
     if (first >= end) return;
-    const size_t selFrom = detail::byteOffset(text_, selection_.location);
-    const size_t selTo = selection_.length > 0 ? detail::byteOffset(text_, selection_.location + selection_.length) : selFrom;
+    const size_t selFrom = byteOfCharacter(selection_.location);
+    const size_t selTo = selection_.length > 0 ? byteOfCharacter(selection_.location + selection_.length) : selFrom;
     if (editing_ && selTo > selFrom) {
         // What is selected, as the lines show it: a line may show a
         // selection in several pieces, where directions meet.

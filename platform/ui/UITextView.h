@@ -128,6 +128,8 @@ private:
     // paragraphs the change touched are laid out again, so a keystroke in a
     // long draft costs what its own paragraph does.
     void relayoutChange(size_t from, size_t oldTo, size_t newTo);
+    // How many lines show at once.
+    size_t linesThatShow() const;
     void sizeToLines();
     CGFloat wrapWidth() const;
     CGRect caretRectForByte(size_t byte, bool leansBack = false) const;
@@ -142,10 +144,19 @@ private:
     Hit byteAtPoint(CGPoint point) const;
     // Whether the caret shows leaning back (above): only a caret, not a selection.
     bool caretShowsLeaningBack() const { return caretLeansBack_ && selection_.length == 0; }
-    size_t characterIndexOfByte(size_t byte) const;
+    // Between characters (as the view's ranges count) and bytes of the text.
+    size_t byteOfCharacter(size_t character) const;
+    size_t characterOfByte(size_t byte) const;
 
     Weak<UITextViewDelegate> textDelegate_;
     std::string text_;
+    size_t characters_ = 0; // in the text
+    // A character and the byte it starts at, the last converted: a long
+    // text is counted from there, near the caret, not from its start.
+    struct Known {
+        size_t character = 0, byte = 0;
+    };
+    mutable Known known_;
     Ref<UIFont> font_;
     Ref<UIColor> textColor_;
     UITextAlignment textAlignment_ = UITextAlignment::Left;

@@ -2,6 +2,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/detail/LayoutCache.h" // bytesLaidOut
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
@@ -415,4 +416,77 @@ TEST_F(TextViewTest, ACarriageReturnBeforeALineFeedIsOneBreak) {
     EXPECT_EQ(app->text->text(), "ab\r\ncd");
     EXPECT_EQ(app->text->numberOfLines(), 2u);
     EXPECT_EQ(app->text->selectedRange(), NSMakeRange(2, 0)) << "before the break, not inside it";
+}
+
+// A key costs about its own lines in any draft. In a long paragraph of
+// words, of letters without a space, of digits, of Hebrew or Arabic
+// letters without a space, of Chinese, of NUL or of tabs, and in lines of
+// them, a key hands Pango a few windows of bytes, as many in a draft of
+// 64 KB as in one of 16 KB; and the lines from the caret's to a view's
+// height below it are those of the same text laid out afresh.
+TEST_F(TextViewTest, AKeyLaysOutAboutItsOwnLinesInAnyDraft) {
+    struct Fill {
+        const char* what;
+        std::vector<std::string> characters; // drawn at random, each a word where it ends in a space
+        std::string key;
+    };
+    const Fill fills[] = {
+        {"Latin words", {"the ", "workbench ", "of ", "a ", "finish ", "glued ", "steam ", "box ", "afternoon "}, "x"},
+        {"Latin letters without a space", {"a", "b", "e", "i", "l", "m", "o", "r", "w", "W", "K"}, "x"},
+        {"digits", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "5"},
+        {"Hebrew letters without a space", {"\u05D0", "\u05D1", "\u05D2", "\u05D4", "\u05D5", "\u05DC", "\u05DE", "\u05E9"}, "\u05D0"},
+        {"Arabic letters without a space", {"\u0627", "\u0628", "\u062A", "\u062D", "\u0644", "\u0645", "\u0646", "\u064A"}, "\u0628"},
+        {"Chinese", {"論", "壇", "的", "每", "一", "個", "帖", "子", "，", "。"}, "中"},
+        {"NUL", {std::string(1, '\0')}, "x"},
+        {"tabs", {"\t"}, "\t"},
+    };
+    auto draft = [](const Fill& fill, size_t bytes, bool lines) {
+        std::string text;
+        unsigned state = 99;
+        size_t since = 0;
+        while (text.size() < bytes) {
+            state = state * 1103515245u + 12345u;
+            const std::string& piece = fill.characters[(state >> 16) % fill.characters.size()];
+            text += piece;
+            since += piece.size();
+            if (lines && since >= 100) {
+                text += '\n';
+                since = 0;
+            }
+        }
+        return text;
+    };
+    constexpr int kKeys = 4;
+    const CGFloat lineHeight = app->text->font()->lineHeight();
+    ASSERT_TRUE(app->text->becomeFirstResponder());
+    for (const Fill& fill : fills)
+        for (const bool lines : {false, true}) {
+            SCOPED_TRACE(std::string(fill.what) + (lines ? ", in lines" : ", one paragraph"));
+            std::vector<size_t> perKey;
+            for (const size_t bytes : {size_t(16) << 10, size_t(64) << 10}) {
+                app->text->setText(draft(fill, bytes, lines));
+                driver.runUntilIdle();
+                const size_t middle = app->text->selectedRange().location / 2;
+                app->text->setSelectedRange(NSMakeRange(middle, 0));
+                const size_t before = detail::bytesLaidOut();
+                for (int key = 0; key < kKeys; ++key) app->text->insertText(fill.key);
+                perKey.push_back((detail::bytesLaidOut() - before) / kKeys);
+                EXPECT_LT(perKey.back(), size_t(6) << 10) << "at " << (bytes >> 10) << " KB";
+
+                auto fresh = make<UITextView>(app->text->frame());
+                fresh->setFont(app->text->font());
+                fresh->setText(app->text->text());
+                const size_t caret = app->text->selectedRange().location;
+                const CGFloat caretY = app->text->caretRectForPosition(caret).origin.y;
+                // The same lines: every place on the line it has afresh (its x
+                // may differ by how a window sets an Arabic letter it starts
+                // with, unjoined).
+                for (size_t at = caret > 300 ? caret - 300 : 0; at <= fresh->text().size(); ++at) {
+                    const CGFloat expected = fresh->caretRectForPosition(at).origin.y;
+                    if (expected > caretY + 4 * lineHeight) break;
+                    ASSERT_EQ(app->text->caretRectForPosition(at).origin.y, expected) << "at " << at << " of " << (bytes >> 10) << " KB";
+                }
+            }
+            EXPECT_LE(perKey[1], perKey[0] + 2048) << "a key in 64 KB laid out " << perKey[1] << " bytes, in 16 KB " << perKey[0];
+        }
 }
