@@ -1,5 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/LayoutCache.h" // bytesLaidOut
@@ -489,4 +490,33 @@ TEST_F(TextViewTest, AKeyLaysOutAboutItsOwnLinesInAnyDraft) {
             }
             EXPECT_LE(perKey[1], perKey[0] + 2048) << "a key in 64 KB laid out " << perKey[1] << " bytes, in 16 KB " << perKey[0];
         }
+}
+
+// A view as tall as its text, as the composer's body is in a page that
+// scrolls, draws only the lines its clip (what the window shows) takes
+// in, and lays out no more than their windows to draw them.
+TEST_F(TextViewTest, AFrameDrawsOnlyTheLinesInItsClip) {
+    std::string draft;
+    for (int line = 0; draft.size() < (64 << 10); ++line)
+        draft += "Line " + std::to_string(line) + " of a long draft, with words enough to wrap it once or twice at the width. ";
+    app->text->setText(draft);
+    app->text->setFrame(CGRectMake(0, 0, 300, app->text->contentSize().height));
+    driver.runUntilIdle();
+    const CGRect shown = CGRectMake(0, app->text->bounds().size.height / 2, 300, 460);
+    auto context = CGContext::createRecording(app->text->bounds().size);
+    context->clipToRect(shown);
+    const size_t before = detail::bytesLaidOut();
+    UIGraphicsPushContext(context);
+    app->text->drawRect(app->text->bounds());
+    UIGraphicsPopContext();
+    EXPECT_LT(detail::bytesLaidOut() - before, size_t(8) << 10) << "laid out to draw 460 points of 64 KB";
+    const CGFloat lineHeight = app->text->font()->lineHeight();
+    size_t painted = 0;
+    for (const CGDrawingRecord& call : *context->recordedCalls()) {
+        if (call.op != "showText") continue;
+        ++painted;
+        EXPECT_GE(CGRectGetMaxY(call.deviceBounds), shown.origin.y - 2 * lineHeight);
+        EXPECT_LE(call.deviceBounds.origin.y, CGRectGetMaxY(shown) + 2 * lineHeight);
+    }
+    EXPECT_GT(painted, 0u);
 }
