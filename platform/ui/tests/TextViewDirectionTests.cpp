@@ -384,6 +384,31 @@ TEST_F(TextViewDirectionTest, ATypedLetterLeavesTheCaretAtItsTrailingEdgeAndTheA
     }
 }
 
+// Up and Down from a caret leaning back on a letter just typed go to the
+// place on the next line that its x, where it shows, hits.
+TEST_F(TextViewDirectionTest, UpAndDownKeepTheXTheCaretShowsAt) {
+    for (const Case& c : cases()) {
+        if (c.lines < 2) continue;
+        SCOPED_TRACE(c.what);
+        show(c.text);
+        for (const size_t place : reference().cursorPositions())
+            for (const bool up : {true, false}) {
+                show(c.text);
+                placeCaret(place);
+                driver.typeText("x");
+                const test::ReferenceLayout typed = reference();
+                const test::ReferenceLayout::CharacterEdges edges = typed.characterAt(place);
+                const int line = edges.line + (up ? -1 : 1);
+                if (line < 0 || line >= int(typed.lines().size())) continue;
+                driver.pressKey(up ? UIKey::Up : UIKey::Down);
+                size_t expected = typed.hitOnLine(line, edges.trailing).place;
+                // Past a wrapped line's end is its last place that still shows on it.
+                if (typed.lineOf(expected) != line) expected = previousByte(app->text->text(), expected);
+                EXPECT_EQ(caretByte(), expected) << "typed x at byte " << place << (up ? ", then Up" : ", then Down");
+            }
+    }
+}
+
 // Home and End go to the start and end of the caret's line in reading
 // order: on a right-to-left line Home shows at the right.
 TEST_F(TextViewDirectionTest, HomeAndEndGoToTheLinesStartAndEnd) {
