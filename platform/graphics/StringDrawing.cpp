@@ -8,6 +8,7 @@
 #include "platform/graphics/detail/FontImpl.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LinePieces.h"
+#include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/PreparedText.h"
 #include "platform/graphics/detail/Shortening.h"
@@ -63,10 +64,24 @@ CGFloat reportedWidth(CGFloat width, CGFloat boxWidth) {
 }
 
 // Whether a line is laid out in one layout, as Pango lays out a paragraph
-// it handles well, rather than read in part or in pieces.
-bool laidOutWhole(std::string_view text) {
-    return text.size() <= Paragraph::kMaxWholeBytes;
+// it handles well, rather than read in part or in pieces: no longer than a
+// paragraph laid out whole once prepared (a NUL is three bytes there),
+// with no more tabs than Pango sets in time near their number
+// (LinePieces::setsQuickly); and in a width, with no long run of blanks
+// (hasLongBlankRun) nor, to be `wrapped`, a run no line may break longer
+// than two windows, both of which Pango wraps in time that grows with
+// their square. Of any other line in a width only the front is read, as
+// far as it shows.
+bool laidOutWhole(PreparedText& text, bool inWidth, bool wrapped) {
+    // Longer as given: read in part, whatever preparing would leave of it.
+    if (text.original().size() > Paragraph::kMaxWholeBytes) return false;
+    const std::string_view head = text.read(0, Paragraph::kMaxWholeBytes + 1);
+    if (head.size() > Paragraph::kMaxWholeBytes || !text.endsAt(head.size()) || !LinePieces::setsQuickly(head))
+        return false;
+    return !inWidth || !(detail::hasLongBlankRun(head) || (wrapped && detail::LineWindows::hasUnbrokenRun(head)));
 }
+
+bool wraps(UILineBreakMode mode) { return mode == UILineBreakMode::WordWrap || mode == UILineBreakMode::CharacterWrap; }
 
 // The logical extents of a layout's first line, in points.
 PangoRectangle firstLineExtents(PangoLayout* layout) {
@@ -99,7 +114,7 @@ PangoDirection lineDirection(PreparedText& text) {
 }
 
 SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
-    const bool whole = laidOutWhole(text.original());
+    const bool whole = laidOutWhole(text, width < kNoLimit, wraps(mode));
     if (!(width < kNoLimit)) {
         // No width: all of the line, in pieces past what one layout holds.
         if (whole) return lineOf(shaped(text.rest(0), font));
@@ -155,7 +170,7 @@ CGFloat shrunkSize(PreparedText& text, const UIFont& font, CGFloat minFontSize, 
     CGFloat size = font.pointSize();
     if (minFontSize <= 0 || minFontSize >= size || !(width < kNoLimit)) return size;
     std::string all;
-    if (laidOutWhole(text.original())) {
+    if (laidOutWhole(text, /*inWidth=*/true, /*wrapped=*/false)) {
         all = text.rest(0);
     } else {
         // Widths grow with the size, nearly in proportion: a text wider than

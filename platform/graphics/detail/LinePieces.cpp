@@ -35,7 +35,19 @@ size_t cutPlace(std::string_view piece) {
     return look > 0 ? look : piece.size();
 }
 
+// Where the kMaxTabs-th tab of `piece` ends, or npos for fewer tabs.
+size_t afterMostTabs(std::string_view piece) {
+    size_t at = 0;
+    for (size_t tabs = 0; (at = piece.find('\t', at)) != std::string_view::npos; ++at)
+        if (++tabs == LinePieces::kMaxTabs) return at + 1;
+    return std::string_view::npos;
+}
+
 } // namespace
+
+bool LinePieces::setsQuickly(std::string_view line) {
+    return size_t(std::count(line.begin(), line.end(), '\t')) <= kMaxTabs;
+}
 
 LinePieces::LinePieces(PreparedText& text, const UIFont& font, size_t from)
     : text_(text), font_(font), from_(from) {}
@@ -45,11 +57,13 @@ bool LinePieces::next() {
     x_ += width_;
     const std::string_view view = text_.read(from_, kPieceBytes);
     const bool final = text_.endsAt(from_ + view.size());
-    size_t end = view.size();
     size_t breakAt = 0;
     while (breakAt < view.size() && breakLength(view, breakAt) == 0) ++breakAt;
-    if (breakAt < view.size()) {
-        end = breakAt;
+    size_t end = breakAt;
+    if (const size_t tabs = afterMostTabs(view.substr(0, breakAt)); tabs < breakAt) {
+        // Cut at a tab stop (LinePieces.h).
+        end = tabs;
+    } else if (breakAt < view.size()) {
         following_ = from_ + breakAt + breakLength(view, breakAt);
         done_ = true;
     } else if (final) {

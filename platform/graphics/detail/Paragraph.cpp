@@ -41,6 +41,15 @@ bool followsLineSeparator(PreparedText& text, size_t at) {
 
 PangoDirection firstStrongDirection(std::string_view text) { return firstStrongLetter(text).direction; }
 
+bool hasLongBlankRun(std::string_view text) {
+    size_t run = 0;
+    for (const char c : text) {
+        run = c == ' ' || c == '\t' ? run + 1 : 0;
+        if (run > kLongBlankRun) return true;
+    }
+    return false;
+}
+
 PangoDirection firstStrongDirectionFrom(PreparedText& text, size_t from) {
     return text.firstStrongDirection(from, /*withinParagraph=*/false);
 }
@@ -72,10 +81,12 @@ Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, Layou
         if (direction_ == PANGO_DIRECTION_RTL) given_ = PANGO_DIRECTION_RTL;
     }
 
+    // Laid out whole only where Pango takes time near its length over it.
     using Way = ParagraphMetrics::Way;
-    if (shape.width < 0) way_ = isLong ? Way::Pieces : Way::Whole;
-    else if (isLong) way_ = Way::LongWindows;
-    else way_ = LineWindows::hasUnbrokenRun(text.read(start, end_ - start)) ? Way::Windows : Way::Whole;
+    const std::string_view whole = isLong ? std::string_view() : text.read(start, end_ - start);
+    if (shape.width < 0) way_ = isLong || !LinePieces::setsQuickly(whole) ? Way::Pieces : Way::Whole;
+    else if (isLong || hasLongBlankRun(whole)) way_ = Way::LongWindows;
+    else way_ = LineWindows::hasUnbrokenRun(whole) ? Way::Windows : Way::Whole;
 }
 
 Paragraph::Paragraph(PreparedText& text, size_t start, size_t end, size_t next, const UIFont& font, LayoutShape shape,

@@ -241,8 +241,14 @@ PreparedText::Break PreparedText::nextBreak(size_t from, size_t limit) {
 }
 
 PreparedText::Ending PreparedText::ending(size_t from, size_t bytes) {
-    // Near what is read already (or asked from), the two would meet: read to the end.
-    if ((adopted_ ? from : read_) + bytes + 4 >= original_.size()) return {std::string(rest(from)), true};
+    if (allRead()) {
+        // All of it prepared: its end, whatever was read to get there.
+        const std::string_view text = prepared().substr(std::min(from, size()));
+        if (text.size() <= bytes) return {std::string(text), true};
+        return {std::string(text.substr(characterStart(text, text.size() - bytes))), false};
+    }
+    // Near what is read already, the two would meet: read to the end.
+    if (read_ + bytes + 4 >= original_.size()) return {std::string(rest(from)), true};
     Ending ending;
     size_t marks = 0;
     bool afterReturn = false;

@@ -84,7 +84,8 @@ public:
 
     // The end of the text beyond `from`: the last `bytes` or so of the
     // string, prepared, starting on a character. `whole` says whether it
-    // is the text from `from` itself, read to the end since the two met.
+    // is all of the text from `from` (read to the end where the two would
+    // meet).
     struct Ending {
         std::string text;
         bool whole = false;

@@ -152,9 +152,13 @@ namespace {
 std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
                           PangoDirection direction) {
     // A short text is shortened whole, as it always was, with no reading
-    // of its ends first.
-    if (text.original().size() <= kWholeBytes)
-        return ellipsize(flattened(text.rest(from)), font, width, mode, direction);
+    // of its ends first; but not one whose tabs Pango sets slowly, each
+    // try at a "…" laying out all of them again.
+    if (text.original().size() <= kWholeBytes) {
+        const std::string_view rest = text.rest(from);
+        if (rest.size() <= kWholeBytes && LinePieces::setsQuickly(rest))
+            return ellipsize(flattened(rest), font, width, mode, direction);
+    }
     const double beyond = std::max(width, 0.0) + font.pointSize();
     std::string kept;
     if (mode != UILineBreakMode::HeadTruncation) {
