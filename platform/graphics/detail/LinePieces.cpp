@@ -1,6 +1,7 @@
 #include "platform/graphics/detail/LinePieces.h"
 
 #include "platform/graphics/TextBoundaries.h"
+#include "platform/graphics/detail/HardBreak.h"
 #include "platform/graphics/detail/PreparedText.h"
 
 #include <algorithm>
@@ -13,15 +14,6 @@ namespace {
 // rest of a long line, read through once to measure it, would only push
 // them out of the cache.
 constexpr size_t kKeptPrefixBytes = LayoutCache::kMaxTextBytes / 4;
-
-// A line or paragraph break at `at`, and its length in bytes ("\r\n" is one).
-size_t breakLength(std::string_view text, size_t at) {
-    const char c = text[at];
-    if (c == '\n') return 1;
-    if (c == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-    if (text.substr(at, 3) == "\xE2\x80\xA8" || text.substr(at, 3) == "\xE2\x80\xA9") return 3;
-    return 0;
-}
 
 // Where to end a piece that is not the line's last: after a space in its
 // second half, else between two characters as the reader sees them.
@@ -57,14 +49,14 @@ bool LinePieces::next() {
     x_ += width_;
     const std::string_view view = text_.read(from_, kPieceBytes);
     const bool final = text_.endsAt(from_ + view.size());
-    size_t breakAt = 0;
-    while (breakAt < view.size() && breakLength(view, breakAt) == 0) ++breakAt;
+    const BreakPlace found = nextHardBreak(view, 0, /*insideParagraphs=*/true);
+    const size_t breakAt = found.found() ? found.at : view.size();
     size_t end = breakAt;
     if (const size_t tabs = afterMostTabs(view.substr(0, breakAt)); tabs < breakAt) {
         // Cut at a tab stop (LinePieces.h).
         end = tabs;
     } else if (breakAt < view.size()) {
-        following_ = from_ + breakAt + breakLength(view, breakAt);
+        following_ = from_ + found.next;
         done_ = true;
     } else if (final) {
         done_ = true;

@@ -31,10 +31,10 @@ double logicalWidth(PangoLayoutLine* line) {
     return pango_units_to_double(logical.width);
 }
 
-// Whether the line break that ends before `at` is U+2028, which breaks a
-// line inside its paragraph.
+// Whether the hard break that ends before `at` breaks a line inside its
+// paragraph, as the U+2028 prepared text holds for each such break does.
 bool followsLineSeparator(PreparedText& text, size_t at) {
-    return at >= 3 && text.read(at - 3, 3) == "\xE2\x80\xA8";
+    return at >= kLineSeparator.size() && text.read(at - kLineSeparator.size(), kLineSeparator.size()) == kLineSeparator;
 }
 
 } // namespace

@@ -33,8 +33,9 @@ bool isAscii(std::string_view text) {
 bool isLatinLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
 // Whether any of eight bytes may end a search for a direction: one that is
-// not ASCII, a Latin letter, or (with `breaks`) "\n" or "\r". A text of
-// digits or NUL is passed over eight bytes at a time.
+// not ASCII, a Latin letter, or (with `breaks`) "\n" or "\r", the ASCII
+// bytes a paragraph's break starts with (HardBreak.h). A text of digits or
+// NUL is passed over eight bytes at a time.
 bool mayEndSearch(std::uint64_t word, bool breaks) {
     constexpr std::uint64_t ones = 0x0101010101010101, highs = ones * 0x80, lows = ones * 0x7F;
     if (word & highs) return true;
@@ -68,7 +69,7 @@ PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& 
                 if (found) *found = i;
                 return PANGO_DIRECTION_LTR;
             }
-            if (withinParagraph && (c == '\n' || c == '\r')) {
+            if (withinParagraph && hardBreakAt(text, i).endsParagraph) {
                 ended = true;
                 return PANGO_DIRECTION_NEUTRAL;
             }
@@ -80,7 +81,7 @@ PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& 
             ++i;
             continue;
         }
-        if (withinParagraph && ch == 0x2029) {
+        if (withinParagraph && hardBreakAt(text, i).endsParagraph) {
             ended = true;
             return PANGO_DIRECTION_NEUTRAL;
         }
@@ -106,15 +107,24 @@ FirstStrongLetter firstStrongLetter(std::string_view text) {
     return letter;
 }
 
-size_t PreparedText::hardBreakAt(std::string_view text, size_t at) {
-    if (at >= text.size()) return 0;
-    const char c = text[at];
-    if (c == '\n') return 1;
-    if (c == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-    if (c == '\xE2' && at + 2 < text.size() && text[at + 1] == '\x80' && (text[at + 2] == '\xA8' || text[at + 2] == '\xA9'))
-        return 3;
-    return 0;
+namespace {
+
+// Whether preparing changes a hard break: on one line every one becomes a
+// space; on several, every one inside a paragraph but U+2028, which Pango
+// would run past, becomes U+2028.
+bool changesBreak(std::string_view text, size_t at, HardBreak found, bool singleLine) {
+    return singleLine || (!found.endsParagraph && text.substr(at, found.length) != kLineSeparator);
 }
+
+// Whether preparing changes any hard break of `text`.
+bool changesAnyBreak(std::string_view text, bool singleLine) {
+    for (BreakPlace place = nextHardBreak(text, 0, /*insideParagraphs=*/true); place.found();
+         place = nextHardBreak(text, place.next, /*insideParagraphs=*/true))
+        if (changesBreak(text, place.at, hardBreakAt(text, place.at), singleLine)) return true;
+    return false;
+}
+
+} // namespace
 
 PreparedText::PreparedText(std::string_view original, bool singleLine)
     : original_(original), singleLine_(singleLine) {}
@@ -135,6 +145,22 @@ void PreparedText::prepare(std::string_view part, std::string& out, size_t& mark
         out.append(valid);
         g_free(valid);
     }
+    if (!singleLine_ && changesAnyBreak(std::string_view(out).substr(from), singleLine_)) {
+        // A break Pango would run past, as the one it ends a line at: the
+        // text grows, so it is rewritten apart.
+        std::string rewritten;
+        const std::string_view made = std::string_view(out).substr(from);
+        for (size_t at = 0; at < made.size();) {
+            const HardBreak found = hardBreakAt(made, at);
+            if (found && changesBreak(made, at, found, singleLine_)) {
+                rewritten += kLineSeparator;
+                at += found.length;
+            } else {
+                rewritten += made[at++];
+            }
+        }
+        out.replace(from, std::string::npos, rewritten);
+    }
     const bool ascii = isAscii(std::string_view(out).substr(from));
     if (ascii && !singleLine_) {
         marks = 0;
@@ -149,19 +175,28 @@ void PreparedText::prepare(std::string_view part, std::string& out, size_t& mark
         const size_t length = ascii ? 1 : size_t(g_utf8_next_char(p) - p);
         const gunichar c = static_cast<unsigned char>(*p) < 0x80 ? gunichar(*p) : g_utf8_get_char(p);
         marks = c >= 0x80 && g_unichar_ismark(c) ? marks + 1 : 0;
-        read += length;
-        if (marks > kMaxMarksInARow) continue;
+        if (marks > kMaxMarksInARow) {
+            read += length;
+            continue;
+        }
         if (singleLine_) {
             const bool secondHalf = c == '\n' && afterReturn;
             afterReturn = c == '\r';
-            if (secondHalf) continue;
-            if (c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029) {
+            if (secondHalf) {
+                read += length;
+                continue;
+            }
+            if (const HardBreak found = hardBreakAt(out, read)) {
                 out[write++] = ' ';
+                read += found.length;
+                // A "\r\n" in this part is one break; one split from the next part is seen there.
+                afterReturn = afterReturn && found.length == 1;
                 continue;
             }
         }
-        if (write != read - length) std::memmove(out.data() + write, p, length);
+        if (write != read) std::memmove(out.data() + write, p, length);
         write += length;
+        read += length;
     }
     out.resize(write);
 }
@@ -173,10 +208,9 @@ void PreparedText::readTo(size_t end) {
     const std::string_view part = original_.substr(read_, cut - read_);
     if (changed_) {
         prepare(part, buffer_, marks_, afterReturn_);
-    } else if (std::all_of(part.begin(), part.end(), [&](char c) {
-                   // ASCII but NUL, and on one line no break: nothing to change.
-                   return c > 0 && (!singleLine_ || (c != '\n' && c != '\r'));
-               })) {
+    } else if (std::all_of(part.begin(), part.end(), [](char c) { return c > 0; }) &&
+               !changesAnyBreak(part, singleLine_)) {
+        // ASCII but NUL, and no break to change: nothing to change.
         marks_ = 0;
         afterReturn_ = false;
     } else {
@@ -228,12 +262,7 @@ PreparedText::Break PreparedText::nextBreak(size_t from, size_t limit) {
         const size_t at = from + scanned;
         // A read ends on a character, and never between "\r" and "\n".
         const std::string_view view = read(at, std::min(chunk, limit - scanned));
-        for (size_t i = 0; i < view.size(); ++i) {
-            const char c = view[i];
-            if (c == '\n') return {at + i, at + i + 1};
-            if (c == '\r') return {at + i, at + i + (i + 1 < view.size() && view[i + 1] == '\n' ? 2 : 1)};
-            if (c == '\xE2' && view.substr(i, 3) == "\xE2\x80\xA9") return {at + i, at + i + 3};
-        }
+        if (const BreakPlace found = nextHardBreak(view, 0); found.found()) return {at + found.at, at + found.next};
         scanned += view.size();
         if (view.empty() || endsAt(at + view.size())) break;
     }

@@ -1,15 +1,19 @@
 // A string as text layout reads it (private): valid UTF-8, every broken
 // byte and every NUL turned into U+FFFD, no more than kMaxMarksInARow
-// combining marks in a row on one letter, and for the single-line forms
-// every hard break (hardBreakAt) one space. It is read lazily from the
-// front, a chunk at a time, so that a box showing two lines of a megabyte
-// checks and copies only what those lines need; its end can be read on its
-// own, for truncation that keeps the end of the text, and its first letter
-// of a direction found without preparing what lies before it.
+// combining marks in a row on one letter, every hard break inside a
+// paragraph that Pango would run past (VT, FF, NEL) a U+2028, and for the
+// single-line forms every hard break (HardBreak.h) one space, a "\r\n"
+// one too. It is read lazily from the front, a chunk at a time, so that a
+// box showing two lines of a megabyte checks and copies only what those
+// lines need; its end can be read on its own, for truncation that keeps
+// the end of the text, and its first letter of a direction found without
+// preparing what lies before it.
 //
 // Offsets are into the prepared text; they equal the string's own while
 // nothing had to change (see changed()).
 #pragma once
+
+#include "platform/graphics/detail/HardBreak.h"
 
 #include <pango/pango.h>
 
@@ -56,21 +60,11 @@ public:
     // How much of the string has been prepared so far.
     size_t bytesPrepared() const { return read_; }
 
-    // The length of the hard break at `at` of `text`, or 0 for none. These
-    // are the breaks Pango itself ends a line at: a paragraph's ("\n",
-    // "\r\n" as one, "\r", U+2029) and U+2028, which breaks a line inside
-    // its paragraph. A text read as one line has one space for each.
-    static size_t hardBreakAt(std::string_view text, size_t at);
-
-    // A paragraph ends at a hard line break: "\n", "\r\n", "\r" or U+2029
-    // (U+2028 breaks a line inside its paragraph). The break at or after
-    // `from`, looked for no further than `limit` bytes on: where it starts
-    // and where the next paragraph starts after it.
-    struct Break {
-        size_t at = std::string::npos; // npos: none within the limit
-        size_t next = std::string::npos;
-        bool found() const { return at != std::string::npos; }
-    };
+    // The break that ends a paragraph (HardBreak.h) at or after `from`,
+    // looked for no further than `limit` bytes on: where it starts and
+    // where the next paragraph starts after it (npos: none within the
+    // limit).
+    using Break = BreakPlace;
     Break nextBreak(size_t from, size_t limit = std::string::npos);
 
     // The direction of the first letter that has one from `from` on (LTR

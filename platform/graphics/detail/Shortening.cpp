@@ -37,13 +37,13 @@ std::string trimStart(std::string_view s) {
 // line feed is. One left in would end the line there, and the "…" search
 // would lay out all the lines after it at every step.
 std::string flattened(std::string_view text) {
-    if (text.find_first_of("\n\r\xE2") == std::string_view::npos) return std::string(text);
+    if (text.find_first_of(kHardBreakFirstBytes) == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
-        if (const size_t length = PreparedText::hardBreakAt(text, at)) {
+        if (const HardBreak found = hardBreakAt(text, at)) {
             out += ' ';
-            at += length;
+            at += found.length;
         } else {
             out += text[at++];
         }
@@ -55,13 +55,15 @@ std::string flattened(std::string_view text) {
 // trimmed at its end shows as none.
 std::string_view withoutBlankEnd(std::string_view text) {
     for (;;) {
-        if (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) {
+        if (!text.empty() && text.back() == ' ') {
             text.remove_suffix(1);
-        } else if (text.size() >= 3 && PreparedText::hardBreakAt(text, text.size() - 3) == 3) {
-            text.remove_suffix(3);
-        } else {
-            return text;
+            continue;
         }
+        // A break is at most three bytes long: the one that ends the text.
+        size_t at = text.size() > 3 ? text.size() - 3 : 0;
+        while (at < text.size() && hardBreakAt(text, at).length != text.size() - at) ++at;
+        if (at == text.size()) return text;
+        text.remove_suffix(text.size() - at);
     }
 }
 

@@ -1,0 +1,52 @@
+// Hard line breaks (private to the platform libraries): where a line ends
+// whatever its width. This is the one place that says which they are.
+//
+// A paragraph ends at "\n", "\r\n" (one break), "\r" or U+2029: the
+// direction algorithm and line breaking start again after it, as Pango
+// sets a paragraph. A line ends inside its paragraph at U+2028, and at VT
+// (U+000B), FF (U+000C) and NEL (U+0085), which Unicode's line breaking
+// makes hard breaks as well: Pango's own break attributes mark a mandatory
+// break after each, as after U+2028, but its layout runs on past them and
+// shows them as boxes of hex digits, so prepared text hands Pango a U+2028
+// in their place (PreparedText). On one line every hard break shows as one
+// space, as a line feed does.
+//
+//     for (size_t at = 0; at < text.size(); ++at)
+//         if (const HardBreak found = hardBreakAt(text, at)) { ... found.length ... }
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zd::detail {
+
+struct HardBreak {
+    size_t length = 0;          // in bytes; 0 where there is none
+    bool endsParagraph = false; // else it ends a line inside its paragraph
+    explicit operator bool() const { return length != 0; }
+};
+
+// The hard break of `text` that starts at `at`, if one does ("\r\n" as
+// one, from its "\r").
+HardBreak hardBreakAt(std::string_view text, size_t at);
+
+// The bytes a hard break may start with: a text holding none of them
+// holds no break.
+inline constexpr std::string_view kHardBreakFirstBytes = "\n\r\x0B\x0C\xC2\xE2";
+
+// The one break inside a paragraph that Pango's layout ends a line at.
+inline constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
+
+// Where a hard break of `text` starts at or after `from`, and where the
+// text after it starts; npos for both where none does.
+struct BreakPlace {
+    size_t at = std::string::npos;
+    size_t next = std::string::npos;
+    bool found() const { return at != std::string::npos; }
+};
+// The first that ends a paragraph, or with `insideParagraphs` the first of
+// any kind.
+BreakPlace nextHardBreak(std::string_view text, size_t from, bool insideParagraphs = false);
+
+} // namespace zd::detail
