@@ -108,6 +108,10 @@ std::string ellipsize(const std::string& text, const UIFont& font, double width,
     // never kept, and a line of a megabyte of them is searched as none.
     if (mode == UILineBreakMode::TailTruncation && !text.empty() && text.back() == ' ')
         return ellipsize(trimEnd(text), font, width, mode, direction);
+    // All that is left fits (a box's last line after an empty one, or the
+    // last paragraph on it, its breaks spaces): nothing is cut, so no "…".
+    // (Only a hostile text fits a line in more than a short text's bytes.)
+    if (text.size() <= kWholeBytes && widthAlone(text, font, direction) <= width) return text;
     const std::vector<size_t> at = boundaries(text);
     const size_t count = at.size() - 1;
     const std::string_view all = text;

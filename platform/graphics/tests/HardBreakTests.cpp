@@ -1,10 +1,11 @@
 // Every hard break (LF, CR, CR LF, U+2028, U+2029, and NEL, VT and FF,
 // which Pango's layout runs past) shows on a shortened or single line as
 // one space, as a line feed does, and in a box ends its line, as U+2028
-// does, with no box of hex digits; and a box of two lines lays out and
-// prepares about what it shows, whatever fills the rest of a long text:
-// breaks, digits, NUL, tabs or spaces. One definition says which the
-// breaks are (HardBreak.h).
+// does, with no box of hex digits; a last line that shows all that is
+// left gets no "…"; and a box of two lines lays out and prepares about
+// what it shows, whatever fills the rest of a long text: breaks, digits,
+// NUL, tabs or spaces. One definition says which the breaks are
+// (HardBreak.h).
 #include "platform/foundation/tests/support/Sanitizers.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDrawingRecord.h"
@@ -217,6 +218,36 @@ TEST(HardBreaks, NelVtAndFfEndALineInABoxAsALineSeparatorDoes) {
                     << nameOf(mode) << ", two lines";
             }
         }
+}
+
+// A box whose last line shows all that is left of its text, its breaks as
+// spaces, puts no "…" there: a title that starts with a break (its first
+// line empty), or a last paragraph that fits beside the one before it. It
+// draws that line as the single-line form draws the text, in every
+// truncation mode; a text that does not fit still gets its "…".
+TEST(HardBreaks, ALastLineThatShowsAllThatIsLeftGetsNoEllipsis) {
+    auto font = UIFont::boldSystemFontOfSize(17);
+    const CGRect oneLine = CGRectMake(0, 0, 230, font->lineHeight());
+    for (const HardBreak& hardBreak : kBreaks)
+        for (const std::string& words : {std::string("|Title"), std::string("Hello|World"), std::string("|Title|")})
+            for (UILineBreakMode mode : kTruncations) {
+                std::string text = words;
+                for (size_t at; (at = text.find('|')) != std::string::npos;) text.replace(at, 1, hardBreak.text);
+                SCOPED_TRACE(std::string(hardBreak.name) + " in " + words + ", " + nameOf(mode));
+                const std::vector<std::string> inBox = drawnTexts([&] { drawInRect(text, oneLine, font, mode); });
+                const std::vector<std::string> onLine = drawnTexts([&] { drawAtPoint(text, CGPointZero, 230, font, mode); });
+                ASSERT_EQ(inBox.size(), 1u);
+                EXPECT_EQ(inBox[0].find(kEllipsis), std::string::npos) << inBox[0];
+                if (words.back() != '|') {
+                    EXPECT_EQ(inBox, onLine);
+                }
+            }
+    const std::string tooLong = "\xE2\x80\xA8" + repeated("Forum reply ", 100);
+    for (UILineBreakMode mode : kTruncations) {
+        const std::vector<std::string> inBox = drawnTexts([&] { drawInRect(tooLong, oneLine, font, mode); });
+        ASSERT_EQ(inBox.size(), 1u);
+        EXPECT_NE(inBox[0].find(kEllipsis), std::string::npos) << nameOf(mode);
+    }
 }
 
 // Where the one definition finds hard breaks, at the edges of a text and
