@@ -48,11 +48,18 @@ bool mayEndSearch(std::uint64_t word, bool breaks) {
     return breaks && (hasZero(word ^ (ones * '\n')) || hasZero(word ^ (ones * '\r')));
 }
 
-// The direction of the first letter of `text` that has one, as Pango finds
-// a paragraph's; `ended` is set when a paragraph's break stops the search.
-// `text` need not be prepared: a broken byte reads as the U+FFFD it would
-// become, which has no direction.
-PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& ended, size_t* found = nullptr) {
+// Where a search for a direction stopped: at the first letter of `text`
+// that has one, as Pango finds a paragraph's (its direction and where it
+// starts), at a paragraph's break (`ended`), or at the end (`at` is the
+// text's size). `text` need not be prepared: a broken byte reads as the
+// U+FFFD it would become, which has no direction.
+struct Scan {
+    PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
+    size_t at = 0;
+    bool ended = false;
+};
+
+Scan scanDirection(std::string_view text, bool withinParagraph) {
     for (size_t i = 0; i < text.size();) {
         std::uint64_t word;
         while (i + sizeof word <= text.size()) {
@@ -65,14 +72,8 @@ PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& 
         if (c < 0x80) {
             // Of ASCII only the Latin letters have a direction: digits,
             // punctuation, spaces and controls are passed over a byte at a time.
-            if (isLatinLetter(c)) {
-                if (found) *found = i;
-                return PANGO_DIRECTION_LTR;
-            }
-            if (withinParagraph && hardBreakAt(text, i).endsParagraph) {
-                ended = true;
-                return PANGO_DIRECTION_NEUTRAL;
-            }
+            if (isLatinLetter(c)) return {PANGO_DIRECTION_LTR, i};
+            if (withinParagraph && hardBreakAt(text, i).endsParagraph) return {PANGO_DIRECTION_NEUTRAL, i, true};
             ++i;
             continue;
         }
@@ -81,30 +82,23 @@ PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& 
             ++i;
             continue;
         }
-        if (withinParagraph && hardBreakAt(text, i).endsParagraph) {
-            ended = true;
-            return PANGO_DIRECTION_NEUTRAL;
-        }
+        if (withinParagraph && hardBreakAt(text, i).endsParagraph) return {PANGO_DIRECTION_NEUTRAL, i, true};
         // Pango's own rule for a paragraph that finds its direction.
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         const PangoDirection direction = pango_unichar_direction(ch);
         G_GNUC_END_IGNORE_DEPRECATIONS
-        if (direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_RTL) {
-            if (found) *found = i;
-            return direction;
-        }
+        if (direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_RTL) return {direction, i};
         i += size_t(g_utf8_skip[c]);
     }
-    return PANGO_DIRECTION_NEUTRAL;
+    return {PANGO_DIRECTION_NEUTRAL, text.size()};
 }
 
 } // namespace
 
 FirstStrongLetter firstStrongLetter(std::string_view text) {
-    FirstStrongLetter letter;
-    bool ended = false;
-    letter.direction = scanDirection(text, /*withinParagraph=*/false, ended, &letter.at);
-    return letter;
+    const Scan scan = scanDirection(text, /*withinParagraph=*/false);
+    if (scan.direction == PANGO_DIRECTION_NEUTRAL) return {};
+    return {scan.direction, scan.at};
 }
 
 namespace {
@@ -291,15 +285,19 @@ PangoDirection PreparedText::firstStrongDirection(size_t from, bool withinParagr
     if (from >= neutralFrom_) return PANGO_DIRECTION_NEUTRAL;
     // Offsets past what is prepared are known only once it is.
     if (from > size() && !allRead()) read(from, 1);
-    bool ended = false;
     const std::string_view done = prepared();
-    PangoDirection found = PANGO_DIRECTION_NEUTRAL;
-    if (from < done.size()) found = scanDirection(done.substr(from), withinParagraph, ended);
+    Scan scan{PANGO_DIRECTION_NEUTRAL, 0, false};
+    if (from < done.size()) {
+        scan = scanDirection(done.substr(from), withinParagraph);
+        scannedForDirection_ += scan.at;
+    }
     // The rest of the string, from where preparing stopped (on a character).
-    if (found == PANGO_DIRECTION_NEUTRAL && !ended && !allRead())
-        found = scanDirection(original_.substr(read_), withinParagraph, ended);
-    if (found == PANGO_DIRECTION_NEUTRAL && !ended) neutralFrom_ = from;
-    return found;
+    if (scan.direction == PANGO_DIRECTION_NEUTRAL && !scan.ended && !allRead()) {
+        scan = scanDirection(original_.substr(read_), withinParagraph);
+        scannedForDirection_ += scan.at;
+    }
+    if (scan.direction == PANGO_DIRECTION_NEUTRAL && !scan.ended) neutralFrom_ = from;
+    return scan.direction;
 }
 
 } // namespace zd::detail

@@ -57,8 +57,10 @@ public:
     bool endsAt(size_t end) const { return allRead() && end >= size(); }
     // Whether preparing has changed any of what was read so far.
     bool changed() const { return changed_; }
-    // How much of the string has been prepared so far.
+    // How much of the string has been prepared so far, and how much of it
+    // has been read looking for a letter of a direction.
     size_t bytesPrepared() const { return read_; }
+    size_t bytesScannedForDirection() const { return scannedForDirection_; }
 
     // The break that ends a paragraph (HardBreak.h) at or after `from`,
     // looked for no further than `limit` bytes on: where it starts and
@@ -111,6 +113,7 @@ private:
     size_t marks_ = 0; // marks in a row at the end of what is prepared
     bool afterReturn_ = false; // one line: it ends with a "\r" made a space
     size_t neutralFrom_ = std::string::npos; // no letter of a direction from here on
+    size_t scannedForDirection_ = 0;
 };
 
 } // namespace zd::detail
