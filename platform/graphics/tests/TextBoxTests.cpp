@@ -544,14 +544,6 @@ const std::vector<std::string>& tallestMarks() {
     return all;
 }
 
-// What hostile text stacks on a letter: as many marks as a letter keeps,
-// below it (a title of "x" and 200 U+0316) and above it.
-std::string stacked(const char* letter, const char* mark, int marks) {
-    std::string text = letter;
-    for (int i = 0; i < marks; ++i) text += mark;
-    return text;
-}
-
 } // namespace
 
 // The lines of every script keep every pixel of ink Pango draws for them,
@@ -580,6 +572,13 @@ TEST_F(MarkedTextTest, RealScriptsKeepEveryPixelOfTheirMarks) {
                 });
                 ASSERT_GT(inkOf(pangos), 0u);
                 EXPECT_TRUE(drawn(picture, [&] { return drawInRect(text, box, font); }).pixels == pangos.pixels);
+                const test::ReferenceLayout alone(line, *font);
+                EXPECT_TRUE(drawn(picture, [&] { return drawAtPoint(line, box.origin, font); }).pixels ==
+                            drawn(picture, [&] {
+                                alone.draw(*UIGraphicsGetCurrentContext(), box.origin, height);
+                                return CGSizeZero;
+                            }).pixels)
+                    << "on one line";
             }
 }
 
@@ -589,19 +588,11 @@ TEST_F(MarkedTextTest, RealScriptsKeepEveryPixelOfTheirMarks) {
 // mode, and on one line; but its marks still reach out of the line as far
 // as real ones do.
 TEST_F(MarkedTextTest, MarksStackedPastTheReachAreCutThere) {
-    struct Hostile {
-        const char* name;
-        std::string line;
-    };
-    const Hostile hostile[] = {
-        {"x and 200 U+0316 below it", stacked("x", "\xCC\x96", 200)},
-        {"a capital and 30 acute accents over it", "Forum " + stacked("A", "\xCC\x81", 30) + " reply"},
-        {"letters with marks above and below", stacked("Z", "\xCD\x91\xCC\x96", 15) + stacked("o", "\xCC\x81\xCC\xA3", 15)},
-    };
+    const std::vector<test::StackedMarks>& hostile = test::stackedMarks();
     const UILineBreakMode modes[] = {UILineBreakMode::WordWrap, UILineBreakMode::Clip, UILineBreakMode::TailTruncation};
     const CGFloat reach = inkReach(lineHeight);
     const CGSize picture = CGSizeMake(kWidth + 2 * kRoom, 3 * lineHeight + 2 * kRoom + 20 * lineHeight);
-    for (const Hostile& text : hostile)
+    for (const test::StackedMarks& text : hostile)
         for (int lines = 1; lines <= 3; ++lines)
             for (UILineBreakMode mode : modes) {
                 SCOPED_TRACE(std::string(text.name) + ", " + boxName(lines, mode));
@@ -620,7 +611,7 @@ TEST_F(MarkedTextTest, MarksStackedPastTheReachAreCutThere) {
                 EXPECT_LE(atPoint.inkBottom, std::ceil(CGRectGetMaxY(box) + reach));
             }
     // For a person to look at: the hostile lines between real ones.
-    for (size_t i = 0; i < std::size(hostile); ++i) {
+    for (size_t i = 0; i < hostile.size(); ++i) {
         const std::string text = markedWords()[0].marked + "\n" + hostile[i].line + "\n" + markedWords()[1].marked;
         const CGSize image = CGSizeMake(kWidth + 2 * kRoom, 3 * lineHeight + 2 * kRoom);
         EXPECT_TRUE(keepPicture("stacked-marks-" + std::to_string(i + 1) + ".png", image, boxOf(3),

@@ -525,28 +525,18 @@ bool sameOutsideRow(const CGContext& a, const CGContext& b, size_t row) {
 // column of ink through the rows below it): the rows above and below are
 // drawn as they are beside a title of plain letters.
 TEST(Label, ARowsTitleNeverPaintsOverTheRowsBesideIt) {
-    auto stacked = [](const char* letter, const char* mark, int marks) {
-        std::string text = letter;
-        for (int i = 0; i < marks; ++i) text += mark;
-        return text;
-    };
-    const std::pair<const char*, std::string> hostile[] = {
-        {"x and 200 U+0316", stacked("x", "\xCC\x96", 200)},
-        {"a capital under 30 acute accents", "Forum " + stacked("A", "\xCC\x81", 30)},
-        {"letters with marks above and below", stacked("Z", "\xCD\x91\xCC\x96", 15) + " " + stacked("o", "\xCC\x81\xCC\xA3", 15)},
-    };
     std::vector<std::string> titles;
     for (const test::MarkedWords& words : test::markedWords()) titles.push_back(words.marked);
     titles.resize(4);
-    for (const auto& [name, title] : hostile) {
-        SCOPED_TRACE(name);
+    for (const test::StackedMarks& hostile : test::stackedMarks()) {
+        SCOPED_TRACE(hostile.name);
         std::vector<std::string> withHostile = titles;
-        withHostile[1] = title;
+        withHostile[1] = hostile.line;
         std::vector<std::string> plain = titles;
         plain[1] = "x";
         const Ref<CGContext> drawn = drawnRows(withHostile);
         EXPECT_TRUE(sameOutsideRow(*drawn, *drawnRows(plain), 1));
-        std::string picture = std::string("rows-with-") + name + ".png";
+        std::string picture = std::string("rows-with-") + hostile.name + ".png";
         std::replace(picture.begin(), picture.end(), ' ', '-');
         const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(drawn->makeImage()));
         ASSERT_TRUE(png);
