@@ -137,7 +137,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
         case UILineBreakMode::CharacterWrap:
             return lineOf(shaped(all, font,
                                  {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR}));
-        default: return lineOf(shortened(text, 0, font, width, mode, lineDirection(text)));
+        default: return lineOf(shortened(text, 0, font, width, mode, lineDirection(text), /*mayFit=*/false));
         }
     }
     // A line longer than a paragraph laid out whole: its front, read as
@@ -160,7 +160,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
         return lineOf(detail::makeLayout(
             front.text, font,
             {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR, direction}));
-    default: return lineOf(shortened(text, 0, font, width, mode, direction));
+    default: return lineOf(shortened(text, 0, font, width, mode, direction, /*mayFit=*/false));
     }
 }
 

@@ -31,9 +31,22 @@ struct HardBreak {
 // one, from its "\r").
 HardBreak hardBreakAt(std::string_view text, size_t at);
 
-// The bytes a hard break may start with: a text holding none of them
-// holds no break.
-inline constexpr std::string_view kHardBreakFirstBytes = "\n\r\x0B\x0C\xC2\xE2";
+// Which breaks a search looks for: a paragraph's, a line's that Pango's
+// layout runs past (VT, FF, NEL), or any.
+enum class BreakKinds { Paragraph, RunPastByPango, Any };
+
+// The bytes a hard break may start with: a paragraph's ("\n", "\r", and
+// the first of U+2029's), one Pango runs past (VT, FF, and the first of
+// NEL's), and U+2028's first, which is U+2029's. A text holding none of
+// them holds no such break.
+inline constexpr std::string_view kParagraphBreakFirstBytes = "\n\r\xE2";
+inline constexpr std::string_view kRunPastBreakFirstBytes = "\x0B\x0C\xC2";
+
+// Where the first byte at or after `from` that a break of `kinds` may
+// start with stands, or npos: eight bytes at a time where none of them is
+// one, so a megabyte of blanks, or of words in any script, is passed over
+// quickly.
+size_t findBreakStart(std::string_view text, size_t from = 0, BreakKinds kinds = BreakKinds::Any);
 
 // The one break inside a paragraph that Pango's layout ends a line at.
 inline constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";

@@ -30,6 +30,18 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Whether `text` is ASCII with no NUL, eight bytes at a time: a megabyte
+// of blanks is read as quickly as it is copied.
+bool isAsciiWithoutNul(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = ones * 0x80;
+    size_t at = 0;
+    for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & highs) != 0 || ((word - ones) & ~word & highs) != 0) return false;
+    }
+    return std::all_of(text.begin() + ptrdiff_t(at), text.end(), [](char c) { return c > 0; });
+}
+
 bool isLatinLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
 // Whether any of eight bytes may end a search for a direction: one that is
@@ -112,9 +124,10 @@ bool changesBreak(std::string_view text, size_t at, HardBreak found, bool single
 
 // Whether preparing changes any hard break of `text`.
 bool changesAnyBreak(std::string_view text, bool singleLine) {
-    for (BreakPlace place = nextHardBreak(text, 0, /*insideParagraphs=*/true); place.found();
-         place = nextHardBreak(text, place.next, /*insideParagraphs=*/true))
-        if (changesBreak(text, place.at, hardBreakAt(text, place.at), singleLine)) return true;
+    const BreakKinds kinds = singleLine ? BreakKinds::Any : BreakKinds::RunPastByPango;
+    for (size_t at = findBreakStart(text, 0, kinds); at != std::string_view::npos; at = findBreakStart(text, at + 1, kinds))
+        if (const HardBreak found = hardBreakAt(text, at); found && changesBreak(text, at, found, singleLine))
+            return true;
     return false;
 }
 
@@ -202,7 +215,7 @@ void PreparedText::readTo(size_t end) {
     const std::string_view part = original_.substr(read_, cut - read_);
     if (changed_) {
         prepare(part, buffer_, marks_, afterReturn_);
-    } else if (std::all_of(part.begin(), part.end(), [](char c) { return c > 0; }) &&
+    } else if (isAsciiWithoutNul(part) &&
                !changesAnyBreak(part, singleLine_)) {
         // ASCII but NUL, and no break to change: nothing to change.
         marks_ = 0;

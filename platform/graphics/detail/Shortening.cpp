@@ -37,7 +37,7 @@ std::string trimStart(std::string_view s) {
 // line feed is. One left in would end the line there, and the "…" search
 // would lay out all the lines after it at every step.
 std::string flattened(std::string_view text) {
-    if (text.find_first_of(kHardBreakFirstBytes) == std::string_view::npos) return std::string(text);
+    if (findBreakStart(text) == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
@@ -108,10 +108,6 @@ std::string ellipsize(const std::string& text, const UIFont& font, double width,
     // never kept, and a line of a megabyte of them is searched as none.
     if (mode == UILineBreakMode::TailTruncation && !text.empty() && text.back() == ' ')
         return ellipsize(trimEnd(text), font, width, mode, direction);
-    // All that is left fits (a box's last line after an empty one, or the
-    // last paragraph on it, its breaks spaces): nothing is cut, so no "…".
-    // (Only a hostile text fits a line in more than a short text's bytes.)
-    if (text.size() <= kWholeBytes && widthAlone(text, font, direction) <= width) return text;
     const std::vector<size_t> at = boundaries(text);
     const size_t count = at.size() - 1;
     const std::string_view all = text;
@@ -156,25 +152,36 @@ LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, dou
 namespace {
 
 std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
-                          PangoDirection direction) {
+                          PangoDirection direction, bool mayFit) {
+    // All that is left, shortened; but shown as it is where it may fit and
+    // does (a box's last line after an empty one, or with the last
+    // paragraph beside the one before it, its breaks spaces): nothing is
+    // cut, so no "…". Only a hostile text fits a line in more than a short
+    // text's bytes. Its layout is kept: it is the line drawn where it fits,
+    // and a box drawn again finds what it found.
+    auto shortenRest = [&](const std::string& rest) {
+        if (mayFit && rest.size() <= kWholeBytes &&
+            naturalWidth(layoutCache().layout(rest, font, lineIn(direction)).get()) <= width)
+            return rest;
+        return ellipsize(rest, font, width, mode, direction);
+    };
     // A short text is shortened whole, as it always was, with no reading
     // of its ends first; but not one whose tabs Pango sets slowly, each
     // try at a "…" laying out all of them again.
     if (text.original().size() <= kWholeBytes) {
         const std::string_view rest = text.rest(from);
-        if (rest.size() <= kWholeBytes && LinePieces::setsQuickly(rest))
-            return ellipsize(flattened(rest), font, width, mode, direction);
+        if (rest.size() <= kWholeBytes && LinePieces::setsQuickly(rest)) return shortenRest(flattened(rest));
     }
     const double beyond = std::max(width, 0.0) + font.pointSize();
     std::string kept;
     if (mode != UILineBreakMode::HeadTruncation) {
         LinePart front = frontWiderThan(text, from, font, beyond, /*trim=*/true);
-        if (front.whole) return ellipsize(front.text, font, width, mode, direction);
+        if (front.whole) return shortenRest(front.text);
         kept = std::move(front.text);
     }
     if (mode != UILineBreakMode::TailTruncation) {
         LinePart back = backWiderThan(text, from, font, beyond);
-        if (back.whole) return ellipsize(back.text, font, width, mode, direction);
+        if (back.whole) return shortenRest(back.text);
         kept += back.text;
     }
     return ellipsize(kept, font, width, mode, direction);
@@ -183,8 +190,8 @@ std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, d
 } // namespace
 
 LayoutRef shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
-                    PangoDirection direction) {
-    return layoutCache().layout(shortenedText(text, from, font, width, mode, direction), font, lineIn(direction));
+                    PangoDirection direction, bool mayFit) {
+    return layoutCache().layout(shortenedText(text, from, font, width, mode, direction, mayFit), font, lineIn(direction));
 }
 
 } // namespace zd::detail

@@ -262,7 +262,7 @@ void TextBlock::shortenAt(size_t start, UILineBreakMode mode, PangoDirection dir
     // In its paragraph's direction: alone, the line would find its own
     // from its first letter, and a Hebrew paragraph's line that starts with
     // a Latin word would be set, and "…" placed, left to right.
-    last_ = shortened(*text_, start, font_, boxWidth_, mode, direction);
+    last_ = shortened(*text_, start, font_, boxWidth_, mode, direction, /*mayFit=*/true);
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(last_.get(), 0), nullptr, &logical);
     lastWidth_ = pango_units_to_double(logical.width);
