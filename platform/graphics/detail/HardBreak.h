@@ -11,11 +11,13 @@
 // in their place (PreparedText). On one line every hard break shows as one
 // space, as a line feed does.
 //
-//     for (size_t at = 0; at < text.size(); ++at)
-//         if (const HardBreak found = hardBreakAt(text, at)) { ... found.length ... }
+//     const BreakPlace found = nextHardBreak(text, from);  // a paragraph's
+//     if (found.found()) ... text.substr(from, found.at - from) ... found.next ...
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,26 +33,6 @@ struct HardBreak {
 // one, from its "\r").
 HardBreak hardBreakAt(std::string_view text, size_t at);
 
-// Which breaks a search looks for: a paragraph's, a line's that Pango's
-// layout runs past (VT, FF, NEL), or any.
-enum class BreakKinds { Paragraph, RunPastByPango, Any };
-
-// The bytes a hard break may start with: a paragraph's ("\n", "\r", and
-// the first of U+2029's), one Pango runs past (VT, FF, and the first of
-// NEL's), and U+2028's first, which is U+2029's. A text holding none of
-// them holds no such break.
-inline constexpr std::string_view kParagraphBreakFirstBytes = "\n\r\xE2";
-inline constexpr std::string_view kRunPastBreakFirstBytes = "\x0B\x0C\xC2";
-
-// Where the first byte at or after `from` that a break of `kinds` may
-// start with stands, or npos: eight bytes at a time where none of them is
-// one, so a megabyte of blanks, or of words in any script, is passed over
-// quickly.
-size_t findBreakStart(std::string_view text, size_t from = 0, BreakKinds kinds = BreakKinds::Any);
-
-// The one break inside a paragraph that Pango's layout ends a line at.
-inline constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
-
 // Where a hard break of `text` starts at or after `from`, and where the
 // text after it starts; npos for both where none does.
 struct BreakPlace {
@@ -61,5 +43,34 @@ struct BreakPlace {
 // The first that ends a paragraph, or with `insideParagraphs` the first of
 // any kind.
 BreakPlace nextHardBreak(std::string_view text, size_t from, bool insideParagraphs = false);
+
+// The one break inside a paragraph that Pango's layout ends a line at.
+inline constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
+
+// Looking for breaks quickly. The bytes a hard break may start with: a
+// paragraph's ("\n", "\r", and the first of U+2029's), one Pango runs past
+// (VT, FF, and the first of NEL's); U+2028 starts as U+2029 does. A text
+// holding none of them holds no such break.
+inline constexpr std::string_view kParagraphBreakFirstBytes = "\n\r\xE2";
+inline constexpr std::string_view kRunPastBreakFirstBytes = "\x0B\x0C\xC2";
+
+// Which breaks a search looks for: a paragraph's, a line's that Pango's
+// layout runs past, or any.
+enum class BreakKinds { Paragraph, RunPastByPango, Any };
+
+// Where the first byte at or after `from` that a break of `kinds` may
+// start with stands, or npos: eight bytes at a time where none of them is
+// one, so a megabyte of blanks, or of words in any script, is passed over
+// quickly.
+size_t findBreakStart(std::string_view text, size_t from = 0, BreakKinds kinds = BreakKinds::Any);
+
+// Whether a hard break may start with `byte`: a look before hardBreakAt.
+inline constexpr std::array<bool, 256> kMayStartBreak = [] {
+    std::array<bool, 256> starts{};
+    for (const std::string_view set : {kParagraphBreakFirstBytes, kRunPastBreakFirstBytes})
+        for (const char c : set) starts[static_cast<unsigned char>(c)] = true;
+    return starts;
+}();
+inline bool mayStartBreak(char byte) { return kMayStartBreak[static_cast<unsigned char>(byte)]; }
 
 } // namespace zd::detail

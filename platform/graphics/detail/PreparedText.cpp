@@ -89,6 +89,11 @@ Scan scanDirection(std::string_view text, bool withinParagraph) {
             ++i;
             continue;
         }
+        // U+FFFD, which every NUL and broken byte becomes, has none.
+        if (text.substr(i, 3) == "\xEF\xBF\xBD") {
+            i += 3;
+            continue;
+        }
         const gunichar ch = g_utf8_get_char_validated(text.data() + i, gssize(text.size() - i));
         if (ch > 0x10FFFF) { // broken
             ++i;
@@ -145,6 +150,17 @@ PreparedText PreparedText::alreadyPrepared(std::string_view prepared) {
 
 void PreparedText::prepare(std::string_view part, std::string& out, size_t& marks, bool& afterReturn) const {
     const size_t from = out.size();
+    // NUL is U+FFFD, as a broken byte is: set here, where the validator
+    // would take each alone (a part of NUL cost it some hundred steps a byte).
+    std::string withoutNul;
+    if (part.find('\0') != std::string_view::npos) {
+        withoutNul.reserve(part.size() + part.size() / 2);
+        for (const char c : part) {
+            if (c == '\0') withoutNul += "\xEF\xBF\xBD";
+            else withoutNul += c;
+        }
+        part = withoutNul;
+    }
     if (g_utf8_validate(part.data(), gssize(part.size()), nullptr)) {
         out.append(part);
     } else {
@@ -193,7 +209,7 @@ void PreparedText::prepare(std::string_view part, std::string& out, size_t& mark
                 read += length;
                 continue;
             }
-            if (const HardBreak found = hardBreakAt(out, read)) {
+            if (const HardBreak found = mayStartBreak(*p) ? hardBreakAt(out, read) : HardBreak{}) {
                 out[write++] = ' ';
                 read += found.length;
                 // A "\r\n" in this part is one break; one split from the next part is seen there.
