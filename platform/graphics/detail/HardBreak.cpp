@@ -41,7 +41,7 @@ struct FirstBytes {
                 const auto byte = static_cast<unsigned char>(c);
                 if (starts[byte]) continue;
                 starts[byte] = true;
-                words.at(count++) = 0x0101010101010101 * byte;
+                words.at(count++) = std::uint64_t{0x0101010101010101} * byte;
             }
     }
 
