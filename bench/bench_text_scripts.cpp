@@ -518,3 +518,53 @@ BENCHMARK(BM_KeystrokeInADraft)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenInTheView)->Apply(viewTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyAndFrameInTheView)->Apply(viewTexts)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A label's line and a box of a few lines over one line of NUL bytes,
+// tabs or spaces, 8 to 64 KB, with a width, as a hostile title is shown:
+// the line clipped, or cut at its tail, and a box of three lines cut at
+// its tail, each measured and drawn, a new text every run (a stamp at its
+// start). Nothing of it shows but what fits the width: each costs what
+// that needs, at every length.
+const BoxFill kLineFills[] = {
+    {"NUL", std::string_view("\0", 1)},
+    {"tabs", "\t"},
+    {"spaces", " "},
+};
+
+enum class LineShape { Clipped, CutAtItsTail, ThreeLineBox };
+
+void BM_OneLineOfNulOrBlanks(benchmark::State& state) {
+    const BoxFill& fill = kLineFills[state.range(0)];
+    const size_t bytes = size_t(state.range(1));
+    const auto shape = LineShape(state.range(2));
+    auto font = UIFont::systemFontOfSize(14);
+    const int lines = shape == LineShape::ThreeLineBox ? 3 : 1;
+    const CGRect box = CGRectMake(0, 0, kWidth, lines * font->lineHeight());
+    auto context = CGContext::createImageContext(CGSizeMake(kWidth, box.size.height), false, 2);
+    UIGraphicsPushContext(context);
+    Texts texts(textOf(fill.piece, bytes, 0), bytes);
+    const UILineBreakMode mode = shape == LineShape::Clipped ? UILineBreakMode::Clip : UILineBreakMode::TailTruncation;
+    for (auto _ : state) {
+        const std::string& text = texts.next();
+        if (shape == LineShape::ThreeLineBox) {
+            benchmark::DoNotOptimize(sizeWithFontConstrainedToSizeLineBreakMode(text, font, box.size, mode));
+            benchmark::DoNotOptimize(drawInRect(text, box, font, mode));
+        } else {
+            benchmark::DoNotOptimize(sizeWithFontForWidthLineBreakMode(text, font, kWidth, mode));
+            benchmark::DoNotOptimize(drawAtPoint(text, CGPointZero, kWidth, font, mode));
+        }
+    }
+    UIGraphicsPopContext();
+    const char* shapes[] = {"one line clipped", "one line cut at its tail", "a box of three lines cut at its tail"};
+    state.SetLabel(std::string(fill.name) + ", " + std::to_string(bytes >> 10) + " KB, " + shapes[int(shape)]);
+}
+
+} // namespace
+
+BENCHMARK(BM_OneLineOfNulOrBlanks)
+    ->ArgsProduct({{0, 1, 2},
+                   {8 << 10, 16 << 10, 24 << 10, 64 << 10},
+                   {int(LineShape::Clipped), int(LineShape::CutAtItsTail), int(LineShape::ThreeLineBox)}})
+    ->Unit(benchmark::kMillisecond);

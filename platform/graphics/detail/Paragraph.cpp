@@ -33,15 +33,24 @@ double logicalWidth(PangoLayoutLine* line) {
     return pango_units_to_double(logical.width);
 }
 
-// Whether the line break that ends before `at` is U+2028, which breaks a
-// line inside its paragraph.
+// Whether the hard break that ends before `at` breaks a line inside its
+// paragraph, as the U+2028 prepared text holds for each such break does.
 bool followsLineSeparator(PreparedText& text, size_t at) {
-    return at >= 3 && text.read(at - 3, 3) == "\xE2\x80\xA8";
+    return at >= kLineSeparator.size() && text.read(at - kLineSeparator.size(), kLineSeparator.size()) == kLineSeparator;
 }
 
 } // namespace
 
 PangoDirection firstStrongDirection(std::string_view text) { return firstStrongLetter(text).direction; }
+
+bool hasLongBlankRun(std::string_view text) {
+    size_t run = 0;
+    for (const char c : text) {
+        run = c == ' ' || c == '\t' ? run + 1 : 0;
+        if (run > kLongBlankRun) return true;
+    }
+    return false;
+}
 
 PangoDirection firstStrongDirectionFrom(PreparedText& text, size_t from) {
     return text.firstStrongDirection(from, /*withinParagraph=*/false);
@@ -74,10 +83,12 @@ Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, Layou
         if (direction_ == PANGO_DIRECTION_RTL) given_ = PANGO_DIRECTION_RTL;
     }
 
+    // Laid out whole only where Pango takes time near its length over it.
     using Way = ParagraphMetrics::Way;
-    if (shape.width < 0) way_ = isLong ? Way::Pieces : Way::Whole;
-    else if (isLong) way_ = Way::LongWindows;
-    else way_ = LineWindows::hasUnbrokenRun(text.read(start, end_ - start)) ? Way::Windows : Way::Whole;
+    const std::string_view whole = isLong ? std::string_view() : text.read(start, end_ - start);
+    if (shape.width < 0) way_ = isLong || !LinePieces::setsQuickly(whole) ? Way::Pieces : Way::Whole;
+    else if (isLong || hasLongBlankRun(whole)) way_ = Way::LongWindows;
+    else way_ = LineWindows::hasUnbrokenRun(whole) ? Way::Windows : Way::Whole;
 }
 
 Paragraph::Paragraph(PreparedText& text, size_t start, size_t end, size_t next, const UIFont& font, LayoutShape shape,
