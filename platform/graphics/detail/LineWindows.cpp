@@ -1,5 +1,7 @@
 #include "platform/graphics/detail/LineWindows.h"
 
+#include "platform/graphics/detail/HardBreak.h"
+
 #include "platform/graphics/UIFont.h"
 
 #include <algorithm>
@@ -61,11 +63,11 @@ bool LineWindows::endsInLongBlankRun(int count) {
     lines_ = count;
     nextStart_ = runEnd;
     nextLine_ = firstLine_ + count;
-    const std::string_view after = text_.read(runEnd, 3);
-    if (after.substr(0, 3) == "\xE2\x80\xA8") {
+    const std::string_view after = text_.read(runEnd, kLineSeparator.size());
+    if (after == kLineSeparator) {
         // The line ends with its separator.
-        nextBidi_.read(after.substr(0, 3));
-        nextStart_ += 3;
+        nextBidi_.read(after);
+        nextStart_ += kLineSeparator.size();
     }
     const PreparedText::Break found = text_.nextBreak(runEnd, 3);
     if (found.found() && found.at == runEnd) {
