@@ -87,6 +87,37 @@ private:
     UITableView* table_;
 };
 
+// How far a line's ink reaches, from the top of its box: above it (negative)
+// where marks stand over its capitals, below its foot where they hang under
+// its letters.
+struct InkRows {
+    CGFloat top = 0, bottom = 0;
+};
+
+// The ink of one line of `text`, tail-truncated to `width`, found by drawing
+// it with room above and below, at a scale that shows half points.
+std::optional<InkRows> inkRows(std::string_view text, const Ref<UIFont>& font, CGFloat width) {
+    constexpr CGFloat kScale = 1;
+    const CGFloat line = font->lineHeight();
+    const CGFloat room = line;
+    if (text.empty() || width < 1 || line <= 0) return std::nullopt;
+    Ref<CGContext> drawing = CGContext::createImageContext(CGSizeMake(std::ceil(width), line + 2 * room), false, kScale);
+    UIGraphicsPushContext(drawing);
+    drawing->setFillColorWithColor(CGColor::gray(0));
+    drawInRect(text, CGRectMake(0, room, width, line), font, UILineBreakMode::TailTruncation, UITextAlignment::Left);
+    UIGraphicsPopContext();
+    std::optional<size_t> first, last;
+    for (size_t y = 0; y < drawing->pixelHeight(); ++y)
+        for (size_t x = 0; x < drawing->pixelWidth(); ++x)
+            if (drawing->pixelAt(x, y).a > 0) {
+                if (!first) first = y;
+                last = y;
+                break;
+            }
+    if (!first) return std::nullopt;
+    return InkRows{CGFloat(*first) / kScale - room, CGFloat(*last + 1) / kScale - room};
+}
+
 // A section title, as the table draws it when the delegate gives no view.
 class SectionTitleView : public UIView {
 public:
@@ -106,11 +137,18 @@ public:
             // Opaque: the rows scrolling under a header that stays on top must
             // not show through its title.
             detail::fillVerticalGradient(*c, b, CGColor::rgb(0.56, 0.61, 0.66), CGColor::rgb(0.72, 0.75, 0.79));
-            Ref<UIFont> font = UIFont::boldSystemFontOfSize(18);
+            // The size whose line, and the marks over and under it in any
+            // script, the band holds.
+            Ref<UIFont> font = UIFont::boldSystemFontOfSize(16);
+            const CGSize text = CGSizeMake(b.size.width - 24, b.size.height);
+            if (text != titleBox_) {
+                titleBox_ = text;
+                titleTop_ = UITableView::plainHeaderTitleTop(title_, font, text.width, text.height);
+            }
             c->setShadowWithColor(CGSizeMake(0, 1), 0, CGColor::gray(0, 0.35));
             c->setFillColorWithColor(CGColor::gray(1));
-            drawInRect(title_, CGRectMake(12, (b.size.height - font->lineHeight()) / 2, b.size.width - 24, font->lineHeight()),
-                       font, UILineBreakMode::TailTruncation, UITextAlignment::Left);
+            drawInRect(title_, CGRectMake(12, titleTop_, text.width, font->lineHeight()), font,
+                       UILineBreakMode::TailTruncation, UITextAlignment::Left);
             return;
         }
         Ref<UIFont> font = footer_ ? UIFont::systemFontOfSize(kGroupedFooterFontSize) : UIFont::boldSystemFontOfSize(17);
@@ -127,6 +165,9 @@ private:
     std::string title_;
     bool grouped_;
     bool footer_;
+    // Where the title's line stands, for the box it was found for.
+    CGSize titleBox_ = CGSizeMake(-1, -1);
+    CGFloat titleTop_ = 0;
 };
 
 // A grouped footer's title wraps across the table less its margins, and
@@ -619,6 +660,21 @@ CGRect UITableView::rectForSection(long section) const {
     if (section < 0 || section >= long(sections_.size())) return CGRectZero;
     const Section& s = sections_[size_t(section)];
     return CGRectMake(0, s.top, bounds().size.width, s.bottom() - s.top);
+}
+
+CGFloat UITableView::plainHeaderTitleTop(std::string_view title, const Ref<UIFont>& font, CGFloat width,
+                                         CGFloat height) {
+    if (!font) return 0;
+    const CGFloat line = font->lineHeight();
+    const CGFloat middle = std::floor((height - line) / 2);
+    const std::optional<InkRows> ink = inkRows(title, font, width);
+    if (!ink) return middle;
+    // On whole points, which are whole pixels on every screen: a line set
+    // between pixels smears its faint edges into the next one.
+    const CGFloat lowest = std::ceil(-ink->top), highest = std::floor(height - ink->bottom);
+    if (middle < lowest) return lowest;
+    if (middle > highest) return std::max(lowest, highest);
+    return middle;
 }
 
 CGRect UITableView::rectForHeaderInSection(long section) const {

@@ -50,6 +50,7 @@
 
 namespace zd {
 
+class UIFont;
 class UILabel;
 class UITableView;
 
@@ -183,6 +184,15 @@ public:
     void insertSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
     void deleteSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
     void reloadSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
+
+    // Where the one line of a plain section header's title, drawn `width`
+    // wide, stands in a band `height` high: in the middle, or higher or
+    // lower as far as the marks above and below its letters need to stay in
+    // the band (they reach out of the line). A header pinned at the table's
+    // top edge, under a bar, has nothing above its band to show them in,
+    // and one over a row nothing but the row below. A line whose marks the
+    // band cannot hold keeps those above.
+    static CGFloat plainHeaderTitleTop(std::string_view title, const Ref<UIFont>& font, CGFloat width, CGFloat height);
 
     // Geometry, in content coordinates.
     CGRect rectForSection(long section) const;
