@@ -4,13 +4,16 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/Drawing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -168,6 +171,27 @@ private:
     // Where the title's line stands, for the box it was found for.
     CGSize titleBox_ = CGSizeMake(-1, -1);
     CGFloat titleTop_ = 0;
+};
+
+// Over every row, what each row's ink reaches out of it: the marks above a
+// line's capitals into the row above, those under its letters into the row
+// below. A row whose drawing reaches out is kept to its bounds, so those
+// marks are drawn once, here, after every row's background (whichever row
+// the table happened to put on top), and beneath the headers and whatever
+// a screen lays over the table.
+class RowInkView : public UIView {
+public:
+    explicit RowInkView(std::function<void(CGContext&)> draw) : draw_(std::move(draw)) {
+        setOpaque(false);
+        setUserInteractionEnabled(false);
+    }
+    bool drawsContent() const override { return true; }
+    void drawRect(CGRect) override {
+        if (CGContext* c = UIGraphicsGetCurrentContext()) draw_(*c);
+    }
+
+private:
+    std::function<void(CGContext&)> draw_;
 };
 
 // A grouped footer's title wraps across the table less its margins, and
@@ -736,6 +760,7 @@ Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::s
 }
 
 void UITableView::recycle(const Ref<UITableViewCell>& cell) {
+    if (rowsReachingOut_.erase(cell.get())) cell->setClipsToBounds(false);
     cell->removeFromSuperview();
     cell->setAccessoryHandler(nullptr);
     cell->setDeleteHandler(nullptr);
@@ -785,7 +810,9 @@ void UITableView::placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path) 
     CGFloat inset = rowInset();
     // The section index keeps a column of its own: accessories stay left of it.
     CGFloat indexColumn = index_ && style_ == UITableViewStylePlain ? kIndexWidth : 0;
+    const CGSize size = cell->frame().size;
     cell->setFrame(CGRectMake(r.origin.x + inset, r.origin.y, r.size.width - 2 * inset - indexColumn, r.size.height));
+    if (cell->frame().size != size) askWhetherDrawingReachesOut(cell);
     if (style_ == UITableViewStyleGrouped) {
         long rows = numberOfRowsInSection(path.section);
         using P = UITableViewCell::GroupPosition;
@@ -794,6 +821,57 @@ void UITableView::placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path) 
         cell->setGroupPosition(UITableViewCell::GroupPosition::None);
         CGColor line = separatorColor_ ? separatorColor_->CGColor() : CGColor::gray(0.88);
         cell->setSeparatorColor(separatorStyle_ == UITableViewCellSeparatorStyleNone ? line.copyWithAlpha(0) : line);
+    }
+}
+
+void UITableView::askWhetherDrawingReachesOut(const Ref<UITableViewCell>& cell) {
+    // A row once drawn so stays so while it shows (its text may change
+    // between two layouts of the table); one that keeps its drawing to
+    // itself is left as it is.
+    if (rowsReachingOut_.count(cell.get()) || cell->clipsToBounds()) return;
+    cell->layoutIfNeeded();
+    if (!cell->drawingReachesOutOfRow()) return;
+    cell->setClipsToBounds(true);
+    rowsReachingOut_.insert(cell.get());
+}
+
+void UITableView::placeRowInk() {
+    if (!rowInk_) rowInk_ = make<RowInkView>([this](CGContext& c) { drawInkReachingOutOfRows(c); });
+    rowInk_->setFrame(bounds());
+    // Right above the topmost row.
+    const std::vector<Ref<UIView>>& views = subviews();
+    size_t above = 0;
+    for (size_t i = 0; i < views.size(); ++i)
+        if (dynamic_cast<UITableViewCell*>(views[i].get())) above = i + 1;
+    auto at = std::find(views.begin(), views.end(), rowInk_);
+    const bool placed = at != views.end() && size_t(at - views.begin()) + 1 == above;
+    if (!placed) insertSubviewAtIndex(rowInk_, above);
+}
+
+void UITableView::drawInkReachingOutOfRows(CGContext& c) {
+    // As far as the renderer lets any ink reach out of a view.
+    constexpr CGFloat kReach = 32;
+    const CGPoint origin = rowInk_->frame().origin;
+    const CGFloat width = rowInk_->bounds().size.width;
+    for (const auto& [path, cell] : visible_) {
+        // A row in an animation would be drawn here where it is headed, not
+        // where it shows: its marks wait until it rests.
+        if (!rowsReachingOut_.count(cell.get()) || cell->superviewPointer() != this ||
+            detail::Animator::shared().isAnimating(*cell))
+            continue;
+        const CGRect row = CGRectOffset(cell->frame(), -origin.x, -origin.y);
+        // A band at a time: what lies far from it (the middle of a tall
+        // post) is not drawn again.
+        for (CGRect band : {CGRectMake(0, CGRectGetMinY(row) - kReach, width, kReach),
+                            CGRectMake(0, CGRectGetMaxY(row), width, kReach)}) {
+            c.saveGState();
+            c.clipToRect(band);
+            c.translateCTM(row.origin.x, row.origin.y);
+            cell->setClipsToBounds(false);
+            cell->layer()->renderInContext(c);
+            cell->setClipsToBounds(true);
+            c.restoreGState();
+        }
     }
 }
 
@@ -892,10 +970,12 @@ void UITableView::layoutSubviews() {
         });
         insertSubviewAtIndex(cell, 0);
         if (delegate) delegate->tableViewWillDisplayCellForRowAtIndexPath(*this, cell, path);
+        askWhetherDrawingReachesOut(cell);
     }
     if (!holdPlacement_)
         for (auto& [path, cell] : visible_)
             if (!move_ || cell != move_->cell) placeCell(cell, path);
+    placeRowInk();
 
     // Headers and footers; a plain table's header stays at the top while its
     // section is on screen, over the rows and the table's other headers so
@@ -907,7 +987,7 @@ void UITableView::layoutSubviews() {
         for (const Ref<UIView>& subview : subviews()) {
             if (subview == view) continue;
             const bool own = dynamic_cast<UITableViewCell*>(subview.get()) || subview == tableHeaderView_ ||
-                             subview == tableFooterView_ ||
+                             subview == tableFooterView_ || subview == rowInk_ ||
                              std::any_of(headers_.begin(), headers_.end(),
                                          [&](const auto& entry) { return entry.second == subview; });
             if (own) topmost = subview;

@@ -28,6 +28,11 @@
 // the new counts, and a change that does not add up to them is a
 // programming error (std::logic_error), as on the phone.
 //
+// A row's drawing may reach out of it (the marks over a tight line's
+// capitals, under its letters): a row that says so is kept to its bounds
+// and the table draws what reaches out over the rows beside it, after every
+// row's background, so those marks show whichever row lies on top.
+//
 // A table made wider or narrower (a turn) measures every row again at the
 // new width and keeps the reader's place: the row at the top of the screen
 // stays there, its top edge as far into it as before (the same share of
@@ -50,6 +55,7 @@
 
 namespace zd {
 
+class CGContext;
 class UIFont;
 class UILabel;
 class UITableView;
@@ -272,6 +278,14 @@ private:
     // The row on screen whose cell holds the window's first responder.
     std::optional<NSIndexPath> rowHoldingFirstResponder() const;
     void placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path);
+    // What reaches out of a row is drawn over its neighbours by the row ink,
+    // and only there: asked when the row comes on screen and when its size
+    // changes.
+    void askWhetherDrawingReachesOut(const Ref<UITableViewCell>& cell);
+    // The view that draws what the rows' ink reaches out of them, kept right
+    // above the rows.
+    void placeRowInk();
+    void drawInkReachingOutOfRows(CGContext& c);
     void recycle(const Ref<UITableViewCell>& cell);
     void userSelect(NSIndexPath path);
     void configureEditing(const Ref<UITableViewCell>& cell, NSIndexPath path);
@@ -298,6 +312,10 @@ private:
     Ref<UIColor> separatorColor_;
     Ref<UIView> tableHeaderView_;
     Ref<UIView> tableFooterView_;
+    Ref<UIView> rowInk_;
+    // The rows on screen whose drawing reaches out of them, kept to their
+    // bounds and drawn out of them by the row ink.
+    std::set<const UITableViewCell*> rowsReachingOut_;
     Ref<UIView> index_;
     bool allowsSelection_ = true;
     bool allowsSelectionDuringEditing_ = false;
