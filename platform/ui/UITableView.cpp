@@ -104,7 +104,8 @@ std::optional<InkRows> inkRows(std::string_view text, const Ref<UIFont>& font, C
     const CGFloat line = font->lineHeight();
     const CGFloat room = line;
     if (text.empty() || width < 1 || line <= 0) return std::nullopt;
-    Ref<CGContext> drawing = CGContext::createImageContext(CGSizeMake(std::ceil(width), line + 2 * room), false, kScale);
+    Ref<CGContext> drawing =
+        CGContext::createImageContext(CGSizeMake(std::ceil(width), line + 2 * room), false, kScale);
     UIGraphicsPushContext(drawing);
     drawing->setFillColorWithColor(CGColor::gray(0));
     drawInRect(text, CGRectMake(0, room, width, line), font, UILineBreakMode::TailTruncation, UITextAlignment::Left);

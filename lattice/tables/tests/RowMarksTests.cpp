@@ -74,7 +74,9 @@ const std::vector<RowKind>& rowKinds() {
     static const std::vector<RowKind> kinds = {
         {"text row", [](const std::string& words) { return LTTableTextItem::itemWithText(words); }, std::nullopt},
         {"styled text item",
-         [](const std::string& words) { return LTTableStyledTextItem::itemWithText(LTStyledText::textFromXHTML(words)); },
+         [](const std::string& words) {
+             return LTTableStyledTextItem::itemWithText(LTStyledText::textFromXHTML(words));
+         },
          std::nullopt},
         {"bare styled text (a tight row)", [](const std::string& words) { return LTStyledText::textFromXHTML(words); },
          std::nullopt},
@@ -156,7 +158,8 @@ protected:
 
     long rowTop(long row, CGFloat scale) const {
         Ref<UITableViewCell> cell = table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0));
-        return cell ? long(std::lround((cell->convertRectToView(cell->bounds(), nullptr).origin.y - kRoom) * scale)) : 0;
+        if (!cell) return 0;
+        return long(std::lround((cell->convertRectToView(cell->bounds(), nullptr).origin.y - kRoom) * scale));
     }
 
     Ref<test::EmptyWindowApp> app;

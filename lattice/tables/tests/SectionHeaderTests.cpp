@@ -136,7 +136,8 @@ TEST_F(SectionHeaderTest, APinnedHeaderShowsTheMarksAboveItsTitleUnderTheBar) {
                 EXPECT_EQ(differingPixels(*bareShot, *driver->renderScreen()), marks)
                     << "the screen shows only part of the marks";
                 if (words.script == std::string("Vietnamese") && scale == 2) {
-                    EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("pinned-header-") + sheet.name + ".png")));
+                    const std::string picture = std::string("pinned-header-") + sheet.name + ".png";
+                    EXPECT_TRUE(driver->savePNG(test::picturePath(picture)));
                 }
 
                 // The rows under the bar stay hidden, light or dark.
