@@ -761,6 +761,7 @@ Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::s
 }
 
 void UITableView::recycle(const Ref<UITableViewCell>& cell) {
+    rowsAsked_.erase(cell.get());
     if (rowsReachingOut_.erase(cell.get())) cell->setClipsToBounds(false);
     cell->removeFromSuperview();
     cell->setAccessoryHandler(nullptr);
@@ -811,9 +812,7 @@ void UITableView::placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path) 
     CGFloat inset = rowInset();
     // The section index keeps a column of its own: accessories stay left of it.
     CGFloat indexColumn = index_ && style_ == UITableViewStylePlain ? kIndexWidth : 0;
-    const CGSize size = cell->frame().size;
     cell->setFrame(CGRectMake(r.origin.x + inset, r.origin.y, r.size.width - 2 * inset - indexColumn, r.size.height));
-    if (cell->frame().size != size) askWhetherDrawingReachesOut(cell);
     if (style_ == UITableViewStyleGrouped) {
         long rows = numberOfRowsInSection(path.section);
         using P = UITableViewCell::GroupPosition;
@@ -825,15 +824,20 @@ void UITableView::placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path) 
     }
 }
 
-void UITableView::askWhetherDrawingReachesOut(const Ref<UITableViewCell>& cell) {
-    // A row once drawn so stays so while it shows (its text may change
-    // between two layouts of the table); one that keeps its drawing to
-    // itself is left as it is.
-    if (rowsReachingOut_.count(cell.get()) || cell->clipsToBounds()) return;
-    cell->layoutIfNeeded();
-    if (!cell->drawingReachesOutOfRow()) return;
-    cell->setClipsToBounds(true);
-    rowsReachingOut_.insert(cell.get());
+void UITableView::drawRect(CGRect) {
+    // Drawn before the rows, once everything is laid out: each row on
+    // screen is asked when it first shows and when its size changes. A row
+    // once drawn so stays so while it shows (its text may change without a
+    // new size); one that keeps its drawing to itself is left as it is.
+    for (const auto& [path, cell] : visible_) {
+        const CGSize size = cell->bounds().size;
+        auto [asked, fresh] = rowsAsked_.try_emplace(cell.get(), size);
+        if (!fresh && asked->second == size) continue;
+        asked->second = size;
+        if (rowsReachingOut_.count(cell.get()) || cell->clipsToBounds() || !cell->drawingReachesOutOfRow()) continue;
+        cell->setClipsToBounds(true);
+        rowsReachingOut_.insert(cell.get());
+    }
 }
 
 void UITableView::placeRowInk() {
@@ -971,7 +975,6 @@ void UITableView::layoutSubviews() {
         });
         insertSubviewAtIndex(cell, 0);
         if (delegate) delegate->tableViewWillDisplayCellForRowAtIndexPath(*this, cell, path);
-        askWhetherDrawingReachesOut(cell);
     }
     if (!holdPlacement_)
         for (auto& [path, cell] : visible_)

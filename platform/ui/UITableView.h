@@ -230,6 +230,9 @@ public:
     using UIScrollView::setContentOffset;
 
     void layoutSubviews() override;
+    // Asks the rows on screen whether their drawing reaches out of them.
+    void drawRect(CGRect rect) override;
+    bool drawsContent() const override { return true; }
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
     void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
@@ -278,10 +281,6 @@ private:
     // The row on screen whose cell holds the window's first responder.
     std::optional<NSIndexPath> rowHoldingFirstResponder() const;
     void placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path);
-    // What reaches out of a row is drawn over its neighbours by the row ink,
-    // and only there: asked when the row comes on screen and when its size
-    // changes.
-    void askWhetherDrawingReachesOut(const Ref<UITableViewCell>& cell);
     // The view that draws what the rows' ink reaches out of them, kept right
     // above the rows.
     void placeRowInk();
@@ -313,8 +312,10 @@ private:
     Ref<UIView> tableHeaderView_;
     Ref<UIView> tableFooterView_;
     Ref<UIView> rowInk_;
-    // The rows on screen whose drawing reaches out of them, kept to their
-    // bounds and drawn out of them by the row ink.
+    // The rows on screen asked whether their drawing reaches out of them,
+    // at the size they were asked, and those whose drawing does: kept to
+    // their bounds and drawn out of them by the row ink.
+    std::map<const UITableViewCell*, CGSize> rowsAsked_;
     std::set<const UITableViewCell*> rowsReachingOut_;
     Ref<UIView> index_;
     bool allowsSelection_ = true;
