@@ -100,11 +100,12 @@ protected:
     }
 
     void TearDown() override {
-        endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder, .extras = [] {
-                                           for (const char* id : {"1", "4", "5"})
-                                               data().credentials().clearForumCredentials(id);
-                                           data().logoutPush();
-                                       }});
+        // The sites' logins and the push account, while the data manager runs.
+        auto forgetAccounts = [] {
+            for (const char* id : {"1", "4", "5"}) data().credentials().clearForumCredentials(id);
+            data().logoutPush();
+        };
+        endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder, .extras = forgetAccounts});
     }
 
     static DataManager& data() { return *DataManager::sharedDataManager(); }

@@ -126,12 +126,14 @@ protected:
     }
 
     void TearDown() override {
-        endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder, .extras = [this] {
-                                                UIImagePickerController::setPicturesDirectory("");
-                                                if (!savedTemporaryFolder) return;
-                                                if (savedTemporaryFolder->empty()) unsetenv("TMPDIR");
-                                                else setenv("TMPDIR", savedTemporaryFolder->c_str(), 1);
-                                            }});
+        // The picker's pictures and the temporary folder as they were.
+        auto putBack = [this] {
+            UIImagePickerController::setPicturesDirectory("");
+            if (!savedTemporaryFolder) return;
+            if (savedTemporaryFolder->empty()) unsetenv("TMPDIR");
+            else setenv("TMPDIR", savedTemporaryFolder->c_str(), 1);
+        };
+        endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder, .extras = putBack});
     }
 
     DataManager& data() { return *DataManager::sharedDataManager(); }
