@@ -3,6 +3,10 @@
 // size) parsed and laid out at 320 points, and drawn, as the thread screen
 // does when a page arrives. Counters give the time per post ("post", in
 // seconds) and the memory a laid-out post keeps ("bytes_per_post").
+// Besides, one post of 1 KB to 1 MB in paragraphs with a bold word and a
+// link each, in Hebrew, Arabic and Latin (the same shape), laid out and
+// drawn a screenful at its middle: a right-to-left post is held to what a
+// Latin one costs.
 #include "lattice/text/LTStyledFrame.h"
 #include "lattice/text/LTStyledText.h"
 #include "lattice/text/detail/TextMeasurement.h"
@@ -15,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,5 +192,116 @@ void BM_DrawPage(benchmark::State& state) {
     perPost(state);
 }
 BENCHMARK(BM_DrawPage)->Unit(benchmark::kMicrosecond);
+
+// ---- One long post in a script
+
+struct PostScript {
+    const char* name;
+    std::vector<std::string> words;
+};
+
+const std::array<PostScript, 3> kPostScripts = {{
+    {"Latin",
+     {"forum", "thread", "reply", "quote", "engine", "works", "after", "update", "server", "problem", "solved",
+      "thanks", "really", "helpful", "tried", "again", "cache", "phone", "screen", "login", "people", "members",
+      "weekend", "morning", "garden", "weather", "recipe", "bread"}},
+    {"Hebrew",
+     {"שלום", "לכולם", "פוסט", "קצר", "בעברית", "על", "עבודה", "בעץ", "אלון", "ואגוז", "מהסדנה", "תודה", "רבה",
+      "ניסיתי", "שוב", "השרת", "עובד", "אחרי", "העדכון", "בבוקר", "בערב", "חברים", "בפורום", "הטלפון", "המסך",
+      "הגינה", "מזג", "האוויר"}},
+    {"Arabic",
+     {"مرحبا", "بالجميع", "هذه", "مشاركة", "قصيرة", "باللغة", "العربية", "عن", "النجارة", "في", "الورشة", "شكرا",
+      "جزيلا", "حاولت", "مرة", "أخرى", "الخادم", "يعمل", "بعد", "التحديث", "صباحا", "مساء", "الأعضاء", "المنتدى",
+      "الهاتف", "الشاشة", "الحديقة", "الطقس"}},
+}};
+
+// Paragraphs of 30 words, the fifth bold and the twentieth and
+// twenty-first a link, a blank line between two, up to `bytes`; `seed`
+// draws the words.
+std::string longPost(const PostScript& script, size_t bytes, unsigned seed = 11) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<size_t> pick(0, script.words.size() - 1);
+    std::string markup;
+    for (int paragraph = 0; markup.size() < bytes; ++paragraph) {
+        if (paragraph) markup += "<br><br>";
+        for (int i = 0; i < 30; ++i) {
+            if (i) markup += ' ';
+            if (i == 4) markup += "<b>" + script.words[pick(random)] + "</b>";
+            else if (i == 19)
+                markup += "<a href=\"http://forum.example.com/t/" + std::to_string(paragraph) + "\">" +
+                          script.words[pick(random)] + " " + script.words[pick(random)] + "</a>";
+            else if (i != 20) markup += script.words[pick(random)];
+        }
+        markup += '.';
+    }
+    return markup;
+}
+
+struct LongPost {
+    Ref<LTStyledText> text;
+    size_t bytes = 0;
+};
+
+LongPost longPostText(benchmark::State& state, unsigned seed = 11) {
+    const PostScript& script = kPostScripts[size_t(state.range(0))];
+    const std::string markup = longPost(script, size_t(state.range(1)), seed);
+    state.SetLabel(script.name);
+    Ref<LTStyledText> text = LTStyledText::textFromXHTML(markup, /*lineBreaks=*/true, /*urls=*/true);
+    text->setFont(setup().font);
+    text->setWidth(kWidth);
+    return {text, markup.size()};
+}
+
+void postSizes(benchmark::internal::Benchmark* bench) {
+    for (int64_t bytes : {int64_t(1) << 10, int64_t(64) << 10, int64_t(1) << 20})
+        for (int64_t script = 0; script < int64_t(kPostScripts.size()); ++script) bench->Args({script, bytes});
+}
+
+// A post laid out for the first time, as a thread page that arrives lays
+// out each: its words known from the posts before it, its lines new.
+void BM_LayoutNewLongPost(benchmark::State& state) {
+    setup();
+    longPostText(state).text->height(); // the words measured once
+    size_t bytes = 0;
+    unsigned seed = 12;
+    LongPost post;
+    for (auto _ : state) {
+        state.PauseTiming();
+        post = {}; // the one before freed outside the time
+        post = longPostText(state, seed++);
+        bytes += post.bytes;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(post.text->height());
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(BM_LayoutNewLongPost)->Apply(postSizes)->Unit(benchmark::kMillisecond);
+
+// Laid out again, as after a rotation.
+void BM_LayoutLongPostAgain(benchmark::State& state) {
+    setup();
+    const LongPost post = longPostText(state);
+    post.text->height();
+    for (auto _ : state) {
+        post.text->setNeedsLayout();
+        benchmark::DoNotOptimize(post.text->height());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(post.bytes));
+}
+BENCHMARK(BM_LayoutLongPostAgain)->Apply(postSizes)->Unit(benchmark::kMillisecond);
+
+// A screenful at its middle drawn, as a thread page scrolled there redraws
+// it.
+void BM_DrawLongPost(benchmark::State& state) {
+    setup();
+    const LongPost post = longPostText(state);
+    constexpr CGFloat kScreen = 480;
+    const CGFloat top = std::max<CGFloat>(0, post.text->height() / 2 - kScreen / 2);
+    UIGraphicsPushContext(CGContext::createImageContext(CGSize{kWidth, kScreen}, false, 2));
+    UIGraphicsGetCurrentContext()->setRGBFillColor(0, 0, 0, 1);
+    for (auto _ : state) post.text->drawAtPoint({0, -top});
+    UIGraphicsPopContext();
+}
+BENCHMARK(BM_DrawLongPost)->Apply(postSizes)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,9 +3,11 @@
 // the same box over text that is mostly hard breaks, digits, NUL or blanks,
 // a post measured and drawn again as a thread page redraws it, a post of
 // emoji and mixed directions drawn, a megabyte measured cold in
-// paragraphs, text of many short lines measured cold, and a keystroke in
+// paragraphs, text of many short lines measured cold, a keystroke in
 // the middle of a long draft in the composer's growing editor (short
-// lines, and a reply quoting a megabyte). Each cold
+// lines, and a reply quoting a megabyte), and the composer's text view
+// opening a text and taking a key, each with the frame it draws, over
+// text of every kind a forum may send. Each cold
 // run's text differs from the one before (a stamp at its start, and in
 // every paragraph where all of it is read), so no run finds another's
 // layouts.
@@ -17,6 +19,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
+#include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -300,6 +303,186 @@ void BM_KeystrokeInADraft(benchmark::State& state) {
     state.SetLabel(std::to_string(bytes >> 10) + " KB" + shapes[int(kind)] + ", a letter typed in its middle");
 }
 
+// The composer's text view on a phone, as the person sees it: a text
+// opened (set and its first frame drawn), and a key typed with the frame
+// it draws (the view as it shows after the key, scrolled to the caret).
+// The texts: words, letters without a space, digits, Hebrew and Arabic
+// letters without a space, Chinese, NUL bytes and tabs, as one paragraph
+// and as lines of about a hundred bytes; and a reply quoting a post whose
+// lines end in CR, typed into at its end as a reply is. Letters and words
+// are drawn at random, as a text's are, so that no stretch of it repeats
+// another (a layout kept for one would serve the other); NUL and tabs are
+// one character over and over, as a hostile post sends them. A key types
+// a character of the text's own kind in its middle.
+struct ViewFill {
+    const char* name;
+    std::vector<std::string_view> characters; // none: words
+    const char* key;
+};
+
+const ViewFill kViewFills[] = {
+    {"Latin words", {}, "x"},
+    {"Latin without spaces", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r",
+                              "s", "t", "u", "v", "w", "x", "y", "z", "A", "K", "W"},
+     "x"},
+    {"digits", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "5"},
+    {"Hebrew without spaces",
+     {"\u05D0", "\u05D1", "\u05D2", "\u05D3", "\u05D4", "\u05D5", "\u05D6", "\u05D7", "\u05D8", "\u05D9", "\u05DB",
+      "\u05DC", "\u05DE", "\u05E0", "\u05E1", "\u05E2", "\u05E4", "\u05E6", "\u05E7", "\u05E8", "\u05E9", "\u05EA"},
+     "\u05D0"},
+    {"Arabic without spaces",
+     {"\u0627", "\u0628", "\u062A", "\u062B", "\u062C", "\u062D", "\u062E", "\u062F", "\u0630", "\u0631", "\u0632",
+      "\u0633", "\u0634", "\u0635", "\u0639", "\u063A", "\u0641", "\u0642", "\u0643", "\u0644", "\u0645", "\u0646",
+      "\u0647", "\u0648", "\u064A"},
+     "\u0628"},
+    {"Chinese",
+     {"論", "壇", "的", "每", "一", "個", "帖", "子", "都", "按", "屏", "幕", "寬", "度", "排", "版", "測", "試", "中", "文",
+      "字", "在", "這", "裡", "我", "們", "說", "話", "，", "。"},
+     "中"},
+    {"NUL", {std::string_view("\0", 1)}, "x"},
+    {"tabs", {"\t"}, "\t"},
+};
+constexpr int64_t kViewFillCount = int64_t(sizeof kViewFills / sizeof kViewFills[0]);
+
+// `bytes` of the fill, a line break every `line` bytes or so (0: one paragraph).
+std::string viewText(const ViewFill& fill, size_t bytes, size_t line) {
+    if (fill.characters.empty()) return prose(bytes, line > 0 ? "\n" : "");
+    std::string text;
+    text.reserve(bytes + 8);
+    unsigned state = 12345;
+    size_t since = 0;
+    while (text.size() < bytes) {
+        state = state * 1103515245u + 12345u;
+        const std::string_view c = fill.characters[(state >> 16) % fill.characters.size()];
+        text += c;
+        since += c.size();
+        if (line > 0 && since >= line) {
+            text += '\n';
+            since = 0;
+        }
+    }
+    return text;
+}
+
+enum class ViewText { OneParagraph, Lines, Reply };
+
+// A phone's window with the text view, 320 x 460, its frame the view drawn
+// as it shows; or, for a reply, the composer's body: the growing editor as
+// tall as its text in a page that scrolls, which the composer scrolls to
+// the caret after each key, its frame the screen drawn.
+class ViewApp : public UIApplicationDelegate {
+public:
+    explicit ViewApp(bool reply) : reply(reply) {}
+    void applicationDidFinishLaunching(UIApplication&) override {
+        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+        if (reply) {
+            page = make<UIScrollView>(window->bounds());
+            editor = make<LTTextEditor>(CGRectMake(0, 0, 320, 40));
+            editor->setFont(UIFont::systemFontOfSize(15));
+            editor->setAutoresizesToText(true);
+            page->addSubview(editor);
+            window->addSubview(page);
+        } else {
+            view = make<UITextView>(CGRectMake(0, 0, 320, 460));
+            view->setFont(UIFont::systemFontOfSize(15));
+            window->addSubview(view);
+        }
+        window->makeKeyAndVisible();
+    }
+    const bool reply;
+    Ref<UIWindow> window;
+    Ref<UITextView> view;
+    Ref<UIScrollView> page;
+    Ref<LTTextEditor> editor;
+};
+
+struct ViewBench {
+    explicit ViewBench(benchmark::State& state)
+        : fill(kViewFills[state.range(0)]), bytes(size_t(state.range(1))), shape(ViewText(state.range(2))),
+          app(make<ViewApp>(shape == ViewText::Reply)) {
+        driver.start(app);
+        if (!app->reply) frame = CGContext::createImageContext(app->view->bounds().size, false, 2);
+        text = app->reply ? "[QUOTE=\"mallory\"]" + prose(bytes, "\r") + "[/QUOTE]\n\n"
+                          : viewText(fill, bytes, shape == ViewText::Lines ? 100 : 0);
+        const char* shapes[] = {", one paragraph", ", lines", ", a reply quoting a post of lines ended by CR"};
+        state.SetLabel(std::string(app->reply ? "Latin words" : fill.name) + ", " + std::to_string(bytes >> 10) + " KB" +
+                       shapes[int(shape)]);
+    }
+    void open() {
+        if (!app->reply) return app->view->setText(text);
+        app->editor->setText(text);
+        follow();
+    }
+    // The text view, once the editor holds the draft in one.
+    UITextView* textView() const { return app->reply ? app->editor->textView().get() : app->view.get(); }
+    // The page takes the editor's height and shows the caret, as the composer's does.
+    void follow() {
+        app->page->setContentSize(CGSizeMake(320, CGRectGetMaxY(app->editor->frame())));
+        app->editor->scrollContainerToCursor(*app->page);
+    }
+    // What shows: the view, scrolled where it is, or the screen.
+    void draw() {
+        if (app->reply) {
+            benchmark::DoNotOptimize(driver.renderScreen());
+            return;
+        }
+        UIGraphicsPushContext(frame);
+        frame->saveGState();
+        frame->translateCTM(0, -app->view->contentOffset().y);
+        app->view->drawRect(app->view->bounds());
+        frame->restoreGState();
+        UIGraphicsPopContext();
+    }
+
+    const ViewFill& fill;
+    const size_t bytes;
+    const ViewText shape;
+    UITestDriver driver;
+    Ref<ViewApp> app;
+    Ref<CGContext> frame;
+    std::string text;
+};
+
+void BM_OpenInTheView(benchmark::State& state) {
+    ViewBench bench(state);
+    for (auto _ : state) {
+        bench.open();
+        bench.draw();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.text.size()));
+}
+
+void BM_KeyAndFrameInTheView(benchmark::State& state) {
+    ViewBench bench(state);
+    bench.open();
+    bench.driver.runUntilIdle();
+    UITextView* view = bench.textView();
+    if (!view) {
+        state.SkipWithError("the editor did not take the draft in its text view");
+        return;
+    }
+    view->becomeFirstResponder();
+    bench.driver.runUntilIdle();
+    // A reply is written at its end; elsewhere a key goes in the middle.
+    const size_t characters = view->selectedRange().location; // at the end after setText
+    view->setSelectedRange(NSMakeRange(bench.app->reply ? characters : characters / 2, 0));
+    view->scrollRangeToVisible(view->selectedRange());
+    bench.draw();
+    // Each key makes a text not seen before, as typing does.
+    for (auto _ : state) {
+        view->insertText(bench.app->reply ? "x" : bench.fill.key);
+        if (bench.app->reply) bench.follow();
+        bench.draw();
+    }
+}
+
+void viewTexts(benchmark::internal::Benchmark* b) {
+    for (int64_t fill = 0; fill < kViewFillCount; ++fill)
+        for (const int64_t bytes : {16 << 10, 256 << 10, 1 << 20})
+            for (const ViewText shape : {ViewText::OneParagraph, ViewText::Lines}) b->Args({fill, bytes, int64_t(shape)});
+    b->Args({0, 1 << 20, int64_t(ViewText::Reply)});
+}
+
 void allScripts(benchmark::internal::Benchmark* b, std::vector<int64_t> more) {
     for (int script = 0; script < kScriptCount; ++script)
         for (int64_t m : more) b->Args({script, m});
@@ -332,4 +515,56 @@ BENCHMARK(BM_KeystrokeInADraft)
     ->Args({1 << 20, int(Draft::ShortLines)})
     ->Args({1 << 20, int(Draft::QuotedLines)})
     ->Args({1 << 20, int(Draft::QuotedParagraph)})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenInTheView)->Apply(viewTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyAndFrameInTheView)->Apply(viewTexts)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A label's line and a box of a few lines over one line of NUL bytes,
+// tabs or spaces, 8 to 64 KB, with a width, as a hostile title is shown:
+// the line clipped, or cut at its tail, and a box of three lines cut at
+// its tail, each measured and drawn, a new text every run (a stamp at its
+// start). Nothing of it shows but what fits the width: each costs what
+// that needs, at every length.
+const BoxFill kLineFills[] = {
+    {"NUL", std::string_view("\0", 1)},
+    {"tabs", "\t"},
+    {"spaces", " "},
+};
+
+enum class LineShape { Clipped, CutAtItsTail, ThreeLineBox };
+
+void BM_OneLineOfNulOrBlanks(benchmark::State& state) {
+    const BoxFill& fill = kLineFills[state.range(0)];
+    const size_t bytes = size_t(state.range(1));
+    const auto shape = LineShape(state.range(2));
+    auto font = UIFont::systemFontOfSize(14);
+    const int lines = shape == LineShape::ThreeLineBox ? 3 : 1;
+    const CGRect box = CGRectMake(0, 0, kWidth, lines * font->lineHeight());
+    auto context = CGContext::createImageContext(CGSizeMake(kWidth, box.size.height), false, 2);
+    UIGraphicsPushContext(context);
+    Texts texts(textOf(fill.piece, bytes, 0), bytes);
+    const UILineBreakMode mode = shape == LineShape::Clipped ? UILineBreakMode::Clip : UILineBreakMode::TailTruncation;
+    for (auto _ : state) {
+        const std::string& text = texts.next();
+        if (shape == LineShape::ThreeLineBox) {
+            benchmark::DoNotOptimize(sizeWithFontConstrainedToSizeLineBreakMode(text, font, box.size, mode));
+            benchmark::DoNotOptimize(drawInRect(text, box, font, mode));
+        } else {
+            benchmark::DoNotOptimize(sizeWithFontForWidthLineBreakMode(text, font, kWidth, mode));
+            benchmark::DoNotOptimize(drawAtPoint(text, CGPointZero, kWidth, font, mode));
+        }
+    }
+    UIGraphicsPopContext();
+    const char* shapes[] = {"one line clipped", "one line cut at its tail", "a box of three lines cut at its tail"};
+    state.SetLabel(std::string(fill.name) + ", " + std::to_string(bytes >> 10) + " KB, " + shapes[int(shape)]);
+}
+
+} // namespace
+
+BENCHMARK(BM_OneLineOfNulOrBlanks)
+    ->ArgsProduct({{0, 1, 2},
+                   {8 << 10, 16 << 10, 24 << 10, 64 << 10},
+                   {int(LineShape::Clipped), int(LineShape::CutAtItsTail), int(LineShape::ThreeLineBox)}})
     ->Unit(benchmark::kMillisecond);

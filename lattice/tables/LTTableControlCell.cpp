@@ -40,10 +40,6 @@ bool LTTableControlCell::shouldConsiderControlIntrinsicSize(const UIView& contro
     return dynamic_cast<const UISwitch*>(&control) != nullptr;
 }
 
-bool LTTableControlCell::shouldRespectControlPadding(const UIView& control) {
-    return dynamic_cast<const UITextField*>(&control) != nullptr;
-}
-
 CGFloat LTTableControlCell::tableViewRowHeightForObject(UITableView&, const Ref<Object>& object) {
     Ref<UIView> control = cast<UIView>(object);
     if (!control) {
@@ -94,9 +90,10 @@ void LTTableControlCell::layoutSubviews() {
         control_->setFrame(CGRectInset(content, 2, 4));
         return;
     }
+    // The padding on both sides: a field's right-to-left line stands as
+    // far from the right edge as a left-to-right one from the left.
     CGFloat x = kControlPadding;
-    CGFloat width = content.size.width - kControlPadding;
-    if (!shouldRespectControlPadding(*control_)) width -= kControlPadding;
+    CGFloat width = content.size.width - 2 * kControlPadding;
     const Ref<UILabel>& caption = textLabel();
     if (!caption->text().empty()) {
         CGFloat captionWidth = caption->sizeThatFits(content.size).width + kControlPadding;

@@ -1,8 +1,9 @@
 // LTTableControlCell and LTTableFlushViewCell: rows that host a view.
 //
 // The control cell puts a caption on the left and a form control (a
-// field, a switch, a text view or editor) beside it; text views and
-// editors fill the row, a switch keeps its own width at the right edge.
+// field, a switch, a text view or editor) beside it, 8 points in from
+// either edge; text views and editors fill the row, a switch keeps its own
+// width at the right.
 // The flush view cell lets any view fill the row. Both take either the
 // bare view or an item carrying it as their row object.
 #pragma once
@@ -24,8 +25,6 @@ public:
     static bool shouldSizeControlToFit(const UIView& control);
     // A switch keeps its own width.
     static bool shouldConsiderControlIntrinsicSize(const UIView& control);
-    // A field sits 8 points closer to the right edge.
-    static bool shouldRespectControlPadding(const UIView& control);
 
     const Ref<LTTableControlItem>& item() const { return item_; }
     const Ref<UIView>& control() const { return control_; }

@@ -7,8 +7,10 @@
 #include "lattice/style/LTTextStyle.h"
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledNode.h"
+#include "lattice/text/detail/FrameSight.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/TextRuns.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -29,6 +31,9 @@ bool contains(CGRect rect, CGPoint point) {
 }
 
 } // namespace
+
+
+LTStyledFrame::LTStyledFrame(const Ref<LTStyledElement>& element) : element_(element) {}
 
 LTStyledFrame::~LTStyledFrame() {
     // One frame at a time: a long post has long chains of frames.
@@ -55,14 +60,30 @@ Ref<LTStyledFrame> LTStyledFrame::hitTest(CGPoint point) {
 }
 
 void LTStyledFrame::drawFrames(LTStyledFrame* first) {
+    if (!first) return;
     CGContext* context = UIGraphicsGetCurrentContext();
     // Glyphs and shadows may reach a little past their frame.
     const CGRect sight = context ? CGRectInset(context->getClipBoundingBox(), -kInkMargin, -kInkMargin) : CGRectNull;
-    for (LTStyledFrame* frame = first; frame; frame = frame->nextFrame().get()) {
-        const bool leaf = dynamic_cast<LTStyledTextFrame*>(frame) || dynamic_cast<LTStyledImageFrame*>(frame);
-        if (leaf && !CGRectIsNull(sight) && !CGRectIntersectsRect(frame->bounds(), sight)) continue;
-        frame->drawInRect(frame->bounds());
+    auto draw = [&](LTStyledFrame& frame) {
+        const bool leaf = dynamic_cast<LTStyledTextFrame*>(&frame) || dynamic_cast<LTStyledImageFrame*>(&frame);
+        if (leaf && !CGRectIsNull(sight) && !CGRectIntersectsRect(frame.bounds(), sight)) return;
+        frame.drawInRect(frame.bounds());
+    };
+    if (CGRectIsNull(sight)) {
+        for (LTStyledFrame* frame = first; frame; frame = frame->nextFrame().get()) draw(*frame);
+        return;
     }
+    if (!first->sight_) {
+        size_t length = 0;
+        for (LTStyledFrame* frame = first; frame && length < detail::FrameSight::kShortest; frame = frame->nextFrame().get())
+            ++length;
+        if (length < detail::FrameSight::kShortest) {
+            for (LTStyledFrame* frame = first; frame; frame = frame->nextFrame().get()) draw(*frame);
+            return;
+        }
+        first->sight_ = std::make_unique<detail::FrameSight>(first);
+    }
+    for (LTStyledFrame* frame : first->sight_->inSight(CGRectGetMinY(sight), CGRectGetMaxY(sight))) draw(*frame);
 }
 
 void LTStyledBoxFrame::drawChildFrames() const { drawFrames(children_.get()); }
@@ -108,11 +129,14 @@ LTStyledTextFrame::LTStyledTextFrame(std::string text, const Ref<LTStyledTextNod
                                      const Ref<LTStyledElement>& element)
     : LTStyledFrame(element), node_(node), text_(std::move(text)) {}
 
-void LTStyledTextFrame::setRightToLeft(bool rightToLeft) {
+void LTStyledTextFrame::setOrdered(bool rightToLeft, bool joinsBefore, bool joinsAfter, CGFloat hiddenEnd) {
+    direction_ = rightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
     // Only a run whose first letter of a direction says otherwise (or that
     // has none) needs its direction marked.
-    if (startsRightToLeft(text_) == rightToLeft) direction_ = Direction::OwnLetters;
-    else direction_ = rightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
+    marked_ = startsRightToLeft(text_) != rightToLeft;
+    joinsBefore_ = joinsBefore;
+    joinsAfter_ = joinsAfter;
+    hiddenEnd_ = float(hiddenEnd);
 }
 
 void LTStyledTextFrame::drawInRect(CGRect rect) {
@@ -121,15 +145,25 @@ void LTStyledTextFrame::drawInRect(CGRect rect) {
         return;
     }
     // One line: the run's width is its words' within a line, which its
-    // whole may pass by a hair. A direction mark takes no room and draws
-    // nothing: it gives the run the direction its first letter would.
-    if (direction_ == Direction::OwnLetters) {
-        drawAtPoint(text_, rect.origin, rect.size.width, font_, UILineBreakMode::Clip);
+    // whole may pass by a hair. The white space at its end that takes no
+    // room lies at its left when it is drawn right to left.
+    CGPoint origin = rect.origin;
+    const CGFloat width = rect.size.width + hiddenEnd_;
+    if (direction_ == Direction::RightToLeft) origin.x -= hiddenEnd_;
+    if (!marked_ && !joinsBefore_ && !joinsAfter_) {
+        drawAtPoint(text_, origin, width, font_, UILineBreakMode::Clip);
         return;
     }
-    const std::string marked =
-        std::string(direction_ == Direction::RightToLeft ? "\xE2\x80\x8F" : "\xE2\x80\x8E") + text_;
-    drawAtPoint(marked, rect.origin, rect.size.width, font_, UILineBreakMode::Clip);
+    // A direction mark takes no room and draws nothing: it gives the run
+    // the direction its first letter would. A joiner gives the letter
+    // beside it the form it has joined to the next run's.
+    std::string shown;
+    shown.reserve(text_.size() + 9);
+    if (marked_) shown += direction_ == Direction::RightToLeft ? "\xE2\x80\x8F" : "\xE2\x80\x8E";
+    if (joinsBefore_) shown += kZeroWidthJoiner;
+    shown += text_;
+    if (joinsAfter_) shown += kZeroWidthJoiner;
+    drawAtPoint(shown, origin, width, font_, UILineBreakMode::Clip);
 }
 
 LTStyledImageFrame::LTStyledImageFrame(const Ref<LTStyledImageNode>& node, const Ref<LTStyledElement>& element)

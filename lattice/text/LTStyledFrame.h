@@ -15,7 +15,12 @@
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 
+#include <memory>
 #include <string>
+
+namespace zd::detail {
+class FrameSight;
+}
 
 namespace zd {
 
@@ -26,7 +31,7 @@ class UIFont;
 
 class LTStyledFrame : public Object {
 public:
-    explicit LTStyledFrame(const Ref<LTStyledElement>& element) : element_(element) {}
+    explicit LTStyledFrame(const Ref<LTStyledElement>& element);
     ~LTStyledFrame() override;
 
     Ref<LTStyledElement> element() const { return element_.lock(); }
@@ -52,8 +57,10 @@ public:
     // following frames; nullptr when none contains it.
     Ref<LTStyledFrame> hitTest(CGPoint point);
     // Draws `first` and the frames after it, each in its bounds, leaving
-    // out text and pictures wholly outside the current clip: a long post
-    // draws what is in sight, not all of its lines.
+    // out those wholly outside the current clip: a long post draws what is
+    // in sight, not all of its lines. The first drawing of a long chain
+    // notes where its frames lie (a chain's frames do not move once laid
+    // out), so that later ones go straight to the lines in sight.
     static void drawFrames(LTStyledFrame* first);
 
     // A box frame's first child; always empty for the other kinds.
@@ -66,6 +73,7 @@ private:
     Weak<LTStyledElement> element_;
     Ref<LTStyledFrame> next_;
     CGRect bounds_{};
+    std::unique_ptr<detail::FrameSight> sight_; // of a long chain this frame starts
 };
 
 class LTStyledBoxFrame : public LTStyledFrame, public LTStyleDelegate {
@@ -116,22 +124,27 @@ public:
     Ref<UIFont> font() const override { return font_; }
     void setFont(Ref<UIFont> font) { font_ = std::move(font); }
     // A run of a paragraph that the layout ordered by direction is drawn on
-    // one line in its level's direction, whatever letter it starts with: a
+    // one line in its level's direction, whatever letter it starts with (a
     // run of punctuation alone between right-to-left words reads right to
-    // left.
-    void setRightToLeft(bool rightToLeft);
+    // left); with a zero-width joiner on a side where its letters join the
+    // run beside it, as they do in the paragraph; and past its frame by the
+    // white space at its end that took no room at its line's end.
+    void setOrdered(bool rightToLeft, bool joinsBefore, bool joinsAfter, CGFloat hiddenEnd);
 
     // The text in the fill colour, clipped at the rectangle's edge.
     void drawInRect(CGRect rect) override;
 
 private:
     // Unordered: wrapped in its box as the platform wraps it.
-    enum class Direction : unsigned char { Unordered, OwnLetters, RightToLeft, LeftToRight };
+    enum class Direction : unsigned char { Unordered, RightToLeft, LeftToRight };
 
     Weak<LTStyledTextNode> node_;
     std::string text_;
     Ref<UIFont> font_;
     Direction direction_ = Direction::Unordered;
+    bool marked_ = false; // its first letter of a direction says otherwise
+    bool joinsBefore_ = false, joinsAfter_ = false;
+    float hiddenEnd_ = 0;
 };
 
 class LTStyledImageFrame : public LTStyledFrame, public LTStyleDelegate {

@@ -8,6 +8,7 @@
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledLinkNode.h"
 #include "lattice/text/detail/BidiParagraph.h"
+#include "lattice/text/detail/ParagraphText.h"
 #include "lattice/text/detail/TextMeasurement.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/TextBoundaries.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace zd {
 
@@ -41,32 +44,6 @@ Ref<LTBoxStyle> boxStyleOf(const Ref<LTStyle>& style) {
 // Words longer than this are wider than any line, cut between characters
 // and measured as they always were.
 constexpr size_t kMaxRunMeasuredWord = 4096;
-
-// Visits the text of the paragraph that starts at `node`: it, the nodes
-// after it, into inline elements and out of them, up to a block (a line
-// break, a quote) or the end of the block it is in; a picture is one
-// neutral character. Stops early when `visit` answers false.
-template <typename Visit> void visitParagraph(const Ref<LTStyledNode>& node, Visit&& visit) {
-    const LTStyledNode* at = node.get();
-    while (at) {
-        if (auto* words = dynamic_cast<const LTStyledTextNode*>(at)) {
-            if (!visit(std::string_view(words->text()))) return;
-        } else if (dynamic_cast<const LTStyledImageNode*>(at)) {
-            if (!visit(std::string_view("\xEF\xBF\xBC"))) return;
-        } else if (dynamic_cast<const LTStyledBlock*>(at)) {
-            return;
-        } else if (auto* element = dynamic_cast<const LTStyledElement*>(at); element && element->firstChild()) {
-            at = element->firstChild().get();
-            continue;
-        }
-        while (at && !at->nextSibling()) {
-            Ref<LTStyledElement> parent = at->parentNode();
-            if (!parent || dynamic_cast<LTStyledBlock*>(parent.get())) return;
-            at = parent.get();
-        }
-        if (at) at = at->nextSibling().get();
-    }
-}
 
 } // namespace
 
@@ -232,8 +209,8 @@ void LTStyledLayout::alignTextBaselines() {
     }
 }
 
-void LTStyledLayout::breakLine() {
-    if (bidi_) bidi_->endLine(x_);
+void LTStyledLayout::breakLine(bool wrapped) {
+    if (ordering_) bidi_->endLine(x_, wrapped);
     for (Ref<LTStyledInlineFrame> frame = inlineFrame_; frame; frame = frame->inlineParentFrame()) {
         Ref<LTBoxStyle> box = boxStyleOf(frame->style());
         if (!box) continue;
@@ -320,16 +297,18 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
         return;
     }
 
-    openParagraph(node);
-    const std::uint8_t* levels = paragraphLevelsOf(text, text.size());
+    openParagraph(*node);
+    if (ordering_) {
+        if (const size_t at = takeParagraphNode(*node); at != std::string::npos) {
+            layoutOrderedText(node, container, at);
+            return;
+        }
+    }
     const CGFloat runHeightFallback = ltLineHeight(*base);
     size_t lineStart = 0;
     CGFloat frameWidth = 0;
     auto writeRun = [&](size_t end, CGFloat height) {
-        if (end > lineStart) {
-            addFrameForText(text.substr(lineStart, end - lineStart), node, container, frameWidth, height);
-            noteRun(*lastFrame_);
-        }
+        if (end > lineStart) addFrameForText(text.substr(lineStart, end - lineStart), node, container, frameWidth, height);
         lineStart = end;
         frameWidth = 0;
     };
@@ -342,36 +321,23 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
         if (end < text.size()) ++end; // the word keeps the white space after it
         const std::string_view word = std::string_view(text).substr(index, end - index);
         const CGSize wordSize = detail::measureText(word, base);
-        // A paragraph to be ordered by direction is placed as the platform
-        // sets it whole: each word takes the room it has within a line,
-        // and its white space may pass the line's end.
-        CGFloat advance = wordSize.width, reach = wordSize.width;
-        if (bidi_ && word.size() <= kMaxRunMeasuredWord) {
-            size_t core = end;
-            while (core > index && isWordEnd(text[core - 1])) --core;
-            advance = runsWidth(text, levels, index, end, base);
-            reach = core == end ? advance : runsWidth(text, levels, index, core, base);
-        }
-
-        if (reach <= width_) {
-            if (lineWidth_ + reach > width_) {
+        if (wordSize.width <= width_) {
+            if (lineWidth_ + wordSize.width > width_) {
                 writeRun(index, runHeight());
-                if (lineWidth_ != 0) breakLine();
+                if (lineWidth_ != 0) breakLine(/*wrapped=*/true);
             }
-            frameWidth += advance;
-            expandLineWidth(advance);
+            frameWidth += wordSize.width;
+            expandLineWidth(wordSize.width);
             inflateLineHeight(wordSize.height);
         } else {
             // Wider than any line: cut between characters as seen on screen.
             const std::vector<size_t> cuts = graphemeBoundaries(word);
             for (size_t i = 0; i + 1 < cuts.size(); ++i) {
                 const size_t at = index + cuts[i];
-                const std::string_view character = word.substr(cuts[i], cuts[i + 1] - cuts[i]);
-                CGSize letter = detail::measureText(character, base);
-                if (bidi_) letter.width = detail::measureRun(character, base);
+                const CGSize letter = detail::measureText(word.substr(cuts[i], cuts[i + 1] - cuts[i]), base);
                 if (lineWidth_ + letter.width > width_) {
                     writeRun(at, runHeight());
-                    if (lineWidth_ != 0) breakLine();
+                    if (lineWidth_ != 0) breakLine(/*wrapped=*/true);
                 }
                 frameWidth += letter.width;
                 expandLineWidth(letter.width);
@@ -384,6 +350,100 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
     writeRun(text.size(), runHeightFallback);
 }
 
+// A paragraph ordered by direction: its text is broken into lines where
+// Pango's line breaking allows (`at` is where the node's text starts in
+// the paragraph's), each stretch measured as the platform sets it within a
+// line; its white space may pass the line's edge. A stretch that goes on
+// into the next nodes (a word a link ends inside, a full stop after a
+// bold word) keeps room for the rest of it, and a tab is a run of its own,
+// its room counted from the line's start.
+void LTStyledLayout::layoutOrderedText(const Ref<LTStyledTextNode>& node, const Ref<LTStyledElement>& container,
+                                       size_t at) {
+    detail::ParagraphText& paragraph = *paragraph_;
+    const std::string& text = node->text();
+    const std::string_view words = text;
+    const Ref<UIFont>& base = font();
+    const size_t size = text.size();
+    const CGFloat runHeightFallback = ltLineHeight(*base);
+    const CGFloat wordHeight = detail::measureText(" ", base).height;
+    size_t lineStart = 0;
+    CGFloat frameWidth = 0;
+    auto writeRun = [&](size_t end, CGFloat height) {
+        if (end > lineStart) {
+            addFrameForText(text.substr(lineStart, end - lineStart), node, container, frameWidth, height);
+            noteRun(*lastFrame_, at + lineStart);
+        }
+        lineStart = end;
+        frameWidth = 0;
+    };
+    auto runHeight = [&] { return lineHeight_ != 0 ? lineHeight_ : runHeightFallback; };
+    auto measure = [&](size_t from, size_t to) {
+        return paragraph.measure(at + from, at + to, at, at + size, base, lineWidth_);
+    };
+
+    bool atBreak = paragraph.breaksBefore(at);
+    for (size_t index = 0; index < size;) {
+        const size_t breakAt = paragraph.nextBreak(at + index) - at;
+        size_t end = std::min(breakAt, size);
+        const bool tab = words[index] == '\t';
+        if (tab) end = index + 1;
+        else if (const size_t next = words.substr(index, end - index).find('\t'); next != std::string_view::npos)
+            end = index + next;
+        if (tab) writeRun(index, runHeight());
+
+        if (end - index <= kMaxRunMeasuredWord) {
+            detail::ParagraphText::Measure measured = measure(index, end);
+            if (measured.reach <= width_) {
+                CGFloat reach = measured.reach;
+                // A tab that ends the stretch must fit on its line whole, as
+                // Pango fits one.
+                if (!tab && end < size && words[end] == '\t')
+                    reach = measured.advance + paragraph.tabAdvance(lineWidth_ + measured.advance);
+                if (end == size && breakAt > size) {
+                    // What goes on after the node's element is most likely
+                    // in the font round it ("<b>word</b>,").
+                    const Ref<UIFont>& next = node->nextSibling() || !outerFont_ ? base : outerFont_;
+                    if (const CGFloat more = paragraph.reachUntilBreak(at + size, next); more > 0)
+                        reach = measured.advance + more;
+                }
+                if (atBreak && lineWidth_ + reach > width_) {
+                    writeRun(index, runHeight());
+                    if (lineWidth_ != 0) {
+                        breakLine(/*wrapped=*/true);
+                        if (tab) measured = measure(index, end);
+                    }
+                }
+                paragraph.keep();
+                frameWidth += measured.advance;
+                expandLineWidth(measured.advance);
+                inflateLineHeight(wordHeight);
+                if (tab) writeRun(end, runHeight());
+                atBreak = end == breakAt;
+                index = end;
+                continue;
+            }
+        }
+        // Wider than any line: cut between characters as seen on screen.
+        const std::string_view word = words.substr(index, end - index);
+        const std::vector<size_t> cuts = graphemeBoundaries(word);
+        for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+            const detail::ParagraphText::Measure letter = measure(index + cuts[i], index + cuts[i + 1]);
+            if (lineWidth_ + letter.advance > width_) {
+                writeRun(index + cuts[i], runHeight());
+                if (lineWidth_ != 0) breakLine(/*wrapped=*/true);
+            }
+            paragraph.keep();
+            frameWidth += letter.advance;
+            expandLineWidth(letter.advance);
+            inflateLineHeight(wordHeight);
+        }
+        writeRun(end, runHeight());
+        atBreak = end == breakAt;
+        index = end;
+    }
+    writeRun(size, runHeightFallback);
+}
+
 // Whether the text node is a paragraph by itself: it starts a line, and a
 // line break, a block or the end of its block or of the text comes after
 // it, with no inline element or float beside it to share its lines.
@@ -394,79 +454,44 @@ bool LTStyledLayout::isParagraphAlone(const LTStyledTextNode& node, const Ref<LT
     return !next || dynamic_cast<LTStyledBlock*>(next.get());
 }
 
-void LTStyledLayout::openParagraph(const Ref<LTStyledNode>& node) {
+// Whether the layout sets the node apart from the lines of the paragraph
+// it stands in: an element or picture that floats or is placed absolutely.
+bool LTStyledLayout::isApart(const LTStyledNode& node) {
+    Ref<LTStyle> style;
+    if (auto* image = dynamic_cast<const LTStyledImageNode*>(&node)) style = namedStyle(image->className());
+    else if (auto* element = dynamic_cast<const LTStyledElement*>(&node)) {
+        style = element->styleNode() ? element->styleNode() : namedStyle(element->className());
+        if (!style && dynamic_cast<const LTStyledLinkNode*>(&node)) style = linkStyle();
+    }
+    const Ref<LTBoxStyle> box = boxStyleOf(style);
+    return box && box->position() != LTPositionStatic;
+}
+
+void LTStyledLayout::openParagraph(const LTStyledNode& node) {
     if (paragraphOpen_) return;
     paragraphOpen_ = true;
-    // Most paragraphs have no letter set right to left: a look at each of
-    // their texts tells so, without copying them.
-    bool rightToLeft = false;
-    visitParagraph(node, [&](std::string_view text) { return !(rightToLeft = hasRightToLeft(text)); });
-    if (!rightToLeft) return;
-    std::string text;
-    visitParagraph(node, [&](std::string_view part) {
-        text += part;
-        return true;
-    });
-    bidi_ = std::make_unique<detail::BidiParagraph>();
-    paragraphLevels_ = embeddingLevels(text, startsRightToLeft(text));
-    paragraphText_ = std::move(text);
-    paragraphAt_ = 0;
+    if (!detail::ParagraphText::mayBeOrdered(node)) return;
+    if (!paragraph_) {
+        paragraph_ = std::make_unique<detail::ParagraphText>();
+        bidi_ = std::make_unique<detail::BidiParagraph>();
+    }
+    ordering_ = paragraph_->read(node, [this](const LTStyledNode& at) { return isApart(at); });
+}
+
+size_t LTStyledLayout::takeParagraphNode(const LTStyledNode& node) {
+    return paragraph_->take(node, [this](const LTStyledNode& at) { return isApart(at); });
 }
 
 void LTStyledLayout::endParagraph() {
-    if (bidi_) {
-        bidi_->finish(lastFrame_);
-        bidi_.reset();
-        paragraphText_.clear();
-        paragraphLevels_.clear();
+    if (ordering_) {
+        bidi_->finish(*paragraph_, lastFrame_);
+        ordering_ = false;
     }
     paragraphOpen_ = false;
 }
 
-const std::uint8_t* LTStyledLayout::paragraphLevelsOf(std::string_view text, size_t length) {
-    // The nodes come in the order the paragraph's text was read in; one
-    // that does not (laid out apart) ends the reading.
-    if (!bidi_ || paragraphAt_ == std::string::npos) return nullptr;
-    if (paragraphText_.compare(paragraphAt_, length, text.substr(0, length)) != 0 ||
-        paragraphAt_ + length > paragraphText_.size()) {
-        paragraphAt_ = std::string::npos;
-        return nullptr;
-    }
-    const std::uint8_t* levels = paragraphLevels_.data() + paragraphAt_;
-    paragraphAt_ += length;
-    return levels;
-}
-
-CGFloat LTStyledLayout::runsWidth(std::string_view text, const std::uint8_t* levels, size_t from, size_t to,
-                                  const Ref<UIFont>& font) {
-    if (!levels) return detail::measureRun(text.substr(from, to - from), font);
-    // The platform shapes a run of one level at a time; white space that
-    // starts one is measured with the letters after it, whose font the
-    // platform may set it in.
-    CGFloat width = 0;
-    for (size_t start = from; start < to;) {
-        size_t end = start + 1;
-        while (end < to && levels[end] == levels[start]) ++end;
-        const std::string_view run = text.substr(start, end - start);
-        size_t letters = end;
-        if (std::all_of(run.begin(), run.end(), isWordEnd))
-            while (letters < text.size() && !isWordEnd(text[letters]) && levels[letters] == levels[start]) ++letters;
-        if (letters > end)
-            width += detail::measureRun(text.substr(start, letters - start), font) -
-                     detail::measureRun(text.substr(end, letters - end), font);
-        else
-            width += detail::measureRun(run, font);
-        start = end;
-    }
-    return width;
-}
-
-void LTStyledLayout::noteRun(LTStyledFrame& frame) {
-    if (!bidi_) return;
-    std::vector<LTStyledInlineFrame*> enclosing;
-    for (Ref<LTStyledInlineFrame> piece = inlineFrame_; piece; piece = piece->inlineParentFrame())
-        enclosing.push_back(piece.get());
-    bidi_->addRun(frame, std::move(enclosing), minX_, minX_ + width_);
+void LTStyledLayout::noteRun(LTStyledFrame& frame, size_t at) {
+    if (ordering_) bidi_->addRun(frame, at, inlineFrame_.get(), minX_, minX_ + width_);
 }
 
 void LTStyledLayout::placeFloat(LTStyledFrame& frame, int position, CGFloat outerWidth, CGFloat outerHeight) {
@@ -498,11 +523,12 @@ void LTStyledLayout::layoutImage(const Ref<LTStyledImageNode>& node, const Ref<L
     const CGFloat outerWidth = width + margin.left + margin.right;
     const CGFloat outerHeight = height + margin.top + margin.bottom;
     if (box && position != LTPositionAbsolute) x_ += margin.left;
-    // A picture on the line begins a paragraph as a letter would; every
-    // picture is a character of the paragraph's text as it was read.
-    if (position != LTPositionAbsolute && position != LTPositionFloatLeft && position != LTPositionFloatRight)
-        openParagraph(node);
-    paragraphLevelsOf("\xEF\xBF\xBC", 3);
+    // A picture on the line begins a paragraph as a letter would, and is a
+    // character of the paragraph's text as it was read.
+    const bool inLine =
+        position != LTPositionAbsolute && position != LTPositionFloatLeft && position != LTPositionFloatRight;
+    if (inLine) openParagraph(*node);
+    const size_t at = inLine && ordering_ ? takeParagraphNode(*node) : std::string::npos;
 
     auto frame = make<LTStyledImageFrame>(node, container);
     frame->setStyle(style);
@@ -522,12 +548,12 @@ void LTStyledLayout::layoutImage(const Ref<LTStyledImageNode>& node, const Ref<L
             if (lineWidth_ == 0)
                 width_ = outerWidth;
             else
-                breakLine();
+                breakLine(/*wrapped=*/true);
         }
         addContentFrame(frame, width, height);
         expandLineWidth(outerWidth);
         inflateLineHeight(outerHeight);
-        noteRun(*frame);
+        noteRun(*frame, at);
     }
     if (box) {
         frame->setY(frame->y() + margin.top);
@@ -597,6 +623,7 @@ void LTStyledLayout::layoutElement(const Ref<LTStyledElement>& element) {
     }
     const Ref<UIFont> savedFont = font();
     const Ref<UIFont> savedBold = boldFont_, savedItalic = italicFont_;
+    Ref<UIFont> savedOuter = std::exchange(outerFont_, savedFont);
     setFont(elementFont);
 
     Ref<LTBoxStyle> box = boxStyleOf(style);
@@ -698,6 +725,7 @@ void LTStyledLayout::layoutElement(const Ref<LTStyledElement>& element) {
     setFont(savedFont);
     boldFont_ = savedBold;
     italicFont_ = savedItalic;
+    outerFont_ = std::move(savedOuter);
 }
 
 void LTStyledLayout::layoutFlat(const Ref<LTStyledElement>& element) {

@@ -15,10 +15,13 @@
 // one run set right to left or in a script without spaces (Chinese, Thai),
 // and a whole text of one run, is wrapped by the platform instead, in one
 // frame as wide as the line. A paragraph with letters of a right-to-left
-// script among other nodes (a bold word, a link, a smiley) keeps its runs,
-// measured as the platform sets them within a line, and has each line's
-// runs ordered as the bidirectional algorithm orders them at its end
-// (detail/BidiParagraph): a right-to-left one reads from the right edge.
+// script among other nodes (a bold word, a link, a smiley) keeps its runs:
+// its text is read ahead once when it starts (detail/ParagraphText: its
+// direction, levels and line breaks), its runs are measured as the
+// platform sets them within a line and broken where Pango's line breaking
+// allows, and each line's runs are ordered as the bidirectional algorithm
+// orders them at its end (detail/BidiParagraph): a right-to-left one reads
+// from the right edge.
 // Images that have a URL but no picture are listed in invalidImages() for
 // the text to load.
 #pragma once
@@ -26,17 +29,16 @@
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zd {
 
 namespace detail {
 class BidiParagraph;
-}
+class ParagraphText;
+} // namespace detail
 
 class LTBoxStyle;
 class LTStyle;
@@ -82,13 +84,13 @@ private:
     void layoutImage(const Ref<LTStyledImageNode>& node, const Ref<LTStyledElement>& container);
     void layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTStyledElement>& container);
     void layoutFlat(const Ref<LTStyledElement>& element);
+    void layoutOrderedText(const Ref<LTStyledTextNode>& node, const Ref<LTStyledElement>& container, size_t at);
     bool isParagraphAlone(const LTStyledTextNode& node, const Ref<LTStyledElement>& container) const;
-    void openParagraph(const Ref<LTStyledNode>& node);
+    void openParagraph(const LTStyledNode& node);
+    size_t takeParagraphNode(const LTStyledNode& node);
     void endParagraph();
-    const std::uint8_t* paragraphLevelsOf(std::string_view text, size_t length);
-    static CGFloat runsWidth(std::string_view text, const std::uint8_t* levels, size_t from, size_t to,
-                             const Ref<UIFont>& font);
-    void noteRun(LTStyledFrame& frame);
+    void noteRun(LTStyledFrame& frame, size_t at);
+    bool isApart(const LTStyledNode& node);
     void layoutPositioned(const Ref<LTStyledElement>& element, const Ref<LTStyle>& style, const LTBoxStyle& box);
     void placeFloat(LTStyledFrame& frame, int position, CGFloat outerWidth, CGFloat outerHeight);
 
@@ -109,7 +111,8 @@ private:
     void inflateLineHeight(CGFloat height);
     void offsetFrame(LTStyledFrame& frame, CGFloat y);
     static void shiftFrames(LTStyledFrame* first, CGFloat dx, CGFloat dy);
-    void breakLine();
+    // Ends the line; `wrapped` when what follows did not fit on it.
+    void breakLine(bool wrapped = false);
     void alignTextBaselines();
     void checkFloats();
 
@@ -127,20 +130,20 @@ private:
     Ref<LTStyledBoxFrame> topFrame_;
     Ref<LTStyledFrame> lastFrame_;
     Ref<UIFont> font_, boldFont_, italicFont_;
+    // The font round the element being laid out, which text after it takes.
+    Ref<UIFont> outerFont_;
     Ref<LTStyle> linkStyle_;
     bool linkStyleFetched_ = false;
     Ref<LTStyledNode> rootNode_;
     ImageList invalidImages_;
     int depth_ = 0;
-    // The paragraph being set: whether it has begun, and its runs to order
-    // when it has letters set right to left.
-    bool paragraphOpen_ = false;
+    // The paragraph being set: whether it has begun, and whether its runs
+    // are ordered by direction, with its text as read ahead and its runs
+    // (kept from paragraph to paragraph, made for the first that needs
+    // them).
+    bool paragraphOpen_ = false, ordering_ = false;
+    std::unique_ptr<detail::ParagraphText> paragraph_;
     std::unique_ptr<detail::BidiParagraph> bidi_;
-    // Its text and embedding levels as read ahead, and how far the nodes
-    // laid out so far have come in them.
-    std::string paragraphText_;
-    std::vector<std::uint8_t> paragraphLevels_;
-    size_t paragraphAt_ = 0;
 };
 
 } // namespace zd

@@ -8,6 +8,7 @@
 #include "platform/graphics/detail/FontImpl.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LinePieces.h"
+#include "platform/graphics/detail/LineWindows.h"
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/PreparedText.h"
 #include "platform/graphics/detail/Shortening.h"
@@ -63,10 +64,24 @@ CGFloat reportedWidth(CGFloat width, CGFloat boxWidth) {
 }
 
 // Whether a line is laid out in one layout, as Pango lays out a paragraph
-// it handles well, rather than read in part or in pieces.
-bool laidOutWhole(std::string_view text) {
-    return text.size() <= Paragraph::kMaxWholeBytes;
+// it handles well, rather than read in part or in pieces: no longer than a
+// paragraph laid out whole once prepared (a NUL is three bytes there),
+// with no more tabs than Pango sets in time near their number
+// (LinePieces::setsQuickly); and in a width, with no long run of blanks
+// (hasLongBlankRun) nor, to be `wrapped`, a run no line may break longer
+// than two windows, both of which Pango wraps in time that grows with
+// their square. Of any other line in a width only the front is read, as
+// far as it shows.
+bool laidOutWhole(PreparedText& text, bool inWidth, bool wrapped) {
+    // Longer as given: read in part, whatever preparing would leave of it.
+    if (text.original().size() > Paragraph::kMaxWholeBytes) return false;
+    const std::string_view head = text.read(0, Paragraph::kMaxWholeBytes + 1);
+    if (head.size() > Paragraph::kMaxWholeBytes || !text.endsAt(head.size()) || !LinePieces::setsQuickly(head))
+        return false;
+    return !inWidth || !(detail::hasLongBlankRun(head) || (wrapped && detail::LineWindows::hasUnbrokenRun(head)));
 }
+
+bool wraps(UILineBreakMode mode) { return mode == UILineBreakMode::WordWrap || mode == UILineBreakMode::CharacterWrap; }
 
 // The logical extents of a layout's first line, in points.
 PangoRectangle firstLineExtents(PangoLayout* layout) {
@@ -99,7 +114,7 @@ PangoDirection lineDirection(PreparedText& text) {
 }
 
 SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILineBreakMode mode) {
-    const bool whole = laidOutWhole(text.original());
+    const bool whole = laidOutWhole(text, width < kNoLimit, wraps(mode));
     if (!(width < kNoLimit)) {
         // No width: all of the line, in pieces past what one layout holds.
         if (whole) return lineOf(shaped(text.rest(0), font));
@@ -122,7 +137,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
         case UILineBreakMode::CharacterWrap:
             return lineOf(shaped(all, font,
                                  {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR}));
-        default: return lineOf(shortened(text, 0, font, width, mode, lineDirection(text)));
+        default: return lineOf(shortened(text, 0, font, width, mode, lineDirection(text), /*mayFit=*/false));
         }
     }
     // A line longer than a paragraph laid out whole: its front, read as
@@ -145,7 +160,7 @@ SingleLine fitLine(PreparedText& text, const UIFont& font, CGFloat width, UILine
         return lineOf(detail::makeLayout(
             front.text, font,
             {pangoWidth(width), mode == UILineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR, direction}));
-    default: return lineOf(shortened(text, 0, font, width, mode, direction));
+    default: return lineOf(shortened(text, 0, font, width, mode, direction, /*mayFit=*/false));
     }
 }
 
@@ -155,7 +170,7 @@ CGFloat shrunkSize(PreparedText& text, const UIFont& font, CGFloat minFontSize, 
     CGFloat size = font.pointSize();
     if (minFontSize <= 0 || minFontSize >= size || !(width < kNoLimit)) return size;
     std::string all;
-    if (laidOutWhole(text.original())) {
+    if (laidOutWhole(text, /*inWidth=*/true, /*wrapped=*/false)) {
         all = text.rest(0);
     } else {
         // Widths grow with the size, nearly in proportion: a text wider than
@@ -179,12 +194,12 @@ CGFloat shrunkSize(PreparedText& text, const UIFont& font, CGFloat minFontSize, 
 
 // The sides of its box at which a line is cut: those it runs past (a
 // clipped line, a glyph wider than the box). Above and below, a line's ink
-// is never cut: its marks reach out of its line height, and out of its
-// box, as far as they need, as a phone's label draws them.
+// is cut only beyond its reach (inkReach): its marks reach out of its line
+// height, and out of its box, as far as real scripts need, as a phone's
+// label draws them.
 struct Cut {
     double left = -std::numeric_limits<double>::infinity();
     double right = std::numeric_limits<double>::infinity();
-    bool any() const { return std::isfinite(left) || std::isfinite(right); }
     bool operator==(const Cut&) const = default;
 };
 
@@ -201,79 +216,76 @@ Cut cutOf(double x, double width, double boxLeft, double boxWidth) {
     return cut;
 }
 
-// Paints with the context's fill colour and everything in force, leaving
-// the caller's current path alone. `draw` gets a cairo context whose
-// current point is `origin`. A recording context notes the text drawn in
-// `bounds` (user space), the logical box of the lines drawn, whose ink
-// reaches no further than `reach` beyond it.
-template <typename Draw>
-void paintText(CGContext& context, CGPoint origin, Cut cut, double reach, std::string_view recorded, CGRect bounds,
-               Draw&& draw) {
-    CGContext::Impl& d = context.impl();
-    if (d.recording())
-        d.recordPaint("showText", d.state.fill, context.convertRectToDeviceSpace(bounds), {bounds.origin.x, bounds.origin.y})
-            .text = std::string(recorded);
-    // The sides cut on whole pixels: a glyph is painted the same, with the
-    // same coverage, whichever box of a text draws its line.
-    CGRect clip = CGRectNull;
-    if (cut.any()) {
-        const double left = std::isfinite(cut.left) ? cut.left : bounds.origin.x - reach;
-        const double right = std::isfinite(cut.right) ? cut.right : CGRectGetMaxX(bounds) + reach;
-        const CGRect device = context.convertRectToDeviceSpace(
-            CGRectMake(left, bounds.origin.y - reach, std::max(right - left, 0.0), bounds.size.height + 2 * reach));
-        const double x = std::floor(device.origin.x), y = std::floor(device.origin.y);
-        clip = context.convertRectToUserSpace(
-            CGRectMake(x, y, std::ceil(CGRectGetMaxX(device)) - x, std::ceil(CGRectGetMaxY(device)) - y));
-    }
-    cairo_path_t* saved = cairo_copy_path(d.cr);
-    cairo_new_path(d.cr);
-    const CGColor color = d.state.fill;
-    d.render([&](cairo_t* cr, double alpha) {
-        cairo_save(cr);
-        if (!CGRectIsNull(clip)) {
-            cairo_rectangle(cr, clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
-            cairo_clip(cr);
-        }
-        d.setSource(cr, color, alpha);
-        cairo_move_to(cr, origin.x, origin.y);
-        draw(cr);
-        cairo_restore(cr);
-    });
-    cairo_new_path(d.cr);
-    if (saved->status == CAIRO_STATUS_SUCCESS) cairo_append_path(d.cr, saved);
-    cairo_path_destroy(saved);
-}
-
 // A line of a layout, drawn with the left end of its baseline at (x, baseline).
 struct PlacedLine {
     PangoLayoutLine* line;
     double x, baseline;
 };
 
-// Lines of one layout, each where it is placed: one paint, which a
-// recording context notes with the text of those lines.
+// Where a placed line may paint, in user space: its logical box (its line
+// height high) widened by the ink reach, and cut at the sides `cut` says,
+// on whole pixels, so that a glyph is painted the same, with the same
+// coverage, whichever box of a text draws its line.
+CGRect paintableRect(CGContext& context, CGRect box, Cut cut, double reach) {
+    const double left = std::isfinite(cut.left) ? cut.left : box.origin.x - reach;
+    const double right = std::isfinite(cut.right) ? cut.right : CGRectGetMaxX(box) + reach;
+    const CGRect device = context.convertRectToDeviceSpace(
+        CGRectMake(left, box.origin.y - reach, std::max(right - left, 0.0), box.size.height + 2 * reach));
+    const double x = std::floor(device.origin.x), y = std::floor(device.origin.y);
+    return context.convertRectToUserSpace(
+        CGRectMake(x, y, std::ceil(CGRectGetMaxX(device)) - x, std::ceil(CGRectGetMaxY(device)) - y));
+}
+
+// Lines of one layout, each where it is placed: one paint, with the
+// context's fill colour and everything in force, leaving the caller's
+// current path alone, which a recording context notes with the text of
+// those lines in their logical box. Each line paints no further than its
+// ink reach from its own logical box, whatever is stacked on its letters.
 void paintLines(CGContext& context, Cut cut, PangoLayout* layout, const std::vector<PlacedLine>& lines,
                 double lineHeight) {
     if (lines.empty()) return;
-    const std::string_view text = pango_layout_get_text(layout);
+    const double reach = inkReach(lineHeight);
     CGRect bounds = CGRectNull;
+    std::vector<CGRect> paintable;
+    paintable.reserve(lines.size());
     for (const PlacedLine& placed : lines) {
         PangoRectangle logical;
         pango_layout_line_get_extents(placed.line, nullptr, &logical);
         const double top = placed.baseline + pango_units_to_double(logical.y) +
                            (pango_units_to_double(logical.height) - lineHeight) / 2;
-        bounds = CGRectUnion(bounds, CGRectMake(placed.x + pango_units_to_double(logical.x), top,
-                                                pango_units_to_double(logical.width), lineHeight));
+        const CGRect box =
+            CGRectMake(placed.x + pango_units_to_double(logical.x), top, pango_units_to_double(logical.width), lineHeight);
+        bounds = CGRectUnion(bounds, box);
+        paintable.push_back(paintableRect(context, box, cut, reach));
     }
-    const size_t from = size_t(lines.front().line->start_index);
-    const size_t to = size_t(lines.back().line->start_index + lines.back().line->length);
-    const double reach = detail::kInkReachLines * lineHeight;
-    paintText(context, bounds.origin, cut, reach, text.substr(from, std::max(to, from) - from), bounds, [&](cairo_t* cr) {
-        for (const PlacedLine& placed : lines) {
-            cairo_move_to(cr, placed.x, placed.baseline);
-            pango_cairo_show_layout_line(cr, placed.line);
+    CGContext::Impl& d = context.impl();
+    if (d.recording()) {
+        const std::string_view text = pango_layout_get_text(layout);
+        const size_t from = size_t(lines.front().line->start_index);
+        const size_t to = size_t(lines.back().line->start_index + lines.back().line->length);
+        d.recordPaint("showText", d.state.fill, context.convertRectToDeviceSpace(bounds), {bounds.origin.x, bounds.origin.y})
+            .text = std::string(text.substr(from, std::max(to, from) - from));
+    }
+    cairo_path_t* saved = cairo_copy_path(d.cr);
+    cairo_new_path(d.cr);
+    const CGColor color = d.state.fill;
+    d.render([&](cairo_t* cr, double alpha) {
+        cairo_save(cr);
+        d.setSource(cr, color, alpha);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const CGRect& clip = paintable[i];
+            cairo_save(cr);
+            cairo_rectangle(cr, clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+            cairo_clip(cr);
+            cairo_move_to(cr, lines[i].x, lines[i].baseline);
+            pango_cairo_show_layout_line(cr, lines[i].line);
+            cairo_restore(cr);
         }
+        cairo_restore(cr);
     });
+    cairo_new_path(d.cr);
+    if (saved->status == CAIRO_STATUS_SUCCESS) cairo_append_path(d.cr, saved);
+    cairo_path_destroy(saved);
 }
 
 // A whole layout's first line, in the line height that starts at `top`.

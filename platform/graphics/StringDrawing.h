@@ -18,8 +18,9 @@
 // which lines show, never the ink of those it shows: no line after its
 // last is drawn, and each line it shows is drawn whole, its marks reaching
 // above the first line and below the last as far as they need, as a
-// phone's label draws them; only a line wider than its box (clipped, or a
-// glyph wider than the box) stops at the box's side. A reported width is
+// phone's label draws them, up to the ink reach (kInkReachInLines); only a
+// line wider than its box (clipped, or a glyph wider than the box) stops
+// at the box's side. A reported width is
 // in whole points up and never wider than a box that has a width. Drawing
 // uses the current context (UIGraphics.h) and its fill colour; a null font
 // measures and draws nothing.
@@ -71,6 +72,24 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Re
                    UIBaselineAdjustment adjustment);
 CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font,
                   UILineBreakMode mode = UILineBreakMode::WordWrap, UITextAlignment alignment = UITextAlignment::Left);
+
+// How far the ink of a line may reach out of its line height, above and
+// below (and out of its ends), in line heights: as far as the marks of
+// the scripts the fonts here draw reach, at every size the interface
+// uses, with a fifth to spare (an alef with a hamza and a damma over it
+// reaches 0.49 above; Thai tone marks over vowels, Vietnamese capitals
+// with two marks, the accents of Latin capitals 0.36 at most; the dots
+// under Arabic letters and a Thai letter's foot 0.31 below; Hebrew points
+// 0.09). Marks stacked further, as only a hostile text stacks them (a
+// letter under thirty marks), are cut there: a line never paints further
+// from its line height than this, so a row's text never paints over the
+// rows beside it.
+inline constexpr CGFloat kInkReachInLines = 0.6;
+inline constexpr CGFloat inkReach(CGFloat lineHeight) { return kInkReachInLines * lineHeight; }
+// The tallest line the interface sets (its largest type is 22 points, a
+// line as tall), twice over: what decides which views near a change are
+// drawn again, knowing no font, takes the reach of such a line.
+inline constexpr CGFloat kTallestInterfaceLine = 44;
 
 // Whether the text's first paragraph is set right to left: the first
 // letter of the text that has a direction is of a right-to-left script.

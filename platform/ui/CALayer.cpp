@@ -1,6 +1,7 @@
 #include "platform/ui/CALayer.h"
 
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/CAAnimation.h"
@@ -25,8 +26,9 @@ struct CALayer::Running {
 namespace {
 
 // How far the ink a layer draws may reach out of its bounds: the marks above
-// and below a line of text, which a label draws whole.
-constexpr CGFloat kInkReach = 32;
+// and below a line of text, which a label draws whole up to the ink reach,
+// in whatever type it is set.
+constexpr CGFloat kInkReach = inkReach(kTallestInterfaceLine);
 
 // The geometry a layer is drawn with: its model values, or a view's
 // animated ones, with the layer's own animations applied.

@@ -4,7 +4,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/detail/Drawing.h"
-#include "platform/ui/detail/LayoutCarets.h"
+#include "platform/ui/detail/FieldLine.h"
 #include "platform/ui/detail/Notify.h"
 #include "platform/ui/detail/Utf8.h"
 
@@ -17,17 +17,18 @@ namespace {
 
 using detail::byteOffset;
 using detail::codePointCount;
+using detail::FieldLine;
 
 constexpr CGFloat kHorizontalInset = 8;
+constexpr size_t kBulletBytes = sizeof("\u2022") - 1;
 
-// The shown text's layout, when all of it shows on a line `width` wide. A
-// text wider than that is drawn cut at its head, on no line of its own
-// layout: its caret is placed by widths, as it stands at the end.
-detail::LayoutRef shownLayout(const std::string& shown, const Ref<UIFont>& font, CGFloat width) {
-    if (shown.empty()) return nullptr;
-    if (sizeWithFontForWidthLineBreakMode(shown, font, width + 1, UILineBreakMode::Clip).width > width) return nullptr;
-    const PangoDirection own = detail::firstStrongDirection(shown);
-    return detail::paragraphLayout(shown, *font, own == PANGO_DIRECTION_RTL ? own : PANGO_DIRECTION_LTR, 0);
+size_t charactersBefore(std::string_view text, size_t byte) {
+    return size_t(std::count_if(text.begin(), text.begin() + std::ptrdiff_t(std::min(byte, text.size())),
+                                [](char c) { return !detail::isUtf8Continuation(static_cast<unsigned char>(c)); }));
+}
+
+FieldLine::Look lookOf(const UITextField& field) {
+    return {field.font().get(), field.editingRectForBounds(field.bounds()).size.width, field.textAlignment()};
 }
 
 } // namespace
@@ -35,50 +36,77 @@ detail::LayoutRef shownLayout(const std::string& shown, const Ref<UIFont>& font,
 UITextField::UITextField() : UITextField(CGRectZero) {}
 
 UITextField::UITextField(CGRect frame)
-    : UIControl(frame), font_(UIFont::systemFontOfSize(17)), textColor_(UIColor::blackColor()) {
+    : UIControl(frame), line_(std::make_unique<FieldLine>()), font_(UIFont::systemFontOfSize(17)),
+      textColor_(UIColor::blackColor()) {
     setOpaque(false);
     setContentVerticalAlignment(UIControlContentVerticalAlignmentCenter);
 }
 
+UITextField::~UITextField() = default;
+
 void UITextField::setText(const std::string& text) {
-    text_ = text;
-    caret_ = codePointCount(text_);
+    text_ = detail::editableText(text);
+    caret_ = text_.size();
+    leansBack_ = false;
+    line_->reset();
+    updateLine(FieldLine::kUnchanged);
     setNeedsDisplay();
 }
 
 // The text may have changed under a delegate's hands.
-size_t UITextField::caretPosition() const { return std::min(caret_, codePointCount(text_)); }
+size_t UITextField::caretByte() const {
+    size_t at = std::min(caret_, text_.size());
+    while (at > 0 && at < text_.size() && detail::isUtf8Continuation(static_cast<unsigned char>(text_[at]))) --at;
+    return at;
+}
+
+size_t UITextField::caretPosition() const { return charactersBefore(text_, caretByte()); }
 
 void UITextField::setCaretPosition(size_t position) {
-    caret_ = std::min(position, codePointCount(text_));
+    caret_ = byteOffset(text_, position);
+    leansBack_ = false;
+    updateLine(FieldLine::kUnchanged);
     setNeedsDisplay();
 }
 
+size_t UITextField::shownByte(size_t byte) const {
+    return isSecureTextEntry() ? kBulletBytes * charactersBefore(text_, byte) : byte;
+}
+
+void UITextField::updateLine(size_t changedFrom, bool now) {
+    if (!editing_ && !now) {
+        line_->reset();
+        return;
+    }
+    const FieldLine::Look look = lookOf(*this);
+    const size_t changed = changedFrom == FieldLine::kUnchanged ? changedFrom : shownByte(changedFrom);
+    const FieldLine::Caret caret{shownByte(caretByte()), leansBack_};
+    if (isSecureTextEntry()) line_->update(shownText(), changed, caret, look);
+    else line_->update(text_, changed, caret, look);
+}
+
 bool UITextField::moveCaret(UITextCaretMovement movement) {
-    size_t at = caretPosition();
     switch (movement) {
     case UITextCaretMovement::Left:
     case UITextCaretMovement::Right: {
+        // One place on screen, from where the caret shows, through the
+        // order the line shows.
+        updateLine(FieldLine::kUnchanged, /*now=*/true);
         const bool right = movement == UITextCaretMovement::Right;
-        // One place on screen, through the shown line's visual order.
-        const std::string shown = shownText();
-        if (detail::LayoutRef layout = shownLayout(shown, font_, editingRectForBounds(bounds()).size.width)) {
-            const int index = int(byteOffset(shown, at));
-            const double left = detail::lineExtent(layout.get(), 0).left;
-            const int moved = detail::visualStep(detail::visualPlaces(layout.get(), 0, 0, int(shown.size())), index,
-                                                 detail::caretX(layout.get(), index) - left, right);
-            if (moved >= 0) at = codePointCount(shown.substr(0, size_t(moved)));
-            break;
-        }
-        at = right ? at + 1 : at > 0 ? at - 1 : 0;
+        const FieldLine::Look look = lookOf(*this);
+        const size_t moved = isSecureTextEntry() ? line_->step(shownText(), right, look) : line_->step(text_, right, look);
+        if (moved == std::string::npos) break;
+        caret_ = isSecureTextEntry() ? byteOffset(text_, moved / kBulletBytes) : moved;
         break;
     }
     case UITextCaretMovement::Up:
-    case UITextCaretMovement::LineStart: at = 0; break;
+    case UITextCaretMovement::LineStart: caret_ = 0; break;
     case UITextCaretMovement::Down:
-    case UITextCaretMovement::LineEnd: at = codePointCount(text_); break;
+    case UITextCaretMovement::LineEnd: caret_ = text_.size(); break;
     }
-    setCaretPosition(at);
+    leansBack_ = false;
+    updateLine(FieldLine::kUnchanged);
+    setNeedsDisplay();
     return true;
 }
 
@@ -89,6 +117,8 @@ void UITextField::setPlaceholder(const std::string& placeholder) {
 
 void UITextField::setFont(const Ref<UIFont>& font) {
     font_ = font ? font : UIFont::systemFontOfSize(17);
+    line_->reset();
+    updateLine(FieldLine::kUnchanged);
     setNeedsDisplay();
 }
 
@@ -109,6 +139,8 @@ void UITextField::setBorderStyle(UITextBorderStyle style) {
 
 void UITextField::setSecureTextEntry(bool secure) {
     UIKeyInput::setSecureTextEntry(secure);
+    line_->reset();
+    updateLine(FieldLine::kUnchanged);
     setNeedsDisplay();
 }
 
@@ -131,6 +163,9 @@ void UITextField::didBecomeFirstResponder() {
     editing_ = true;
     placeSideViews();
     if (clearsOnBeginEditing_) text_.clear();
+    caret_ = std::min(caret_, text_.size());
+    line_->reset();
+    updateLine(FieldLine::kUnchanged);
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     if (auto delegate = delegate_.lock()) delegate->textFieldDidBeginEditing(*this);
@@ -141,6 +176,7 @@ void UITextField::didResignFirstResponder() {
     Ref<UITextField> keep = self<UITextField>();
     editing_ = false;
     placeSideViews();
+    line_->reset();
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     if (auto delegate = delegate_.lock()) delegate->textFieldDidEndEditing(*this);
@@ -148,18 +184,31 @@ void UITextField::didResignFirstResponder() {
 }
 
 void UITextField::endTrackingWithTouch(UITouch& touch, UIEvent*) {
-    if (CGRectContainsPoint(bounds(), touch.locationInView(this))) becomeFirstResponder();
+    const CGPoint point = touch.locationInView(this);
+    if (!CGRectContainsPoint(bounds(), point)) return;
+    Ref<UITextField> keep = self<UITextField>();
+    if (!becomeFirstResponder() || !editing_) return;
+    // The caret goes where the tap lands in the line as it shows.
+    updateLine(FieldLine::kUnchanged);
+    const FieldLine::Caret hit = line_->hit(point.x - editingRectForBounds(bounds()).origin.x);
+    caret_ = isSecureTextEntry() ? byteOffset(text_, hit.index / kBulletBytes) : hit.index;
+    leansBack_ = hit.leansBack;
+    updateLine(FieldLine::kUnchanged);
+    setNeedsDisplay();
 }
 
-bool UITextField::replace(NSRange range, const std::string& replacement) {
+bool UITextField::replace(NSRange range, const std::string& given, bool typed) {
     Ref<UITextField> keep = self<UITextField>();
+    const std::string replacement = detail::editableText(given);
     if (auto delegate = delegate_.lock();
         delegate && !delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement))
         return false;
-    size_t from = byteOffset(text_, range.location);
-    size_t to = byteOffset(text_, range.location + range.length);
+    const size_t from = byteOffset(text_, range.location);
+    const size_t to = std::max(from, byteOffset(text_, range.location + range.length));
     text_.replace(from, to - from, replacement);
-    caret_ = std::min(range.location + codePointCount(replacement), codePointCount(text_));
+    caret_ = from + replacement.size();
+    leansBack_ = typed && !replacement.empty();
+    updateLine(from);
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);
     detail::postNotification(UITextFieldTextDidChangeNotification, keep);
@@ -173,7 +222,7 @@ void UITextField::insertText(const std::string& text) {
         if (!delegate || delegate->textFieldShouldReturn(*this)) sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
         return;
     }
-    replace(NSMakeRange(caretPosition(), 0), text);
+    replace(NSMakeRange(caretPosition(), 0), text, /*typed=*/true);
 }
 
 void UITextField::deleteBackward() {
@@ -201,7 +250,9 @@ void UITextField::clear() {
 std::string UITextField::shownText() const {
     if (!isSecureTextEntry()) return text_;
     std::string bullets;
-    for (size_t i = codePointCount(text_); i > 0; --i) bullets += "\u2022";
+    const size_t count = codePointCount(text_);
+    bullets.reserve(count * kBulletBytes);
+    for (size_t i = count; i > 0; --i) bullets += "\u2022";
     return bullets;
 }
 
@@ -317,48 +368,38 @@ void UITextField::drawRect(CGRect) {
         detail::strokeRoundedRect(*c, b, 7, CGColor::gray(0.6), 1);
         break;
     }
-    std::string shown = shownText();
-    bool placeholder = shown.empty() && !placeholder_.empty();
-    CGRect area = placeholder ? placeholderRectForBounds(b) : editing_ ? editingRectForBounds(b) : textRectForBounds(b);
-    CGFloat lineHeight = font_->lineHeight();
-    CGFloat lineY = contentVerticalAlignment() == UIControlContentVerticalAlignmentTop
-                        ? area.origin.y
-                        : std::floor(CGRectGetMidY(area) - lineHeight / 2);
-    CGRect line = CGRectMake(area.origin.x, lineY, area.size.width, lineHeight);
+    const std::string bullets = isSecureTextEntry() ? shownText() : std::string();
+    const std::string& shown = isSecureTextEntry() ? bullets : text_;
+    const bool placeholder = shown.empty() && !placeholder_.empty();
+    const CGRect area = placeholder ? placeholderRectForBounds(b) : editing_ ? editingRectForBounds(b) : textRectForBounds(b);
+    const CGFloat lineHeight = font_->lineHeight();
+    const CGFloat lineY = contentVerticalAlignment() == UIControlContentVerticalAlignmentTop
+                              ? area.origin.y
+                              : std::floor(CGRectGetMidY(area) - lineHeight / 2);
+    const CGRect line = CGRectMake(area.origin.x, lineY, area.size.width, lineHeight);
+    const CGColor textColor = isEnabled() ? textColor_->CGColor() : textColor_->CGColor().copyWithAlpha(0.5);
     if (placeholder) {
         c->setFillColorWithColor(CGColor::gray(0.7));
         drawInRect(placeholder_, line, font_, UILineBreakMode::TailTruncation, textAlignment_);
-    } else if (!shown.empty()) {
-        c->setFillColorWithColor(isEnabled() ? textColor_->CGColor() : textColor_->CGColor().copyWithAlpha(0.5));
+    } else if (!shown.empty() && !editing_) {
+        c->setFillColorWithColor(textColor);
         drawInRect(shown, line, font_, UILineBreakMode::HeadTruncation, textAlignment_);
     }
-    if (editing_) {
-        CGFloat x = area.origin.x;
-        if (detail::LayoutRef layout = shownLayout(shown, font_, area.size.width)) {
-            // Where the shown line stands, as the string drawing aligns it,
-            // and the caret in its visual order.
-            const detail::LineExtent extent = detail::lineExtent(layout.get(), 0);
-            const bool rightToLeft = extent.line->resolved_dir == PANGO_DIRECTION_RTL;
-            x += detail::alignedX(textAlignment_, rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, area.size.width, extent.width) +
-                 detail::caretX(layout.get(), int(byteOffset(shown, caretPosition()))) - extent.left;
-        } else if (!shown.empty()) {
-            // Widths measured no further than the field shows, however long the text.
-            auto widthUpTo = [&](std::string_view text, CGFloat limit) {
-                return text.empty() ? 0 : sizeWithFontForWidthLineBreakMode(text, font_, limit, UILineBreakMode::Clip).width;
-            };
-            CGFloat width = std::min(widthUpTo(shown, area.size.width), area.size.width);
-            CGFloat end = textAlignment_ == UITextAlignment::Center ? CGRectGetMidX(area) + width / 2
-                          : textAlignment_ == UITextAlignment::Right ? CGRectGetMaxX(area)
-                                                                     : area.origin.x + width;
-            // The text after the caret stands between it and the text's end.
-            std::string_view after = std::string_view(shown).substr(byteOffset(shown, caretPosition()));
-            x = std::max(area.origin.x, end - widthUpTo(after, end - area.origin.x));
-        } else {
-            x = area.origin.x + detail::alignedX(textAlignment_, PANGO_DIRECTION_LTR, area.size.width, 0);
-        }
-        c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
-        c->fillRect(CGRectMake(std::floor(x) + 1, line.origin.y, 2, lineHeight));
+    if (!editing_) return;
+    // The line as it scrolls, cut at the text area's sides, and the caret
+    // where it shows in it.
+    const CGRect editing = editingRectForBounds(b);
+    updateLine(FieldLine::kUnchanged);
+    if (!shown.empty()) {
+        c->saveGState();
+        c->clipToRect(CGRectMake(editing.origin.x, b.origin.y, editing.size.width, b.size.height));
+        c->setFillColorWithColor(textColor);
+        line_->paint(*c, editing.origin.x, lineY, lineHeight);
+        c->restoreGState();
     }
+    const CGFloat x = std::min(std::floor(editing.origin.x + line_->caretX()) + 1, CGRectGetMaxX(b) - 2);
+    c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
+    c->fillRect(CGRectMake(x, lineY, 2, lineHeight));
 }
 
 } // namespace zd

@@ -1,27 +1,40 @@
 // UITextField: a one-line field the user types into.
 //
 // Tapping the field makes it first responder (the keyboard shows) when its
-// delegate agrees; typed characters go in at the caret (at the end after
-// setText; the arrow keys, Home and End move it), each offered to the
+// delegate agrees and puts the caret where the tap lands; typed characters
+// go in at the caret (at the end after setText), each offered to the
 // delegate first as a replacement of a range counted in characters (code
-// points); return asks the delegate and sends EditingDidEndOnExit. The
+// points); return asks the delegate and sends EditingDidEndOnExit. What
+// comes in is held as valid UTF-8 without NUL (detail::editableText). The
 // field draws its border style, its text (bullets when secure) or its
-// placeholder, and a caret while editing. Views at its left and right (an
-// icon, a title, a button) show by their modes; subclasses move the text
-// and the side views by overriding the rect methods. Backspace in an empty
-// field still asks the delegate, with an empty range at 0, so a field that
-// keeps state beside its text (selected tokens) hears it.
+// placeholder, and a caret while editing. While it edits, its line is laid
+// out whole, in the direction of its first letter that has one, and
+// scrolled to keep the caret in sight (detail/FieldLine.h); the caret and
+// the Left and Right keys follow the order the line shows, a caret after a
+// typed letter or a tap on a letter's trailing half standing right after
+// that letter; Home and End go to the text's start and end. Unless editing,
+// a text too long for the field shows its end after "…". Views at its left
+// and right (an icon, a title, a button) show by their modes; subclasses
+// move the text and the side views by overriding the rect methods.
+// Backspace in an empty field still asks the delegate, with an empty range
+// at 0, so a field that keeps state beside its text (selected tokens)
+// hears it.
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/UIControl.h"
 
+#include <memory>
 #include <string>
 
 namespace zd {
 
 class UIFont;
 class UITextField;
+
+namespace detail {
+class FieldLine;
+}
 
 enum UITextBorderStyle : int {
     UITextBorderStyleNone,
@@ -61,6 +74,7 @@ class UITextField : public UIControl, public UIKeyInput {
 public:
     UITextField();
     explicit UITextField(CGRect frame);
+    ~UITextField() override;
 
     // Virtual so that a field that stands a proxy of its own between itself
     // and its owner's delegate can answer with the owner's.
@@ -139,15 +153,24 @@ public:
     std::string visibleText() const override;
 
 private:
-    // Replaces the characters in range after asking the delegate.
-    bool replace(NSRange range, const std::string& replacement);
+    // Replaces the characters in range after asking the delegate; a caret
+    // after typed text leans back on it.
+    bool replace(NSRange range, const std::string& replacement, bool typed = false);
     std::string shownText() const;
+    // The caret's byte in the text, and a byte of the text in the shown one.
+    size_t caretByte() const;
+    size_t shownByte(size_t byte) const;
+    // Brings the shown line up to the text (changed from byte `changedFrom`
+    // on) and the caret; while not editing it is only forgotten, unless `now`.
+    void updateLine(size_t changedFrom, bool now = false);
     bool showsSideView(const Ref<UIView>& view, UITextFieldViewMode mode) const;
     void placeSideViews();
 
     Weak<UITextFieldDelegate> delegate_;
     std::string text_;
-    size_t caret_ = 0;
+    size_t caret_ = 0; // bytes
+    bool leansBack_ = false;
+    std::unique_ptr<detail::FieldLine> line_;
     std::string placeholder_;
     Ref<UIFont> font_;
     Ref<UIColor> textColor_;

@@ -5,6 +5,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/detail/Notify.h"
 #include "platform/ui/detail/TextViewLayout.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/Utf8.h"
 
 #include <algorithm>
@@ -37,8 +38,10 @@ void UITextView::setDelegate(Weak<UITextViewDelegate> delegate) {
 }
 
 void UITextView::setText(const std::string& text) {
-    text_ = text;
-    selection_ = NSMakeRange(detail::codePointCount(text_), 0);
+    text_ = detail::editableText(text);
+    characters_ = detail::codePointCount(text_);
+    known_ = {};
+    selection_ = NSMakeRange(characters_, 0);
     relayout();
 }
 
@@ -63,11 +66,32 @@ void UITextView::setEditable(bool editable) {
     if (!editable && isFirstResponder()) resignFirstResponder();
 }
 
+NSRange UITextView::clampedRange(NSRange range) const {
+    range.location = std::min(range.location, characters_);
+    range.length = std::min(range.length, characters_ - range.location);
+    // CR then LF is one line break: nothing starts or ends between them.
+    auto between = [&](size_t character) {
+        const size_t byte = byteOfCharacter(character);
+        return byte > 0 && byte < text_.size() && text_[byte - 1] == '\r' && text_[byte] == '\n';
+    };
+    const size_t end = range.location + range.length;
+    if (range.length > 0 && between(end)) ++range.length;
+    if (between(range.location)) {
+        --range.location;
+        if (range.length > 0) ++range.length;
+    }
+    return range;
+}
+
 void UITextView::setSelectedRange(NSRange range) {
-    size_t count = detail::codePointCount(text_);
-    range.location = std::min(range.location, count);
-    range.length = std::min(range.length, count - range.location);
-    if (range == selection_) return;
+    range = clampedRange(range);
+    // A caret placed shows at its strong caret.
+    const bool leaned = caretShowsLeaningBack();
+    caretLeansBack_ = false;
+    if (range == selection_) {
+        if (leaned) setNeedsDisplay();
+        return;
+    }
     selection_ = range;
     setNeedsDisplay();
     if (auto delegate = textDelegate_.lock()) delegate->textViewDidChangeSelection(*this);
@@ -83,8 +107,16 @@ void UITextView::relayout() {
 }
 
 void UITextView::relayoutChange(size_t from, size_t oldTo, size_t newTo) {
-    layout_->change(from, oldTo, newTo);
+    layout_->change(from, oldTo, newTo, linesThatShow());
     sizeToLines();
+}
+
+size_t UITextView::linesThatShow() const {
+    // No more than the window holds: a view as tall as its text (in a
+    // scroll view) shows a part of it.
+    CGFloat height = bounds().size.height;
+    if (const Ref<UIWindow> shownIn = window()) height = std::min(height, shownIn->bounds().size.height);
+    return size_t(std::ceil(std::max<CGFloat>(height, 0) / font_->lineHeight())) + 1;
 }
 
 size_t UITextView::numberOfLines() const { return layout_->lineCount(); }
@@ -106,10 +138,11 @@ void UITextView::layoutSubviews() {
     if (contentSize().width != bounds().size.width) relayout();
 }
 
-CGRect UITextView::caretRectForByte(size_t byte) const {
+CGRect UITextView::caretRectForByte(size_t byte, bool leansBack) const {
     const CGFloat lineHeight = font_->lineHeight();
     const size_t line = layout_->lineOfByte(byte);
-    return CGRectMake(std::floor(kInset + layout_->caretX(byte)), kInset + lineHeight * CGFloat(line), 2, lineHeight);
+    return CGRectMake(std::floor(kInset + layout_->caretX(byte, leansBack)), kInset + lineHeight * CGFloat(line), 2,
+                      lineHeight);
 }
 
 size_t UITextView::lastCaretByte(size_t lineIndex) const {
@@ -121,17 +154,20 @@ size_t UITextView::lastCaretByte(size_t lineIndex) const {
     return last;
 }
 
-size_t UITextView::byteAtPoint(CGPoint point) const {
+UITextView::Hit UITextView::byteAtPoint(CGPoint point) const {
     const CGFloat lineHeight = font_->lineHeight();
     const double row = std::floor((point.y - kInset) / lineHeight);
     const size_t line = std::min(size_t(std::max(row, 0.0)), layout_->lineCount() - 1);
-    return layout_->byteAtX(line, point.x - kInset);
+    const detail::TextViewLayout::Hit hit = layout_->byteAtX(line, point.x - kInset);
+    return {hit.byte, hit.leansBack};
 }
 
 bool UITextView::moveCaret(UITextCaretMovement movement) {
     if (layout_->lineCount() == 0) return false;
-    const size_t startByte = detail::byteOffset(text_, selection_.location);
-    const size_t endByte = selection_.length > 0 ? detail::byteOffset(text_, selection_.location + selection_.length) : startByte;
+    const size_t startByte = byteOfCharacter(selection_.location);
+    const size_t endByte = selection_.length > 0 ? byteOfCharacter(selection_.location + selection_.length) : startByte;
+    // Moves start from where the caret shows.
+    const bool leansBack = caretShowsLeaningBack();
     size_t byte = endByte;
     switch (movement) {
     case UITextCaretMovement::Left:
@@ -144,8 +180,13 @@ bool UITextView::moveCaret(UITextCaretMovement movement) {
             byte = right == startFirst ? endByte : startByte;
             break;
         }
-        // One place on screen, through the layout's visual order.
-        if (const size_t moved = layout_->movedVisually(startByte, /*leansBack=*/false, right); moved != std::string::npos) byte = moved;
+        // One place on screen, through the layout's visual order; where
+        // nothing lies that way, the caret stays as it shows.
+        byte = layout_->movedVisually(startByte, leansBack, right);
+        if (byte == std::string::npos) {
+            scrollRangeToVisible(selection_);
+            return true;
+        }
         break;
     }
     case UITextCaretMovement::LineStart: byte = layout_->lineBegin(layout_->lineOfByte(startByte)); break;
@@ -159,22 +200,39 @@ bool UITextView::moveCaret(UITextCaretMovement movement) {
             byte = up ? 0 : text_.size();
             break;
         }
-        byte = layout_->byteAtX(up ? line - 1 : line + 1, layout_->caretX(from));
+        byte = layout_->byteAtX(up ? line - 1 : line + 1, layout_->caretX(from, leansBack)).byte;
         break;
     }
     }
-    setSelectedRange(NSMakeRange(characterIndexOfByte(byte), 0));
+    setSelectedRange(NSMakeRange(characterOfByte(byte), 0));
     scrollRangeToVisible(selection_);
     return true;
 }
 
-size_t UITextView::characterIndexOfByte(size_t byte) const {
-    return size_t(std::count_if(text_.begin(), text_.begin() + ptrdiff_t(std::min(byte, text_.size())),
-                                [](char c) { return !detail::isUtf8Continuation(static_cast<unsigned char>(c)); }));
+size_t UITextView::byteOfCharacter(size_t character) const {
+    // Counted from the place last converted, which is mostly the caret's.
+    const std::string_view text = text_;
+    if (character >= characters_) return text_.size();
+    size_t byte;
+    if (character >= known_.character) byte = detail::advanceCharacters(text, known_.byte, character - known_.character);
+    else if (character >= known_.character / 2) byte = detail::retreatCharacters(text, known_.byte, known_.character - character);
+    else byte = detail::advanceCharacters(text, 0, character);
+    known_ = {character, byte};
+    return byte;
+}
+
+size_t UITextView::characterOfByte(size_t byte) const {
+    // The characters that start before `byte`.
+    const std::string_view text = text_;
+    byte = std::min(byte, text_.size());
+    const size_t character = byte >= known_.byte ? known_.character + detail::countCharacters(text.substr(known_.byte, byte - known_.byte))
+                                                 : known_.character - detail::countCharacters(text.substr(byte, known_.byte - byte));
+    if (byte == text_.size() || !detail::isUtf8Continuation(static_cast<unsigned char>(text_[byte]))) known_ = {character, byte};
+    return character;
 }
 
 CGRect UITextView::caretRectForPosition(size_t index) const {
-    return caretRectForByte(detail::byteOffset(text_, index));
+    return caretRectForByte(byteOfCharacter(index));
 }
 
 void UITextView::scrollRangeToVisible(NSRange range) {
@@ -222,20 +280,35 @@ void UITextView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     // paragraph under it alone; below the last line the person writes on at
     // the end of the text.
     layoutIfNeeded();
-    const size_t count = detail::codePointCount(text_);
-    if (point.y >= CGRectGetMaxY(caretRectForPosition(count))) setSelectedRange(NSMakeRange(count, 0));
-    else setSelectedRange(NSMakeRange(characterIndexOfByte(byteAtPoint(point)), 0));
+    if (point.y >= CGRectGetMaxY(caretRectForPosition(characters_))) {
+        setSelectedRange(NSMakeRange(characters_, 0));
+        return;
+    }
+    const Hit hit = byteAtPoint(point);
+    setSelectedRange(NSMakeRange(characterOfByte(hit.byte), 0));
+    if (hit.leansBack) {
+        caretLeansBack_ = true;
+        setNeedsDisplay();
+    }
 }
 
-bool UITextView::replace(NSRange range, const std::string& replacement) {
+bool UITextView::replace(NSRange range, const std::string& given, bool leanBack) {
     Ref<UITextView> keep = self<UITextView>();
+    // What the delegate is asked about is what the view will hold.
+    const std::string replacement = detail::editableText(given);
     if (auto delegate = textDelegate_.lock();
         delegate && !delegate->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement))
         return false;
-    size_t from = detail::byteOffset(text_, range.location);
-    size_t to = detail::byteOffset(text_, range.location + range.length);
+    const size_t from = byteOfCharacter(range.location);
+    const size_t to = byteOfCharacter(range.location + range.length);
+    const size_t replacementCharacters = detail::codePointCount(replacement);
     text_.replace(from, to - from, replacement);
-    selection_ = NSMakeRange(range.location + detail::codePointCount(replacement), 0);
+    characters_ = characters_ - range.length + replacementCharacters;
+    known_ = {range.location + replacementCharacters, from + replacement.size()};
+    // A CR left before an LF (what stood between them removed) joins it
+    // into one break, and the caret stands before the two.
+    selection_ = clampedRange(NSMakeRange(range.location + replacementCharacters, 0));
+    caretLeansBack_ = leanBack && !replacement.empty();
     relayoutChange(from, to, from + replacement.size());
     textDidChange();
     return true;
@@ -253,17 +326,24 @@ void UITextView::textDidChange() {
 
 void UITextView::insertText(const std::string& text) {
     if (!editable_) return;
-    replace(selection_, text);
+    // The caret stands after what was typed, on the letter typed last; after
+    // a line break, at the start of the next line.
+    const bool endsInBreak = !text.empty() && (text.back() == '\n' || text.back() == '\r' || text.ends_with("\u2029"));
+    replace(selection_, text, /*leanBack=*/!endsInBreak);
 }
 
 void UITextView::deleteBackward() {
     if (!editable_) return;
     if (selection_.length > 0) {
-        replace(selection_, {});
+        replace(selection_, {}, /*leanBack=*/false);
         return;
     }
     if (selection_.location == 0) return;
-    replace(NSMakeRange(selection_.location - 1, 1), {});
+    // A CR LF is one line break, removed whole.
+    const size_t byte = byteOfCharacter(selection_.location);
+    const bool lineBreak = byte >= 2 && text_.compare(byte - 2, 2, "\r\n") == 0;
+    const size_t characters = lineBreak ? 2 : 1;
+    replace(NSMakeRange(selection_.location - characters, characters), {}, /*leanBack=*/false);
 }
 
 // --- Drawing --------------------------------------------------------------------------
@@ -272,13 +352,16 @@ void UITextView::drawRect(CGRect) {
     CGContext* c = UIGraphicsGetCurrentContext();
     if (!c || layout_->lineCount() == 0) return;
     const CGFloat lineHeight = font_->lineHeight();
-    const CGRect visible = bounds();
-    const double top = std::floor((visible.origin.y - kInset) / lineHeight);
+    // The lines in sight, and one beside them each way whose marks may reach
+    // in: a view as tall as its text draws only what its window shows.
+    const CGRect visible = CGRectIntersection(bounds(), c->getClipBoundingBox());
+    if (CGRectIsNull(visible)) return;
+    const double top = std::floor((visible.origin.y - kInset) / lineHeight) - 1;
     const size_t first = size_t(std::max(top, 0.0));
-    const size_t end = std::min(layout_->lineCount(), size_t(std::max(top + 2 + std::ceil(visible.size.height / lineHeight), 0.0)));
+    const size_t end = std::min(layout_->lineCount(), size_t(std::max(top + 3 + std::ceil(visible.size.height / lineHeight), 0.0)));
     if (first >= end) return;
-    const size_t selFrom = detail::byteOffset(text_, selection_.location);
-    const size_t selTo = selection_.length > 0 ? detail::byteOffset(text_, selection_.location + selection_.length) : selFrom;
+    const size_t selFrom = byteOfCharacter(selection_.location);
+    const size_t selTo = selection_.length > 0 ? byteOfCharacter(selection_.location + selection_.length) : selFrom;
     if (editing_ && selTo > selFrom) {
         // What is selected, as the lines show it: a line may show a
         // selection in several pieces, where directions meet.
@@ -291,7 +374,7 @@ void UITextView::drawRect(CGRect) {
     layout_->draw(*c, first, end, CGPointMake(kInset, kInset), lineHeight);
     if (editing_ && selection_.length == 0) {
         c->setFillColorWithColor(CGColor::rgb(0.26, 0.42, 0.95));
-        c->fillRect(caretRectForByte(selFrom));
+        c->fillRect(caretRectForByte(selFrom, caretShowsLeaningBack()));
     }
 }
 

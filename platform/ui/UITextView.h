@@ -12,6 +12,14 @@
 // taps and the Left and Right keys follow the text as it shows, in visual
 // order. The text wraps at words to the view's width, the content grows
 // with it, and the view scrolls so the caret stays in sight.
+//
+// The caret shows where the place it stands at has its strong caret, but
+// after a letter typed, or a tap on the trailing half of a letter, it
+// leans back on that letter: it shows at the letter's trailing edge,
+// whichever way the letter runs (Latin typed into Arabic shows the caret
+// right after the Latin). Any other move (the arrows, Home and End, a
+// selection set) shows it at the strong caret again; the arrows step from
+// where it shows.
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
@@ -57,6 +65,9 @@ public:
     // Also the scroll view's delegate.
     void setDelegate(Weak<UITextViewDelegate> delegate);
 
+    // The text as the view holds it: valid UTF-8 with no NUL (a NUL or a
+    // broken byte given to it is held as U+FFFD, as a label shows it), so
+    // what it lays out, counts and tells its delegate is one text.
     const std::string& text() const { return text_; }
     // Replaces the text without asking the delegate; the caret goes to the end.
     void setText(const std::string& text);
@@ -70,12 +81,15 @@ public:
     void setEditable(bool editable);
     bool isEditing() const { return editing_; }
 
-    // In characters; a zero length is the caret. Clamped to the text.
+    // In characters; a zero length is the caret. Clamped to the text, and
+    // never inside a CR LF (a caret there stands before the CR).
     NSRange selectedRange() const { return selection_; }
     void setSelectedRange(NSRange range);
     // Scrolls the least distance that shows the range's end.
     void scrollRangeToVisible(NSRange range);
-    // The caret's rectangle for a character index, in content coordinates.
+    // The strong caret's rectangle for a character index, in content
+    // coordinates: where a caret placed there shows (the drawn caret may
+    // lean back from it, above).
     CGRect caretRectForPosition(size_t index) const;
     // The lines the text takes at the view's width (an empty last
     // paragraph, after a final line break, is one).
@@ -103,29 +117,51 @@ public:
     std::string visibleText() const override { return text_; }
 
 private:
-    // Replaces the characters in range after asking the delegate.
-    bool replace(NSRange range, const std::string& replacement);
+    // Replaces the characters in range after asking the delegate; the
+    // caret after the replacement leans back on its last letter if asked.
+    bool replace(NSRange range, const std::string& replacement, bool leanBack);
+    // The range within the text, never starting or ending inside a CR LF.
+    NSRange clampedRange(NSRange range) const;
     void textDidChange();
     void relayout();
     // After the bytes [from, oldTo) became [from, newTo): only the
     // paragraphs the change touched are laid out again, so a keystroke in a
     // long draft costs what its own paragraph does.
     void relayoutChange(size_t from, size_t oldTo, size_t newTo);
+    // How many lines show at once.
+    size_t linesThatShow() const;
     void sizeToLines();
     CGFloat wrapWidth() const;
-    CGRect caretRectForByte(size_t byte) const;
+    CGRect caretRectForByte(size_t byte, bool leansBack = false) const;
     // The last byte a caret can stand at on the line and still show on it.
     size_t lastCaretByte(size_t lineIndex) const;
-    // The caret place nearest to a point in the view's content.
-    size_t byteAtPoint(CGPoint point) const;
-    size_t characterIndexOfByte(size_t byte) const;
+    // The caret place nearest to a point in the view's content, and
+    // whether it leans back on the letter the point fell on.
+    struct Hit {
+        size_t byte;
+        bool leansBack;
+    };
+    Hit byteAtPoint(CGPoint point) const;
+    // Whether the caret shows leaning back (above): only a caret, not a selection.
+    bool caretShowsLeaningBack() const { return caretLeansBack_ && selection_.length == 0; }
+    // Between characters (as the view's ranges count) and bytes of the text.
+    size_t byteOfCharacter(size_t character) const;
+    size_t characterOfByte(size_t byte) const;
 
     Weak<UITextViewDelegate> textDelegate_;
     std::string text_;
+    size_t characters_ = 0; // in the text
+    // A character and the byte it starts at, the last converted: a long
+    // text is counted from there, near the caret, not from its start.
+    struct Known {
+        size_t character = 0, byte = 0;
+    };
+    mutable Known known_;
     Ref<UIFont> font_;
     Ref<UIColor> textColor_;
     UITextAlignment textAlignment_ = UITextAlignment::Left;
     NSRange selection_;
+    bool caretLeansBack_ = false;
     // Mutable: carets and taps make the layouts they read when they need them.
     std::unique_ptr<detail::TextViewLayout> layout_;
     bool editable_ = true;

@@ -158,7 +158,7 @@ TEST_F(MoreCellTest, ControlRowHeightsAndFrames) {
     EXPECT_EQ(fieldCell->textLabel()->text(), "Name");
     CGFloat caption = fieldCell->textLabel()->sizeThatFits(fieldCell->contentView()->bounds().size).width;
     EXPECT_EQ(field->frame().origin.x, 8 + caption + 8);
-    EXPECT_EQ(CGRectGetMaxX(field->frame()), fieldCell->contentView()->bounds().size.width);
+    EXPECT_EQ(CGRectGetMaxX(field->frame()), fieldCell->contentView()->bounds().size.width - 8);
 
     // Showing another object takes the old control out of the row.
     fieldCell->setObject(toggle);

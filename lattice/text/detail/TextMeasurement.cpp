@@ -17,11 +17,16 @@ struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
-// A font's measures: texts' sizes, and runs' widths within a line.
+// A font's measures: texts' sizes, runs' widths within a line, and runs'
+// shapes among the characters beside them (the key the three joined by
+// NUL, which no text holds).
 struct Measures {
     std::unordered_map<std::string, CGSize, TextHash, std::equal_to<>> sizes;
-    std::unordered_map<std::string, CGFloat, TextHash, std::equal_to<>> runs;
+    std::unordered_map<std::string, WordWidth, TextHash, std::equal_to<>> runs;
+    std::unordered_map<std::string, RunShape, TextHash, std::equal_to<>> between;
 };
+
+bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 struct Cache {
     std::unordered_map<std::string, Measures> byFont;
@@ -70,19 +75,44 @@ CGSize measureText(std::string_view text, const Ref<UIFont>& font) {
     return size;
 }
 
-CGFloat measureRun(std::string_view text, const Ref<UIFont>& font) {
-    if (!font) return 0;
+WordWidth measureWord(std::string_view word, const Ref<UIFont>& font) {
+    if (!font) return {};
     Cache& c = cache();
     auto& widths = measuresFor(c, font).runs;
-    if (auto found = widths.find(text); found != widths.end()) return found->second;
-    const CGFloat width = runWidth(text, font);
+    if (auto found = widths.find(word); found != widths.end()) return found->second;
+    size_t core = word.size();
+    while (core > 0 && isWhite(word[core - 1])) --core;
+    WordWidth width;
+    width.advance = runWidth(word, font);
+    width.reach = core == word.size() ? width.advance : core == 0 ? 0 : runWidth(word.substr(0, core), font);
     if (c.entries >= kMaxMeasuredTexts) {
         forgetMeasuredTexts();
-        return measureRun(text, font);
+        return measureWord(word, font);
     }
     ++c.entries;
-    widths.emplace(std::string(text), width);
+    widths.emplace(std::string(word), width);
     return width;
+}
+
+CGFloat measureRun(std::string_view text, const Ref<UIFont>& font) { return measureWord(text, font).advance; }
+
+RunShape measureRunBetween(std::string_view before, std::string_view text, std::string_view after,
+                           const Ref<UIFont>& font) {
+    if (!font) return {};
+    Cache& c = cache();
+    auto& shapes = measuresFor(c, font).between;
+    std::string key;
+    key.reserve(before.size() + text.size() + after.size() + 2);
+    key.append(before).append(1, '\0').append(text).append(1, '\0').append(after);
+    if (auto found = shapes.find(key); found != shapes.end()) return found->second;
+    const RunShape shape = shapeRunBetween(before, text, after, font);
+    if (c.entries >= kMaxMeasuredTexts) {
+        forgetMeasuredTexts();
+        return measureRunBetween(before, text, after, font);
+    }
+    ++c.entries;
+    shapes.emplace(std::move(key), shape);
+    return shape;
 }
 
 Ref<UIFont> boldSystemFontLike(const UIFont& font) {

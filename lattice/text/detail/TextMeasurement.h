@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/TextRuns.h"
 
 #include <cstddef>
 #include <string_view>
@@ -23,9 +24,18 @@ namespace zd::detail {
 inline constexpr size_t kMaxMeasuredTexts = 100000;
 
 CGSize measureText(std::string_view text, const Ref<UIFont>& font);
-// The run's width within a line, unrounded (runWidth()): a paragraph set
-// right to left in runs is placed as the platform sets it whole.
+// A word's width within a line, unrounded (runWidth()), with the white
+// space after it and without: a paragraph set right to left in runs is
+// placed as the platform sets it whole, and a word's white space may pass
+// the line's edge.
+struct WordWidth {
+    CGFloat advance = 0, reach = 0;
+};
+WordWidth measureWord(std::string_view word, const Ref<UIFont>& font);
 CGFloat measureRun(std::string_view text, const Ref<UIFont>& font);
+// A run shaped between the characters beside it (shapeRunBetween()).
+RunShape measureRunBetween(std::string_view before, std::string_view text, std::string_view after,
+                           const Ref<UIFont>& font);
 Ref<UIFont> boldSystemFontLike(const UIFont& font);
 Ref<UIFont> italicSystemFontLike(const UIFont& font);
 // Forgets every size (for tests and benchmarks that measure the cold path).

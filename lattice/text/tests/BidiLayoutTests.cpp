@@ -1,7 +1,9 @@
 // Paragraphs with letters of a right-to-left script among other nodes (a
 // bold word, a link, a smiley, a quote's name): their runs stand where
-// Pango sets the same bytes when it lays the whole paragraph out, so a
-// Hebrew or Arabic post with markup reads as one without; a tap finds the
+// Pango sets the same bytes when it lays the whole paragraph out, breaking
+// lines where it breaks them, so a Hebrew or Arabic post with markup reads
+// as one without; Arabic letters join across a link's edge as they do
+// without it; each run draws its letters in its frame; a tap finds the
 // link where it is drawn.
 #include "lattice/text/tests/TextTestSupport.h"
 
@@ -14,7 +16,9 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 using namespace zd;
 using namespace zd::test;
@@ -60,6 +64,33 @@ const Markup kMarkups[] = {
 // The quote box's padding (the test sheet's, as the app's).
 constexpr CGFloat kQuotePadding = 13;
 
+// Paragraphs whose runs meet where the lines, levels or letters of a
+// paragraph set a run at a time may part from Pango's: punctuation a line
+// may neither start nor end with, punctuation right after a bold word or a
+// link, spaces after a run of the other direction at a line's end, an
+// isolate the only thing set right to left, Arabic letters that join
+// across a link's or a bold word's edge, tabs between runs.
+struct EdgeParagraph {
+    const char* name;
+    const char* markup;
+};
+
+const EdgeParagraph kEdgeParagraphs[] = {
+    {"punctuation set apart by spaces",
+     "שלום עולם <b>זה</b> פוסט . Hello world שלום עולם זה פוסט [ קצר ] ועוד מילים ( כאן ) ! ועוד"},
+    {"punctuation right after a bold word and a link",
+     "שלום <b>עולם</b>, זה <a href=\"zd://t/1\">פוסט</a>. ועוד <b>מילה</b>; ועוד (<b>שתיים</b>) אחרונות!"},
+    {"spaces after a run of the other direction",
+     "אבג דהו <b>abc</b> def ghi   זחט יכל מנס עפצ   klm <b>nop</b>   רשת תאב"},
+    {"Hebrew words at the ends of a Latin paragraph's lines",
+     "Every <b>post</b> body שלום עולם   is laid out <a href=\"zd://t/1\">word</a> by word אבג דהו   and more"},
+    {"an isolate the only thing set right to left",
+     "abc \xE2\x81\xA7<b>12</b> 34, 56 78\xE2\x81\xA9 def ghi jkl mno"},
+    {"Arabic letters joined across a link's and a bold word's edge",
+     "<a href=\"zd://t/1\">في</a>مرحبا بالجميع، هذه <b>مشا</b>ركة قصيرة <a href=\"zd://t/2\">باللغ</a>ة العربية"},
+    {"tabs between runs", "שלום\t<b>עולם</b>\tזה פוסט"},
+};
+
 class BidiLayoutTest : public StyledTextTest {
 protected:
     Ref<LTStyledText> laidOut(std::string_view markup, CGFloat width) {
@@ -100,6 +131,167 @@ TEST_F(BidiLayoutTest, RunsStandWherePangoSetsTheWholeParagraph) {
                 ASSERT_FALSE(runs.empty());
                 expectRunsWherePangoSetsThem(runs, left, box, font);
             }
+        }
+    }
+}
+
+TEST_F(BidiLayoutTest, EdgeParagraphsStandWherePangoSetsThem) {
+    for (const EdgeParagraph& paragraph : kEdgeParagraphs) {
+        for (CGFloat width = 120; width <= 320; width += 20) {
+            SCOPED_TRACE(std::string(paragraph.name) + ", " + std::to_string(int(width)));
+            Ref<LTStyledText> text = laidOut(paragraph.markup, width);
+            const std::vector<const LTStyledFrame*> runs = runsOf(text->rootFrame().get());
+            ASSERT_FALSE(runs.empty());
+            expectRunsWherePangoSetsThem(runs, 0, width, font);
+        }
+    }
+
+    // For a person to look at: each paragraph at a phone's post width.
+    constexpr CGFloat kWidth = 200, kGap = 12;
+    std::vector<Ref<LTStyledText>> texts;
+    CGFloat height = 0;
+    for (const EdgeParagraph& paragraph : kEdgeParagraphs) {
+        texts.push_back(laidOut(paragraph.markup, kWidth));
+        height += texts.back()->height() + kGap;
+    }
+    auto canvas = CGContext::createImageContext(CGSize{kWidth, height}, /*opaque=*/true, 2);
+    canvas->setRGBFillColor(1, 1, 1, 1);
+    canvas->fillRect(CGRect{{0, 0}, {kWidth, height}});
+    canvas->setRGBFillColor(0, 0, 0, 1);
+    UIGraphicsPushContext(canvas);
+    CGFloat y = 0;
+    for (const Ref<LTStyledText>& text : texts) {
+        text->drawAtPoint(CGPointMake(0, y));
+        y += text->height() + kGap;
+    }
+    UIGraphicsPopContext();
+    const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(canvas->makeImage()));
+    ASSERT_TRUE(png);
+    std::ofstream(test::picturePath("edge-paragraphs.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+// A paragraph beside a floating picture, or one whose picture floats
+// inside it, is set in the room beside the picture as Pango sets it in a
+// box that wide: the picture is no character of the paragraph.
+TEST_F(BidiLayoutTest, AParagraphBesideAFloatStandsWherePangoSetsIt) {
+    LTStyleSheet::setGlobalStyleSheet(make<FloatSheet>());
+    const std::string picture = "<zdimg class=\"floatRight\" src=\"bundle://f.png\" width=\"40\" height=\"400\"></zdimg>";
+    const std::string words = "אבג דהו <b>abc</b> def, ghi זחט יכל <a href=\"zd://t/1\">מנס</a> עפצ 12 34 klm רשת.";
+    for (const std::string& markup : {picture + words, "אבג " + picture + words.substr(std::string("אבג ").size())}) {
+        for (CGFloat width : {CGFloat(180), CGFloat(240), CGFloat(300)}) {
+            SCOPED_TRACE(std::to_string(int(width)) + ": " + markup);
+            Ref<LTStyledText> text = laidOut(markup, width);
+            std::vector<const LTStyledFrame*> runs;
+            for (const LTStyledFrame* run : runsOf(text->rootFrame().get()))
+                if (!dynamic_cast<const LTStyledImageFrame*>(run)) runs.push_back(run);
+            ASSERT_EQ(paragraphOf(runs), "אבג דהו abc def, ghi זחט יכל מנס עפצ 12 34 klm רשת.");
+            expectRunsWherePangoSetsThem(runs, 0, width - 40, font);
+        }
+    }
+}
+
+// Each run draws its letters where Pango sets them, from the first to the
+// last: a run drawn right to left whose line ended in a space that took
+// no room keeps its first letter, and no run reaches into another's.
+TEST_F(BidiLayoutTest, EachRunDrawsItsLettersWherePangoSetsThem) {
+    constexpr CGFloat kWidth = 140, kScale = 2;
+    for (const EdgeParagraph& paragraph : kEdgeParagraphs) {
+        Ref<LTStyledText> text = laidOut(paragraph.markup, kWidth);
+        const std::vector<const LTStyledFrame*> runs = runsOf(text->rootFrame().get());
+        const ParagraphOfRuns whole = referenceOf(runs, kWidth, font);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            auto* words = dynamic_cast<const LTStyledTextFrame*>(runs[i]);
+            if (!words) continue;
+            // From its first letter that draws to its last: white space and
+            // the marks and isolates that only give a direction draw nothing.
+            const std::string& letters = words->text();
+            size_t first = std::string::npos, last = 0;
+            for (size_t at = 0; at < letters.size();) {
+                size_t end = at + 1;
+                while (end < letters.size() && (static_cast<unsigned char>(letters[end]) & 0xC0) == 0x80) ++end;
+                const std::string_view character = std::string_view(letters).substr(at, end - at);
+                const bool drawsNothing = character == " " || character == "\t" || character == "\xE2\x80\x8E" ||
+                                          character == "\xE2\x80\x8F" ||
+                                          (character >= "\xE2\x81\xA6" && character <= "\xE2\x81\xA9");
+                if (!drawsNothing) {
+                    if (first == std::string::npos) first = at;
+                    last = end;
+                }
+                at = end;
+            }
+            if (first == std::string::npos) continue;
+            SCOPED_TRACE(std::string(paragraph.name) + ": '" + letters + "'");
+            const auto places = whole.reference->placesOf(whole.starts[i] + first, whole.starts[i] + last);
+            ASSERT_EQ(places.size(), 1u);
+
+            const LTStyledFrame& run = *runs[i];
+            auto canvas = CGContext::createImageContext(CGSize{kWidth + 40, run.y() + run.height()}, false, kScale);
+            canvas->setRGBFillColor(0, 0, 0, 1);
+            UIGraphicsPushContext(canvas);
+            const_cast<LTStyledFrame&>(run).drawInRect(run.bounds());
+            UIGraphicsPopContext();
+            double left = -1, right = -1;
+            for (size_t x = 0; x < canvas->pixelWidth(); ++x)
+                for (size_t y = size_t(run.y() * kScale); y < canvas->pixelHeight(); ++y)
+                    if (canvas->pixelAt(x, y).a > 96) {
+                        if (left < 0) left = double(x) / kScale;
+                        right = double(x + 1) / kScale;
+                        break;
+                    }
+            ASSERT_GE(left, 0) << "drawn";
+            // Ink lies within a glyph's side bearings of its advance.
+            EXPECT_GE(left, places[0].left - 1.5);
+            EXPECT_LE(right, places[0].right + 1.5);
+            EXPECT_GE(right - left, places[0].right - places[0].left - 3) << "from the first letter to the last";
+        }
+    }
+}
+
+// Arabic letters on either side of a style's edge inside a word join as
+// they do in the word set whole: the paragraph draws as it draws without
+// the edge.
+TEST_F(BidiLayoutTest, ArabicLettersJoinAcrossAStylesEdge) {
+    const std::string words = "مرحبا بالجميع";
+    struct Split {
+        const char* name;
+        std::string markup;
+    };
+    const Split splits[] = {
+        {"a word's first letters", "<color color=\"#000000\">مرح</color>با بالجميع"},
+        {"a word's middle", "مر<color color=\"#000000\">حب</color>ا بالجميع"},
+        {"a word's last letters", "مرحبا بال<color color=\"#000000\">جميع</color>"},
+    };
+    constexpr CGFloat kWidth = 200, kScale = 2;
+    auto drawn = [&](const std::string& markup) {
+        Ref<LTStyledText> text = laidOut(markup, kWidth);
+        auto canvas = CGContext::createImageContext(CGSize{kWidth, text->height()}, false, kScale);
+        canvas->setRGBFillColor(0, 0, 0, 1);
+        UIGraphicsPushContext(canvas);
+        text->drawAtPoint(CGPointZero);
+        UIGraphicsPopContext();
+        return canvas;
+    };
+    const Ref<CGContext> whole = drawn(words);
+    for (const Split& split : splits) {
+        SCOPED_TRACE(split.name);
+        const Ref<CGContext> cut = drawn(split.markup);
+        ASSERT_EQ(cut->pixelHeight(), whole->pixelHeight());
+        size_t ink = 0, apart = 0;
+        for (size_t y = 0; y < whole->pixelHeight(); ++y)
+            for (size_t x = 0; x < whole->pixelWidth(); ++x) {
+                const int a = whole->pixelAt(x, y).a, b = cut->pixelAt(x, y).a;
+                ink += a > 128;
+                apart += std::abs(a - b) > 128;
+            }
+        ASSERT_GT(ink, 100u);
+        // Glyphs placed a fraction of a pixel apart differ at their edges.
+        EXPECT_LT(apart, ink / 20) << "of " << ink << " inked pixels";
+        if (split.name == splits[1].name) {
+            const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(cut->makeImage()));
+            ASSERT_TRUE(png);
+            std::ofstream(test::picturePath("arabic-joined-across-an-edge.png"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
         }
     }
 }

@@ -17,21 +17,6 @@ using namespace zd::test;
 
 namespace {
 
-// The application-like sheet with two floating image classes.
-class FloatSheet : public MarkupStyleSheet {
-public:
-    static const StyleTable& table() {
-        static const StyleTable floats(&MarkupStyleSheet::table(), {
-            {"floatLeft", method(&FloatSheet::floatLeft)},
-            {"floatRight", method(&FloatSheet::floatRight)},
-        });
-        return floats;
-    }
-    const StyleTable& styleTable() const override { return table(); }
-    Ref<LTStyle> floatLeft() { return LTBoxStyle::styleWithFloats(LTPositionFloatLeft, nullptr); }
-    Ref<LTStyle> floatRight() { return LTBoxStyle::styleWithFloats(LTPositionFloatRight, nullptr); }
-};
-
 struct FrameInfo {
     const LTStyledFrame* frame;
     int depth;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <set>
 
 using namespace zd;
 using namespace zd::test;
@@ -125,6 +126,83 @@ TEST_F(LongPostTest, DrawingALongPostDrawsWhatIsInSight) {
     for (const CGDrawingRecord& call : drawingCalls(*pictures, -pictures->height() / 2)) drawn += call.op == "drawImage";
     EXPECT_GT(drawn, 10);
     EXPECT_LT(drawn, 100);
+}
+
+// A long post of every kind of paragraph (both directions, bold words,
+// links, quotes, pictures in a line and floating beside it) drawn with its
+// top anywhere draws each run and picture whose frame lies in sight once,
+// and nothing else, however many frames lie before it.
+TEST_F(LongPostTest, DrawingDrawsEveryRunInSightAndNoOther) {
+    LTStyleSheet::setGlobalStyleSheet(make<FloatSheet>());
+    const char* const kinds[] = {
+        "<div class=\"quoted0\"><b>member</b> wrote:\nשלום לכולם, זה <b>פוסט</b> קצר על עבודה בעץ אלון.</div>",
+        "Every <b>post</b> body is laid out in the <a href=\"zd://t/1\">width of the screen</a>, line by line.",
+        "مرحبا <b>بالجميع</b>، هذه <zdimg src=\"bundle://s.png\" width=\"18\" height=\"18\"></zdimg> مشاركة "
+        "<a href=\"zd://t/2\">قصيرة</a> باللغة العربية.",
+        "<zdimg class=\"floatLeft\" src=\"bundle://f.png\" width=\"40\" height=\"60\"></zdimg>A picture floats "
+        "beside these words, שלום עולם, while they wrap.",
+    };
+    std::string markup;
+    for (int i = 0; i < 400; ++i) markup += std::string(kinds[i % 4]) + "\n";
+    Ref<LTStyledText> text = LTStyledText::textFromXHTML(markup, /*lineBreaks=*/true, /*urls=*/false);
+    // Every picture there, so each draws.
+    const Ref<UIImage> image = picture();
+    std::vector<LTStyledNode*> nodes{text->rootNode().get()};
+    while (!nodes.empty()) {
+        LTStyledNode* node = nodes.back();
+        nodes.pop_back();
+        if (!node) continue;
+        nodes.push_back(node->nextSibling().get());
+        if (auto* element = dynamic_cast<LTStyledElement*>(node)) nodes.push_back(element->firstChild().get());
+        if (auto* smiley = dynamic_cast<LTStyledImageNode*>(node)) smiley->setImage(image);
+    }
+    text->setFont(font);
+    text->setWidth(kWidth);
+    ASSERT_GT(text->height(), 10000);
+
+    // Every leaf frame, and what drawing it paints: a run one line of text,
+    // a picture itself.
+    std::vector<const LTStyledFrame*> leaves;
+    std::vector<const LTStyledFrame*> pending{text->rootFrame().get()};
+    while (!pending.empty()) {
+        const LTStyledFrame* frame = pending.back();
+        pending.pop_back();
+        if (!frame) continue;
+        pending.push_back(frame->nextFrame().get());
+        pending.push_back(frame->firstChildFrame().get());
+        auto* words = dynamic_cast<const LTStyledTextFrame*>(frame);
+        if (dynamic_cast<const LTStyledImageFrame*>(frame) ||
+            (words && words->text().find_first_not_of(" \n") != std::string::npos))
+            leaves.push_back(frame);
+    }
+    // What stands on the screen is drawn; what stands within a glyph's
+    // reach of it may be, as its ink may show; nothing further is.
+    constexpr CGFloat kInk = 20, kScreen = 480;
+    for (CGFloat top : {CGFloat(0), CGFloat(1000), text->height() / 3, text->height() / 2, text->height() - 300}) {
+        SCOPED_TRACE(top);
+        std::multiset<std::string> onScreen;
+        size_t near = 0;
+        for (const LTStyledFrame* leaf : leaves) {
+            auto* words = dynamic_cast<const LTStyledTextFrame*>(leaf);
+            const std::string shown = words ? words->text() : "(picture)";
+            if (leaf->y() < top + kScreen - 1 && leaf->y() + leaf->height() > top + 1) onScreen.insert(shown);
+            near += leaf->y() < top + kScreen + kInk && leaf->y() + leaf->height() > top - kInk;
+        }
+        std::multiset<std::string> painted;
+        for (const CGDrawingRecord& call : drawingCalls(*text, -top)) {
+            std::string shown = call.op == "drawImage" ? "(picture)" : call.text;
+            if (call.op != "drawImage" && call.op != "showText") continue;
+            // Without the marks a run is drawn with to give it its direction
+            // and join its letters to the next run's.
+            for (std::string_view mark : {"\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\x8D"})
+                for (size_t at; (at = shown.find(mark)) != std::string::npos;) shown.erase(at, mark.size());
+            painted.insert(shown);
+        }
+        EXPECT_GT(onScreen.size(), 20u);
+        EXPECT_TRUE(std::includes(painted.begin(), painted.end(), onScreen.begin(), onScreen.end()))
+            << "everything on the screen is drawn";
+        EXPECT_LE(painted.size(), near);
+    }
 }
 
 // A long post in a script whose lines a fallback font sets taller than the

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,40 @@ inline std::vector<const LTStyledFrame*> runsOf(const LTStyledFrame* first) {
 }
 
 // The paragraph the runs hold, a picture as U+FFFC, white space as the
-// layout reads it: a line end in a text is a space.
+// layout reads it: a line end in a text is a space, a tab a tab.
 inline std::string paragraphOf(const std::vector<const LTStyledFrame*>& runs) {
     std::string text;
     for (const LTStyledFrame* run : runs)
         if (auto* words = dynamic_cast<const LTStyledTextFrame*>(run)) text += words->text();
         else text += "\xEF\xBF\xBC";
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
+}
+
+// Pango's own layout of the paragraph the runs hold, in a box `width` wide
+// (`font` the paragraph's own, each run's font and each picture's size
+// set on its bytes), and where each run's bytes start in it.
+struct ParagraphOfRuns {
+    std::unique_ptr<ParagraphReference> reference;
+    std::vector<size_t> starts;
+};
+
+inline ParagraphOfRuns referenceOf(const std::vector<const LTStyledFrame*>& runs, CGFloat width,
+                                   const Ref<UIFont>& font) {
+    const std::string paragraph = paragraphOf(runs);
+    ParagraphOfRuns out{std::make_unique<ParagraphReference>(paragraph, font, width, startsRightToLeft(paragraph)), {}};
+    size_t at = 0;
+    for (const LTStyledFrame* run : runs) {
+        out.starts.push_back(at);
+        if (auto* words = dynamic_cast<const LTStyledTextFrame*>(run)) {
+            if (words->font() && words->font() != font) out.reference->setFont(at, at + words->text().size(), words->font());
+            at += words->text().size();
+        } else {
+            out.reference->setPicture(at, run->bounds().size);
+            at += 3;
+        }
+    }
+    return out;
 }
 
 // Checks that the paragraph's runs, laid out in a box `width` wide whose
@@ -81,21 +108,9 @@ inline std::string paragraphOf(const std::vector<const LTStyledFrame*>& runs) {
 // no room (at a line's end) is not drawn and not checked.
 inline void expectRunsWherePangoSetsThem(const std::vector<const LTStyledFrame*>& runs, CGFloat left, CGFloat width,
                                          const Ref<UIFont>& font) {
-    const std::string paragraph = paragraphOf(runs);
-    const bool rightToLeft = startsRightToLeft(paragraph);
-    ParagraphReference reference(paragraph, font, width, rightToLeft);
-    std::vector<size_t> starts;
-    size_t at = 0;
-    for (const LTStyledFrame* run : runs) {
-        starts.push_back(at);
-        if (auto* words = dynamic_cast<const LTStyledTextFrame*>(run)) {
-            if (words->font() && words->font() != font) reference.setFont(at, at + words->text().size(), words->font());
-            at += words->text().size();
-        } else {
-            reference.setPicture(at, run->bounds().size);
-            at += 3;
-        }
-    }
+    const ParagraphOfRuns whole = referenceOf(runs, width, font);
+    ParagraphReference& reference = *whole.reference;
+    const std::vector<size_t>& starts = whole.starts;
 
     // Lines from the top: a run whose middle is below the line's by half a
     // line or more starts the next.

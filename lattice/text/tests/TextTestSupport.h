@@ -3,10 +3,12 @@
 // profile, so sizes and styles are the same on every machine.
 #pragma once
 
+#include "lattice/style/LTGeometryStyles.h"
 #include "lattice/style/LTStyleSheet.h"
 #include "lattice/style/LTTextStyle.h"
 #include "lattice/style/tests/MarkupStyleSheet.h"
 #include "lattice/text/LTStyledImageNode.h"
+#include "lattice/text/LTStyledLayout.h"
 #include "lattice/text/LTStyledLinkNode.h"
 #include "lattice/text/LTStyledText.h"
 #include "lattice/text/LTStyledTextParser.h"
@@ -63,6 +65,21 @@ inline std::string dump(const LTStyledNode* node) {
 }
 
 inline std::string dump(const Ref<LTStyledText>& text) { return text ? dump(text->rootNode().get()) : "(none)"; }
+
+// The application-like sheet with two floating image classes.
+class FloatSheet : public MarkupStyleSheet {
+public:
+    static const StyleTable& table() {
+        static const StyleTable floats(&MarkupStyleSheet::table(), {
+            {"floatLeft", method(&FloatSheet::floatLeft)},
+            {"floatRight", method(&FloatSheet::floatRight)},
+        });
+        return floats;
+    }
+    const StyleTable& styleTable() const override { return table(); }
+    Ref<LTStyle> floatLeft() { return LTBoxStyle::styleWithFloats(LTPositionFloatLeft, nullptr); }
+    Ref<LTStyle> floatRight() { return LTBoxStyle::styleWithFloats(LTPositionFloatRight, nullptr); }
+};
 
 class StyledTextTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "platform/graphics/detail/LinePieces.h"
 
 #include "platform/graphics/TextBoundaries.h"
+#include "platform/graphics/detail/HardBreak.h"
 #include "platform/graphics/detail/PreparedText.h"
 
 #include <algorithm>
@@ -14,15 +15,6 @@ namespace {
 // them out of the cache.
 constexpr size_t kKeptPrefixBytes = LayoutCache::kMaxTextBytes / 4;
 
-// A line or paragraph break at `at`, and its length in bytes ("\r\n" is one).
-size_t breakLength(std::string_view text, size_t at) {
-    const char c = text[at];
-    if (c == '\n') return 1;
-    if (c == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-    if (text.substr(at, 3) == "\xE2\x80\xA8" || text.substr(at, 3) == "\xE2\x80\xA9") return 3;
-    return 0;
-}
-
 // Where to end a piece that is not the line's last: after a space in its
 // second half, else between two characters as the reader sees them.
 size_t cutPlace(std::string_view piece) {
@@ -35,7 +27,19 @@ size_t cutPlace(std::string_view piece) {
     return look > 0 ? look : piece.size();
 }
 
+// Where the kMaxTabs-th tab of `piece` ends, or npos for fewer tabs.
+size_t afterMostTabs(std::string_view piece) {
+    size_t at = 0;
+    for (size_t tabs = 0; (at = piece.find('\t', at)) != std::string_view::npos; ++at)
+        if (++tabs == LinePieces::kMaxTabs) return at + 1;
+    return std::string_view::npos;
+}
+
 } // namespace
+
+bool LinePieces::setsQuickly(std::string_view line) {
+    return size_t(std::count(line.begin(), line.end(), '\t')) <= kMaxTabs;
+}
 
 LinePieces::LinePieces(PreparedText& text, const UIFont& font, size_t from)
     : text_(text), font_(font), from_(from) {}
@@ -45,12 +49,14 @@ bool LinePieces::next() {
     x_ += width_;
     const std::string_view view = text_.read(from_, kPieceBytes);
     const bool final = text_.endsAt(from_ + view.size());
-    size_t end = view.size();
-    size_t breakAt = 0;
-    while (breakAt < view.size() && breakLength(view, breakAt) == 0) ++breakAt;
-    if (breakAt < view.size()) {
-        end = breakAt;
-        following_ = from_ + breakAt + breakLength(view, breakAt);
+    const BreakPlace found = nextHardBreak(view, 0, /*insideParagraphs=*/true);
+    const size_t breakAt = found.found() ? found.at : view.size();
+    size_t end = breakAt;
+    if (const size_t tabs = afterMostTabs(view.substr(0, breakAt)); tabs < breakAt) {
+        // Cut at a tab stop (LinePieces.h).
+        end = tabs;
+    } else if (breakAt < view.size()) {
+        following_ = from_ + found.next;
         done_ = true;
     } else if (final) {
         done_ = true;

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zd {
 class UIFont;
@@ -30,7 +31,12 @@ class PreparedText;
 class LinePieces {
 public:
     static constexpr size_t kPieceBytes = 4096;
+    static constexpr size_t kMaxTabs = 256;
     static constexpr size_t kNoLine = std::string::npos;
+
+    // Whether Pango sets `line` on one line in time near its length: it
+    // holds no more than kMaxTabs tabs.
+    static bool setsQuickly(std::string_view line);
 
     // The line that starts at `from` in `text`; both outlive the pieces.
     LinePieces(PreparedText& text, const UIFont& font, size_t from = 0);

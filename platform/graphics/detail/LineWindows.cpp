@@ -39,28 +39,34 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
 
-bool LineWindows::endsInLongBlankRun(std::string_view window, int count) {
+bool LineWindows::endsInLongBlankRun(int count) {
     // Pango lets blanks hang past the width, so a line that reaches a run
     // of them ends only after the run, however long: a window would grow
     // to hold all of it (a megabyte of tabs, whose layout takes Pango time
     // in the square of the run, held a box of two lines for seconds).
     // Blanks show nothing: the window's last line is taken as it is, the
     // rest of the run not laid out, and the next window starts after it.
-    if (window.empty() || !isBlank(window.back())) return false;
-    size_t runEnd = start_ + window.size();
+    if (window_.empty() || !isBlank(window_.back())) return false;
+    nextBidi_ = stateAfter(window_.size());
+    size_t runEnd = start_ + window_.size();
     for (;;) {
         const std::string_view more = text_.read(runEnd, 4096);
         const size_t blanks = size_t(std::find_if_not(more.begin(), more.end(), isBlank) - more.begin());
+        nextBidi_.read(more.substr(0, blanks));
         runEnd += blanks;
         if (blanks < more.size() || more.empty() || text_.endsAt(runEnd)) break;
     }
     // A short run is laid out with the line, as a wider window.
-    if (runEnd - start_ < 2 * window.size()) return false;
+    if (runEnd - start_ < 2 * window_.size()) return false;
     lines_ = count;
     nextStart_ = runEnd;
     nextLine_ = firstLine_ + count;
     const std::string_view after = text_.read(runEnd, 3);
-    if (after.substr(0, 3) == "\xE2\x80\xA8") nextStart_ += 3; // the line ends with its separator
+    if (after.substr(0, 3) == "\xE2\x80\xA8") {
+        // The line ends with its separator.
+        nextBidi_.read(after.substr(0, 3));
+        nextStart_ += 3;
+    }
     const PreparedText::Break found = text_.nextBreak(runEnd, 3);
     if (found.found() && found.at == runEnd) {
         last_ = true;
@@ -69,6 +75,34 @@ bool LineWindows::endsInLongBlankRun(std::string_view window, int count) {
         last_ = true;
     }
     return true;
+}
+
+std::string_view LineWindows::paragraphText(size_t from, size_t bytes) {
+    // (Finding the break reads the text, which may move what was read.)
+    const PreparedText::Break found = text_.nextBreak(from, bytes);
+    return text_.read(from, found.found() ? std::min(bytes, found.at - from) : bytes);
+}
+
+BidiState LineWindows::stateAfter(size_t bytes) {
+    BidiState state = bidi_;
+    const size_t end = start_ + bytes;
+    state.read(std::string_view(window_).substr(0, bytes),
+               [&](size_t offset) { return paragraphText(end + offset, 4096); });
+    return state;
+}
+
+void LineWindows::layOut(LayoutShape shape, bool final) {
+    const std::string prefix = bidi_.prefix(window_);
+    laidOut_.assign(prefix).append(window_);
+    if (!final) {
+        const BidiState atEnd = stateAfter(window_.size());
+        if (atEnd.mayNeedSuffix())
+            laidOut_ += atEnd.suffix(window_, paragraphText(start_ + window_.size(), BidiState::kSuffixReach));
+    }
+    prefixBytes_ = prefix.size();
+    layout_ = layoutCache().layout(laidOut_, font_, shape, keep_);
+    // The prefix stands on a line of its own.
+    windowLine_ = prefix.empty() ? 0 : 1;
 }
 
 bool LineWindows::hasUnbrokenRun(std::string_view text) {
@@ -89,7 +123,8 @@ bool LineWindows::hasUnbrokenRun(std::string_view text) {
 LineWindows::LineWindows(PreparedText& text, size_t paragraphStart, const UIFont& font, LayoutShape shape,
                          bool anyStart, bool keep, LineMark from)
     : text_(text), paragraphStart_(paragraphStart), font_(font), shape_(shape), anyStart_(anyStart), keep_(keep),
-      nextLine_(from.line), nextStart_(paragraphStart + from.offset) {
+      nextLine_(from.line), nextStart_(paragraphStart + from.offset),
+      nextBidi_(from.offset == 0 ? BidiState(shape.direction) : from.bidi) {
     // Four lines of narrow letters, or kMaxWindowBytes in a narrow box; a
     // window found short grows.
     const double width = pango_units_to_double(std::max(shape.width, 0));
@@ -102,6 +137,7 @@ bool LineWindows::next() {
     if (last_) return false;
     start_ = nextStart_;
     firstLine_ = nextLine_;
+    bidi_ = nextBidi_;
     LayoutShape shape = shape_;
     // Cut by its start alone: lines after a window's start depend on where
     // the windows before them started.
@@ -113,39 +149,43 @@ bool LineWindows::next() {
         const PreparedText::Break found = text_.nextBreak(start_, size);
         const bool ended = found.found() && found.at <= start_ + size;
         const bool final = ended || text_.endsAt(start_ + size);
-        const std::string_view window = text_.read(start_, ended ? found.at - start_ : size);
-        if (shape_.wrap == PANGO_WRAP_WORD_CHAR) shape.wrap = isOneWord(window) ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
-        layout_ = layoutCache().layout(window, font_, shape, keep_);
-        const int count = pango_layout_get_line_count(layout_.get());
+        window_.assign(text_.read(start_, ended ? found.at - start_ : size));
+        if (shape_.wrap == PANGO_WRAP_WORD_CHAR)
+            shape.wrap = isOneWord(window_) ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
+        layOut(shape, final);
+        // The window's own lines: after the prefix's, before the suffix's.
+        PangoLayoutIter* iter = pango_layout_get_iter(layout_.get());
+        int count = 0, cut = 0;
+        size_t cutAt = 0;
+        do {
+            const int index = pango_layout_iter_get_line_readonly(iter)->start_index;
+            if (size_t(index) < prefixBytes_) continue;
+            const size_t at = size_t(index) - prefixBytes_;
+            if (!final && at >= window_.size()) break;
+            // The last line the window holds may end early, where the
+            // window does; of the lines before it, the window keeps those
+            // before the last place the next window may start.
+            if (count > 0 && (anyStart_ || insideWord(layout_.get(), laidOut_, prefixBytes_ + at))) {
+                cut = count;
+                cutAt = at;
+            }
+            ++count;
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
         if (final) {
             lines_ = count;
             last_ = true;
             if (ended) end_ = found;
             return true;
         }
-        // The last line the window holds may end early, where the window
-        // does; of the lines before it, the window keeps those before the
-        // last place the next window may start.
-        PangoLayoutIter* iter = pango_layout_get_iter(layout_.get());
-        int cut = 0;
-        size_t cutAt = 0;
-        for (int i = 0; i < count; ++i, pango_layout_iter_next_line(iter)) {
-            if (i == 0) continue;
-            const size_t at = size_t(pango_layout_iter_get_line_readonly(iter)->start_index);
-            if (at >= window.size()) break;
-            if (anyStart_ || insideWord(layout_.get(), window, at)) {
-                cut = i;
-                cutAt = at;
-            }
-        }
-        pango_layout_iter_free(iter);
         if (cut > 0) {
             lines_ = cut;
             nextStart_ = start_ + cutAt;
             nextLine_ = firstLine_ + cut;
+            nextBidi_ = stateAfter(cutAt);
             return true;
         }
-        if (anyStart_ && endsInLongBlankRun(window, count)) return true;
+        if (anyStart_ && endsInLongBlankRun(count)) return true;
         // No place for the next window to start: a wider window.
         budget = budget > std::numeric_limits<size_t>::max() / 2 ? std::numeric_limits<size_t>::max() : budget * 2;
     }

@@ -27,16 +27,25 @@
 // whose last line runs into a long run of blanks (which Pango lets hang
 // past the width, so the line ends only after them) takes that line with
 // the blanks it holds, and the next starts after the run. Every window is
-// set in the paragraph's direction.
+// set in the paragraph's direction, and as the whole paragraph sets those
+// lines: what the bidirectional algorithm carries from the text before a
+// window, and from the text after it, is laid out before and after it, on
+// lines of their own (BidiState), so the window's lines are those of its
+// layout after its prefix's line, and every place in them is read back
+// less the prefix. The state at each window's start is read on from the
+// one before (and kept with the window's mark), never from the
+// paragraph's start.
 //
 //     LineWindows windows(text, start, font, shape, anyStart, keep);
 //     while (windows.next()) { ... windows.lines() ... }
 #pragma once
 
+#include "platform/graphics/detail/BidiState.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/PreparedText.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zd {
@@ -46,10 +55,12 @@ class UIFont;
 namespace zd::detail {
 
 // Where a window of a paragraph starts: its offset from the paragraph's
-// start, and the paragraph's line it starts with.
+// start, the paragraph's line it starts with, and the bidirectional state
+// there (unused at the paragraph's start, which starts in its direction).
 struct LineMark {
     size_t offset = 0;
     int line = 0;
+    BidiState bidi;
 };
 
 class LineWindows {
@@ -75,12 +86,16 @@ public:
     // has been given.
     bool next();
 
-    // The window's layout, read-only; its first lines() lines are the paragraph's.
+    // The window's layout, read-only, and the paragraph's lines it gives:
+    // lines() of them, line(0) the first.
     PangoLayout* layout() const { return layout_.get(); }
     int lines() const { return lines_; }
+    PangoLayoutLine* line(int i) const { return pango_layout_get_line_readonly(layout_.get(), windowLine_ + i); }
     // Where the window starts in the prepared text, and its first line.
     size_t start() const { return start_; }
-    LineMark mark() const { return {start_ - paragraphStart_, firstLine_}; }
+    // Where a line given starts in the prepared text.
+    size_t lineStart(int i) const { return start_ + size_t(line(i)->start_index) - prefixBytes_; }
+    LineMark mark() const { return {start_ - paragraphStart_, firstLine_, bidi_}; }
     // Whether it holds the paragraph's last line; then end() is the
     // paragraph's break (none at the end of the text).
     bool last() const { return last_; }
@@ -90,7 +105,14 @@ private:
     // Whether the window, which holds `count` lines and no place for the
     // next to start, ends in a run of blanks longer than it: then its
     // lines are taken, and the next window starts after the run.
-    bool endsInLongBlankRun(std::string_view window, int count);
+    bool endsInLongBlankRun(int count);
+    // The paragraph's text from `from`, `bytes` of it or up to its break.
+    std::string_view paragraphText(size_t from, size_t bytes);
+    // Lays out the window's text with what the bidirectional state before
+    // and after it makes of its lines; `final` when it ends the paragraph.
+    void layOut(LayoutShape shape, bool final);
+    // The state after `bytes` of the window.
+    BidiState stateAfter(size_t bytes);
 
     PreparedText& text_;
     size_t paragraphStart_;
@@ -101,6 +123,11 @@ private:
     LayoutRef layout_;
     int lines_ = 0, firstLine_ = 0, nextLine_ = 0;
     size_t start_ = 0, nextStart_ = 0;
+    std::string window_;            // its text
+    std::string laidOut_;           // the layout's: prefix, window, suffix
+    size_t prefixBytes_ = 0;
+    int windowLine_ = 0;            // the layout's line the window's first is
+    BidiState bidi_, nextBidi_;     // at its start and the next one's
     bool last_ = false;
     PreparedText::Break end_;
 };

@@ -22,7 +22,9 @@ KeptByKey<MetricsRef>& keptMetrics() {
 }
 
 size_t costOf(const std::string& key, const ParagraphMetrics& metrics) {
-    return key.size() + sizeof(ParagraphMetrics) + 64 + metrics.marks.size() * sizeof(LineMark);
+    size_t cost = key.size() + sizeof(ParagraphMetrics) + 64 + metrics.marks.size() * sizeof(LineMark);
+    for (const LineMark& mark : metrics.marks) cost += mark.bidi.heapBytes();
+    return cost;
 }
 
 double logicalWidth(PangoLayoutLine* line) {
@@ -31,15 +33,24 @@ double logicalWidth(PangoLayoutLine* line) {
     return pango_units_to_double(logical.width);
 }
 
-// Whether the line break that ends before `at` is U+2028, which breaks a
-// line inside its paragraph.
+// Whether the hard break that ends before `at` breaks a line inside its
+// paragraph, as the U+2028 prepared text holds for each such break does.
 bool followsLineSeparator(PreparedText& text, size_t at) {
-    return at >= 3 && text.read(at - 3, 3) == "\xE2\x80\xA8";
+    return at >= kLineSeparator.size() && text.read(at - kLineSeparator.size(), kLineSeparator.size()) == kLineSeparator;
 }
 
 } // namespace
 
 PangoDirection firstStrongDirection(std::string_view text) { return firstStrongLetter(text).direction; }
+
+bool hasLongBlankRun(std::string_view text) {
+    size_t run = 0;
+    for (const char c : text) {
+        run = c == ' ' || c == '\t' ? run + 1 : 0;
+        if (run > kLongBlankRun) return true;
+    }
+    return false;
+}
 
 PangoDirection firstStrongDirectionFrom(PreparedText& text, size_t from) {
     return text.firstStrongDirection(from, /*withinParagraph=*/false);
@@ -72,10 +83,12 @@ Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, Layou
         if (direction_ == PANGO_DIRECTION_RTL) given_ = PANGO_DIRECTION_RTL;
     }
 
+    // Laid out whole only where Pango takes time near its length over it.
     using Way = ParagraphMetrics::Way;
-    if (shape.width < 0) way_ = isLong ? Way::Pieces : Way::Whole;
-    else if (isLong) way_ = Way::LongWindows;
-    else way_ = LineWindows::hasUnbrokenRun(text.read(start, end_ - start)) ? Way::Windows : Way::Whole;
+    const std::string_view whole = isLong ? std::string_view() : text.read(start, end_ - start);
+    if (shape.width < 0) way_ = isLong || !LinePieces::setsQuickly(whole) ? Way::Pieces : Way::Whole;
+    else if (isLong || hasLongBlankRun(whole)) way_ = Way::LongWindows;
+    else way_ = LineWindows::hasUnbrokenRun(whole) ? Way::Windows : Way::Whole;
 }
 
 Paragraph::Paragraph(PreparedText& text, size_t start, size_t end, size_t next, const UIFont& font, LayoutShape shape,
@@ -188,7 +201,7 @@ bool Paragraph::visitLines(int first, const std::function<bool(const ParagraphLi
     if (way_ == Way::Pieces) {
         size_t at = start_ + from.offset;
         for (int index = from.line;; ++index) {
-            if (marks) marks->push_back({at - start_, index});
+            if (marks) marks->push_back({at - start_, index, {}});
             LinePieces pieces(text_, font_, at);
             const CGFloat width = pieces.lineWidth();
             const size_t following = pieces.following();
@@ -218,9 +231,9 @@ bool Paragraph::visitLines(int first, const std::function<bool(const ParagraphLi
         for (int i = 0; i < windows.lines(); ++i) {
             const int index = windows.mark().line + i;
             if (index < first) continue;
-            PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
-            const ParagraphLine shown{index, windows.start() + size_t(line->start_index), layout, line,
-                                      logicalWidth(line), PangoDirection(line->resolved_dir)};
+            PangoLayoutLine* line = windows.line(i);
+            const ParagraphLine shown{index, windows.lineStart(i), layout, line, logicalWidth(line),
+                                      PangoDirection(line->resolved_dir)};
             if (!visit(shown)) return i + 1 < windows.lines() || !windows.last();
         }
     }

@@ -6,10 +6,12 @@
 // no letter of a direction takes the direction of the paragraph before it
 // (the first such takes the text's first direction), as in the whole. It is
 // laid out in one Pango layout unless Pango would take too long over it:
-//  - a paragraph longer than kMaxWholeBytes is laid out in windows that
-//    may start at any line (LineWindows: its lines may differ from a whole
-//    layout's there, and only there), or, with no width to wrap in, each
-//    of its lines in pieces (LinePieces);
+//  - a paragraph longer than kMaxWholeBytes, or one with a run of blanks
+//    longer than two windows (hasLongBlankRun), is laid out in windows
+//    that may start at any line (LineWindows: its lines may differ from a
+//    whole layout's there, and only there), or, with no width to wrap in,
+//    each of its lines in pieces (LinePieces), as is one with more tabs
+//    than Pango sets quickly on a line;
 //  - one with a run longer than two windows where no line may break is
 //    laid out in windows that start inside such runs, which show the
 //    whole layout's lines.
@@ -62,6 +64,14 @@ struct ParagraphLine {
 
 // The direction of the first letter that has one in `text`, or NEUTRAL.
 PangoDirection firstStrongDirection(std::string_view text);
+
+// Whether `text` holds a run of spaces and tabs longer than two windows.
+// Pango lets blanks hang past the width, so a line that reaches such a run
+// ends only after it, and Pango wraps it in time that grows with the
+// square of the run: 16 KB of spaces take it a third of a second. A
+// paragraph with one is laid out in windows that pass over the run.
+inline constexpr size_t kLongBlankRun = 2 * LineWindows::kMaxWindowBytes;
+bool hasLongBlankRun(std::string_view text);
 
 // The direction of the first letter that has one in `text` from `from` to
 // its end, across paragraphs; NEUTRAL if none has

@@ -30,11 +30,24 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Whether `text` is ASCII with no NUL, eight bytes at a time: a megabyte
+// of blanks is read as quickly as it is copied.
+bool isAsciiWithoutNul(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = ones * 0x80;
+    size_t at = 0;
+    for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & highs) != 0 || ((word - ones) & ~word & highs) != 0) return false;
+    }
+    return std::all_of(text.begin() + ptrdiff_t(at), text.end(), [](char c) { return c > 0; });
+}
+
 bool isLatinLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
 // Whether any of eight bytes may end a search for a direction: one that is
-// not ASCII, a Latin letter, or (with `breaks`) "\n" or "\r". A text of
-// digits or NUL is passed over eight bytes at a time.
+// not ASCII, a Latin letter, or (with `breaks`) "\n" or "\r", the ASCII
+// bytes a paragraph's break starts with (HardBreak.h). A text of digits or
+// NUL is passed over eight bytes at a time.
 bool mayEndSearch(std::uint64_t word, bool breaks) {
     constexpr std::uint64_t ones = 0x0101010101010101, highs = ones * 0x80, lows = ones * 0x7F;
     if (word & highs) return true;
@@ -47,11 +60,18 @@ bool mayEndSearch(std::uint64_t word, bool breaks) {
     return breaks && (hasZero(word ^ (ones * '\n')) || hasZero(word ^ (ones * '\r')));
 }
 
-// The direction of the first letter of `text` that has one, as Pango finds
-// a paragraph's; `ended` is set when a paragraph's break stops the search.
-// `text` need not be prepared: a broken byte reads as the U+FFFD it would
-// become, which has no direction.
-PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& ended, size_t* found = nullptr) {
+// Where a search for a direction stopped: at the first letter of `text`
+// that has one, as Pango finds a paragraph's (its direction and where it
+// starts), at a paragraph's break (`ended`), or at the end (`at` is the
+// text's size). `text` need not be prepared: a broken byte reads as the
+// U+FFFD it would become, which has no direction.
+struct Scan {
+    PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
+    size_t at = 0;
+    bool ended = false;
+};
+
+Scan scanDirection(std::string_view text, bool withinParagraph) {
     for (size_t i = 0; i < text.size();) {
         std::uint64_t word;
         while (i + sizeof word <= text.size()) {
@@ -64,15 +84,14 @@ PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& 
         if (c < 0x80) {
             // Of ASCII only the Latin letters have a direction: digits,
             // punctuation, spaces and controls are passed over a byte at a time.
-            if (isLatinLetter(c)) {
-                if (found) *found = i;
-                return PANGO_DIRECTION_LTR;
-            }
-            if (withinParagraph && (c == '\n' || c == '\r')) {
-                ended = true;
-                return PANGO_DIRECTION_NEUTRAL;
-            }
+            if (isLatinLetter(c)) return {PANGO_DIRECTION_LTR, i};
+            if (withinParagraph && hardBreakAt(text, i).endsParagraph) return {PANGO_DIRECTION_NEUTRAL, i, true};
             ++i;
+            continue;
+        }
+        // U+FFFD, which every NUL and broken byte becomes, has none.
+        if (text.substr(i, 3) == "\xEF\xBF\xBD") {
+            i += 3;
             continue;
         }
         const gunichar ch = g_utf8_get_char_validated(text.data() + i, gssize(text.size() - i));
@@ -80,41 +99,44 @@ PangoDirection scanDirection(std::string_view text, bool withinParagraph, bool& 
             ++i;
             continue;
         }
-        if (withinParagraph && ch == 0x2029) {
-            ended = true;
-            return PANGO_DIRECTION_NEUTRAL;
-        }
+        if (withinParagraph && hardBreakAt(text, i).endsParagraph) return {PANGO_DIRECTION_NEUTRAL, i, true};
         // Pango's own rule for a paragraph that finds its direction.
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         const PangoDirection direction = pango_unichar_direction(ch);
         G_GNUC_END_IGNORE_DEPRECATIONS
-        if (direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_RTL) {
-            if (found) *found = i;
-            return direction;
-        }
+        if (direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_RTL) return {direction, i};
         i += size_t(g_utf8_skip[c]);
     }
-    return PANGO_DIRECTION_NEUTRAL;
+    return {PANGO_DIRECTION_NEUTRAL, text.size()};
 }
 
 } // namespace
 
 FirstStrongLetter firstStrongLetter(std::string_view text) {
-    FirstStrongLetter letter;
-    bool ended = false;
-    letter.direction = scanDirection(text, /*withinParagraph=*/false, ended, &letter.at);
-    return letter;
+    const Scan scan = scanDirection(text, /*withinParagraph=*/false);
+    if (scan.direction == PANGO_DIRECTION_NEUTRAL) return {};
+    return {scan.direction, scan.at};
 }
 
-size_t PreparedText::hardBreakAt(std::string_view text, size_t at) {
-    if (at >= text.size()) return 0;
-    const char c = text[at];
-    if (c == '\n') return 1;
-    if (c == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-    if (c == '\xE2' && at + 2 < text.size() && text[at + 1] == '\x80' && (text[at + 2] == '\xA8' || text[at + 2] == '\xA9'))
-        return 3;
-    return 0;
+namespace {
+
+// Whether preparing changes a hard break: on one line every one becomes a
+// space; on several, every one inside a paragraph but U+2028, which Pango
+// would run past, becomes U+2028.
+bool changesBreak(std::string_view text, size_t at, HardBreak found, bool singleLine) {
+    return singleLine || (!found.endsParagraph && text.substr(at, found.length) != kLineSeparator);
 }
+
+// Whether preparing changes any hard break of `text`.
+bool changesAnyBreak(std::string_view text, bool singleLine) {
+    const BreakKinds kinds = singleLine ? BreakKinds::Any : BreakKinds::RunPastByPango;
+    for (size_t at = findBreakStart(text, 0, kinds); at != std::string_view::npos; at = findBreakStart(text, at + 1, kinds))
+        if (const HardBreak found = hardBreakAt(text, at); found && changesBreak(text, at, found, singleLine))
+            return true;
+    return false;
+}
+
+} // namespace
 
 PreparedText::PreparedText(std::string_view original, bool singleLine)
     : original_(original), singleLine_(singleLine) {}
@@ -128,12 +150,39 @@ PreparedText PreparedText::alreadyPrepared(std::string_view prepared) {
 
 void PreparedText::prepare(std::string_view part, std::string& out, size_t& marks, bool& afterReturn) const {
     const size_t from = out.size();
+    // NUL is U+FFFD, as a broken byte is: set here, where the validator
+    // would take each alone (a part of NUL cost it some hundred steps a byte).
+    std::string withoutNul;
+    if (part.find('\0') != std::string_view::npos) {
+        withoutNul.reserve(part.size() + part.size() / 2);
+        for (const char c : part) {
+            if (c == '\0') withoutNul += "\xEF\xBF\xBD";
+            else withoutNul += c;
+        }
+        part = withoutNul;
+    }
     if (g_utf8_validate(part.data(), gssize(part.size()), nullptr)) {
         out.append(part);
     } else {
         gchar* valid = g_utf8_make_valid(part.data(), gssize(part.size()));
         out.append(valid);
         g_free(valid);
+    }
+    if (!singleLine_ && changesAnyBreak(std::string_view(out).substr(from), singleLine_)) {
+        // A break Pango would run past, as the one it ends a line at: the
+        // text grows, so it is rewritten apart.
+        std::string rewritten;
+        const std::string_view made = std::string_view(out).substr(from);
+        for (size_t at = 0; at < made.size();) {
+            const HardBreak found = hardBreakAt(made, at);
+            if (found && changesBreak(made, at, found, singleLine_)) {
+                rewritten += kLineSeparator;
+                at += found.length;
+            } else {
+                rewritten += made[at++];
+            }
+        }
+        out.replace(from, std::string::npos, rewritten);
     }
     const bool ascii = isAscii(std::string_view(out).substr(from));
     if (ascii && !singleLine_) {
@@ -149,19 +198,28 @@ void PreparedText::prepare(std::string_view part, std::string& out, size_t& mark
         const size_t length = ascii ? 1 : size_t(g_utf8_next_char(p) - p);
         const gunichar c = static_cast<unsigned char>(*p) < 0x80 ? gunichar(*p) : g_utf8_get_char(p);
         marks = c >= 0x80 && g_unichar_ismark(c) ? marks + 1 : 0;
-        read += length;
-        if (marks > kMaxMarksInARow) continue;
+        if (marks > kMaxMarksInARow) {
+            read += length;
+            continue;
+        }
         if (singleLine_) {
             const bool secondHalf = c == '\n' && afterReturn;
             afterReturn = c == '\r';
-            if (secondHalf) continue;
-            if (c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029) {
+            if (secondHalf) {
+                read += length;
+                continue;
+            }
+            if (const HardBreak found = mayStartBreak(*p) ? hardBreakAt(out, read) : HardBreak{}) {
                 out[write++] = ' ';
+                read += found.length;
+                // A "\r\n" in this part is one break; one split from the next part is seen there.
+                afterReturn = afterReturn && found.length == 1;
                 continue;
             }
         }
-        if (write != read - length) std::memmove(out.data() + write, p, length);
+        if (write != read) std::memmove(out.data() + write, p, length);
         write += length;
+        read += length;
     }
     out.resize(write);
 }
@@ -173,10 +231,9 @@ void PreparedText::readTo(size_t end) {
     const std::string_view part = original_.substr(read_, cut - read_);
     if (changed_) {
         prepare(part, buffer_, marks_, afterReturn_);
-    } else if (std::all_of(part.begin(), part.end(), [&](char c) {
-                   // ASCII but NUL, and on one line no break: nothing to change.
-                   return c > 0 && (!singleLine_ || (c != '\n' && c != '\r'));
-               })) {
+    } else if (isAsciiWithoutNul(part) &&
+               !changesAnyBreak(part, singleLine_)) {
+        // ASCII but NUL, and no break to change: nothing to change.
         marks_ = 0;
         afterReturn_ = false;
     } else {
@@ -228,12 +285,7 @@ PreparedText::Break PreparedText::nextBreak(size_t from, size_t limit) {
         const size_t at = from + scanned;
         // A read ends on a character, and never between "\r" and "\n".
         const std::string_view view = read(at, std::min(chunk, limit - scanned));
-        for (size_t i = 0; i < view.size(); ++i) {
-            const char c = view[i];
-            if (c == '\n') return {at + i, at + i + 1};
-            if (c == '\r') return {at + i, at + i + (i + 1 < view.size() && view[i + 1] == '\n' ? 2 : 1)};
-            if (c == '\xE2' && view.substr(i, 3) == "\xE2\x80\xA9") return {at + i, at + i + 3};
-        }
+        if (const BreakPlace found = nextHardBreak(view, 0); found.found()) return {at + found.at, at + found.next};
         scanned += view.size();
         if (view.empty() || endsAt(at + view.size())) break;
     }
@@ -241,8 +293,14 @@ PreparedText::Break PreparedText::nextBreak(size_t from, size_t limit) {
 }
 
 PreparedText::Ending PreparedText::ending(size_t from, size_t bytes) {
-    // Near what is read already (or asked from), the two would meet: read to the end.
-    if ((adopted_ ? from : read_) + bytes + 4 >= original_.size()) return {std::string(rest(from)), true};
+    if (allRead()) {
+        // All of it prepared: its end, whatever was read to get there.
+        const std::string_view text = prepared().substr(std::min(from, size()));
+        if (text.size() <= bytes) return {std::string(text), true};
+        return {std::string(text.substr(characterStart(text, text.size() - bytes))), false};
+    }
+    // Near what is read already, the two would meet: read to the end.
+    if (read_ + bytes + 4 >= original_.size()) return {std::string(rest(from)), true};
     Ending ending;
     size_t marks = 0;
     bool afterReturn = false;
@@ -256,15 +314,19 @@ PangoDirection PreparedText::firstStrongDirection(size_t from, bool withinParagr
     if (from >= neutralFrom_) return PANGO_DIRECTION_NEUTRAL;
     // Offsets past what is prepared are known only once it is.
     if (from > size() && !allRead()) read(from, 1);
-    bool ended = false;
     const std::string_view done = prepared();
-    PangoDirection found = PANGO_DIRECTION_NEUTRAL;
-    if (from < done.size()) found = scanDirection(done.substr(from), withinParagraph, ended);
+    Scan scan{PANGO_DIRECTION_NEUTRAL, 0, false};
+    if (from < done.size()) {
+        scan = scanDirection(done.substr(from), withinParagraph);
+        scannedForDirection_ += scan.at;
+    }
     // The rest of the string, from where preparing stopped (on a character).
-    if (found == PANGO_DIRECTION_NEUTRAL && !ended && !allRead())
-        found = scanDirection(original_.substr(read_), withinParagraph, ended);
-    if (found == PANGO_DIRECTION_NEUTRAL && !ended) neutralFrom_ = from;
-    return found;
+    if (scan.direction == PANGO_DIRECTION_NEUTRAL && !scan.ended && !allRead()) {
+        scan = scanDirection(original_.substr(read_), withinParagraph);
+        scannedForDirection_ += scan.at;
+    }
+    if (scan.direction == PANGO_DIRECTION_NEUTRAL && !scan.ended) neutralFrom_ = from;
+    return scan.direction;
 }
 
 } // namespace zd::detail

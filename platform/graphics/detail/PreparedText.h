@@ -1,15 +1,19 @@
 // A string as text layout reads it (private): valid UTF-8, every broken
 // byte and every NUL turned into U+FFFD, no more than kMaxMarksInARow
-// combining marks in a row on one letter, and for the single-line forms
-// every hard break (hardBreakAt) one space. It is read lazily from the
-// front, a chunk at a time, so that a box showing two lines of a megabyte
-// checks and copies only what those lines need; its end can be read on its
-// own, for truncation that keeps the end of the text, and its first letter
-// of a direction found without preparing what lies before it.
+// combining marks in a row on one letter, every hard break inside a
+// paragraph that Pango would run past (VT, FF, NEL) a U+2028, and for the
+// single-line forms every hard break (HardBreak.h) one space, a "\r\n"
+// one too. It is read lazily from the front, a chunk at a time, so that a
+// box showing two lines of a megabyte checks and copies only what those
+// lines need; its end can be read on its own, for truncation that keeps
+// the end of the text, and its first letter of a direction found without
+// preparing what lies before it.
 //
 // Offsets are into the prepared text; they equal the string's own while
 // nothing had to change (see changed()).
 #pragma once
+
+#include "platform/graphics/detail/HardBreak.h"
 
 #include <pango/pango.h>
 
@@ -53,24 +57,16 @@ public:
     bool endsAt(size_t end) const { return allRead() && end >= size(); }
     // Whether preparing has changed any of what was read so far.
     bool changed() const { return changed_; }
-    // How much of the string has been prepared so far.
+    // How much of the string has been prepared so far, and how much of it
+    // has been read looking for a letter of a direction.
     size_t bytesPrepared() const { return read_; }
+    size_t bytesScannedForDirection() const { return scannedForDirection_; }
 
-    // The length of the hard break at `at` of `text`, or 0 for none. These
-    // are the breaks Pango itself ends a line at: a paragraph's ("\n",
-    // "\r\n" as one, "\r", U+2029) and U+2028, which breaks a line inside
-    // its paragraph. A text read as one line has one space for each.
-    static size_t hardBreakAt(std::string_view text, size_t at);
-
-    // A paragraph ends at a hard line break: "\n", "\r\n", "\r" or U+2029
-    // (U+2028 breaks a line inside its paragraph). The break at or after
-    // `from`, looked for no further than `limit` bytes on: where it starts
-    // and where the next paragraph starts after it.
-    struct Break {
-        size_t at = std::string::npos; // npos: none within the limit
-        size_t next = std::string::npos;
-        bool found() const { return at != std::string::npos; }
-    };
+    // The break that ends a paragraph (HardBreak.h) at or after `from`,
+    // looked for no further than `limit` bytes on: where it starts and
+    // where the next paragraph starts after it (npos: none within the
+    // limit).
+    using Break = BreakPlace;
     Break nextBreak(size_t from, size_t limit = std::string::npos);
 
     // The direction of the first letter that has one from `from` on (LTR
@@ -84,7 +80,8 @@ public:
 
     // The end of the text beyond `from`: the last `bytes` or so of the
     // string, prepared, starting on a character. `whole` says whether it
-    // is the text from `from` itself, read to the end since the two met.
+    // is all of the text from `from` (read to the end where the two would
+    // meet).
     struct Ending {
         std::string text;
         bool whole = false;
@@ -116,6 +113,7 @@ private:
     size_t marks_ = 0; // marks in a row at the end of what is prepared
     bool afterReturn_ = false; // one line: it ends with a "\r" made a space
     size_t neutralFrom_ = std::string::npos; // no letter of a direction from here on
+    size_t scannedForDirection_ = 0;
 };
 
 } // namespace zd::detail

@@ -37,13 +37,13 @@ std::string trimStart(std::string_view s) {
 // line feed is. One left in would end the line there, and the "…" search
 // would lay out all the lines after it at every step.
 std::string flattened(std::string_view text) {
-    if (text.find_first_of("\n\r\xE2") == std::string_view::npos) return std::string(text);
+    if (findBreakStart(text) == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
-        if (const size_t length = PreparedText::hardBreakAt(text, at)) {
+        if (const HardBreak found = hardBreakAt(text, at)) {
             out += ' ';
-            at += length;
+            at += found.length;
         } else {
             out += text[at++];
         }
@@ -55,13 +55,15 @@ std::string flattened(std::string_view text) {
 // trimmed at its end shows as none.
 std::string_view withoutBlankEnd(std::string_view text) {
     for (;;) {
-        if (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) {
+        if (!text.empty() && text.back() == ' ') {
             text.remove_suffix(1);
-        } else if (text.size() >= 3 && PreparedText::hardBreakAt(text, text.size() - 3) == 3) {
-            text.remove_suffix(3);
-        } else {
-            return text;
+            continue;
         }
+        // A break is at most three bytes long: the one that ends the text.
+        size_t at = text.size() > 3 ? text.size() - 3 : 0;
+        while (at < text.size() && hardBreakAt(text, at).length != text.size() - at) ++at;
+        if (at == text.size()) return text;
+        text.remove_suffix(text.size() - at);
     }
 }
 
@@ -150,21 +152,36 @@ LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, dou
 namespace {
 
 std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
-                          PangoDirection direction) {
+                          PangoDirection direction, bool mayFit) {
+    // All that is left, shortened; but shown as it is where it may fit and
+    // does (a box's last line after an empty one, or with the last
+    // paragraph beside the one before it, its breaks spaces): nothing is
+    // cut, so no "…". Only a hostile text fits a line in more than a short
+    // text's bytes. Its layout is kept: it is the line drawn where it fits,
+    // and a box drawn again finds what it found.
+    auto shortenRest = [&](const std::string& rest) {
+        if (mayFit && rest.size() <= kWholeBytes &&
+            naturalWidth(layoutCache().layout(rest, font, lineIn(direction)).get()) <= width)
+            return rest;
+        return ellipsize(rest, font, width, mode, direction);
+    };
     // A short text is shortened whole, as it always was, with no reading
-    // of its ends first.
-    if (text.original().size() <= kWholeBytes)
-        return ellipsize(flattened(text.rest(from)), font, width, mode, direction);
+    // of its ends first; but not one whose tabs Pango sets slowly, each
+    // try at a "…" laying out all of them again.
+    if (text.original().size() <= kWholeBytes) {
+        const std::string_view rest = text.rest(from);
+        if (rest.size() <= kWholeBytes && LinePieces::setsQuickly(rest)) return shortenRest(flattened(rest));
+    }
     const double beyond = std::max(width, 0.0) + font.pointSize();
     std::string kept;
     if (mode != UILineBreakMode::HeadTruncation) {
         LinePart front = frontWiderThan(text, from, font, beyond, /*trim=*/true);
-        if (front.whole) return ellipsize(front.text, font, width, mode, direction);
+        if (front.whole) return shortenRest(front.text);
         kept = std::move(front.text);
     }
     if (mode != UILineBreakMode::TailTruncation) {
         LinePart back = backWiderThan(text, from, font, beyond);
-        if (back.whole) return ellipsize(back.text, font, width, mode, direction);
+        if (back.whole) return shortenRest(back.text);
         kept += back.text;
     }
     return ellipsize(kept, font, width, mode, direction);
@@ -173,8 +190,8 @@ std::string shortenedText(PreparedText& text, size_t from, const UIFont& font, d
 } // namespace
 
 LayoutRef shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
-                    PangoDirection direction) {
-    return layoutCache().layout(shortenedText(text, from, font, width, mode, direction), font, lineIn(direction));
+                    PangoDirection direction, bool mayFit) {
+    return layoutCache().layout(shortenedText(text, from, font, width, mode, direction, mayFit), font, lineIn(direction));
 }
 
 } // namespace zd::detail

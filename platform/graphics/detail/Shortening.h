@@ -36,9 +36,11 @@ LinePart frontWiderThan(PreparedText& text, size_t from, const UIFont& font, dou
 // The text from `from` to its end on one line set in `direction` (LTR or
 // RTL: the direction of the paragraph or line it stands for, never one the
 // shortened line would find alone), shortened with "…" by a truncation
-// mode to fit the width; every hard break in it is a space. The layout is
-// shared from the layout cache.
+// mode to fit the width; every hard break in it is a space. When it
+// `mayFit` (a box's last line, which may show all that is left) and fits,
+// it is shown whole, with no "…"; a line measured as too wide skips that
+// look. The layout is shared from the layout cache.
 LayoutRef shortened(PreparedText& text, size_t from, const UIFont& font, double width, UILineBreakMode mode,
-                    PangoDirection direction);
+                    PangoDirection direction, bool mayFit);
 
 } // namespace zd::detail

@@ -93,7 +93,7 @@ TextBlock::TextBlock(PreparedText& text, const UIFont& font, CGSize box, UILineB
 
 bool TextBlock::lineInSight(const ParagraphLine& line, double top, const Sight& sight) const {
     if (sight.seesRows(top, top + lineHeight_)) return true;
-    const double reach = kInkReachLines * lineHeight_;
+    const double reach = inkReach(lineHeight_);
     if (!line.line || !sight.seesRows(top - reach, top + lineHeight_ + reach)) return false;
     PangoRectangle ink;
     pango_layout_line_get_extents(line.line, &ink, nullptr);
@@ -107,7 +107,7 @@ void TextBlock::keepInSight(const ParagraphLine& line, double top) {
 
 void TextBlock::collect(Paragraph& paragraph, int firstLine, int lines, const Sight& sight) {
     const double top = firstLine * lineHeight_;
-    const double reach = kInkReachLines * lineHeight_;
+    const double reach = inkReach(lineHeight_);
     const int from = int(std::clamp(std::floor((sight.top - reach - top) / lineHeight_), 0.0, double(lines)));
     const int to = int(std::clamp(std::ceil((sight.bottom + reach - top) / lineHeight_), 0.0, double(lines)));
     if (from >= to) return;
@@ -236,7 +236,7 @@ void TextBlock::layFromRecord(const TextRecord& record, UILineBreakMode mode, co
         });
     }
     if (sight && lines_ > 0) {
-        const double reach = kInkReachLines * lineHeight_;
+        const double reach = inkReach(lineHeight_);
         const int from = int(std::clamp(std::floor((sight->top - reach) / lineHeight_), 0.0, double(lines_ - 1)));
         const int to = int(std::clamp(std::ceil((sight->bottom + reach) / lineHeight_), 0.0, double(lines_)));
         for (size_t k = holding(from); k < paragraphs.size() && paragraphs[k].firstLine < to; ++k) {
@@ -262,7 +262,7 @@ void TextBlock::shortenAt(size_t start, UILineBreakMode mode, PangoDirection dir
     // In its paragraph's direction: alone, the line would find its own
     // from its first letter, and a Hebrew paragraph's line that starts with
     // a Latin word would be set, and "…" placed, left to right.
-    last_ = shortened(*text_, start, font_, boxWidth_, mode, direction);
+    last_ = shortened(*text_, start, font_, boxWidth_, mode, direction, /*mayFit=*/true);
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(last_.get(), 0), nullptr, &logical);
     lastWidth_ = pango_units_to_double(logical.width);

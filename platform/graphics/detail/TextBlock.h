@@ -6,8 +6,9 @@
 // own extents are centred in its line height, as a line of CSS is (a line
 // of the font's own letters fills it exactly); the ink of a taller script,
 // and of marks above and below letters, reaches into the lines beside it
-// and out of the box, and is drawn whole. A box shows the lines it holds
-// and none after them.
+// and out of the box, and is drawn whole as far as the ink reach
+// (inkReach, StringDrawing.h). A box shows the lines it holds and none
+// after them.
 //
 // A box lays out only the paragraphs it shows, from the first: a two-line
 // box of a megabyte lays out its first paragraph. Paragraphs are measured
@@ -121,9 +122,5 @@ private:
 
 // Boxes from here on are no limit: they take what the text needs.
 inline constexpr CGFloat kNoLimit = 1e6;
-
-// How far, in lines, a line's ink may reach out of its line height: marks
-// stacked as high as PreparedText lets them.
-inline constexpr double kInkReachLines = 12;
 
 } // namespace zd::detail

@@ -61,16 +61,19 @@ std::ostream& operator<<(std::ostream& out, const Line& line) {
     return out << "}";
 }
 
-void addLines(std::vector<Line>& lines, PangoLayout* layout, int count, size_t start) {
-    for (int i = 0; i < count; ++i) {
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+// The lines a window gives, each read back from the window's layout.
+void addLines(std::vector<Line>& lines, const LineWindows& window) {
+    for (int i = 0; i < window.lines(); ++i) {
+        PangoLayoutLine* line = window.line(i);
         PangoRectangle logical;
         pango_layout_line_get_extents(line, nullptr, &logical);
-        Line read{start + size_t(line->start_index), pango_units_to_double(logical.width), {}};
+        const size_t start = window.lineStart(i);
+        Line read{start, pango_units_to_double(logical.width), {}};
         int x = 0;
         for (GSList* run = line->runs; run; run = run->next) {
             auto* glyphs = static_cast<PangoGlyphItem*>(run->data);
-            read.runs.push_back({start + size_t(glyphs->item->offset), size_t(glyphs->item->length), pango_units_to_double(x)});
+            read.runs.push_back({start + size_t(glyphs->item->offset - line->start_index), size_t(glyphs->item->length),
+                                 pango_units_to_double(x)});
             x += pango_glyph_string_get_width(glyphs->glyphs);
         }
         lines.push_back(std::move(read));
@@ -104,7 +107,7 @@ std::vector<Line> windowedLines(const std::string& text, const UIFont& font, Lay
     *windows = 0;
     while (walk.next()) {
         ++*windows;
-        addLines(lines, walk.layout(), walk.lines(), walk.start());
+        addLines(lines, walk);
     }
     return lines;
 }
@@ -230,6 +233,171 @@ TEST(LongText, AShortParagraphsWindowsStartOnlyInsideItsUnbrokenRuns) {
     const auto engine = drawn([&](CGContext&) { drawInRect(text, box, font); });
     const auto pango = drawn([&](CGContext& context) { reference.draw(context, CGPointZero, lineHeight, box); });
     EXPECT_TRUE(engine == pango) << "drawn as Pango lays the whole paragraph out";
+}
+
+namespace {
+
+// A paragraph's lines as the engine gives them: its runs read back from
+// the layout each line stands in.
+std::vector<Line> engineLines(const std::string& text, const UIFont& font, double width) {
+    PreparedText prepared(text, /*singleLine=*/false);
+    detail::Paragraph paragraph(prepared, 0, font, {int(width * PANGO_SCALE), PANGO_WRAP_WORD_CHAR},
+                                [] { return PANGO_DIRECTION_LTR; }, /*keep=*/false);
+    std::vector<Line> lines;
+    paragraph.visit(0, [&](const detail::ParagraphLine& shown) {
+        Line read{shown.start, shown.width, {}};
+        int x = 0;
+        for (GSList* run = shown.line->runs; run; run = run->next) {
+            auto* glyphs = static_cast<PangoGlyphItem*>(run->data);
+            read.runs.push_back({shown.start + size_t(glyphs->item->offset - shown.line->start_index),
+                                 size_t(glyphs->item->length), pango_units_to_double(x)});
+            x += pango_glyph_string_get_width(glyphs->glyphs);
+        }
+        lines.push_back(std::move(read));
+        return true;
+    });
+    return lines;
+}
+
+// `piece(n)` for n = 1, 2, ... until the text is `bytes` long: no stretch
+// repeats another, so a window cannot be taken for one laid out before.
+std::string numbered(const std::function<std::string(int)>& piece, size_t bytes) {
+    std::string text;
+    for (int n = 1; text.size() < bytes; ++n) text += piece(n);
+    return text;
+}
+
+} // namespace
+
+// A paragraph too long to lay out whole, in any mix of directions, is set
+// as Pango sets the whole paragraph: each window carries in what the
+// bidirectional algorithm read before it (embeddings and isolates open,
+// the last strong letter, the Arabic letter before a number) and what
+// comes after it, so every line starts where the whole paragraph's does,
+// holds the same runs in the same order at the same places, and draws the
+// same pixels. (Before, a window read as a paragraph of its own: a number
+// at a window's start after Hebrew stood on the wrong side of the words
+// after it, and a window inside an embedding lost it.)
+TEST(LongText, AParagraphInWindowsIsSetAsTheWholeParagraphSetsIt) {
+    auto font = UIFont::systemFontOfSize(15);
+    const double lineHeight = font->lineHeight();
+    const std::string rle = "\u202B", lre = "\u202A", pdf = "\u202C", rli = "\u2067", lri = "\u2066", pdi = "\u2069";
+    struct Case {
+        const char* name;
+        std::string text;
+        CGFloat width = 230;
+    };
+    const std::vector<Case> cases = {
+        {"Hebrew with numbers and Latin words",
+         numbered([](int n) { return "שלום " + std::to_string(n) + " עולם 2024 John 3,500 נפלאות (test) 15 גדולות. "; },
+                  24 << 10)},
+        {"Hebrew in a wide box, numbers after Latin words",
+         numbered([](int n) { return "שלום John 2024 Mary (test) " + std::to_string(n) + " עולם Dan 3,500 ועוד. "; },
+                  40 << 10),
+         600},
+        {"Arabic with numbers and Latin words of any length",
+         numbered([](int n) {
+             static const char* names[] = {"Jo", "Mary", "Alexander", "Dan", "Christopher", "Eve", "Bartholomew"};
+             return "مرحبا " + std::string(names[n % 7]) + " (a) " + std::to_string(n) + " بالعالم ٣٥٠٠ " +
+                    names[(n + 3) % 7] + " (c) 3,500 (هذا) نص. ";
+         }, 32 << 10)},
+        {"an Arabic word before every number",
+         numbered([](int n) { return "Forum " + std::to_string(n) + " كلمة 1234567 15-3 reply "; }, 20 << 10)},
+        {"Latin with embeddings",
+         numbered([&](int n) {
+             return "Reply " + std::to_string(n) + " said " + rle + "שלום עולם 2024 John 3,500 טקסט ארוך" + pdf + " and " +
+                    lre + "then 15 words" + pdf + ". ";
+         }, 24 << 10)},
+        {"Hebrew with embeddings spanning lines",
+         numbered([&](int n) {
+             return "שלום " + std::to_string(n) + " " + lre + "a long quote שלום עולם of many words, 2024 and (more) " +
+                    std::to_string(n) + pdf + " עולם 15. ";
+         }, 20 << 10)},
+        {"Latin with isolates",
+         numbered([&](int n) {
+             return "User " + rli + "שלום עולם " + std::to_string(n) + pdi + " wrote 3,500 words; " + lri + "John " +
+                    std::to_string(n) + pdi + " answered " + rli + "2024 נפלאות" + pdi + ". ";
+         }, 32 << 10)},
+        {"Hebrew with isolates spanning lines",
+         numbered([&](int n) {
+             return "שלום " + std::to_string(n) + " " + lri + "a quote of many words that runs on past a line 2024" + pdi +
+                    " עולם " + rli + "2024 " + pdi + "ועוד. ";
+         }, 24 << 10)},
+        {"Latin with Hebrew words between runs of punctuation longer than a line",
+         "Forum " + numbered([](int n) {
+             std::string dashes;
+             for (int i = 0; i < 20 + n % 30; ++i) dashes += "-. ";
+             return "שלום " + std::to_string(n) + " " + dashes + "עולם " + dashes + "reply ";
+         }, 24 << 10)},
+        {"an unbroken run of Hebrew with numbers",
+         "John שלום 2024 " + numbered([](int n) { return "אבגדהוזח" + std::to_string(n) + "טיכלמנ2024"; }, 20 << 10) +
+             " סוף"},
+        {"a shorter paragraph with an unbroken run of Hebrew with numbers",
+         "John שלום 2024 " + numbered([](int n) { return "אבגדהוזח" + std::to_string(n) + "טיכלמנ2024"; }, 10 << 10) +
+             " סוף"},
+        {"a shorter paragraph with an unbroken run of Hebrew, Latin and brackets",
+         "שלום עולם " + numbered([](int n) { return "אבגדהוזחabc(def)" + std::to_string(n); }, 10 << 10) + " סוף"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.text.size() > detail::Paragraph::kMaxWholeBytes || LineWindows::hasUnbrokenRun(c.text));
+        const test::ReferenceLayout reference(c.text, *font, {.width = c.width});
+        std::vector<Line> whole;
+        for (const test::ReferenceLine& line : reference.lines()) {
+            Line read{line.start, line.width, {}};
+            for (const test::ReferenceRun& run : line.runs) read.runs.push_back({run.start, run.length, run.x});
+            whole.push_back(std::move(read));
+        }
+        const std::vector<Line> windowed = engineLines(c.text, *font, c.width);
+        ASSERT_EQ(windowed.size(), whole.size());
+        int differing = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (windowed[i] == whole[i]) continue;
+            if (++differing <= 3) ADD_FAILURE() << "line " << i << ": " << windowed[i] << " where the whole has " << whole[i];
+        }
+        EXPECT_EQ(differing, 0) << "lines set otherwise than in the whole paragraph";
+
+        const double height = double(whole.size()) * lineHeight;
+        auto drawn = [&](const std::function<void(CGContext&)>& draw) {
+            auto context = CGContext::createImageContext(CGSizeMake(c.width, height), false, 1);
+            context->setRGBFillColor(0, 0, 0, 1);
+            UIGraphicsPushContext(context);
+            draw(*context);
+            UIGraphicsPopContext();
+            const std::span<const std::uint8_t> pixels = context->pixelData();
+            return std::vector<std::uint8_t>(pixels.begin(), pixels.end());
+        };
+        const CGRect box = CGRectMake(0, 0, c.width, height);
+        const auto engine = drawn([&](CGContext&) { drawInRect(c.text, box, font); });
+        const auto pango = drawn([&](CGContext& context) { reference.draw(context, CGPointZero, lineHeight, box); });
+        EXPECT_TRUE(engine == pango) << "drawn as Pango draws the whole paragraph";
+
+        // Measured, then visited from the start of any window kept, as a
+        // box deep in the paragraph draws it: the state kept with the start
+        // sets its lines as the whole paragraph does.
+        PreparedText prepared(c.text, /*singleLine=*/false);
+        detail::Paragraph paragraph(prepared, 0, *font, {int(c.width * PANGO_SCALE), PANGO_WRAP_WORD_CHAR},
+                                    [] { return PANGO_DIRECTION_LTR; }, /*keep=*/false);
+        const std::vector<detail::LineMark> marks = paragraph.metrics()->marks;
+        ASSERT_GT(marks.size(), 2u);
+        for (size_t m = 1; m < marks.size(); m += 1 + marks.size() / 16) {
+            std::vector<Line> from;
+            paragraph.visit(marks[m].line, [&](const detail::ParagraphLine& shown) {
+                Line read{shown.start, shown.width, {}};
+                int x = 0;
+                for (GSList* run = shown.line->runs; run; run = run->next) {
+                    auto* glyphs = static_cast<PangoGlyphItem*>(run->data);
+                    read.runs.push_back({shown.start + size_t(glyphs->item->offset - shown.line->start_index),
+                                         size_t(glyphs->item->length), pango_units_to_double(x)});
+                    x += pango_glyph_string_get_width(glyphs->glyphs);
+                }
+                from.push_back(std::move(read));
+                return from.size() < 4;
+            });
+            for (size_t i = 0; i < from.size(); ++i)
+                EXPECT_EQ(from[i], whole[size_t(marks[m].line) + i]) << "from the window kept at line " << marks[m].line;
+        }
+    }
 }
 
 // A paragraph too long to lay out whole shows the lines it measures, in a

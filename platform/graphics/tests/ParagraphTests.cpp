@@ -9,6 +9,8 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/Paragraph.h"
+#include "platform/graphics/detail/PreparedText.h"
+#include "platform/graphics/detail/TextBlock.h"
 #include "platform/graphics/tests/support/ReferenceLayout.h"
 
 #include <gtest/gtest.h>
@@ -187,5 +189,38 @@ TEST(Paragraphs, ALongParagraphIsSetInItsOwnDirectionInEveryLine) {
             // (A line's last space may stand at its right.)
             EXPECT_GE(rightmost, int(width) - 8) << "line " << line;
         }
+    }
+}
+
+// A text with no letter of a direction, in paragraph after paragraph or in
+// one long one, is read looking for one about once: the first search that
+// reads on to the text's end leaves word that none follows, which answers
+// every paragraph after it, and the text's first direction that a
+// paragraph with none takes, rather than each reading the rest again.
+TEST(Paragraphs, ATextWithNoLetterOfADirectionIsReadForOneOnce) {
+    auto repeated = [](std::string_view piece, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += piece;
+        return text;
+    };
+    auto font = UIFont::systemFontOfSize(15);
+    const struct {
+        const char* what;
+        std::string text;
+        CGSize box;
+    } cases[] = {
+        {"lines of digits, measured whole", repeated("12:30 (3) 4.5\n", 64 << 10), CGSizeMake(230, 1e7)},
+        {"lines of NUL, measured whole", repeated(std::string(40, '\0') + "\n", 64 << 10), CGSizeMake(230, 1e7)},
+        {"lines of digits with no width", repeated("12:30 (3) 4.5\r\n", 64 << 10), CGSizeMake(1e7, 1e7)},
+        {"one paragraph of digits in two lines", repeated("12:30 (3) 4.5 ", 1 << 20), CGSizeMake(230, 2 * font->lineHeight())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        detail::PreparedText prepared(c.text, /*singleLine=*/false);
+        const detail::TextBlock block(prepared, *font, c.box, UILineBreakMode::WordWrap);
+        EXPECT_GT(block.lines(), 1);
+        // Once, and some of it again as prepared (a NUL is three bytes there).
+        EXPECT_LE(prepared.bytesScannedForDirection(), c.text.size() * 5 / 4);
+        EXPECT_FALSE(startsRightToLeft(c.text));
     }
 }

@@ -5,8 +5,8 @@
 // starts with; what is drawn is what Pango's own layout of the whole text
 // draws, pixel for pixel, while each of its paragraphs is short enough to
 // lay out whole; no line after the box's last is drawn, nor is any line cut
-// at its top or bottom: marks above and below letters are drawn whole,
-// however far out of the box they reach.
+// at its top or bottom: marks above and below letters are drawn whole, out
+// of the box as far as real scripts' marks reach, and cut only beyond.
 #include "platform/foundation/tests/support/Sanitizers.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
@@ -62,8 +62,10 @@ const std::vector<Script>& scripts() {
         {"Thai", "ภาษาไทยเป็นภาษาที่สวยงาม (ทดสอบ) 15 3.5 ", ""},
         {"emoji and mixed directions",
          "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x8E\x89 great 12 ", ""},
-        {"combining marks", "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o ",
-         "e\xCC\x81\xCC\x81\xCC\x81tZ\xCD\x91\xCD\x92\xCD\x93\xCC\x80\xCC\x81\xCC\x82o"},
+        // Stacked as high as a real script's marks reach: higher ones are
+        // cut at the ink reach, as Pango alone would not cut them.
+        {"combining marks", "e\xCC\x81\xCC\x81\xCC\x81te cafe\xCC\x81 Z\xCD\x91\xCD\x92\xCD\x93o ",
+         "e\xCC\x81\xCC\x81\xCC\x81tZ\xCD\x91\xCD\x92\xCD\x93o"},
         {"CRLF", "A line of text\r\nAnother, a little longer than a line is in this box\r\n\r\n", ""},
         {"tabs", "col\tumn\tthree\twords and more ", ""},
     };
@@ -519,5 +521,100 @@ TEST_F(MarkedTextTest, LinesOutsideTheClipDrawTheMarksThatReachIn) {
                     same = same && whole.pixels[b] == clipped.pixels[b];
             EXPECT_TRUE(same) << "drawn in the band as in the whole box";
         }
+    }
+}
+
+namespace {
+
+// The words whose marks reach farthest out of their line in each script
+// the fonts here draw, as measured at the interface's sizes: an alef with
+// a hamza and a damma, shadda and a dagger alef, a Thai tone mark over a
+// vowel and a letter's foot, Vietnamese capitals with two marks, Latin
+// capitals with a ring and an acute, Hebrew points.
+const std::vector<std::string>& tallestMarks() {
+    static const std::vector<std::string> all = {
+        "\xD8\xA3\xD9\x8F \xD9\x83\xD9\x8F\xD9\x84\xD9\x8F\xD9\x91 \xD9\xB1\xD9\x84\xD9\x84\xD9\x8E\xD9\x91\xD9\xB0\xD9\x87\xD9\x90 "
+        "\xD8\xA8\xD9\x90\xD8\xB3\xD9\x92\xD9\x85\xD9\x90 \xD8\xA5\xD9\x90",
+        "\xE0\xB8\x9B\xE0\xB8\xB1\xE0\xB9\x89\xE0\xB8\x99 \xE0\xB8\x9F\xE0\xB8\xB7\xE0\xB9\x89\xE0\xB8\x99 "
+        "\xE0\xB8\x9B\xE0\xB9\x8B\xE0\xB8\xB5 \xE0\xB8\x8E\xE0\xB8\xB9 \xE0\xB8\x8F\xE0\xB8\xB9",
+        "\xE1\xBA\xB2 \xE1\xBA\xA8 \xE1\xBB\x82 \xE1\xBA\xAA \xE1\xBB\x96 \xE1\xBA\xB4",
+        "\xC7\xBA \xC7\x97 \xC7\x99 \xC7\x9B \xC3\x85\xC3\x85",
+        "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD7\x99\xD7\xAA \xD7\xA6\xD6\xB0\xD6\xBC",
+    };
+    return all;
+}
+
+} // namespace
+
+// The lines of every script keep every pixel of ink Pango draws for them,
+// marks reaching out of the line included, at every size the interface
+// sets text in, regular and bold, on each line of a box and on one line:
+// the ink reach holds the tallest marks real text stacks.
+TEST_F(MarkedTextTest, RealScriptsKeepEveryPixelOfTheirMarks) {
+    std::vector<std::string> lines = tallestMarks();
+    for (const Marked& words : markedWords()) lines.push_back(words.marked);
+    for (const std::string& line : lines)
+        for (bool bold : {false, true})
+            for (CGFloat size : {11, 12, 13, 14, 15, 16, 17, 18, 20, 22}) {
+                SCOPED_TRACE(line + (bold ? ", bold " : ", ") + std::to_string(int(size)) + " points");
+                Ref<UIFont> font = bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size);
+                const CGFloat height = font->lineHeight();
+                const std::string text = line + "\n" + line + "\n" + line;
+                // Wide enough for each on one line at every size.
+                const CGFloat width = 400;
+                const CGRect box = CGRectMake(kRoom, kRoom, width, 3 * height);
+                const CGSize picture = CGSizeMake(width + 2 * kRoom, box.size.height + 2 * kRoom);
+                const test::ReferenceLayout reference(text, *font, {.width = width});
+                ASSERT_EQ(reference.lines().size(), 3u);
+                const Drawing pangos = drawn(picture, [&] {
+                    reference.draw(*UIGraphicsGetCurrentContext(), box.origin, height);
+                    return CGSizeZero;
+                });
+                ASSERT_GT(inkOf(pangos), 0u);
+                EXPECT_TRUE(drawn(picture, [&] { return drawInRect(text, box, font); }).pixels == pangos.pixels);
+                const test::ReferenceLayout alone(line, *font);
+                EXPECT_TRUE(drawn(picture, [&] { return drawAtPoint(line, box.origin, font); }).pixels ==
+                            drawn(picture, [&] {
+                                alone.draw(*UIGraphicsGetCurrentContext(), box.origin, height);
+                                return CGSizeZero;
+                            }).pixels)
+                    << "on one line";
+            }
+}
+
+// Marks stacked past what any script needs are cut at the ink reach: a
+// line paints nothing farther than the reach above or below its line
+// height (on whole pixels), in a box of any number of lines, in every
+// mode, and on one line; but its marks still reach out of the line as far
+// as real ones do.
+TEST_F(MarkedTextTest, MarksStackedPastTheReachAreCutThere) {
+    const std::vector<test::StackedMarks>& hostile = test::stackedMarks();
+    const UILineBreakMode modes[] = {UILineBreakMode::WordWrap, UILineBreakMode::Clip, UILineBreakMode::TailTruncation};
+    const CGFloat reach = inkReach(lineHeight);
+    const CGSize picture = CGSizeMake(kWidth + 2 * kRoom, 3 * lineHeight + 2 * kRoom + 20 * lineHeight);
+    for (const test::StackedMarks& text : hostile)
+        for (int lines = 1; lines <= 3; ++lines)
+            for (UILineBreakMode mode : modes) {
+                SCOPED_TRACE(std::string(text.name) + ", " + boxName(lines, mode));
+                std::string shown = text.line;
+                for (int i = 1; i < lines; ++i) shown += "\n" + text.line;
+                const CGRect box = CGRectMake(kRoom, kRoom + 10 * lineHeight, kWidth, lines * lineHeight);
+                const Drawing drawing = drawn(picture, [&] { return drawInRect(shown, box, font, mode); });
+                ASSERT_GE(drawing.inkTop, 0);
+                EXPECT_GE(drawing.inkTop, std::floor(box.origin.y - reach));
+                EXPECT_LE(drawing.inkBottom, std::ceil(CGRectGetMaxY(box) + reach));
+                EXPECT_TRUE(drawing.inkTop < box.origin.y - reach / 2 || drawing.inkBottom > CGRectGetMaxY(box) + reach / 2)
+                    << "the marks reach out of the box";
+                if (lines > 1) continue;
+                const Drawing atPoint = drawn(picture, [&] { return drawAtPoint(shown, box.origin, kWidth, font, mode); });
+                EXPECT_GE(atPoint.inkTop, std::floor(box.origin.y - reach));
+                EXPECT_LE(atPoint.inkBottom, std::ceil(CGRectGetMaxY(box) + reach));
+            }
+    // For a person to look at: the hostile lines between real ones.
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        const std::string text = markedWords()[0].marked + "\n" + hostile[i].line + "\n" + markedWords()[1].marked;
+        const CGSize image = CGSizeMake(kWidth + 2 * kRoom, 3 * lineHeight + 2 * kRoom);
+        EXPECT_TRUE(keepPicture("stacked-marks-" + std::to_string(i + 1) + ".png", image, boxOf(3),
+                                [&] { drawInRect(text, boxOf(3), font); }));
     }
 }

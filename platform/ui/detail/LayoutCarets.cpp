@@ -45,23 +45,41 @@ LineExtent lineExtent(PangoLayout* layout, int lineIndex) {
     return extent;
 }
 
+std::vector<LineExtent> lineExtents(PangoLayout* layout) {
+    std::vector<LineExtent> lines;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        lines.push_back({pango_layout_iter_get_line_readonly(iter), points(logical.x), points(logical.width),
+                         points(logical.y), points(logical.height)});
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return lines;
+}
+
 double caretX(PangoLayout* layout, int index, bool leansBack) {
-    if (leansBack) {
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineOfIndex(layout, index));
-        if (line && index > line->start_index) {
-            const char* text = pango_layout_get_text(layout);
-            int x = 0; // from the line's logical left edge
-            pango_layout_line_index_to_x(line, int(g_utf8_prev_char(text + index) - text), /*trailing=*/TRUE, &x);
-            return points(x) + lineExtent(layout, lineOfIndex(layout, index)).left;
-        }
+    if (leansBack) return caretX(layout, lineExtent(layout, lineOfIndex(layout, index)), index, leansBack);
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
+    return points(strong.x);
+}
+
+double caretX(PangoLayout* layout, const LineExtent& line, int index, bool leansBack) {
+    if (leansBack && index > line.line->start_index) {
+        const char* text = pango_layout_get_text(layout);
+        int x = 0; // from the line's logical left edge
+        pango_layout_line_index_to_x(line.line, int(g_utf8_prev_char(text + index) - text), /*trailing=*/TRUE, &x);
+        return points(x) + line.left;
     }
     PangoRectangle strong;
     pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
     return points(strong.x);
 }
 
-CaretHit caretAtX(PangoLayout* layout, int lineIndex, double x) {
-    const LineExtent extent = lineExtent(layout, lineIndex);
+CaretHit caretAtX(PangoLayout* layout, int lineIndex, double x) { return caretAtX(layout, lineExtent(layout, lineIndex), x); }
+
+CaretHit caretAtX(PangoLayout* layout, const LineExtent& extent, double x) {
     int index = 0, trailing = 0;
     pango_layout_xy_to_index(layout, pango_units_from_double(x), pango_units_from_double(extent.top + extent.height / 2),
                              &index, &trailing);
@@ -157,8 +175,11 @@ int visualStep(const std::vector<CaretPlace>& places, int index, double shownX, 
 }
 
 std::vector<std::pair<double, double>> visualRanges(PangoLayout* layout, int lineIndex, int from, int to) {
+    return visualRanges(lineExtent(layout, lineIndex), from, to);
+}
+
+std::vector<std::pair<double, double>> visualRanges(const LineExtent& extent, int from, int to) {
     std::vector<std::pair<double, double>> spans;
-    const LineExtent extent = lineExtent(layout, lineIndex);
     from = std::max(from, extent.line->start_index);
     to = std::min(to, extent.line->start_index + extent.line->length);
     if (from >= to) return spans;

@@ -48,11 +48,16 @@ struct LineExtent {
     double left, width, top, height;
 };
 LineExtent lineExtent(PangoLayout* layout, int lineIndex);
+// Every line's extent, in one walk: lineExtent walks the lines from the
+// first (and Pango reckons all their extents) for each.
+std::vector<LineExtent> lineExtents(PangoLayout* layout);
 
 // The caret's x at `index`: Pango's strong cursor, or leaning back, the
 // trailing edge of the character before it (the strong cursor where the
 // place starts its line).
 double caretX(PangoLayout* layout, int index, bool leansBack = false);
+// The same for a caret on `line` (its extent known).
+double caretX(PangoLayout* layout, const LineExtent& line, int index, bool leansBack);
 // The caret place on the line nearest to x, and whether it leans back
 // (the point lies on the trailing half of the character before it).
 struct CaretHit {
@@ -60,6 +65,8 @@ struct CaretHit {
     bool leansBack;
 };
 CaretHit caretAtX(PangoLayout* layout, int lineIndex, double x);
+// The same on a line whose extent is known.
+CaretHit caretAtX(PangoLayout* layout, const LineExtent& line, double x);
 
 // A place a caret may stand at on a line, and where its strong cursor shows.
 struct CaretPlace {
@@ -82,5 +89,7 @@ int visualStep(const std::vector<CaretPlace>& places, int index, double shownX, 
 // The spans of the line that show the bytes [from, to), left to right,
 // each as (left, right); within the line's glyphs.
 std::vector<std::pair<double, double>> visualRanges(PangoLayout* layout, int lineIndex, int from, int to);
+// The same on a line whose extent is known.
+std::vector<std::pair<double, double>> visualRanges(const LineExtent& line, int from, int to);
 
 } // namespace zd::detail

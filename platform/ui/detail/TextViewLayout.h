@@ -6,23 +6,29 @@
 // first such the text's first), and its lines stand at its start (the
 // right for right-to-left) unless the view aligns its text otherwise.
 // Carets, selections, taps and the arrow keys go through that layout
-// (LayoutCarets.h). What is kept of a paragraph is where its lines start;
-// its layouts are made again when a caret, a tap, a selection or drawing
-// needs them, and the last ones used are kept.
+// (LayoutCarets.h). What is kept of a paragraph is where its lines start
+// and where its first letter of a direction is; its layouts are made again
+// when a caret, a tap, a selection or drawing needs them, and the last ones
+// used are kept, each with its lines' extents (KeptLayouts.h).
 //
-// An edit lays out only the paragraphs it touched. Pango's time for a
-// paragraph grows faster than its length, and with the square of a run
-// where no line may break (a long address, a word typed on and on), so a
-// paragraph longer than kWholeBytes, or with such a run longer than
-// kLongRun, is laid out in windows of about kWindowBytes (kRunWindowBytes
-// where runs are long), each starting at a line start of the one before,
-// in the paragraph's direction. An edit in it lays out the windows from
-// the one it falls in, and only until its new lines reach the start of a
-// window after it: from there the paragraph's lines are those it had. So
-// a keystroke costs about what its own lines do, however long its
-// paragraph (but where every line after it moves, as in text repeating one
-// phrase, which costs the rest of the paragraph). Positions are bytes of
-// the text; x is from the left edge of the text's area, in points.
+// An edit lays out only the paragraphs it touched, and reads a paragraph's
+// direction again only where the edit reached its first letter of one.
+// Pango's time for a paragraph grows faster than its length, and with the
+// square of a run where no line may break (a long address, a word typed on
+// and on), so a paragraph longer than kWholeBytes, or with such a run
+// longer than kLongRun, is laid out in windows of about kWindowBytes
+// (kRunWindowBytes where such a run lies ahead), each starting at a line
+// start of the one before, in the paragraph's direction. An edit in it lays
+// out the windows from the one it falls in, until its new lines reach the
+// start of a window after it: from there the paragraph's lines are those
+// it had. Where they do not (every line after the edit moves, as in a run
+// that wraps between letters of one width, digits or Chinese), the edit
+// lays out its own lines and as many after them as the view shows, and
+// ends the window there at the next window's start: that line ends short,
+// out of sight, where a fresh layout would fill it. So a keystroke costs
+// about what its own lines and a screenful do, however long its paragraph.
+// Positions are bytes of the text; x is from the left edge of the text's
+// area, in points.
 #pragma once
 
 #include "platform/foundation/Object.h"
@@ -33,10 +39,8 @@
 #include <pango/pango.h>
 
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,6 +50,9 @@ class UIFont;
 } // namespace zd
 
 namespace zd::detail {
+
+class KeptLayouts;
+struct KeptLayout;
 
 class TextViewLayout {
 public:
@@ -65,8 +72,9 @@ public:
     // place stands at its start.
     void reset(const Ref<UIFont>& font, double width);
     void setAlignment(UITextAlignment alignment) { alignment_ = alignment; }
-    // After the bytes [from, oldTo) of the text became [from, newTo).
-    void change(size_t from, size_t oldTo, size_t newTo);
+    // After the bytes [from, oldTo) of the text became [from, newTo); the
+    // view shows `linesShown` lines at once.
+    void change(size_t from, size_t oldTo, size_t newTo, size_t linesShown);
 
     size_t lineCount() const { return lineCount_; }
     // The line a caret at `byte` stands on: the last that starts at or before it.
@@ -79,8 +87,13 @@ public:
 
     // Where the caret at `byte` shows (LayoutCarets.h: leaning back or not).
     double caretX(size_t byte, bool leansBack = false);
-    // The caret place on the line nearest to x.
-    size_t byteAtX(size_t line, double x);
+    // The caret place on the line nearest to x, and whether x fell on the
+    // trailing half of the character before it (the caret leans back on it).
+    struct Hit {
+        size_t byte;
+        bool leansBack;
+    };
+    Hit byteAtX(size_t line, double x);
     // The caret one place to the left or right on screen of one at `byte`
     // (leaning back or not), across lines and paragraphs; npos when nothing
     // lies that way.
@@ -93,40 +106,56 @@ public:
 
 private:
     struct Window {
-        size_t begin, end; // from the paragraph's start
+        size_t begin, end; // its layout's text, from the paragraph's start
         size_t firstLine;  // of the paragraph
     };
     struct Paragraph {
-        size_t begin = 0, end = 0;                  // bytes of the text; `end` is its break or the text's end
-        PangoDirection own = PANGO_DIRECTION_NEUTRAL; // of its first letter that has one
+        size_t begin = 0, end = 0; // bytes of the text; `end` is its break or the text's end
+        // Its first letter that has a direction, and where it starts (from
+        // the paragraph's start; npos for none).
+        PangoDirection own = PANGO_DIRECTION_NEUTRAL;
+        size_t ownAt = std::string::npos;
         PangoDirection direction = PANGO_DIRECTION_LTR;
-        bool longRun = false;                       // a run of more than kLongRun bytes without a space
-        std::vector<size_t> lineStarts;             // from its start
+        bool whole = true;              // laid out in one layout, not windows
+        std::vector<size_t> lineStarts; // from its start
         std::vector<Window> windows;
     };
     // A line with the layout that holds it.
     struct Placed {
         PangoLayout* layout;
-        PangoLayoutLine* line;
+        LineExtent line;
         size_t layoutBegin; // the byte its layout's text starts at
+        size_t layoutLength;
         int lineInLayout;
-        double x;           // of the line's logical left edge, in the text's area
-        double left;        // the same in the layout's coordinates
+        double x; // of the line's logical left edge, in the text's area
     };
-    struct Kept;
 
     bool laidOut() const { return width_ > 0 && font_ != nullptr; }
     size_t paragraphAt(size_t byte) const;
     // The paragraph and its line index of a line.
     std::pair<size_t, size_t> paragraphOfLine(size_t line) const;
     Paragraph makeParagraph(size_t begin, size_t end) const;
-    // Lays out `p` from its window `from` on; `tail` are windows it had
-    // after the edit, with their lines, moved to the new text: the first
-    // whose start its new lines reach is kept with all after it.
-    void layWindows(Paragraph& p, size_t from, std::vector<Window> tail, std::vector<size_t> tailLines);
-    PangoLayout* layoutOf(const Paragraph& p, const Window& w);
-    PangoLayout* makeLayout(std::string_view text, PangoDirection direction);
+    // Whether `p` is short enough, and free enough of long runs, to be laid
+    // out whole.
+    bool fitsWhole(const Paragraph& p) const;
+    // After the bytes [from, oldTo) of `p` became [from, newTo) (from its
+    // start): where its first letter of a direction now is.
+    void findOwnAgain(Paragraph& p, size_t from, size_t oldTo, size_t newTo) const;
+    // Lays `p` out anew, all of it.
+    void layWhole(Paragraph& p);
+    // Lays out `p` from its window `from` on. Its windows from `firstTail`
+    // on are those an edit left after it, moved to the new text with their
+    // lines: the new lines take them up again at the first whose start
+    // they reach, or, `reach` lines past `editEnd`, at the next one's
+    // start, where the window before is cut.
+    void layWindows(Paragraph& p, size_t from, size_t firstTail, size_t editEnd, size_t reach);
+    // Where a window of `p` from `at` ends: where it starts alone decides,
+    // so that an edit's windows are those a fresh layout makes.
+    size_t windowEnd(const Paragraph& p, size_t at) const;
+    const KeptLayout& layoutOf(const Paragraph& p, const Window& w);
     Placed place(size_t line);
+    // `byte` as an index into the placed line's layout, which holds it.
+    static int indexIn(const Placed& placed, size_t byte);
     // The line's caret places, in the order they show, as bytes of the text.
     std::vector<CaretPlace> placesOf(size_t line);
     void countLines(size_t from);
@@ -142,7 +171,7 @@ private:
     std::vector<size_t> firstLines_; // of each paragraph
     size_t lineCount_ = 0;
     PangoDirection textDirection_ = PANGO_DIRECTION_LTR;
-    std::unique_ptr<Kept> kept_;
+    std::unique_ptr<KeptLayouts> kept_;
 };
 
 } // namespace zd::detail

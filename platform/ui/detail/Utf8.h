@@ -2,7 +2,7 @@
 // controls count their ranges.
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,21 +10,18 @@ namespace zd::detail {
 
 inline bool isUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-inline size_t codePointCount(const std::string& text) {
-    return size_t(std::count_if(text.begin(), text.end(),
-                                [](char c) { return !isUtf8Continuation(static_cast<unsigned char>(c)); }));
-}
+// The characters in `text`, read eight bytes at a time.
+size_t countCharacters(std::string_view text);
+// The byte where the character `characters` after the one starting at
+// `from` starts (the text's end when past it), and the one `characters`
+// before it (0 when past the start).
+size_t advanceCharacters(std::string_view text, size_t from, size_t characters);
+size_t retreatCharacters(std::string_view text, size_t from, size_t characters);
+
+inline size_t codePointCount(const std::string& text) { return countCharacters(text); }
 
 // The byte offset of the code point at index (the end when past it).
-inline size_t byteOffset(const std::string& text, size_t index) {
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isUtf8Continuation(static_cast<unsigned char>(text[i]))) continue;
-        if (seen == index) return i;
-        ++seen;
-    }
-    return text.size();
-}
+inline size_t byteOffset(const std::string& text, size_t index) { return advanceCharacters(text, 0, index); }
 
 // Text as an editor holds it: valid UTF-8 with no NUL, every broken byte
 // and every NUL made U+FFFD, as a label shows them. A NUL would end the

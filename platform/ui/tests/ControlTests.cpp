@@ -1,7 +1,9 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/graphics/tests/support/MarkedWords.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/CALayer.h"
@@ -20,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -475,5 +479,68 @@ TEST(Label, AClippingViewShowsTheMarksOfALabelJustOutsideIt) {
         const Ref<CGContext> unclipped = drawn(false);
         ASSERT_GT(test::inkOf(*unclipped), 0u) << "the marks reach into the view";
         EXPECT_TRUE(test::samePixels(*drawn(true), *unclipped));
+    }
+}
+
+namespace {
+
+constexpr CGFloat kRowHeight = 44;
+
+// A list of four rows 44 points high, each a bold title of 17 on one line,
+// cut at its tail, as the lists set a thread's title, drawn through the
+// layers on white.
+Ref<CGContext> drawnRows(const std::vector<std::string>& titles) {
+    auto list = make<UIView>(CGRectMake(0, 0, 320, titles.size() * kRowHeight));
+    list->setBackgroundColor(UIColor::whiteColor());
+    for (size_t i = 0; i < titles.size(); ++i) {
+        auto row = make<UIView>(CGRectMake(0, i * kRowHeight, 320, kRowHeight));
+        auto title = make<UILabel>();
+        title->setFont(UIFont::boldSystemFontOfSize(17));
+        title->setBackgroundColor(UIColor::clearColor());
+        title->setLineBreakMode(UILineBreakMode::TailTruncation);
+        title->setText(titles[i]);
+        title->setFrame(CGRectMake(10, 11, 300, 22));
+        row->addSubview(title);
+        list->addSubview(row);
+    }
+    auto context = CGContext::createImageContext(list->bounds().size, /*opaque=*/true, /*scale=*/2);
+    list->layer()->renderInContext(*context);
+    return context;
+}
+
+// Whether two drawings of a list differ in any pixel outside row `row`.
+bool sameOutsideRow(const CGContext& a, const CGContext& b, size_t row) {
+    const size_t scale = a.pixelWidth() / 320;
+    const size_t from = row * size_t(kRowHeight) * scale, to = (row + 1) * size_t(kRowHeight) * scale;
+    for (size_t y = 0; y < a.pixelHeight(); ++y)
+        for (size_t x = 0; x < a.pixelWidth() && (y < from || y >= to); ++x)
+            if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
+    return true;
+}
+
+} // namespace
+
+// A row's title paints nothing over the rows beside it, however many marks
+// a hostile title stacks on a letter (a title of "x" and 200 U+0316 drew a
+// column of ink through the rows below it): the rows above and below are
+// drawn as they are beside a title of plain letters.
+TEST(Label, ARowsTitleNeverPaintsOverTheRowsBesideIt) {
+    std::vector<std::string> titles;
+    for (const test::MarkedWords& words : test::markedWords()) titles.push_back(words.marked);
+    titles.resize(4);
+    for (const test::StackedMarks& hostile : test::stackedMarks()) {
+        SCOPED_TRACE(hostile.name);
+        std::vector<std::string> withHostile = titles;
+        withHostile[1] = hostile.line;
+        std::vector<std::string> plain = titles;
+        plain[1] = "x";
+        const Ref<CGContext> drawn = drawnRows(withHostile);
+        EXPECT_TRUE(sameOutsideRow(*drawn, *drawnRows(plain), 1));
+        std::string picture = std::string("rows-with-") + hostile.name + ".png";
+        std::replace(picture.begin(), picture.end(), ' ', '-');
+        const std::optional<Data> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(drawn->makeImage()));
+        ASSERT_TRUE(png);
+        std::ofstream(test::picturePath(picture), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
     }
 }

@@ -1,25 +1,28 @@
 // The text view in every direction: in Hebrew, Arabic, each with Latin and
-// digits, and Latin, the caret at every place, the selection of every
-// range, taps across each line and the Left and Right keys from every
-// place stand where the layout library's own layout of the paragraph puts
-// them. That layout is made here by Pango alone, from the text and the
-// font, its direction found from the text, never through the view's code.
+// digits, Latin, lines that mix them (the table the editors share),
+// paragraphs wrapped over three lines each way and a text of paragraphs of
+// both directions. The caret at every place, the selection of ranges,
+// taps across each line, the arrow keys, Home and End, and the caret after
+// a typed letter stand where Pango's own layout of the whole text puts
+// them (the graphics test support's reference, made by Pango alone).
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/tests/support/ReferenceLayout.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/MixedDirectionLines.h"
 
 #include <gtest/gtest.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,15 +31,18 @@ using namespace zd;
 namespace {
 
 constexpr CGFloat kFontSize = 17;
-constexpr CGFloat kInset = 8;      // the view's margin around its text
+constexpr CGFloat kInset = 8; // the view's margin around its text
 constexpr CGFloat kViewWidth = 300;
+constexpr double kAreaWidth = kViewWidth - 2 * kInset;
+const CGColor kCaretColour = CGColor::rgb(0.26, 0.42, 0.95);
+const CGColor kSelectionColour = CGColor::rgb(0.71, 0.8, 0.96);
 
 class Editor : public UIApplicationDelegate {
 public:
     void applicationDidFinishLaunching(UIApplication& app) override {
         app.setStatusBarHidden(true);
         window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        text = make<UITextView>(CGRectMake(10, 10, kViewWidth, 200));
+        text = make<UITextView>(CGRectMake(10, 10, kViewWidth, 400));
         text->setFont(UIFont::systemFontOfSize(kFontSize));
         window->addSubview(text);
         window->makeKeyAndVisible();
@@ -45,125 +51,69 @@ public:
     Ref<UITextView> text;
 };
 
-// The paragraph as Pango lays it out alone: the system font (Nimbus Sans)
-// with the string drawing's settings (unhinted metrics, unrounded
-// positions, 72 dots an inch), wrapped at the text's width, its direction
-// found from its first letter that has one. Pango itself sets a
-// right-to-left paragraph at the right, as the view does.
-class Reference {
-public:
-    Reference(const std::string& text, double width) : text_(text) {
-        context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(context_, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(context_, 72);
-        pango_context_set_round_glyph_positions(context_, FALSE);
-        layout_ = pango_layout_new(context_);
-        PangoFontDescription* font = pango_font_description_from_string("Nimbus Sans");
-        pango_font_description_set_absolute_size(font, kFontSize * PANGO_SCALE);
-        pango_layout_set_font_description(layout_, font);
-        pango_font_description_free(font);
-        pango_layout_set_width(layout_, pango_units_from_double(width));
-        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_text(layout_, text.data(), int(text.size()));
-        for (const char* at = text.data();; at = g_utf8_next_char(at)) {
-            bytes_.push_back(int(at - text.data()));
-            if (at >= text.data() + text.size()) break;
-        }
-    }
-    ~Reference() {
-        g_object_unref(layout_);
-        g_object_unref(context_);
-    }
-
-    size_t places() const { return bytes_.size(); } // characters + 1
-    int byte(size_t place) const { return bytes_[place]; }
-    size_t place(int byte) const {
-        for (size_t i = 0; i < bytes_.size(); ++i)
-            if (bytes_[i] >= byte) return i;
-        return bytes_.size() - 1;
-    }
-    // The paragraph's direction, as Pango found it.
-    bool rightToLeft() const { return pango_layout_get_line_readonly(layout_, 0)->resolved_dir == PANGO_DIRECTION_RTL; }
-    int lineOf(size_t place) const {
-        int line = 0, x = 0;
-        pango_layout_index_to_line_x(layout_, byte(place), /*trailing=*/FALSE, &line, &x);
-        return line;
-    }
-    int lines() const { return pango_layout_get_line_count(layout_); }
-
-    // The caret stands where Pango's strong cursor for its place does.
-    double caretX(size_t place) const {
-        PangoRectangle strongPos;
-        pango_layout_get_cursor_pos(layout_, byte(place), &strongPos, nullptr);
-        return pango_units_to_double(strongPos.x);
-    }
-    // Whether Pango lets a cursor stand at the place.
-    bool isPlace(size_t place) const {
-        int count = 0;
-        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout_, &count);
-        return place < size_t(count) && attrs[place].is_cursor_position;
-    }
-    // The spans that show the characters [from, to), by line, each
-    // character's box as Pango gives it, touching boxes joined.
-    std::vector<std::vector<std::pair<double, double>>> selection(size_t from, size_t to) const {
-        std::vector<std::vector<std::pair<double, double>>> lines(static_cast<size_t>(this->lines()));
-        for (size_t place = from; place < to; ++place) {
-            PangoRectangle box;
-            pango_layout_index_to_pos(layout_, byte(place), &box);
-            double left = pango_units_to_double(std::min(box.x, box.x + box.width));
-            double right = pango_units_to_double(std::max(box.x, box.x + box.width));
-            if (right <= left) continue;
-            auto& spans = lines[size_t(lineOf(place))];
-            spans.emplace_back(left, right);
-        }
-        for (auto& spans : lines) {
-            std::sort(spans.begin(), spans.end());
-            std::vector<std::pair<double, double>> joined;
-            for (const auto& span : spans) {
-                if (!joined.empty() && span.first <= joined.back().second + 0.01)
-                    joined.back().second = std::max(joined.back().second, span.second);
-                else
-                    joined.push_back(span);
-            }
-            spans = joined;
-        }
-        return lines;
-    }
-    size_t placeAt(double x, int line) const {
-        PangoRectangle logical;
-        PangoLayoutIter* iter = pango_layout_get_iter(layout_);
-        for (int i = 0; i < line; ++i) pango_layout_iter_next_line(iter);
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        pango_layout_iter_free(iter);
-        int index = 0, trailing = 0;
-        pango_layout_xy_to_index(layout_, pango_units_from_double(x), logical.y + logical.height / 2, &index, &trailing);
-        size_t at = place(index);
-        return at + size_t(trailing);
-    }
-private:
-    std::string text_;
-    PangoContext* context_;
-    PangoLayout* layout_;
-    std::vector<int> bytes_;
-};
-
 struct Case {
-    const char* what;
-    const char* text;
+    std::string what;
+    std::string text;
+    size_t lines = 1;
 };
 
-const Case kCases[] = {
-    {"Hebrew", "שלום עולם"},
-    {"Arabic", "مرحبا بالعالم"},
-    {"Hebrew with Latin and digits", "שלום abc 123 עולם"},
-    {"Arabic with Latin and digits", "كتب Zendrel ٢٠ في 2024."},
-    {"Latin with a Hebrew word", "Hello שלום 42 world"},
-    {"Latin", "Hello world 42"},
-};
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    for (const test::MixedLine& line : test::kMixedDirectionLines) all.push_back({line.what, line.text});
+    all.push_back({"Hebrew", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"});
+    all.push_back({"Arabic", "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"});
+    all.push_back({"Arabic with Latin and Arabic digits", "\u0643\u062A\u0628 Zendrel \u0662\u0660 \u0641\u064A 2024."});
+    all.push_back({"Latin", "Hello world 42"});
+    all.push_back({"a right-to-left paragraph wrapped over three lines",
+                   "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, this is Zendrel 2.0 \u05D1\u05DE\u05E7\u05D5\u05DD "
+                   "\u05D4\u05D6\u05D4 \u05D5\u05E2\u05D5\u05D3 \u05DE\u05D9\u05DC\u05D9\u05DD rather long words "
+                   "\u05DB\u05D0\u05DF 123 \u05D5-456 \u05E1\u05D5\u05E3",
+                   3});
+    all.push_back({"a left-to-right paragraph wrapped over three lines",
+                   "Zendrel 2.0 shows \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD in a reply, then goes on in "
+                   "Latin (with 42 and \u0645\u0631\u062D\u0628\u0627) to a third line",
+                   3});
+    all.push_back({"paragraphs of both directions, ended by LF, CR LF and U+2029",
+                   "Hello \u05E9\u05DC\u05D5\u05DD\n\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD abc\r\n"
+                   "\u0645\u0631\u062D\u0628\u0627 12\u2029world 7",
+                   4});
+    return all;
+}
+
+// Characters (what the view counts) and bytes (what the reference counts).
+size_t characterOf(const std::string& text, size_t byte) {
+    return size_t(std::count_if(text.begin(), text.begin() + ptrdiff_t(byte),
+                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+size_t byteOf(const std::string& text, size_t character) {
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (seen++ == character) return i;
+    }
+    return text.size();
+}
+size_t previousByte(const std::string& text, size_t byte) {
+    do --byte;
+    while (byte > 0 && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80);
+    return byte;
+}
+
+// The places of a reference on one line in the order the arrows meet
+// them: as their strong carets show, left to right, those at one x in the
+// line's reading order.
+std::vector<size_t> placesOnLine(const test::ReferenceLayout& reference, int line) {
+    std::vector<size_t> places;
+    for (size_t place : reference.cursorPositions())
+        if (reference.lineOf(place) == line) places.push_back(place);
+    const bool rightToLeft = reference.lines()[size_t(line)].rightToLeft;
+    std::stable_sort(places.begin(), places.end(), [&](size_t a, size_t b) {
+        const double xa = reference.strongCursorX(a), xb = reference.strongCursorX(b);
+        if (std::abs(xa - xb) > 0.01) return xa < xb;
+        return rightToLeft ? a > b : a < b;
+    });
+    return places;
+}
 
 struct TextViewDirectionTest : ::testing::Test {
     TextViewDirectionTest() {
@@ -177,41 +127,80 @@ struct TextViewDirectionTest : ::testing::Test {
         app->text->setSelectedRange(NSMakeRange(0, 0));
         driver.runUntilIdle();
     }
+    test::ReferenceLayout reference() const {
+        return test::ReferenceLayout(app->text->text(), *app->text->font(), {.width = kAreaWidth});
+    }
     int linesShown() const {
         const CGFloat lineHeight = app->text->font()->lineHeight();
         return int(std::lround((app->text->contentSize().height - 2 * kInset) / lineHeight));
     }
-    // The caret at every place of the text stands where Pango's layout puts it.
-    void expectCaretsWhereTheReferenceHasThem(const Reference& reference) {
+    size_t caretByte() const { return byteOf(app->text->text(), app->text->selectedRange().location); }
+    void placeCaret(size_t byte) { app->text->setSelectedRange(NSMakeRange(characterOf(app->text->text(), byte), 0)); }
+    // Where a caret at x of the text area shows on a line, as the view
+    // draws one.
+    CGRect caretAt(double x, int line) const {
         const CGFloat lineHeight = app->text->font()->lineHeight();
-        for (size_t place = 0; place < reference.places(); ++place) {
-            const CGRect caret = app->text->caretRectForPosition(place);
-            EXPECT_NEAR(caret.origin.x, std::floor(kInset + reference.caretX(place)), 1) << "the caret at " << place;
-            EXPECT_EQ(caret.origin.y, kInset + lineHeight * reference.lineOf(place)) << "the caret at " << place;
-        }
+        return CGRectMake(std::floor(kInset + x), kInset + lineHeight * line, 2, lineHeight);
     }
-    // The selection's fills as the view draws them, by line: (left, right)
-    // in the view's text area.
-    std::vector<std::vector<std::pair<double, double>>> drawnSelection(int lines) {
+    // What the view paints: the caret (none when it drew none) and the
+    // selection's fills by line, (left, right) in the text area.
+    struct Drawn {
+        std::optional<CGRect> caret;
+        std::vector<std::vector<std::pair<double, double>>> selection;
+    };
+    Drawn drawn(int lines) {
         auto context = CGContext::createRecording(app->text->bounds().size);
         UIGraphicsPushContext(context);
         app->text->drawRect(app->text->bounds());
         UIGraphicsPopContext();
-        std::vector<std::vector<std::pair<double, double>>> drawn(static_cast<size_t>(lines));
-        const CGColor fill = CGColor::rgb(0.71, 0.8, 0.96);
+        Drawn found;
+        found.selection.resize(size_t(lines));
         const CGFloat lineHeight = app->text->font()->lineHeight();
         for (const CGDrawingRecord& call : *context->recordedCalls()) {
-            if (call.op != "fillPath" || !(call.color == fill)) continue;
+            if (call.op != "fillPath") continue;
             const CGRect box = call.deviceBounds;
+            if (call.color == kCaretColour) found.caret = box;
+            if (!(call.color == kSelectionColour)) continue;
             const size_t line = size_t(std::lround((box.origin.y - kInset) / lineHeight));
-            if (line < drawn.size()) drawn[line].emplace_back(box.origin.x - kInset, CGRectGetMaxX(box) - kInset);
+            if (line < found.selection.size())
+                found.selection[line].emplace_back(box.origin.x - kInset, CGRectGetMaxX(box) - kInset);
         }
-        for (auto& spans : drawn) std::sort(spans.begin(), spans.end());
-        return drawn;
+        for (auto& spans : found.selection) std::sort(spans.begin(), spans.end());
+        return found;
+    }
+    void expectDrawnCaret(const CGRect& expected, const std::string& where) {
+        const std::optional<CGRect> caret = drawn(0).caret;
+        ASSERT_TRUE(caret.has_value()) << where;
+        EXPECT_EQ(caret->origin.x, expected.origin.x) << where;
+        EXPECT_EQ(caret->origin.y, expected.origin.y) << where;
     }
     UITestDriver driver;
     Ref<Editor> app;
 };
+
+// The spans that show the bytes [from, to), by line: each character's box
+// as Pango gives it, boxes that touch joined.
+std::vector<std::vector<std::pair<double, double>>> referenceSelection(const test::ReferenceLayout& reference,
+                                                                       const std::string& text, size_t from, size_t to) {
+    std::vector<std::vector<std::pair<double, double>>> lines(reference.lines().size());
+    for (size_t byte = from; byte < to; byte = byteOf(text, characterOf(text, byte) + 1)) {
+        const test::ReferenceLayout::CharacterEdges edges = reference.characterAt(byte);
+        const double left = std::min(edges.leading, edges.trailing), right = std::max(edges.leading, edges.trailing);
+        if (right > left) lines[size_t(edges.line)].emplace_back(left, right);
+    }
+    for (auto& spans : lines) {
+        std::sort(spans.begin(), spans.end());
+        std::vector<std::pair<double, double>> joined;
+        for (const auto& span : spans) {
+            if (!joined.empty() && span.first <= joined.back().second + 0.01)
+                joined.back().second = std::max(joined.back().second, span.second);
+            else
+                joined.push_back(span);
+        }
+        spans = joined;
+    }
+    return lines;
+}
 
 void expectSpans(const std::vector<std::vector<std::pair<double, double>>>& drawn,
                  const std::vector<std::vector<std::pair<double, double>>>& expected) {
@@ -227,88 +216,225 @@ void expectSpans(const std::vector<std::vector<std::pair<double, double>>>& draw
 
 } // namespace
 
-TEST_F(TextViewDirectionTest, CaretsSelectionsTapsAndArrowsFollowTheLayoutsVisualOrder) {
-    const double areaWidth = kViewWidth - 2 * kInset;
+// The caret at every place, placed there, shows at Pango's strong cursor
+// (as caretRectForPosition tells); a selection shows each character's box;
+// a tap puts the caret at the place Pango's hit test finds, leaning back
+// on the character tapped when it fell on that character's trailing half.
+TEST_F(TextViewDirectionTest, CaretsSelectionsAndTapsStandWhereTheLayoutHasThem) {
     const CGFloat lineHeight = app->text->font()->lineHeight();
-    for (const Case& c : kCases) {
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
         show(c.text);
-        const Reference reference(c.text, areaWidth);
-        ASSERT_EQ(linesShown(), reference.lines());
+        const test::ReferenceLayout reference = this->reference();
+        const int lines = int(reference.lines().size());
+        ASSERT_EQ(reference.lines().size(), c.lines);
+        ASSERT_EQ(linesShown(), lines);
 
-        expectCaretsWhereTheReferenceHasThem(reference);
-
-        const size_t count = reference.places() - 1;
-        for (size_t from = 0; from < count; ++from)
-            for (size_t to = from + 1; to <= count; ++to) {
-                SCOPED_TRACE("selected " + std::to_string(from) + " to " + std::to_string(to));
-                app->text->setSelectedRange(NSMakeRange(from, to - from));
-                expectSpans(drawnSelection(reference.lines()), reference.selection(from, to));
-            }
-
-        for (double x = 2; x < kViewWidth; x += 12) {
-            app->text->setSelectedRange(NSMakeRange(count, 0));
-            const CGPoint point = CGPointMake(x, kInset + lineHeight / 2);
-            driver.tapAt(app->text->convertPointToView(point, nullptr));
-            EXPECT_EQ(app->text->selectedRange(), NSMakeRange(reference.placeAt(x - kInset, 0), 0)) << "a tap at " << x;
+        for (const size_t place : reference.cursorPositions()) {
+            const std::string where = "the caret at byte " + std::to_string(place);
+            const CGRect expected = caretAt(reference.strongCursorX(place), reference.lineOf(place));
+            const CGRect told = app->text->caretRectForPosition(characterOf(c.text, place));
+            EXPECT_NEAR(told.origin.x, expected.origin.x, 1) << where;
+            EXPECT_EQ(told.origin.y, expected.origin.y) << where;
+            placeCaret(place);
+            expectDrawnCaret(told, where);
         }
 
-        // From either end, the key towards the other meets every place once,
-        // each caret at or past the one before, and stops at the far end.
+        // Every range of a short text, ranges of every length and start in a long one.
+        const size_t count = characterOf(c.text, c.text.size());
+        const size_t step = count <= 30 ? 1 : 7;
+        for (size_t from = 0; from < count; from += step)
+            for (size_t to = from + 1; to <= count; to += step) {
+                SCOPED_TRACE("selected " + std::to_string(from) + " to " + std::to_string(to));
+                app->text->setSelectedRange(NSMakeRange(from, to - from));
+                expectSpans(drawn(lines).selection,
+                            referenceSelection(reference, c.text, byteOf(c.text, from), byteOf(c.text, to)));
+            }
+
+        for (int line = 0; line < lines; ++line)
+            for (double x = 2; x < kViewWidth; x += 12) {
+                const std::string where = "a tap at " + std::to_string(x) + " on line " + std::to_string(line);
+                app->text->setSelectedRange(NSMakeRange(count, 0));
+                driver.tapAt(app->text->convertPointToView(CGPointMake(x, kInset + lineHeight * (line + 0.5)), nullptr));
+                const test::ReferenceLayout::Hit hit = reference.hitOnLine(line, x - kInset);
+                if (reference.lineOf(hit.place) != line) {
+                    // Past a wrapped line's end is its last place that still shows on it.
+                    const size_t shown = previousByte(c.text, hit.place);
+                    EXPECT_EQ(caretByte(), shown) << where;
+                    expectDrawnCaret(caretAt(reference.strongCursorX(shown), line), where);
+                    continue;
+                }
+                EXPECT_EQ(caretByte(), hit.place) << where;
+                const double shownX = hit.trailingHalf ? reference.characterAt(previousByte(c.text, hit.place)).trailing
+                                                       : reference.strongCursorX(hit.place);
+                expectDrawnCaret(caretAt(shownX, line), where);
+            }
+    }
+    show(cases().back().text);
+    app->text->setSelectedRange(NSMakeRange(8, 14));
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.savePNG(test::picturePath("text-view-mixed-directions.png")));
+}
+
+// From either visual end of the text, the key towards the other meets
+// every place once and stops at the far end: along a line place by place
+// as their carets show, each caret (at its strong cursor) at or past the
+// one before; past a line's edge to the next line in the text's reading
+// order when the key points that way, else the line before, entered at
+// the edge the key comes in by.
+TEST_F(TextViewDirectionTest, TheArrowsWalkEveryPlaceOnceAndStopAtTheFarEnd) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        show(c.text);
+        const test::ReferenceLayout reference = this->reference();
+        const int lines = int(reference.lines().size());
+        const bool leftToRightText = !reference.lines()[0].rightToLeft;
+        std::vector<std::vector<size_t>> byLine;
+        for (int line = 0; line < lines; ++line) byLine.push_back(placesOnLine(reference, line));
+
         for (const bool right : {false, true}) {
-            SCOPED_TRACE(right ? "right" : "left");
-            size_t from = 0;
-            for (size_t place = 0; place <= count; ++place)
-                if (right ? reference.caretX(place) < reference.caretX(from) : reference.caretX(place) > reference.caretX(from))
-                    from = place;
-            app->text->setSelectedRange(NSMakeRange(from, 0));
-            std::vector<size_t> visited{from};
-            for (size_t step = 0; step <= 2 * count + 2; ++step) {
+            SCOPED_TRACE(right ? "Right" : "Left");
+            const bool forward = right == leftToRightText;
+            const int firstLine = forward ? 0 : lines - 1, lastLine = forward ? lines - 1 : 0;
+            const size_t start = right ? byLine[size_t(firstLine)].front() : byLine[size_t(firstLine)].back();
+            const size_t end = right ? byLine[size_t(lastLine)].back() : byLine[size_t(lastLine)].front();
+            placeCaret(start);
+            std::vector<size_t> visited{start};
+            for (size_t press = 0; press <= 2 * c.text.size() + 2; ++press) {
                 driver.pressKey(right ? UIKey::Right : UIKey::Left);
-                const size_t at = app->text->selectedRange().location;
+                const size_t at = caretByte();
                 if (at == visited.back()) break;
-                const double before = reference.caretX(visited.back()), now = reference.caretX(at);
-                EXPECT_TRUE(right ? now >= before - 0.01 : now <= before + 0.01) << "from " << visited.back() << " to " << at;
+                const size_t before = visited.back();
+                const std::string where = "from " + std::to_string(before) + " to " + std::to_string(at);
+                const int lineBefore = reference.lineOf(before), line = reference.lineOf(at);
+                if (line == lineBefore) {
+                    const double was = reference.strongCursorX(before), now = reference.strongCursorX(at);
+                    EXPECT_TRUE(right ? now >= was - 0.01 : now <= was + 0.01) << where;
+                } else {
+                    EXPECT_EQ(line, lineBefore + (forward ? 1 : -1)) << where;
+                    const std::vector<size_t>& places = byLine[size_t(line)];
+                    EXPECT_EQ(at, right ? places.front() : places.back()) << where << ": entered at its edge";
+                }
+                expectDrawnCaret(caretAt(reference.strongCursorX(at), line), where);
                 visited.push_back(at);
             }
+            EXPECT_EQ(visited.back(), end) << "stops at the far end";
             std::vector<size_t> sorted = visited;
             std::sort(sorted.begin(), sorted.end());
             EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a place met twice";
-            for (size_t place = 0; place <= count; ++place)
-                if (reference.isPlace(place))
-                    EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), place)) << "place " << place << " never met";
+            EXPECT_EQ(sorted, reference.cursorPositions()) << "every place met";
         }
     }
 }
 
-// A paragraph of mixed directions over three lines: each line's carets,
-// pieces of a selection across lines and taps on each line stand where the
-// paragraph's own layout puts them.
-TEST_F(TextViewDirectionTest, AWrappedParagraphKeepsItsLayoutsPlacesOnEveryLine) {
-    const double areaWidth = kViewWidth - 2 * kInset;
-    const CGFloat lineHeight = app->text->font()->lineHeight();
-    const std::string text = "שלום עולם, this is Zendrel 2.0 במקום הזה ועוד מילים rather long words כאן 123 ו-456 סוף";
-    show(text);
-    const Reference reference(text, areaWidth);
-    ASSERT_GE(reference.lines(), 3);
-    ASSERT_EQ(linesShown(), reference.lines());
-    expectCaretsWhereTheReferenceHasThem(reference);
-    const size_t count = reference.places() - 1;
-    for (const auto& [from, to] : std::vector<std::pair<size_t, size_t>>{{3, 40}, {12, 70}, {0, count}, {30, 31}}) {
-        SCOPED_TRACE("selected " + std::to_string(from) + " to " + std::to_string(to));
-        app->text->setSelectedRange(NSMakeRange(from, to - from));
-        expectSpans(drawnSelection(reference.lines()), reference.selection(from, to));
+// A letter typed at any place, Latin, Hebrew or a digit, leaves the caret
+// at that letter's trailing edge, whichever way it runs there; the arrows
+// then step from where the caret shows.
+TEST_F(TextViewDirectionTest, ATypedLetterLeavesTheCaretAtItsTrailingEdgeAndTheArrowsStepFromThere) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        show(c.text);
+        for (const size_t place : reference().cursorPositions())
+            for (const std::string letter : {"x", "\u05D0", "5"})
+                for (const bool right : {false, true}) {
+                    const std::string where = "typed " + letter + " at byte " + std::to_string(place);
+                    show(c.text);
+                    placeCaret(place);
+                    driver.typeText(letter);
+                    ASSERT_EQ(app->text->text(), std::string(c.text).insert(place, letter));
+                    const test::ReferenceLayout typed = reference();
+                    const test::ReferenceLayout::CharacterEdges edges = typed.characterAt(place);
+                    const CGRect expected = caretAt(edges.trailing, edges.line);
+                    expectDrawnCaret(expected, where);
+
+                    const size_t caret = place + letter.size();
+                    driver.pressKey(right ? UIKey::Right : UIKey::Left);
+                    const size_t at = caretByte();
+                    const std::string moved = where + (right ? ", then Right" : ", then Left");
+                    // Where the caret shows at its strong cursor, the key takes it to
+                    // the next place in the line's order; else to the nearest place
+                    // past where it shows (places apart show a letter's width
+                    // apart, or at one x).
+                    const std::vector<size_t> order = placesOnLine(typed, edges.line);
+                    std::optional<size_t> next;
+                    std::optional<double> nearest;
+                    if (typed.lineOf(caret) == edges.line && std::abs(typed.strongCursorX(caret) - edges.trailing) < 0.5) {
+                        const auto found = std::find(order.begin(), order.end(), caret);
+                        if (right ? found + 1 != order.end() : found != order.begin()) next = right ? found[1] : found[-1];
+                    } else {
+                        for (const size_t other : order) {
+                            const double x = typed.strongCursorX(other);
+                            if (right ? x > edges.trailing + 0.5 && (!nearest || x < *nearest)
+                                      : x < edges.trailing - 0.5 && (!nearest || x > *nearest))
+                                nearest = x;
+                        }
+                    }
+                    if (next) {
+                        EXPECT_EQ(at, *next) << moved;
+                    } else if (nearest) {
+                        EXPECT_EQ(typed.lineOf(at), edges.line) << moved;
+                        EXPECT_NEAR(typed.strongCursorX(at), *nearest, 0.01) << moved;
+                    } else if (at == caret) {
+                        // Nothing lies that way: the key changes nothing.
+                        expectDrawnCaret(expected, moved);
+                    } else {
+                        EXPECT_NE(typed.lineOf(at), edges.line) << moved << ": to another line";
+                    }
+                }
     }
-    for (int line = 0; line < reference.lines(); ++line)
-        for (double x = 4; x < kViewWidth; x += 20) {
-            const CGPoint point = CGPointMake(x, kInset + lineHeight * (line + 0.5));
-            driver.tapAt(app->text->convertPointToView(point, nullptr));
-            const size_t expected = reference.placeAt(x - kInset, line);
-            // Past a wrapped line's end is its last place that still shows on it.
-            const size_t shown = reference.lineOf(expected) == line ? expected : expected - 1;
-            EXPECT_EQ(app->text->selectedRange(), NSMakeRange(shown, 0)) << "a tap at " << x << " on line " << line;
+}
+
+// Up and Down from a caret leaning back on a letter just typed go to the
+// place on the next line that its x, where it shows, hits.
+TEST_F(TextViewDirectionTest, UpAndDownKeepTheXTheCaretShowsAt) {
+    for (const Case& c : cases()) {
+        if (c.lines < 2) continue;
+        SCOPED_TRACE(c.what);
+        show(c.text);
+        for (const size_t place : reference().cursorPositions())
+            for (const bool up : {true, false}) {
+                show(c.text);
+                placeCaret(place);
+                driver.typeText("x");
+                const test::ReferenceLayout typed = reference();
+                const test::ReferenceLayout::CharacterEdges edges = typed.characterAt(place);
+                const int line = edges.line + (up ? -1 : 1);
+                if (line < 0 || line >= int(typed.lines().size())) continue;
+                driver.pressKey(up ? UIKey::Up : UIKey::Down);
+                size_t expected = typed.hitOnLine(line, edges.trailing).place;
+                // Past a wrapped line's end is its last place that still shows on it.
+                if (typed.lineOf(expected) != line) expected = previousByte(app->text->text(), expected);
+                EXPECT_EQ(caretByte(), expected) << "typed x at byte " << place << (up ? ", then Up" : ", then Down");
+            }
+    }
+}
+
+// Home and End go to the start and end of the caret's line in reading
+// order: on a right-to-left line Home shows at the right.
+TEST_F(TextViewDirectionTest, HomeAndEndGoToTheLinesStartAndEnd) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        show(c.text);
+        const test::ReferenceLayout reference = this->reference();
+        const std::vector<test::ReferenceLine>& lines = reference.lines();
+        for (size_t line = 0; line < lines.size(); ++line) {
+            // A wrapped line's end is its last place that still shows on it.
+            const size_t start = lines[line].start, end = lines[line].start + lines[line].length;
+            const bool wraps = line + 1 < lines.size() && lines[line + 1].start == end;
+            const size_t last = wraps ? previousByte(c.text, end) : end;
+            const double startEdge = lines[line].rightToLeft ? lines[line].x + lines[line].width : lines[line].x;
+            EXPECT_NEAR(reference.strongCursorX(start), startEdge, 0.01) << "line " << line << " starts at its edge";
+            for (const size_t place : placesOnLine(reference, int(line))) {
+                const std::string where = "line " + std::to_string(line) + " from byte " + std::to_string(place);
+                placeCaret(place);
+                driver.pressKey(UIKey::Home);
+                EXPECT_EQ(caretByte(), start) << where << ", Home";
+                expectDrawnCaret(caretAt(reference.strongCursorX(start), int(line)), where + ", Home");
+                placeCaret(place);
+                driver.pressKey(UIKey::End);
+                EXPECT_EQ(caretByte(), last) << where << ", End";
+                expectDrawnCaret(caretAt(reference.strongCursorX(last), int(line)), where + ", End");
+            }
         }
-    app->text->setSelectedRange(NSMakeRange(20, 8));
-    driver.runUntilIdle();
-    ASSERT_TRUE(driver.savePNG(test::picturePath("text-view-mixed-directions.png")));
+    }
 }

@@ -1,5 +1,9 @@
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/detail/LayoutCache.h" // bytesLaidOut
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
@@ -7,9 +11,11 @@
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace zd;
 
@@ -48,6 +54,37 @@ public:
     int changed = 0;
     bool allowBegin = true;
 };
+
+// Counts what Pango complains of while it lives (an index outside a
+// layout's text, text that is not UTF-8).
+class PangoComplaints {
+public:
+    PangoComplaints() {
+        handler_ = g_log_set_handler("Pango", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), &PangoComplaints::heard, this);
+    }
+    ~PangoComplaints() { g_log_remove_handler("Pango", handler_); }
+    int count() const { return count_; }
+
+private:
+    static void heard(const gchar*, GLogLevelFlags, const gchar*, gpointer self) { ++static_cast<PangoComplaints*>(self)->count_; }
+    guint handler_ = 0;
+    int count_ = 0;
+};
+
+// The rightmost ink of the view's text, in points from its left.
+double rightmostInk(UITextView& view) {
+    auto context = CGContext::createImageContext(view.bounds().size, false, 1);
+    UIGraphicsPushContext(context);
+    view.drawRect(view.bounds());
+    UIGraphicsPopContext();
+    double right = -1;
+    for (size_t y = 0; y < context->pixelHeight(); ++y)
+        for (size_t x = 0; x < context->pixelWidth(); ++x) {
+            const RGBA8 p = context->pixelAt(x, y);
+            if (p.a > 100 && p.r < 120 && p.g < 120 && p.b < 120) right = std::max(right, double(x));
+        }
+    return right;
+}
 
 struct TextViewTest : ::testing::Test {
     TextViewTest() {
@@ -272,4 +309,214 @@ TEST_F(TextViewTest, AnEditInALongParagraphWrapsItAsAFreshLayoutWould) {
         for (size_t i = 0; i <= app->text->text().size(); i += 7)
             ASSERT_EQ(app->text->caretRectForPosition(i), fresh->caretRectForPosition(i)) << "at " << i;
     }
+}
+
+// A NUL, another control character or bytes that are not UTF-8 inside a
+// draft hide nothing: the view holds a NUL or a broken byte as U+FFFD (and
+// tells its delegate so), the letters after it are drawn, every caret lies
+// in the view and goes right along the line, and the arrows pass it; Pango
+// is never asked about an index outside its text.
+TEST_F(TextViewTest, AControlCharacterOrABrokenByteHidesNothingAfterIt) {
+    struct Case {
+        const char* what;
+        std::string inside;
+        bool keptAsItIs;
+    };
+    const Case cases[] = {
+        {"NUL", std::string(1, '\0'), false},
+        {"U+0001", "\x01", true},
+        {"U+001F", "\x1F", true},
+        {"U+007F", "\x7F", true},
+        {"a byte that starts no character", "\xFF", false},
+        {"a character cut short", "\xE2\x82", false},
+        {"a continuation byte alone", "\x80", false},
+    };
+    const PangoComplaints complaints;
+    ASSERT_TRUE(app->text->becomeFirstResponder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string given = "abc" + c.inside + "def ghijkl";
+        app->text->setText(given);
+        driver.runUntilIdle();
+        const std::string held = app->text->text();
+        if (c.keptAsItIs) {
+            EXPECT_EQ(held, given);
+        } else {
+            ASSERT_TRUE(held.starts_with("abc\uFFFD") && held.ends_with("\uFFFDdef ghijkl")) << held;
+            for (size_t at = 3; at < held.size() - 10; at += 3) EXPECT_EQ(held.substr(at, 3), "\uFFFD") << "at " << at;
+        }
+        const size_t count = size_t(std::count_if(held.begin(), held.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+
+        double before = -1;
+        for (size_t at = 0; at <= count; ++at) {
+            const CGRect caret = app->text->caretRectForPosition(at);
+            EXPECT_GE(caret.origin.x, before) << "the caret at " << at << " goes right";
+            EXPECT_GE(caret.origin.x, 0) << "at " << at;
+            EXPECT_LE(CGRectGetMaxX(caret), app->text->bounds().size.width) << "at " << at;
+            EXPECT_EQ(caret.origin.y, 8) << "at " << at;
+            before = caret.origin.x;
+        }
+        const double letters = app->text->caretRectForPosition(count - 6).origin.x; // where "ghijkl" starts
+        EXPECT_GT(rightmostInk(*app->text), letters + 30) << "the letters after it are drawn";
+
+        for (const bool right : {true, false}) {
+            app->text->setSelectedRange(NSMakeRange(right ? 0 : count, 0));
+            for (size_t step = 1; step <= count; ++step) {
+                driver.pressKey(right ? UIKey::Right : UIKey::Left);
+                EXPECT_EQ(app->text->selectedRange().location, right ? step : count - step) << (right ? "Right " : "Left ") << step;
+            }
+        }
+
+        app->changes.clear();
+        app->text->setSelectedRange(NSMakeRange(3, 0));
+        app->text->insertText("x" + c.inside + "y");
+        // What stood for it in the text the view was given, between "abc" and "def".
+        const std::string madeOf = held.substr(3, held.size() - 13);
+        EXPECT_EQ(app->changes, std::vector<std::string>{"3+0:x" + madeOf + "y"}) << "the delegate hears what the view holds";
+        EXPECT_EQ(app->text->text(), "abcx" + madeOf + "y" + madeOf + "def ghijkl");
+    }
+    EXPECT_EQ(complaints.count(), 0) << "Pango was asked about what is not its text";
+}
+
+// CR then LF is one line break, as a forum's lines may end: the caret
+// never stands between them, a selection takes both or neither,
+// Backspace after them removes both, and a CR left before an LF by a
+// deletion joins it into one break.
+TEST_F(TextViewTest, ACarriageReturnBeforeALineFeedIsOneBreak) {
+    ASSERT_TRUE(app->text->becomeFirstResponder());
+    app->text->setText("ab\r\ncd");
+    EXPECT_EQ(app->text->numberOfLines(), 2u);
+    struct Placed {
+        NSRange asked, held;
+    };
+    for (const Placed& p : {Placed{NSMakeRange(3, 0), NSMakeRange(2, 0)}, Placed{NSMakeRange(1, 2), NSMakeRange(1, 3)},
+                            Placed{NSMakeRange(3, 2), NSMakeRange(2, 3)}, Placed{NSMakeRange(2, 1), NSMakeRange(2, 2)}}) {
+        app->text->setSelectedRange(p.asked);
+        EXPECT_EQ(app->text->selectedRange(), p.held) << "asked " << p.asked.location << "+" << p.asked.length;
+    }
+    for (const bool right : {true, false}) {
+        app->text->setSelectedRange(NSMakeRange(right ? 0 : 6, 0));
+        std::vector<size_t> walked;
+        for (int press = 0; press < 5; ++press) {
+            driver.pressKey(right ? UIKey::Right : UIKey::Left);
+            walked.push_back(app->text->selectedRange().location);
+        }
+        EXPECT_EQ(walked, (right ? std::vector<size_t>{1, 2, 4, 5, 6} : std::vector<size_t>{5, 4, 2, 1, 0}));
+    }
+    app->text->setSelectedRange(NSMakeRange(4, 0));
+    app->changes.clear();
+    driver.pressBackspace();
+    EXPECT_EQ(app->text->text(), "abcd");
+    EXPECT_EQ(app->changes, std::vector<std::string>{"2+2:"});
+    EXPECT_EQ(app->text->selectedRange(), NSMakeRange(2, 0));
+
+    app->text->setText("ab\rX\ncd");
+    EXPECT_EQ(app->text->numberOfLines(), 3u);
+    app->text->setSelectedRange(NSMakeRange(4, 0));
+    driver.pressBackspace();
+    EXPECT_EQ(app->text->text(), "ab\r\ncd");
+    EXPECT_EQ(app->text->numberOfLines(), 2u);
+    EXPECT_EQ(app->text->selectedRange(), NSMakeRange(2, 0)) << "before the break, not inside it";
+}
+
+// A key costs about its own lines in any draft. In a long paragraph of
+// words, of letters without a space, of digits, of Hebrew or Arabic
+// letters without a space, of Chinese, of NUL or of tabs, and in lines of
+// them, a key hands Pango a few windows of bytes, as many in a draft of
+// 64 KB as in one of 16 KB; and the lines from the caret's to a view's
+// height below it are those of the same text laid out afresh.
+TEST_F(TextViewTest, AKeyLaysOutAboutItsOwnLinesInAnyDraft) {
+    struct Fill {
+        const char* what;
+        std::vector<std::string> characters; // drawn at random, each a word where it ends in a space
+        std::string key;
+    };
+    const Fill fills[] = {
+        {"Latin words", {"the ", "workbench ", "of ", "a ", "finish ", "glued ", "steam ", "box ", "afternoon "}, "x"},
+        {"Latin letters without a space", {"a", "b", "e", "i", "l", "m", "o", "r", "w", "W", "K"}, "x"},
+        {"digits", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "5"},
+        {"Hebrew letters without a space", {"\u05D0", "\u05D1", "\u05D2", "\u05D4", "\u05D5", "\u05DC", "\u05DE", "\u05E9"}, "\u05D0"},
+        {"Arabic letters without a space", {"\u0627", "\u0628", "\u062A", "\u062D", "\u0644", "\u0645", "\u0646", "\u064A"}, "\u0628"},
+        {"Chinese", {"論", "壇", "的", "每", "一", "個", "帖", "子", "，", "。"}, "中"},
+        {"NUL", {std::string(1, '\0')}, "x"},
+        {"tabs", {"\t"}, "\t"},
+    };
+    auto draft = [](const Fill& fill, size_t bytes, bool lines) {
+        std::string text;
+        unsigned state = 99;
+        size_t since = 0;
+        while (text.size() < bytes) {
+            state = state * 1103515245u + 12345u;
+            const std::string& piece = fill.characters[(state >> 16) % fill.characters.size()];
+            text += piece;
+            since += piece.size();
+            if (lines && since >= 100) {
+                text += '\n';
+                since = 0;
+            }
+        }
+        return text;
+    };
+    constexpr int kKeys = 4;
+    const CGFloat lineHeight = app->text->font()->lineHeight();
+    ASSERT_TRUE(app->text->becomeFirstResponder());
+    for (const Fill& fill : fills)
+        for (const bool lines : {false, true}) {
+            SCOPED_TRACE(std::string(fill.what) + (lines ? ", in lines" : ", one paragraph"));
+            std::vector<size_t> perKey;
+            for (const size_t bytes : {size_t(16) << 10, size_t(64) << 10}) {
+                app->text->setText(draft(fill, bytes, lines));
+                driver.runUntilIdle();
+                const size_t middle = app->text->selectedRange().location / 2;
+                app->text->setSelectedRange(NSMakeRange(middle, 0));
+                const size_t before = detail::bytesLaidOut();
+                for (int key = 0; key < kKeys; ++key) app->text->insertText(fill.key);
+                perKey.push_back((detail::bytesLaidOut() - before) / kKeys);
+                EXPECT_LT(perKey.back(), size_t(6) << 10) << "at " << (bytes >> 10) << " KB";
+
+                auto fresh = make<UITextView>(app->text->frame());
+                fresh->setFont(app->text->font());
+                fresh->setText(app->text->text());
+                const size_t caret = app->text->selectedRange().location;
+                const CGFloat caretY = app->text->caretRectForPosition(caret).origin.y;
+                // The same lines: every place on the line it has afresh (its x
+                // may differ by how a window sets an Arabic letter it starts
+                // with, unjoined).
+                for (size_t at = caret > 300 ? caret - 300 : 0; at <= fresh->text().size(); ++at) {
+                    const CGFloat expected = fresh->caretRectForPosition(at).origin.y;
+                    if (expected > caretY + 4 * lineHeight) break;
+                    ASSERT_EQ(app->text->caretRectForPosition(at).origin.y, expected) << "at " << at << " of " << (bytes >> 10) << " KB";
+                }
+            }
+            EXPECT_LE(perKey[1], perKey[0] + 2048) << "a key in 64 KB laid out " << perKey[1] << " bytes, in 16 KB " << perKey[0];
+        }
+}
+
+// A view as tall as its text, as the composer's body is in a page that
+// scrolls, draws only the lines its clip (what the window shows) takes
+// in, and lays out no more than their windows to draw them.
+TEST_F(TextViewTest, AFrameDrawsOnlyTheLinesInItsClip) {
+    std::string draft;
+    for (int line = 0; draft.size() < (64 << 10); ++line)
+        draft += "Line " + std::to_string(line) + " of a long draft, with words enough to wrap it once or twice at the width. ";
+    app->text->setText(draft);
+    app->text->setFrame(CGRectMake(0, 0, 300, app->text->contentSize().height));
+    driver.runUntilIdle();
+    const CGRect shown = CGRectMake(0, app->text->bounds().size.height / 2, 300, 460);
+    auto context = CGContext::createRecording(app->text->bounds().size);
+    context->clipToRect(shown);
+    const size_t before = detail::bytesLaidOut();
+    UIGraphicsPushContext(context);
+    app->text->drawRect(app->text->bounds());
+    UIGraphicsPopContext();
+    EXPECT_LT(detail::bytesLaidOut() - before, size_t(8) << 10) << "laid out to draw 460 points of 64 KB";
+    const CGFloat lineHeight = app->text->font()->lineHeight();
+    size_t painted = 0;
+    for (const CGDrawingRecord& call : *context->recordedCalls()) {
+        if (call.op != "showText") continue;
+        ++painted;
+        EXPECT_GE(CGRectGetMaxY(call.deviceBounds), shown.origin.y - 2 * lineHeight);
+        EXPECT_LE(call.deviceBounds.origin.y, CGRectGetMaxY(shown) + 2 * lineHeight);
+    }
+    EXPECT_GT(painted, 0u);
 }

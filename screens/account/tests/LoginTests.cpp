@@ -9,11 +9,15 @@
 #include "lattice/views/ProgressHUD.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGDrawingRecord.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/security/Keychain.h"
 #include "platform/security/tests/support/KeyringPerson.h"
 #include "platform/security/tests/support/LockedCollection.h"
 #include "platform/security/tests/support/RestartedDaemon.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UITextField.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -144,6 +148,58 @@ TEST_F(LoginTest, ReturnMovesBetweenTheFieldsAndLogsInWhenBothAreFilled) {
     driver.typeText("\n");
     settle();
     EXPECT_TRUE(data().loggedIn());
+}
+
+// A field's line stands as far in from its row's edge on the side it
+// starts from, whichever way it runs, editing or not: Hebrew and Arabic
+// keep the inset from the right that Latin keeps from the left.
+TEST_F(LoginTest, AFieldsLineKeepsTheRowsInsetOnTheSideItStartsFrom) {
+    auto login = openLogin();
+    ASSERT_TRUE(login);
+    const Ref<UITextField>& field = login->usernameField();
+    ASSERT_TRUE(field->superview());
+    const CGRect row = field->superview()->convertRectToView(field->superview()->bounds(), nullptr);
+    // The line's box as the field draws it, on the screen.
+    auto line = [&] {
+        auto context = CGContext::createRecording(field->bounds().size);
+        UIGraphicsPushContext(context);
+        field->drawRect(field->bounds());
+        UIGraphicsPopContext();
+        CGRect box = CGRectNull;
+        for (const CGDrawingRecord& call : *context->recordedCalls())
+            if (call.op == "showText") box = call.deviceBounds;
+        return CGRectIsNull(box) ? box : field->convertRectToView(box, nullptr);
+    };
+    struct Case {
+        const char* what;
+        const char* text;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {"Latin", "demo", false},
+        {"Hebrew", "\u05E9\u05DC\u05D5\u05DD", true},
+        {"Arabic", "\u0645\u0631\u062D\u0628\u0627", true},
+    };
+    field->setText("demo");
+    field->resignFirstResponder();
+    driver.runUntilIdle();
+    const CGFloat latinInset = line().origin.x - row.origin.x;
+    EXPECT_GT(latinInset, 0);
+    for (const Case& c : cases)
+        for (const bool editing : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (editing ? ", editing" : ""));
+            field->setText(c.text);
+            if (editing) ASSERT_TRUE(field->becomeFirstResponder());
+            else field->resignFirstResponder();
+            driver.runUntilIdle();
+            const CGRect shown = line();
+            ASSERT_FALSE(CGRectIsNull(shown));
+            const CGFloat inset = c.rightToLeft ? CGRectGetMaxX(row) - CGRectGetMaxX(shown) : shown.origin.x - row.origin.x;
+            EXPECT_NEAR(inset, latinInset, 0.5);
+        }
+    field->setText("\u05E9\u05DC\u05D5\u05DD");
+    driver.runUntilIdle();
+    EXPECT_TRUE(driver.savePNG(test::picturePath("login-hebrew-user-name.png")));
 }
 
 TEST_F(LoginTest, ThePushedFormStoresTheLoginTellsTheScreensAndGoes) {

@@ -3,7 +3,8 @@
 // for tests that check a line is drawn whole: Thai tone marks, the hamza
 // and the dots of Arabic, Vietnamese marks stacked on capitals, the accents
 // and umlauts of Latin capitals, Hebrew points. Each is short enough for
-// one line of a phone's label.
+// one line of a phone's label. Besides, marks stacked as no script stacks
+// them, for tests that check they are cut at the ink reach.
 #pragma once
 
 #include "platform/graphics/CGContext.h"
@@ -26,6 +27,28 @@ inline const std::vector<MarkedWords>& markedWords() {
         {"Vietnamese", "Ẫn Tiếng Việt Ở Đây", "An Tieng Viet O Đay"},
         {"Latin capitals", "ÄÖÜ Ånd og Ärger Émile", "AOU And og Arger Emile"},
         {"Hebrew with points", "שָׁלוֹם עוֹלָם בְּרֵאשִׁית", "שלום עולם בראשית"},
+    };
+    return all;
+}
+
+// Letters under more marks than any script stacks, as only a hostile text
+// sends them (a title of "x" and 200 U+0316): each line of them paints no
+// further than the ink reach out of its line height.
+struct StackedMarks {
+    const char* name;
+    std::string line;
+};
+
+inline const std::vector<StackedMarks>& stackedMarks() {
+    auto stacked = [](const char* letter, const char* mark, int marks) {
+        std::string text = letter;
+        for (int i = 0; i < marks; ++i) text += mark;
+        return text;
+    };
+    static const std::vector<StackedMarks> all = {
+        {"x and 200 U+0316 below it", stacked("x", "\xCC\x96", 200)},
+        {"a capital under 30 acute accents", "Forum " + stacked("A", "\xCC\x81", 30) + " reply"},
+        {"letters with marks above and below", stacked("Z", "\xCD\x91\xCC\x96", 15) + " " + stacked("o", "\xCC\x81\xCC\xA3", 15)},
     };
     return all;
 }

@@ -2,8 +2,7 @@
 
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/FontImpl.h"
-
-#include <pango/pangocairo.h>
+#include "platform/graphics/tests/support/detail/ReferencePango.h"
 
 #include <algorithm>
 
@@ -11,6 +10,7 @@ namespace zd::test {
 
 struct ParagraphReference::Impl {
     std::string text;
+    Ref<UIFont> font;
     CGFloat width = 0;
     bool rightToLeft = false;
     PangoContext* context = nullptr;
@@ -25,23 +25,11 @@ struct ParagraphReference::Impl {
 
     PangoLayout* laidOut() {
         if (layout) return layout;
-        // A context as the platform measures in: unhinted metrics, glyphs at
-        // unrounded places, points as pixels.
-        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(context, 72);
-        pango_context_set_round_glyph_positions(context, FALSE);
-        pango_context_set_base_dir(context, rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
-        layout = pango_layout_new(context);
-        pango_layout_set_auto_dir(layout, FALSE);
-        pango_layout_set_width(layout, pango_units_from_double(width));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        context = detail::newReferenceContext(rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+        layout = detail::newReferenceLayout(context, *font, width, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout, rightToLeft ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
         pango_layout_set_text(layout, text.data(), int(text.size()));
+        // Its own, with the font of each part and the pictures, and no hyphens.
         pango_layout_set_attributes(layout, attributes);
         return layout;
     }
@@ -50,6 +38,7 @@ struct ParagraphReference::Impl {
 ParagraphReference::ParagraphReference(std::string text, const Ref<UIFont>& font, CGFloat width, bool rightToLeft)
     : impl_(std::make_unique<Impl>()) {
     impl_->text = std::move(text);
+    impl_->font = font;
     impl_->width = width;
     impl_->rightToLeft = rightToLeft;
     impl_->attributes = pango_attr_list_new();

@@ -3,7 +3,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/ContextImpl.h"
-#include "platform/graphics/detail/FontImpl.h"
+#include "platform/graphics/tests/support/detail/ReferencePango.h"
 
 #include <pango/pangocairo.h>
 
@@ -14,21 +14,13 @@ namespace zd::test {
 
 namespace {
 
-// A context of its own, set as the engine's: glyphs placed where their
-// unhinted metrics put them, so a text measures alike at every scale.
-PangoContext* referenceContext(ReferenceDirection direction) {
-    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    pango_cairo_context_set_resolution(context, 72);
-    pango_context_set_round_glyph_positions(context, FALSE);
-    if (direction == ReferenceDirection::LeftToRight) pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
-    if (direction == ReferenceDirection::RightToLeft) pango_context_set_base_dir(context, PANGO_DIRECTION_RTL);
-    return context;
+PangoDirection baseOf(ReferenceDirection direction) {
+    switch (direction) {
+    case ReferenceDirection::LeftToRight: return PANGO_DIRECTION_LTR;
+    case ReferenceDirection::RightToLeft: return PANGO_DIRECTION_RTL;
+    case ReferenceDirection::Found: break;
+    }
+    return PANGO_DIRECTION_NEUTRAL;
 }
 
 PangoAlignment alignmentOf(const ReferenceShape& shape) {
@@ -58,20 +50,10 @@ struct ReferenceLayout::Impl {
 
 ReferenceLayout::ReferenceLayout(std::string_view text, const UIFont& font, ReferenceShape shape)
     : impl_(std::make_unique<Impl>()) {
-    impl_->context = referenceContext(shape.direction);
-    PangoLayout* layout = impl_->layout = pango_layout_new(impl_->context);
-    pango_layout_set_font_description(layout, font.impl().description);
-    if (shape.direction != ReferenceDirection::Found) pango_layout_set_auto_dir(layout, FALSE);
-    if (shape.width >= 0) {
-        pango_layout_set_width(layout, pango_units_from_double(shape.width));
-        pango_layout_set_wrap(layout, shape.wrapCharacters ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-    }
+    impl_->context = detail::newReferenceContext(baseOf(shape.direction));
+    PangoLayout* layout = impl_->layout = detail::newReferenceLayout(
+        impl_->context, font, shape.width, shape.wrapCharacters ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(layout, alignmentOf(shape));
-    // A word cut at a line's edge breaks between two characters, with no hyphen added.
-    PangoAttrList* attributes = pango_attr_list_new();
-    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
-    pango_layout_set_attributes(layout, attributes);
-    pango_attr_list_unref(attributes);
     pango_layout_set_text(layout, text.data(), int(text.size()));
 
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -95,6 +77,52 @@ ReferenceLayout::ReferenceLayout(std::string_view text, const UIFont& font, Refe
 }
 
 ReferenceLayout::~ReferenceLayout() = default;
+
+std::vector<size_t> ReferenceLayout::cursorPositions() const {
+    const char* text = pango_layout_get_text(impl_->layout);
+    int count = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(impl_->layout, &count);
+    std::vector<size_t> places;
+    const char* at = text;
+    for (int character = 0; character < count; ++character, at = g_utf8_next_char(at)) {
+        if (attrs[character].is_cursor_position) places.push_back(size_t(at - text));
+        if (!*at) break;
+    }
+    return places;
+}
+
+int ReferenceLayout::lineOf(size_t byte) const {
+    int line = 0, x = 0;
+    pango_layout_index_to_line_x(impl_->layout, int(byte), /*trailing=*/FALSE, &line, &x);
+    return line;
+}
+
+double ReferenceLayout::strongCursorX(size_t byte) const {
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(impl_->layout, int(byte), &strong, nullptr);
+    return points(strong.x);
+}
+
+ReferenceLayout::CharacterEdges ReferenceLayout::characterAt(size_t byte) const {
+    PangoRectangle box;
+    pango_layout_index_to_pos(impl_->layout, int(byte), &box);
+    // Pango gives a character that runs right to left a negative width.
+    return {lineOf(byte), points(box.x), points(box.x + box.width)};
+}
+
+ReferenceLayout::Hit ReferenceLayout::hitOnLine(int line, double x) const {
+    PangoLayoutIter* iter = pango_layout_get_iter(impl_->layout);
+    for (int i = 0; i < line && pango_layout_iter_next_line(iter);) ++i;
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    pango_layout_iter_free(iter);
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(impl_->layout, pango_units_from_double(x), logical.y + logical.height / 2, &index, &trailing);
+    const char* text = pango_layout_get_text(impl_->layout);
+    const char* at = text + index;
+    for (int i = 0; i < trailing && *at; ++i) at = g_utf8_next_char(at);
+    return {size_t(at - text), trailing > 0};
+}
 
 void ReferenceLayout::draw(CGContext& context, CGPoint origin, double pitch, CGRect clip, int first, int count) const {
     const int end = count < 0 ? int(lines_.size()) : std::min(int(lines_.size()), first + count);

@@ -8,11 +8,14 @@
 // positions), so its lines are Pango's breaking and shaping and nothing
 // else. Tests of any layer read its lines (start, length, width, resolved
 // direction, runs), or draw them one per `pitch` (the font's line height,
-// as the engine sets every line) to compare pixels.
+// as the engine sets every line) to compare pixels. Tests of what edits
+// text read where Pango lets a cursor stand, where its strong cursor
+// shows, where a character's edges are and which place a point hits.
 //
 //     test::ReferenceLayout reference(text, *font, {.width = 230});
 //     for (const test::ReferenceLine& line : reference.lines()) ...
 //     reference.draw(*context, CGPointMake(12, 12), font->lineHeight(), box);
+//     for (size_t place : reference.cursorPositions()) reference.strongCursorX(place) ...
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -67,6 +70,33 @@ public:
     ReferenceLayout& operator=(const ReferenceLayout&) = delete;
 
     const std::vector<ReferenceLine>& lines() const { return lines_; }
+
+    // Places and characters, as bytes of the text; x from the layout's
+    // left, where its lines stand as aligned, in points.
+    //
+    // Every place Pango lets a cursor stand, in the text's order, its end
+    // among them (never inside a letter with its marks, nor between CR
+    // and LF).
+    std::vector<size_t> cursorPositions() const;
+    // The line a cursor at `byte` stands on: the one that starts there
+    // where a line wraps.
+    int lineOf(size_t byte) const;
+    // Where Pango's strong cursor for a cursor at `byte` shows.
+    double strongCursorX(size_t byte) const;
+    // The character at `byte`: its line and its leading and trailing
+    // edges (the trailing left of the leading where it runs right to left).
+    struct CharacterEdges {
+        int line = 0;
+        double leading = 0, trailing = 0;
+    };
+    CharacterEdges characterAt(size_t byte) const;
+    // The place a point on the line at `x` hits, as Pango finds it, and
+    // whether it fell on the trailing half of the character before it.
+    struct Hit {
+        size_t place = 0;
+        bool trailingHalf = false;
+    };
+    Hit hitOnLine(int line, double x) const;
 
     // Draws `count` lines from `first` (all after it when negative) with
     // the context's fill colour: each line's logical box centred in a
