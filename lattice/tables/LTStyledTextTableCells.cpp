@@ -58,6 +58,8 @@ void LTStyledTextTableCell::didMoveToSuperview() {
     if (superviewPointer()) label_->setBackgroundColor(backgroundColor());
 }
 
+bool LTStyledTextTableCell::drawingReachesOutOfRow() { return label_->text() != nullptr; }
+
 LTStyledTextTableItemCell::LTStyledTextTableItemCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
     : LTTableLinkedItemCell(style, reuseIdentifier) {
     label_ = makeLabel(*contentView());
@@ -95,5 +97,7 @@ void LTStyledTextTableItemCell::didMoveToSuperview() {
     LTTableLinkedItemCell::didMoveToSuperview();
     if (superviewPointer()) label_->setBackgroundColor(backgroundColor());
 }
+
+bool LTStyledTextTableItemCell::drawingReachesOutOfRow() { return label_->text() != nullptr; }
 
 } // namespace zd

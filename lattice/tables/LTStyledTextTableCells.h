@@ -4,7 +4,10 @@
 //
 // Both draw through an LTStyledTextLabel, so the links in a row light and
 // open through the table, and both measure the row by laying the text out
-// at the width the label will give it.
+// at the width the label will give it. The text reaches the row's edges (a
+// bare text fills its row; an item's padding is less than a line), so the
+// marks of its first and last lines reach out of the row: the table draws
+// them over the rows beside it.
 #pragma once
 
 #include "lattice/tables/LTTableItemCells.h"
@@ -23,6 +26,7 @@ public:
     void setObject(const Ref<Object>& object) override;
     void layoutSubviews() override;
     void didMoveToSuperview() override;
+    bool drawingReachesOutOfRow() override;
 
 private:
     Ref<LTStyledTextLabel> label_;
@@ -37,6 +41,7 @@ public:
     void setObject(const Ref<Object>& object) override;
     void layoutSubviews() override;
     void didMoveToSuperview() override;
+    bool drawingReachesOutOfRow() override;
 
 private:
     Ref<LTStyledTextLabel> label_;

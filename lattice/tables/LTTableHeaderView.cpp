@@ -2,7 +2,9 @@
 
 #include "lattice/views/LTSheetValues.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITableView.h"
 
 namespace zd {
 
@@ -23,7 +25,11 @@ LTTableHeaderView::LTTableHeaderView(const std::string& title) : label_(make<UIL
 
 void LTTableHeaderView::layoutSubviews() {
     LTView::layoutSubviews();
-    label_->setFrame(CGRectMake(12, 0, bounds().size.width, bounds().size.height));
+    const CGSize size = bounds().size;
+    const Ref<UIFont>& font = label_->font();
+    if (!font) return label_->setFrame(CGRectMake(12, 0, size.width, size.height));
+    const CGFloat top = UITableView::plainHeaderTitleTop(label_->text(), font, size.width, size.height);
+    label_->setFrame(CGRectMake(12, top, size.width, font->lineHeight()));
 }
 
 } // namespace zd

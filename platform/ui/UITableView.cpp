@@ -4,13 +4,16 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/detail/Animator.h"
 #include "platform/ui/detail/Drawing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -87,6 +90,38 @@ private:
     UITableView* table_;
 };
 
+// How far a line's ink reaches, from the top of its box: above it (negative)
+// where marks stand over its capitals, below its foot where they hang under
+// its letters.
+struct InkRows {
+    CGFloat top = 0, bottom = 0;
+};
+
+// The ink of one line of `text`, tail-truncated to `width`, found by drawing
+// it with room above and below, at a scale that shows half points.
+std::optional<InkRows> inkRows(std::string_view text, const Ref<UIFont>& font, CGFloat width) {
+    constexpr CGFloat kScale = 1;
+    const CGFloat line = font->lineHeight();
+    const CGFloat room = line;
+    if (text.empty() || width < 1 || line <= 0) return std::nullopt;
+    Ref<CGContext> drawing =
+        CGContext::createImageContext(CGSizeMake(std::ceil(width), line + 2 * room), false, kScale);
+    UIGraphicsPushContext(drawing);
+    drawing->setFillColorWithColor(CGColor::gray(0));
+    drawInRect(text, CGRectMake(0, room, width, line), font, UILineBreakMode::TailTruncation, UITextAlignment::Left);
+    UIGraphicsPopContext();
+    std::optional<size_t> first, last;
+    for (size_t y = 0; y < drawing->pixelHeight(); ++y)
+        for (size_t x = 0; x < drawing->pixelWidth(); ++x)
+            if (drawing->pixelAt(x, y).a > 0) {
+                if (!first) first = y;
+                last = y;
+                break;
+            }
+    if (!first) return std::nullopt;
+    return InkRows{CGFloat(*first) / kScale - room, CGFloat(*last + 1) / kScale - room};
+}
+
 // A section title, as the table draws it when the delegate gives no view.
 class SectionTitleView : public UIView {
 public:
@@ -106,11 +141,18 @@ public:
             // Opaque: the rows scrolling under a header that stays on top must
             // not show through its title.
             detail::fillVerticalGradient(*c, b, CGColor::rgb(0.56, 0.61, 0.66), CGColor::rgb(0.72, 0.75, 0.79));
-            Ref<UIFont> font = UIFont::boldSystemFontOfSize(18);
+            // The size whose line, and the marks over and under it in any
+            // script, the band holds.
+            Ref<UIFont> font = UIFont::boldSystemFontOfSize(16);
+            const CGSize text = CGSizeMake(b.size.width - 24, b.size.height);
+            if (text != titleBox_) {
+                titleBox_ = text;
+                titleTop_ = UITableView::plainHeaderTitleTop(title_, font, text.width, text.height);
+            }
             c->setShadowWithColor(CGSizeMake(0, 1), 0, CGColor::gray(0, 0.35));
             c->setFillColorWithColor(CGColor::gray(1));
-            drawInRect(title_, CGRectMake(12, (b.size.height - font->lineHeight()) / 2, b.size.width - 24, font->lineHeight()),
-                       font, UILineBreakMode::TailTruncation, UITextAlignment::Left);
+            drawInRect(title_, CGRectMake(12, titleTop_, text.width, font->lineHeight()), font,
+                       UILineBreakMode::TailTruncation, UITextAlignment::Left);
             return;
         }
         Ref<UIFont> font = footer_ ? UIFont::systemFontOfSize(kGroupedFooterFontSize) : UIFont::boldSystemFontOfSize(17);
@@ -127,6 +169,30 @@ private:
     std::string title_;
     bool grouped_;
     bool footer_;
+    // Where the title's line stands, for the box it was found for.
+    CGSize titleBox_ = CGSizeMake(-1, -1);
+    CGFloat titleTop_ = 0;
+};
+
+// Over every row, what each row's ink reaches out of it: the marks above a
+// line's capitals into the row above, those under its letters into the row
+// below. A row whose drawing reaches out is kept to its bounds, so those
+// marks are drawn once, here, after every row's background (whichever row
+// the table happened to put on top), and beneath the headers and whatever
+// a screen lays over the table.
+class RowInkView : public UIView {
+public:
+    explicit RowInkView(std::function<void(CGContext&)> draw) : draw_(std::move(draw)) {
+        setOpaque(false);
+        setUserInteractionEnabled(false);
+    }
+    bool drawsContent() const override { return true; }
+    void drawRect(CGRect) override {
+        if (CGContext* c = UIGraphicsGetCurrentContext()) draw_(*c);
+    }
+
+private:
+    std::function<void(CGContext&)> draw_;
 };
 
 // A grouped footer's title wraps across the table less its margins, and
@@ -621,6 +687,21 @@ CGRect UITableView::rectForSection(long section) const {
     return CGRectMake(0, s.top, bounds().size.width, s.bottom() - s.top);
 }
 
+CGFloat UITableView::plainHeaderTitleTop(std::string_view title, const Ref<UIFont>& font, CGFloat width,
+                                         CGFloat height) {
+    if (!font) return 0;
+    const CGFloat line = font->lineHeight();
+    const CGFloat middle = std::floor((height - line) / 2);
+    const std::optional<InkRows> ink = inkRows(title, font, width);
+    if (!ink) return middle;
+    // On whole points, which are whole pixels on every screen: a line set
+    // between pixels smears its faint edges into the next one.
+    const CGFloat lowest = std::ceil(-ink->top), highest = std::floor(height - ink->bottom);
+    if (middle < lowest) return lowest;
+    if (middle > highest) return std::max(lowest, highest);
+    return middle;
+}
+
 CGRect UITableView::rectForHeaderInSection(long section) const {
     ensureGeometry();
     if (section < 0 || section >= long(sections_.size())) return CGRectZero;
@@ -680,6 +761,8 @@ Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::s
 }
 
 void UITableView::recycle(const Ref<UITableViewCell>& cell) {
+    rowsAsked_.erase(cell.get());
+    if (rowsReachingOut_.erase(cell.get())) cell->setClipsToBounds(false);
     cell->removeFromSuperview();
     cell->setAccessoryHandler(nullptr);
     cell->setDeleteHandler(nullptr);
@@ -738,6 +821,62 @@ void UITableView::placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path) 
         cell->setGroupPosition(UITableViewCell::GroupPosition::None);
         CGColor line = separatorColor_ ? separatorColor_->CGColor() : CGColor::gray(0.88);
         cell->setSeparatorColor(separatorStyle_ == UITableViewCellSeparatorStyleNone ? line.copyWithAlpha(0) : line);
+    }
+}
+
+void UITableView::drawRect(CGRect) {
+    // Drawn before the rows, once everything is laid out: each row on
+    // screen is asked when it first shows and when its size changes. A row
+    // once drawn so stays so while it shows (its text may change without a
+    // new size); one that keeps its drawing to itself is left as it is.
+    for (const auto& [path, cell] : visible_) {
+        const CGSize size = cell->bounds().size;
+        auto [asked, fresh] = rowsAsked_.try_emplace(cell.get(), size);
+        if (!fresh && asked->second == size) continue;
+        asked->second = size;
+        if (rowsReachingOut_.count(cell.get()) || cell->clipsToBounds() || !cell->drawingReachesOutOfRow()) continue;
+        cell->setClipsToBounds(true);
+        rowsReachingOut_.insert(cell.get());
+    }
+}
+
+void UITableView::placeRowInk() {
+    if (!rowInk_) rowInk_ = make<RowInkView>([this](CGContext& c) { drawInkReachingOutOfRows(c); });
+    rowInk_->setFrame(bounds());
+    // Right above the topmost row.
+    const std::vector<Ref<UIView>>& views = subviews();
+    size_t above = 0;
+    for (size_t i = 0; i < views.size(); ++i)
+        if (dynamic_cast<UITableViewCell*>(views[i].get())) above = i + 1;
+    auto at = std::find(views.begin(), views.end(), rowInk_);
+    const bool placed = at != views.end() && size_t(at - views.begin()) + 1 == above;
+    if (!placed) insertSubviewAtIndex(rowInk_, above);
+}
+
+void UITableView::drawInkReachingOutOfRows(CGContext& c) {
+    // As far as the renderer lets any ink reach out of a view.
+    constexpr CGFloat kReach = 32;
+    const CGPoint origin = rowInk_->frame().origin;
+    const CGFloat width = rowInk_->bounds().size.width;
+    for (const auto& [path, cell] : visible_) {
+        // A row in an animation would be drawn here where it is headed, not
+        // where it shows: its marks wait until it rests.
+        if (!rowsReachingOut_.count(cell.get()) || cell->superviewPointer() != this ||
+            detail::Animator::shared().isAnimating(*cell))
+            continue;
+        const CGRect row = CGRectOffset(cell->frame(), -origin.x, -origin.y);
+        // A band at a time: what lies far from it (the middle of a tall
+        // post) is not drawn again.
+        for (CGRect band : {CGRectMake(0, CGRectGetMinY(row) - kReach, width, kReach),
+                            CGRectMake(0, CGRectGetMaxY(row), width, kReach)}) {
+            c.saveGState();
+            c.clipToRect(band);
+            c.translateCTM(row.origin.x, row.origin.y);
+            cell->setClipsToBounds(false);
+            cell->layer()->renderInContext(c);
+            cell->setClipsToBounds(true);
+            c.restoreGState();
+        }
     }
 }
 
@@ -840,6 +979,7 @@ void UITableView::layoutSubviews() {
     if (!holdPlacement_)
         for (auto& [path, cell] : visible_)
             if (!move_ || cell != move_->cell) placeCell(cell, path);
+    placeRowInk();
 
     // Headers and footers; a plain table's header stays at the top while its
     // section is on screen, over the rows and the table's other headers so
@@ -851,7 +991,7 @@ void UITableView::layoutSubviews() {
         for (const Ref<UIView>& subview : subviews()) {
             if (subview == view) continue;
             const bool own = dynamic_cast<UITableViewCell*>(subview.get()) || subview == tableHeaderView_ ||
-                             subview == tableFooterView_ ||
+                             subview == tableFooterView_ || subview == rowInk_ ||
                              std::any_of(headers_.begin(), headers_.end(),
                                          [&](const auto& entry) { return entry.second == subview; });
             if (own) topmost = subview;

@@ -28,6 +28,11 @@
 // the new counts, and a change that does not add up to them is a
 // programming error (std::logic_error), as on the phone.
 //
+// A row's drawing may reach out of it (the marks over a tight line's
+// capitals, under its letters): a row that says so is kept to its bounds
+// and the table draws what reaches out over the rows beside it, after every
+// row's background, so those marks show whichever row lies on top.
+//
 // A table made wider or narrower (a turn) measures every row again at the
 // new width and keeps the reader's place: the row at the top of the screen
 // stays there, its top edge as far into it as before (the same share of
@@ -50,6 +55,8 @@
 
 namespace zd {
 
+class CGContext;
+class UIFont;
 class UILabel;
 class UITableView;
 
@@ -184,6 +191,15 @@ public:
     void deleteSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
     void reloadSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
 
+    // Where the one line of a plain section header's title, drawn `width`
+    // wide, stands in a band `height` high: in the middle, or higher or
+    // lower as far as the marks above and below its letters need to stay in
+    // the band (they reach out of the line). A header pinned at the table's
+    // top edge, under a bar, has nothing above its band to show them in,
+    // and one over a row nothing but the row below. A line whose marks the
+    // band cannot hold keeps those above.
+    static CGFloat plainHeaderTitleTop(std::string_view title, const Ref<UIFont>& font, CGFloat width, CGFloat height);
+
     // Geometry, in content coordinates.
     CGRect rectForSection(long section) const;
     CGRect rectForHeaderInSection(long section) const;
@@ -214,6 +230,9 @@ public:
     using UIScrollView::setContentOffset;
 
     void layoutSubviews() override;
+    // Asks the rows on screen whether their drawing reaches out of them.
+    void drawRect(CGRect rect) override;
+    bool drawsContent() const override { return true; }
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
     void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
@@ -262,6 +281,10 @@ private:
     // The row on screen whose cell holds the window's first responder.
     std::optional<NSIndexPath> rowHoldingFirstResponder() const;
     void placeCell(const Ref<UITableViewCell>& cell, NSIndexPath path);
+    // The view that draws what the rows' ink reaches out of them, kept right
+    // above the rows.
+    void placeRowInk();
+    void drawInkReachingOutOfRows(CGContext& c);
     void recycle(const Ref<UITableViewCell>& cell);
     void userSelect(NSIndexPath path);
     void configureEditing(const Ref<UITableViewCell>& cell, NSIndexPath path);
@@ -288,6 +311,12 @@ private:
     Ref<UIColor> separatorColor_;
     Ref<UIView> tableHeaderView_;
     Ref<UIView> tableFooterView_;
+    Ref<UIView> rowInk_;
+    // The rows on screen asked whether their drawing reaches out of them,
+    // at the size they were asked, and those whose drawing does: kept to
+    // their bounds and drawn out of them by the row ink.
+    std::map<const UITableViewCell*, CGSize> rowsAsked_;
+    std::set<const UITableViewCell*> rowsReachingOut_;
     Ref<UIView> index_;
     bool allowsSelection_ = true;
     bool allowsSelectionDuringEditing_ = false;

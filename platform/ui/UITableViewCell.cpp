@@ -452,6 +452,21 @@ void UITableViewCell::drawRect(CGRect) {
     }
 }
 
+bool UITableViewCell::drawingReachesOutOfRow() {
+    const CGFloat height = bounds().size.height;
+    for (const Ref<UILabel>& label : {textLabel_, detailTextLabel_}) {
+        if (!label || label->isHidden() || label->text().empty() || !label->font()) continue;
+        // The label's lines stand in the middle of its box; their marks reach
+        // out of them by up to half their size.
+        const CGRect box = label->convertRectToView(label->bounds(), this);
+        const CGFloat lines = label->textRectForBounds(label->bounds(), label->numberOfLines()).size.height;
+        const CGFloat top = box.origin.y + std::floor((box.size.height - lines) / 2);
+        const CGFloat reach = label->font()->pointSize() / 2;
+        if (top - reach < 0 || top + lines + reach > height) return true;
+    }
+    return false;
+}
+
 std::string UITableViewCell::visibleText() const { return textLabel_ ? textLabel_->text() : std::string(); }
 
 } // namespace zd

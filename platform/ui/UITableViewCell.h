@@ -118,6 +118,15 @@ public:
     // The "Delete" confirmation tapped.
     void setDeleteHandler(std::function<void()> handler) { deleteTapped_ = std::move(handler); }
 
+    // Whether what the cell draws may reach out of its row: a line whose
+    // marks (over its capitals, under its letters) pass the row's top or
+    // bottom edge. The table then keeps the cell's drawing to its row and
+    // draws what reaches out over the rows beside it, after every row's
+    // background. The default asks the cell's own labels, whose lines with
+    // the room their marks take must lie inside the row; a cell that draws
+    // text of its own near its edges says so.
+    virtual bool drawingReachesOutOfRow();
+
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
     bool drawsContent() const override { return true; }

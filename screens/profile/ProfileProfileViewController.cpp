@@ -98,8 +98,8 @@ Value ProfileProfileViewController::profileGroups(const Value& data) {
     Array values;
     if (data.contains("posts"))
         values.push_back(Dictionary{{"name", localizedString("Posts")}, {"value", reply::countText(reply::count(data["posts"]))}});
-    if (data.contains("joindate"))
-        values.push_back(Dictionary{{"name", localizedString("Join Date")}, {"value", data["joindate"].stringValue()}});
+    if (std::string joined = reply::dateText(data["joindate"]); !joined.empty())
+        values.push_back(Dictionary{{"name", localizedString("Join Date")}, {"value", std::move(joined)}});
     if (data.contains("itrader_score") && data.contains("itrader_percent"))
         values.push_back(Dictionary{{"name", localizedString("Trader Rating")},
                                     {"value", shownValue(data["itrader_score"]) + ", " + shownValue(data["itrader_percent"])}});

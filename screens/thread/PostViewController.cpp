@@ -112,7 +112,7 @@ void PostViewController::readPost(const Value& post) {
     postDate_ = reply::dateText(post["post_timestamp"]);
     postQuotable_ = post["quotable"].stringValue();
     postUserTitle_ = has(post, "usertitle") ? post["usertitle"].stringValue() : std::string();
-    postUserJoinDate_ = has(post, "joindate") ? post["joindate"].stringValue() : std::string();
+    postUserJoinDate_ = reply::dateText(post["joindate"]);
     postUserNumPosts_ = has(post, "numposts") ? reply::countOrText(post["numposts"]) : std::string();
     canPost_ = post["canpost"].boolValue();
     canAttach_ = post["canattach"].boolValue();

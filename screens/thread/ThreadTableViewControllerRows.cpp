@@ -153,7 +153,7 @@ Ref<PostTableItem> ThreadTableViewController::postRow(const Value& post) {
     item->setSeed(seed_);
     item->setPostUserTitle(post["usertitle"].stringValue());
     item->setPostUserNumPosts(reply::countOrText(post["numposts"]));
-    item->setPostUserJoinDate(post["joindate"].stringValue());
+    item->setPostUserJoinDate(reply::dateText(post["joindate"]));
     item->setPostDeleted(deleted);
     item->setArticleVideo(post["video"].stringValue());
     if (threadType_ == Conversation) item->setIsPM(true);

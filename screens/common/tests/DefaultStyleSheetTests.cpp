@@ -7,6 +7,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIDevice.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/common/tests/support/StyleServices.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,7 @@ protected:
         DataManager::sharedDataManager();
     }
 
-    void TearDown() override {
-        test::endDataManager();
-        DataManager::setServices(nullptr);
-        LTStyleSheet::setGlobalStyleSheet(nullptr);
-        UIDevice::setProfile(UIDeviceProfile::phone());
-        testFolder.reset();
-    }
+    void TearDown() override { test::endScreenTest(nullptr, {.folder = &testFolder}); }
 
     static Ref<DefaultStyleSheet> appSheet() {
         return std::dynamic_pointer_cast<DefaultStyleSheet>(LTStyleSheet::globalStyleSheet());

@@ -22,6 +22,7 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/tests/support/EmptyWindowApp.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
@@ -66,12 +67,7 @@ protected:
         driver->start(app);
     }
 
-    void TearDown() override {
-        driver->runUntilIdle();
-        driver.reset();
-        endDemoForum(*forum);
-        testFolder.reset();
-    }
+    void TearDown() override { endScreenTest(driver, forum.get(), {.folder = &testFolder}); }
 
     // On the advanced page: links the address through the Web Link alert,
     // typed as a person types it, and comes back from the alert.

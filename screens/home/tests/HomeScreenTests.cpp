@@ -35,6 +35,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/forum/ForumTabBarController.h"
 #include "screens/forum/ForumTableViewController.h"
@@ -99,19 +100,12 @@ protected:
     }
 
     void TearDown() override {
-        driver->runUntilIdle();
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews())
-            alert->dismissWithClickedButtonIndex(0, false);
-        navigator->removeAllViewControllers();
-        if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        navigator = nullptr;
-        driver->runUntilIdle();
-        driver.reset();
-        for (const char* id : {"1", "4", "5"}) data().credentials().clearForumCredentials(id);
-        data().logoutPush();
-        endDemoForum(*forum);
-        testFolder.reset();
+        // The sites' logins and the push account, while the data manager runs.
+        auto forgetAccounts = [] {
+            for (const char* id : {"1", "4", "5"}) data().credentials().clearForumCredentials(id);
+            data().logoutPush();
+        };
+        endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder, .extras = forgetAccounts});
     }
 
     static DataManager& data() { return *DataManager::sharedDataManager(); }

@@ -18,6 +18,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "screens/photos/ListedPhotoSource.h"
 #include "screens/photos/PhotoScreens.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/photos/PhotoViewController.h"
 #include "tools/demo-forum/tests/support/ProcessDemoForum.h"
 
@@ -46,10 +47,7 @@ protected:
         data().cacheForumInfo(kForumID, "Photo Forum", forumURL(), "-1", Value());
         data().setCurrentForumID(kForumID);
     }
-    void TearDown() override {
-        test::endDataManager();
-        testFolder.reset();
-    }
+    void TearDown() override { test::endScreenTest(nullptr, {.folder = &testFolder}); }
     virtual std::string forumURL() { return "http://forum.example"; }
     DataManager& data() { return *DataManager::sharedDataManager(); }
     void resizeTo(int width, int height, bool remoteThumbnails) {

@@ -100,28 +100,43 @@ TEST_F(ProfileDetailsTest, TheActionRowsFollowEngineOwnerLoginAndBan) {
     }
 }
 
+// A join date is the forum's own text; a number in its place is no date a
+// person reads, so the row is left out as a list leaves out such a date.
 TEST_F(ProfileDetailsTest, AnOlderAddOnsProfileIsBuiltFromPostsAndJoinDate) {
+    struct Case {
+        const char* joinDate; // as the forum writes it
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {R"("March 2024")", {"Posts=1234", "Join Date=March 2024"}},
+        {"1734400000", {"Posts=1234"}},
+        {R"("1734400000")", {"Posts=1234"}},
+        {R"(" 1734400000 ")", {"Posts=1234"}},
+    };
     data().setForumVersion("1.6.0");
     setProfileKey(test::JuniperID, "posts", "1234");
-    setProfileKey(test::JuniperID, "joindate", "\"March 2024\"");
     setProfileKey(test::JuniperID, "itrader_score", "null");
-    Ref<ProfileViewController> screen = openProfile("zd://profileNormal/3");
-    ASSERT_TRUE(screen);
-    auto sections = std::dynamic_pointer_cast<LTSectionedDataSource>(details(screen)->dataSource());
-    ASSERT_TRUE(sections && sections->sections());
-    ASSERT_EQ(sections->sections()->size(), 2u);
-    EXPECT_EQ(sections->sections()->front(), "about");
-    std::vector<std::string> rows;
-    for (const Ref<Object>& row : sections->items().front()) {
-        auto item = std::dynamic_pointer_cast<LTTableCaptionItem>(row);
-        rows.push_back(item->caption() + "=" + item->text());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joinDate);
+        setProfileKey(test::JuniperID, "joindate", c.joinDate);
+        Ref<ProfileViewController> screen = openProfile("zd://profileNormal/3");
+        ASSERT_TRUE(screen);
+        auto sections = std::dynamic_pointer_cast<LTSectionedDataSource>(details(screen)->dataSource());
+        ASSERT_TRUE(sections && sections->sections());
+        ASSERT_EQ(sections->sections()->size(), 2u);
+        EXPECT_EQ(sections->sections()->front(), "about");
+        std::vector<std::string> rows;
+        for (const Ref<Object>& row : sections->items().front()) {
+            auto item = std::dynamic_pointer_cast<LTTableCaptionItem>(row);
+            rows.push_back(item->caption() + "=" + item->text());
+        }
+        EXPECT_EQ(rows, c.rows);
+        backToStart();
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Posts=1234", "Join Date=March 2024"}));
-    backToStart();
 
     setProfileKey(test::JuniperID, "posts", "null");
     setProfileKey(test::JuniperID, "joindate", "null");
-    screen = openProfile("zd://profileNormal/3");
+    Ref<ProfileViewController> screen = openProfile("zd://profileNormal/3");
     ASSERT_TRUE(screen);
     auto only = sectionsOf(details(screen)->dataSource());
     ASSERT_EQ(only.size(), 1u);

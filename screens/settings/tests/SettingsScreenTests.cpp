@@ -58,10 +58,6 @@ protected:
         registerSettingsScreens();
         AccountScreenFixture::SetUp();
     }
-    void TearDown() override {
-        AccountScreenFixture::TearDown();
-        DataManager::setServices(nullptr);
-    }
 
     Ref<SettingsViewController> openSettings() {
         auto screen = std::dynamic_pointer_cast<SettingsViewController>(open("zd://settings"));

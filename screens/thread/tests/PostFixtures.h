@@ -20,6 +20,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/common/tests/support/StyleServices.h"
 #include "screens/thread/PostRowActions.h"
 #include "screens/thread/PostTableItem.h"
@@ -46,9 +47,7 @@ public:
     }
     ~PostData() {
         data = nullptr;
-        endDataManager();
-        DataManager::setServices(nullptr);
-        LTStyleSheet::setGlobalStyleSheet(nullptr);
+        endScreenTest(nullptr);
     }
     void setFontSize(int size) {
         defaults->setInteger(size, "ZD_FONT_SIZE");

@@ -178,6 +178,38 @@ TEST_F(PostViewTest, TappedLinksGoThroughTheContentRules) {
         << "the unmarked address is refused";
 }
 
+// The tablet's header names when the poster joined: the forum's own date
+// text, and no date for a number in its place.
+TEST_F(PostViewTest, TheJoinDateIsTheForumsTextAndNoneForANumber) {
+    struct Case {
+        const char* written;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {R"("March 2024")", "Join Date: March 2024"},
+        {"1734400000", ""},
+        {R"("1734400000")", ""},
+        {"1.7344e9", ""},
+    };
+    start(UIDeviceProfile::tablet());
+    TestHTTPServer site;
+    std::string written;
+    site.route("/zendrel/request.php", [&written](const RecordedRequest&) {
+        return Reply::text(R"({"success":true,"data":{"forum_id":2,"thread_id":3,"username":"ann",)"
+                           R"("post_timestamp":"Today","html":"<p>Hello</p>","joindate":)" + written + "}}",
+                           "application/json");
+    });
+    makeDemoForumCurrent(data(), site.url(""));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        written = c.written;
+        auto screen = openPost(3);
+        ASSERT_TRUE(screen && screen->isLoaded()) << alertMessages();
+        ASSERT_TRUE(screen->postUserJoinDateLabel());
+        EXPECT_EQ(screen->postUserJoinDateLabel()->text(), c.shown);
+    }
+}
+
 // A hostile forum's post carries a script that marks the page, calls home
 // and sends the view elsewhere, an event attribute, a refresh to another
 // page and a frame (which loads, as a video's or a map's would); the link

@@ -23,6 +23,7 @@
 #include "platform/ui/UIWindow.h"
 #include "screens/account/AccountScreens.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
 
@@ -73,17 +74,7 @@ protected:
         open("zd://start");
     }
 
-    void TearDown() override {
-        driver.runUntilIdle();
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        navigator->removeAllViewControllers();
-        if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        navigator = nullptr;
-        driver.runUntilIdle();
-        endDemoForum(*forum);
-        testFolder.reset();
-    }
+    void TearDown() override { endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder}); }
 
     std::string forumAddress() const { return forum->baseURL() + (siteKey.empty() ? "" : "/sites/" + siteKey); }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/common/tests/support/StyleServices.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/forum/ForumTableViewController.h"
@@ -106,22 +107,7 @@ protected:
         }
     }
 
-    void TearDown() override {
-        if (navigator) {
-            navigator->removeAllViewControllers();
-            if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        }
-        navigator = nullptr;
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        if (driver) driver->runUntilIdle();
-        driver.reset();
-        endDataManager();
-        HTTPCookieStorage::shared().removeAllCookies();
-        DataManager::setServices(nullptr);
-        LTStyleSheet::setGlobalStyleSheet(nullptr);
-        testFolder.reset();
-    }
+    void TearDown() override { endScreenTest(driver, {.navigator = &navigator, .folder = &testFolder}); }
 
     DataManager& data() { return *DataManager::sharedDataManager(); }
 

@@ -18,6 +18,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/account/AccountScreens.h"
 #include "screens/directory/DirectoryScreens.h"
 #include "screens/forum/ForumScreens.h"
@@ -107,18 +108,10 @@ protected:
     }
 
     void TearDown() override {
-        if (navigator) navigator->removeAllViewControllers();
-        if (navigator)
-            if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        navigator = nullptr;
         home = nullptr;
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        driver->runUntilIdle();
-        driver.reset();
-        endDataManager();
-        LTStyleSheet::setGlobalStyleSheet(nullptr);
-        ZDFormDataRequest::setCentralServiceBaseURL({});
-        testFolder.reset();
+        endScreenTest(driver, {.navigator = &navigator,
+                               .folder = &testFolder,
+                               .extras = [] { ZDFormDataRequest::setCentralServiceBaseURL({}); }});
     }
 
     // The program's URL map, as start-up registers it: every folder's

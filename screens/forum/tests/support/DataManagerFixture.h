@@ -10,6 +10,7 @@
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UITestDriver.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/common/tests/support/StyleServices.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +31,7 @@ protected:
         DefaultStyleSheet::install();
     }
 
-    void TearDown() override {
-        endDataManager();
-        DataManager::setServices(nullptr);
-        LTStyleSheet::setGlobalStyleSheet(nullptr);
-        UIDevice::setProfile(UIDeviceProfile::phone());
-        testFolder.reset();
-    }
+    void TearDown() override { endScreenTest(nullptr, {.folder = &testFolder}); }
 
     DataManager& data() { return *DataManager::sharedDataManager(); }
 

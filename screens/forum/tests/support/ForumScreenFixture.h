@@ -88,20 +88,7 @@ protected:
             map->fromToViewController(other, "OpenedScreen");
     }
 
-    void TearDown() override {
-        if (navigator) {
-            navigator->removeAllViewControllers();
-            if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        }
-        navigator = nullptr;
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        LTClearContentLinkTargets();
-        if (driver) driver->runUntilIdle();
-        driver.reset();
-        forum->stop();
-        HTTPCookieStorage::shared().removeAllCookies();
-        DataManagerFixture::TearDown();
-    }
+    void TearDown() override { endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder}); }
 
     // Logs the demo member in as the forum tab bar would.
     void logIn() { logInMember(demo_seed::MemberName, MemberPassword); }

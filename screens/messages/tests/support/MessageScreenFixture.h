@@ -29,6 +29,7 @@
 #include "platform/ui/UIWindow.h"
 #include "screens/common/ButtonTableItem.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/common/tests/support/StyleServices.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/forum/ThreadSummaryTableItem.h"
@@ -122,21 +123,7 @@ protected:
 
     void TearDown() override {
         if (!started) return;
-        if (driver) driver->runUntilIdle();
-        if (navigator) {
-            navigator->removeAllViewControllers();
-            if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        }
-        navigator = nullptr;
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        if (driver) driver->runUntilIdle();
-        driver.reset();
-        endDemoForum(*forum);
-        DataManager::setServices(nullptr);
-        LTStyleSheet::setGlobalStyleSheet(nullptr);
-        UIDevice::setProfile(UIDeviceProfile::phone());
-        testFolder.reset();
+        endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder});
         started = false;
     }
 

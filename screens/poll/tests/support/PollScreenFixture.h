@@ -22,6 +22,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/common/tests/support/StyleServices.h"
 #include "screens/poll/PollOptionItem.h"
 #include "screens/poll/PollScreens.h"
@@ -83,23 +84,7 @@ protected:
         open("zd://home");
     }
 
-    void TearDown() override {
-        if (driver) driver->runUntilIdle();
-        if (navigator) {
-            navigator->removeAllViewControllers();
-            if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        }
-        navigator = nullptr;
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        if (driver) driver->runUntilIdle();
-        driver.reset();
-        if (forum) endDemoForum(*forum);
-        DataManager::setServices(nullptr);
-        LTStyleSheet::setGlobalStyleSheet(nullptr);
-        UIDevice::setProfile(UIDeviceProfile::phone());
-        testFolder.reset();
-    }
+    void TearDown() override { endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder}); }
 
     DataManager& data() { return *DataManager::sharedDataManager(); }
 

@@ -41,6 +41,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/profile/ProfileScreens.h"
 #include "tools/demo-forum/DemoForum.h"
 #include "tools/demo-forum/DemoForumSeed.h"
@@ -125,22 +126,14 @@ protected:
     }
 
     void TearDown() override {
-        driver->runUntilIdle();
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        navigator->removeAllViewControllers();
-        if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        navigator = nullptr;
-        LTClearContentLinkTargets();
-        driver->runUntilIdle();
-        driver.reset();
-        UIImagePickerController::setPicturesDirectory("");
-        if (savedTemporaryFolder) {
+        // The picker's pictures and the temporary folder as they were.
+        auto putBack = [this] {
+            UIImagePickerController::setPicturesDirectory("");
+            if (!savedTemporaryFolder) return;
             if (savedTemporaryFolder->empty()) unsetenv("TMPDIR");
             else setenv("TMPDIR", savedTemporaryFolder->c_str(), 1);
-        }
-        endDemoForum(*forum);
-        testFolder.reset();
+        };
+        endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder, .extras = putBack});
     }
 
     DataManager& data() { return *DataManager::sharedDataManager(); }

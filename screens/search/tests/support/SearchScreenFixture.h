@@ -32,6 +32,7 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "screens/common/DefaultStyleSheet.h"
+#include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/forum/ForumScreens.h"
 #include "screens/search/SearchDetailTableTextItem.h"
 #include "screens/search/SearchScreens.h"
@@ -87,19 +88,7 @@ protected:
         open("zd://start");
     }
 
-    void TearDown() override {
-        driver.runUntilIdle();
-        for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlertViews()) alert->dismissWithClickedButtonIndex(0, false);
-        navigator->removeAllViewControllers();
-        if (Ref<UIWindow> window = navigator->window()) window->setHidden(true);
-        LTBaseNavigator::setGlobalNavigator(nullptr);
-        navigator = nullptr;
-        LTClearContentLinkTargets();
-        driver.runUntilIdle();
-        endDemoForum(*forum);
-        LTStyleSheet::setGlobalStyleSheet(nullptr);
-        testFolder.reset();
-    }
+    void TearDown() override { endScreenTest(driver, forum.get(), {.navigator = &navigator, .folder = &testFolder}); }
 
     DataManager& data() { return *DataManager::sharedDataManager(); }
 
