@@ -16,6 +16,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/LayoutCache.h" // bytesLaidOut
+#include "platform/graphics/tests/support/ReferenceLayout.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
@@ -23,7 +24,7 @@
 #include "platform/ui/tests/support/MixedDirectionLines.h"
 
 #include <gtest/gtest.h>
-#include <pango/pangocairo.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,85 +39,39 @@ namespace {
 constexpr CGFloat kFontSize = 17;
 const CGColor kCaretColor = CGColor::rgb(0.26, 0.42, 0.95);
 
-// One line as Pango lays it out alone: the system font (Nimbus Sans) with
-// the string drawing's settings (unhinted metrics, unrounded positions,
-// 72 dots an inch), no width, its direction found from its first letter
-// that has one. Places are byte indexes.
+// One line as Pango lays it out alone, with no width, its direction found
+// from its first letter that has one, in the field's font. Places are byte
+// indexes; the field counts its caret in characters.
 class Reference {
 public:
-    explicit Reference(const std::string& text) : text_(text) {
-        context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(context_, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(context_, 72);
-        pango_context_set_round_glyph_positions(context_, FALSE);
-        layout_ = pango_layout_new(context_);
-        PangoFontDescription* font = pango_font_description_from_string("Nimbus Sans");
-        pango_font_description_set_absolute_size(font, kFontSize * PANGO_SCALE);
-        pango_layout_set_font_description(layout_, font);
-        pango_font_description_free(font);
-        pango_layout_set_text(layout_, text.data(), int(text.size()));
-    }
-    ~Reference() {
-        g_object_unref(layout_);
-        g_object_unref(context_);
-    }
-    Reference(const Reference&) = delete;
-    Reference& operator=(const Reference&) = delete;
+    explicit Reference(const std::string& text) : text_(text), layout_(text, *UIFont::systemFontOfSize(kFontSize)) {}
 
     // Every byte index where Pango lets a cursor stand.
     std::vector<int> places() const {
-        int count = 0;
-        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout_, &count);
-        std::vector<int> found;
-        int character = 0;
-        for (const char* at = text_.data();; at = g_utf8_next_char(at), ++character) {
-            if (character < count && attrs[character].is_cursor_position) found.push_back(int(at - text_.data()));
-            if (at >= text_.data() + text_.size()) break;
-        }
-        return found;
+        const std::vector<size_t> found = layout_.cursorPositions();
+        return {found.begin(), found.end()};
     }
     // The characters before a byte index, as the field counts its caret.
     size_t characters(int index) const { return size_t(g_utf8_strlen(text_.data(), index)); }
     int index(size_t characters) const { return int(g_utf8_offset_to_pointer(text_.data(), long(characters)) - text_.data()); }
-    double width() const {
-        PangoRectangle logical;
-        pango_layout_get_extents(layout_, nullptr, &logical);
-        return pango_units_to_double(logical.width);
-    }
-    bool rightToLeft() const { return pango_layout_get_line_readonly(layout_, 0)->resolved_dir == PANGO_DIRECTION_RTL; }
+    double width() const { return layout_.lines().front().width; }
+    bool rightToLeft() const { return layout_.lines().front().rightToLeft; }
     // Pango's strong cursor at a place.
-    double strongX(int index) const {
-        PangoRectangle strong;
-        pango_layout_get_cursor_pos(layout_, index, &strong, nullptr);
-        return pango_units_to_double(strong.x);
-    }
+    double strongX(int index) const { return layout_.strongCursorX(size_t(index)); }
     // The trailing edge of the character before a place, whichever way it runs.
     double trailingEdgeBefore(int index) const {
-        PangoRectangle box;
-        pango_layout_index_to_pos(layout_, int(g_utf8_prev_char(text_.data() + index) - text_.data()), &box);
-        return pango_units_to_double(box.x + box.width);
+        return layout_.characterAt(size_t(g_utf8_prev_char(text_.data() + index) - text_.data())).trailing;
     }
     // The place nearest to x, and whether x lies on the trailing half of
     // the character before it.
     std::pair<int, bool> placeAt(double x) const {
-        PangoRectangle logical;
-        pango_layout_get_extents(layout_, nullptr, &logical);
-        int index = 0, trailing = 0;
-        pango_layout_xy_to_index(layout_, pango_units_from_double(x), logical.y + logical.height / 2, &index, &trailing);
-        const bool leansBack = trailing > 0;
-        for (; trailing > 0 && index < int(text_.size()); --trailing)
-            index = int(g_utf8_next_char(text_.data() + index) - text_.data());
-        return {index, leansBack};
+        const test::ReferenceLayout::Hit hit = layout_.hitOnLine(0, x);
+        return {int(hit.place), hit.trailingHalf};
     }
 
 private:
     std::string text_;
-    PangoContext* context_;
-    PangoLayout* layout_;
+    test::ReferenceLayout layout_;
 };
 
 // What a field draws: its line's logical box and text, and its caret.
