@@ -10,6 +10,7 @@
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/LinePieces.h"
 #include "platform/graphics/tests/support/DrawnTexts.h"
+#include "platform/graphics/tests/support/Pixels.h"
 #include "platform/graphics/tests/support/ReferenceLayout.h"
 
 #include <gtest/gtest.h>
@@ -62,15 +63,8 @@ constexpr UILineBreakMode kModes[] = {UILineBreakMode::WordWrap,       UILineBre
 
 constexpr CGFloat kWidth = 230;
 
-// The pixels `draw` paints on a clear image.
-std::vector<std::uint8_t> pixelsOf(CGSize image, const std::function<void()>& draw) {
-    auto context = CGContext::createImageContext(image, false, 1);
-    context->setRGBFillColor(0, 0, 0, 1);
-    UIGraphicsPushContext(context);
-    draw();
-    UIGraphicsPopContext();
-    const std::span<const std::uint8_t> data = context->pixelData();
-    return {data.begin(), data.end()};
+std::vector<std::uint8_t> pixelsOf(CGSize size, const std::function<void()>& draw) {
+    return test::pixelsDrawnBy(size, 1, draw);
 }
 
 } // namespace

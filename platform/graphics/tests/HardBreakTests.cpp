@@ -17,6 +17,7 @@
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/PreparedText.h"
 #include "platform/graphics/detail/TextBlock.h"
+#include "platform/graphics/tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -150,15 +151,8 @@ TEST(HardBreaks, ATwoLineBoxLaysOutAndPreparesAboutWhatItShows) {
 
 namespace {
 
-// The pixels `draw` paints on a clear image of `size`.
 std::vector<std::uint8_t> pixelsOf(CGSize size, const std::function<void()>& draw) {
-    auto context = CGContext::createImageContext(size, false, 2);
-    context->setRGBFillColor(0, 0, 0, 1);
-    UIGraphicsPushContext(context);
-    draw();
-    UIGraphicsPopContext();
-    const std::span<const std::uint8_t> data = context->pixelData();
-    return {data.begin(), data.end()};
+    return test::pixelsDrawnBy(size, 2, draw);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/PreparedText.h"
 #include "platform/graphics/detail/TextBlock.h"
+#include "platform/graphics/tests/support/Pixels.h"
 #include "platform/graphics/tests/support/ReferenceLayout.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,7 @@ using namespace zd;
 namespace {
 
 std::vector<std::uint8_t> pixels(CGSize size, const std::function<void()>& draw) {
-    auto context = CGContext::createImageContext(size, false, 1);
-    context->setRGBFillColor(0, 0, 0, 1);
-    UIGraphicsPushContext(context);
-    draw();
-    UIGraphicsPopContext();
-    const std::span<const std::uint8_t> data = context->pixelData();
-    return {data.begin(), data.end()};
+    return test::pixelsDrawnBy(size, 1, draw);
 }
 
 const char* const kHebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D.";
