@@ -12,7 +12,6 @@
 // what it draws.
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
-#include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/LayoutCache.h" // bytesLaidOut
@@ -20,6 +19,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/DrawnField.h"
 #include "platform/ui/tests/support/EmptyWindowApp.h"
 #include "platform/ui/tests/support/MixedDirectionLines.h"
 
@@ -37,7 +37,6 @@ using namespace zd;
 namespace {
 
 constexpr CGFloat kFontSize = 17;
-const CGColor kCaretColor = CGColor::rgb(0.26, 0.42, 0.95);
 
 // One line as Pango lays it out alone, with no width, its direction found
 // from its first letter that has one, in the field's font. Places are byte
@@ -74,30 +73,8 @@ private:
     test::ReferenceLayout layout_;
 };
 
-// What a field draws: its line's logical box and text, and its caret.
-struct Drawn {
-    CGRect line = CGRectNull;
-    std::string text;
-    CGRect caret = CGRectNull;
-    // Where the caret stands: the bar is drawn a point to its right.
-    double caretX() const { return caret.origin.x - 1; }
-};
-
-Drawn drawn(UITextField& field) {
-    auto context = CGContext::createRecording(field.bounds().size);
-    UIGraphicsPushContext(context);
-    field.drawRect(field.bounds());
-    UIGraphicsPopContext();
-    Drawn found;
-    for (const CGDrawingRecord& call : *context->recordedCalls()) {
-        if (call.op == "showText") {
-            found.line = call.deviceBounds;
-            found.text = call.text;
-        }
-        if (call.op == "fillPath" && call.color == kCaretColor) found.caret = call.deviceBounds;
-    }
-    return found;
-}
+using Drawn = test::DrawnField;
+Drawn drawn(UITextField& field) { return test::drawnField(field); }
 
 std::string bullets(size_t count) {
     std::string shown;

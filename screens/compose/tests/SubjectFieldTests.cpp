@@ -5,10 +5,10 @@
 #include "lattice/compose/LTMessageField.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
-#include "platform/graphics/CGDrawingRecord.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/tests/support/DrawnField.h"
 #include "platform/ui/tests/support/TurnSupport.h"
 #include "screens/compose/ZDMessageController.h"
 #include "screens/compose/tests/ComposeScreenFixtures.h"
@@ -29,29 +29,8 @@ std::vector<std::string> characters(const std::string& text) {
     return found;
 }
 
-// What the field draws, in its own coordinates: its line's box and text,
-// and where its caret stands (its bar is drawn a point to the right).
-struct Drawn {
-    CGRect line = CGRectNull;
-    std::string text;
-    double caretX = -1;
-};
-
-Drawn drawn(UITextField& field) {
-    auto context = CGContext::createRecording(field.bounds().size);
-    UIGraphicsPushContext(context);
-    field.drawRect(field.bounds());
-    UIGraphicsPopContext();
-    Drawn found;
-    for (const CGDrawingRecord& call : *context->recordedCalls()) {
-        if (call.op == "showText") {
-            found.line = call.deviceBounds;
-            found.text = call.text;
-        }
-        if (call.op == "fillPath" && call.color == CGColor::rgb(0.26, 0.42, 0.95)) found.caretX = call.deviceBounds.origin.x - 1;
-    }
-    return found;
-}
+using Drawn = test::DrawnField;
+Drawn drawn(UITextField& field) { return test::drawnField(field); }
 
 class SubjectFieldTest : public test::ComposeScreenTest {
 protected:
@@ -93,9 +72,9 @@ protected:
             SCOPED_TRACE(std::to_string(sofar.size()) + " bytes typed");
             ASSERT_EQ(shown.text, sofar) << "the subject is drawn whole";
             // The letter last typed is the line's leftmost: the caret stands at its left.
-            ASSERT_NEAR(shown.caretX, shown.line.origin.x, 1) << "the caret stands apart from the letter typed";
-            ASSERT_GE(shown.caretX, area.origin.x - 1) << "the caret left the field";
-            ASSERT_LE(shown.caretX + 3, CGRectGetMaxX(area)) << "the caret left the field";
+            ASSERT_NEAR(shown.caretX(), shown.line.origin.x, 1) << "the caret stands apart from the letter typed";
+            ASSERT_GE(shown.caretX(), area.origin.x - 1) << "the caret left the field";
+            ASSERT_LE(shown.caretX() + 3, CGRectGetMaxX(area)) << "the caret left the field";
         }
         EXPECT_EQ(composer->subject(), typed);
         EXPECT_TRUE(driver->savePNG(test::picturePath(picture)));
@@ -159,7 +138,7 @@ TEST_F(SubjectFieldTest, ATapOnTheSubjectPutsTheCaretWhereItLands) {
             const CGFloat x = placeX(place);
             driver->tapAt(subject->convertPointToView(CGPointMake(x, subject->bounds().size.height / 2), nullptr));
             EXPECT_EQ(subject->caretPosition(), place) << "a tap at " << x;
-            EXPECT_NEAR(drawn(*subject).caretX, x, 1.5) << "a tap at " << x;
+            EXPECT_NEAR(drawn(*subject).caretX(), x, 1.5) << "a tap at " << x;
         }
     }
 }
