@@ -128,6 +128,9 @@ private:
     // paragraphs the change touched are laid out again, so a keystroke in a
     // long draft costs what its own paragraph does.
     void relayoutChange(size_t from, size_t oldTo, size_t newTo);
+    // Lays out, a piece at a time on the main loop, the lines an edit left
+    // to settle (TextViewLayout.h); the content's height follows.
+    void settleLater();
     // How many lines show at once.
     size_t linesThatShow() const;
     void sizeToLines();
@@ -164,6 +167,7 @@ private:
     bool caretLeansBack_ = false;
     // Mutable: carets and taps make the layouts they read when they need them.
     std::unique_ptr<detail::TextViewLayout> layout_;
+    bool settling_ = false; // a piece is queued
     bool editable_ = true;
     bool editing_ = false;
 };
