@@ -123,14 +123,11 @@ void UITextView::settleLater() {
         const Ref<UITextView> view = weak.lock();
         if (!view) return;
         view->settling_ = false;
-        const size_t lines = view->layout_->lineCount();
         view->layout_->settle(std::chrono::milliseconds(3));
-        if (view->layout_->lineCount() != lines) {
-            // The lines in sight were settled before they were drawn: only
-            // the content's height changes.
-            const CGFloat height = CGFloat(view->layout_->lineCount()) * view->font_->lineHeight() + 2 * kInset;
-            view->setContentSize(CGSizeMake(view->bounds().size.width, std::ceil(height)));
-        }
+        // The lines in sight were settled before they were drawn (and
+        // reading lines settles them too): only the content's height changes.
+        const CGSize size = view->contentSizeOfLines();
+        if (size != view->contentSize()) view->setContentSize(size);
         view->settleLater();
     });
 }
@@ -145,9 +142,13 @@ size_t UITextView::linesThatShow() const {
 
 size_t UITextView::numberOfLines() const { return layout_->lineCount(); }
 
+CGSize UITextView::contentSizeOfLines() const {
+    const CGFloat height = CGFloat(layout_->lineCount()) * font_->lineHeight() + 2 * kInset;
+    return CGSizeMake(bounds().size.width, std::ceil(height));
+}
+
 void UITextView::sizeToLines() {
-    CGFloat height = CGFloat(layout_->lineCount()) * font_->lineHeight() + 2 * kInset;
-    setContentSize(CGSizeMake(bounds().size.width, std::ceil(height)));
+    setContentSize(contentSizeOfLines());
     setNeedsDisplay();
 }
 

@@ -133,6 +133,7 @@ private:
     void settleLater();
     // How many lines show at once.
     size_t linesThatShow() const;
+    CGSize contentSizeOfLines() const;
     void sizeToLines();
     CGFloat wrapWidth() const;
     CGRect caretRectForByte(size_t byte, bool leansBack = false) const;

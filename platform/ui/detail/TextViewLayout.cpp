@@ -192,14 +192,11 @@ TextViewLayout::Laid TextViewLayout::layWindow(const Paragraph& p, size_t at, co
 }
 
 void TextViewLayout::markSettled(Paragraph& p, bool settled) {
+    if (settled) p.fresh = p.windows.size();
     if (p.settled == settled) return;
     p.settled = settled;
-    if (settled) {
-        --unsettled_;
-        p.fresh = p.windows.size();
-    } else {
-        ++unsettled_;
-    }
+    if (settled) --unsettled_;
+    else ++unsettled_;
 }
 
 void TextViewLayout::layWhole(Paragraph& p) {
@@ -302,17 +299,17 @@ void TextViewLayout::changeWindows(Paragraph& p, size_t from, size_t oldTo, size
         }
     }
     if (first == npos && !p.settled && from < p.frontier) first = 0;
-    // Old windows that may be taken up again: those after the edit (but
-    // for fresh ones before the frontier, after which the old lines only
-    // stand in), their bidi state compared where the new lines reach one.
+    // Old windows that may be taken up again: those after the edit and
+    // after the frontier (the old lines between them only stand in), their
+    // bidi state compared where the new lines reach one. Those kept after
+    // the frontier always run on from one to the next, to the end.
     const size_t keepFrom = first == npos ? 0 : windows[first].begin;
     const BidiState keepBidi = first == npos ? BidiState() : windows[first].bidi;
-    const size_t takenFrom = first == npos || p.settled ? oldTo : std::max(oldTo, p.frontier + 1);
+    const size_t takenFrom = p.settled ? oldTo : std::max(oldTo, p.frontier + 1);
     std::vector<Window> kept(windows.begin(), windows.begin() + ptrdiff_t(first == npos ? p.fresh : first));
     for (size_t w = kept.size(); w < windows.size(); ++w) {
         Window& window = windows[w];
-        const bool mayReadEdit = window.begin + kWindowBytes + BidiState::kSuffixReach > from && window.begin < oldTo;
-        if (first == npos ? mayReadEdit : window.begin < takenFrom) continue;
+        if (window.begin < takenFrom) continue;
         if (window.begin >= oldTo) {
             window.begin = moved(window.begin, grown);
             window.end = moved(window.end, grown);
@@ -326,7 +323,10 @@ void TextViewLayout::changeWindows(Paragraph& p, size_t from, size_t oldTo, size
     auto edited = std::upper_bound(starts.begin(), starts.end(), std::max(from, keepFrom));
     auto past = std::lower_bound(edited, starts.end(), oldTo);
     for (auto s = past; s != starts.end(); ++s) *s = moved(*s, grown);
+    const size_t unmoved = size_t(edited - starts.begin());
     starts.erase(edited, past);
+    // (A deletion from one line's start to another's leaves one.)
+    starts.erase(std::unique(starts.begin() + ptrdiff_t(unmoved > 0 ? unmoved - 1 : 0), starts.end()), starts.end());
     if (first == npos) return; // only lines that stand in moved
     markSettled(p, false);
     p.frontier = keepFrom;

@@ -228,4 +228,52 @@ TEST_F(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
     }
 }
 
+// Keys that come before the view has settled the lines the last one left:
+// at the caret, after it beyond what was laid out, before it, and a
+// deletion across where the last key stopped. What is read after each is a
+// fresh view's, and all of it once the view has settled.
+TEST_F(TextViewLongParagraphTest, KeysBeforeTheViewSettlesLeaveWhatAFreshViewShows) {
+    ASSERT_TRUE(app->text->becomeFirstResponder());
+    struct Key {
+        const char* what;
+        double at; // of the text's length; below 0, the caret's place
+        size_t remove;
+        const char* typed;
+    };
+    const Key keys[] = {
+        {"a word in the middle", 0.5, 0, "123 "},
+        {"a letter at the caret", -1, 0, "4"},
+        {"a word far after the caret", 0.8, 0, "5678"},
+        {"a letter before the first key", 0.2, 0, "9"},
+        {"a deletion across where a key stopped", 0.49, 3000, ""},
+        {"a letter at the end", 1, 0, "0"},
+    };
+    for (const Draft& draft : drafts()) {
+        if (draft.text.size() > (64 << 10)) continue;
+        SCOPED_TRACE(draft.what);
+        app->text->setText(draft.text);
+        ASSERT_TRUE(driver.runUntilIdle());
+        for (const Key& key : keys) {
+            SCOPED_TRACE(key.what);
+            const std::string& text = app->text->text();
+            const size_t place = key.at < 0 ? byteOf(text, app->text->selectedRange().location)
+                                            : characterStart(text, size_t(key.at * double(text.size())));
+            const size_t end = characterStart(text, std::min(text.size(), place + key.remove));
+            app->text->setSelectedRange(NSMakeRange(characterOf(text, place), characterOf(text, end) - characterOf(text, place)));
+            if (*key.typed) app->text->insertText(key.typed);
+            else app->text->deleteBackward();
+            const Ref<UITextView> fresh = freshView();
+            const size_t caret = app->text->selectedRange().location;
+            for (size_t at = caret > 100 ? caret - 100 : 0; at < caret + 400; ++at)
+                ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
+        }
+        ASSERT_TRUE(driver.runUntilIdle());
+        const Ref<UITextView> fresh = freshView();
+        ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
+        const std::string& now = app->text->text();
+        for (size_t at = 0; at <= characterOf(now, now.size()); ++at)
+            ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
+    }
+}
+
 } // namespace
