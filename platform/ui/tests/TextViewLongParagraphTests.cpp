@@ -5,6 +5,7 @@
 // are Pango's own layout of the paragraph, where Pango can lay it out
 // whole in a test's time.
 
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
@@ -168,10 +169,17 @@ struct TextViewLongParagraphTest : ::testing::Test {
 TEST_F(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
     const CGFloat lineHeight = app->text->font()->lineHeight();
     ASSERT_TRUE(app->text->becomeFirstResponder());
-    for (const Draft& draft : drafts()) {
+    const std::vector<Draft> all = drafts();
+    for (const Draft& draft : all) {
         SCOPED_TRACE(draft.what);
         app->text->setText(draft.text);
         ASSERT_TRUE(driver.runUntilIdle());
+        if (&draft == &all.front()) {
+            app->text->setSelectedRange(NSMakeRange(characterOf(draft.text, characterStart(draft.text, size_t(0.3 * double(draft.text.size())))), 0));
+            app->text->scrollRangeToVisible(app->text->selectedRange());
+            ASSERT_TRUE(driver.runUntilIdle());
+            EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph.png")));
+        }
         for (const Edit& edit : kEdits) {
             SCOPED_TRACE(edit.what);
             const std::string& text = app->text->text();
@@ -188,6 +196,11 @@ TEST_F(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
             app->text->scrollRangeToVisible(app->text->selectedRange());
             const Ref<UITextView> fresh = freshView();
             const std::string& now = app->text->text();
+            if (&draft == &all.front() && &edit == &kEdits[1]) {
+                // For a person to look at: the word typed, and the lines
+                // after it, before the view has settled.
+                EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph-a-word-typed.png")));
+            }
 
             // Before settling: the lines in sight.
             expectSamePictures(*app->text, *fresh);
@@ -201,6 +214,9 @@ TEST_F(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
 
             // Settled: every caret, and the content's height.
             ASSERT_TRUE(driver.runUntilIdle());
+            if (&draft == &all.front() && &edit == &kEdits[1]) {
+                EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph-a-word-typed-settled.png")));
+            }
             ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
             if (draft.reference) {
                 const test::ReferenceLayout reference(now, *app->text->font(), {.width = kViewWidth - 2 * kInset});
