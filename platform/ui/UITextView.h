@@ -92,7 +92,9 @@ public:
     // lean back from it, above).
     CGRect caretRectForPosition(size_t index) const;
     // The lines the text takes at the view's width (an empty last
-    // paragraph, after a final line break, is one).
+    // paragraph, after a final line break, is one); after an edit in a long
+    // paragraph, off by the lines the view has not settled yet (it does on
+    // the main loop, and its content size follows).
     size_t numberOfLines() const;
 
     // UIKeyInput.
