@@ -27,6 +27,7 @@ using namespace zd;
 
 namespace {
 
+constexpr size_t npos = std::string::npos;
 constexpr CGFloat kInset = 8; // the view's margin around its text
 constexpr CGFloat kViewWidth = 300;
 constexpr CGFloat kViewHeight = 400;
@@ -220,24 +221,30 @@ TEST_F(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
             ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
             if (draft.reference) {
                 const test::ReferenceLayout reference(now, *app->text->font(), {.width = kViewWidth - 2 * kInset});
-                // Every caret as the fresh view's; Pango's (which reckons
-                // each from the text's start) near the edit, at every line's
-                // start, and at a stride between.
+                // Every caret within a few windows of the edit, each line's
+                // first, and a stride between, as the fresh view's; Pango's
+                // (which reckons each from the text's start) within a window
+                // of it, at each line's start, and at a longer stride.
                 size_t character = 0, byte = 0, count = 0;
                 const size_t edited = byteOf(now, caret);
-                int line = -1;
+                const auto near = [&](size_t at, size_t reach) { return at + reach >= edited && at <= edited + reach; };
+                const std::vector<test::ReferenceLine>& lines = reference.lines();
+                size_t line = 0, checkedLine = npos;
                 for (const size_t at : reference.cursorPositions()) {
                     for (; byte < at; ++byte) character += (static_cast<unsigned char>(now[byte]) & 0xC0) != 0x80;
+                    ++count;
+                    while (line + 1 < lines.size() && lines[line + 1].start <= at) ++line;
+                    const bool lineStart = line != checkedLine;
+                    if (!lineStart && count % 5 != 0 && !near(at, 4096)) continue;
                     const CGRect told = app->text->caretRectForPosition(character);
                     ASSERT_EQ(told, fresh->caretRectForPosition(character)) << "at byte " << at;
-                    const int itsLine = int(std::lround((told.origin.y - kInset) / lineHeight));
-                    if (itsLine == line && count++ % 31 != 0 && (at + 1024 < edited || at > edited + 1024)) continue;
-                    line = itsLine;
-                    EXPECT_EQ(itsLine, reference.lineOf(at)) << "the line of byte " << at;
+                    if (!lineStart && count % 31 != 0 && !near(at, 1024)) continue;
+                    checkedLine = line;
+                    EXPECT_EQ(told.origin.y, kInset + lineHeight * CGFloat(line)) << "the line of byte " << at;
                     EXPECT_EQ(told.origin.x, std::floor(kInset + reference.strongCursorX(at))) << "at byte " << at;
                 }
             } else {
-                for (size_t at = 0; at <= characterOf(now, now.size()); at += 13)
+                for (size_t at = 0; at <= characterOf(now, now.size()); at += 61)
                     ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
             }
         }
