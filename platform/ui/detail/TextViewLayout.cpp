@@ -306,19 +306,13 @@ void TextViewLayout::changeWindows(Paragraph& p, size_t from, size_t oldTo, size
     const size_t keepFrom = first == npos ? 0 : windows[first].begin;
     const BidiState keepBidi = first == npos ? BidiState() : windows[first].bidi;
     const size_t takenFrom = p.settled ? oldTo : std::max(oldTo, p.frontier + 1);
-    std::vector<Window> kept(windows.begin(), windows.begin() + ptrdiff_t(first == npos ? p.fresh : first));
-    for (size_t w = kept.size(); w < windows.size(); ++w) {
-        Window& window = windows[w];
-        if (window.begin < takenFrom) continue;
-        if (window.begin >= oldTo) {
-            window.begin = moved(window.begin, grown);
-            window.end = moved(window.end, grown);
-        }
-        kept.push_back(std::move(window));
+    p.fresh = first == npos ? p.fresh : first;
+    const auto taken = std::lower_bound(windows.begin() + ptrdiff_t(p.fresh), windows.end(), takenFrom,
+                                        [](const Window& w, size_t at) { return w.begin < at; });
+    for (auto w = windows.erase(windows.begin() + ptrdiff_t(p.fresh), taken); w != windows.end(); ++w) {
+        w->begin = moved(w->begin, grown);
+        w->end = moved(w->end, grown);
     }
-    const size_t freshCount = first == npos ? p.fresh : first;
-    windows = std::move(kept);
-    p.fresh = freshCount;
     // The lines after the edit move with it; those it took away go.
     auto edited = std::upper_bound(starts.begin(), starts.end(), std::max(from, keepFrom));
     auto past = std::lower_bound(edited, starts.end(), oldTo);
