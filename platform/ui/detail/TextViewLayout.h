@@ -34,7 +34,9 @@
 // counted by its index) first lays out up to it as a fresh layout does,
 // and settle() lays out the rest a piece at a time. So a keystroke costs
 // about what its own lines and a screenful do, however long its paragraph,
-// and what anyone sees is a fresh layout.
+// and what anyone sees is a fresh layout. A paragraph ends at a hard
+// break as the string drawing reads one (HardBreak.h).
+//
 // Positions are bytes of the text; x is from the left edge of the text's
 // area, in points.
 #pragma once
