@@ -452,27 +452,50 @@ void BM_OpenInTheView(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.text.size()));
 }
 
-void BM_KeyAndFrameInTheView(benchmark::State& state) {
-    ViewBench bench(state);
+// The view with the caret where a key goes, shown: in the middle of the
+// text, or at the end of a reply, as a reply is written.
+UITextView* startTyping(ViewBench& bench, benchmark::State& state) {
     bench.open();
     bench.driver.runUntilIdle();
     UITextView* view = bench.textView();
     if (!view) {
         state.SkipWithError("the editor did not take the draft in its text view");
-        return;
+        return nullptr;
     }
     view->becomeFirstResponder();
     bench.driver.runUntilIdle();
-    // A reply is written at its end; elsewhere a key goes in the middle.
     const size_t characters = view->selectedRange().location; // at the end after setText
     view->setSelectedRange(NSMakeRange(bench.app->reply ? characters : characters / 2, 0));
     view->scrollRangeToVisible(view->selectedRange());
     bench.draw();
+    return view;
+}
+
+void typeKey(ViewBench& bench, UITextView& view) {
+    view.insertText(bench.app->reply ? "x" : bench.fill.key);
+    if (bench.app->reply) bench.follow();
+    bench.draw();
+}
+
+void BM_KeyAndFrameInTheView(benchmark::State& state) {
+    ViewBench bench(state);
+    UITextView* view = startTyping(bench, state);
+    if (!view) return;
     // Each key makes a text not seen before, as typing does.
+    for (auto _ : state) typeKey(bench, *view);
+}
+
+// What the main loop does after a key and its frame until the view has
+// settled the lines the key left out of sight, a piece at a time.
+void BM_SettlingAfterAKeyInTheView(benchmark::State& state) {
+    ViewBench bench(state);
+    UITextView* view = startTyping(bench, state);
+    if (!view) return;
     for (auto _ : state) {
-        view->insertText(bench.app->reply ? "x" : bench.fill.key);
-        if (bench.app->reply) bench.follow();
-        bench.draw();
+        state.PauseTiming();
+        typeKey(bench, *view);
+        state.ResumeTiming();
+        bench.driver.runUntilIdle();
     }
 }
 
@@ -518,6 +541,14 @@ BENCHMARK(BM_KeystrokeInADraft)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenInTheView)->Apply(viewTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyAndFrameInTheView)->Apply(viewTexts)->Unit(benchmark::kMillisecond);
+// A megabyte as one paragraph of Latin words, digits, Hebrew letters
+// without a space; the reply.
+BENCHMARK(BM_SettlingAfterAKeyInTheView)
+    ->Args({0, 1 << 20, int64_t(ViewText::OneParagraph)})
+    ->Args({2, 1 << 20, int64_t(ViewText::OneParagraph)})
+    ->Args({3, 1 << 20, int64_t(ViewText::OneParagraph)})
+    ->Args({0, 1 << 20, int64_t(ViewText::Reply)})
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 

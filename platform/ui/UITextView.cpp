@@ -2,6 +2,7 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/detail/Notify.h"
 #include "platform/ui/detail/TextViewLayout.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/detail/Utf8.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace zd {
@@ -109,6 +111,25 @@ void UITextView::relayout() {
 void UITextView::relayoutChange(size_t from, size_t oldTo, size_t newTo) {
     layout_->change(from, oldTo, newTo, linesThatShow());
     sizeToLines();
+    settleLater();
+}
+
+void UITextView::settleLater() {
+    if (settling_ || layout_->settled()) return;
+    settling_ = true;
+    // A piece at a time on the main loop, which a key, a frame or a touch
+    // never waits behind for longer.
+    RunLoop::main().perform([weak = weakSelf<UITextView>()] {
+        const Ref<UITextView> view = weak.lock();
+        if (!view) return;
+        view->settling_ = false;
+        view->layout_->settle(std::chrono::milliseconds(3));
+        // The lines in sight were settled before they were drawn (and
+        // reading lines settles them too): only the content's height changes.
+        const CGSize size = view->contentSizeOfLines();
+        if (size != view->contentSize()) view->setContentSize(size);
+        view->settleLater();
+    });
 }
 
 size_t UITextView::linesThatShow() const {
@@ -121,9 +142,13 @@ size_t UITextView::linesThatShow() const {
 
 size_t UITextView::numberOfLines() const { return layout_->lineCount(); }
 
+CGSize UITextView::contentSizeOfLines() const {
+    const CGFloat height = CGFloat(layout_->lineCount()) * font_->lineHeight() + 2 * kInset;
+    return CGSizeMake(bounds().size.width, std::ceil(height));
+}
+
 void UITextView::sizeToLines() {
-    CGFloat height = CGFloat(layout_->lineCount()) * font_->lineHeight() + 2 * kInset;
-    setContentSize(CGSizeMake(bounds().size.width, std::ceil(height)));
+    setContentSize(contentSizeOfLines());
     setNeedsDisplay();
 }
 

@@ -92,7 +92,9 @@ public:
     // lean back from it, above).
     CGRect caretRectForPosition(size_t index) const;
     // The lines the text takes at the view's width (an empty last
-    // paragraph, after a final line break, is one).
+    // paragraph, after a final line break, is one); after an edit in a long
+    // paragraph, off by the lines the view has not settled yet (it does on
+    // the main loop, and its content size follows).
     size_t numberOfLines() const;
 
     // UIKeyInput.
@@ -128,8 +130,12 @@ private:
     // paragraphs the change touched are laid out again, so a keystroke in a
     // long draft costs what its own paragraph does.
     void relayoutChange(size_t from, size_t oldTo, size_t newTo);
+    // Lays out, a piece at a time on the main loop, the lines an edit left
+    // to settle (TextViewLayout.h); the content's height follows.
+    void settleLater();
     // How many lines show at once.
     size_t linesThatShow() const;
+    CGSize contentSizeOfLines() const;
     void sizeToLines();
     CGFloat wrapWidth() const;
     CGRect caretRectForByte(size_t byte, bool leansBack = false) const;
@@ -164,6 +170,7 @@ private:
     bool caretLeansBack_ = false;
     // Mutable: carets and taps make the layouts they read when they need them.
     std::unique_ptr<detail::TextViewLayout> layout_;
+    bool settling_ = false; // a piece is queued
     bool editable_ = true;
     bool editing_ = false;
 };

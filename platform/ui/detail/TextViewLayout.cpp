@@ -2,6 +2,7 @@
 
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/EditorLines.h"
+#include "platform/graphics/detail/HardBreak.h"
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
 #include "platform/ui/detail/KeptLayouts.h"
 #include "platform/ui/detail/Utf8.h"
@@ -33,16 +34,11 @@ size_t nextCharacter(const std::string& text, size_t at) {
     return at;
 }
 
-// A hard line break as labels read one: LF, CR LF, CR or U+2029, from
-// `at` on; its start and end, or the text's end twice.
-std::pair<size_t, size_t> nextBreak(const std::string& text, size_t at) {
-    for (size_t i = at; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') return {i, i + 1};
-        if (c == '\r') return {i, i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1};
-        if (c == '\xE2' && text.compare(i, 3, "\xE2\x80\xA9") == 0) return {i, i + 3};
-    }
-    return {text.size(), text.size()};
+// The paragraph break at or after `at`, as the string drawing reads one:
+// its start and end, or the text's end twice.
+std::pair<size_t, size_t> nextBreak(std::string_view text, size_t at) {
+    const BreakPlace found = nextHardBreak(text, at);
+    return found.found() ? std::pair{found.at, found.next} : std::pair{text.size(), text.size()};
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -70,7 +66,14 @@ bool holdsLongBlanks(std::string_view text, size_t from, size_t to, size_t longe
 }
 
 bool holdsBreak(std::string_view text) {
-    return text.find_first_of("\n\r") != std::string_view::npos || text.find("\xE2\x80\xA9") != std::string_view::npos;
+    return findBreakStart(text, 0, BreakKinds::Paragraph) != std::string_view::npos && nextHardBreak(text, 0).found();
+}
+
+// What follows `end` in the paragraph, for a BidiState reading up to it.
+BidiState::Following following(std::string_view paragraph, size_t end) {
+    return [paragraph, end](size_t offset) {
+        return end + offset < paragraph.size() ? paragraph.substr(end + offset, 4096) : std::string_view();
+    };
 }
 
 size_t moved(size_t at, ptrdiff_t by) { return size_t(ptrdiff_t(at) + by); }
@@ -117,8 +120,20 @@ void TextViewLayout::findOwnAgain(Paragraph& p, size_t from, size_t oldTo, size_
     }
 }
 
+std::string TextViewLayout::laidOutText(const Paragraph& p, const Window& w) const {
+    std::string text = w.prefix;
+    text.append(text_, p.begin + w.begin, w.end - w.begin);
+    text += w.suffix;
+    return text;
+}
+
 const KeptLayout& TextViewLayout::layoutOf(const Paragraph& p, const Window& w) {
-    const std::string_view text = std::string_view(text_).substr(p.begin + w.begin, w.end - w.begin);
+    if (w.prefix.empty() && w.suffix.empty()) {
+        const std::string_view text = std::string_view(text_).substr(p.begin + w.begin, w.end - w.begin);
+        if (const KeptLayout* kept = kept_->find(p.direction, text)) return *kept;
+        return kept_->keep(p.direction, text, paragraphLayout(text, *font_, p.direction, width_));
+    }
+    const std::string text = laidOutText(p, w);
     if (const KeptLayout* kept = kept_->find(p.direction, text)) return *kept;
     return kept_->keep(p.direction, text, paragraphLayout(text, *font_, p.direction, width_));
 }
@@ -143,71 +158,180 @@ size_t TextViewLayout::windowEnd(const Paragraph& p, size_t at) const {
     return characterStart(text, end, at + 1);
 }
 
-void TextViewLayout::layWhole(Paragraph& p) {
-    p.windows.clear();
-    p.lineStarts.clear();
-    layWindows(p, 0, 0, 0, npos);
+TextViewLayout::Laid TextViewLayout::layWindow(const Paragraph& p, size_t at, const BidiState& bidi) {
+    const std::string_view paragraph = std::string_view(text_).substr(p.begin, p.end - p.begin);
+    const size_t end = windowEnd(p, at);
+    const std::string_view window = paragraph.substr(at, end - at);
+    Laid laid{{at, end, bidi, at == 0 ? std::string() : bidi.prefix(window), {}}, {}, end == paragraph.size(), 0, {}};
+    if (!laid.last) {
+        BidiState atEnd = bidi;
+        atEnd.read(window, following(paragraph, end));
+        if (atEnd.mayNeedSuffix())
+            laid.window.suffix = atEnd.suffix(window, paragraph.substr(end, BidiState::kSuffixReach));
+    }
+    const KeptLayout& kept = layoutOf(p, laid.window);
+    // The window's own lines: after the prefix's, before the suffix's.
+    const size_t prefix = laid.window.prefix.size();
+    for (const LineExtent& line : kept.lines) {
+        const size_t start = size_t(line.line->start_index);
+        if (start < prefix) continue;
+        if (start - prefix > window.size() || (!laid.last && start - prefix == window.size())) break;
+        laid.starts.push_back(at + start - prefix);
+    }
+    if (laid.last) return laid;
+    // The window's last line may be cut by its end: the next starts there.
+    if (laid.starts.size() > 1) {
+        laid.next = laid.starts.back();
+        laid.starts.pop_back();
+    } else {
+        laid.next = end;
+    }
+    laid.nextBidi = bidi;
+    laid.nextBidi.read(paragraph.substr(at, laid.next - at), following(paragraph, laid.next));
+    return laid;
 }
 
-void TextViewLayout::layWindows(Paragraph& p, size_t from, size_t firstTail, size_t editEnd, size_t reach) {
+void TextViewLayout::markSettled(Paragraph& p, bool settled) {
+    if (settled) p.fresh = p.windows.size();
+    if (p.settled == settled) return;
+    p.settled = settled;
+    if (settled) --unsettled_;
+    else ++unsettled_;
+}
+
+void TextViewLayout::layWhole(Paragraph& p) {
     const size_t length = p.end - p.begin;
+    p.windows.clear();
+    p.lineStarts.clear();
+    p.fresh = 0;
     if (!laidOut()) {
         p.lineStarts = {0};
-        p.windows = {{0, length, 0}};
+        p.windows = {{0, length, BidiState(), {}, {}}};
+        markSettled(p, true);
         return;
     }
+    markSettled(p, false);
+    p.frontier = 0;
+    p.frontierBidi = BidiState(p.direction);
+    advance(p, {});
+}
+
+void TextViewLayout::advance(Paragraph& p, const std::function<bool(size_t, size_t)>& enough) {
+    std::vector<size_t>& starts = p.lineStarts;
     std::vector<Window>& windows = p.windows;
-    const size_t firstLine = from < windows.size() ? windows[from].firstLine : 0;
-    std::vector<Window> made;
+    size_t at = p.frontier;
+    BidiState bidi = p.frontierBidi;
+    const size_t firstLine = size_t(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin());
     std::vector<size_t> lines;
-    size_t at = from < windows.size() ? windows[from].begin : 0;
-    size_t t = firstTail;         // the first window left after the edit not yet passed
-    size_t past = 0;              // lines laid out that start after the edit
-    bool takesTail = false;       // whether the windows from t on stay
-    while (true) {
-        while (t < windows.size() && windows[t].begin < at) ++t;
-        if (t < windows.size() && windows[t].begin == at) {
-            takesTail = true;
+    std::vector<Window> made;
+    size_t old = p.fresh; // the first old window not passed
+    bool met = false, ended = false;
+    for (;;) {
+        while (old < windows.size() && windows[old].begin < at) ++old;
+        // From an old window's start in the state it was laid out in, its
+        // lines and all after it are what they were.
+        if (old < windows.size() && windows[old].begin == at && windows[old].bidi == bidi) {
+            met = true;
             break;
         }
-        const size_t resync = t < windows.size() ? windows[t].begin : npos;
-        // Far enough past the edit, the window ends where the next one
-        // starts, its last line however short.
-        const bool cut = resync != npos && past >= reach;
-        const size_t end = cut ? resync : windowEnd(p, at);
-        const KeptLayout& kept = layoutOf(p, {at, end, 0});
-        std::vector<size_t> starts;
-        starts.reserve(kept.lines.size());
-        for (const LineExtent& line : kept.lines) starts.push_back(at + size_t(line.line->start_index));
-        made.push_back({at, end, firstLine + lines.size()});
-        if (end == length || cut) {
-            lines.insert(lines.end(), starts.begin(), starts.end());
-            takesTail = cut;
+        if (enough && enough(at, firstLine + lines.size())) break;
+        Laid laid = layWindow(p, at, bidi);
+        lines.insert(lines.end(), laid.starts.begin(), laid.starts.end());
+        made.push_back(std::move(laid.window));
+        if (laid.last) {
+            ended = true;
             break;
         }
-        if (resync != npos) {
-            if (auto reached = std::find(starts.begin() + 1, starts.end(), resync); reached != starts.end()) {
-                lines.insert(lines.end(), starts.begin(), reached);
-                takesTail = true;
-                break;
-            }
-        }
-        // The window's last line may be cut by its end: the next starts there.
-        const size_t whole = starts.size() > 1 ? starts.size() - 1 : starts.size();
-        lines.insert(lines.end(), starts.begin(), starts.begin() + ptrdiff_t(whole));
-        past += size_t(std::count_if(starts.begin(), starts.begin() + ptrdiff_t(whole), [&](size_t s) { return s > editEnd; }));
-        at = whole < starts.size() ? starts.back() : end;
+        at = laid.next;
+        bidi = std::move(laid.nextBidi);
     }
-    // The new windows and lines replace those from `from` up to the tail kept.
-    const size_t tailFrom = takesTail ? t : windows.size();
-    const size_t tailLine = tailFrom < windows.size() ? windows[tailFrom].firstLine : p.lineStarts.size();
-    const ptrdiff_t moreLines = ptrdiff_t(firstLine + lines.size()) - ptrdiff_t(tailLine);
-    for (size_t w = tailFrom; w < windows.size(); ++w) windows[w].firstLine = moved(windows[w].firstLine, moreLines);
-    p.lineStarts.erase(p.lineStarts.begin() + ptrdiff_t(firstLine), p.lineStarts.begin() + ptrdiff_t(tailLine));
-    p.lineStarts.insert(p.lineStarts.begin() + ptrdiff_t(firstLine), lines.begin(), lines.end());
-    const size_t replaced = std::min(from, windows.size());
-    windows.erase(windows.begin() + ptrdiff_t(replaced), windows.begin() + ptrdiff_t(tailFrom));
-    windows.insert(windows.begin() + ptrdiff_t(replaced), made.begin(), made.end());
+    // The new lines replace the old ones before `at`; the old ones from it
+    // on stay, those of a window met as its own, else standing in.
+    const auto oldFrom = ended ? starts.end() : std::lower_bound(starts.begin() + ptrdiff_t(firstLine), starts.end(), at);
+    const bool startsThere = oldFrom != starts.end() && *oldFrom == at;
+    if (!met && !ended && !startsThere) lines.push_back(at);
+    const auto inserted = starts.erase(starts.begin() + ptrdiff_t(firstLine), oldFrom);
+    starts.insert(inserted, lines.begin(), lines.end());
+    if (!met && !ended)
+        while (old < windows.size() && windows[old].begin <= at) ++old;
+    if (ended) old = windows.size();
+    windows.erase(windows.begin() + ptrdiff_t(p.fresh), windows.begin() + ptrdiff_t(old));
+    windows.insert(windows.begin() + ptrdiff_t(p.fresh), std::make_move_iterator(made.begin()),
+                   std::make_move_iterator(made.end()));
+    p.fresh += made.size();
+    if (met || ended) {
+        markSettled(p, true);
+    } else {
+        p.frontier = at;
+        p.frontierBidi = std::move(bidi);
+    }
+}
+
+void TextViewLayout::changeWindows(Paragraph& p, size_t from, size_t oldTo, size_t newTo, size_t linesShown) {
+    const ptrdiff_t grown = ptrdiff_t(newTo) - ptrdiff_t(oldTo);
+    const std::string_view paragraph = std::string_view(text_).substr(p.begin, p.end - p.begin);
+    std::vector<size_t>& starts = p.lineStarts;
+    std::vector<Window>& windows = p.windows;
+    // The first fresh window whose lines the edit may change: the one
+    // holding the start of the line before the edit's (a shorter first
+    // word may move up to it), or one before whose text, or whose suffix
+    // (what follows it that its neutrals and isolates read), the edit
+    // changed.
+    size_t first = npos;
+    const size_t line = size_t(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
+    const size_t before = starts[line > 0 ? line - 1 : 0];
+    const auto byBegin = [](size_t at, const Window& w) { return at < w.begin; };
+    const auto freshEnd = windows.begin() + ptrdiff_t(p.fresh);
+    if (p.settled || before < p.frontier)
+        first = size_t(std::upper_bound(windows.begin(), freshEnd, before, byBegin) - windows.begin()) - 1;
+    for (size_t w = size_t(std::upper_bound(windows.begin(), freshEnd, from, byBegin) - windows.begin()); w-- > 0;) {
+        const Window& window = windows[w];
+        if (window.begin + kWindowBytes + BidiState::kSuffixReach <= from) break;
+        if (window.end > from) {
+            first = std::min(first, w);
+        } else if (window.end + BidiState::kSuffixReach > from) {
+            BidiState atEnd = window.bidi;
+            const std::string_view text = paragraph.substr(window.begin, window.end - window.begin);
+            atEnd.read(text, following(paragraph, window.end));
+            if (atEnd.mayNeedSuffix() &&
+                atEnd.suffix(text, paragraph.substr(window.end, BidiState::kSuffixReach)) != window.suffix)
+                first = std::min(first, w);
+        }
+    }
+    if (first == npos && !p.settled && from < p.frontier) first = 0;
+    // Old windows that may be taken up again: those after the edit and
+    // after the frontier (the old lines between them only stand in), their
+    // bidi state compared where the new lines reach one. Those kept after
+    // the frontier always run on from one to the next, to the end.
+    const size_t keepFrom = first == npos ? 0 : windows[first].begin;
+    const BidiState keepBidi = first == npos ? BidiState() : windows[first].bidi;
+    const size_t takenFrom = p.settled ? oldTo : std::max(oldTo, p.frontier + 1);
+    p.fresh = first == npos ? p.fresh : first;
+    const auto taken = std::lower_bound(windows.begin() + ptrdiff_t(p.fresh), windows.end(), takenFrom,
+                                        [](const Window& w, size_t at) { return w.begin < at; });
+    for (auto w = windows.erase(windows.begin() + ptrdiff_t(p.fresh), taken); w != windows.end(); ++w) {
+        w->begin = moved(w->begin, grown);
+        w->end = moved(w->end, grown);
+    }
+    // The lines after the edit move with it; those it took away go.
+    auto edited = std::upper_bound(starts.begin(), starts.end(), std::max(from, keepFrom));
+    auto past = std::lower_bound(edited, starts.end(), oldTo);
+    for (auto s = past; s != starts.end(); ++s) *s = moved(*s, grown);
+    const size_t unmoved = size_t(edited - starts.begin());
+    starts.erase(edited, past);
+    // (A deletion from one line's start to another's leaves one.)
+    starts.erase(std::unique(starts.begin() + ptrdiff_t(unmoved > 0 ? unmoved - 1 : 0), starts.end()), starts.end());
+    if (first == npos) return; // only lines that stand in moved
+    markSettled(p, false);
+    p.frontier = keepFrom;
+    p.frontierBidi = keepBidi;
+    // A screenful past the edit: the view shows the caret's lines.
+    size_t pastAt = npos;
+    advance(p, [&](size_t at, size_t line) {
+        if (at <= newTo) return false;
+        if (pastAt == npos) pastAt = line;
+        return line - pastAt >= linesShown;
+    });
 }
 
 void TextViewLayout::reset(const Ref<UIFont>& font, double width) {
@@ -215,6 +339,7 @@ void TextViewLayout::reset(const Ref<UIFont>& font, double width) {
     width_ = std::max(width, 0.0);
     kept_->clear();
     paragraphs_.clear();
+    unsettled_ = 0;
     for (size_t begin = 0;;) {
         const auto [end, next] = nextBreak(text_, begin);
         paragraphs_.push_back(makeParagraph(begin, end));
@@ -265,25 +390,7 @@ void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo, size_t line
             p.whole = whole;
             made = 1;
         } else {
-            // The windows from the one holding the start of the line before
-            // the edit's (a shorter first word may move up to it); those
-            // wholly after the edit are kept, moved to the new text, where
-            // the new lines reach them.
-            const size_t line = size_t(std::upper_bound(p.lineStarts.begin(), p.lineStarts.end(), rel) - p.lineStarts.begin()) - 1;
-            const size_t before = p.lineStarts[line > 0 ? line - 1 : 0];
-            size_t window = 0;
-            while (window + 1 < p.windows.size() && p.windows[window + 1].begin <= before) ++window;
-            size_t firstTail = window + 1;
-            while (firstTail < p.windows.size() && p.windows[firstTail].begin < relOldTo) ++firstTail;
-            if (firstTail < p.windows.size()) {
-                for (size_t w = firstTail; w < p.windows.size(); ++w) {
-                    p.windows[w].begin = moved(p.windows[w].begin, grown);
-                    p.windows[w].end = moved(p.windows[w].end, grown);
-                }
-                for (size_t l = p.windows[firstTail].firstLine; l < p.lineStarts.size(); ++l)
-                    p.lineStarts[l] = moved(p.lineStarts[l], grown);
-            }
-            layWindows(p, window, firstTail, relNewTo, linesShown);
+            changeWindows(p, rel, relOldTo, relNewTo, linesShown);
         }
     } else {
         const size_t begin = paragraphs_[first].begin;
@@ -297,6 +404,7 @@ void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo, size_t line
             at = next;
         }
         made = fresh.size();
+        for (size_t i = first; i <= last; ++i) markSettled(paragraphs_[i], true);
         paragraphs_.erase(paragraphs_.begin() + ptrdiff_t(first), paragraphs_.begin() + ptrdiff_t(last) + 1);
         paragraphs_.insert(paragraphs_.begin() + ptrdiff_t(first), std::make_move_iterator(fresh.begin()),
                            std::make_move_iterator(fresh.end()));
@@ -343,12 +451,61 @@ size_t TextViewLayout::paragraphAt(size_t byte) const {
     return after == paragraphs_.begin() ? 0 : size_t(after - paragraphs_.begin()) - 1;
 }
 
-std::pair<size_t, size_t> TextViewLayout::paragraphOfLine(size_t line) const {
+// --- Settling ----------------------------------------------------------------------
+
+void TextViewLayout::settleParagraph(size_t index, size_t upTo) {
+    Paragraph& p = paragraphs_[index];
+    if (p.settled) return;
+    advance(p, [&](size_t at, size_t) { return upTo != npos && at > upTo; });
+    countLines(index);
+}
+
+void TextViewLayout::settleLine(size_t line) {
+    for (size_t i = 0; unsettled_ > 0 && i < paragraphs_.size() && firstLines_[i] <= line; ++i) {
+        Paragraph& p = paragraphs_[i];
+        if (p.settled) continue;
+        // Its lines before the frontier are fresh, and so are their numbers.
+        const size_t firstLine = firstLines_[i];
+        advance(p, [&](size_t, size_t at) { return firstLine + at > line; });
+        countLines(i);
+        if (!p.settled) return;
+    }
+}
+
+void TextViewLayout::settleByte(size_t byte) {
+    if (unsettled_ == 0) return;
+    const size_t index = paragraphAt(byte);
+    for (size_t i = 0; unsettled_ > 0 && i <= index; ++i)
+        settleParagraph(i, i < index ? npos : byte - std::min(byte, paragraphs_[i].begin));
+}
+
+bool TextViewLayout::settle(std::chrono::steady_clock::duration budget) {
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    for (size_t i = 0; unsettled_ > 0 && i < paragraphs_.size(); ++i) {
+        Paragraph& p = paragraphs_[i];
+        if (p.settled) continue;
+        bool begun = false; // a window at least, however short the time
+        advance(p, [&](size_t, size_t) {
+            const bool stop = begun && std::chrono::steady_clock::now() >= deadline;
+            begun = true;
+            return stop;
+        });
+        countLines(i);
+        if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    return unsettled_ == 0;
+}
+
+// --- Lines ---------------------------------------------------------------------------
+
+std::pair<size_t, size_t> TextViewLayout::paragraphOfLine(size_t line) {
+    settleLine(line);
     const size_t p = size_t(std::upper_bound(firstLines_.begin(), firstLines_.end(), line) - firstLines_.begin()) - 1;
     return {p, std::min(line - firstLines_[p], paragraphs_[p].lineStarts.size() - 1)};
 }
 
-size_t TextViewLayout::lineOfByte(size_t byte) const {
+size_t TextViewLayout::lineOfByte(size_t byte) {
+    settleByte(byte);
     const size_t index = paragraphAt(byte);
     const Paragraph& p = paragraphs_[index];
     const size_t rel = byte > p.begin ? byte - p.begin : 0;
@@ -356,18 +513,18 @@ size_t TextViewLayout::lineOfByte(size_t byte) const {
     return firstLines_[index] + size_t(after - p.lineStarts.begin()) - 1;
 }
 
-size_t TextViewLayout::lineBegin(size_t line) const {
+size_t TextViewLayout::lineBegin(size_t line) {
     const auto [index, inParagraph] = paragraphOfLine(line);
     return paragraphs_[index].begin + paragraphs_[index].lineStarts[inParagraph];
 }
 
-size_t TextViewLayout::lineEnd(size_t line) const {
+size_t TextViewLayout::lineEnd(size_t line) {
     const auto [index, inParagraph] = paragraphOfLine(line);
     const Paragraph& p = paragraphs_[index];
     return inParagraph + 1 < p.lineStarts.size() ? p.begin + p.lineStarts[inParagraph + 1] : p.end;
 }
 
-bool TextViewLayout::lineWraps(size_t line) const {
+bool TextViewLayout::lineWraps(size_t line) {
     const auto [index, inParagraph] = paragraphOfLine(line);
     return inParagraph + 1 < paragraphs_[index].lineStarts.size();
 }
@@ -375,13 +532,23 @@ bool TextViewLayout::lineWraps(size_t line) const {
 TextViewLayout::Placed TextViewLayout::place(size_t line) {
     const auto [index, inParagraph] = paragraphOfLine(line);
     const Paragraph& p = paragraphs_[index];
-    const auto after = std::upper_bound(p.windows.begin(), p.windows.end(), inParagraph,
-                                        [](size_t line, const Window& w) { return line < w.firstLine; });
+    const size_t start = p.lineStarts[inParagraph];
+    const auto after = std::upper_bound(p.windows.begin(), p.windows.begin() + ptrdiff_t(p.fresh), start,
+                                        [](size_t at, const Window& w) { return at < w.begin; });
     const Window& w = *(after - 1);
     const KeptLayout& kept = layoutOf(p, w);
-    const size_t lineInLayout = std::min(inParagraph - w.firstLine, kept.lines.size() - 1);
+    // Its line in the layout, after the prefix's.
+    const int startIndex = int(w.prefix.size() + start - w.begin);
+    const auto found = std::lower_bound(kept.lines.begin(), kept.lines.end(), startIndex,
+                                        [](const LineExtent& l, int at) { return l.line->start_index < at; });
+    const size_t lineInLayout = std::min(size_t(found - kept.lines.begin()), kept.lines.size() - 1);
     const LineExtent& extent = kept.lines[lineInLayout];
-    return {kept.layout.get(), extent, p.begin + w.begin, w.end - w.begin, int(lineInLayout),
+    return {kept.layout.get(),
+            extent,
+            p.begin + w.begin,
+            w.prefix.size(),
+            w.prefix.size() + (w.end - w.begin) + w.suffix.size(),
+            int(lineInLayout),
             alignedX(alignment_, p.direction, width_, extent.width)};
 }
 
@@ -389,9 +556,9 @@ int TextViewLayout::indexIn(const Placed& placed, size_t byte) {
     // Pango reads an index past its text as garbage, after a warning: none
     // is ever asked, and the layout holds all of its window's text (no NUL
     // ends it early, as the view holds none).
-    assert(byte >= placed.layoutBegin && byte - placed.layoutBegin <= placed.layoutLength);
+    assert(byte >= placed.layoutBegin && placed.prefix + byte - placed.layoutBegin <= placed.layoutLength);
     assert(std::strlen(pango_layout_get_text(placed.layout)) == placed.layoutLength);
-    return int(byte - placed.layoutBegin);
+    return int(placed.prefix + byte - placed.layoutBegin);
 }
 
 // --- Carets ----------------------------------------------------------------------------
@@ -406,7 +573,7 @@ TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
     if (!laidOut()) return {lineBegin(line), false};
     const Placed placed = place(line);
     const CaretHit hit = caretAtX(placed.layout, placed.line, placed.line.left + x - placed.x);
-    size_t byte = placed.layoutBegin + size_t(hit.index);
+    size_t byte = placed.layoutBegin + size_t(std::max(hit.index, int(placed.prefix))) - placed.prefix;
     // Past a wrapped line's end is its last place that still shows on it,
     // before the character that ends it.
     const size_t begin = lineBegin(line), end = lineEnd(line);
@@ -421,7 +588,7 @@ std::vector<CaretPlace> TextViewLayout::placesOf(size_t line) {
     const size_t last = lineWraps(line) && end > begin ? end - 1 : end;
     std::vector<CaretPlace> places =
         visualPlaces(placed.layout, placed.lineInLayout, indexIn(placed, begin), indexIn(placed, last));
-    for (CaretPlace& p : places) p.index += int(placed.layoutBegin);
+    for (CaretPlace& p : places) p.index = int(placed.layoutBegin + size_t(p.index) - placed.prefix);
     return places;
 }
 
@@ -474,7 +641,8 @@ void TextViewLayout::draw(CGContext& context, size_t first, size_t end, CGPoint 
         if (!lines.empty()) paintEditorLines(context, layout.get(), lines, lineHeight);
         lines.clear();
     };
-    for (size_t line = first; line < end; ++line) {
+    // (Settling a line may change how many there are.)
+    for (size_t line = first; line < std::min(end, lineCount_); ++line) {
         const Placed placed = place(line);
         if (placed.layout != layout.get()) {
             paint();

@@ -18,15 +18,25 @@
 // and on), so a paragraph longer than kWholeBytes, or with such a run
 // longer than kLongRun, is laid out in windows of about kWindowBytes
 // (kRunWindowBytes where such a run lies ahead), each starting at a line
-// start of the one before, in the paragraph's direction. An edit in it lays
-// out the windows from the one it falls in, until its new lines reach the
-// start of a window after it: from there the paragraph's lines are those
-// it had. Where they do not (every line after the edit moves, as in a run
-// that wraps between letters of one width, digits or Chinese), the edit
-// lays out its own lines and as many after them as the view shows, and
-// ends the window there at the next window's start: that line ends short,
-// out of sight, where a fresh layout would fill it. So a keystroke costs
-// about what its own lines and a screenful do, however long its paragraph.
+// start of the one before, in the paragraph's direction. Each window is set
+// as the whole paragraph sets its lines: what the bidirectional algorithm
+// carries to its start, and from the text after its end, is laid out before
+// and after it (BidiState), and nothing outside sees those lines or places.
+//
+// An edit lays out the windows from the one it touches until its new lines
+// reach the start of an old window after it whose state there is the same:
+// from there the paragraph's lines are those it had. Where they do not
+// (every line after the edit moves, as in a run that wraps between letters
+// of one width, digits or Chinese), it stops as many lines past the edit as
+// the view shows: the paragraph is fresh up to there, and its lines after
+// are the old ones, moved, standing in for its height. Whatever reads a
+// line or a place there (a line drawn, a caret, a tap, a selection, a line
+// counted by its index) first lays out up to it as a fresh layout does,
+// and settle() lays out the rest a piece at a time. So a keystroke costs
+// about what its own lines and a screenful do, however long its paragraph,
+// and what anyone sees is a fresh layout. A paragraph ends at a hard
+// break as the string drawing reads one (HardBreak.h).
+//
 // Positions are bytes of the text; x is from the left edge of the text's
 // area, in points.
 #pragma once
@@ -34,11 +44,14 @@
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/detail/BidiState.h"
 #include "platform/ui/detail/LayoutCarets.h"
 
 #include <pango/pango.h>
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -76,14 +89,21 @@ public:
     // view shows `linesShown` lines at once.
     void change(size_t from, size_t oldTo, size_t newTo, size_t linesShown);
 
+    // How many lines there are: off by those an edit has not settled yet.
     size_t lineCount() const { return lineCount_; }
+    // Whether an edit left lines to settle, and settles them for about
+    // `budget`; true when all are.
+    bool settled() const { return unsettled_ == 0; }
+    bool settle(std::chrono::steady_clock::duration budget);
+
+    // Lines by their index as it stands, each laid out (settled) first.
     // The line a caret at `byte` stands on: the last that starts at or before it.
-    size_t lineOfByte(size_t byte) const;
-    size_t lineBegin(size_t line) const;
+    size_t lineOfByte(size_t byte);
+    size_t lineBegin(size_t line);
     // Where the next line of its paragraph starts, else the paragraph's end.
-    size_t lineEnd(size_t line) const;
+    size_t lineEnd(size_t line);
     // Whether the next line goes on with the same paragraph.
-    bool lineWraps(size_t line) const;
+    bool lineWraps(size_t line);
 
     // Where the caret at `byte` shows (LayoutCarets.h: leaning back or not).
     double caretX(size_t byte, bool leansBack = false);
@@ -105,9 +125,12 @@ public:
     void draw(CGContext& context, size_t first, size_t end, CGPoint origin, double lineHeight);
 
 private:
+    // A window's layout holds `prefix`, its text, then `suffix`; the
+    // prefix's line (when there is one) is none of the paragraph's.
     struct Window {
-        size_t begin, end; // its layout's text, from the paragraph's start
-        size_t firstLine;  // of the paragraph
+        size_t begin, end; // its text, from the paragraph's start
+        BidiState bidi;    // at its start
+        std::string prefix, suffix;
     };
     struct Paragraph {
         size_t begin = 0, end = 0; // bytes of the text; `end` is its break or the text's end
@@ -118,22 +141,40 @@ private:
         PangoDirection direction = PANGO_DIRECTION_LTR;
         bool whole = true;              // laid out in one layout, not windows
         std::vector<size_t> lineStarts; // from its start
-        std::vector<Window> windows;
+        std::vector<Window> windows;    // in order; those from `fresh` on are old
+        // Unless settled: the lines and windows from `frontier` on are those
+        // it had before an edit, moved, and the next fresh window starts
+        // there, in the state `frontierBidi`.
+        bool settled = true;
+        size_t fresh = 0;
+        size_t frontier = 0;
+        BidiState frontierBidi;
     };
     // A line with the layout that holds it.
     struct Placed {
         PangoLayout* layout;
         LineExtent line;
-        size_t layoutBegin; // the byte its layout's text starts at
+        size_t layoutBegin; // the byte its window's text starts at
+        size_t prefix;      // the bytes of its layout's text before the window's
         size_t layoutLength;
         int lineInLayout;
         double x; // of the line's logical left edge, in the text's area
+    };
+    // A window laid out: its lines' starts (from the paragraph's start),
+    // those the paragraph takes from it, and where and in what state the
+    // next starts (none after the paragraph's last).
+    struct Laid {
+        Window window;
+        std::vector<size_t> starts;
+        bool last = false;
+        size_t next = 0;
+        BidiState nextBidi;
     };
 
     bool laidOut() const { return width_ > 0 && font_ != nullptr; }
     size_t paragraphAt(size_t byte) const;
     // The paragraph and its line index of a line.
-    std::pair<size_t, size_t> paragraphOfLine(size_t line) const;
+    std::pair<size_t, size_t> paragraphOfLine(size_t line);
     Paragraph makeParagraph(size_t begin, size_t end) const;
     // Whether `p` is short enough, and free enough of long runs, to be laid
     // out whole.
@@ -141,18 +182,31 @@ private:
     // After the bytes [from, oldTo) of `p` became [from, newTo) (from its
     // start): where its first letter of a direction now is.
     void findOwnAgain(Paragraph& p, size_t from, size_t oldTo, size_t newTo) const;
+    // Counts `p` among those with lines to settle, or not.
+    void markSettled(Paragraph& p, bool settled);
     // Lays `p` out anew, all of it.
     void layWhole(Paragraph& p);
-    // Lays out `p` from its window `from` on. Its windows from `firstTail`
-    // on are those an edit left after it, moved to the new text with their
-    // lines: the new lines take them up again at the first whose start
-    // they reach, or, `reach` lines past `editEnd`, at the next one's
-    // start, where the window before is cut.
-    void layWindows(Paragraph& p, size_t from, size_t firstTail, size_t editEnd, size_t reach);
+    // Lays out the window of `p` that starts at `at` in the state `bidi`.
+    Laid layWindow(const Paragraph& p, size_t at, const BidiState& bidi);
+    // Lays out `p` from its frontier on, as a fresh layout does, until it
+    // meets an old window whose start and state are those reached (from
+    // there it stands: `p` is settled), or its end, or until `enough(at,
+    // lines)` holds for the place reached and the lines laid out.
+    void advance(Paragraph& p, const std::function<bool(size_t, size_t)>& enough);
+    // An edit of the bytes [from, oldTo) of windowed `p`, now [from, newTo)
+    // (from its start), that left its direction and whether it is whole:
+    // `linesShown` lines past the edit are laid out.
+    void changeWindows(Paragraph& p, size_t from, size_t oldTo, size_t newTo, size_t linesShown);
     // Where a window of `p` from `at` ends: where it starts alone decides,
     // so that an edit's windows are those a fresh layout makes.
     size_t windowEnd(const Paragraph& p, size_t at) const;
+    std::string laidOutText(const Paragraph& p, const Window& w) const;
     const KeptLayout& layoutOf(const Paragraph& p, const Window& w);
+    // Settles what a line's index, or a byte's line, needs: every paragraph
+    // before it, and its own up to past it.
+    void settleLine(size_t line);
+    void settleByte(size_t byte);
+    void settleParagraph(size_t index, size_t upTo);
     Placed place(size_t line);
     // `byte` as an index into the placed line's layout, which holds it.
     static int indexIn(const Placed& placed, size_t byte);
@@ -170,6 +224,7 @@ private:
     std::vector<Paragraph> paragraphs_;
     std::vector<size_t> firstLines_; // of each paragraph
     size_t lineCount_ = 0;
+    size_t unsettled_ = 0; // paragraphs
     PangoDirection textDirection_ = PANGO_DIRECTION_LTR;
     std::unique_ptr<KeptLayouts> kept_;
 };
