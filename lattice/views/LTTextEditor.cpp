@@ -50,6 +50,10 @@ public:
         auto delegate = delegate_.lock();
         return !delegate || !editor_ || delegate->textEditorShouldChangeTextInRange(*editor_, range, replacement);
     }
+    // A long paragraph's lines settled after an edit: the height follows.
+    void linesSettled() {
+        if (editor_ && editor_->autoresizesToText_) editor_->constrainToText();
+    }
     void changed() {
         if (!editor_) return;
         editor_->didChangeText(false);
@@ -129,6 +133,9 @@ void LTTextEditor::createTextView() {
     if (textView_) return;
     textView_ = make<LTTextView>();
     textView_->setDelegate(internal_);
+    textView_->setLinesSettledHandler([internal = Weak<LTTextEditorInternal>(internal_)] {
+        if (const Ref<LTTextEditorInternal> editor = internal.lock()) editor->linesSettled();
+    });
     textView_->setEditable(true);
     textView_->setBackgroundColor(UIColor::clearColor());
     textView_->setScrollsToTop(false);

@@ -26,6 +26,10 @@ void LTTextView::setContentOffset(CGPoint offset, bool animated) {
     UITextView::setContentOffset(constrainedOffset(offset), animated);
 }
 
+void LTTextView::linesDidSettle() {
+    if (linesSettled_) linesSettled_();
+}
+
 void LTTextView::setSecureTextEntry(bool secure) {
     UITextView::setSecureTextEntry(secure);
     setNeedsDisplay();

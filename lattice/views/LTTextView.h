@@ -7,6 +7,9 @@
 
 #include "platform/ui/UITextView.h"
 
+#include <functional>
+#include <utility>
+
 namespace zd {
 
 class LTTextView : public UITextView {
@@ -17,6 +20,10 @@ public:
     void setAutoresizesToText(bool autoresizes) { autoresizesToText_ = autoresizes; }
     bool overflowed() const { return overflowed_; }
     void setOverflowed(bool overflowed) { overflowed_ = overflowed; }
+    // Called when the lines a long paragraph's edit left to settle settle
+    // to another count, after the edit was told: the editor's height
+    // follows them.
+    void setLinesSettledHandler(std::function<void()> handler) { linesSettled_ = std::move(handler); }
 
     void setContentOffset(CGPoint offset) override;
     void setContentOffset(CGPoint offset, bool animated) override;
@@ -25,12 +32,16 @@ public:
     void drawRect(CGRect rect) override;
     std::string visibleText() const override;
 
+protected:
+    void linesDidSettle() override;
+
 private:
     CGPoint constrainedOffset(CGPoint offset) const;
     std::string bullets() const;
 
     bool autoresizesToText_ = false;
     bool overflowed_ = false;
+    std::function<void()> linesSettled_;
 };
 
 } // namespace zd

@@ -127,7 +127,10 @@ void UITextView::settleLater() {
         // The lines in sight were settled before they were drawn (and
         // reading lines settles them too): only the content's height changes.
         const CGSize size = view->contentSizeOfLines();
-        if (size != view->contentSize()) view->setContentSize(size);
+        if (size != view->contentSize()) {
+            view->setContentSize(size);
+            view->linesDidSettle();
+        }
         view->settleLater();
     });
 }

@@ -118,6 +118,11 @@ public:
     bool drawsContent() const override { return true; }
     std::string visibleText() const override { return text_; }
 
+protected:
+    // The lines an edit left to settle have settled to another count: a
+    // view that sizes itself to its lines follows.
+    virtual void linesDidSettle() {}
+
 private:
     // Replaces the characters in range after asking the delegate; the
     // caret after the replacement leans back on its last letter if asked.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 namespace zd {
@@ -235,6 +236,54 @@ TEST_F(TextEditorTest, OverflowScrollsTheTextViewAndKeepsTheEndInSight) {
     view->setContentOffset(CGPointZero);
     EXPECT_EQ(view->contentOffset().y, view->contentSize().height - view->bounds().size.height)
         << "the end of the text stays in sight";
+}
+
+// A key in a long paragraph lays out its own lines and a screenful; the
+// lines after them settle on the loop, and the editor follows the height
+// they settle to, as tall as a fresh editor with the same draft: a draft of
+// digits (every line moves with a key) and of words, a key or a paste, put
+// in or taken out at the middle.
+TEST_F(TextEditorTest, TheEditorFollowsTheLinesALongParagraphSettlesTo) {
+    LTTextEditor& editor = *app->editor;
+    editor.setAutoresizesToText(true);
+    struct Case {
+        const char* what;
+        std::string piece;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"digits, a key at a time", "0123456789", "7"},
+        {"digits, a paste", "0123456789", "12345678901234567890123"},
+        {"words, a key at a time", "word ", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string draft;
+        while (draft.size() < (size_t(48) << 10)) draft += c.piece;
+        editor.setText(draft);
+        ASSERT_TRUE(editor.becomeFirstResponder());
+        driver.runUntilIdle();
+        ASSERT_TRUE(editor.isMultiline());
+        const Ref<LTTextView> view = editor.textView();
+        const size_t middle = view->text().size() / 2;
+        for (int key = 0; key < 80; ++key) {
+            // Put in for the first half of the keys, taken out after.
+            view->setSelectedRange(key < 40 ? NSMakeRange(middle, 0) : NSMakeRange(middle, std::strlen(c.typed)));
+            if (key < 40) view->insertText(c.typed);
+            else view->deleteBackward();
+            driver.runUntilIdle();
+            auto fresh = make<LTTextEditor>(editor.frame());
+            fresh->setFont(editor.font());
+            fresh->setAutoresizesToText(true);
+            app->window->addSubview(fresh);
+            fresh->setText(view->text());
+            driver.runUntilIdle();
+            ASSERT_EQ(editor.frame().size.height, fresh->heightThatFits()) << "after key " << key;
+            fresh->removeFromSuperview();
+        }
+        editor.resignFirstResponder();
+        driver.runUntilIdle();
+    }
 }
 
 TEST(TextViewTest, ASecureEntryShowsBullets) {
