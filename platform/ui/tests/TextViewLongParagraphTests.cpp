@@ -207,7 +207,8 @@ TEST_F(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
             expectSamePictures(*app->text, *fresh);
             const size_t caret = app->text->selectedRange().location;
             const CGFloat caretY = app->text->caretRectForPosition(caret).origin.y;
-            for (size_t at = caret > 200 ? caret - 200 : 0; at <= characterOf(now, now.size()); ++at) {
+            const size_t characters = characterOf(now, now.size());
+            for (size_t at = caret > 200 ? caret - 200 : 0; at <= characters; ++at) {
                 const CGRect expected = fresh->caretRectForPosition(at);
                 if (expected.origin.y > caretY + kViewHeight) break;
                 ASSERT_EQ(app->text->caretRectForPosition(at), expected) << "in sight, at character " << at;
@@ -244,7 +245,7 @@ TEST_F(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
                     EXPECT_EQ(told.origin.x, std::floor(kInset + reference.strongCursorX(at))) << "at byte " << at;
                 }
             } else {
-                for (size_t at = 0; at <= characterOf(now, now.size()); at += 61)
+                for (size_t at = 0; at <= characters; at += 61)
                     ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
             }
         }
@@ -294,7 +295,8 @@ TEST_F(TextViewLongParagraphTest, KeysBeforeTheViewSettlesLeaveWhatAFreshViewSho
         const Ref<UITextView> fresh = freshView();
         ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
         const std::string& now = app->text->text();
-        for (size_t at = 0; at <= characterOf(now, now.size()); ++at)
+        const size_t characters = characterOf(now, now.size());
+        for (size_t at = 0; at <= characters; ++at)
             ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
     }
 }
