@@ -41,7 +41,8 @@ const CGColor kCaretColor = CGColor::rgb(0.26, 0.42, 0.95);
 // One line as Pango lays it out alone: the system font (Nimbus Sans) with
 // the string drawing's settings (unhinted metrics, unrounded positions,
 // 72 dots an inch), no width, its direction found from its first letter
-// that has one. Places are byte indexes.
+// that has one, a line break in it shown as a glyph. Places are byte
+// indexes.
 class Reference {
 public:
     explicit Reference(const std::string& text) : text_(text) {
@@ -58,6 +59,7 @@ public:
         pango_font_description_set_absolute_size(font, kFontSize * PANGO_SCALE);
         pango_layout_set_font_description(layout_, font);
         pango_font_description_free(font);
+        pango_layout_set_single_paragraph_mode(layout_, TRUE);
         pango_layout_set_text(layout_, text.data(), int(text.size()));
     }
     ~Reference() {
@@ -258,6 +260,29 @@ TEST_F(TextFieldTest, TheArrowsWalkEveryPlaceOfALineInTheOrderItShowsAndStopAtIt
             expectArrowsWalkTheLine(*field);
         }
         field->removeFromSuperview();
+    }
+}
+
+// A line break pasted into the field stays on its one line, and the arrows
+// meet every place of the text, none inside a CR LF; also where Pango's
+// caret stands apart from the edge the runs give its place: inside a Thai
+// cluster, and at the start of a right-to-left line before a bidi control.
+TEST_F(TextFieldTest, TheArrowsWalkEveryPlaceOfATextWithLineBreaksOrSharedGlyphs) {
+    Ref<UITextField> field = addField(200);
+    const test::MixedLine texts[] = {
+        {"an LF between words", "ab\ncd"},
+        {"two LFs alone", "\n\n"},
+        {"two CRs", "x\r\ry"},
+        {"a CR LF between Hebrew letters", "\u05D0\r\n\u05D1"},
+        {"a line separator and a next line", "one\u2028two\u0085three"},
+        {"a paragraph separator before a space", "\u2029 "},
+        {"an Arabic letter mark before a paragraph separator", "\u061C\u2029e\u0301"},
+        {"Thai with a tone mark over SARA AM", "\u0E19\u0E49\u0E33"},
+    };
+    for (const test::MixedLine& text : texts) {
+        SCOPED_TRACE(text.what);
+        edit(*field, text.text);
+        expectArrowsWalkTheLine(*field);
     }
 }
 
