@@ -42,6 +42,22 @@ size_t characterBoundary(std::string_view text, size_t at, bool forward) {
     return at;
 }
 
+// A caret inside a letter with its marks (set there, or typed before the
+// marks) steps out to the letter's edge the arrow points to: of the places
+// around it, the one that shows that way (the later one where they show
+// at one x, as the line reads). -1 when no place lies on either side.
+int edgeOfLetter(const std::vector<CaretPlace>& places, int index, bool right) {
+    const CaretPlace* before = nullptr;
+    const CaretPlace* after = nullptr;
+    for (const CaretPlace& p : places) {
+        if (p.index < index && (!before || p.index > before->index)) before = &p;
+        if (p.index > index && (!after || p.index < after->index)) after = &p;
+    }
+    if (!before || !after) return -1;
+    if (before->x == after->x) return after->index;
+    return (after->x > before->x) == right ? after->index : before->index;
+}
+
 } // namespace
 
 void FieldLine::reset() {
@@ -145,6 +161,7 @@ size_t FieldLine::stepInWindow(bool right) const {
     if (!caret_.leansBack) {
         const auto own = std::find_if(places.begin(), places.end(), [&](const CaretPlace& p) { return p.index == index; });
         if (own != places.end()) shown = own->x;
+        else if (const int edge = edgeOfLetter(places, index, right); edge >= 0) return begin_ + size_t(edge);
     }
     const int moved = visualStep(places, index, shown, right);
     return moved >= 0 ? begin_ + size_t(moved) : std::string::npos;

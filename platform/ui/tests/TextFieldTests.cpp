@@ -286,6 +286,35 @@ TEST_F(TextFieldTest, TheArrowsWalkEveryPlaceOfATextWithLineBreaksOrSharedGlyphs
     }
 }
 
+// A caret set inside a letter under its marks steps out to the letter's
+// edge the arrow points to, in a line either way, and walks on from there.
+TEST_F(TextFieldTest, ACaretInsideALetterUnderMarksStepsOutToItsEdge) {
+    Ref<UITextField> field = addField(200);
+    const test::MixedLine texts[] = {
+        {"Latin under accents", "ab e\u0301\u0308\u0323\u0301 cd"},
+        {"Hebrew under marks", "\u05D0\u05D1 \u05E9\u0308\u0323\u0308\u0323 \u05D2"},
+    };
+    for (const test::MixedLine& text : texts) {
+        SCOPED_TRACE(text.what);
+        const Reference reference(text.text);
+        const std::vector<int> places = reference.places();
+        for (const bool right : {true, false}) {
+            edit(*field, text.text);
+            // Inside the letter with the marks, past its first mark.
+            const int inside = int(std::string(text.text).find(' ')) + 3;
+            ASSERT_FALSE(std::binary_search(places.begin(), places.end(), inside));
+            field->setCaretPosition(reference.characters(inside));
+            driver.pressKey(right ? UIKey::Right : UIKey::Left);
+            const int at = reference.index(field->caretPosition());
+            const auto next = std::upper_bound(places.begin(), places.end(), inside);
+            EXPECT_TRUE(at == *next || at == *(next - 1)) << "at " << at;
+            const double x = reference.strongX(at), other = reference.strongX(at == *next ? *(next - 1) : *next);
+            EXPECT_TRUE(right ? x >= other : x <= other) << "at " << at << " (x " << x << "), the other edge at x " << other;
+            expectArrowsWalkTheLine(*field);
+        }
+    }
+}
+
 // A letter typed shows the caret right after it, whichever way it runs
 // and the line runs (Latin typed into Arabic: at the Latin's right, in the
 // middle of the line), in a field it fits and one it overflows; Left goes
