@@ -192,7 +192,7 @@ void require(bool holds, const std::string& what) {
 //   view steps from Pango's x and comes back to the place itself, so a
 //   walk stops there (the field steps from the place's own x).
 // - separators: in a paragraph with a control bidi reads as a separator
-//   (U+001C to U+001F, VT) and an embedding, override or isolate, the
+//   (U+001C to U+001F, VT) and a bidi control (an embedding...), the
 //   walk passes over places (harakat, U+001F, harakat, RLE: Right from
 //   the left end meets 12 9 5 of the places 0 4 5 9 12).
 // - walks: beyond those above, a walk that misses places or goes round
@@ -215,6 +215,16 @@ bool checked(Pending fault) {
     static const char* const names[] = {"narrow", "blanks", "clusters", "apart", "separators", "walks", "fresh", "windows"};
     return strict.find(",all,") != std::string::npos ||
            strict.find("," + std::string(names[int(fault)]) + ",") != std::string::npos;
+}
+
+// Whether the text holds an embedding, override, isolate or mark of direction.
+bool holdsBidiControl(std::string_view text) {
+    for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
+        const gunichar c = g_utf8_get_char(at);
+        if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C)
+            return true;
+    }
+    return false;
 }
 
 // Every place a cursor may stand at in `text` read as one paragraph, its
@@ -355,8 +365,12 @@ std::optional<std::vector<size_t>> walkBothWays(const std::string& what, const s
         return holding;
     };
     const size_t limit = places.size() + 1;
-    const Walk toLeftEnd = walk(keys, false, 2 * limit);
-    if (!holds(toLeftEnd.stopped, what + ": Left never stops" + lastOf(toLeftEnd))) return held;
+    // Twice: a caret that leans back on a letter typed first steps to its
+    // own place, where it shows at its strong caret, and goes on from there.
+    for (int i = 0; i < 2; ++i) {
+        const Walk toLeftEnd = walk(keys, false, 2 * limit);
+        if (!holds(toLeftEnd.stopped, what + ": Left never stops" + lastOf(toLeftEnd))) return held;
+    }
     const Walk right = walk(keys, true, limit, visit);
     if (!holds(right.stopped, what + ": Right never stops (it goes round)" + lastOf(right))) return held;
     std::vector<size_t> sorted = right.met;
@@ -400,11 +414,15 @@ void walkAround(const std::string& what, const std::vector<size_t>& places, cons
             require(std::binary_search(places.begin(), places.end(), at),
                     what + ": " + (right ? "Right" : "Left") + " from " + std::to_string(met.back()) + " goes to " +
                         std::to_string(at) + ", not a place");
-            require(std::find(met.begin(), met.end(), at) == met.end(),
+            // (The start too may come again: a caret leaning back on a
+            // letter typed shows apart from its place.)
+            require(std::find(met.begin() + 1, met.end(), at) == met.end(),
                     what + ": " + (right ? "Right" : "Left") + " meets " + std::to_string(at) + " again:" + listed(met));
             // (The caret the edits left may stand inside a letter with its
             // marks, typed before them: no place to come back to.)
-            const bool fromPlace = std::binary_search(places.begin(), places.end(), met.back());
+            // Nor for the first press, from a caret that may lean back on a
+            // letter typed, and show elsewhere than its place.
+            const bool fromPlace = i > 0 && std::binary_search(places.begin(), places.end(), met.back());
             keys.press(!right);
             require(!fromPlace || keys.caret() == met.back(), what + ": " + (right ? "Right" : "Left") + " from " +
                                                     std::to_string(met.back()) + " goes to " + std::to_string(at) +
@@ -646,8 +664,8 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
                         std::to_string(kInset) + ", " + std::to_string(kInset + area) + "]" + at(i));
     // Along a line of only Latin letters, the carets rise (between its
     // ends: a right-to-left paragraph's line starts at its right and ends
-    // at its left).
-    for (size_t i = 2; i < places.size(); ++i) {
+    // at its left), unless a bidi control (an override) turns them.
+    for (size_t i = 2; i < places.size() && !holdsBidiControl(text); ++i) {
         size_t first = i, last = i;
         while (first > 0 && lineOf(first - 1) == lineOf(i)) --first;
         while (last + 1 < places.size() && lineOf(last + 1) == lineOf(i)) ++last;
@@ -667,14 +685,7 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
     });
     if (thai && !checked(Pending::Apart)) return;
     const bool separator = std::any_of(text.begin(), text.end(), [](char c) { return c == '\v' || (c >= 0x1C && c <= 0x1F); });
-    const bool embedding = [&] {
-        for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
-            const gunichar c = g_utf8_get_char(at);
-            if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) return true;
-        }
-        return false;
-    }();
-    if (separator && embedding && !checked(Pending::Separators)) return;
+    if (separator && holdsBidiControl(text) && !checked(Pending::Separators)) return;
     view.setSelectedRange(NSMakeRange(view.selectedRange().location, 0));
     const Keys keys{[&] { return byteOf(text, view.selectedRange().location); },
                     [&](bool right) { view.moveCaret(right ? UITextCaretMovement::Right : UITextCaretMovement::Left); }};
@@ -707,8 +718,9 @@ std::optional<CGRect> drawnCaret(UITextField& field) {
     return caret;
 }
 
-void checkField(UITextField& field, const Ref<UIFont>& font, const std::string& what) {
+void checkField(UITextField& field, const Ref<UIFont>& font, const std::string& field_) {
     const std::string& text = field.text();
+    const std::string what = field_ + " holding \"" + shown(text) + "\"";
     require(heldWhole(text), what + ": the text held is no valid UTF-8 without NUL");
     std::vector<size_t> places;
     cursorPositions(text, 0, places);
