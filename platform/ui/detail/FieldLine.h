@@ -1,7 +1,8 @@
 // The line of a one-line text field while it edits (private).
 //
-// The field lays its line out in one Pango layout, in the direction of its
-// first letter that has one (left to right when none has), and draws it,
+// The field lays its line out in one Pango layout (one line, a line break
+// in the text shown as a glyph), in the direction of its first letter that
+// has one (left to right when none has), and draws it,
 // shows its caret, hits taps and steps the arrow keys in that very layout
 // (LayoutCarets.h): the caret stands beside the letters of its place
 // however the line runs. A line that fits stands as the field aligns it.

@@ -39,11 +39,13 @@ namespace {
 constexpr CGFloat kFontSize = 17;
 
 // One line as Pango lays it out alone, with no width, its direction found
-// from its first letter that has one, in the field's font. Places are byte
-// indexes; the field counts its caret in characters.
+// from its first letter that has one, a line break in it shown as a glyph,
+// in the field's font. Places are byte indexes; the field counts its caret
+// in characters.
 class Reference {
 public:
-    explicit Reference(const std::string& text) : text_(text), layout_(text, *UIFont::systemFontOfSize(kFontSize)) {}
+    explicit Reference(const std::string& text)
+        : text_(text), layout_(text, *UIFont::systemFontOfSize(kFontSize), {.singleParagraph = true}) {}
 
     // Every byte index where Pango lets a cursor stand.
     std::vector<int> places() const {
@@ -190,6 +192,58 @@ TEST_F(TextFieldTest, TheArrowsWalkEveryPlaceOfALineInTheOrderItShowsAndStopAtIt
             expectArrowsWalkTheLine(*field);
         }
         field->removeFromSuperview();
+    }
+}
+
+// A line break pasted into the field stays on its one line, and the arrows
+// meet every place of the text, none inside a CR LF; also where Pango's
+// caret stands apart from the edge the runs give its place: inside a Thai
+// cluster, and at the start of a right-to-left line before a bidi control.
+TEST_F(TextFieldTest, TheArrowsWalkEveryPlaceOfATextWithLineBreaksOrSharedGlyphs) {
+    Ref<UITextField> field = addField(200);
+    const test::MixedLine texts[] = {
+        {"an LF between words", "ab\ncd"},
+        {"two LFs alone", "\n\n"},
+        {"two CRs", "x\r\ry"},
+        {"a CR LF between Hebrew letters", "\u05D0\r\n\u05D1"},
+        {"a line separator and a next line", "one\u2028two\u0085three"},
+        {"a paragraph separator before a space", "\u2029 "},
+        {"an Arabic letter mark before a paragraph separator", "\u061C\u2029e\u0301"},
+        {"Thai with a tone mark over SARA AM", "\u0E19\u0E49\u0E33"},
+    };
+    for (const test::MixedLine& text : texts) {
+        SCOPED_TRACE(text.what);
+        edit(*field, text.text);
+        expectArrowsWalkTheLine(*field);
+    }
+}
+
+// A caret set inside a letter under its marks steps out to the letter's
+// edge the arrow points to, in a line either way, and walks on from there.
+TEST_F(TextFieldTest, ACaretInsideALetterUnderMarksStepsOutToItsEdge) {
+    Ref<UITextField> field = addField(200);
+    const test::MixedLine texts[] = {
+        {"Latin under accents", "ab e\u0301\u0308\u0323\u0301 cd"},
+        {"Hebrew under marks", "\u05D0\u05D1 \u05E9\u0308\u0323\u0308\u0323 \u05D2"},
+    };
+    for (const test::MixedLine& text : texts) {
+        SCOPED_TRACE(text.what);
+        const Reference reference(text.text);
+        const std::vector<int> places = reference.places();
+        for (const bool right : {true, false}) {
+            edit(*field, text.text);
+            // Inside the letter with the marks, past its first mark.
+            const int inside = int(std::string(text.text).find(' ')) + 3;
+            ASSERT_FALSE(std::binary_search(places.begin(), places.end(), inside));
+            field->setCaretPosition(reference.characters(inside));
+            driver.pressKey(right ? UIKey::Right : UIKey::Left);
+            const int at = reference.index(field->caretPosition());
+            const auto next = std::upper_bound(places.begin(), places.end(), inside);
+            EXPECT_TRUE(at == *next || at == *(next - 1)) << "at " << at;
+            const double x = reference.strongX(at), other = reference.strongX(at == *next ? *(next - 1) : *next);
+            EXPECT_TRUE(right ? x >= other : x <= other) << "at " << at << " (x " << x << "), the other edge at x " << other;
+            expectArrowsWalkTheLine(*field);
+        }
     }
 }
 

@@ -54,6 +54,7 @@ ReferenceLayout::ReferenceLayout(std::string_view text, const UIFont& font, Refe
     PangoLayout* layout = impl_->layout = detail::newReferenceLayout(
         impl_->context, font, shape.width, shape.wrapCharacters ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(layout, alignmentOf(shape));
+    pango_layout_set_single_paragraph_mode(layout, shape.singleParagraph);
     pango_layout_set_text(layout, text.data(), int(text.size()));
 
     PangoLayoutIter* iter = pango_layout_get_iter(layout);

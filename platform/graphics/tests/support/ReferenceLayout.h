@@ -44,6 +44,9 @@ struct ReferenceShape {
     ReferenceDirection direction = ReferenceDirection::Found;
     // "Left" is a line's start: the right of a right-to-left paragraph.
     UITextAlignment alignment = UITextAlignment::Left;
+    // The whole text one paragraph, its line breaks shown as glyphs, as a
+    // one-line field sets what it holds.
+    bool singleParagraph = false;
 };
 
 // One stretch of a line in one direction and font, as Pango shaped it.
