@@ -169,8 +169,10 @@ void UITextView::layoutSubviews() {
 CGRect UITextView::caretRectForByte(size_t byte, bool leansBack) const {
     const CGFloat lineHeight = font_->lineHeight();
     const size_t line = layout_->lineOfByte(byte);
-    return CGRectMake(std::floor(kInset + layout_->caretX(byte, leansBack)), kInset + lineHeight * CGFloat(line), 2,
-                      lineHeight);
+    // Blanks at a wrapped line's end hang past the text's edge: a caret
+    // after them stays at that edge, in the view.
+    const double x = std::clamp<double>(layout_->caretX(byte, leansBack), 0, wrapWidth());
+    return CGRectMake(std::floor(kInset + x), kInset + lineHeight * CGFloat(line), 2, lineHeight);
 }
 
 size_t UITextView::lastCaretByte(size_t lineIndex) const {

@@ -316,6 +316,27 @@ TEST_F(TextViewTest, AnEditInALongParagraphWrapsItAsAFreshLayoutWould) {
 // tells its delegate so), the letters after it are drawn, every caret lies
 // in the view and goes right along the line, and the arrows pass it; Pango
 // is never asked about an index outside its text.
+// Blanks at a wrapped line's end hang past the text's edge, as Pango sets
+// them; the carets among and after them stay at that edge, in the view:
+// spaces and tabs after a word, alone, and in a right-to-left line.
+TEST_F(TextViewTest, ACaretAmongBlanksPastALinesEdgeStaysInTheView) {
+    const CGFloat width = app->text->bounds().size.width;
+    const std::string blanks[] = {"word" + std::string(60, ' ') + "next", std::string(80, ' '),
+                                  "word" + std::string(30, '\t') + "next",
+                                  "\u05E9\u05DC\u05D5\u05DD" + std::string(60, ' ') + "\u05E2\u05D5\u05DC\u05DD"};
+    for (const std::string& text : blanks) {
+        SCOPED_TRACE(text);
+        app->text->setText(text);
+        driver.runUntilIdle();
+        const size_t count = size_t(std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+        for (size_t at = 0; at <= count; ++at) {
+            const CGRect caret = app->text->caretRectForPosition(at);
+            EXPECT_GE(caret.origin.x, 8) << "at " << at;
+            EXPECT_LE(caret.origin.x, width - 8) << "at " << at;
+        }
+    }
+}
+
 TEST_F(TextViewTest, AControlCharacterOrABrokenByteHidesNothingAfterIt) {
     struct Case {
         const char* what;
