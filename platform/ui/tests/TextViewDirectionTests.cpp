@@ -16,6 +16,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/CharacterCount.h"
 #include "platform/ui/tests/support/MixedDirectionLines.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include <vector>
 
 using namespace zd;
+using test::byteOf;
+using test::characterOf;
 
 namespace {
 
@@ -80,19 +83,6 @@ std::vector<Case> cases() {
     return all;
 }
 
-// Characters (what the view counts) and bytes (what the reference counts).
-size_t characterOf(const std::string& text, size_t byte) {
-    return size_t(std::count_if(text.begin(), text.begin() + ptrdiff_t(byte),
-                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-size_t byteOf(const std::string& text, size_t character) {
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen++ == character) return i;
-    }
-    return text.size();
-}
 size_t previousByte(const std::string& text, size_t byte) {
     do --byte;
     while (byte > 0 && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80);

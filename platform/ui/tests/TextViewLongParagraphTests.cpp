@@ -15,6 +15,7 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/CharacterCount.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 using namespace zd;
+using test::byteOf;
+using test::characterOf;
 
 namespace {
 
@@ -45,20 +48,6 @@ public:
     Ref<UIWindow> window;
     Ref<UITextView> text;
 };
-
-size_t characterOf(const std::string& text, size_t byte) {
-    return size_t(std::count_if(text.begin(), text.begin() + ptrdiff_t(byte),
-                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-size_t byteOf(const std::string& text, size_t character) {
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen++ == character) return i;
-    }
-    return text.size();
-}
 
 size_t characterStart(const std::string& text, size_t byte) {
     while (byte > 0 && byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80) --byte;
