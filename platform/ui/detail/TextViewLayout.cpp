@@ -605,17 +605,8 @@ size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
     // directions of its paragraphs.
     size_t line = lineOfByte(byte);
     const Placed placed = place(line);
-    const std::vector<CaretPlace> here = placesOf(line);
-    double shownX = detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
-    // A caret at its strong cursor steps to its place's neighbours, also
-    // where Pango's cursor stands apart from the edge the runs give the
-    // place (inside a Thai cluster): stepping from the cursor's x would
-    // come back to the place itself.
-    if (!leansBack) {
-        const auto own = std::find_if(here.begin(), here.end(), [&](const CaretPlace& p) { return p.index == int(byte); });
-        if (own != here.end()) shownX = own->x;
-    }
-    const int moved = visualStep(here, int(byte), shownX, right);
+    const double shownX = detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
+    const int moved = visualStep(placesOf(line), int(byte), shownX, right);
     if (moved >= 0) return size_t(moved);
     const bool forward = right == (textDirection_ == PANGO_DIRECTION_LTR);
     if (forward ? line + 1 >= lineCount_ : line == 0) return npos;
