@@ -182,8 +182,6 @@ void require(bool holds, const std::string& what) {
 // - narrow: a text area of none lays out nothing and steps the caret by
 //   code points: between a letter and its marks, Latin carets that do not
 //   rise, and with marks at a paragraph's start a walk that never stops.
-// - blanks: spaces and tabs Pango hangs past a line's edge take the carets
-//   beside them out of the text area (the field keeps its caret in).
 // - clusters: a letter under marks longer than a window of a long run
 //   (256 bytes) is cut between its code points, and a line starts inside
 //   it that holds no place.
@@ -199,20 +197,22 @@ void require(bool holds, const std::string& what) {
 //   (among lines a U+2028 ends, in a paragraph of Arabic, Latin and
 //   embeddings, Right meets 14 25 26 27 and 14 again); the walks' checks
 //   end there.
-// - fresh: an edited view lays out otherwise than a fresh one.
+// - fresh: an edited view lays out otherwise than a fresh one (in a text
+//   area 14 points wide, Hebrew, "(", a fatha and 640 "]" after a few
+//   edits: 373 lines where a fresh view has 374).
 // And one of the field's:
 // - windows: a field's text longer than its whole line (4 KB) is laid out
 //   in a window around the caret; where the window cuts a right-to-left
 //   run in a left-to-right line, the cut shows as the run's end, and the
 //   arrows jump there and back another way, or go round.
-enum class Pending { Narrow, Blanks, Clusters, Apart, Separators, Walks, Fresh, Windows };
+enum class Pending { Narrow, Clusters, Apart, Separators, Walks, Fresh, Windows };
 
 bool checked(Pending fault) {
     static const std::string strict = [] {
         const char* named = std::getenv("ZD_FUZZ_EDITOR_STRICT");
         return "," + std::string(named ? named : "") + ",";
     }();
-    static const char* const names[] = {"narrow", "blanks", "clusters", "apart", "separators", "walks", "fresh", "windows"};
+    static const char* const names[] = {"narrow", "clusters", "apart", "separators", "walks", "fresh", "windows"};
     return strict.find(",all,") != std::string::npos ||
            strict.find("," + std::string(names[int(fault)]) + ",") != std::string::npos;
 }
@@ -639,26 +639,8 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
     }
     for (size_t line = 0; line < lines; ++line)
         require(placesOnLine[line] > 0, what + ": line " + std::to_string(line) + " holds no place");
-    // Whether a blank stands beside the place on its line, or before it
-    // with only marks and invisible characters between (which hang on
-    // with it).
-    auto besideBlank = [&](size_t i) {
-        const size_t lineStart = [&] {
-            size_t first = i;
-            while (first > 0 && lineOf(first - 1) == lineOf(i)) --first;
-            return places[first];
-        }();
-        const char* at = text.data() + places[i];
-        while (at > text.data() + lineStart) {
-            at = g_utf8_prev_char(at);
-            const gunichar c = g_utf8_get_char(at);
-            if (g_unichar_isspace(c)) return true;
-            if (!g_unichar_ismark(c) && !g_unichar_iszerowidth(c)) break;
-        }
-        return i + 1 < places.size() && lineOf(i + 1) == lineOf(i) && g_unichar_isspace(g_utf8_get_char(text.data() + places[i]));
-    };
     for (size_t i = 0; i < places.size(); ++i)
-        if (shownOnLine[lineOf(i)] > 1 && (checked(Pending::Blanks) || !besideBlank(i)))
+        if (shownOnLine[lineOf(i)] > 1)
             require(carets[i].origin.x >= kInset && carets[i].origin.x <= kInset + area,
                     what + ": a caret at x " + std::to_string(carets[i].origin.x) + " outside the text area [" +
                         std::to_string(kInset) + ", " + std::to_string(kInset + area) + "]" + at(i));
