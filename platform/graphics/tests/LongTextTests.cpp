@@ -55,6 +55,19 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
+// A shown line: where it starts, its width, and its runs as they stand on it.
+Line lineOf(const detail::ParagraphLine& shown) {
+    Line read{shown.start, shown.width, {}};
+    int x = 0;
+    for (GSList* run = shown.line->runs; run; run = run->next) {
+        auto* glyphs = static_cast<PangoGlyphItem*>(run->data);
+        read.runs.push_back({shown.start + size_t(glyphs->item->offset - shown.line->start_index),
+                             size_t(glyphs->item->length), pango_units_to_double(x)});
+        x += pango_glyph_string_get_width(glyphs->glyphs);
+    }
+    return read;
+}
+
 std::ostream& operator<<(std::ostream& out, const Line& line) {
     out << "{" << line.start << ", width " << line.width << ", runs";
     for (const Run& run : line.runs) out << " " << run.start << "+" << run.length << " at " << run.x;
@@ -245,15 +258,7 @@ std::vector<Line> engineLines(const std::string& text, const UIFont& font, doubl
                                 [] { return PANGO_DIRECTION_LTR; }, /*keep=*/false);
     std::vector<Line> lines;
     paragraph.visit(0, [&](const detail::ParagraphLine& shown) {
-        Line read{shown.start, shown.width, {}};
-        int x = 0;
-        for (GSList* run = shown.line->runs; run; run = run->next) {
-            auto* glyphs = static_cast<PangoGlyphItem*>(run->data);
-            read.runs.push_back({shown.start + size_t(glyphs->item->offset - shown.line->start_index),
-                                 size_t(glyphs->item->length), pango_units_to_double(x)});
-            x += pango_glyph_string_get_width(glyphs->glyphs);
-        }
-        lines.push_back(std::move(read));
+        lines.push_back(lineOf(shown));
         return true;
     });
     return lines;
@@ -383,15 +388,7 @@ TEST(LongText, AParagraphInWindowsIsSetAsTheWholeParagraphSetsIt) {
         for (size_t m = 1; m < marks.size(); m += 1 + marks.size() / 16) {
             std::vector<Line> from;
             paragraph.visit(marks[m].line, [&](const detail::ParagraphLine& shown) {
-                Line read{shown.start, shown.width, {}};
-                int x = 0;
-                for (GSList* run = shown.line->runs; run; run = run->next) {
-                    auto* glyphs = static_cast<PangoGlyphItem*>(run->data);
-                    read.runs.push_back({shown.start + size_t(glyphs->item->offset - shown.line->start_index),
-                                         size_t(glyphs->item->length), pango_units_to_double(x)});
-                    x += pango_glyph_string_get_width(glyphs->glyphs);
-                }
-                from.push_back(std::move(read));
+                from.push_back(lineOf(shown));
                 return from.size() < 4;
             });
             for (size_t i = 0; i < from.size(); ++i)
