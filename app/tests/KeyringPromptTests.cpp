@@ -2,8 +2,10 @@
 // goes on (drawing, taps, timers) and what needs a saved login waits for the
 // answer off it. A real keyring daemon on a private bus shows its prompts on
 // a private display, where a test person lets each wait a while before
-// answering it; a stall meter on the main loop measures the longest time the
-// loop stood still while the prompt was up. Each row is a road from the main
+// answering it: the person answers once the main loop has turned a while
+// with the prompt up, and a loop that waits on the answer never turns, so
+// the person gives up on it after a long while and the test fails, however
+// busy the machine. Each row is a road from the main
 // loop to the keychain: start-up with the saved logins in a keyring that
 // asks to be unlocked, and the acts that meet the keychain while another
 // read waits in a prompt.
@@ -44,18 +46,21 @@ namespace seed = demo_seed;
 
 constexpr const char* MemberPassword = "prompt-member-pass";
 constexpr const char* VaultPassword = "other-password"; // makeLockedCollection's
-// The longest the main loop may stand still while a prompt is up.
-constexpr double StallLimit = 0.5;
-// How long the person looks at a prompt before answering it: long enough
-// that a loop waiting on the answer stands still well beyond the limit.
-constexpr double ThinkSeconds = 1.5;
+// How many turns of the main loop (the stall meter's timer, every 10 ms
+// while the loop is served) the person waits for before answering a prompt.
+constexpr long long TurnsBeforeTheAnswer = 50;
+// How long the person waits for those turns before answering all the same:
+// only a loop that waits on the answer makes them wait so long.
+constexpr double GiveUpSeconds = 30;
 
 // The keyring's prompt as the test sees it from a thread of its own (the
 // main loop may be the one that waits): when the person first saw it, then,
-// once they have thought, their answer, and when no prompt shows any more.
+// once the loop has turned a while or they gave up on it, their answer, and
+// when no prompt shows any more.
 class PromptWatcher {
 public:
-    explicit PromptWatcher(testing::KeyringPerson& person) : person_(person), thread_([this] { watch(); }) {}
+    PromptWatcher(testing::KeyringPerson& person, const MainLoopStallMeter& loop)
+        : person_(person), loop_(loop), thread_([this] { watch(); }) {}
     ~PromptWatcher() {
         stop_ = true;
         thread_.join();
@@ -68,6 +73,8 @@ public:
     // Valid once shown() and answered() hold.
     Clock::time_point shownAt() const { return shownAt_; }
     Clock::time_point answeredAt() const { return answeredAt_; }
+    // The main loop's turns between the prompt showing and its answer.
+    long long turnsWhileUp() const { return turnsWhileUp_; }
 
 private:
     static bool promptVisible() {
@@ -85,8 +92,11 @@ private:
         while (!stop_ && person_.promptsAnswered() == 0) pause();
         if (stop_) return;
         shownAt_ = Clock::now();
+        const long long turnsAtShow = loop_.turns();
         shown_ = true;
-        while (!stop_ && Clock::now() < shownAt_ + std::chrono::duration<double>(ThinkSeconds)) pause();
+        const auto givesUp = shownAt_ + std::chrono::duration<double>(GiveUpSeconds);
+        while (!stop_ && loop_.turns() - turnsAtShow < TurnsBeforeTheAnswer && Clock::now() < givesUp) pause();
+        turnsWhileUp_ = loop_.turns() - turnsAtShow;
         person_.release();
         while (!stop_ && promptVisible()) pause();
         answeredAt_ = Clock::now();
@@ -94,7 +104,9 @@ private:
     }
 
     testing::KeyringPerson& person_;
+    const MainLoopStallMeter& loop_;
     std::atomic<bool> stop_ = false;
+    std::atomic<long long> turnsWhileUp_ = 0;
     std::atomic<bool> shown_ = false;
     std::atomic<bool> answered_ = false;
     Clock::time_point shownAt_, answeredAt_;
@@ -220,13 +232,15 @@ protected:
 
     static DataManager& data() { return *DataManager::sharedDataManager(); }
 
-    // The meter judges the loop from its first turn after the launch's own
-    // work (making the window and its first screens), which comes before
-    // any prompt can show: a launch that waits on the prompt turns the loop
+    // The meter counts the loop's turns for the person at the prompt, and
+    // judges the loop from its first turn after the launch's own work
+    // (making the window and its first screens), which comes before any
+    // prompt can show: a launch that waits on the prompt turns the loop
     // only once it is answered.
     void launch() {
         driver.emplace();
         meter.emplace();
+        watcher.emplace(person, *meter);
         RunLoop::main().perform([this] {
             meter->restart();
             turnedBeforeTheAnswer = !watcher->answered();
@@ -234,16 +248,17 @@ protected:
         driver->start(make<ZendrelDelegate>());
     }
 
-    // The longest stall of the main loop since the meter was last started,
-    // which takes in the whole time the prompt was up.
+    // The person answered once the loop had turned enough, or gave up on
+    // it; the longest stall since the meter was last started tells how
+    // long it stood still.
     void expectTheLoopWentOnWhileThePromptWasUp() {
         ASSERT_TRUE(watcher->shown()) << "no keyring prompt showed";
         ASSERT_TRUE(driver->runUntil([&] { return watcher->answered(); })) << "the prompt was never answered";
         EXPECT_TRUE(turnedBeforeTheAnswer) << "the start-up waited for the prompt's answer";
-        const double stall = meter->longestStall();
         const double up = std::chrono::duration<double>(watcher->answeredAt() - watcher->shownAt()).count();
-        EXPECT_LT(stall, StallLimit) << "the main loop stood still " << stall << " s while the prompt was up "
-                                     << up << " s";
+        EXPECT_GE(watcher->turnsWhileUp(), TurnsBeforeTheAnswer)
+            << "the main loop turned " << watcher->turnsWhileUp() << " times while the prompt was up " << up
+            << " s; it stood still " << meter->longestStall() << " s at a time";
     }
 
     std::optional<TestFolder> folder;
@@ -280,7 +295,6 @@ Credentials storedForumLogin(DataManager& data) {
 
 TEST_P(KeyringPromptTest, TheMainLoopGoesOnWhileThePromptIsUp) {
     const Row& row = GetParam();
-    watcher.emplace(person);
     launch();
     if (row.act) {
         ASSERT_FALSE(watcher->shown()) << "a prompt at start-up; the row wants none there";

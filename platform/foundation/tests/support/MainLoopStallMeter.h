@@ -85,6 +85,11 @@ public:
         return std::chrono::duration<double>(std::max(marks_->longest, sinceLast)).count();
     }
 
+    // How many times the loop has served the meter's timer since the meter
+    // was made: read from any thread, so a test's helper thread can wait
+    // for the loop to go on (a count, where the stall is a time).
+    long long turns() const { return marks_->turns.load(); }
+
     // Measures afresh from now (after a start-up the test does not judge).
     void restart() {
         marks_->last = marks_->read();
@@ -283,6 +288,7 @@ private:
         }
 
         void fired() {
+            ++turns;
             const Reading now = read();
             longest = std::max(longest, stretch(last, now));
             last = now;
@@ -293,6 +299,7 @@ private:
         Causes* causes = nullptr;
         Reading last;
         Clock::duration longest{};
+        std::atomic<long long> turns{0};
     };
 
     std::shared_ptr<Marks> marks_;
