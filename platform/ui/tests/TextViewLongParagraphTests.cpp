@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -115,7 +116,8 @@ const Edit kEdits[] = {
     {"a deletion near a window's start", -2050, 7, Edit::Nothing},
 };
 
-struct TextViewLongParagraphTest : ::testing::Test {
+// Each draft is a test of its own, so that the drafts run side by side.
+struct TextViewLongParagraphTest : ::testing::TestWithParam<size_t> {
     TextViewLongParagraphTest() {
         app = make<Editor>();
         driver.start(app);
@@ -152,91 +154,89 @@ struct TextViewLongParagraphTest : ::testing::Test {
     Ref<Editor> app;
 };
 
-// Each draft is edited in turn as the table says; after each edit, the
+// The draft is edited in turn as the table says; after each edit, the
 // lines in sight (the caret's and a view's height below) before the view
 // settles, then every caret once it has: the edited view's, a fresh view's
 // and Pango's whole layout's agree.
-TEST_F(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
+TEST_P(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
     const CGFloat lineHeight = app->text->font()->lineHeight();
     ASSERT_TRUE(app->text->becomeFirstResponder());
-    const std::vector<Draft> all = drafts();
-    for (const Draft& draft : all) {
-        SCOPED_TRACE(draft.what);
-        app->text->setText(draft.text);
+    const bool first = GetParam() == 0;
+    const Draft draft = drafts()[GetParam()];
+    app->text->setText(draft.text);
+    ASSERT_TRUE(driver.runUntilIdle());
+    if (first) {
+        app->text->setSelectedRange(NSMakeRange(characterOf(draft.text, characterStart(draft.text, size_t(0.3 * double(draft.text.size())))), 0));
+        app->text->scrollRangeToVisible(app->text->selectedRange());
         ASSERT_TRUE(driver.runUntilIdle());
-        if (&draft == &all.front()) {
-            app->text->setSelectedRange(NSMakeRange(characterOf(draft.text, characterStart(draft.text, size_t(0.3 * double(draft.text.size())))), 0));
-            app->text->scrollRangeToVisible(app->text->selectedRange());
-            ASSERT_TRUE(driver.runUntilIdle());
-            EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph.png")));
+        EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph.png")));
+    }
+    for (const Edit& edit : kEdits) {
+        SCOPED_TRACE(edit.what);
+        const std::string& text = app->text->text();
+        const size_t place = characterStart(
+            text, edit.at < 0 ? size_t(-edit.at) : size_t(edit.at * double(text.size())));
+        const size_t end = characterStart(text, std::min(text.size(), place + edit.remove));
+        app->text->setSelectedRange(NSMakeRange(characterOf(text, place), characterOf(text, end) - characterOf(text, place)));
+        switch (edit.typed) {
+        case Edit::Letter: app->text->insertText(draft.letter); break;
+        case Edit::Word: app->text->insertText(draft.word); break;
+        case Edit::Number: app->text->insertText(draft.number); break;
+        case Edit::Nothing: app->text->deleteBackward(); break;
         }
-        for (const Edit& edit : kEdits) {
-            SCOPED_TRACE(edit.what);
-            const std::string& text = app->text->text();
-            const size_t place = characterStart(
-                text, edit.at < 0 ? size_t(-edit.at) : size_t(edit.at * double(text.size())));
-            const size_t end = characterStart(text, std::min(text.size(), place + edit.remove));
-            app->text->setSelectedRange(NSMakeRange(characterOf(text, place), characterOf(text, end) - characterOf(text, place)));
-            switch (edit.typed) {
-            case Edit::Letter: app->text->insertText(draft.letter); break;
-            case Edit::Word: app->text->insertText(draft.word); break;
-            case Edit::Number: app->text->insertText(draft.number); break;
-            case Edit::Nothing: app->text->deleteBackward(); break;
-            }
-            app->text->scrollRangeToVisible(app->text->selectedRange());
-            const Ref<UITextView> fresh = freshView();
-            const std::string& now = app->text->text();
-            if (&draft == &all.front() && &edit == &kEdits[1]) {
-                // For a person to look at: the word typed, and the lines
-                // after it, before the view has settled.
-                EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph-a-word-typed.png")));
-            }
+        app->text->scrollRangeToVisible(app->text->selectedRange());
+        const Ref<UITextView> fresh = freshView();
+        const std::string& now = app->text->text();
+        if (first && &edit == &kEdits[1]) {
+            // For a person to look at: the word typed, and the lines
+            // after it, before the view has settled.
+            EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph-a-word-typed.png")));
+        }
 
-            // Before settling: the lines in sight.
-            expectSamePictures(*app->text, *fresh);
-            const size_t caret = app->text->selectedRange().location;
-            const CGFloat caretY = app->text->caretRectForPosition(caret).origin.y;
-            const size_t characters = characterOf(now, now.size());
-            for (size_t at = caret > 200 ? caret - 200 : 0; at <= characters; ++at) {
-                const CGRect expected = fresh->caretRectForPosition(at);
-                if (expected.origin.y > caretY + kViewHeight) break;
-                ASSERT_EQ(app->text->caretRectForPosition(at), expected) << "in sight, at character " << at;
-            }
+        // Before settling: the lines in sight.
+        expectSamePictures(*app->text, *fresh);
+        const size_t caret = app->text->selectedRange().location;
+        const CGFloat caretY = app->text->caretRectForPosition(caret).origin.y;
+        const size_t characters = characterOf(now, now.size());
+        for (size_t at = caret > 200 ? caret - 200 : 0; at <= characters; ++at) {
+            const CGRect expected = fresh->caretRectForPosition(at);
+            if (expected.origin.y > caretY + kViewHeight) break;
+            ASSERT_EQ(app->text->caretRectForPosition(at), expected) << "in sight, at character " << at;
+        }
 
-            // Settled: every caret, and the content's height.
-            ASSERT_TRUE(driver.runUntilIdle());
-            if (&draft == &all.front() && &edit == &kEdits[1]) {
-                EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph-a-word-typed-settled.png")));
+        // Settled: every caret, and the content's height.
+        ASSERT_TRUE(driver.runUntilIdle());
+        if (first && &edit == &kEdits[1]) {
+            EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph-a-word-typed-settled.png")));
+        }
+        ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
+        if (draft.reference) {
+            const test::ReferenceLayout reference(now, *app->text->font(), {.width = kViewWidth - 2 * kInset});
+            // Every caret within a few windows of the edit, each line's
+            // first, and a stride between, as the fresh view's; Pango's
+            // (which reckons each from the text's start) within a window
+            // of it, at each line's start, and at a longer stride.
+            size_t character = 0, byte = 0, count = 0;
+            const size_t edited = byteOf(now, caret);
+            const auto near = [&](size_t at, size_t reach) { return at + reach >= edited && at <= edited + reach; };
+            const std::vector<test::ReferenceLine>& lines = reference.lines();
+            size_t line = 0, checkedLine = npos;
+            for (const size_t at : reference.cursorPositions()) {
+                for (; byte < at; ++byte) character += (static_cast<unsigned char>(now[byte]) & 0xC0) != 0x80;
+                ++count;
+                while (line + 1 < lines.size() && lines[line + 1].start <= at) ++line;
+                const bool lineStart = line != checkedLine;
+                if (!lineStart && count % 5 != 0 && !near(at, 4096)) continue;
+                const CGRect told = app->text->caretRectForPosition(character);
+                ASSERT_EQ(told, fresh->caretRectForPosition(character)) << "at byte " << at;
+                if (!lineStart && count % 31 != 0 && !near(at, 1024)) continue;
+                checkedLine = line;
+                EXPECT_EQ(told.origin.y, kInset + lineHeight * CGFloat(line)) << "the line of byte " << at;
+                EXPECT_EQ(told.origin.x, std::floor(kInset + reference.strongCursorX(at))) << "at byte " << at;
             }
-            ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
-            if (draft.reference) {
-                const test::ReferenceLayout reference(now, *app->text->font(), {.width = kViewWidth - 2 * kInset});
-                // Every caret within a few windows of the edit, each line's
-                // first, and a stride between, as the fresh view's; Pango's
-                // (which reckons each from the text's start) within a window
-                // of it, at each line's start, and at a longer stride.
-                size_t character = 0, byte = 0, count = 0;
-                const size_t edited = byteOf(now, caret);
-                const auto near = [&](size_t at, size_t reach) { return at + reach >= edited && at <= edited + reach; };
-                const std::vector<test::ReferenceLine>& lines = reference.lines();
-                size_t line = 0, checkedLine = npos;
-                for (const size_t at : reference.cursorPositions()) {
-                    for (; byte < at; ++byte) character += (static_cast<unsigned char>(now[byte]) & 0xC0) != 0x80;
-                    ++count;
-                    while (line + 1 < lines.size() && lines[line + 1].start <= at) ++line;
-                    const bool lineStart = line != checkedLine;
-                    if (!lineStart && count % 5 != 0 && !near(at, 4096)) continue;
-                    const CGRect told = app->text->caretRectForPosition(character);
-                    ASSERT_EQ(told, fresh->caretRectForPosition(character)) << "at byte " << at;
-                    if (!lineStart && count % 31 != 0 && !near(at, 1024)) continue;
-                    checkedLine = line;
-                    EXPECT_EQ(told.origin.y, kInset + lineHeight * CGFloat(line)) << "the line of byte " << at;
-                    EXPECT_EQ(told.origin.x, std::floor(kInset + reference.strongCursorX(at))) << "at byte " << at;
-                }
-            } else {
-                for (size_t at = 0; at <= characters; at += 61)
-                    ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
-            }
+        } else {
+            for (size_t at = 0; at <= characters; at += 61)
+                ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
         }
     }
 }
@@ -245,7 +245,7 @@ TEST_F(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
 // at the caret, after it beyond what was laid out, before it, and a
 // deletion across where the last key stopped. What is read after each is a
 // fresh view's, and all of it once the view has settled.
-TEST_F(TextViewLongParagraphTest, KeysBeforeTheViewSettlesLeaveWhatAFreshViewShows) {
+TEST_P(TextViewLongParagraphTest, KeysBeforeTheViewSettlesLeaveWhatAFreshViewShows) {
     ASSERT_TRUE(app->text->becomeFirstResponder());
     struct Key {
         const char* what;
@@ -261,33 +261,48 @@ TEST_F(TextViewLongParagraphTest, KeysBeforeTheViewSettlesLeaveWhatAFreshViewSho
         {"a deletion across where a key stopped", 0.49, 3000, ""},
         {"a letter at the end", 1, 0, "0"},
     };
-    for (const Draft& draft : drafts()) {
-        if (draft.text.size() > (64 << 10)) continue;
-        SCOPED_TRACE(draft.what);
-        app->text->setText(draft.text);
-        ASSERT_TRUE(driver.runUntilIdle());
-        for (const Key& key : keys) {
-            SCOPED_TRACE(key.what);
-            const std::string& text = app->text->text();
-            const size_t place = key.at < 0 ? byteOf(text, app->text->selectedRange().location)
-                                            : characterStart(text, size_t(key.at * double(text.size())));
-            const size_t end = characterStart(text, std::min(text.size(), place + key.remove));
-            app->text->setSelectedRange(NSMakeRange(characterOf(text, place), characterOf(text, end) - characterOf(text, place)));
-            if (*key.typed) app->text->insertText(key.typed);
-            else app->text->deleteBackward();
-            const Ref<UITextView> fresh = freshView();
-            const size_t caret = app->text->selectedRange().location;
-            for (size_t at = caret > 100 ? caret - 100 : 0; at < caret + 400; ++at)
-                ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
-        }
-        ASSERT_TRUE(driver.runUntilIdle());
+    const Draft draft = drafts()[GetParam()];
+    if (draft.text.size() > (64 << 10)) GTEST_SKIP() << "a fresh view's every caret is too slow to read here";
+    app->text->setText(draft.text);
+    ASSERT_TRUE(driver.runUntilIdle());
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.what);
+        const std::string& text = app->text->text();
+        const size_t place = key.at < 0 ? byteOf(text, app->text->selectedRange().location)
+                                        : characterStart(text, size_t(key.at * double(text.size())));
+        const size_t end = characterStart(text, std::min(text.size(), place + key.remove));
+        app->text->setSelectedRange(NSMakeRange(characterOf(text, place), characterOf(text, end) - characterOf(text, place)));
+        if (*key.typed) app->text->insertText(key.typed);
+        else app->text->deleteBackward();
         const Ref<UITextView> fresh = freshView();
-        ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
-        const std::string& now = app->text->text();
-        const size_t characters = characterOf(now, now.size());
-        for (size_t at = 0; at <= characters; ++at)
+        const size_t caret = app->text->selectedRange().location;
+        for (size_t at = caret > 100 ? caret - 100 : 0; at < caret + 400; ++at)
             ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
     }
+    ASSERT_TRUE(driver.runUntilIdle());
+    const Ref<UITextView> fresh = freshView();
+    ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
+    const std::string& now = app->text->text();
+    const size_t characters = characterOf(now, now.size());
+    for (size_t at = 0; at <= characters; ++at)
+        ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
 }
+
+// "Hebrew with numbers and Latin" as "HebrewWithNumbersAndLatin".
+std::string testName(const ::testing::TestParamInfo<size_t>& info) {
+    std::string name;
+    bool capital = true;
+    for (const char c : std::string(drafts()[info.param].what)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += capital ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+            capital = false;
+        } else {
+            capital = true;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drafts, TextViewLongParagraphTest, ::testing::Range(size_t(0), drafts().size()), testName);
 
 } // namespace
