@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,8 @@ std::string drawn(const std::vector<std::string>& pieces, size_t bytes, unsigned
 
 struct Draft {
     const char* what;
-    std::string text;
+    // Drawn as a test runs, not each time the program lists its tests.
+    std::function<std::string()> text;
     std::string letter, word, number; // typed: a word moves the lines after it
     bool reference = true;    // short enough for Pango to lay it out whole here
 };
@@ -87,15 +89,15 @@ std::vector<Draft> drafts() {
     embedded.push_back("\u202C ");
     isolated.push_back("\u2067\u05E9\u05DC\u05D5\u05DD 12 the \u05D0\u05DC\u05D5\u05DF, 3,500 oak\u2069 ");
     return {
-        {"Hebrew with numbers and Latin", drawn(withNumbers, 24 << 10, 3), "\u05D0", "\u05E0\u05E4\u05DC\u05D0\u05D5\u05EA ", "2024 "},
-        {"Arabic with numbers and Latin", drawn(arabicNumbers, 20 << 10, 5), "\u0628", "\u0628\u0627\u0644\u0639\u0627\u0644\u0645 ", "42 "},
-        {"Latin with RLE ... PDF", drawn(embedded, 20 << 10, 7), "x", "wonderfully ", "3,500 "},
-        {"Latin with RLI ... PDI", drawn(isolated, 20 << 10, 11), "x", "wonderfully ", "2024 "},
-        {"digits without spaces", drawn({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 16 << 10, 13), "5", "12345", "7"},
-        {"Hebrew without spaces", drawn({"\u05D0", "\u05D1", "\u05D2", "\u05D4", "\u05DC", "\u05E9"}, 16 << 10, 17),
+        {"Hebrew with numbers and Latin", [=] { return drawn(withNumbers, 24 << 10, 3); }, "\u05D0", "\u05E0\u05E4\u05DC\u05D0\u05D5\u05EA ", "2024 "},
+        {"Arabic with numbers and Latin", [=] { return drawn(arabicNumbers, 20 << 10, 5); }, "\u0628", "\u0628\u0627\u0644\u0639\u0627\u0644\u0645 ", "42 "},
+        {"Latin with RLE ... PDF", [=] { return drawn(embedded, 20 << 10, 7); }, "x", "wonderfully ", "3,500 "},
+        {"Latin with RLI ... PDI", [=] { return drawn(isolated, 20 << 10, 11); }, "x", "wonderfully ", "2024 "},
+        {"digits without spaces", [=] { return drawn({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 16 << 10, 13); }, "5", "12345", "7"},
+        {"Hebrew without spaces", [=] { return drawn({"\u05D0", "\u05D1", "\u05D2", "\u05D4", "\u05DC", "\u05E9"}, 16 << 10, 17); },
          "\u05D0", "\u05E0\u05E4\u05DC\u05D0\u05D5\u05EA", "\u05D0"},
-        {"Chinese", drawn({"論", "壇", "的", "每", "一", "個", "帖", "子", "，", "。"}, 24 << 10, 19), "中", "中文字", "5"},
-        {"256 KB of digits", drawn({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 256 << 10, 23), "5", "12345", "7", false},
+        {"Chinese", [=] { return drawn({"論", "壇", "的", "每", "一", "個", "帖", "子", "，", "。"}, 24 << 10, 19); }, "中", "中文字", "5"},
+        {"256 KB of digits", [=] { return drawn({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 256 << 10, 23); }, "5", "12345", "7", false},
     };
 }
 
@@ -163,10 +165,11 @@ TEST_P(TextViewLongParagraphTest, AnEditLeavesWhatAFreshViewAndPangoShow) {
     ASSERT_TRUE(app->text->becomeFirstResponder());
     const bool first = GetParam() == 0;
     const Draft draft = drafts()[GetParam()];
-    app->text->setText(draft.text);
+    const std::string drawnText = draft.text();
+    app->text->setText(drawnText);
     ASSERT_TRUE(driver.runUntilIdle());
     if (first) {
-        app->text->setSelectedRange(NSMakeRange(characterOf(draft.text, characterStart(draft.text, size_t(0.3 * double(draft.text.size())))), 0));
+        app->text->setSelectedRange(NSMakeRange(characterOf(drawnText, characterStart(drawnText, size_t(0.3 * double(drawnText.size())))), 0));
         app->text->scrollRangeToVisible(app->text->selectedRange());
         ASSERT_TRUE(driver.runUntilIdle());
         EXPECT_TRUE(driver.savePNG(test::picturePath("long-hebrew-paragraph.png")));
@@ -262,8 +265,9 @@ TEST_P(TextViewLongParagraphTest, KeysBeforeTheViewSettlesLeaveWhatAFreshViewSho
         {"a letter at the end", 1, 0, "0"},
     };
     const Draft draft = drafts()[GetParam()];
-    if (draft.text.size() > (64 << 10)) GTEST_SKIP() << "a fresh view's every caret is too slow to read here";
-    app->text->setText(draft.text);
+    const std::string drawnText = draft.text();
+    if (drawnText.size() > (64 << 10)) GTEST_SKIP() << "a fresh view's every caret is too slow to read here";
+    app->text->setText(drawnText);
     ASSERT_TRUE(driver.runUntilIdle());
     for (const Key& key : keys) {
         SCOPED_TRACE(key.what);
