@@ -13,6 +13,7 @@
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/LTURLAction.h"
 #include "lattice/tables/LTTableViewController.h"
+#include "platform/foundation/tests/support/TestNames.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
@@ -611,17 +612,7 @@ TEST_P(ScreenTurnTable, TurnedViewsLieAsWhenOpenedInThatOrientation) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Screen, bool>>& info) {
-    std::string name = std::string(std::get<1>(info.param) ? "Tablet_" : "Phone_");
-    bool upper = true;
-    for (const char* c = std::get<0>(info.param).name; *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) {
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
+    return (std::get<1>(info.param) ? "Tablet_" : "Phone_") + test::testNameFromWords(std::get<0>(info.param).name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenTurnTable, ::testing::Combine(::testing::ValuesIn(screens()), ::testing::Bool()),

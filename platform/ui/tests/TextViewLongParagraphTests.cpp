@@ -5,6 +5,7 @@
 // are Pango's own layout of the paragraph, where Pango can lay it out
 // whole in a test's time.
 
+#include "platform/foundation/tests/support/TestNames.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIFont.h"
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -156,7 +156,7 @@ struct TextViewLongParagraphTest : ::testing::TestWithParam<size_t> {
     Ref<Editor> app;
 };
 
-// The draft is edited in turn as the table says; after each edit, the
+// The draft is edited as the table says, edit after edit; after each edit, the
 // lines in sight (the caret's and a view's height below) before the view
 // settles, then every caret once it has: the edited view's, a fresh view's
 // and Pango's whole layout's agree.
@@ -292,19 +292,8 @@ TEST_P(TextViewLongParagraphTest, KeysBeforeTheViewSettlesLeaveWhatAFreshViewSho
         ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
 }
 
-// "Hebrew with numbers and Latin" as "HebrewWithNumbersAndLatin".
 std::string testName(const ::testing::TestParamInfo<size_t>& info) {
-    std::string name;
-    bool capital = true;
-    for (const char c : std::string(drafts()[info.param].what)) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            name += capital ? char(std::toupper(static_cast<unsigned char>(c))) : c;
-            capital = false;
-        } else {
-            capital = true;
-        }
-    }
-    return name;
+    return test::testNameFromWords(drafts()[info.param].what);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drafts, TextViewLongParagraphTest, ::testing::Range(size_t(0), drafts().size()), testName);
