@@ -49,7 +49,7 @@ void UITextField::setText(const std::string& text) {
     caret_ = text_.size();
     leansBack_ = false;
     line_->reset();
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
@@ -65,7 +65,7 @@ size_t UITextField::caretPosition() const { return charactersBefore(text_, caret
 void UITextField::setCaretPosition(size_t position) {
     caret_ = byteOffset(text_, position);
     leansBack_ = false;
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
@@ -73,16 +73,18 @@ size_t UITextField::shownByte(size_t byte) const {
     return isSecureTextEntry() ? kBulletBytes * charactersBefore(text_, byte) : byte;
 }
 
-void UITextField::updateLine(size_t changedFrom, bool now) {
+void UITextField::updateLine(bool now) { updateLine(FieldLine::kUnchanged.from, 0, 0, now); }
+
+void UITextField::updateLine(size_t from, size_t oldTo, size_t newTo, bool now) {
     if (!editing_ && !now) {
         line_->reset();
         return;
     }
     const FieldLine::Look look = lookOf(*this);
-    const size_t changed = changedFrom == FieldLine::kUnchanged ? changedFrom : shownByte(changedFrom);
     const FieldLine::Caret caret{shownByte(caretByte()), leansBack_};
-    if (isSecureTextEntry()) line_->update(shownText(), changed, caret, look);
-    else line_->update(text_, changed, caret, look);
+    const FieldLine::Change change{from, oldTo, newTo};
+    if (isSecureTextEntry()) line_->update(shownText(), change, caret, look);
+    else line_->update(text_, change, caret, look);
 }
 
 bool UITextField::moveCaret(UITextCaretMovement movement) {
@@ -91,7 +93,7 @@ bool UITextField::moveCaret(UITextCaretMovement movement) {
     case UITextCaretMovement::Right: {
         // One place on screen, from where the caret shows, through the
         // order the line shows.
-        updateLine(FieldLine::kUnchanged, /*now=*/true);
+        updateLine(/*now=*/true);
         const bool right = movement == UITextCaretMovement::Right;
         const FieldLine::Look look = lookOf(*this);
         const size_t moved = isSecureTextEntry() ? line_->step(shownText(), right, look) : line_->step(text_, right, look);
@@ -105,7 +107,7 @@ bool UITextField::moveCaret(UITextCaretMovement movement) {
     case UITextCaretMovement::LineEnd: caret_ = text_.size(); break;
     }
     leansBack_ = false;
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
     return true;
 }
@@ -118,7 +120,7 @@ void UITextField::setPlaceholder(const std::string& placeholder) {
 void UITextField::setFont(const Ref<UIFont>& font) {
     font_ = font ? font : UIFont::systemFontOfSize(17);
     line_->reset();
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
@@ -140,7 +142,7 @@ void UITextField::setBorderStyle(UITextBorderStyle style) {
 void UITextField::setSecureTextEntry(bool secure) {
     UIKeyInput::setSecureTextEntry(secure);
     line_->reset();
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
@@ -165,7 +167,7 @@ void UITextField::didBecomeFirstResponder() {
     if (clearsOnBeginEditing_) text_.clear();
     caret_ = std::min(caret_, text_.size());
     line_->reset();
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     if (auto delegate = delegate_.lock()) delegate->textFieldDidBeginEditing(*this);
@@ -189,11 +191,11 @@ void UITextField::endTrackingWithTouch(UITouch& touch, UIEvent*) {
     Ref<UITextField> keep = self<UITextField>();
     if (!becomeFirstResponder() || !editing_) return;
     // The caret goes where the tap lands in the line as it shows.
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     const FieldLine::Caret hit = line_->hit(point.x - editingRectForBounds(bounds()).origin.x);
     caret_ = isSecureTextEntry() ? byteOffset(text_, hit.index / kBulletBytes) : hit.index;
     leansBack_ = hit.leansBack;
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
@@ -205,10 +207,11 @@ bool UITextField::replace(NSRange range, const std::string& given, bool typed) {
         return false;
     const size_t from = byteOffset(text_, range.location);
     const size_t to = std::max(from, byteOffset(text_, range.location + range.length));
+    const size_t shownFrom = shownByte(from), shownTo = shownByte(to);
     text_.replace(from, to - from, replacement);
     caret_ = from + replacement.size();
     leansBack_ = typed && !replacement.empty();
-    updateLine(from);
+    updateLine(shownFrom, shownTo, shownByte(caret_));
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);
     detail::postNotification(UITextFieldTextDidChangeNotification, keep);
@@ -389,7 +392,7 @@ void UITextField::drawRect(CGRect) {
     // The line as it scrolls, cut at the text area's sides, and the caret
     // where it shows in it.
     const CGRect editing = editingRectForBounds(b);
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     if (!shown.empty()) {
         c->saveGState();
         c->clipToRect(CGRectMake(editing.origin.x, b.origin.y, editing.size.width, b.size.height));

@@ -8,8 +8,9 @@
 // comes in is held as valid UTF-8 without NUL (detail::editableText). The
 // field draws its border style, its text (bullets when secure) or its
 // placeholder, and a caret while editing. While it edits, its line is laid
-// out whole, in the direction of its first letter that has one, and
-// scrolled to keep the caret in sight (detail/FieldLine.h); the caret and
+// out as one paragraph, in the direction of its first letter that has one
+// (a long one only where it shows around the caret, as the whole line shows
+// it), and scrolled to keep the caret in sight (detail/FieldLine.h); the caret and
 // the Left and Right keys follow the order the line shows, a caret after a
 // typed letter or a tap on a letter's trailing half standing right after
 // that letter; Home and End go to the text's start and end. Unless editing,
@@ -160,9 +161,12 @@ private:
     // The caret's byte in the text, and a byte of the text in the shown one.
     size_t caretByte() const;
     size_t shownByte(size_t byte) const;
-    // Brings the shown line up to the text (changed from byte `changedFrom`
-    // on) and the caret; while not editing it is only forgotten, unless `now`.
-    void updateLine(size_t changedFrom, bool now = false);
+    // Brings the shown line up to the text and the caret; while not editing
+    // it is only forgotten, unless `now`.
+    void updateLine(bool now = false);
+    // The same after the bytes [from, oldTo) of the shown text became
+    // [from, newTo).
+    void updateLine(size_t from, size_t oldTo, size_t newTo, bool now = false);
     bool showsSideView(const Ref<UIView>& view, UITextFieldViewMode mode) const;
     void placeSideViews();
 
