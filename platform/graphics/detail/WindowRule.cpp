@@ -3,6 +3,7 @@
 #include "platform/graphics/TextBoundaries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zd::detail {
@@ -55,6 +56,12 @@ bool WindowRule::holdsLongRun(std::string_view text) {
 
 bool WindowRule::holdsLongBlanks(std::string_view text) { return holdsRunLongerThan(text, kLongRun, isBlank); }
 
+size_t WindowRule::boxWindowBytes(double width, double pointSize) {
+    const double narrowest = std::max(pointSize, 1.0) * 0.25;
+    const size_t bytesPerLine = size_t(std::clamp(std::ceil(std::max(width, 0.0) / narrowest), 8.0, 1e5));
+    return std::max(kRunWindowBytes, bytesPerLine * 4);
+}
+
 size_t WindowRule::windowBytes(std::string_view ahead) {
     // Narrow where a run no line may break lies ahead, as Pango's time
     // grows with the square of one; and where a long run of blanks does,
@@ -101,6 +108,9 @@ size_t WindowRule::cutNear(std::string_view text, size_t from, size_t at) {
 }
 
 size_t WindowRule::characterEdge(std::string_view text, size_t at, bool forward) {
+    at = std::min(at, text.size());
+    if (forward)
+        while (at < text.size() && isContinuation(text[at])) ++at;
     at = codePointStart(text, at);
     if (at == 0 || at == text.size()) return at;
     const size_t from = codePointStart(text, at > kEdgeReach ? at - kEdgeReach : 0);

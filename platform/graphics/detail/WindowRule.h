@@ -13,7 +13,9 @@
 //    more than a layout of kWholeBytes;
 //  - a window holds about kWindowBytes, or kRunWindowBytes where a long
 //    run, or a long run of blanks Pango would hang on one line, lies
-//    within reach of it (windowBytes);
+//    within reach of it (windowBytes); a window of a box, which starts at
+//    a line's start and gives lines until its last, holds four of its
+//    lines (boxWindowBytes);
 //  - a window is cut where a character as a reader sees it ends (a letter
 //    with its marks, an emoji sequence, CR LF are never parted), and after
 //    a space where one lies in its half away from its start (windowEnd,
@@ -48,6 +50,11 @@ struct WindowRule {
     // spaces and tabs.
     static bool holdsLongRun(std::string_view text);
     static bool holdsLongBlanks(std::string_view text);
+
+    // How long a window of a box `width` points wide (none: 0) in type of
+    // `pointSize` is: four lines of its narrowest letters, and no fewer
+    // than kRunWindowBytes (LineWindows). A window found short grows.
+    static size_t boxWindowBytes(double width, double pointSize);
 
     // How long a window that starts where `ahead` starts is: kRunWindowBytes
     // where the text within kWindowBytes and a long run of it holds a long
