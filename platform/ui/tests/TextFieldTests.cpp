@@ -820,6 +820,11 @@ TEST_P(LongFieldLineEditTest, TypingBackspaceAndAPasteKeepTheTextAndShowItAsTheW
     driver.runUntilIdle();
     type(word);
     expectEdited("a word typed in the middle", /*leansBack=*/true);
+    if (GetParam().line == 0 && GetParam().bytes == (64 << 10)) {
+        // For a person to look at: a reply's subject of 64 KB, a word typed
+        // in its middle.
+        ASSERT_TRUE(driver.savePNG(test::picturePath("text-field-long-hebrew-line.png")));
+    }
     for (int i = 0; i < 3; ++i) {
         const size_t at = caretByte();
         text.erase(size_t(g_utf8_prev_char(text.data() + at) - text.data()), at - size_t(g_utf8_prev_char(text.data() + at) - text.data()));
