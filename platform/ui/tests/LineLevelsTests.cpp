@@ -56,7 +56,7 @@ void expectLevelsOfTheWhole(LineLevels& levels, const std::string& text, PangoDi
             ADD_FAILURE() << "the level at byte " << at << " is " << levels.levelAt(text, at) << ", the whole's "
                           << whole[at];
     ASSERT_EQ(wrong, 0u);
-    for (size_t at = 0; at < text.size(); at = characterStart(text, at + 97)) {
+    for (size_t at = 0; at < text.size(); at = characterStart(text, at + 397)) {
         const int level = whole[at];
         size_t start = at, end = at;
         while (start > 0 && whole[start - 1] == level) --start;

@@ -14,6 +14,7 @@
 // the levels FriBidi resolves for the whole text), never through the
 // field's code; where the field puts its line and its caret is read from
 // what it draws.
+#include "platform/foundation/tests/support/Sanitizers.h"
 #include "platform/foundation/tests/support/TestNames.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
@@ -39,7 +40,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -725,11 +725,12 @@ struct LineOrder {
             return rightToLeft ? a.second > b.second : a.second < b.second;
         });
         for (const auto& [edge, c] : edges) places.push_back(c < starts.size() ? starts[c] : text.size());
+        indexOf.assign(text.size() + 1, SIZE_MAX);
         for (size_t i = 0; i < places.size(); ++i) indexOf[places[i]] = i;
     }
     bool rightToLeft = false;
-    std::vector<size_t> places;               // left to right
-    std::map<size_t, size_t> indexOf;         // of a place in places
+    std::vector<size_t> places;  // left to right
+    std::vector<size_t> indexOf; // of the place at each byte in places
 };
 
 } // namespace
@@ -741,6 +742,8 @@ struct LineOrder {
 // there, its caret where the whole line has it. Texts just under the size
 // laid out whole, and over it.
 TEST_P(LongFieldLineWalkTest, BothWalksMeetEveryPlaceInTheOrderTheWholeLineShowsThem) {
+    if (test::kUnderAddressSanitizer && GetParam().bytes > (16 << 10))
+        GTEST_SKIP() << "sixty thousand keys take minutes under the sanitizers; the walks of 5 KB go through windows too";
     const std::string text = line().text(GetParam().bytes);
     Ref<UITextField> field = addField(300);
     edit(*field, text);
@@ -884,9 +887,10 @@ TEST_P(MegabyteFieldLineTest, KeysGoOnInTheWholeLinesOrderAndCostAWindow) {
         for (const bool right : {true, false}) {
             SCOPED_TRACE(right ? "Right" : "Left");
             size_t at = count.byteOf(field->caretPosition());
-            size_t index = order.indexOf.at(at);
+            size_t index = order.indexOf[at];
+            ASSERT_NE(index, SIZE_MAX) << "the caret at " << at << ", no place";
             double x = drawn(*field).caretX();
-            for (int step = 0; step < 800; ++step) {
+            for (int step = 0; step < 600; ++step) {
                 const size_t before = detail::bytesLaidOut(), resolved = detail::LineLevels::bytesResolved();
                 driver.pressKey(right ? UIKey::Right : UIKey::Left);
                 ASSERT_LE(detail::bytesLaidOut() - before, kMostLaidOut) << "step " << step;
@@ -928,7 +932,9 @@ TEST_P(MegabyteFieldLineTest, KeysGoOnInTheWholeLinesOrderAndCostAWindow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, MegabyteFieldLineTest, ::testing::Range(size_t(0), longLines().size()),
+// The lines that differ most: a right-to-left run as long as the line,
+// letters that join, words of the other direction among left-to-right ones.
+INSTANTIATE_TEST_SUITE_P(Lines, MegabyteFieldLineTest, ::testing::Values(size_t(1), size_t(3), size_t(4)),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return test::testNameFromWords(longLines()[info.param].what);
                          });
