@@ -301,8 +301,10 @@ void FieldWindow::findPlaces(std::string_view text, LineLevels* levels, bool rig
         return;
     }
     // Within a piece, as its layout has them; at a piece's edge, where the
-    // characters on either side put Pango's strong cursor.
-    std::vector<size_t> edges;
+    // characters on either side put Pango's strong cursor; and the text's
+    // start and end, which may show at the line's ends though the window
+    // shows no character beside them (deep in embeddings at the end).
+    std::vector<size_t> edges = {0, text.size()};
     for (const Piece& piece : pieces_) {
         const int own = int(piece.end - piece.begin), prefix = int(piece.prefix);
         if (own > 1)

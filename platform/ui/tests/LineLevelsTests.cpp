@@ -5,6 +5,7 @@
 // ones those levels make; an edit reads little more than its own chunk.
 #include "platform/foundation/tests/support/TestNames.h"
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
+#include "platform/graphics/detail/WindowRule.h"
 #include "platform/ui/detail/LineLevels.h"
 #include "platform/ui/tests/support/LongLines.h"
 
@@ -106,6 +107,41 @@ TEST_P(LineLevelsTest, ReadAChunkAtATimeAndAfterEditsTheLevelsAreTheWholeParagra
         const std::string inserted = deletes && edit % 2 == 0 ? std::string() : typed[(seed >> 4) % typed.size()];
         text.replace(from, oldTo - from, inserted);
         levels.change(text, from, oldTo, from + inserted.size());
+        expectLevelsOfTheWhole(levels, text, direction);
+    }
+}
+
+// A word of the other direction typed just before where a chunk of the
+// fresh text was cut changes the state every chunk after it starts in (the
+// last strong letter before it): those chunks are read again, as far as
+// their state changed; and one typed just after the cut changes the side
+// the blank before it takes, in the chunk before. (Chunks are cut as
+// windows are: WindowRule.)
+TEST_P(LineLevelsTest, AWordTypedWhereAChunkEndsChangesTheChunksAfterIt) {
+    std::string text = line().text(64 << 10);
+    const PangoDirection direction = paragraphDirection(text);
+    LineLevels levels;
+    levels.reset(text, direction);
+    expectLevelsOfTheWhole(levels, text, direction);
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < text.size() && ends.size() < 12;)
+        ends.push_back(at = detail::WindowRule::windowEnd(text, at, LineLevels::kChunkBytes));
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+        if (*end >= text.size() || text[*end - 1] != ' ') continue;
+        SCOPED_TRACE("before byte " + std::to_string(*end));
+        // Of the other direction than the letter before the cut.
+        const size_t before = characterStart(text, *end - 2);
+        const bool hebrewBefore = static_cast<unsigned char>(text[before]) >= 0xC0;
+        const std::string word = hebrewBefore ? " Zendrel" : " \u05E9\u05DC\u05D5\u05DD";
+        text.insert(*end - 1, word);
+        levels.change(text, *end - 1, *end - 1, *end - 1 + word.size());
+        expectLevelsOfTheWhole(levels, text, direction);
+        // And where the next one starts: the blank before it takes its side
+        // from what follows it, in the chunk before.
+        const size_t next = *end + word.size();
+        const std::string first = hebrewBefore ? "\u05E9\u05DC\u05D5\u05DD " : "Zendrel ";
+        text.insert(next, first);
+        levels.change(text, next, next, next + first.size());
         expectLevelsOfTheWhole(levels, text, direction);
     }
 }

@@ -941,8 +941,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, MegabyteFieldLineTest, ::testing::Values(size_t(
 
 // Walks of 64 KB take a while: those of the lines that differ most (a
 // right-to-left run as long as the line, letters that join, words of the
-// other direction among left-to-right ones).
+// other direction among left-to-right ones, embeddings deep in the line).
 INSTANTIATE_TEST_SUITE_P(Lines, LongFieldLineWalkTest,
-                         ::testing::ValuesIn(longLineCases({4000, 5 << 10}, {1, 3, 4}, 64 << 10)), longLineName);
+                         ::testing::ValuesIn(longLineCases({4000, 5 << 10}, {1, 3, 4, 5}, 64 << 10)), longLineName);
 INSTANTIATE_TEST_SUITE_P(Lines, LongFieldLineEditTest, ::testing::ValuesIn(longLineCases({4000, 5 << 10, 64 << 10})),
                          longLineName);

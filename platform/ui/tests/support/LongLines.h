@@ -2,7 +2,9 @@
 // ordinary words at random (the same each run): a reply's subject of a
 // Hebrew paragraph (a left-to-right line of right-to-left runs, one of
 // them as long as the line where no Latin word breaks it), Hebrew and
-// Arabic with Latin words and digits, Latin with Hebrew words.
+// Arabic with Latin words and digits, Latin with Hebrew words, and with
+// Hebrew in the embeddings (RLE ... PDF, some left open a while) and
+// isolates (RLI ... PDI) a forum's editor writes.
 #pragma once
 
 #include <cstddef>
@@ -47,12 +49,17 @@ inline const std::vector<LongLine>& longLines() {
         const std::vector<std::string> latinWithHebrew = {"the ", "workbench ", "of ", "a ", "glued ", "steam ",
                                                           "box, ", "oak ", "2024 ", "\u05E9\u05DC\u05D5\u05DD ",
                                                           "\u05E2\u05D5\u05DC\u05DD "};
+        std::vector<std::string> latinWithEmbeddings = latinWithHebrew;
+        latinWithEmbeddings.push_back("\u202B\u05E9\u05DC\u05D5\u05DD 12 \u05E2\u05D5\u05DC\u05DD "); // left open a while
+        latinWithEmbeddings.push_back("\u202C ");
+        latinWithEmbeddings.push_back("\u2067\u05E9\u05DC\u05D5\u05DD 12 the \u05D0\u05DC\u05D5\u05DF, 3,500 oak\u2069 ");
         return std::vector<LongLine>{
             {"a reply's subject of Hebrew with Latin and digits", "Re: ", hebrewWithLatin, 3},
             {"a reply's subject of Hebrew and digits", "Re: ", hebrewAndDigits, 5},
             {"Hebrew with Latin and digits", "\u05E9\u05DC\u05D5\u05DD ", hebrewWithLatin, 7},
             {"Arabic with digits and Latin", "\u0645\u0631\u062D\u0628\u0627 ", arabic, 11},
             {"Latin with Hebrew words", "Hello ", latinWithHebrew, 13},
+            {"Latin with Hebrew in embeddings and isolates", "Hello ", latinWithEmbeddings, 17},
         };
     }();
     return lines;
