@@ -161,6 +161,11 @@ private:
     // The caret's byte in the text, and a byte of the text in the shown one.
     size_t caretByte() const;
     size_t shownByte(size_t byte) const;
+    // The characters before a byte (a character's start) of the text, and
+    // the byte of a character, counted from the place last converted: a
+    // caret moves a little at a time, in a text of any length.
+    size_t characterOfByte(size_t byte) const;
+    size_t byteOfCharacter(size_t position) const;
     // Brings the shown line up to the text and the caret; while not editing
     // it is only forgotten, unless `now`.
     void updateLine(bool now = false);
@@ -172,6 +177,7 @@ private:
 
     Weak<UITextFieldDelegate> delegate_;
     std::string text_;
+    mutable size_t countedByte_ = 0, countedCharacters_ = 0; // the place last converted
     size_t caret_ = 0; // bytes
     bool leansBack_ = false;
     std::unique_ptr<detail::FieldLine> line_;

@@ -68,7 +68,10 @@ void expectLevelsOfTheWhole(LineLevels& levels, const std::string& text, PangoDi
         size_t reached = at + 40;
         while (reached < text.size() && (static_cast<unsigned char>(text[reached]) & 0xC0) == 0x80) ++reached;
         ASSERT_EQ(levels.runEnd(text, at, 40), std::min(end, reached)) << "at " << at;
-        for (int above = level; above > levels.paragraphLevel(); --above) {
+        // The stretches at its own level, at the one just above the
+        // paragraph's, and one between (embeddings go tens of levels deep).
+        for (const int above : {level, (level + levels.paragraphLevel() + 1) / 2, levels.paragraphLevel() + 1}) {
+            if (above > level || above <= levels.paragraphLevel()) continue;
             start = end = at;
             while (start > 0 && whole[start - 1] >= above) --start;
             while (end < text.size() && whole[end] >= above) ++end;

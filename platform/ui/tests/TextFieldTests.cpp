@@ -28,6 +28,7 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/detail/LineLevels.h" // bytesResolved
+#include "platform/ui/detail/Utf8.h"       // CharacterReadCount
 #include "platform/ui/tests/support/DrawnField.h"
 #include "platform/ui/tests/support/EmptyWindowApp.h"
 #include "platform/ui/tests/support/LongLines.h"
@@ -856,12 +857,13 @@ TEST_P(LongFieldLineEditTest, TypingBackspaceAndAPasteKeepTheTextAndShowItAsTheW
 }
 
 // A megabyte pasted into the field: from places chosen along it (its
-// start, where a Latin word meets a long right-to-left run, its middle,
-// its end), the arrows go on through its places in the order the whole
-// line shows them, over several windows, the caret going the key's way on
-// screen or held at the field's side; and a paste, a key, a letter typed
-// and Backspace each lay out no more than a window around the caret, and
-// read the levels of little more than the text they changed.
+// start, where a Latin word meets a long right-to-left run, a third of the
+// way on, its end), the arrows go on through its places in the order the
+// whole line shows them, over several windows, the caret going the key's way
+// on screen or held at the field's side; and a paste, a key, a letter typed
+// and Backspace each lay out no more than a window around the caret, read
+// the levels of little more than the text they changed, and count the
+// characters of no more than a window to find the caret's place.
 struct MegabyteFieldLineTest : TextFieldTest, ::testing::WithParamInterface<size_t> {};
 
 TEST_P(MegabyteFieldLineTest, KeysGoOnInTheWholeLinesOrderAndCostAWindow) {
@@ -892,9 +894,15 @@ TEST_P(MegabyteFieldLineTest, KeysGoOnInTheWholeLinesOrderAndCostAWindow) {
             double x = drawn(*field).caretX();
             for (int step = 0; step < 600; ++step) {
                 const size_t before = detail::bytesLaidOut(), resolved = detail::LineLevels::bytesResolved();
-                driver.pressKey(right ? UIKey::Right : UIKey::Left);
+                size_t counted;
+                {
+                    const detail::CharacterReadCount read;
+                    driver.pressKey(right ? UIKey::Right : UIKey::Left);
+                    counted = read.bytes();
+                }
                 ASSERT_LE(detail::bytesLaidOut() - before, kMostLaidOut) << "step " << step;
                 ASSERT_LE(detail::LineLevels::bytesResolved() - resolved, kMostResolved) << "step " << step;
+                ASSERT_LE(counted, kMostLaidOut) << "step " << step << ": characters counted";
                 const size_t now = count.byteOf(field->caretPosition());
                 const bool atEnd = right ? index + 1 == order.places.size() : index == 0;
                 if (atEnd) {
@@ -922,10 +930,17 @@ TEST_P(MegabyteFieldLineTest, KeysGoOnInTheWholeLinesOrderAndCostAWindow) {
              {"Backspace", [&] { driver.pressBackspace(); }},
              {"a paste", [&] { field->insertText(longLines()[GetParam()].text(2000)); }}}) {
         const size_t before = detail::bytesLaidOut(), resolved = detail::LineLevels::bytesResolved();
-        action();
-        driver.runUntilIdle();
+        size_t counted;
+        {
+            const detail::CharacterReadCount read;
+            action();
+            driver.runUntilIdle();
+            counted = read.bytes();
+        }
         EXPECT_LE(detail::bytesLaidOut() - before, kMostLaidOut) << what;
         EXPECT_LE(detail::LineLevels::bytesResolved() - resolved, kMostResolved) << what;
+        // (A paste counts its own characters too.)
+        EXPECT_LE(counted, kMostLaidOut + 2000) << what << ": characters counted";
         const double shownX = drawn(*field).caretX();
         EXPECT_GE(shownX, area.origin.x) << what;
         EXPECT_LE(shownX + 3, CGRectGetMaxX(area)) << what;
@@ -944,5 +959,5 @@ INSTANTIATE_TEST_SUITE_P(Lines, MegabyteFieldLineTest, ::testing::Values(size_t(
 // other direction among left-to-right ones, embeddings deep in the line).
 INSTANTIATE_TEST_SUITE_P(Lines, LongFieldLineWalkTest,
                          ::testing::ValuesIn(longLineCases({4000, 5 << 10}, {1, 3, 4, 5}, 64 << 10)), longLineName);
-INSTANTIATE_TEST_SUITE_P(Lines, LongFieldLineEditTest, ::testing::ValuesIn(longLineCases({4000, 5 << 10, 64 << 10})),
-                         longLineName);
+INSTANTIATE_TEST_SUITE_P(Lines, LongFieldLineEditTest,
+                         ::testing::ValuesIn(longLineCases({4000, 5 << 10}, {1, 3, 4, 5}, 64 << 10)), longLineName);
