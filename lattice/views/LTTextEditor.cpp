@@ -70,9 +70,19 @@ public:
     void textViewDidEndEditing(UITextView&) override { didEnd(); }
     bool textViewShouldChangeTextInRangeReplacementText(UITextView&, NSRange range, const std::string& text) override {
         if (text == "\n" && !mayReturn()) return false;
-        return shouldChange(range, text);
+        editPending_ = shouldChange(range, text);
+        return editPending_;
     }
-    void textViewDidChange(UITextView&) override { changed(); }
+    void textViewDidChange(UITextView&) override {
+        editPending_ = false;
+        changed();
+    }
+    // The text view tells the caret an edit left before the edit itself:
+    // the delegate hears of that one as the change.
+    void textViewDidChangeSelection(UITextView&) override {
+        if (editPending_ || !editor_) return;
+        if (auto delegate = delegate_.lock()) delegate->textEditorDidChangeSelection(*editor_);
+    }
 
     bool textFieldShouldBeginEditing(UITextField&) override { return shouldBegin(); }
     bool textFieldShouldEndEditing(UITextField&) override { return shouldEnd(); }
@@ -110,6 +120,8 @@ public:
 private:
     LTTextEditor* editor_;
     bool ignoreBeginAndEnd_ = false;
+    // Between an edit of the text view allowed and its being told.
+    bool editPending_ = false;
     Weak<LTTextEditorDelegate> delegate_;
 };
 
@@ -333,8 +345,15 @@ CGSize LTTextEditor::sizeThatFits(CGSize size) const { return CGSizeMake(size.wi
 void LTTextEditor::layoutSubviews() {
     LTView::layoutSubviews();
     CGSize size = bounds().size;
+    const CGFloat wrappedAt = textView_ ? textView_->bounds().size.width : 0;
     if (textView_) textView_->setFrame(CGRectMake(0, 9, size.width - kTextViewWidthInset, size.height - 14));
     textField_->setFrame(CGRectMake(9, 9, size.width - 25, size.height - 14));
+    // The text view wraps its lines at its width only once it has it (a
+    // text set before, or a turn): the editor takes the height they need,
+    // where a measure of the text stood in for them, so that what lies
+    // below the text view's last line (the caret at the end of a long
+    // quote) lies on the editor.
+    if (autoresizesToText_ && isMultiline() && textView_->bounds().size.width != wrappedAt) constrainToText();
 }
 
 } // namespace zd

@@ -39,6 +39,10 @@ public:
         return true;
     }
     virtual void textEditorDidChange(LTTextEditor&) {}
+    // The caret or the selection moved in the multi-line form and the text
+    // stayed (an arrow key, a tap, a range set in code); an edit, which
+    // moves the caret too, tells textEditorDidChange alone.
+    virtual void textEditorDidChangeSelection(LTTextEditor&) {}
     // The height is about to change by that much; false to resize the
     // editor yourself.
     virtual bool textEditorShouldResizeBy(LTTextEditor&, CGFloat /*change*/) { return true; }
