@@ -209,10 +209,10 @@ CGFloat LTTextEditor::heightThatFits(bool* overflowed, int* numberOfLines) const
     if (isMultiline() && !shown.empty() && textView_->font() == font &&
         textView_->bounds().size.width == bounds().size.width - kTextViewWidthInset) {
         // The text view has wrapped the text at the editor's width: its
-        // lines are those shown (as a label's measure counts them), and a
-        // long draft is not measured again for every key.
+        // lines are those shown (as a label's measure counts them, and the
+        // empty one after a final line break too), and a long draft is not
+        // measured again for every key.
         height = CGFloat(textView_->numberOfLines()) * font->lineHeight();
-        if (shown.back() == '\n') height += line;
     } else {
         // An empty editor is as tall as one line of text.
         std::string_view text = shown.empty() ? std::string_view("M") : std::string_view(shown);
