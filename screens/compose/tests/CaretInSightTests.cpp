@@ -3,11 +3,15 @@
 // its caret where the person writes, and Up, Down, Home, End, and Left and
 // Right across lines leave the caret on the part of the page that shows,
 // under the navigation bar and above the keys, in drafts of Latin, Hebrew
-// and Arabic paragraphs, on the phone (upright and turned) and the tablet.
+// and Arabic paragraphs, on the phone (upright and turned) and the tablet;
+// Tab from a new thread's subject shows the body's caret on its line.
 #include "lattice/navigator/LTBaseNavigationController.h"
+#include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
 #include "platform/foundation/tests/support/TestPictures.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIScrollView.h"
@@ -250,6 +254,87 @@ protected:
         }
     }
 
+    // The caret as it is drawn on the screen (the bounds of its colour)
+    // within the area, in screen points; null when none shows there.
+    static CGRect drawnCaret(const CGContext& screen, CGRect area) {
+        const CGFloat s = screen.scaleFactor();
+        area = CGRectIntersection(area, CGRectMake(0, 0, CGFloat(screen.pixelWidth()) / s, CGFloat(screen.pixelHeight()) / s));
+        CGRect found = CGRectNull;
+        for (long y = long(area.origin.y * s); y < long(CGRectGetMaxY(area) * s); ++y)
+            for (long x = long(area.origin.x * s); x < long(CGRectGetMaxX(area) * s); ++x) {
+                const RGBA8 p = screen.pixelAt(size_t(x), size_t(y));
+                if (p.b > 200 && p.r < 120 && p.g < 150) found = CGRectUnion(found, CGRectMake(x / s, y / s, 1 / s, 1 / s));
+            }
+        return found;
+    }
+
+    // A new thread as the forum screen opens one, its body as given (a
+    // draft put back holds one), the prefix chooser closed by Done where
+    // it is a sheet; the subject is typed, then Tab takes the caret into
+    // the body. It shows on the line of its place, as it does once a letter
+    // is typed there and taken back.
+    void tabFromTheSubjectShowsTheCaretOnItsLine() {
+        struct Case {
+            const char* what;
+            std::string body;
+            bool prefixes;
+        };
+        const Case cases[] = {
+            {"an empty body", "", false},
+            {"an empty body, after the prefix chooser", "", true},
+            {"a quoting body", quoting(paragraphsOf(kScripts[0], 400, 3)), false},
+            {"a quoting body, after the prefix chooser", quoting(paragraphsOf(kScripts[1], 400, 4)), true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto composer = make<ZDMessageController>(Value(std::int64_t(demo_seed::WoodworkingForumID)), Value());
+            composer->setFields({make<LTMessageSubjectField>("Subject", true)});
+            if (c.prefixes) {
+                composer->setPrefixes(Array{Dictionary{{"prefixid", "7"}, {"prefixcaption", "Question"}},
+                                            Dictionary{{"prefixid", "8"}, {"prefixcaption", "Finished"}}});
+            }
+            composer->setCanAttach(true);
+            if (!c.body.empty()) composer->setBody(c.body);
+            auto navigation = make<LTBaseNavigationController>();
+            navigation->pushViewController(composer, false);
+            root->presentModalViewController(navigation, true);
+            driver->runUntilIdle();
+            if (composer->isPrefixSheetShown()) {
+                composer->doneActionSheet();
+                driver->runUntilIdle();
+            }
+            ASSERT_EQ(composer->fieldIndexOfFirstResponder(), 0) << "the subject has the caret";
+            driver->typeText("Steam box plans");
+            driver->pressKey(UIKey::Tab);
+            ASSERT_EQ(composer->fieldIndexOfFirstResponder(), 1) << "Tab took the caret into the body";
+
+            EXPECT_TRUE(composer->textEditor()->isMultiline()) << "the body in the form a key gives it";
+            if (composer->textEditor()->isMultiline()) {
+                EXPECT_TRUE(caretShows(*composer));
+            }
+            const Ref<CGContext> tabbed = driver->renderScreen();
+            if (c.prefixes && c.body.empty()) {
+                EXPECT_TRUE(driver->savePNG(test::picturePath(std::string("composer-tab-into-the-body-") +
+                                                              (LTIsPad() ? "tablet" : "phone") + ".png")));
+            }
+
+            driver->typeText("x");
+            driver->pressBackspace();
+            driver->runUntilIdle();
+            const CGRect line = caretOnScreen(*composer);
+            const CGRect around = CGRectInset(line, -20, -60);
+            const CGRect shown = drawnCaret(*tabbed, around);
+            ASSERT_FALSE(CGRectIsNull(shown)) << "a caret shows near its line " << NSStringFromCGRect(line);
+            EXPECT_NEAR(shown.origin.y, line.origin.y, 0.5) << "on its line, not " << shown.origin.y - line.origin.y << " below";
+            EXPECT_NEAR(shown.size.height, line.size.height, 0.5);
+            EXPECT_NEAR(shown.origin.x, line.origin.x, 1);
+            EXPECT_EQ(NSStringFromCGRect(drawnCaret(*driver->renderScreen(), around)), NSStringFromCGRect(shown))
+                << "where a letter typed and taken back leaves it";
+            composer->discardDraft();
+            close(*composer);
+        }
+    }
+
     Ref<test::TurningRoot> root;
     int keys = 0;
 };
@@ -275,5 +360,8 @@ TEST_F(TabletCaretInSightTest, TheKeysKeepTheCaretInSight) {
 
 TEST_F(CaretInSightTest, ALongQuoteOpensWithTheCaretInSight) { aLongQuoteOpensWithTheCaretInSight("phone"); }
 TEST_F(TabletCaretInSightTest, ALongQuoteOpensWithTheCaretInSight) { aLongQuoteOpensWithTheCaretInSight("tablet"); }
+
+TEST_F(CaretInSightTest, TabFromTheSubjectShowsTheCaretOnItsLine) { tabFromTheSubjectShowsTheCaretOnItsLine(); }
+TEST_F(TabletCaretInSightTest, TabFromTheSubjectShowsTheCaretOnItsLine) { tabFromTheSubjectShowsTheCaretOnItsLine(); }
 
 } // namespace zd
