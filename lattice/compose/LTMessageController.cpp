@@ -623,7 +623,7 @@ void LTMessageController::textEditorDidChange(LTTextEditor& editor) {
     if (scrollView_ && fieldIndexOfFirstResponder() == long(fieldViews_.size())) editor.scrollContainerToCursor(*scrollView_);
 }
 
-void LTMessageController::textEditorDidChangeSelection(LTTextEditor& editor) {
+void LTMessageController::textEditorDidMoveCaret(LTTextEditor& editor) {
     // The page scrolls, not the body (as tall as its text): a caret moved by
     // the keys shows where it went, as a typed letter does.
     if (scrollView_ && fieldIndexOfFirstResponder() == long(fieldViews_.size())) editor.scrollContainerToCursor(*scrollView_);

@@ -149,7 +149,7 @@ public:
     void textFieldDidResize(LTPickerTextField& field) override;
     void textEditorDidBeginEditing(LTTextEditor& editor) override;
     void textEditorDidChange(LTTextEditor& editor) override;
-    void textEditorDidChangeSelection(LTTextEditor& editor) override;
+    void textEditorDidMoveCaret(LTTextEditor& editor) override;
     bool textEditorShouldResizeBy(LTTextEditor& editor, CGFloat change) override;
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
 

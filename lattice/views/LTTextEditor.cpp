@@ -80,8 +80,11 @@ public:
     // The text view tells the caret an edit left before the edit itself:
     // the delegate hears of that one as the change.
     void textViewDidChangeSelection(UITextView&) override {
-        if (editPending_ || !editor_) return;
-        if (auto delegate = delegate_.lock()) delegate->textEditorDidChangeSelection(*editor_);
+        if (!editPending_) caretMoved();
+    }
+    void caretMoved() {
+        if (!editor_) return;
+        if (auto delegate = delegate_.lock()) delegate->textEditorDidMoveCaret(*editor_);
     }
 
     bool textFieldShouldBeginEditing(UITextField&) override { return shouldBegin(); }
@@ -147,6 +150,9 @@ void LTTextEditor::createTextView() {
     textView_->setDelegate(internal_);
     textView_->setLinesSettledHandler([internal = Weak<LTTextEditorInternal>(internal_)] {
         if (const Ref<LTTextEditorInternal> editor = internal.lock()) editor->linesSettled();
+    });
+    textView_->setCaretStayedHandler([internal = Weak<LTTextEditorInternal>(internal_)] {
+        if (const Ref<LTTextEditorInternal> editor = internal.lock()) editor->caretMoved();
     });
     textView_->setEditable(true);
     textView_->setBackgroundColor(UIColor::clearColor());

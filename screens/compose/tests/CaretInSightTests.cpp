@@ -335,6 +335,45 @@ protected:
         }
     }
 
+    // A key that finds nowhere to take the caret (Down on the last line,
+    // Up, Left or Home at the start) still shows it, wherever the page was
+    // scrolled (by the wheel, say).
+    void aKeyWithNowhereToGoShowsTheCaret() {
+        struct Case {
+            const char* what;
+            bool atTheStart;
+            UIKey key;
+        };
+        const Case cases[] = {
+            {"Down at the end", false, UIKey::Down},
+            {"End at the end", false, UIKey::End},
+            {"Right at the end", false, UIKey::Right},
+            {"Up at the start", true, UIKey::Up},
+            {"Left at the start", true, UIKey::Left},
+            {"Home at the start", true, UIKey::Home},
+        };
+        Ref<ZDMessageController> composer = reply(quoting(paragraphsOf(kScripts[0], 24 << 10, 5)));
+        const Ref<UIScrollView>& page = composer->scrollView();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.atTheStart) {
+                tapFirstLine(*composer);
+                driver->pressKey(UIKey::Home);
+            } else {
+                body(*composer)->setSelectedRange(NSMakeRange(test::characterOf(body(*composer)->text(), 1 << 30), 0));
+            }
+            const NSRange before = body(*composer)->selectedRange();
+            page->setContentOffset(
+                CGPointMake(0, c.atTheStart ? page->contentSize().height - page->bounds().size.height : 0));
+            driver->runUntilIdle();
+            ASSERT_FALSE(caretShows(*composer));
+            driver->pressKey(c.key);
+            ASSERT_EQ(body(*composer)->selectedRange(), before) << "the key had nowhere to go";
+            EXPECT_TRUE(caretShows(*composer));
+        }
+        close(*composer);
+    }
+
     Ref<test::TurningRoot> root;
     int keys = 0;
 };
@@ -358,6 +397,7 @@ TEST_F(TabletCaretInSightTest, TheKeysKeepTheCaretInSight) {
     theKeysKeepTheCaretInSight(UIInterfaceOrientationPortrait);
 }
 
+TEST_F(CaretInSightTest, AKeyWithNowhereToGoShowsTheCaret) { aKeyWithNowhereToGoShowsTheCaret(); }
 TEST_F(CaretInSightTest, ALongQuoteOpensWithTheCaretInSight) { aLongQuoteOpensWithTheCaretInSight("phone"); }
 TEST_F(TabletCaretInSightTest, ALongQuoteOpensWithTheCaretInSight) { aLongQuoteOpensWithTheCaretInSight("tablet"); }
 
