@@ -3,8 +3,9 @@
 // its caret where the person writes, and Up, Down, Home, End, and Left and
 // Right across lines leave the caret on the part of the page that shows,
 // under the navigation bar and above the keys, in drafts of Latin, Hebrew
-// and Arabic paragraphs, on the phone (upright and turned) and the tablet;
-// Tab from a new thread's subject shows the body's caret on its line.
+// and Arabic paragraphs, on the phone (upright and turned) and the tablet,
+// as does a key with nowhere to take it; Tab from a new thread's subject
+// shows the body's caret on its line.
 #include "lattice/navigator/LTBaseNavigationController.h"
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/views/LTTextEditor.h"
@@ -21,6 +22,8 @@
 #include "screens/compose/tests/ComposeScreenFixtures.h"
 
 #include <random>
+#include <string>
+#include <vector>
 
 namespace zd {
 namespace {
