@@ -246,10 +246,14 @@ void TextViewLayout::advance(Paragraph& p, const std::function<bool(size_t, size
         bidi = std::move(laid.nextBidi);
     }
     // The new lines replace the old ones before `at`; the old ones from it
-    // on stay, those of a window met as its own, else standing in.
+    // on stay, those of a window met as its own, else standing in. A line
+    // starts at `at` either way, though the old ones may not hold it: a
+    // letter typed at an old window's start moved the window, while the
+    // line that started there kept its place, and now the letter ends the
+    // line before (a Thai letter, or a word that fits there).
     const auto oldFrom = ended ? starts.end() : std::lower_bound(starts.begin() + ptrdiff_t(firstLine), starts.end(), at);
     const bool startsThere = oldFrom != starts.end() && *oldFrom == at;
-    if (!met && !ended && !startsThere) lines.push_back(at);
+    if (!ended && !startsThere) lines.push_back(at);
     const auto inserted = starts.erase(starts.begin() + ptrdiff_t(firstLine), oldFrom);
     starts.insert(inserted, lines.begin(), lines.end());
     if (!met && !ended)

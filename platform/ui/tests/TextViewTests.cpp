@@ -10,14 +10,15 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/PangoComplaints.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 using namespace zd;
+using test::PangoComplaints;
 
 namespace {
 
@@ -53,22 +54,6 @@ public:
     std::vector<std::string> changes;
     int changed = 0;
     bool allowBegin = true;
-};
-
-// Counts what Pango complains of while it lives (an index outside a
-// layout's text, text that is not UTF-8).
-class PangoComplaints {
-public:
-    PangoComplaints() {
-        handler_ = g_log_set_handler("Pango", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), &PangoComplaints::heard, this);
-    }
-    ~PangoComplaints() { g_log_remove_handler("Pango", handler_); }
-    int count() const { return count_; }
-
-private:
-    static void heard(const gchar*, GLogLevelFlags, const gchar*, gpointer self) { ++static_cast<PangoComplaints*>(self)->count_; }
-    guint handler_ = 0;
-    int count_ = 0;
 };
 
 // The rightmost ink of the view's text, in points from its left.
