@@ -445,6 +445,34 @@ TEST_P(TextViewLongParagraphTest, KeysAnywhereLeaveWhatAFreshViewShows) {
     }
 }
 
+// At any width, from a phone's to a wide tablet's, where a line holds
+// more than a window of some scripts (Thai, Lao, Chinese): each line
+// starts where Pango's whole layout of the paragraph starts it.
+TEST_P(TextViewLongParagraphTest, EveryWidthBreaksTheLinesAsPangoDoes) {
+    const Draft draft = drafts()[GetParam()];
+    if (!draft.reference) GTEST_SKIP() << "too long for Pango to lay out whole here";
+    const std::string text = draft.text();
+    for (const CGFloat width : {320.0, 500.0, 700.0, 1000.0}) {
+        SCOPED_TRACE("at a width of " + std::to_string(int(width)));
+        app->text->setFrame(CGRectMake(0, 0, width, 460));
+        app->text->setText(text);
+        ASSERT_TRUE(driver.runUntilIdle());
+        const test::ReferenceLayout reference(text, *app->text->font(), {.width = width - 2 * kInset});
+        const std::vector<test::ReferenceLine>& lines = reference.lines();
+        ASSERT_EQ(app->text->numberOfLines(), lines.size());
+        const CGFloat lineHeight = app->text->font()->lineHeight();
+        size_t character = 0, byte = 0;
+        for (size_t line = 1; line < lines.size(); ++line) {
+            for (; byte < lines[line].start; ++byte) character += (static_cast<unsigned char>(text[byte]) & 0xC0) != 0x80;
+            // Its first place is on it, and the one before on the line above.
+            ASSERT_EQ(app->text->caretRectForPosition(character).origin.y, kInset + lineHeight * CGFloat(line))
+                << "line " << line << " starts at byte " << byte;
+            ASSERT_EQ(app->text->caretRectForPosition(character - 1).origin.y, kInset + lineHeight * CGFloat(line - 1))
+                << "line " << line << " starts at byte " << byte;
+        }
+    }
+}
+
 // A key at the start of a line, where every window starts, and Backspace
 // after it: at each line's start of a paragraph of a few kilobytes laid
 // out in windows (Thai and Lao, whose words run on, Chinese, Latin and
