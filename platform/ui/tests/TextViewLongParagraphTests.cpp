@@ -536,6 +536,51 @@ TEST_F(TextViewLongParagraphTest, AKeyAtEveryLineStartLeavesWhatAFreshViewShows)
     EXPECT_EQ(complaints.count(), 0);
 }
 
+// A control of the bidirectional algorithm typed or taken away (an
+// isolate or an embedding opened or closed) changes how every line after
+// it in its paragraph is set, though its words may break where they did:
+// an old window there starts where it did but in another state, and is
+// laid out again. Once the view has settled, its carets are a fresh
+// view's, in drafts of both directions.
+TEST_F(TextViewLongParagraphTest, ABidiControlTypedOrTakenAwaySetsEveryLineAfterIt) {
+    ASSERT_TRUE(app->text->becomeFirstResponder());
+    const size_t drafted[] = {0, 1, 2, 3}; // of drafts(): Hebrew, Arabic, RLE ... PDF, RLI ... PDI
+    const struct {
+        const char* name;
+        const char* control;
+    } controls[] = {{"RLI", "\u2067"}, {"LRI", "\u2066"}, {"PDI", "\u2069"}, {"RLE", "\u202B"}, {"PDF", "\u202C"}};
+    const auto expectFresh = [&] {
+        ASSERT_TRUE(driver.runUntilIdle());
+        const Ref<UITextView> fresh = freshView();
+        ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
+        const size_t count = characterOf(app->text->text(), app->text->text().size());
+        for (size_t at = 0; at <= count; at += 3)
+            ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at character " << at;
+    };
+    for (const size_t index : drafted) {
+        const Draft draft = drafts()[index];
+        const std::string text = draft.text();
+        for (const auto& [name, control] : controls)
+            for (const double at : {0.1, 0.5, 0.8}) {
+                SCOPED_TRACE(std::string(draft.what) + ": " + name + " typed " + std::to_string(int(at * 100)) + "% into it");
+                app->text->setText(text);
+                ASSERT_TRUE(driver.runUntilIdle());
+                app->text->setSelectedRange(NSMakeRange(characterOf(text, characterStart(text, size_t(at * double(text.size())))), 0));
+                app->text->insertText(control);
+                expectFresh();
+            }
+        // An embedding or isolate the draft opens, taken away.
+        const size_t held = std::min(text.find("\u202B", text.size() / 3), text.find("\u2067", text.size() / 3));
+        if (held == npos) continue;
+        SCOPED_TRACE(std::string(draft.what) + ": a control it holds taken away");
+        app->text->setText(text);
+        ASSERT_TRUE(driver.runUntilIdle());
+        app->text->setSelectedRange(NSMakeRange(characterOf(text, held), 1));
+        app->text->deleteBackward();
+        expectFresh();
+    }
+}
+
 std::string testName(const ::testing::TestParamInfo<size_t>& info) {
     return test::testNameFromWords(drafts()[info.param].what);
 }
