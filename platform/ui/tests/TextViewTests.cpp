@@ -10,12 +10,15 @@
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/CharacterCount.h"
 #include "platform/ui/tests/support/PangoComplaints.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <random>
 
 using namespace zd;
 using test::PangoComplaints;
@@ -252,6 +255,159 @@ TEST_F(TextViewTest, AnEditWrapsItsParagraphsAsTheWholeTextWouldBe) {
     }
 }
 
+// Each paragraph runs in the direction of its first letter that has one,
+// after any edit: its first letter taken away (the next letter decides,
+// or, with none left, the paragraph before), one of another direction
+// typed before it, its first word deleted, neutrals typed at its start,
+// paragraphs joined and split. In drafts of short paragraphs of Hebrew,
+// Arabic and Latin words, some starting with digits or punctuation, each
+// edit drawn at random leaves every caret where a fresh view puts it;
+// and "א hello world" without its first letter reads left to right.
+TEST_F(TextViewTest, EveryParagraphTakesTheDirectionOfItsFirstLetterAfterAnyEdit) {
+    ASSERT_TRUE(app->text->becomeFirstResponder());
+    const auto expectFresh = [&] {
+        auto fresh = make<UITextView>(app->text->frame());
+        fresh->setFont(app->text->font());
+        fresh->setText(app->text->text());
+        ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
+        for (size_t at = 0, count = test::characterOf(app->text->text(), app->text->text().size()); at <= count; ++at)
+            ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
+    };
+    // A first letter of one byte or two taken away, before one of the
+    // other direction, also after neutrals typed before it; and one typed
+    // before it.
+    struct Edit {
+        size_t at, length;
+        const char* typed;
+    };
+    const struct {
+        const char* text;
+        std::vector<Edit> edits;
+    } cases[] = {
+        {"\u05D0 hello world", {{0, 1, ""}}},
+        {"a \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", {{0, 1, ""}}},
+        {"12 \u0628 hello", {{3, 1, ""}}},
+        {"hello\n- \u05D0 world", {{8, 1, ""}}},
+        {"a \u05E9\u05DC\u05D5\u05DD", {{0, 0, "(12) "}, {5, 1, ""}}},
+        {"\u05D0 hello", {{0, 0, "- "}, {2, 1, ""}}},
+        {"(hello \u05E9\u05DC\u05D5\u05DD", {{1, 0, "\u05D0"}}},
+        {"\u05E9\u05DC\u05D5\u05DD\n2024 world", {{10, 0, "\u05D0"}}},
+    };
+    for (const auto& [text, edits] : cases) {
+        app->text->setText(text);
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(text) + ": " + (*edit.typed ? "typed at " : "deleted at ") + std::to_string(edit.at));
+            app->text->setSelectedRange(NSMakeRange(edit.at, edit.length));
+            if (*edit.typed) app->text->insertText(edit.typed);
+            else app->text->deleteBackward();
+            expectFresh();
+        }
+    }
+    app->text->setText("\u05D0 hello world");
+    app->text->setSelectedRange(NSMakeRange(0, 1));
+    app->text->deleteBackward();
+    EXPECT_EQ(app->text->caretRectForPosition(0).origin.x, 8) << "the line starts at the left";
+
+    const std::vector<std::string> words[] = {
+        {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "\u05D1\u05E9\u05E0\u05EA", "\u05DE\u05D9\u05DC\u05D9\u05DD"},
+        {"\u0645\u0631\u062D\u0628\u0627", "\u0628\u0627\u0644\u0639\u0627\u0644\u0645", "\u0643\u062A\u0628", "\u0641\u064A"},
+        {"hello", "world", "the", "workbench", "of", "a", "oak"},
+    };
+    const std::string neutrals[] = {"", "", "2024 ", "- ", "(", "\"", "3.5% "};
+    const std::string typed[] = {"\u05D0", "\u0628", "x", "12 ", "(", "\n", "\u05E9\u05DC\u05D5\u05DD ", "hello "};
+    std::mt19937 random(7);
+    const auto below = [&](size_t n) { return size_t(random() % n); };
+    // Where each paragraph starts and its first letter is (its end when
+    // it has none), in characters: the drafts' letters are Hebrew, Arabic
+    // and Latin, and nothing else in them has a direction.
+    struct Paragraph {
+        size_t start, first, end;
+    };
+    const auto paragraphsOf = [](const std::string& text) {
+        std::vector<Paragraph> found{{0, std::string::npos, 0}};
+        size_t character = 0;
+        for (size_t at = 0; at < text.size(); ++character) {
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            const bool letter = std::isalpha(c) || c == 0xD7 || c == 0xD8 || c == 0xD9;
+            if (c == '\n') {
+                found.back().end = character;
+                found.push_back({character + 1, std::string::npos, 0});
+            } else if (letter && found.back().first == std::string::npos) {
+                found.back().first = character;
+            }
+            at += length;
+        }
+        found.back().end = character;
+        for (Paragraph& p : found) p.first = std::min(p.first, p.end);
+        return found;
+    };
+    for (int round = 0; round < 4; ++round) {
+        // A draft of three to six paragraphs, each a few words of a script,
+        // a word of another here and there, edited key after key.
+        std::string draft;
+        for (size_t p = 0, paragraphs = 3 + below(4); p < paragraphs; ++p) {
+            if (p > 0) draft += '\n';
+            const std::vector<std::string>& script = words[below(3)];
+            draft += neutrals[below(std::size(neutrals))];
+            for (size_t w = 0, count = 1 + below(12); w < count; ++w) {
+                if (w > 0) draft += ' ';
+                draft += below(5) == 0 ? words[below(3)][below(4)] : script[below(script.size())];
+            }
+        }
+        app->text->setText(draft);
+        for (int key = 0; key < 12; ++key) {
+            const std::string before = app->text->text();
+            const std::vector<Paragraph> paragraphs = paragraphsOf(before);
+            const size_t index = below(paragraphs.size());
+            const Paragraph& paragraph = paragraphs[index];
+            const size_t count = test::characterOf(before, before.size());
+            std::string what;
+            switch (below(5)) {
+            case 0: // its first letter taken away
+                what = "its first letter taken away";
+                if (paragraph.first == paragraph.end) continue;
+                app->text->setSelectedRange(NSMakeRange(paragraph.first, 1));
+                app->text->deleteBackward();
+                break;
+            case 1: { // its first word, or all its words
+                const size_t length = below(2) == 0 ? paragraph.end - paragraph.first
+                                                    : std::min(paragraph.end - paragraph.first, size_t(4));
+                what = "its first " + std::to_string(length) + " characters deleted";
+                if (length == 0) continue;
+                app->text->setSelectedRange(NSMakeRange(paragraph.first, length));
+                app->text->deleteBackward();
+                break;
+            }
+            case 2: { // typed before its first letter or at its start
+                const std::string& piece = typed[below(std::size(typed))];
+                const size_t at = below(2) == 0 ? paragraph.first : paragraph.start;
+                what = "\"" + piece + "\" typed at " + std::to_string(at);
+                app->text->setSelectedRange(NSMakeRange(at, 0));
+                app->text->insertText(piece);
+                break;
+            }
+            case 3: // joined to the paragraph before, or split at its first letter
+                what = index > 0 ? "joined to the one before" : "split at its first letter";
+                app->text->setSelectedRange(NSMakeRange(index > 0 ? paragraph.start : paragraph.first, 0));
+                if (index > 0) app->text->deleteBackward();
+                else app->text->insertText("\n");
+                break;
+            default: { // anything typed anywhere
+                const std::string& piece = typed[below(std::size(typed))];
+                const size_t at = below(count + 1);
+                what = "\"" + piece + "\" typed at " + std::to_string(at);
+                app->text->setSelectedRange(NSMakeRange(at, 0));
+                app->text->insertText(piece);
+                break;
+            }
+            }
+            SCOPED_TRACE("paragraph " + std::to_string(index) + " of \"" + before + "\": " + what);
+            expectFresh();
+        }
+    }
+}
+
 // A paragraph long enough to be laid out in windows: after every kind of
 // edit (a letter, a word that moves lines, a deletion, a long word typed
 // on, the paragraph's start and end), the lines and carets are those of
@@ -296,11 +452,6 @@ TEST_F(TextViewTest, AnEditInALongParagraphWrapsItAsAFreshLayoutWould) {
     }
 }
 
-// A NUL, another control character or bytes that are not UTF-8 inside a
-// draft hide nothing: the view holds a NUL or a broken byte as U+FFFD (and
-// tells its delegate so), the letters after it are drawn, every caret lies
-// in the view and goes right along the line, and the arrows pass it; Pango
-// is never asked about an index outside its text.
 // Blanks at a wrapped line's end hang past the text's edge, as Pango sets
 // them; the carets among and after them stay at that edge, in the view:
 // spaces and tabs after a word, alone, and in a right-to-left line.
@@ -322,6 +473,11 @@ TEST_F(TextViewTest, ACaretAmongBlanksPastALinesEdgeStaysInTheView) {
     }
 }
 
+// A NUL, another control character or bytes that are not UTF-8 inside a
+// draft hide nothing: the view holds a NUL or a broken byte as U+FFFD (and
+// tells its delegate so), the letters after it are drawn, every caret lies
+// in the view and goes right along the line, and the arrows pass it; Pango
+// is never asked about an index outside its text.
 TEST_F(TextViewTest, AControlCharacterOrABrokenByteHidesNothingAfterIt) {
     struct Case {
         const char* what;
