@@ -4,6 +4,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/LayoutCache.h" // bytesLaidOut
+#include "platform/graphics/tests/support/MarkedWords.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <random>
 
 using namespace zd;
@@ -652,6 +654,46 @@ TEST_F(TextViewTest, AKeyLaysOutAboutItsOwnLinesInAnyDraft) {
             }
             EXPECT_LE(perKey[1], perKey[0] + 2048) << "a key in 64 KB laid out " << perKey[1] << " bytes, in 16 KB " << perKey[0];
         }
+}
+
+// A frame that shows a part of a view as tall as its text draws, inside
+// its clip, what a frame of the whole view draws there: the marks of the
+// line above the clip that reach down into it (Thai vowels, Arabic dots,
+// Hebrew points), and those of the line below that reach up, whether the
+// clip's edge lies between two lines or inside one; in short paragraphs
+// and in a long one laid out in windows.
+TEST_F(TextViewTest, AFrameDrawsTheMarksReachingIntoItsClipFromLinesOutsideIt) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const test::MarkedWords& words : test::markedWords()) texts.emplace_back(words.script, test::linesOf(words, 10));
+    std::string thai;
+    while (thai.size() < 6000) thai += test::markedWords()[0].marked.substr(0, test::markedWords()[0].marked.find(' '));
+    texts.emplace_back("a long Thai paragraph", thai);
+    const CGFloat lineHeight = app->text->font()->lineHeight();
+    const auto drawn = [&](std::optional<CGRect> clip) {
+        auto context = CGContext::createImageContext(app->text->bounds().size, false, 2);
+        if (clip) context->clipToRect(*clip);
+        UIGraphicsPushContext(context);
+        app->text->drawRect(app->text->bounds());
+        UIGraphicsPopContext();
+        return context;
+    };
+    for (const auto& [what, text] : texts) {
+        SCOPED_TRACE(what);
+        app->text->setText(text);
+        app->text->setFrame(CGRectMake(0, 0, 300, app->text->contentSize().height));
+        ASSERT_TRUE(driver.runUntilIdle());
+        const Ref<CGContext> whole = drawn(std::nullopt);
+        ASSERT_GT(test::inkOf(*whole), 0u);
+        for (int line = 1; line < 8; ++line)
+            for (const CGFloat into : {CGFloat(0), lineHeight / 2}) {
+                const CGRect clip = CGRectMake(0, 8 + lineHeight * CGFloat(line) + into, 300, 2 * lineHeight);
+                const Ref<CGContext> part = drawn(clip);
+                size_t differing = 0;
+                for (size_t y = size_t(clip.origin.y * 2); y < size_t(CGRectGetMaxY(clip) * 2); ++y)
+                    for (size_t x = 0; x < whole->pixelWidth(); ++x) differing += !(whole->pixelAt(x, y) == part->pixelAt(x, y));
+                EXPECT_EQ(differing, 0u) << "pixels differ in a clip from " << clip.origin.y;
+            }
+    }
 }
 
 // A view as tall as its text, as the composer's body is in a page that
