@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 namespace zd::detail {
 
@@ -515,19 +516,27 @@ void TextViewLayout::settleByte(size_t byte) {
         settleParagraph(i, i < index ? npos : byte - std::min(byte, paragraphs_[i].begin));
 }
 
-bool TextViewLayout::settle(std::chrono::steady_clock::duration budget) {
-    const auto deadline = std::chrono::steady_clock::now() + budget;
+bool TextViewLayout::settle(std::chrono::steady_clock::duration budget, const Clock& clock) {
+    const auto deadline = clock() + budget;
+    // Windows differ in cost (a suffix, Arabic shaping), and one the piece
+    // starts runs to its end: the next is expected to cost what the
+    // dearest so far did, and is left to the next piece when that would
+    // take it past the deadline.
+    std::chrono::steady_clock::duration dearest{};
+    std::optional<std::chrono::steady_clock::time_point> last; // when the last window began
+    const auto enough = [&](size_t, size_t) {
+        const auto now = clock();
+        if (last) dearest = std::max(dearest, now - *last);
+        const bool stop = last && now + dearest > deadline;
+        last = now;
+        return stop;
+    };
     for (size_t i = 0; unsettled_ > 0 && i < paragraphs_.size(); ++i) {
         Paragraph& p = paragraphs_[i];
         if (p.settled) continue;
-        bool begun = false; // a window at least, however short the time
-        advance(p, [&](size_t, size_t) {
-            const bool stop = begun && std::chrono::steady_clock::now() >= deadline;
-            begun = true;
-            return stop;
-        });
+        advance(p, enough);
         countLines(i);
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (!p.settled) break; // out of time
     }
     return unsettled_ == 0;
 }

@@ -95,9 +95,12 @@ public:
     // How many lines there are: off by those an edit has not settled yet.
     size_t lineCount() const { return lineCount_; }
     // Whether an edit left lines to settle, and settles them for about
-    // `budget`; true when all are.
+    // `budget` on `clock`; true when all are. A piece lays out one window
+    // at least, and no more once the next would, taking as long as the
+    // dearest it laid out, end past the budget.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
     bool settled() const { return unsettled_ == 0; }
-    bool settle(std::chrono::steady_clock::duration budget);
+    bool settle(std::chrono::steady_clock::duration budget, const Clock& clock);
 
     // Lines by their index as it stands, each laid out (settled) first.
     // The line a caret at `byte` stands on: the last that starts at or before it.

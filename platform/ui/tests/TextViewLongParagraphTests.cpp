@@ -11,6 +11,8 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/detail/LayoutCache.h" // bytesLaidOut
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/tests/support/ReferenceLayout.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
@@ -578,6 +580,60 @@ TEST_F(TextViewLongParagraphTest, ABidiControlTypedOrTakenAwaySetsEveryLineAfter
         app->text->setSelectedRange(NSMakeRange(characterOf(text, held), 1));
         app->text->deleteBackward();
         expectFresh();
+    }
+}
+
+// A text view whose settling's time is the work it hands Pango, a
+// microsecond a byte (a window of a kilobyte a millisecond), whatever the
+// machine; it counts its readings of it.
+class CountingTextView : public UITextView {
+public:
+    using UITextView::UITextView;
+    mutable size_t readings = 0;
+
+protected:
+    std::chrono::steady_clock::time_point settlingNow() const override {
+        ++readings;
+        return std::chrono::steady_clock::time_point(std::chrono::microseconds(detail::bytesLaidOut()));
+    }
+};
+
+// The view settles what a key left a piece at a time, on the main loop,
+// and each piece stops near its 3 ms: it never lays out a window it
+// expects to end past them, nor stops while one more fits. An isolate
+// opened early in a long paragraph sets every line after it anew.
+TEST_F(TextViewLongParagraphTest, EachSettlingPieceEndsNearItsBudgetAndNotPastIt) {
+    constexpr size_t kBudget = 3000; // bytes: 3 ms on the view's clock
+    const auto view = make<CountingTextView>(app->text->frame());
+    view->setFont(app->text->font());
+    app->window->addSubview(view);
+    app->text->removeFromSuperview();
+    app->text = view;
+    ASSERT_TRUE(view->becomeFirstResponder());
+    for (const size_t index : {size_t(2), size_t(0), size_t(1)}) {
+        const Draft draft = drafts()[index];
+        SCOPED_TRACE(draft.what);
+        std::string text;
+        while (text.size() < (96 << 10)) text += draft.text();
+        view->setText(text);
+        ASSERT_TRUE(driver.runUntilIdle());
+        view->setSelectedRange(NSMakeRange(characterOf(text, characterStart(text, text.size() / 20)), 0));
+        view->insertText("\u2067"); // RLI, closed by none
+        std::vector<size_t> pieces; // bytes each laid out
+        for (int turn = 0; turn < 10000; ++turn) {
+            const size_t readings = view->readings, before = detail::bytesLaidOut();
+            if (RunLoop::main().runMode(DefaultRunLoopMode, 0, true) != RunLoop::RunResult::HandledSource) break;
+            if (view->readings > readings) pieces.push_back(detail::bytesLaidOut() - before);
+        }
+        ASSERT_GT(pieces.size(), 10u) << "the key left little to settle";
+        for (size_t piece = 0; piece < pieces.size(); ++piece) {
+            EXPECT_LE(pieces[piece], kBudget) << "piece " << piece << " of " << pieces.size();
+            if (piece + 1 < pieces.size()) {
+                EXPECT_GT(pieces[piece], kBudget / 2) << "piece " << piece << " of " << pieces.size();
+            }
+        }
+        ASSERT_TRUE(driver.runUntilIdle());
+        EXPECT_EQ(view->contentSize(), freshView()->contentSize());
     }
 }
 
