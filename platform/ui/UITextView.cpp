@@ -123,7 +123,7 @@ void UITextView::settleLater() {
         const Ref<UITextView> view = weak.lock();
         if (!view) return;
         view->settling_ = false;
-        view->layout_->settle(std::chrono::milliseconds(3));
+        view->layout_->settle(std::chrono::milliseconds(3), [&view] { return view->settlingNow(); });
         // The lines in sight were settled before they were drawn (and
         // reading lines settles them too): only the content's height changes.
         const CGSize size = view->contentSizeOfLines();

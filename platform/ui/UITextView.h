@@ -25,6 +25,7 @@
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/UIScrollView.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -122,6 +123,9 @@ protected:
     // The lines an edit left to settle have settled to another count: a
     // view that sizes itself to its lines follows.
     virtual void linesDidSettle() {}
+    // The time the view settles them by, a few milliseconds of the main
+    // loop at a time: the system's monotonic clock.
+    virtual std::chrono::steady_clock::time_point settlingNow() const { return std::chrono::steady_clock::now(); }
 
 private:
     // Replaces the characters in range after asking the delegate; the

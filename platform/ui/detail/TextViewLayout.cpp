@@ -6,10 +6,12 @@
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
 #include "platform/ui/detail/KeptLayouts.h"
 #include "platform/ui/detail/Utf8.h"
+#include "platform/ui/detail/WindowCut.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 namespace zd::detail {
 
@@ -63,6 +65,15 @@ bool holdsLongBlanks(std::string_view text, size_t from, size_t to, size_t longe
         if (run > longest) return true;
     }
     return false;
+}
+
+// Whether the place `at` of the text lies inside a run of more than
+// `longest` spaces and tabs.
+bool inLongBlanks(std::string_view text, size_t at, size_t longest) {
+    size_t run = 0;
+    for (size_t i = at; i-- > 0 && isBlank(text[i]) && run <= longest;) ++run;
+    for (size_t i = at; i < text.size() && isBlank(text[i]) && run <= longest; ++i) ++run;
+    return run > longest;
 }
 
 bool holdsBreak(std::string_view text) {
@@ -138,7 +149,7 @@ const KeptLayout& TextViewLayout::layoutOf(const Paragraph& p, const Window& w) 
     return kept_->keep(p.direction, text, paragraphLayout(text, *font_, p.direction, width_));
 }
 
-size_t TextViewLayout::windowEnd(const Paragraph& p, size_t at) const {
+size_t TextViewLayout::windowBytes(const Paragraph& p, size_t at) const {
     const size_t length = p.end - p.begin;
     if (p.whole) return length;
     const std::string_view text = std::string_view(text_).substr(p.begin, length);
@@ -146,21 +157,51 @@ size_t TextViewLayout::windowEnd(const Paragraph& p, size_t at) const {
     // grows with the square of one; and where a long run of blanks does,
     // which Pango hangs on one line, all of whose glyphs a frame paints.
     const size_t ahead = std::min(length, at + kWindowBytes + kLongRun);
-    const size_t size = holdsLongRun(text, at, ahead, kLongRun) || holdsLongBlanks(text, at, ahead, kLongRun)
-                            ? kRunWindowBytes
-                            : kWindowBytes;
+    return holdsLongRun(text, at, ahead, kLongRun) || holdsLongBlanks(text, at, ahead, kLongRun) ? kRunWindowBytes
+                                                                                                   : kWindowBytes;
+}
+
+size_t TextViewLayout::windowEnd(const Paragraph& p, size_t at, size_t size) const {
+    const size_t length = p.end - p.begin;
     const size_t end = at + size;
     if (end >= length) return length;
+    const std::string_view text = std::string_view(text_).substr(p.begin, length);
     // Cut after a space in its second half where there is one: a piece of
     // a word at the end could fit a line the whole word does not.
     const size_t half = at + (end - at) / 2;
     if (const size_t space = text.substr(half, end - half).rfind(' '); space != npos) return half + space + 1;
-    return characterStart(text, end, at + 1);
+    return windowCut(text, at, half, end);
 }
 
 TextViewLayout::Laid TextViewLayout::layWindow(const Paragraph& p, size_t at, const BidiState& bidi) {
     const std::string_view paragraph = std::string_view(text_).substr(p.begin, p.end - p.begin);
-    const size_t end = windowEnd(p, at);
+    for (size_t size = windowBytes(p, at);; size *= 2) {
+        Laid laid = laySized(p, at, bidi, size);
+        if (laid.last) return laid;
+        // Its last line may be cut by its end: the next window starts there.
+        // A window of one line would end that line where the window ends,
+        // not where the paragraph's does: a longer one finds where (a line
+        // longer than a window of Thai or Chinese, in a wide view). But a
+        // line that ends in a long run of blanks, which Pango lets hang
+        // however many there are, ends where the window does: the rest of
+        // the run would never show.
+        if (laid.starts.size() > 1) {
+            laid.next = laid.starts.back();
+            laid.starts.pop_back();
+        } else if (inLongBlanks(paragraph, laid.window.end, kLongRun)) {
+            laid.next = laid.window.end;
+        } else {
+            continue;
+        }
+        laid.nextBidi = bidi;
+        laid.nextBidi.read(paragraph.substr(at, laid.next - at), following(paragraph, laid.next));
+        return laid;
+    }
+}
+
+TextViewLayout::Laid TextViewLayout::laySized(const Paragraph& p, size_t at, const BidiState& bidi, size_t size) {
+    const std::string_view paragraph = std::string_view(text_).substr(p.begin, p.end - p.begin);
+    const size_t end = windowEnd(p, at, size);
     const std::string_view window = paragraph.substr(at, end - at);
     Laid laid{{at, end, bidi, at == 0 ? std::string() : bidi.prefix(window), {}}, {}, end == paragraph.size(), 0, {}};
     if (!laid.last) {
@@ -178,16 +219,6 @@ TextViewLayout::Laid TextViewLayout::layWindow(const Paragraph& p, size_t at, co
         if (start - prefix > window.size() || (!laid.last && start - prefix == window.size())) break;
         laid.starts.push_back(at + start - prefix);
     }
-    if (laid.last) return laid;
-    // The window's last line may be cut by its end: the next starts there.
-    if (laid.starts.size() > 1) {
-        laid.next = laid.starts.back();
-        laid.starts.pop_back();
-    } else {
-        laid.next = end;
-    }
-    laid.nextBidi = bidi;
-    laid.nextBidi.read(paragraph.substr(at, laid.next - at), following(paragraph, laid.next));
     return laid;
 }
 
@@ -204,6 +235,7 @@ void TextViewLayout::layWhole(Paragraph& p) {
     p.windows.clear();
     p.lineStarts.clear();
     p.fresh = 0;
+    p.longestWindow = 0;
     if (!laidOut()) {
         p.lineStarts = {0};
         p.windows = {{0, length, BidiState(), {}, {}}};
@@ -236,6 +268,7 @@ void TextViewLayout::advance(Paragraph& p, const std::function<bool(size_t, size
         }
         if (enough && enough(at, firstLine + lines.size())) break;
         Laid laid = layWindow(p, at, bidi);
+        p.longestWindow = std::max(p.longestWindow, laid.window.end - laid.window.begin);
         lines.insert(lines.end(), laid.starts.begin(), laid.starts.end());
         made.push_back(std::move(laid.window));
         if (laid.last) {
@@ -246,10 +279,14 @@ void TextViewLayout::advance(Paragraph& p, const std::function<bool(size_t, size
         bidi = std::move(laid.nextBidi);
     }
     // The new lines replace the old ones before `at`; the old ones from it
-    // on stay, those of a window met as its own, else standing in.
+    // on stay, those of a window met as its own, else standing in. A line
+    // starts at `at` either way, though the old ones may not hold it: a
+    // letter typed at an old window's start moved the window, while the
+    // line that started there kept its place, and now the letter ends the
+    // line before (a Thai letter, or a word that fits there).
     const auto oldFrom = ended ? starts.end() : std::lower_bound(starts.begin() + ptrdiff_t(firstLine), starts.end(), at);
     const bool startsThere = oldFrom != starts.end() && *oldFrom == at;
-    if (!met && !ended && !startsThere) lines.push_back(at);
+    if (!ended && !startsThere) lines.push_back(at);
     const auto inserted = starts.erase(starts.begin() + ptrdiff_t(firstLine), oldFrom);
     starts.insert(inserted, lines.begin(), lines.end());
     if (!met && !ended)
@@ -286,7 +323,7 @@ void TextViewLayout::changeWindows(Paragraph& p, size_t from, size_t oldTo, size
         first = size_t(std::upper_bound(windows.begin(), freshEnd, before, byBegin) - windows.begin()) - 1;
     for (size_t w = size_t(std::upper_bound(windows.begin(), freshEnd, from, byBegin) - windows.begin()); w-- > 0;) {
         const Window& window = windows[w];
-        if (window.begin + kWindowBytes + BidiState::kSuffixReach <= from) break;
+        if (window.begin + p.longestWindow + BidiState::kSuffixReach <= from) break;
         if (window.end > from) {
             first = std::min(first, w);
         } else if (window.end + BidiState::kSuffixReach > from) {
@@ -479,19 +516,27 @@ void TextViewLayout::settleByte(size_t byte) {
         settleParagraph(i, i < index ? npos : byte - std::min(byte, paragraphs_[i].begin));
 }
 
-bool TextViewLayout::settle(std::chrono::steady_clock::duration budget) {
-    const auto deadline = std::chrono::steady_clock::now() + budget;
+bool TextViewLayout::settle(std::chrono::steady_clock::duration budget, const Clock& clock) {
+    const auto deadline = clock() + budget;
+    // Windows differ in cost (a suffix, Arabic shaping), and one the piece
+    // starts runs to its end: the next is expected to cost what the
+    // dearest so far did, and is left to the next piece when that would
+    // take it past the deadline.
+    std::chrono::steady_clock::duration dearest{};
+    std::optional<std::chrono::steady_clock::time_point> last; // when the last window began
+    const auto enough = [&](size_t, size_t) {
+        const auto now = clock();
+        if (last) dearest = std::max(dearest, now - *last);
+        const bool stop = last && now + dearest > deadline;
+        last = now;
+        return stop;
+    };
     for (size_t i = 0; unsettled_ > 0 && i < paragraphs_.size(); ++i) {
         Paragraph& p = paragraphs_[i];
         if (p.settled) continue;
-        bool begun = false; // a window at least, however short the time
-        advance(p, [&](size_t, size_t) {
-            const bool stop = begun && std::chrono::steady_clock::now() >= deadline;
-            begun = true;
-            return stop;
-        });
+        advance(p, enough);
         countLines(i);
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (!p.settled) break; // out of time
     }
     return unsettled_ == 0;
 }

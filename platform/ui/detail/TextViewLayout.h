@@ -18,10 +18,13 @@
 // and on), so a paragraph longer than kWholeBytes, or with such a run
 // longer than kLongRun, is laid out in windows of about kWindowBytes
 // (kRunWindowBytes where such a run lies ahead), each starting at a line
-// start of the one before, in the paragraph's direction. Each window is set
-// as the whole paragraph sets its lines: what the bidirectional algorithm
-// carries to its start, and from the text after its end, is laid out before
-// and after it (BidiState), and nothing outside sees those lines or places.
+// start of the one before, in the paragraph's direction, and ending where
+// the whole paragraph may break a line (WindowCut.h); one that holds a
+// single line is laid out longer, so that no window ends a line where the
+// paragraph does not. Each window is set as the whole paragraph sets its
+// lines: what the bidirectional algorithm carries to its start, and from
+// the text after its end, is laid out before and after it (BidiState), and
+// nothing outside sees those lines or places.
 //
 // An edit lays out the windows from the one it touches until its new lines
 // reach the start of an old window after it whose state there is the same:
@@ -92,9 +95,12 @@ public:
     // How many lines there are: off by those an edit has not settled yet.
     size_t lineCount() const { return lineCount_; }
     // Whether an edit left lines to settle, and settles them for about
-    // `budget`; true when all are.
+    // `budget` on `clock`; true when all are. A piece lays out one window
+    // at least, and no more once the next would, taking as long as the
+    // dearest it laid out, end past the budget.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
     bool settled() const { return unsettled_ == 0; }
-    bool settle(std::chrono::steady_clock::duration budget);
+    bool settle(std::chrono::steady_clock::duration budget, const Clock& clock);
 
     // Lines by their index as it stands, each laid out (settled) first.
     // The line a caret at `byte` stands on: the last that starts at or before it.
@@ -142,6 +148,7 @@ private:
         bool whole = true;              // laid out in one layout, not windows
         std::vector<size_t> lineStarts; // from its start
         std::vector<Window> windows;    // in order; those from `fresh` on are old
+        size_t longestWindow = 0;       // the most text any of them held
         // Unless settled: the lines and windows from `frontier` on are those
         // it had before an edit, moved, and the next fresh window starts
         // there, in the state `frontierBidi`.
@@ -188,6 +195,9 @@ private:
     void layWhole(Paragraph& p);
     // Lays out the window of `p` that starts at `at` in the state `bidi`.
     Laid layWindow(const Paragraph& p, size_t at, const BidiState& bidi);
+    // Lays out a window of about `size` bytes from `at`: its lines, its
+    // last (cut by its end) among them, but not where the next starts.
+    Laid laySized(const Paragraph& p, size_t at, const BidiState& bidi, size_t size);
     // Lays out `p` from its frontier on, as a fresh layout does, until it
     // meets an old window whose start and state are those reached (from
     // there it stands: `p` is settled), or its end, or until `enough(at,
@@ -197,9 +207,11 @@ private:
     // (from its start), that left its direction and whether it is whole:
     // `linesShown` lines past the edit are laid out.
     void changeWindows(Paragraph& p, size_t from, size_t oldTo, size_t newTo, size_t linesShown);
-    // Where a window of `p` from `at` ends: where it starts alone decides,
-    // so that an edit's windows are those a fresh layout makes.
-    size_t windowEnd(const Paragraph& p, size_t at) const;
+    // How long a window of `p` from `at` is at first, and where one of
+    // about `size` bytes ends: where it starts alone decides, so that an
+    // edit's windows are those a fresh layout makes.
+    size_t windowBytes(const Paragraph& p, size_t at) const;
+    size_t windowEnd(const Paragraph& p, size_t at, size_t size) const;
     std::string laidOutText(const Paragraph& p, const Window& w) const;
     const KeptLayout& layoutOf(const Paragraph& p, const Window& w);
     // Settles what a line's index, or a byte's line, needs: every paragraph
