@@ -86,17 +86,19 @@ CaretHit caretAtX(PangoLayout* layout, const LineExtent& extent, double x) {
     return {advanced(layout, index, trailing), trailing > 0};
 }
 
-std::vector<CaretPlace> visualPlaces(PangoLayout* layout, int lineIndex, int from, int to) {
+std::vector<CaretPlace> visualPlaces(PangoLayout* layout, const LineExtent& extent, int from, int to) {
     std::vector<CaretPlace> places;
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineIndex);
+    PangoLayoutLine* line = extent.line;
     if (!line) return places;
     const char* text = pango_layout_get_text(layout);
     const int start = line->start_index, length = line->length;
     const bool rightToLeft = line->resolved_dir == PANGO_DIRECTION_RTL;
     // Each character's leading and trailing edge and its level, by its
-    // byte in the line, from the runs, which stand in visual order.
+    // byte in the line, from the runs, which stand in visual order; and
+    // whether a cluster of glyphs starts with it.
     struct Edges {
         int leading = 0, trailing = 0, level = 0;
+        bool startsCluster = false;
     };
     std::vector<Edges> edges(size_t(length) + 1);
     std::vector<int> widths;
@@ -116,9 +118,12 @@ std::vector<CaretPlace> visualPlaces(PangoLayout* layout, int lineIndex, int fro
             e.level = run->item->analysis.level;
             before += widths[size_t(i)];
         }
+        for (int g = 0; g < run->glyphs->num_glyphs; ++g)
+            edges[size_t(run->item->offset + run->glyphs->log_clusters[g] - start)].startsCluster = true;
         x += runWidth;
     }
     const int lineWidth = x, lineLevel = rightToLeft ? 1 : 0;
+    const int textLength = int(strlen(text));
     int attrCount = 0;
     const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &attrCount);
     long character = g_utf8_pointer_to_offset(text, text + start);
@@ -128,25 +133,41 @@ std::vector<CaretPlace> visualPlaces(PangoLayout* layout, int lineIndex, int fro
         const int index = int(at - text);
         if (index > to) break;
         if (index >= from && character < attrCount && attrs[character].is_cursor_position) {
-            // Pango's strong cursor: the trailing edge of the character
-            // before, where it runs the line's way (and is not embedded
-            // deeper than the one after it, unless that one runs against
-            // the line); else the leading edge of the character after.
             const int b = index - start;
-            int x1 = rightToLeft ? lineWidth : 0, level1 = lineLevel;
-            if (b > 0) {
-                const Edges& e = edges[size_t(g_utf8_prev_char(at) - text - start)];
-                x1 = e.trailing;
-                level1 = e.level;
+            // Pango's strong cursor shows apart from the edges the runs
+            // give a place inside a cluster the shaper made of several
+            // letters (a Thai tone mark over SARA AM: Pango divides the
+            // cluster among its places, the runs among its characters),
+            // and at a line's ends where a separator or a bidi control
+            // stands on it: there Pango is asked (each such answer costs
+            // a walk of the line, and there are few). A wrapped line's end
+            // is the next line's start, whose caret Pango shows there.
+            const bool atEnd = b == length && index == textLength;
+            if (b == 0 || atEnd || (b < length && !edges[size_t(b)].startsCluster)) {
+                PangoRectangle strong;
+                pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
+                places.push_back({index, points(strong.x) - extent.left});
+            } else {
+                // Elsewhere, as Pango finds it: the trailing edge of the
+                // character before, where it runs the line's way (and is
+                // not embedded deeper than the one after it, unless that
+                // one runs against the line); else the leading edge of
+                // the character after.
+                int x1 = rightToLeft ? lineWidth : 0, level1 = lineLevel;
+                if (b > 0) {
+                    const Edges& e = edges[size_t(g_utf8_prev_char(at) - text - start)];
+                    x1 = e.trailing;
+                    level1 = e.level;
+                }
+                int x2 = rightToLeft ? 0 : lineWidth, level2 = lineLevel;
+                if (b < length) {
+                    x2 = edges[size_t(b)].leading;
+                    level2 = edges[size_t(b)].level;
+                }
+                const bool firstRunsWithLine = level1 % 2 == lineLevel, secondRunsWithLine = level2 % 2 == lineLevel;
+                const bool trailing = firstRunsWithLine && (level1 <= level2 || !secondRunsWithLine);
+                places.push_back({index, points(trailing ? x1 : x2)});
             }
-            int x2 = rightToLeft ? 0 : lineWidth, level2 = lineLevel;
-            if (b < length) {
-                x2 = edges[size_t(b)].leading;
-                level2 = edges[size_t(b)].level;
-            }
-            const bool firstRunsWithLine = level1 % 2 == lineLevel, secondRunsWithLine = level2 % 2 == lineLevel;
-            const bool trailing = firstRunsWithLine && (level1 <= level2 || !secondRunsWithLine);
-            places.push_back({index, points(trailing ? x1 : x2)});
         }
         if (index >= start + length) break;
     }
@@ -157,15 +178,28 @@ std::vector<CaretPlace> visualPlaces(PangoLayout* layout, int lineIndex, int fro
     return places;
 }
 
-int visualStep(const std::vector<CaretPlace>& places, int index, double shownX, bool right) {
+int visualStep(const std::vector<CaretPlace>& places, int index, double shownX, bool leansBack, bool right) {
     constexpr double kSameX = 0.01;
     auto found = std::find_if(places.begin(), places.end(), [&](const CaretPlace& p) { return p.index == index; });
-    if (found != places.end() && std::abs(found->x - shownX) < kSameX) {
+    if (found != places.end() && (!leansBack || std::abs(found->x - shownX) < kSameX)) {
         if (right) return found + 1 == places.end() ? -1 : (found + 1)->index;
         return found == places.begin() ? -1 : (found - 1)->index;
     }
-    // A caret that leans back, or stands inside a letter with its marks:
-    // the nearest place that shows past it.
+    if (!leansBack && found == places.end()) {
+        // Inside a letter with its marks: out to the letter's edge the
+        // arrow points to (the later one where both show at one x).
+        const CaretPlace* before = nullptr;
+        const CaretPlace* after = nullptr;
+        for (const CaretPlace& p : places) {
+            if (p.index < index && (!before || p.index > before->index)) before = &p;
+            if (p.index > index && (!after || p.index < after->index)) after = &p;
+        }
+        if (before && after) {
+            if (before->x == after->x) return after->index;
+            return (after->x > before->x) == right ? after->index : before->index;
+        }
+    }
+    // A caret that leans back: the nearest place that shows past it.
     if (right) {
         auto next = std::find_if(places.begin(), places.end(), [&](const CaretPlace& p) { return p.x > shownX + kSameX; });
         return next == places.end() ? -1 : next->index;

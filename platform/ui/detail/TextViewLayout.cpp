@@ -587,7 +587,7 @@ std::vector<CaretPlace> TextViewLayout::placesOf(size_t line) {
     const size_t begin = lineBegin(line), end = lineEnd(line);
     const size_t last = lineWraps(line) && end > begin ? end - 1 : end;
     std::vector<CaretPlace> places =
-        visualPlaces(placed.layout, placed.lineInLayout, indexIn(placed, begin), indexIn(placed, last));
+        visualPlaces(placed.layout, placed.line, indexIn(placed, begin), indexIn(placed, last));
     for (CaretPlace& p : places) p.index = int(placed.layoutBegin + size_t(p.index) - placed.prefix);
     return places;
 }
@@ -606,7 +606,7 @@ size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
     size_t line = lineOfByte(byte);
     const Placed placed = place(line);
     const double shownX = detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
-    const int moved = visualStep(placesOf(line), int(byte), shownX, right);
+    const int moved = visualStep(placesOf(line), int(byte), shownX, leansBack, right);
     if (moved >= 0) return size_t(moved);
     const bool forward = right == (textDirection_ == PANGO_DIRECTION_LTR);
     if (forward ? line + 1 >= lineCount_ : line == 0) return npos;

@@ -22,6 +22,7 @@
 #include "platform/ui/tests/support/DrawnField.h"
 #include "platform/ui/tests/support/EmptyWindowApp.h"
 #include "platform/ui/tests/support/MixedDirectionLines.h"
+#include "platform/ui/tests/support/OrdinaryWords.h"
 
 #include <gtest/gtest.h>
 #include <glib.h>
@@ -215,6 +216,24 @@ TEST_F(TextFieldTest, TheArrowsWalkEveryPlaceOfATextWithLineBreaksOrSharedGlyphs
         SCOPED_TRACE(text.what);
         edit(*field, text.text);
         expectArrowsWalkTheLine(*field);
+    }
+}
+
+// Ordinary words of every script the fonts cover, alone and beside Latin
+// and digits, in a field they fit and one they overflow: the caret steps
+// by the order its line's places show in, also where Pango shows a place
+// apart from the edges its runs give it (a tone mark over SARA AM).
+TEST_F(TextFieldTest, TheArrowsWalkOrdinaryWordsOfEveryScript) {
+    for (const CGFloat width : {300.0, 60.0}) {
+        Ref<UITextField> field = addField(width);
+        for (const test::ScriptWords& script : test::ordinaryWordsOfEveryScript())
+            for (const std::string word : script.words)
+                for (const std::string& text : {word, "Zendrel " + word + " 42", "2024 " + word + " abc"}) {
+                    SCOPED_TRACE(std::string(script.script) + ": " + text + " in a field " + std::to_string(int(width)) + " wide");
+                    edit(*field, text);
+                    expectArrowsWalkTheLine(*field);
+                }
+        field->removeFromSuperview();
     }
 }
 

@@ -18,13 +18,17 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/tests/support/CharacterCount.h"
 #include "platform/ui/tests/support/MixedDirectionLines.h"
+#include "platform/ui/tests/support/OrdinaryWords.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zd;
@@ -87,6 +91,30 @@ size_t previousByte(const std::string& text, size_t byte) {
     do --byte;
     while (byte > 0 && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80);
     return byte;
+}
+
+// The paragraphs of a text as (start, end) in bytes, each ended by LF, CR
+// LF, CR or U+2029, as the view ends them.
+std::vector<std::pair<size_t, size_t>> paragraphsOf(const std::string& text) {
+    std::vector<std::pair<size_t, size_t>> paragraphs;
+    size_t begin = 0;
+    for (size_t i = 0; i <= text.size();) {
+        size_t length = 0;
+        if (i < text.size()) {
+            if (text[i] == '\n') length = 1;
+            else if (text[i] == '\r') length = text.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+            else if (text.compare(i, 3, "\u2029") == 0) length = 3;
+        }
+        if (i == text.size() || length > 0) {
+            paragraphs.emplace_back(begin, i);
+            if (i == text.size()) break;
+            i += length;
+            begin = i;
+        } else {
+            ++i;
+        }
+    }
+    return paragraphs;
 }
 
 // The places of a reference on one line in the order the arrows meet
@@ -163,6 +191,60 @@ struct TextViewDirectionTest : ::testing::Test {
         ASSERT_TRUE(caret.has_value()) << where;
         EXPECT_EQ(caret->origin.x, expected.origin.x) << where;
         EXPECT_EQ(caret->origin.y, expected.origin.y) << where;
+    }
+    // Each paragraph of the text shown, from either end, as the test of
+    // the arrows below says: the key that reads it that way meets every
+    // place of it once and then goes on to the paragraph after (at its
+    // start) or before (at its end), or stays at the text's end.
+    void expectEachParagraphWalked() {
+        const std::string text = app->text->text();
+        const test::ReferenceLayout reference = this->reference();
+        const std::vector<size_t> all = reference.cursorPositions();
+        const std::vector<std::pair<size_t, size_t>> paragraphs = paragraphsOf(text);
+        for (size_t p = 0; p < paragraphs.size(); ++p) {
+            const auto [begin, end] = paragraphs[p];
+            SCOPED_TRACE("the paragraph of bytes " + std::to_string(begin) + " to " + std::to_string(end));
+            std::vector<size_t> places;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(places), [&](size_t at) { return at >= begin && at <= end; });
+            const bool rightToLeft = reference.lines()[size_t(reference.lineOf(begin))].rightToLeft;
+            for (const bool forward : {true, false}) {
+                const bool right = forward != rightToLeft;
+                SCOPED_TRACE(std::string(right ? "Right" : "Left") + " from its " + (forward ? "start" : "end"));
+                placeCaret(forward ? begin : end);
+                std::vector<size_t> visited{forward ? begin : end};
+                for (size_t press = 0; press <= places.size(); ++press) {
+                    driver.pressKey(right ? UIKey::Right : UIKey::Left);
+                    const size_t at = caretByte();
+                    const size_t before = visited.back();
+                    const std::string where = "from " + std::to_string(before) + " to " + std::to_string(at);
+                    if (visited.size() >= places.size()) {
+                        // Past the paragraph's end that way.
+                        const bool last = forward ? p + 1 == paragraphs.size() : p == 0;
+                        const size_t next = last ? before : forward ? paragraphs[p + 1].first : paragraphs[p - 1].second;
+                        EXPECT_EQ(at, next) << where << ": on to the " << (forward ? "next paragraph's start" : "end of the paragraph before");
+                        break;
+                    }
+                    const int lineBefore = reference.lineOf(before), line = reference.lineOf(at);
+                    if (line == lineBefore) {
+                        const double was = reference.strongCursorX(before), now = reference.strongCursorX(at);
+                        EXPECT_TRUE(right ? now >= was - 0.01 : now <= was + 0.01) << where;
+                    } else {
+                        EXPECT_EQ(line, lineBefore + (forward ? 1 : -1)) << where;
+                        const std::vector<size_t> order = placesOnLine(reference, line);
+                        // Its start side going on, its end side going back.
+                        const bool leftSide = forward != rightToLeft;
+                        EXPECT_EQ(at, leftSide ? order.front() : order.back()) << where << ": entered at its edge";
+                    }
+                    expectDrawnCaret(caretAt(reference.strongCursorX(at), line), where);
+                    visited.push_back(at);
+                }
+                EXPECT_EQ(visited.back(), forward ? end : begin) << "stops at the paragraph's other end";
+                std::vector<size_t> sorted = visited;
+                std::sort(sorted.begin(), sorted.end());
+                EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a place met twice";
+                EXPECT_EQ(sorted, places) << "every place met";
+            }
+        }
     }
     UITestDriver driver;
     Ref<Editor> app;
@@ -313,6 +395,30 @@ TEST_F(TextViewDirectionTest, TheArrowsWalkEveryPlaceOnceAndStopAtTheFarEnd) {
             std::sort(sorted.begin(), sorted.end());
             EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a place met twice";
             EXPECT_EQ(sorted, reference.cursorPositions()) << "every place met";
+        }
+    }
+}
+
+// Ordinary words of every script the fonts cover, whose places Pango may
+// show apart from the edges their runs give them (a tone mark over SARA
+// AM), alone, beside Latin and digits, and in sentences wrapped over a few
+// lines, walked from either end.
+TEST_F(TextViewDirectionTest, TheArrowsWalkOrdinaryWordsOfEveryScript) {
+    std::mt19937 random(7);
+    for (const test::ScriptWords& script : test::ordinaryWordsOfEveryScript()) {
+        std::vector<std::string> texts;
+        for (const std::string word : script.words) {
+            texts.push_back(word);
+            texts.push_back("Zendrel " + word + " 42");
+            texts.push_back("2024 " + word + " abc");
+        }
+        std::vector<const char*> others = test::kLatinWords;
+        others.insert(others.end(), test::kNumbers.begin(), test::kNumbers.end());
+        texts.push_back(test::sentence(random, script.words, 24, others));
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(script.script) + ": " + text);
+            show(text);
+            expectEachParagraphWalked();
         }
     }
 }
