@@ -597,24 +597,31 @@ size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
         if (right) return byte >= text_.size() ? npos : nextCharacter(text_, byte);
         return byte == 0 ? npos : previousCharacter(text_, byte);
     }
-    // Along the line, place by place as their carets show; past its edge,
-    // to the next line in the text's reading order when the key points
-    // that way, else the one before, entered at the edge the key comes in
-    // by. Every line is crossed whole, so a walk from either end of the
-    // text meets every place and stops at the other end, whatever the
-    // directions of its paragraphs.
+    // Along the line, place by place as their carets show. Past its edge,
+    // on through the line's paragraph the way the key reads it: the key
+    // that reads it forward goes to the next line, entered at its start
+    // side, and from the paragraph's last line to the next paragraph's
+    // start; the other key goes back to the line before, entered at its
+    // end side, and from the paragraph's first line to the end of the one
+    // before. Each line is crossed whole, so from either end of a
+    // paragraph a key meets every place of it once, whatever the
+    // directions of the paragraphs around it.
     size_t line = lineOfByte(byte);
     const Placed placed = place(line);
     const double shownX = detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
     const int moved = visualStep(placesOf(line), int(byte), shownX, leansBack, right);
     if (moved >= 0) return size_t(moved);
-    const bool forward = right == (textDirection_ == PANGO_DIRECTION_LTR);
+    const bool forward = right == (directionOfLine(line) == PANGO_DIRECTION_LTR);
     if (forward ? line + 1 >= lineCount_ : line == 0) return npos;
     line = forward ? line + 1 : line - 1;
     const std::vector<CaretPlace> places = placesOf(line);
     if (places.empty()) return lineBegin(line);
-    return size_t(right ? places.front().index : places.back().index);
+    // A line's start side is its left when it runs left to right.
+    const bool leftSide = forward == (directionOfLine(line) == PANGO_DIRECTION_LTR);
+    return size_t(leftSide ? places.front().index : places.back().index);
 }
+
+PangoDirection TextViewLayout::directionOfLine(size_t line) { return paragraphs_[paragraphOfLine(line).first].direction; }
 
 std::vector<std::pair<double, double>> TextViewLayout::selection(size_t line, size_t from, size_t to) {
     std::vector<std::pair<double, double>> spans;

@@ -115,8 +115,9 @@ public:
     };
     Hit byteAtX(size_t line, double x);
     // The caret one place to the left or right on screen of one at `byte`
-    // (leaning back or not), across lines and paragraphs; npos when nothing
-    // lies that way.
+    // (leaning back or not): along its line, else on through its paragraph
+    // the way the key reads it, across lines and into the paragraph after
+    // (at its start) or before (at its end); npos when nothing lies that way.
     size_t movedVisually(size_t byte, bool leansBack, bool right);
     // What of the bytes [from, to) the line shows, as (left, right) spans.
     std::vector<std::pair<double, double>> selection(size_t line, size_t from, size_t to);
@@ -212,6 +213,8 @@ private:
     static int indexIn(const Placed& placed, size_t byte);
     // The line's caret places, in the order they show, as bytes of the text.
     std::vector<CaretPlace> placesOf(size_t line);
+    // The direction of the paragraph a line belongs to.
+    PangoDirection directionOfLine(size_t line);
     void countLines(size_t from);
     // The direction of the text's first letter that has one (LTR when none
     // has), which paragraphs before it with none of their own take.

@@ -1,10 +1,12 @@
 // The text view in every direction: in Hebrew, Arabic, each with Latin and
 // digits, Latin, lines that mix them (the table the editors share),
-// paragraphs wrapped over three lines each way and a text of paragraphs of
-// both directions. The caret at every place, the selection of ranges,
-// taps across each line, the arrow keys, Home and End, and the caret after
-// a typed letter stand where Pango's own layout of the whole text puts
-// them (the graphics test support's reference, made by Pango alone).
+// paragraphs wrapped over three lines each way, texts of paragraphs of
+// both directions (drafts drawn at random from words of Latin, Hebrew and
+// Arabic), and ordinary words of every script the fonts cover. The caret
+// at every place, the selection of ranges, taps across each line, the
+// arrow keys, Home and End, and the caret after a typed letter stand where
+// Pango's own layout of the whole text puts them (the graphics test
+// support's reference, made by Pango alone).
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDrawingRecord.h"
@@ -348,54 +350,47 @@ TEST_F(TextViewDirectionTest, CaretsSelectionsAndTapsStandWhereTheLayoutHasThem)
     ASSERT_TRUE(driver.savePNG(test::picturePath("text-view-mixed-directions.png")));
 }
 
-// From either visual end of the text, the key towards the other meets
-// every place once and stops at the far end: along a line place by place
-// as their carets show, each caret (at its strong cursor) at or past the
-// one before; past a line's edge to the next line in the text's reading
-// order when the key points that way, else the line before, entered at
-// the edge the key comes in by.
-TEST_F(TextViewDirectionTest, TheArrowsWalkEveryPlaceOnceAndStopAtTheFarEnd) {
+// From either end of each paragraph, the key that reads it that way meets
+// every place of it once: along a line place by place as their carets
+// show, each caret (at its strong cursor) at or past the one before; past
+// a line's edge to the next line of the paragraph, entered at its start
+// side, or going back, to the line before, entered at its end side. One
+// more press goes on to the next paragraph's start, or back to the end of
+// the one before, whichever way that paragraph runs.
+TEST_F(TextViewDirectionTest, TheArrowsWalkEveryPlaceOfEachParagraphAndGoOnToTheNext) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
         show(c.text);
-        const test::ReferenceLayout reference = this->reference();
-        const int lines = int(reference.lines().size());
-        const bool leftToRightText = !reference.lines()[0].rightToLeft;
-        std::vector<std::vector<size_t>> byLine;
-        for (int line = 0; line < lines; ++line) byLine.push_back(placesOnLine(reference, line));
+        expectEachParagraphWalked();
+    }
+}
 
-        for (const bool right : {false, true}) {
-            SCOPED_TRACE(right ? "Right" : "Left");
-            const bool forward = right == leftToRightText;
-            const int firstLine = forward ? 0 : lines - 1, lastLine = forward ? lines - 1 : 0;
-            const size_t start = right ? byLine[size_t(firstLine)].front() : byLine[size_t(firstLine)].back();
-            const size_t end = right ? byLine[size_t(lastLine)].back() : byLine[size_t(lastLine)].front();
-            placeCaret(start);
-            std::vector<size_t> visited{start};
-            for (size_t press = 0; press <= 2 * c.text.size() + 2; ++press) {
-                driver.pressKey(right ? UIKey::Right : UIKey::Left);
-                const size_t at = caretByte();
-                if (at == visited.back()) break;
-                const size_t before = visited.back();
-                const std::string where = "from " + std::to_string(before) + " to " + std::to_string(at);
-                const int lineBefore = reference.lineOf(before), line = reference.lineOf(at);
-                if (line == lineBefore) {
-                    const double was = reference.strongCursorX(before), now = reference.strongCursorX(at);
-                    EXPECT_TRUE(right ? now >= was - 0.01 : now <= was + 0.01) << where;
-                } else {
-                    EXPECT_EQ(line, lineBefore + (forward ? 1 : -1)) << where;
-                    const std::vector<size_t>& places = byLine[size_t(line)];
-                    EXPECT_EQ(at, right ? places.front() : places.back()) << where << ": entered at its edge";
-                }
-                expectDrawnCaret(caretAt(reference.strongCursorX(at), line), where);
-                visited.push_back(at);
-            }
-            EXPECT_EQ(visited.back(), end) << "stops at the far end";
-            std::vector<size_t> sorted = visited;
-            std::sort(sorted.begin(), sorted.end());
-            EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a place met twice";
-            EXPECT_EQ(sorted, reference.cursorPositions()) << "every place met";
+// Drafts of paragraphs that run in turn one way and the other, each
+// wrapped over a few lines, with Latin, Hebrew and Arabic words and
+// numbers inside each: a reply that quotes an English post and goes on in
+// Hebrew, and the other way round.
+TEST_F(TextViewDirectionTest, TheArrowsWalkEachParagraphOfADraftWhoseParagraphsRunBothWays) {
+    std::mt19937 random(115);
+    const char* const breaks[] = {"\n", "\n", "\r\n", "\u2029"};
+    for (int draft = 0; draft < 16; ++draft) {
+        const int paragraphs = std::uniform_int_distribution<int>(2, 4)(random);
+        bool rightToLeft = draft % 2 == 1;
+        std::string text;
+        for (int p = 0; p < paragraphs; ++p, rightToLeft = !rightToLeft) {
+            if (p > 0) text += breaks[std::uniform_int_distribution<size_t>(0, 3)(random)];
+            const size_t words = std::uniform_int_distribution<size_t>(3, 24)(random);
+            const std::vector<const char*>& own = !rightToLeft ? test::kLatinWords
+                                                  : random() % 2 ? test::kHebrewWords
+                                                                 : test::kArabicWords;
+            std::vector<const char*> others = test::kNumbers;
+            for (const auto* list : {&test::kLatinWords, &test::kHebrewWords, &test::kArabicWords})
+                if (list != &own) others.insert(others.end(), list->begin(), list->end());
+            // Its first word is its own, which sets its direction.
+            text += test::anyOf(random, own) + " " + test::sentence(random, own, words - 1, others);
         }
+        SCOPED_TRACE("draft " + std::to_string(draft) + ": " + text);
+        show(text);
+        expectEachParagraphWalked();
     }
 }
 
