@@ -563,10 +563,39 @@ int TextViewLayout::indexIn(const Placed& placed, size_t byte) {
 
 // --- Carets ----------------------------------------------------------------------------
 
+size_t TextViewLayout::lineOfCaret(size_t byte, bool leansBack) {
+    const size_t line = lineOfByte(byte);
+    // Where a line wraps inside a word, its end is the next line's start:
+    // a caret there leaning back on its last letter shows after it.
+    if (leansBack && line > 0 && byte == lineBegin(line) && lineWraps(line - 1)) return line - 1;
+    return line;
+}
+
 double TextViewLayout::caretX(size_t byte, bool leansBack) {
     if (!laidOut()) return 0;
-    const Placed placed = place(lineOfByte(byte));
+    const Placed placed = place(lineOfCaret(byte, leansBack));
     return placed.x + detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
+}
+
+TextViewLayout::Hit TextViewLayout::lineEndCaret(size_t line) {
+    const size_t begin = lineBegin(line), end = lineEnd(line);
+    if (!lineWraps(line) || end == begin) return {end, false};
+    // A line that wraps after a blank, or ends at a hard break, ends before
+    // it, the blank hanging past the text's edge; one that wraps inside a
+    // word (a web address, Thai) ends after its last letter, the caret
+    // leaning back on it.
+    const size_t last = std::max(begin, previousCharacter(text_, end));
+    if (hardBreakAt(text_, last) || g_unichar_isspace(g_utf8_get_char(text_.data() + last))) return {last, false};
+    return {end, true};
+}
+
+size_t TextViewLayout::placeAtOrAfter(size_t byte) {
+    if (!laidOut()) return byte;
+    const size_t line = lineOfByte(byte);
+    size_t found = lineEnd(line);
+    for (const CaretPlace& p : placesOf(line))
+        if (size_t(p.index) >= byte) found = std::min(found, size_t(p.index));
+    return found;
 }
 
 TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
@@ -574,10 +603,9 @@ TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
     const Placed placed = place(line);
     const CaretHit hit = caretAtX(placed.layout, placed.line, placed.line.left + x - placed.x);
     size_t byte = placed.layoutBegin + size_t(std::max(hit.index, int(placed.prefix))) - placed.prefix;
-    // Past a wrapped line's end is its last place that still shows on it,
-    // before the character that ends it.
+    // Past a wrapped line's end is the line's last caret.
     const size_t begin = lineBegin(line), end = lineEnd(line);
-    if (lineWraps(line) && byte >= end) return {std::max(begin, previousCharacter(text_, end)), false};
+    if (lineWraps(line) && byte >= end) return lineEndCaret(line);
     return {std::clamp(byte, begin, end), hit.leansBack};
 }
 
@@ -606,7 +634,7 @@ size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
     // before. Each line is crossed whole, so from either end of a
     // paragraph a key meets every place of it once, whatever the
     // directions of the paragraphs around it.
-    size_t line = lineOfByte(byte);
+    size_t line = lineOfCaret(byte, leansBack);
     const Placed placed = place(line);
     const double shownX = detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
     const int moved = visualStep(placesOf(line), int(byte), shownX, leansBack, right);

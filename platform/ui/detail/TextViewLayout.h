@@ -105,15 +105,27 @@ public:
     // Whether the next line goes on with the same paragraph.
     bool lineWraps(size_t line);
 
+    // The line the caret at `byte` shows on: the one that starts there,
+    // unless it leans back on the last letter of the line before, which
+    // wraps inside a word there.
+    size_t lineOfCaret(size_t byte, bool leansBack);
     // Where the caret at `byte` shows (LayoutCarets.h: leaning back or not).
     double caretX(size_t byte, bool leansBack = false);
     // The caret place on the line nearest to x, and whether x fell on the
-    // trailing half of the character before it (the caret leans back on it).
+    // trailing half of the character before it (the caret leans back on it);
+    // past a wrapped line's end, its last caret.
     struct Hit {
         size_t byte;
         bool leansBack;
     };
     Hit byteAtX(size_t line, double x);
+    // The last caret that shows on the line: its end, but on a line that
+    // wraps after a blank, before the blank, and on one that wraps inside a
+    // word, after its last letter, leaning back on it.
+    Hit lineEndCaret(size_t line);
+    // `byte` where it is a caret place, else (inside a character as a
+    // reader sees it, which an edit made) the place at that character's end.
+    size_t placeAtOrAfter(size_t byte);
     // The caret one place to the left or right on screen of one at `byte`
     // (leaning back or not): along its line, else on through its paragraph
     // the way the key reads it, across lines and into the paragraph after

@@ -21,6 +21,7 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/tests/support/DrawnField.h"
 #include "platform/ui/tests/support/EmptyWindowApp.h"
+#include "platform/ui/tests/support/JoiningEdits.h"
 #include "platform/ui/tests/support/MixedDirectionLines.h"
 #include "platform/ui/tests/support/OrdinaryWords.h"
 
@@ -263,6 +264,30 @@ TEST_F(TextFieldTest, ACaretInsideALetterUnderMarksStepsOutToItsEdge) {
             EXPECT_TRUE(right ? x >= other : x <= other) << "at " << at << " (x " << x << "), the other edge at x " << other;
             expectArrowsWalkTheLine(*field);
         }
+    }
+}
+
+// An edit never leaves the caret inside a character as a reader sees it:
+// where it joins what stood on either side of the caret into one, the
+// caret goes to that character's end, where the arrows step on from.
+TEST_F(TextFieldTest, AnEditNeverLeavesTheCaretInsideACharacter) {
+    Ref<UITextField> field = addField(200);
+    for (const test::JoiningEdit& e : test::kJoiningEdits) {
+        SCOPED_TRACE(e.what);
+        edit(*field, e.text);
+        const Reference before(e.text);
+        field->setCaretPosition(before.characters(int(e.caret)));
+        if (*e.typed) driver.typeText(e.typed);
+        else driver.pressBackspace();
+        const Reference reference(field->text());
+        const std::vector<int> places = reference.places();
+        const int at = reference.index(field->caretPosition());
+        EXPECT_TRUE(std::binary_search(places.begin(), places.end(), at)) << "the caret at byte " << at << " is no place";
+        EXPECT_EQ(at, *std::lower_bound(places.begin(), places.end(), int(e.edited))) << "not at the end of the character";
+        driver.pressKey(UIKey::Left);
+        EXPECT_NE(reference.index(field->caretPosition()), at) << "Left does nothing";
+        driver.pressKey(UIKey::Right);
+        EXPECT_EQ(reference.index(field->caretPosition()), at) << "Right comes back";
     }
 }
 

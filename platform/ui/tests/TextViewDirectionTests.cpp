@@ -19,10 +19,12 @@
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/tests/support/CharacterCount.h"
+#include "platform/ui/tests/support/JoiningEdits.h"
 #include "platform/ui/tests/support/MixedDirectionLines.h"
 #include "platform/ui/tests/support/OrdinaryWords.h"
 
 #include <gtest/gtest.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +84,21 @@ std::vector<Case> cases() {
                    "Zendrel 2.0 shows \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD in a reply, then goes on in "
                    "Latin (with 42 and \u0645\u0631\u062D\u0628\u0627) to a third line",
                    3});
+    // Lines that wrap inside a word: no blank ends them.
+    all.push_back({"a web address wrapped inside itself",
+                   "See https://forum.example.com/threads/a-very-long-address-that-wraps-inside-itself/page-2"
+                   "?highlight=caret#post-12345 for more",
+                   4});
+    all.push_back({"Thai wrapped between its words",
+                   "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A"
+                   "\u0E02\u0E2D\u0E1A\u0E04\u0E38\u0E13\u0E01\u0E33\u0E25\u0E31\u0E07\u0E19\u0E49\u0E33\u0E04\u0E48\u0E33"
+                   "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A"
+                   "\u0E02\u0E2D\u0E1A\u0E04\u0E38\u0E13\u0E01\u0E33\u0E25\u0E31\u0E07\u0E19\u0E49\u0E33\u0E04\u0E48\u0E33",
+                   3});
+    all.push_back({"a Hebrew paragraph quoting a web address",
+                   "\u05E8\u05D0\u05D5 https://forum.example.com/threads/a-long-address-that-wraps/page-2?p=12345 "
+                   "\u05E9\u05DC\u05D5\u05DD",
+                   3});
     all.push_back({"paragraphs of both directions, ended by LF, CR LF and U+2029",
                    "Hello \u05E9\u05DC\u05D5\u05DD\n\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD abc\r\n"
                    "\u0645\u0631\u062D\u0628\u0627 12\u2029world 7",
@@ -93,6 +110,24 @@ size_t previousByte(const std::string& text, size_t byte) {
     do --byte;
     while (byte > 0 && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80);
     return byte;
+}
+
+// The last caret that shows on a line of a reference, and where it shows:
+// the line's end; on a line that wraps after a blank, before the blank
+// (which hangs past the edge); on one that wraps inside a word, after its
+// last letter, at that letter's trailing edge.
+struct LineEnd {
+    size_t place;
+    double x;
+};
+LineEnd lastCaretOnLine(const test::ReferenceLayout& reference, const std::string& text, int line) {
+    const std::vector<test::ReferenceLine>& lines = reference.lines();
+    const size_t end = lines[size_t(line)].start + lines[size_t(line)].length;
+    const bool wraps = size_t(line) + 1 < lines.size() && lines[size_t(line) + 1].start == end;
+    if (!wraps) return {end, reference.strongCursorX(end)};
+    const size_t last = previousByte(text, end);
+    if (g_unichar_isspace(g_utf8_get_char(text.data() + last))) return {last, reference.strongCursorX(last)};
+    return {end, reference.characterAt(last).trailing};
 }
 
 // The paragraphs of a text as (start, end) in bytes, each ended by LF, CR
@@ -314,28 +349,35 @@ TEST_F(TextViewDirectionTest, CaretsSelectionsAndTapsStandWhereTheLayoutHasThem)
             expectDrawnCaret(told, where);
         }
 
-        // Every range of a short text, ranges of every length and start in a long one.
+        // Every range between places of a short text (whole letters with
+        // their marks, as a person selects), ranges of every length and
+        // start in a long one.
         const size_t count = characterOf(c.text, c.text.size());
-        const size_t step = count <= 30 ? 1 : 7;
-        for (size_t from = 0; from < count; from += step)
-            for (size_t to = from + 1; to <= count; to += step) {
-                SCOPED_TRACE("selected " + std::to_string(from) + " to " + std::to_string(to));
-                app->text->setSelectedRange(NSMakeRange(from, to - from));
-                expectSpans(drawn(lines).selection,
-                            referenceSelection(reference, c.text, byteOf(c.text, from), byteOf(c.text, to)));
+        const std::vector<size_t> places = reference.cursorPositions();
+        const size_t step = places.size() <= 31 ? 1 : 7;
+        for (size_t from = 0; from + 1 < places.size(); from += step)
+            for (size_t to = from + 1; to < places.size(); to += step) {
+                const size_t first = characterOf(c.text, places[from]), last = characterOf(c.text, places[to]);
+                SCOPED_TRACE("selected " + std::to_string(first) + " to " + std::to_string(last));
+                app->text->setSelectedRange(NSMakeRange(first, last - first));
+                expectSpans(drawn(lines).selection, referenceSelection(reference, c.text, places[from], places[to]));
             }
 
+        std::vector<double> taps;
+        for (double x = 2; x < kViewWidth; x += 12) taps.push_back(x);
+        // At the view's right edge too: past the end of every line.
+        taps.push_back(kViewWidth - 1);
         for (int line = 0; line < lines; ++line)
-            for (double x = 2; x < kViewWidth; x += 12) {
+            for (const double x : taps) {
                 const std::string where = "a tap at " + std::to_string(x) + " on line " + std::to_string(line);
                 app->text->setSelectedRange(NSMakeRange(count, 0));
                 driver.tapAt(app->text->convertPointToView(CGPointMake(x, kInset + lineHeight * (line + 0.5)), nullptr));
                 const test::ReferenceLayout::Hit hit = reference.hitOnLine(line, x - kInset);
                 if (reference.lineOf(hit.place) != line) {
-                    // Past a wrapped line's end is its last place that still shows on it.
-                    const size_t shown = previousByte(c.text, hit.place);
-                    EXPECT_EQ(caretByte(), shown) << where;
-                    expectDrawnCaret(caretAt(reference.strongCursorX(shown), line), where);
+                    // Past a wrapped line's end is its last caret.
+                    const LineEnd last = lastCaretOnLine(reference, c.text, line);
+                    EXPECT_EQ(caretByte(), last.place) << where;
+                    expectDrawnCaret(caretAt(last.x, line), where);
                     continue;
                 }
                 EXPECT_EQ(caretByte(), hit.place) << where;
@@ -493,15 +535,90 @@ TEST_F(TextViewDirectionTest, UpAndDownKeepTheXTheCaretShowsAt) {
                 if (line < 0 || line >= int(typed.lines().size())) continue;
                 driver.pressKey(up ? UIKey::Up : UIKey::Down);
                 size_t expected = typed.hitOnLine(line, edges.trailing).place;
-                // Past a wrapped line's end is its last place that still shows on it.
-                if (typed.lineOf(expected) != line) expected = previousByte(app->text->text(), expected);
+                // Past a wrapped line's end is its last caret.
+                if (typed.lineOf(expected) != line) expected = lastCaretOnLine(typed, app->text->text(), line).place;
                 EXPECT_EQ(caretByte(), expected) << "typed x at byte " << place << (up ? ", then Up" : ", then Down");
             }
     }
 }
 
+// A run of Up or Down presses keeps the x it started at, as the caret
+// showed then: through short lines (a paragraph of a word or two) it lands
+// on each line where that x does, not at the short line's end. Any other
+// key starts a new run from where the caret then shows. In drafts whose
+// paragraphs run both ways and are long and short in turn.
+TEST_F(TextViewDirectionTest, UpAndDownKeepTheXARunStartedAtThroughShortLines) {
+    std::mt19937 random(31);
+    for (int draft = 0; draft < 6; ++draft) {
+        std::string text;
+        for (int p = 0; p < 5; ++p) {
+            if (p > 0) text += '\n';
+            const bool rightToLeft = (draft + p) % 3 == 1;
+            const std::vector<const char*>& words = rightToLeft ? test::kHebrewWords : test::kLatinWords;
+            const size_t count = p % 2 == 1 ? std::uniform_int_distribution<size_t>(1, 2)(random)
+                                            : std::uniform_int_distribution<size_t>(8, 20)(random);
+            text += test::sentence(random, words, count, test::kNumbers);
+        }
+        SCOPED_TRACE("draft " + std::to_string(draft) + ": " + text);
+        show(text);
+        const test::ReferenceLayout reference = this->reference();
+        const int lines = int(reference.lines().size());
+        // Where Pango's hit at x lands on a line, past a wrapped line's end
+        // its last caret.
+        auto landing = [&](int line, double x) {
+            const size_t hit = reference.hitOnLine(line, x).place;
+            return reference.lineOf(hit) == line ? hit : lastCaretOnLine(reference, text, line).place;
+        };
+        const std::vector<size_t> firstLine = placesOnLine(reference, 0);
+        for (size_t i = 0; i < firstLine.size(); i += 3) {
+            placeCaret(firstLine[i]);
+            const double x = reference.strongCursorX(firstLine[i]);
+            for (int line = 1; line < lines; ++line) {
+                driver.pressKey(UIKey::Down);
+                EXPECT_EQ(caretByte(), landing(line, x)) << "Down from byte " << firstLine[i] << " to line " << line;
+            }
+            for (int line = lines - 2; line >= 0; --line) {
+                driver.pressKey(UIKey::Up);
+                EXPECT_EQ(caretByte(), landing(line, x)) << "Up from byte " << firstLine[i] << " to line " << line;
+            }
+        }
+        // Right ends the run: Down goes on from where the caret then shows.
+        placeCaret(firstLine.back());
+        driver.pressKey(UIKey::Down);
+        driver.pressKey(UIKey::Right);
+        const size_t moved = caretByte();
+        driver.pressKey(UIKey::Down);
+        EXPECT_EQ(caretByte(), landing(reference.lineOf(moved) + 1, reference.strongCursorX(moved))) << "Down after Right";
+    }
+}
+
+// An edit never leaves the caret inside a character as a reader sees it:
+// where it joins what stood on either side of the caret into one (the
+// rest of a family joined by ZWJ and the emoji after it, two regional
+// indicators made a flag, a letter typed before a mark), the caret goes to
+// that character's end, where the arrows step on from.
+TEST_F(TextViewDirectionTest, AnEditNeverLeavesTheCaretInsideACharacter) {
+    for (const test::JoiningEdit& e : test::kJoiningEdits) {
+        SCOPED_TRACE(e.what);
+        show(e.text);
+        placeCaret(e.caret);
+        if (*e.typed) driver.typeText(e.typed);
+        else driver.pressBackspace();
+        const std::vector<size_t> places = reference().cursorPositions();
+        const size_t at = caretByte();
+        EXPECT_TRUE(std::binary_search(places.begin(), places.end(), at)) << "the caret at byte " << at << " is no place";
+        EXPECT_EQ(at, *std::lower_bound(places.begin(), places.end(), e.edited)) << "not at the end of the character";
+        driver.pressKey(UIKey::Left);
+        EXPECT_NE(caretByte(), at) << "Left does nothing";
+        driver.pressKey(UIKey::Right);
+        EXPECT_EQ(caretByte(), at) << "Right comes back";
+    }
+}
+
 // Home and End go to the start and end of the caret's line in reading
-// order: on a right-to-left line Home shows at the right.
+// order: on a right-to-left line Home shows at the right. End on a line
+// that wraps inside a word (a web address, Thai) goes past its last letter
+// and shows there, on that line.
 TEST_F(TextViewDirectionTest, HomeAndEndGoToTheLinesStartAndEnd) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
@@ -509,10 +626,8 @@ TEST_F(TextViewDirectionTest, HomeAndEndGoToTheLinesStartAndEnd) {
         const test::ReferenceLayout reference = this->reference();
         const std::vector<test::ReferenceLine>& lines = reference.lines();
         for (size_t line = 0; line < lines.size(); ++line) {
-            // A wrapped line's end is its last place that still shows on it.
-            const size_t start = lines[line].start, end = lines[line].start + lines[line].length;
-            const bool wraps = line + 1 < lines.size() && lines[line + 1].start == end;
-            const size_t last = wraps ? previousByte(c.text, end) : end;
+            const size_t start = lines[line].start;
+            const LineEnd last = lastCaretOnLine(reference, c.text, int(line));
             const double startEdge = lines[line].rightToLeft ? lines[line].x + lines[line].width : lines[line].x;
             EXPECT_NEAR(reference.strongCursorX(start), startEdge, 0.01) << "line " << line << " starts at its edge";
             for (const size_t place : placesOnLine(reference, int(line))) {
@@ -523,8 +638,8 @@ TEST_F(TextViewDirectionTest, HomeAndEndGoToTheLinesStartAndEnd) {
                 expectDrawnCaret(caretAt(reference.strongCursorX(start), int(line)), where + ", Home");
                 placeCaret(place);
                 driver.pressKey(UIKey::End);
-                EXPECT_EQ(caretByte(), last) << where << ", End";
-                expectDrawnCaret(caretAt(reference.strongCursorX(last), int(line)), where + ", End");
+                EXPECT_EQ(caretByte(), last.place) << where << ", End";
+                expectDrawnCaret(caretAt(last.x, int(line)), where + ", End");
             }
         }
     }
