@@ -179,14 +179,15 @@ std::vector<CaretPlace> visualPlaces(PangoLayout* layout, const LineExtent& exte
         const int b = index - start;
         if (b < length && edges[size_t(b)].startsCluster) clusterCharacter = character;
         if (index >= from && character < attrCount && attrs[character].is_cursor_position) {
-            // At a line's ends, where a separator or a bidi control stands
-            // on it, Pango's strong cursor shows apart from the edges the
-            // runs give the place: there Pango is asked (each answer costs
-            // a walk of the line). A wrapped line's end is the next line's
-            // start, whose caret Pango shows there.
+            // At the ends of a right-to-left line, where a separator (a
+            // tab, NEL) or a bidi control stands in its paragraph, Pango's
+            // strong cursor shows apart from the edges the runs give the
+            // place: there Pango is asked (each answer costs a walk of the
+            // line). A wrapped line's end is the next line's start, whose
+            // caret Pango shows there.
             const bool atEnd = b == length && index == textLength;
             const bool inRuns = b < length && (edges[size_t(b)].startsCluster || edges[size_t(b)].cluster >= 0);
-            if (b == 0 || atEnd || (b < length && !inRuns)) {
+            if ((rightToLeft && (b == 0 || atEnd)) || (b < length && !inRuns)) {
                 PangoRectangle strong;
                 pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
                 places.push_back({index, points(strong.x) - extent.left});

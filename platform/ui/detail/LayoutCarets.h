@@ -79,7 +79,8 @@ struct CaretPlace {
 // (never inside a letter with its marks), the line's end among them, each
 // at the x where Pango shows its strong cursor. Places whose carets show
 // at one x (beside a bidi control) come in the line's reading order.
-// Costs a pass over the line, and a walk of it at each of its ends.
+// Costs a pass over the line, and a walk of a right-to-left one at each
+// of its ends.
 std::vector<CaretPlace> visualPlaces(PangoLayout* layout, const LineExtent& line, int from, int to);
 // The index of the place next to the right or left on a line, of a caret
 // at `index` that shows at `shownX` (the line's coordinates, as the
