@@ -209,15 +209,6 @@ bool UITextField::replace(NSRange range, const std::string& given, bool typed) {
     caret_ = from + replacement.size();
     leansBack_ = typed && !replacement.empty();
     updateLine(from);
-    // The caret never stands inside a character as a reader sees it that
-    // the edit made (Backspace on the last of a family joined by ZWJ,
-    // before another emoji, joins the rest to it): it goes to its end.
-    if (!isSecureTextEntry()) {
-        if (const size_t place = line_->placeAtOrAfter(caret_); place != caret_) {
-            caret_ = place;
-            updateLine(FieldLine::kUnchanged);
-        }
-    }
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);
     detail::postNotification(UITextFieldTextDidChangeNotification, keep);

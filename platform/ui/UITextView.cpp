@@ -354,12 +354,6 @@ bool UITextView::replace(NSRange range, const std::string& given, bool leanBack)
     caretLeansBack_ = leanBack && !replacement.empty();
     verticalX_.reset();
     relayoutChange(from, to, from + replacement.size());
-    // Nor does it stand inside a character as a reader sees it that the
-    // edit made (Backspace on the last of a family joined by ZWJ, before
-    // another emoji, joins the rest to it): it goes to that character's end.
-    const size_t caret = from + replacement.size();
-    if (const size_t place = layout_->placeAtOrAfter(caret); place != caret && selection_.location == range.location + replacementCharacters)
-        selection_.location = characterOfByte(place);
     textDidChange();
     return true;
 }

@@ -20,8 +20,8 @@
 // right after the Latin), and after End on a line that wraps inside a
 // word, past its last letter, it leans back on that letter on that line.
 // Any other move (the arrows, Home, a selection set) shows it at the
-// strong caret again; the arrows step from where it shows. An edit never
-// leaves it inside a character as a reader sees it.
+// strong caret again; the arrows step from where it shows, and out of a
+// character as a reader sees it that an edit made around the caret.
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"

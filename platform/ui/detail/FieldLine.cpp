@@ -152,14 +152,6 @@ size_t FieldLine::step(std::string_view text, bool right, Look look) {
     return stepInWindow(right);
 }
 
-size_t FieldLine::placeAtOrAfter(size_t index) const {
-    if (!layout_ || index < begin_ || index > end_) return index;
-    size_t found = end_;
-    for (const CaretPlace& p : visualPlaces(layout_.get(), extent_, int(index - begin_), int(end_ - begin_)))
-        found = std::min(found, begin_ + size_t(p.index));
-    return found;
-}
-
 FieldLine::Caret FieldLine::hit(double x) const {
     if (!layout_) return {};
     const CaretHit found = caretAtX(layout_.get(), 0, x - left_);

@@ -73,10 +73,6 @@ public:
     size_t step(std::string_view text, bool right, Look look);
     // The caret place under x, and whether it leans back.
     Caret hit(double x) const;
-    // `index` where it is a caret place of the line, else (inside a
-    // character as a reader sees it, which an edit made) the place at that
-    // character's end.
-    size_t placeAtOrAfter(size_t index) const;
     // Paints the line with its text area's left at `areaLeft`, in the line
     // height that starts at `top`.
     void paint(CGContext& context, double areaLeft, double top, double lineHeight) const;

@@ -589,15 +589,6 @@ TextViewLayout::Hit TextViewLayout::lineEndCaret(size_t line) {
     return {end, true};
 }
 
-size_t TextViewLayout::placeAtOrAfter(size_t byte) {
-    if (!laidOut()) return byte;
-    const size_t line = lineOfByte(byte);
-    size_t found = lineEnd(line);
-    for (const CaretPlace& p : placesOf(line))
-        if (size_t(p.index) >= byte) found = std::min(found, size_t(p.index));
-    return found;
-}
-
 TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
     if (!laidOut()) return {lineBegin(line), false};
     const Placed placed = place(line);

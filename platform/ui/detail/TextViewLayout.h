@@ -123,9 +123,6 @@ public:
     // wraps after a blank, before the blank, and on one that wraps inside a
     // word, after its last letter, leaning back on it.
     Hit lineEndCaret(size_t line);
-    // `byte` where it is a caret place, else (inside a character as a
-    // reader sees it, which an edit made) the place at that character's end.
-    size_t placeAtOrAfter(size_t byte);
     // The caret one place to the left or right on screen of one at `byte`
     // (leaning back or not): along its line, else on through its paragraph
     // the way the key reads it, across lines and into the paragraph after

@@ -267,27 +267,30 @@ TEST_F(TextFieldTest, ACaretInsideALetterUnderMarksStepsOutToItsEdge) {
     }
 }
 
-// An edit never leaves the caret inside a character as a reader sees it:
-// where it joins what stood on either side of the caret into one, the
-// caret goes to that character's end, where the arrows step on from.
-TEST_F(TextFieldTest, AnEditNeverLeavesTheCaretInsideACharacter) {
+// Where an edit joins what stood on either side of the caret into one
+// character, the caret stays where the edit left it, and Left and Right
+// step out of that character, as in the text view.
+TEST_F(TextFieldTest, AfterAnEditThatJoinsACharacterTheArrowsStepOutOfIt) {
     Ref<UITextField> field = addField(200);
     for (const test::JoiningEdit& e : test::kJoiningEdits) {
         SCOPED_TRACE(e.what);
-        edit(*field, e.text);
-        const Reference before(e.text);
-        field->setCaretPosition(before.characters(int(e.caret)));
-        if (*e.typed) driver.typeText(e.typed);
-        else driver.pressBackspace();
-        const Reference reference(field->text());
-        const std::vector<int> places = reference.places();
-        const int at = reference.index(field->caretPosition());
-        EXPECT_TRUE(std::binary_search(places.begin(), places.end(), at)) << "the caret at byte " << at << " is no place";
-        EXPECT_EQ(at, *std::lower_bound(places.begin(), places.end(), int(e.edited))) << "not at the end of the character";
-        driver.pressKey(UIKey::Left);
-        EXPECT_NE(reference.index(field->caretPosition()), at) << "Left does nothing";
-        driver.pressKey(UIKey::Right);
-        EXPECT_EQ(reference.index(field->caretPosition()), at) << "Right comes back";
+        for (const int then : {0, 1, 2}) { // Left, Right, Backspace
+            if (then == 2 && !e.backspacedAgain) continue;
+            edit(*field, e.text);
+            field->setCaretPosition(Reference(e.text).characters(int(e.caret)));
+            if (*e.typed) driver.typeText(e.typed);
+            else driver.pressBackspace();
+            const Reference reference(field->text());
+            ASSERT_EQ(reference.index(field->caretPosition()), int(e.edited));
+            if (then == 2) {
+                driver.pressBackspace();
+                EXPECT_EQ(field->text(), e.backspacedAgain);
+                continue;
+            }
+            driver.pressKey(then == 0 ? UIKey::Left : UIKey::Right);
+            EXPECT_EQ(reference.index(field->caretPosition()), int(then == 0 ? e.left : e.right))
+                << (then == 0 ? "Left" : "Right");
+        }
     }
 }
 

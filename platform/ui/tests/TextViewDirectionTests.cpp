@@ -592,26 +592,29 @@ TEST_F(TextViewDirectionTest, UpAndDownKeepTheXARunStartedAtThroughShortLines) {
     }
 }
 
-// An edit never leaves the caret inside a character as a reader sees it:
-// where it joins what stood on either side of the caret into one (the
-// rest of a family joined by ZWJ and the emoji after it, two regional
-// indicators made a flag, a letter typed before a mark), the caret goes to
-// that character's end, where the arrows step on from.
-TEST_F(TextViewDirectionTest, AnEditNeverLeavesTheCaretInsideACharacter) {
+// Where an edit joins what stood on either side of the caret into one
+// character as a reader sees it, the caret stays where the edit left it,
+// so that typing goes on there and Backspace goes on taking what comes
+// before it (two flags side by side: two presses take the first flag), and
+// from there Left and Right step out of that character.
+TEST_F(TextViewDirectionTest, AfterAnEditThatJoinsACharacterTheArrowsStepOutOfIt) {
     for (const test::JoiningEdit& e : test::kJoiningEdits) {
         SCOPED_TRACE(e.what);
-        show(e.text);
-        placeCaret(e.caret);
-        if (*e.typed) driver.typeText(e.typed);
-        else driver.pressBackspace();
-        const std::vector<size_t> places = reference().cursorPositions();
-        const size_t at = caretByte();
-        EXPECT_TRUE(std::binary_search(places.begin(), places.end(), at)) << "the caret at byte " << at << " is no place";
-        EXPECT_EQ(at, *std::lower_bound(places.begin(), places.end(), e.edited)) << "not at the end of the character";
-        driver.pressKey(UIKey::Left);
-        EXPECT_NE(caretByte(), at) << "Left does nothing";
-        driver.pressKey(UIKey::Right);
-        EXPECT_EQ(caretByte(), at) << "Right comes back";
+        for (const int then : {0, 1, 2}) { // Left, Right, Backspace
+            if (then == 2 && !e.backspacedAgain) continue;
+            show(e.text);
+            placeCaret(e.caret);
+            if (*e.typed) driver.typeText(e.typed);
+            else driver.pressBackspace();
+            ASSERT_EQ(caretByte(), e.edited);
+            if (then == 2) {
+                driver.pressBackspace();
+                EXPECT_EQ(app->text->text(), e.backspacedAgain);
+                continue;
+            }
+            driver.pressKey(then == 0 ? UIKey::Left : UIKey::Right);
+            EXPECT_EQ(caretByte(), then == 0 ? e.left : e.right) << (then == 0 ? "Left" : "Right");
+        }
     }
 }
 
