@@ -608,10 +608,30 @@ int TextViewLayout::indexIn(const Placed& placed, size_t byte) {
 
 // --- Carets ----------------------------------------------------------------------------
 
+size_t TextViewLayout::lineOfCaret(size_t byte, bool leansBack) {
+    const size_t line = lineOfByte(byte);
+    // Where a line wraps inside a word, its end is the next line's start:
+    // a caret there leaning back on its last letter shows after it.
+    if (leansBack && line > 0 && byte == lineBegin(line) && lineWraps(line - 1)) return line - 1;
+    return line;
+}
+
 double TextViewLayout::caretX(size_t byte, bool leansBack) {
     if (!laidOut()) return 0;
-    const Placed placed = place(lineOfByte(byte));
+    const Placed placed = place(lineOfCaret(byte, leansBack));
     return placed.x + detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
+}
+
+TextViewLayout::Hit TextViewLayout::lineEndCaret(size_t line) {
+    const size_t begin = lineBegin(line), end = lineEnd(line);
+    if (!lineWraps(line) || end == begin) return {end, false};
+    // A line that wraps after a blank, or ends at a hard break, ends before
+    // it, the blank hanging past the text's edge; one that wraps inside a
+    // word (a web address, Thai) ends after its last letter, the caret
+    // leaning back on it.
+    const size_t last = std::max(begin, previousCharacter(text_, end));
+    if (hardBreakAt(text_, last) || g_unichar_isspace(g_utf8_get_char(text_.data() + last))) return {last, false};
+    return {end, true};
 }
 
 TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
@@ -619,10 +639,9 @@ TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
     const Placed placed = place(line);
     const CaretHit hit = caretAtX(placed.layout, placed.line, placed.line.left + x - placed.x);
     size_t byte = placed.layoutBegin + size_t(std::max(hit.index, int(placed.prefix))) - placed.prefix;
-    // Past a wrapped line's end is its last place that still shows on it,
-    // before the character that ends it.
+    // Past a wrapped line's end is the line's last caret.
     const size_t begin = lineBegin(line), end = lineEnd(line);
-    if (lineWraps(line) && byte >= end) return {std::max(begin, previousCharacter(text_, end)), false};
+    if (lineWraps(line) && byte >= end) return lineEndCaret(line);
     return {std::clamp(byte, begin, end), hit.leansBack};
 }
 
@@ -632,7 +651,7 @@ std::vector<CaretPlace> TextViewLayout::placesOf(size_t line) {
     const size_t begin = lineBegin(line), end = lineEnd(line);
     const size_t last = lineWraps(line) && end > begin ? end - 1 : end;
     std::vector<CaretPlace> places =
-        visualPlaces(placed.layout, placed.lineInLayout, indexIn(placed, begin), indexIn(placed, last));
+        visualPlaces(placed.layout, placed.line, indexIn(placed, begin), indexIn(placed, last));
     for (CaretPlace& p : places) p.index = int(placed.layoutBegin + size_t(p.index) - placed.prefix);
     return places;
 }
@@ -642,24 +661,31 @@ size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
         if (right) return byte >= text_.size() ? npos : nextCharacter(text_, byte);
         return byte == 0 ? npos : previousCharacter(text_, byte);
     }
-    // Along the line, place by place as their carets show; past its edge,
-    // to the next line in the text's reading order when the key points
-    // that way, else the one before, entered at the edge the key comes in
-    // by. Every line is crossed whole, so a walk from either end of the
-    // text meets every place and stops at the other end, whatever the
-    // directions of its paragraphs.
-    size_t line = lineOfByte(byte);
+    // Along the line, place by place as their carets show. Past its edge,
+    // on through the line's paragraph the way the key reads it: the key
+    // that reads it forward goes to the next line, entered at its start
+    // side, and from the paragraph's last line to the next paragraph's
+    // start; the other key goes back to the line before, entered at its
+    // end side, and from the paragraph's first line to the end of the one
+    // before. Each line is crossed whole, so from either end of a
+    // paragraph a key meets every place of it once, whatever the
+    // directions of the paragraphs around it.
+    size_t line = lineOfCaret(byte, leansBack);
     const Placed placed = place(line);
     const double shownX = detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
-    const int moved = visualStep(placesOf(line), int(byte), shownX, right);
+    const int moved = visualStep(placesOf(line), int(byte), shownX, leansBack, right);
     if (moved >= 0) return size_t(moved);
-    const bool forward = right == (textDirection_ == PANGO_DIRECTION_LTR);
+    const bool forward = right == (directionOfLine(line) == PANGO_DIRECTION_LTR);
     if (forward ? line + 1 >= lineCount_ : line == 0) return npos;
     line = forward ? line + 1 : line - 1;
     const std::vector<CaretPlace> places = placesOf(line);
     if (places.empty()) return lineBegin(line);
-    return size_t(right ? places.front().index : places.back().index);
+    // A line's start side is its left when it runs left to right.
+    const bool leftSide = forward == (directionOfLine(line) == PANGO_DIRECTION_LTR);
+    return size_t(leftSide ? places.front().index : places.back().index);
 }
+
+PangoDirection TextViewLayout::directionOfLine(size_t line) { return paragraphs_[paragraphOfLine(line).first].direction; }
 
 std::vector<std::pair<double, double>> TextViewLayout::selection(size_t line, size_t from, size_t to) {
     std::vector<std::pair<double, double>> spans;

@@ -111,18 +111,28 @@ public:
     // Whether the next line goes on with the same paragraph.
     bool lineWraps(size_t line);
 
+    // The line the caret at `byte` shows on: the one that starts there,
+    // unless it leans back on the last letter of the line before, which
+    // wraps inside a word there.
+    size_t lineOfCaret(size_t byte, bool leansBack);
     // Where the caret at `byte` shows (LayoutCarets.h: leaning back or not).
     double caretX(size_t byte, bool leansBack = false);
     // The caret place on the line nearest to x, and whether x fell on the
-    // trailing half of the character before it (the caret leans back on it).
+    // trailing half of the character before it (the caret leans back on it);
+    // past a wrapped line's end, its last caret.
     struct Hit {
         size_t byte;
         bool leansBack;
     };
     Hit byteAtX(size_t line, double x);
+    // The last caret that shows on the line: its end, but on a line that
+    // wraps after a blank, before the blank, and on one that wraps inside a
+    // word, after its last letter, leaning back on it.
+    Hit lineEndCaret(size_t line);
     // The caret one place to the left or right on screen of one at `byte`
-    // (leaning back or not), across lines and paragraphs; npos when nothing
-    // lies that way.
+    // (leaning back or not): along its line, else on through its paragraph
+    // the way the key reads it, across lines and into the paragraph after
+    // (at its start) or before (at its end); npos when nothing lies that way.
     size_t movedVisually(size_t byte, bool leansBack, bool right);
     // What of the bytes [from, to) the line shows, as (left, right) spans.
     std::vector<std::pair<double, double>> selection(size_t line, size_t from, size_t to);
@@ -224,6 +234,8 @@ private:
     static int indexIn(const Placed& placed, size_t byte);
     // The line's caret places, in the order they show, as bytes of the text.
     std::vector<CaretPlace> placesOf(size_t line);
+    // The direction of the paragraph a line belongs to.
+    PangoDirection directionOfLine(size_t line);
     void countLines(size_t from);
     // The direction of the text's first letter that has one (LTR when none
     // has), which paragraphs before it with none of their own take.
