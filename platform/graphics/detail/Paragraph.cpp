@@ -144,7 +144,9 @@ size_t Paragraph::next() {
 }
 
 const MetricsRef& Paragraph::kept() {
-    if (!metrics_) {
+    // Once: choosing its way and measuring it both ask.
+    if (!metrics_ && !lookedUp_) {
+        lookedUp_ = true;
         layoutKey(key_, wholeText(), font_, shapeGiven());
         if (const MetricsRef* found = keptMetrics().find(key_)) metrics_ = *found;
     }

@@ -145,6 +145,7 @@ private:
     size_t next_ = std::string::npos;
     MetricsRef metrics_;
     std::string key_;
+    bool lookedUp_ = false; // key_ made and the kept metrics looked for
 };
 
 } // namespace zd::detail
