@@ -159,17 +159,20 @@ void UITestDriver::advanceClock(double seconds) {
         runUntilIdle();
         return;
     }
-    // Timers due on the way fire at their own dates, in order, each with the
-    // animations stepped to its moment; a repeating timer of a tiny interval
-    // cannot hold the clock back for ever.
+    // Timers and animations due on the way fall due at their own dates, in
+    // order, each with everything else stepped to its moment, so what an
+    // animation's end starts runs on at its own pace wherever the timers
+    // happen to lie; a repeating timer of a tiny interval or a chain of
+    // instant animations cannot hold the clock back for ever.
     const LoopClock::time_point target = LoopClock::now() + LoopClock::toDuration(seconds);
     for (int step = 0; step < 10000; ++step) {
         auto next = RunLoop::main().nextTimerDate(mode());
+        if (auto animation = animator.nextDueDate(); animation && (!next || *animation < *next)) next = animation;
         if (!next || *next > target) break;
-        animator.advance(std::max(0.0, std::chrono::duration<double>(*next - LoopClock::now()).count()));
+        animator.advanceTo(*next);
         runUntilIdle();
     }
-    animator.advance(std::max(0.0, std::chrono::duration<double>(target - LoopClock::now()).count()));
+    animator.advanceTo(target);
     runUntilIdle();
 }
 
