@@ -314,7 +314,7 @@ void UITestDriver::pinch(CGPoint centre, CGFloat fromDistance, CGFloat toDistanc
     };
     sendTouches(UITouchPhaseBegan, fingers(fromDistance));
     for (int i = 1; i <= steps; ++i) {
-        if (options_.manualClock) detail::Animator::shared().advance(seconds / steps);
+        if (options_.manualClock) advanceClock(seconds / steps);
         CGFloat t = CGFloat(i) / CGFloat(steps);
         sendTouches(UITouchPhaseMoved, fingers(fromDistance + (toDistance - fromDistance) * t));
     }
@@ -326,11 +326,11 @@ void UITestDriver::drag(CGPoint from, CGPoint to, int steps, double seconds) {
     double step = seconds / steps;
     auto pause = [&] {
         if (options_.manualClock) {
-            detail::Animator::shared().advance(step);
+            advanceClock(step);
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(step));
+            runUntilIdle();
         }
-        runUntilIdle();
     };
     application_->handleTouch(UITouchPhaseBegan, from);
     runUntilIdle();
