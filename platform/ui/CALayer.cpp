@@ -597,7 +597,7 @@ void CALayer::addAnimation(const Ref<CAAnimation>& animation, const std::string&
             }
             requestFrame();
             return true;
-        });
+        }, total);
     }
     requestFrame();
 }
