@@ -1,5 +1,6 @@
 #include "platform/graphics/TextRuns.h"
 
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/FontImpl.h"
@@ -73,7 +74,11 @@ ShapedPart shapedBetween(std::string_view before, std::string_view text, std::st
 // ---- Reading a paragraph
 
 // The text made what the algorithm reads, in place and of the same
-// length: each broken byte a neutral '?', each line end a space.
+// length: each broken byte a neutral '?', each hard break as many spaces
+// as it has bytes. The caller ends a line at the break; the algorithm
+// reads it as the string drawing has it read a break inside a paragraph,
+// a U+2028: white space, across which embeddings and the letters on
+// either side run on (NEL, a paragraph separator to it, would end them).
 void makeReadable(std::string& text) {
     const char* end = nullptr;
     size_t from = 0;
@@ -82,8 +87,12 @@ void makeReadable(std::string& text) {
         text[bad] = '?';
         from = bad + 1;
     }
-    for (char& c : text)
-        if (c == '\n' || c == '\r' || c == '\f' || c == '\v') c = ' ';
+    for (size_t at = findBreakStart(text); at != std::string::npos; at = findBreakStart(text, at)) {
+        const HardBreak found = hardBreakAt(text, at);
+        const size_t length = std::max<size_t>(found.length, 1);
+        if (found) text.replace(at, length, length, ' ');
+        at += length;
+    }
 }
 
 bool isWhite(char c) { return c == ' ' || c == '\t'; }

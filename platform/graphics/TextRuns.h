@@ -80,8 +80,9 @@ struct ParagraphDirection {
 
 // Reads a paragraph for the algorithm, once: the text is made valid
 // UTF-8 of the same length in place (a broken byte becomes a neutral '?',
-// a line end a space; a tab stays, which the algorithm sets at the
-// paragraph's level as Pango does), and `levels` receives the embedding
+// a hard break (HardBreak.h) as many spaces as its bytes, white space as
+// a line separator is to the algorithm; a tab stays, which the algorithm
+// sets at the paragraph's level as Pango does), and `levels` receives the embedding
 // level of each byte (rules up to L1 over the whole paragraph): 0 for
 // left to right, 1 for right to left at the base of a right-to-left
 // paragraph, higher for runs of the other direction inside; a character's

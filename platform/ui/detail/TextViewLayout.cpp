@@ -2,7 +2,7 @@
 
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/EditorLines.h"
-#include "platform/graphics/detail/HardBreak.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
 #include "platform/ui/detail/KeptLayouts.h"
 #include "platform/ui/detail/Utf8.h"
@@ -368,7 +368,7 @@ void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo, size_t line
     size_t first = paragraphAt(from), last = paragraphAt(oldTo);
     // One paragraph stays one when the edit took no break away and put none
     // in, nor left a CR before an LF (what stood between them removed).
-    const bool joinsBreak = from > 0 && text_[from - 1] == '\r' && newTo < text_.size() && text_[newTo] == '\n';
+    const bool joinsBreak = newTo == from && standsInsideBreak(text_, from);
     const bool alone = first == last && !joinsBreak && !holdsBreak(std::string_view(text_).substr(from, newTo - from));
     if (!alone) {
         // A break put beside another may join it (CR then LF): the
