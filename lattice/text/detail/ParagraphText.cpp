@@ -3,6 +3,7 @@
 #include "lattice/text/LTStyledElement.h"
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/detail/TextMeasurement.h"
+#include "platform/graphics/HardBreak.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,7 @@ bool ParagraphText::mayBeOrdered(const LTStyledNode& node) {
 
 bool ParagraphText::read(const LTStyledNode& node, const IsApart& apart) {
     text_.clear();
+    hardBreaks_.clear();
     nodes_.clear();
     nextNode_ = 0;
     pieces_.clear();
@@ -65,11 +67,18 @@ bool ParagraphText::read(const LTStyledNode& node, const IsApart& apart) {
 }
 
 void ParagraphText::readOn(const LTStyledNode& node, const IsApart& apart) {
+    const size_t from = text_.size();
     visitParagraph(&node, apart, [&](const LTStyledNode& at, std::string_view text) {
         nodes_.push_back({&at, text_.size()});
         text_.append(text);
         return true;
     });
+    // Where its lines end whatever their width, noted before the text is
+    // made what the algorithm reads, which turns them into spaces.
+    hardBreaks_.erase(std::lower_bound(hardBreaks_.begin(), hardBreaks_.end(), from), hardBreaks_.end());
+    for (BreakPlace found = nextHardBreak(text_, from, /*insideParagraphs=*/true); found.found();
+         found = nextHardBreak(text_, found.next, /*insideParagraphs=*/true))
+        hardBreaks_.push_back(found.at);
     direction_ = readParagraph(text_, levels_);
     breaks_.reset(text_);
 }
@@ -196,9 +205,16 @@ CGFloat ParagraphText::tabAdvance(CGFloat x) const {
     return tabStop_ > 0 ? std::ceil((x + tabStop_ / 8) / tabStop_) * tabStop_ - x : 0;
 }
 
+size_t ParagraphText::hardBreakFrom(size_t from) const {
+    const auto found = std::lower_bound(hardBreaks_.begin(), hardBreaks_.end(), from);
+    return found == hardBreaks_.end() ? text_.size() : *found;
+}
+
 CGFloat ParagraphText::reachUntilBreak(size_t from, const Ref<UIFont>& font) {
     if (from >= text_.size() || breaks_.before(from)) return 0;
-    const std::string_view stretch = std::string_view(text_).substr(from, breaks_.next(from) - from);
+    // A hard break ends the line whatever follows it.
+    const size_t to = std::min(breaks_.next(from), hardBreakFrom(from));
+    const std::string_view stretch = std::string_view(text_).substr(from, to - from);
     const WordWidth width = measureWord(stretch, font);
     size_t spaces = 0;
     while (spaces < stretch.size() && isWhite(stretch[stretch.size() - 1 - spaces])) ++spaces;
