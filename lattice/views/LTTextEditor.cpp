@@ -3,6 +3,7 @@
 #include "lattice/style/LTColorAdditions.h"
 #include "lattice/views/LTTextView.h"
 #include "platform/foundation/DelayedPerform.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -200,7 +201,7 @@ CGFloat LTTextEditor::heightThatFits(bool* overflowed, int* numberOfLines) const
         // lines are those shown (as a label's measure counts them), and a
         // long draft is not measured again for every key.
         height = CGFloat(textView_->numberOfLines()) * font->lineHeight();
-        if (shown.back() == '\n') height += line;
+        if (hardBreakBefore(shown, shown.size())) height += line;
     } else {
         // An empty editor is as tall as one line of text.
         std::string_view text = shown.empty() ? std::string_view("M") : std::string_view(shown);
@@ -208,7 +209,7 @@ CGFloat LTTextEditor::heightThatFits(bool* overflowed, int* numberOfLines) const
                      text, font, CGSizeMake(bounds().size.width - kWidthMargin, std::numeric_limits<CGFloat>::max()),
                      UILineBreakMode::WordWrap)
                      .height;
-        if (text.back() == '\n') height += line;
+        if (hardBreakBefore(text, text.size())) height += line;
     }
     if (showsExtraLine_) height += line;
 
