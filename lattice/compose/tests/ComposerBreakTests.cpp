@@ -7,6 +7,7 @@
 #include "lattice/compose/tests/ComposeFixtures.h"
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
+#include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/ui/UINavigationController.h"
 
 namespace zd {
@@ -78,6 +79,7 @@ TEST_F(ComposerBreakTest, EveryBreakTypedEndsALineAndTheReplyIsSentAsTyped) {
         EXPECT_EQ(composer->textEditor()->textView()->numberOfLines(), lines) << "a line ends at each, as at a line feed";
         EXPECT_EQ(composer->textEditor()->frame().size.height, height) << "the body as tall";
         EXPECT_EQ(composer->body(), reply);
+        EXPECT_TRUE(driver.savePNG(test::picturePath(std::string("composer-break-") + hard.name + ".png")));
         composer->send();
         driver.runUntilIdle();
         ASSERT_EQ(sent->fields.size(), 1u);
