@@ -7,6 +7,7 @@
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/PreparedText.h"
+#include "platform/graphics/detail/TextBlock.h"
 
 #include <pango/pango.h>
 
@@ -109,6 +110,28 @@ CGFloat runWidth(std::string_view text, const Ref<UIFont>& font) {
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout.get(), 0), nullptr, &logical);
     return pango_units_to_double(logical.width);
+}
+
+RunExtent& RunExtent::operator|=(RunExtent other) {
+    ascent = std::max(ascent, other.ascent);
+    descent = std::max(descent, other.descent);
+    return *this;
+}
+
+RunExtent runExtent(std::string_view text, const Ref<UIFont>& font) {
+    if (!font) return {};
+    // As drawing lays the run out, on one line: the same layout, kept.
+    if (text.empty() || text.size() > detail::Paragraph::kMaxWholeBytes) return {font->ascender(), -font->descender()};
+    detail::PreparedText prepared(text, /*singleLine=*/true);
+    const detail::LayoutRef layout = detail::layoutCache().layout(prepared.rest(0), *font);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout.get(), 0), nullptr, &logical);
+    const CGFloat ascent = -pango_units_to_double(logical.y);
+    return {ascent, pango_units_to_double(logical.height) - ascent};
+}
+
+CGFloat runBaseline(RunExtent extent, const Ref<UIFont>& font) {
+    return font ? detail::baselineIn(extent.ascent, extent.descent, font->lineHeight()) : 0;
 }
 
 RunShape shapeRunBetween(std::string_view before, std::string_view text, std::string_view after,

@@ -179,10 +179,10 @@ void ParagraphText::measureLetters(Piece& piece, size_t nodeFrom, size_t nodeTo,
         if (const std::string_view before = pieceBefore(from, nodeFrom); !before.empty()) {
             const WordWidth with = measureWord(text.substr(from - before.size(), to - from + before.size()), font);
             const CGFloat alone = measureRun(before, font);
-            word = {with.advance - alone, with.reach - alone};
+            word = {with.advance - alone, with.reach - alone, word.extent};
         } else if (const std::string_view after = wordAfter(to, nodeTo); !after.empty()) {
             const CGFloat with = measureRun(text.substr(from, to - from + after.size()), font) - measureRun(after, font);
-            word = {with, word.reach + with - word.advance};
+            word = {with, word.reach + with - word.advance, word.extent};
         }
     }
     // A piece that touches another node's letters is shaped with them
@@ -191,12 +191,14 @@ void ParagraphText::measureLetters(Piece& piece, size_t nodeFrom, size_t nodeTo,
     const std::string_view after = to == nodeTo && !isWhite(part.back()) ? letterAt(to) : std::string_view();
     if (!before.empty() || !after.empty()) {
         const RunShape shape = measureRunBetween(before, part, after, font);
-        word = {shape.width, word.reach + shape.width - word.advance};
+        word = {shape.width, word.reach + shape.width - word.advance, word.extent};
         piece.joinsBefore = shape.joinsBefore;
         piece.joinsAfter = shape.joinsAfter;
     }
     piece.advance = float(word.advance);
     piece.white = float(word.advance - word.reach);
+    piece.ascent = float(word.extent.ascent);
+    piece.descent = float(word.extent.descent);
 }
 
 CGFloat ParagraphText::tabAdvance(CGFloat x) const {
@@ -233,6 +235,14 @@ CGFloat ParagraphText::width(size_t from, size_t to) const {
     const auto end = pieces_.begin() + std::ptrdiff_t(keptTo_);
     for (auto piece = keptFrom(from); piece != end && piece->from < to; ++piece) width += piece->advance;
     return width;
+}
+
+RunExtent ParagraphText::extent(size_t from, size_t to) const {
+    RunExtent reach;
+    const auto end = pieces_.begin() + std::ptrdiff_t(keptTo_);
+    for (auto piece = keptFrom(from); piece != end && piece->from < to; ++piece)
+        reach |= RunExtent{piece->ascent, piece->descent};
+    return reach;
 }
 
 bool ParagraphText::joinsBefore(size_t at) const {

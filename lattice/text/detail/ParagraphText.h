@@ -94,6 +94,9 @@ public:
     // The room kept pieces from `from` to `to` take: a run's, or its part
     // of one level.
     CGFloat width(size_t from, size_t to) const;
+    // How far they reach above and below their baseline, as the platform
+    // sets them (white space alone, which draws nothing, not counted).
+    RunExtent extent(size_t from, size_t to) const;
     // Whether the kept piece that starts (ends) at `at` joins the letter
     // before (after) it.
     bool joinsBefore(size_t at) const;
@@ -114,6 +117,7 @@ private:
         std::uint32_t from = 0, to = 0;
         float advance = 0;
         float white = 0; // of the white space that ends it
+        float ascent = 0, descent = 0;
         bool joinsBefore = false, joinsAfter = false;
     };
     // The room of a piece of white space alone, and of one with letters

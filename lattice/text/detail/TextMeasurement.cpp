@@ -86,6 +86,7 @@ WordWidth measureWord(std::string_view word, const Ref<UIFont>& font) {
     while (core > 0 && isBlank(word[core - 1])) --core;
     WordWidth width;
     width.advance = runWidth(word, font);
+    width.extent = runExtent(word, font); // the same layout, kept
     width.reach = core == word.size() ? width.advance : core == 0 ? 0 : runWidth(word.substr(0, core), font);
     if (c.entries >= kMaxMeasuredTexts) {
         forgetMeasuredTexts();
