@@ -3,6 +3,7 @@
 #include "lattice/style/LTColorAdditions.h"
 #include "lattice/views/LTTextView.h"
 #include "platform/foundation/DelayedPerform.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -226,7 +227,7 @@ CGFloat LTTextEditor::heightThatFits(bool* overflowed, int* numberOfLines) const
                      text, font, CGSizeMake(bounds().size.width - kWidthMargin, std::numeric_limits<CGFloat>::max()),
                      UILineBreakMode::WordWrap)
                      .height;
-        if (text.back() == '\n') height += line;
+        if (hardBreakBefore(text, text.size())) height += line;
     }
     if (showsExtraLine_) height += line;
 

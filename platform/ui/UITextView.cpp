@@ -1,5 +1,6 @@
 #include "platform/ui/UITextView.h"
 
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/foundation/RunLoop.h"
@@ -73,10 +74,7 @@ NSRange UITextView::clampedRange(NSRange range) const {
     range.location = std::min(range.location, characters_);
     range.length = std::min(range.length, characters_ - range.location);
     // CR then LF is one line break: nothing starts or ends between them.
-    auto between = [&](size_t character) {
-        const size_t byte = byteOfCharacter(character);
-        return byte > 0 && byte < text_.size() && text_[byte - 1] == '\r' && text_[byte] == '\n';
-    };
+    auto between = [&](size_t character) { return standsInsideBreak(text_, byteOfCharacter(character)); };
     const size_t end = range.location + range.length;
     if (range.length > 0 && between(end)) ++range.length;
     if (between(range.location)) {
@@ -371,8 +369,8 @@ void UITextView::textDidChange() {
 void UITextView::insertText(const std::string& text) {
     if (!editable_) return;
     // The caret stands after what was typed, on the letter typed last; after
-    // a line break, at the start of the next line.
-    const bool endsInBreak = !text.empty() && (text.back() == '\n' || text.back() == '\r' || text.ends_with("\u2029"));
+    // a hard break of any kind, at the start of the next line.
+    const bool endsInBreak = bool(hardBreakBefore(text, text.size()));
     replace(selection_, text, /*leanBack=*/!endsInBreak);
 }
 
@@ -385,8 +383,7 @@ void UITextView::deleteBackward() {
     if (selection_.location == 0) return;
     // A CR LF is one line break, removed whole.
     const size_t byte = byteOfCharacter(selection_.location);
-    const bool lineBreak = byte >= 2 && text_.compare(byte - 2, 2, "\r\n") == 0;
-    const size_t characters = lineBreak ? 2 : 1;
+    const size_t characters = standsInsideBreak(text_, byte - 1) ? 2 : 1;
     replace(NSMakeRange(selection_.location - characters, characters), {}, /*leanBack=*/false);
 }
 

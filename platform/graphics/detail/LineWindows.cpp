@@ -1,6 +1,6 @@
 #include "platform/graphics/detail/LineWindows.h"
 
-#include "platform/graphics/detail/HardBreak.h"
+#include "platform/graphics/HardBreak.h"
 
 #include "platform/graphics/UIFont.h"
 

@@ -268,7 +268,7 @@ std::string_view PreparedText::read(size_t from, size_t bytes) {
             ++end;
             while (end < text.size() && isContinuation(text[end])) ++end;
         }
-        if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n') ++end;
+        if (standsInsideBreak(text, end)) ++end;
     }
     return text.substr(from, end - from);
 }

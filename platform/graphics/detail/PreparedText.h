@@ -13,7 +13,7 @@
 // nothing had to change (see changed()).
 #pragma once
 
-#include "platform/graphics/detail/HardBreak.h"
+#include "platform/graphics/HardBreak.h"
 
 #include <pango/pango.h>
 

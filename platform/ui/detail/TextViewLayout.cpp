@@ -2,7 +2,7 @@
 
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/EditorLines.h"
-#include "platform/graphics/detail/HardBreak.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
 #include "platform/ui/detail/KeptLayouts.h"
 #include "platform/ui/detail/Utf8.h"
@@ -76,6 +76,40 @@ bool inLongBlanks(std::string_view text, size_t at, size_t longest) {
     return run > longest;
 }
 
+// The text Pango is given for the view's `text`, from `from` on (what
+// comes before, a window's prefix, is handed as it is): every hard break
+// inside a paragraph (HardBreak.h) as a paragraph break of the same
+// length, so every index stays: VT and FF as LF, NEL as CR LF (one break,
+// inside which Pango lets no cursor stand, as the view's NEL is one
+// character), U+2028 as U+2029. Pango's layout runs past the first three,
+// and makes no line after a U+2028 at the end, where the caret after a
+// break typed last must stand. The layout sets each paragraph of it in
+// the view paragraph's direction, so its lines stand as a label's stand
+// at those breaks. To the bidirectional algorithm a paragraph break and
+// the line's end there reset the break, and the white space before it,
+// to the paragraph's level (L1) as VT, FF and U+2028 are reset; NEL is a
+// paragraph separator to it already. What differs from the label, which
+// reads each as U+2028, white space: neutrals just before the break take
+// the paragraph's direction rather than that of the letters after it,
+// and an embedding or isolate open there ends at it.
+std::string_view withBreaksPangoEnds(std::string_view text, size_t from, std::string& rewritten) {
+    size_t at = findBreakStart(text, from);
+    if (at == npos) return text;
+    rewritten.clear();
+    for (; at != npos; at = findBreakStart(text, at + 1)) {
+        const HardBreak found = hardBreakAt(text, at);
+        if (!found || found.endsParagraph) continue;
+        if (rewritten.empty()) rewritten.assign(text);
+        switch (found.length) {
+        case 1: rewritten[at] = '\n'; break;                       // VT, FF
+        case 2: rewritten.replace(at, 2, "\r\n"); break;          // NEL
+        default: rewritten.replace(at, 3, "\xE2\x80\xA9"); break; // U+2028
+        }
+        at += found.length - 1;
+    }
+    return rewritten.empty() ? text : std::string_view(rewritten);
+}
+
 bool holdsBreak(std::string_view text) {
     return findBreakStart(text, 0, BreakKinds::Paragraph) != std::string_view::npos && nextHardBreak(text, 0).found();
 }
@@ -139,14 +173,17 @@ std::string TextViewLayout::laidOutText(const Paragraph& p, const Window& w) con
 }
 
 const KeptLayout& TextViewLayout::layoutOf(const Paragraph& p, const Window& w) {
+    std::string rewritten;
     if (w.prefix.empty() && w.suffix.empty()) {
         const std::string_view text = std::string_view(text_).substr(p.begin + w.begin, w.end - w.begin);
         if (const KeptLayout* kept = kept_->find(p.direction, text)) return *kept;
-        return kept_->keep(p.direction, text, paragraphLayout(text, *font_, p.direction, width_));
+        return kept_->keep(p.direction, text,
+                           paragraphLayout(withBreaksPangoEnds(text, 0, rewritten), *font_, p.direction, width_));
     }
     const std::string text = laidOutText(p, w);
     if (const KeptLayout* kept = kept_->find(p.direction, text)) return *kept;
-    return kept_->keep(p.direction, text, paragraphLayout(text, *font_, p.direction, width_));
+    return kept_->keep(p.direction, text,
+                       paragraphLayout(withBreaksPangoEnds(text, w.prefix.size(), rewritten), *font_, p.direction, width_));
 }
 
 size_t TextViewLayout::windowBytes(const Paragraph& p, size_t at) const {
@@ -405,7 +442,7 @@ void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo, size_t line
     size_t first = paragraphAt(from), last = paragraphAt(oldTo);
     // One paragraph stays one when the edit took no break away and put none
     // in, nor left a CR before an LF (what stood between them removed).
-    const bool joinsBreak = from > 0 && text_[from - 1] == '\r' && newTo < text_.size() && text_[newTo] == '\n';
+    const bool joinsBreak = newTo == from && standsInsideBreak(text_, from);
     const bool alone = first == last && !joinsBreak && !holdsBreak(std::string_view(text_).substr(from, newTo - from));
     if (!alone) {
         // A break put beside another may join it (CR then LF): the

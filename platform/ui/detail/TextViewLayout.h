@@ -38,7 +38,9 @@
 // and settle() lays out the rest a piece at a time. So a keystroke costs
 // about what its own lines and a screenful do, however long its paragraph,
 // and what anyone sees is a fresh layout. A paragraph ends at a hard
-// break as the string drawing reads one (HardBreak.h).
+// break as the string drawing reads one (HardBreak.h); a line ends inside
+// it at one of the others, which Pango is handed as a paragraph break of
+// the same length, set in the paragraph's direction.
 //
 // Positions are bytes of the text; x is from the left edge of the text's
 // area, in points.
