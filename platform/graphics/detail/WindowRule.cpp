@@ -2,6 +2,8 @@
 
 #include "platform/graphics/TextBoundaries.h"
 
+#include <pango/pango.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -82,6 +84,8 @@ size_t WindowRule::windowEnd(std::string_view text, size_t at, size_t bytes) {
         // A space with a mark on it is a character of its own.
         space = space == 0 ? std::string_view::npos : text.substr(half, space).rfind(' ');
     }
+    if (const size_t found = lineBreakIn(text, std::max(half, at + 1), end, /*last=*/true); found != std::string_view::npos)
+        return found;
     const size_t before = characterEdge(text, end, /*forward=*/false);
     return before > at ? before : characterEdge(text, end, /*forward=*/true);
 }
@@ -96,6 +100,10 @@ size_t WindowRule::cutNear(std::string_view text, size_t from, size_t at) {
             if (afterSpace(place)) return place;
         for (size_t place = at + 1; place <= std::min(text.size(), at + kCutReach); ++place)
             if (afterSpace(place)) return place;
+        const size_t earliest = std::max(from + 1, at > kCutReach ? at - kCutReach : 0);
+        if (earliest <= at)
+            if (const size_t found = lineBreakIn(text, earliest, at, /*last=*/true); found != std::string_view::npos)
+                return found;
         const size_t before = characterEdge(text, at, /*forward=*/false);
         return before > from ? before : characterEdge(text, at, /*forward=*/true);
     }
@@ -103,8 +111,43 @@ size_t WindowRule::cutNear(std::string_view text, size_t from, size_t at) {
         if (afterSpace(place)) return place;
     for (size_t place = at; place-- > (at > kCutReach ? at - kCutReach : 0);)
         if (afterSpace(place)) return place;
+    if (from > 0) {
+        const size_t latest = std::min(from - 1, at + kCutReach);
+        if (at <= latest)
+            if (const size_t found = lineBreakIn(text, at, latest, /*last=*/false); found != std::string_view::npos)
+                return found;
+    }
     const size_t after = characterEdge(text, at, /*forward=*/true);
     return after < from ? after : characterEdge(text, at, /*forward=*/false);
+}
+
+size_t WindowRule::lineBreakIn(std::string_view text, size_t earliest, size_t latest, bool last) {
+    latest = std::min(latest, text.size());
+    if (earliest > latest) return std::string_view::npos;
+    const size_t sliceFrom = codePointStart(text, earliest > kBreakContext ? earliest - kBreakContext : 0);
+    const size_t sliceTo = codePointStart(text, std::min(text.size(), latest + kBreakContext));
+    const std::string_view slice = text.substr(sliceFrom, sliceTo - sliceFrom);
+    std::vector<size_t> starts; // of the slice's characters, and its end
+    for (size_t i = 0; i < slice.size(); ++i)
+        if (!isContinuation(slice[i])) starts.push_back(sliceFrom + i);
+    starts.push_back(sliceTo);
+    std::vector<PangoLogAttr> attributes(starts.size());
+    pango_get_log_attrs(slice.data(), int(slice.size()), -1, pango_language_get_default(), attributes.data(),
+                        int(attributes.size()));
+    // The slice's own ends are its start and end, not the text's breaks.
+    auto breaks = [&](size_t i) {
+        const size_t at = starts[i];
+        return at >= earliest && at <= latest && attributes[i].is_line_break && (at > sliceFrom || at == 0) &&
+               (at < sliceTo || at == text.size());
+    };
+    if (last) {
+        for (size_t i = starts.size(); i-- > 0;)
+            if (breaks(i)) return starts[i];
+    } else {
+        for (size_t i = 0; i < starts.size(); ++i)
+            if (breaks(i)) return starts[i];
+    }
+    return std::string_view::npos;
 }
 
 size_t WindowRule::characterEdge(std::string_view text, size_t at, bool forward) {

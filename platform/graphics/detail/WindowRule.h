@@ -16,12 +16,16 @@
 //    within reach of it (windowBytes); a window of a box, which starts at
 //    a line's start and gives lines until its last, holds four of its
 //    lines (boxWindowBytes);
-//  - a window is cut where a character as a reader sees it ends (a letter
-//    with its marks, an emoji sequence, CR LF are never parted), and after
-//    a space where one lies in its half away from its start (windowEnd,
-//    cutNear), so that a word cut at its end does not fit a line the
-//    whole word would not, nor show the letter at the cut in another form
-//    (Arabic letters join).
+//  - a window is cut where the whole text lets a line break: after a
+//    space where one lies in its half away from its start, else where
+//    Pango breaks the words about the cut (a Thai or Lao word's end, which
+//    it finds by its dictionary from the words on both sides: a word cut
+//    in two reads as other words, and a window cut inside one would move
+//    its line's break before it), else where a character as a reader sees
+//    it ends (a letter with its marks, an emoji sequence, CR LF are never
+//    parted) (windowEnd, cutNear). So a word cut at a window's end does
+//    not fit a line the whole word would not, nor show the letter at the
+//    cut in another form (Arabic letters join).
 // A long run is one of more than kLongRun bytes, two run windows, where no
 // line may break but between characters: no space, tab or line break in
 // it, nor an ideograph, kana or Hangul syllable (which break anywhere).
@@ -64,6 +68,7 @@ struct WindowRule {
     // Where a window of `text` that starts at `at` (a character's edge)
     // and holds about `bytes` ends: at the text's end where that lies
     // within reach, else after the last space in the window's second half,
+    // else at the last place there where a line may break (lineBreakIn),
     // else at the nearest character's edge before its reach (after it, for
     // a character longer than the window). Always past `at` in a text that
     // goes on past it.
@@ -71,10 +76,19 @@ struct WindowRule {
 
     // Where to cut a window that reaches from `from` to about `at`, either
     // way: after the space nearest to `at` between them, else after one
-    // within kCutReach past `at`, else at the edge of a character nearest
-    // to `at`; never at `from` in a text that goes on past it.
+    // within kCutReach past `at`, else at the place nearest to `at` within
+    // kCutReach of it, on the side of `from`, where a line may break, else
+    // at the edge of a character nearest to `at`; never at `from` in a text
+    // that goes on past it.
     static constexpr size_t kCutReach = 64;
     static size_t cutNear(std::string_view text, size_t from, size_t at);
+
+    // The last (or, `!last`, the first) place in [earliest, latest] where
+    // Pango breaks a line of the whole text, read with kBreakContext bytes
+    // on either side, so that its dictionary sees every word near the span
+    // whole; npos when there is none.
+    static constexpr size_t kBreakContext = 96;
+    static size_t lineBreakIn(std::string_view text, size_t earliest, size_t latest, bool last);
 
     // The edge of a character as a reader sees it nearest to `at`, not
     // after it (or, `forward`, not before it); 0 and the text's size are

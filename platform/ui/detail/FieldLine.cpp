@@ -18,22 +18,6 @@ size_t codePointStart(std::string_view text, size_t at) {
     return at;
 }
 
-// A caret inside a letter with its marks (set there, or typed before the
-// marks) steps out to the letter's edge the arrow points to: of the places
-// around it, the one that shows that way (the later one where they show
-// at one x, as the line reads). -1 when no place lies on either side.
-int edgeOfLetter(const std::vector<CaretPlace>& places, int index, bool right) {
-    const CaretPlace* before = nullptr;
-    const CaretPlace* after = nullptr;
-    for (const CaretPlace& p : places) {
-        if (p.index < index && (!before || p.index > before->index)) before = &p;
-        if (p.index > index && (!after || p.index < after->index)) after = &p;
-    }
-    if (!before || !after) return -1;
-    if (before->x == after->x) return after->index;
-    return (after->x > before->x) == right ? after->index : before->index;
-}
-
 } // namespace
 
 void FieldLine::reset() {
@@ -128,20 +112,8 @@ void FieldLine::update(std::string_view text, Change change, Caret caret, Look l
 }
 
 size_t FieldLine::stepInWindow(std::string_view text, bool right) const {
-    const int index = int(caret_.index);
-    const std::vector<CaretPlace>& places = window_.places();
-    double shown = window_.caretX(text, caret_.index, caret_.leansBack);
-    // A caret at its strong cursor steps to its place's neighbours, also
-    // where Pango's cursor stands apart from the edge the runs give the
-    // place (inside a Thai cluster, at a right-to-left line's start before
-    // a bidi control): stepping from the cursor's x would pass over a
-    // place that shows there, or come back to its own.
-    if (!caret_.leansBack) {
-        const auto own = std::find_if(places.begin(), places.end(), [&](const CaretPlace& p) { return p.index == index; });
-        if (own != places.end()) shown = own->x;
-        else if (const int edge = edgeOfLetter(places, index, right); edge >= 0) return size_t(edge);
-    }
-    const int moved = visualStep(places, index, shown, right);
+    const int moved = visualStep(window_.places(), int(caret_.index),
+                                 window_.caretX(text, caret_.index, caret_.leansBack), caret_.leansBack, right);
     return moved >= 0 ? size_t(moved) : std::string::npos;
 }
 

@@ -297,7 +297,7 @@ void FieldWindow::findPlaces(std::string_view text, LineLevels* levels, bool rig
     places_.clear();
     if (whole_) {
         const Piece& piece = pieces_.front();
-        places_ = visualPlaces(piece.layout.get(), 0, 0, int(text.size()));
+        places_ = visualPlaces(piece.layout.get(), lineExtent(piece.layout.get(), 0), 0, int(text.size()));
         return;
     }
     // Within a piece, as its layout has them; at a piece's edge, where the
@@ -308,7 +308,7 @@ void FieldWindow::findPlaces(std::string_view text, LineLevels* levels, bool rig
     for (const Piece& piece : pieces_) {
         const int own = int(piece.end - piece.begin), prefix = int(piece.prefix);
         if (own > 1)
-            for (const CaretPlace& place : visualPlaces(piece.layout.get(), 0, prefix + 1, prefix + own - 1))
+            for (const CaretPlace& place : visualPlaces(piece.layout.get(), lineExtent(piece.layout.get(), 0), prefix + 1, prefix + own - 1))
                 places_.push_back({int(piece.begin) + place.index - prefix, piece.x + place.x});
         edges.push_back(piece.begin);
         edges.push_back(piece.end);
