@@ -129,7 +129,11 @@ bool LineWindows::next() {
     for (;;) {
         // The window ends with its paragraph. (Reading may move the text
         // read before: the window is read last.)
-        const size_t size = text_.read(start_, budget).size();
+        // Cut where the window rule cuts, read past the budget to see the
+        // words about the cut.
+        const std::string_view reach = text_.read(
+            start_, budget > std::numeric_limits<size_t>::max() - WindowRule::kBreakContext ? budget : budget + WindowRule::kBreakContext);
+        const size_t size = reach.size() > budget ? WindowRule::windowEnd(reach, 0, budget) : reach.size();
         const PreparedText::Break found = text_.nextBreak(start_, size);
         const bool ended = found.found() && found.at <= start_ + size;
         const bool final = ended || text_.endsAt(start_ + size);

@@ -6,6 +6,8 @@
 #include "platform/graphics/detail/WindowRule.h"
 
 #include <gtest/gtest.h>
+#include <glib.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 #include <string>
@@ -15,6 +17,20 @@ using namespace zd;
 using detail::WindowRule;
 
 namespace {
+
+// The places where Pango breaks a line of the whole text.
+std::vector<size_t> lineBreaks(const std::string& text) {
+    std::vector<PangoLogAttr> attributes(size_t(g_utf8_strlen(text.data(), gssize(text.size()))) + 1);
+    pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_get_default(), attributes.data(),
+                        int(attributes.size()));
+    std::vector<size_t> found;
+    size_t character = 0;
+    for (size_t at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (attributes[character++].is_line_break) found.push_back(at);
+    }
+    return found;
+}
 
 std::string repeated(const std::string& unit, size_t bytes) {
     std::string text;
@@ -150,6 +166,56 @@ TEST(WindowRuleTest, WindowsAreCutWhereACharacterEndsAndBetweenWords) {
                                     : cut < from && cut + WindowRule::kCutReach >= reach)
                     << "from " << from << " towards " << reach << " cut at " << cut;
                 EXPECT_TRUE(!spaced || cut == text.size() || cut == 0 || afterSpace(cut)) << "from " << from << " cut at " << cut;
+            }
+        }
+    }
+}
+
+// In text written without spaces, windows and a field's cuts fall where
+// Pango breaks a line of the whole text: between Thai or Lao words, which
+// it finds by a dictionary from the words about the cut, after a
+// Chinese character, between the words of a long address; a window cut
+// inside a Thai word would read as other words and move its line's break.
+TEST(WindowRuleTest, WithoutSpacesWindowsAreCutWhereTheWholeTextBreaksALine) {
+    const std::vector<Script> unspaced = {
+        {"Thai", {"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35",
+                  "\u0E04\u0E23\u0E31\u0E1A", "\u0E02\u0E2D\u0E1A\u0E04\u0E38\u0E13",
+                  "\u0E01\u0E33\u0E25\u0E31\u0E07", "\u0E19\u0E49\u0E33", "\u0E04\u0E48\u0E33"}},
+        {"Lao", {"\u0E9E\u0EB2\u0EAA\u0EB2\u0EA5\u0EB2\u0EA7", "\u0EAA\u0EB0\u0E9A\u0EB2\u0E8D\u0E94\u0EB5",
+                 "\u0E99\u0EC9\u0EB3", "\u0E82\u0EAD\u0E9A\u0EC3\u0E88"}},
+        {"Chinese", scripts().back().words},
+        {"an address", {"forum.example/", "thread/", "2024-", "reply?", "page=", "7&"}},
+    };
+    for (const Script& script : unspaced) {
+        SCOPED_TRACE(script.name);
+        const std::string text = wordsOf(script.words, 12 << 10, 31);
+        const std::vector<size_t> breaks = lineBreaks(text);
+        auto breaksThere = [&](size_t at) { return std::binary_search(breaks.begin(), breaks.end(), at); };
+        for (const size_t bytes : {WindowRule::kRunWindowBytes, WindowRule::kWindowBytes}) {
+            for (size_t at = 0; at < text.size();) {
+                const size_t end = WindowRule::windowEnd(text, at, bytes);
+                ASSERT_GT(end, at);
+                const auto last = std::upper_bound(breaks.begin(), breaks.end(), at + bytes);
+                const bool inSecondHalf = last != breaks.begin() && *(last - 1) >= at + bytes / 2;
+                if (end < text.size() && inSecondHalf) {
+                    ASSERT_TRUE(breaksThere(end)) << "a window from " << at << " cut at " << end << ", where no line breaks";
+                }
+                at = end;
+            }
+        }
+        for (size_t from = 0; from + 800 < text.size(); from += 997) {
+            const size_t start = WindowRule::characterEdge(text, from, /*forward=*/true);
+            for (const bool forward : {true, false}) {
+                const size_t reach = forward ? start + 600 : start - std::min<size_t>(start, 600);
+                if (reach == start) continue;
+                const size_t cut = WindowRule::cutNear(text, start, reach);
+                const size_t near = forward ? reach - WindowRule::kCutReach : reach;
+                const bool breakNear = std::any_of(breaks.begin(), breaks.end(), [&](size_t b) {
+                    return b >= near && b <= near + WindowRule::kCutReach && b != start;
+                });
+                if (breakNear) {
+                    EXPECT_TRUE(breaksThere(cut)) << "from " << start << " towards " << reach << " cut at " << cut;
+                }
             }
         }
     }
