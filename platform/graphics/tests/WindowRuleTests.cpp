@@ -6,7 +6,6 @@
 #include "platform/graphics/detail/WindowRule.h"
 
 #include <gtest/gtest.h>
-#include <glib.h>
 #include <pango/pango.h>
 
 #include <algorithm>
@@ -20,7 +19,9 @@ namespace {
 
 // The places where Pango breaks a line of the whole text.
 std::vector<size_t> lineBreaks(const std::string& text) {
-    std::vector<PangoLogAttr> attributes(size_t(g_utf8_strlen(text.data(), gssize(text.size()))) + 1);
+    // One attribute a character, and one at the end.
+    const auto starts = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    std::vector<PangoLogAttr> attributes(size_t(std::count_if(text.begin(), text.end(), starts)) + 1);
     pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_get_default(), attributes.data(),
                         int(attributes.size()));
     std::vector<size_t> found;
