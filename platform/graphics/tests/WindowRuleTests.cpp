@@ -186,6 +186,9 @@ TEST(WindowRuleTest, WithoutSpacesWindowsAreCutWhereTheWholeTextBreaksALine) {
                  "\u0E99\u0EC9\u0EB3", "\u0E82\u0EAD\u0E9A\u0EC3\u0E88"}},
         {"Chinese", scripts().back().words},
         {"an address", {"forum.example/", "thread/", "2024-", "reply?", "page=", "7&"}},
+        // Blanks break only where a word follows them.
+        {"words between runs of tabs", {"one", "\t\t\t\t\t\t\t\t\t\t\t\t\t\t", "\u05E9\u05DC\u05D5\u05DD", "\t\t \t",
+                                        "e\u0301"}},
     };
     for (const Script& script : unspaced) {
         SCOPED_TRACE(script.name);
