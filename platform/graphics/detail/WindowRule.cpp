@@ -84,6 +84,13 @@ size_t WindowRule::windowEnd(std::string_view text, size_t at, size_t bytes) {
         // A space with a mark on it is a character of its own.
         space = space == 0 ? std::string_view::npos : text.substr(half, space).rfind(' ');
     }
+    // After a tab that a Latin letter or a digit follows, where a line
+    // may break as after a space, without asking Pango.
+    const auto alphanumeric = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    for (size_t after = end; after > half; --after)
+        if (text[after - 1] == '\t' && alphanumeric(text[after])) return after;
     if (const size_t found = lineBreakIn(text, std::max(half, at + 1), end, /*last=*/true); found != std::string_view::npos)
         return found;
     const size_t before = characterEdge(text, end, /*forward=*/false);

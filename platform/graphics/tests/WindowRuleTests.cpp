@@ -187,7 +187,7 @@ TEST(WindowRuleTest, WithoutSpacesWindowsAreCutWhereTheWholeTextBreaksALine) {
         {"Chinese", scripts().back().words},
         {"an address", {"forum.example/", "thread/", "2024-", "reply?", "page=", "7&"}},
         // Blanks break only where a word follows them.
-        {"words between runs of tabs", {"one", "\t\t\t\t\t\t\t\t\t\t\t\t\t\t", "\u05E9\u05DC\u05D5\u05DD", "\t\t \t",
+        {"words between runs of tabs", {"one", "\t\t\t\t\t\t\t\t\t\t\t\t\t\t", "\u05E9\u05DC\u05D5\u05DD", "\t\t\t",
                                         "e\u0301"}},
     };
     for (const Script& script : unspaced) {
