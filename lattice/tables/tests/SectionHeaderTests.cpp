@@ -11,6 +11,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/tests/support/MarkedWords.h"
 #include "platform/ui/CALayer.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITableView.h"
@@ -150,8 +151,11 @@ TEST_F(SectionHeaderTest, APinnedHeaderShowsTheMarksAboveItsTitleUnderTheBar) {
                     }
                     driver->runUntilIdle();
                     const Ref<CGContext> shot = driver->renderScreen();
+                    // Below the status bar, whose clock may turn between
+                    // the two shots.
+                    const CGFloat barBottom = CGRectGetMaxY(UIApplication::sharedApplication()->statusBarFrame());
                     std::vector<RGBA8> pixels;
-                    for (size_t y = 0; y < size_t(tableTop * scale); ++y)
+                    for (size_t y = size_t(barBottom * scale); y < size_t(tableTop * scale); ++y)
                         for (size_t x = 0; x < shot->pixelWidth(); ++x) pixels.push_back(shot->pixelAt(x, y));
                     return pixels;
                 };
