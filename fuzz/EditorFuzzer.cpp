@@ -468,6 +468,10 @@ void walkAround(const std::string& what, const std::vector<size_t>& places, cons
 constexpr CGFloat kInset = 8;
 // The text view's window of a long run no line may break in, in bytes.
 constexpr size_t kLongCluster = 256;
+// A run no line may break in, or of blanks, longer than this, and a
+// paragraph longer than the next, the text view lays out in windows.
+constexpr size_t kLongRun = 256;
+constexpr size_t kWholeParagraph = 4096;
 // Above the keys, which cover the window's lower part while either edits.
 constexpr CGFloat kFieldTop = 210;
 const CGColor kCaretColour = CGColor::rgb(0.26, 0.42, 0.95);
@@ -640,10 +644,27 @@ std::vector<std::uint8_t> drawingInSight(UITextView& view) {
 
 // A fresh view of the same text and width lays it out alike: as many
 // lines, every caret where it stands, and what is in sight drawn alike.
+// Whether the view lays a paragraph out in windows: one over 4 KB, or
+// with a run of over 256 bytes that holds no blank, or one of blanks.
+bool laidOutInWindows(std::string_view text) {
+    bool windows = false;
+    forEachParagraph(text, [&](size_t begin, size_t end) {
+        size_t run = 0, blanks = 0;
+        for (size_t i = begin; i < end && !windows; ++i) {
+            const bool blank = text[i] == ' ' || text[i] == '\t';
+            run = blank ? 0 : run + 1;
+            blanks = blank ? blanks + 1 : 0;
+            windows = run > kLongRun || blanks > kLongRun;
+        }
+        windows = windows || end - begin > kWholeParagraph;
+    });
+    return windows;
+}
+
 void checkFresh(UITextView& view, const Ref<UIFont>& font, const std::vector<size_t>& places,
                 const std::vector<CGRect>& carets, const std::string& what) {
-    if (!checked(Pending::Fresh)) return;
     const std::string& text = view.text();
+    if (laidOutInWindows(text) && !checked(Pending::Fresh)) return;
     const size_t lines = view.numberOfLines();
     auto at = [&](size_t i) {
         return " (the caret at byte " + std::to_string(places[i]) + " of \"" + shown(text) + "\")";
