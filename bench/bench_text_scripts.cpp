@@ -13,6 +13,7 @@
 // layouts.
 #include "lattice/views/LTTextEditor.h"
 #include "lattice/views/LTTextView.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
@@ -24,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -486,17 +489,25 @@ void BM_KeyAndFrameInTheView(benchmark::State& state) {
 }
 
 // What the main loop does after a key and its frame until the view has
-// settled the lines the key left out of sight, a piece at a time.
+// settled the lines the key left out of sight, a piece at a time; and the
+// longest of its turns meanwhile, which a key or a frame may wait behind.
 void BM_SettlingAfterAKeyInTheView(benchmark::State& state) {
     ViewBench bench(state);
     UITextView* view = startTyping(bench, state);
     if (!view) return;
+    std::chrono::steady_clock::duration longest{};
     for (auto _ : state) {
         state.PauseTiming();
         typeKey(bench, *view);
         state.ResumeTiming();
+        for (;;) {
+            const auto start = std::chrono::steady_clock::now();
+            if (RunLoop::main().runMode(DefaultRunLoopMode, 0, true) != RunLoop::RunResult::HandledSource) break;
+            longest = std::max(longest, std::chrono::steady_clock::now() - start);
+        }
         bench.driver.runUntilIdle();
     }
+    state.counters["longest turn ms"] = std::chrono::duration<double, std::milli>(longest).count();
 }
 
 void viewTexts(benchmark::internal::Benchmark* b) {

@@ -5,7 +5,11 @@
 // answering it: the person answers once the main loop has turned a while
 // with the prompt up, and a loop that waits on the answer never turns, so
 // the person gives up on it after a long while and the test fails, however
-// busy the machine. Each row is a road from the main
+// busy the machine. A loop that turns but stands still for seconds at a
+// time meanwhile (work on the main thread that waits on the keyring now
+// and then) fails too: the longest stall while the prompt is up is held to
+// a bound that a busy machine under the sanitizers stays far below. Each
+// row is a road from the main
 // loop to the keychain: start-up with the saved logins in a keyring that
 // asks to be unlocked, and the acts that meet the keychain while another
 // read waits in a prompt.
@@ -52,14 +56,21 @@ constexpr long long TurnsBeforeTheAnswer = 50;
 // How long the person waits for those turns before answering all the same:
 // only a loop that waits on the answer makes them wait so long.
 constexpr double GiveUpSeconds = 30;
+// The longest the main loop may stand still at a time while a prompt is up.
+// The launch's own drawing and reads come before the prompt and are not
+// judged; the loop stands still meanwhile for 0.02 s at most in an
+// ordinary build on a busy machine, 0.17 s under the sanitizers on two
+// processors that other programs keep busy.
+constexpr double LongestStall = 2;
 
 // The keyring's prompt as the test sees it from a thread of its own (the
 // main loop may be the one that waits): when the person first saw it, then,
 // once the loop has turned a while or they gave up on it, their answer, and
-// when no prompt shows any more.
+// when no prompt shows any more. The stall meter judges the loop from the
+// moment the prompt shows.
 class PromptWatcher {
 public:
-    PromptWatcher(testing::KeyringPerson& person, const MainLoopStallMeter& loop)
+    PromptWatcher(testing::KeyringPerson& person, MainLoopStallMeter& loop)
         : person_(person), loop_(loop), thread_([this] { watch(); }) {}
     ~PromptWatcher() {
         stop_ = true;
@@ -92,6 +103,9 @@ private:
         while (!stop_ && person_.promptsAnswered() == 0) pause();
         if (stop_) return;
         shownAt_ = Clock::now();
+        // From another thread, so a loop that stands still as the prompt
+        // shows is judged from this moment on, not once it turns again.
+        loop_.restartFromAnyThread();
         const long long turnsAtShow = loop_.turns();
         shown_ = true;
         const auto givesUp = shownAt_ + std::chrono::duration<double>(GiveUpSeconds);
@@ -104,7 +118,7 @@ private:
     }
 
     testing::KeyringPerson& person_;
-    const MainLoopStallMeter& loop_;
+    MainLoopStallMeter& loop_;
     std::atomic<bool> stop_ = false;
     std::atomic<long long> turnsWhileUp_ = 0;
     std::atomic<bool> shown_ = false;
@@ -232,33 +246,32 @@ protected:
 
     static DataManager& data() { return *DataManager::sharedDataManager(); }
 
-    // The meter counts the loop's turns for the person at the prompt, and
-    // judges the loop from its first turn after the launch's own work
-    // (making the window and its first screens), which comes before any
-    // prompt can show: a launch that waits on the prompt turns the loop
-    // only once it is answered.
+    // The meter counts the loop's turns for the person at the prompt and
+    // judges the loop from the prompt's showing on. The loop's first turn
+    // after the launch comes before any prompt can show: a launch that
+    // waits on the prompt turns the loop only once it is answered.
     void launch() {
         driver.emplace();
         meter.emplace();
         watcher.emplace(person, *meter);
-        RunLoop::main().perform([this] {
-            meter->restart();
-            turnedBeforeTheAnswer = !watcher->answered();
-        });
+        RunLoop::main().perform([this] { turnedBeforeTheAnswer = !watcher->answered(); });
         driver->start(make<ZendrelDelegate>());
     }
 
     // The person answered once the loop had turned enough, or gave up on
-    // it; the longest stall since the meter was last started tells how
-    // long it stood still.
+    // it; the longest stall since the prompt showed tells how long at a
+    // time it stood still meanwhile.
     void expectTheLoopWentOnWhileThePromptWasUp() {
         ASSERT_TRUE(watcher->shown()) << "no keyring prompt showed";
         ASSERT_TRUE(driver->runUntil([&] { return watcher->answered(); })) << "the prompt was never answered";
         EXPECT_TRUE(turnedBeforeTheAnswer) << "the start-up waited for the prompt's answer";
         const double up = std::chrono::duration<double>(watcher->answeredAt() - watcher->shownAt()).count();
+        const double stall = meter->longestStall();
         EXPECT_GE(watcher->turnsWhileUp(), TurnsBeforeTheAnswer)
             << "the main loop turned " << watcher->turnsWhileUp() << " times while the prompt was up " << up
-            << " s; it stood still " << meter->longestStall() << " s at a time";
+            << " s; it stood still " << stall << " s at a time";
+        EXPECT_LT(stall, LongestStall) << "the main loop stood still " << stall << " s at a time while the prompt was up "
+                                       << up << " s (" << watcher->turnsWhileUp() << " turns)";
     }
 
     std::optional<TestFolder> folder;
@@ -299,9 +312,7 @@ TEST_P(KeyringPromptTest, TheMainLoopGoesOnWhileThePromptIsUp) {
     if (row.act) {
         ASSERT_FALSE(watcher->shown()) << "a prompt at start-up; the row wants none there";
         // A read that meets "Vault", which asks to be unlocked; the act
-        // comes while its prompt is up. The start-up is done: the loop is
-        // judged from here.
-        meter->restart();
+        // comes while its prompt is up.
         bool read = false;
         data().credentials().forumLoginsInBackground({"99"}, [&](ForumLogins) { read = true; });
         ASSERT_TRUE(driver->runUntil([&] { return watcher->shown(); })) << "no keyring prompt showed";

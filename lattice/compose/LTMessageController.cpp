@@ -121,6 +121,11 @@ void LTMessageController::loadView() {
     textEditor_->setAutoresizesToText(true);
     textEditor_->setShowsExtraLine(true);
     textEditor_->setMinNumberOfLines(6);
+    // The body takes the form its text asks for before it shows, as it does
+    // after a key: the text view, the extra line making even no text two
+    // lines. The one-line field would show its caret in the middle of the
+    // six lines' height, until the first key put the caret on the first line.
+    textEditor_->constrainToText();
     textEditor_->sizeToFit();
 
     createFieldViews();
@@ -600,10 +605,27 @@ void LTMessageController::textFieldDidRemoveCellAtIndex(LTPickerTextField&, long
 
 void LTMessageController::textFieldDidResize(LTPickerTextField&) { layoutViews(); }
 
+void LTMessageController::textEditorDidBeginEditing(LTTextEditor&) {
+    // The body took the caret where it stood (Tab from the field above it,
+    // a field given it in code); what moved it there shows the body's top,
+    // which is not where the caret of a long body is. The page goes to the
+    // caret once that is done, on the next pass.
+    Weak<LTMessageController> weak = self<LTMessageController>();
+    Timer::scheduled(0.0, false, [weak](Timer&) {
+        if (auto controller = weak.lock()) controller->scrollToFocus();
+    });
+}
+
 void LTMessageController::textEditorDidChange(LTTextEditor& editor) {
     bodyEdited();
     // What is typed shows where it goes, also after the page was scrolled
     // away from it.
+    if (scrollView_ && fieldIndexOfFirstResponder() == long(fieldViews_.size())) editor.scrollContainerToCursor(*scrollView_);
+}
+
+void LTMessageController::textEditorDidMoveCaret(LTTextEditor& editor) {
+    // The page scrolls, not the body (as tall as its text): a caret moved by
+    // the keys shows where it went, as a typed letter does.
     if (scrollView_ && fieldIndexOfFirstResponder() == long(fieldViews_.size())) editor.scrollContainerToCursor(*scrollView_);
 }
 

@@ -16,8 +16,9 @@
 // page under a short text too) focuses the body with the caret at its end.
 // Covered by a page of its own (pushed over it) and back in front, the
 // field that had the caret has it again, where it stood, with the keys up.
-// Typing keeps the caret in sight; after a turn the page is scrolled as it
-// is when the screen opens in that orientation.
+// Typing, moving the caret (the arrow keys, Home and End) and taking it
+// into the body (Tab) keep it in sight; after a turn the page is scrolled
+// as it is when the screen opens in that orientation.
 // Field indexes run over the field views; the index one past them names
 // the body.
 #pragma once
@@ -146,7 +147,9 @@ public:
     void textFieldDidAddCellAtIndex(LTPickerTextField& field, long index) override;
     void textFieldDidRemoveCellAtIndex(LTPickerTextField& field, long index) override;
     void textFieldDidResize(LTPickerTextField& field) override;
+    void textEditorDidBeginEditing(LTTextEditor& editor) override;
     void textEditorDidChange(LTTextEditor& editor) override;
+    void textEditorDidMoveCaret(LTTextEditor& editor) override;
     bool textEditorShouldResizeBy(LTTextEditor& editor, CGFloat change) override;
     void alertViewClickedButtonAtIndex(UIAlertView& alert, long buttonIndex) override;
 

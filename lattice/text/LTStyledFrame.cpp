@@ -148,6 +148,7 @@ void LTStyledTextFrame::drawInRect(CGRect rect) {
     // whole may pass by a hair. The white space at its end that takes no
     // room lies at its left when it is drawn right to left.
     CGPoint origin = rect.origin;
+    origin.y += baselineShift_;
     const CGFloat width = rect.size.width + hiddenEnd_;
     if (direction_ == Direction::RightToLeft) origin.x -= hiddenEnd_;
     if (!marked_ && !joinsBefore_ && !joinsAfter_) {

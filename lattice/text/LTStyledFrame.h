@@ -130,6 +130,9 @@ public:
     // run beside it, as they do in the paragraph; and past its frame by the
     // white space at its end that took no room at its line's end.
     void setOrdered(bool rightToLeft, bool joinsBefore, bool joinsAfter, CGFloat hiddenEnd);
+    // An ordered run is drawn `down` below where its own letters would
+    // stand in its line height, on the baseline of the whole line it is on.
+    void setBaselineShift(CGFloat down) { baselineShift_ = float(down); }
 
     // The text in the fill colour, clipped at the rectangle's edge.
     void drawInRect(CGRect rect) override;
@@ -145,6 +148,7 @@ private:
     bool marked_ = false; // its first letter of a direction says otherwise
     bool joinsBefore_ = false, joinsAfter_ = false;
     float hiddenEnd_ = 0;
+    float baselineShift_ = 0;
 };
 
 class LTStyledImageFrame : public LTStyledFrame, public LTStyleDelegate {

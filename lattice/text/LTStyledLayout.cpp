@@ -10,6 +10,7 @@
 #include "lattice/text/detail/BidiParagraph.h"
 #include "lattice/text/detail/ParagraphText.h"
 #include "lattice/text/detail/TextMeasurement.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/TextBoundaries.h"
 #include "platform/graphics/TextRuns.h"
@@ -30,7 +31,12 @@ namespace {
 // nested a thousand deep costs no deeper recursion than this.
 constexpr int kMaxStyledDepth = 150;
 
-bool isWordEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The hard break (HardBreak.h) at `at` of a node's text, if one starts there.
+HardBreak hardBreakIn(std::string_view text, size_t at) {
+    return mayStartBreak(text[at]) ? hardBreakAt(text, at) : HardBreak{};
+}
 
 Ref<LTStyle> namedStyle(const std::optional<std::string>& className) {
     if (!className || className->empty()) return nullptr;
@@ -316,9 +322,16 @@ void LTStyledLayout::layoutText(const Ref<LTStyledTextNode>& node, const Ref<LTS
 
     size_t index = 0;
     while (index < text.size()) {
+        if (const HardBreak found = hardBreakIn(text, index)) {
+            writeRun(index, runHeight());
+            index += found.length;
+            lineStart = index;
+            endLineAtBreak();
+            continue;
+        }
         size_t end = index;
-        while (end < text.size() && !isWordEnd(text[end])) ++end;
-        if (end < text.size()) ++end; // the word keeps the white space after it
+        while (end < text.size() && !isBlank(text[end]) && !hardBreakIn(text, end)) ++end;
+        if (end < text.size() && isBlank(text[end])) ++end; // the word keeps the blank after it
         const std::string_view word = std::string_view(text).substr(index, end - index);
         const CGSize wordSize = detail::measureText(word, base);
         if (wordSize.width <= width_) {
@@ -382,9 +395,18 @@ void LTStyledLayout::layoutOrderedText(const Ref<LTStyledTextNode>& node, const 
     };
 
     bool atBreak = paragraph.breaksBefore(at);
+    BreakPlace hard = nextHardBreak(words, 0, /*insideParagraphs=*/true);
     for (size_t index = 0; index < size;) {
+        if (index == hard.at) {
+            writeRun(index, runHeight());
+            index = lineStart = hard.next;
+            endLineAtBreak();
+            atBreak = true;
+            hard = nextHardBreak(words, index, /*insideParagraphs=*/true);
+            continue;
+        }
         const size_t breakAt = paragraph.nextBreak(at + index) - at;
-        size_t end = std::min(breakAt, size);
+        size_t end = std::min({breakAt, size, hard.at});
         const bool tab = words[index] == '\t';
         if (tab) end = index + 1;
         else if (const size_t next = words.substr(index, end - index).find('\t'); next != std::string_view::npos)
@@ -442,6 +464,15 @@ void LTStyledLayout::layoutOrderedText(const Ref<LTStyledTextNode>& node, const 
         index = end;
     }
     writeRun(size, runHeightFallback);
+}
+
+// A hard break inside a text ends its line, as a line break does: a line
+// that holds nothing yet is one line high, unless nothing at all came
+// before it.
+void LTStyledLayout::endLineAtBreak() {
+    if (!lastFrame_) return;
+    if (!lineFirstFrame_) lineHeight_ = ltLineHeight(*font());
+    breakLine();
 }
 
 // Whether the text node is a paragraph by itself: it starts a line, and a

@@ -113,6 +113,7 @@ private:
     static void shiftFrames(LTStyledFrame* first, CGFloat dx, CGFloat dy);
     // Ends the line; `wrapped` when what follows did not fit on it.
     void breakLine(bool wrapped = false);
+    void endLineAtBreak();
     void alignTextBaselines();
     void checkFloats();
 

@@ -8,6 +8,7 @@
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/LTStyledLinkNode.h"
 #include "lattice/text/detail/TextMetrics.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/UIColor.h"
 
 #include <algorithm>
@@ -107,7 +108,27 @@ Ref<UIColor> colorFrom(std::string_view value) {
     return UIColor::colorWithRed(((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1);
 }
 
-bool isNewline(char c) { return c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Where the first blank or hard break at or after `from` starts: an
+// address written out in a post ends there.
+size_t addressEnd(std::string_view text, size_t from) {
+    for (size_t at = from; at < text.size(); ++at)
+        if (text[at] == ' ' || (mayStartBreak(text[at]) && hardBreakAt(text, at))) return at;
+    return text.size();
+}
+
+// The markup with each VT and FF a U+2028, the break inside a paragraph
+// that they are (HardBreak.h): XML holds neither, and the markup reader
+// would show each as U+FFFD. Unchanged, and not copied, where it has none.
+std::string_view withBreaksXMLHolds(std::string_view markup, std::string& rewritten) {
+    if (markup.find_first_of("\x0B\x0C") == std::string_view::npos) return markup;
+    rewritten.clear();
+    rewritten.reserve(markup.size() + 16);
+    for (const char c : markup) {
+        if (c == '\x0B' || c == '\x0C') rewritten += kLineSeparator;
+        else rewritten += c;
+    }
+    return rewritten;
+}
 
 } // namespace
 
@@ -164,8 +185,9 @@ void LTStyledTextParser::dumpImages() {
 // ---- Markup
 
 void LTStyledTextParser::parseXHTML(std::string_view markup) {
-    const std::string document =
-        detail::xmlReadyMarkup(markup, *LTEntityTables::sharedInstance(), {.keepAttributes = true});
+    std::string rewritten;
+    const std::string document = detail::xmlReadyMarkup(withBreaksXMLHolds(markup, rewritten),
+                                                        *LTEntityTables::sharedInstance(), {.keepAttributes = true});
     xmlSAXHandler handler = makeHandler();
     // Entities are replaced in attribute values too; the document declares
     // none (declarations were dropped), so nothing can be fetched.
@@ -292,12 +314,14 @@ void LTStyledTextParser::parseText(std::string_view text) {
         } else {
             numLBs_ = 0;
         }
+        // Each break that ends a paragraph ("\r\n" one) is a line break; one
+        // inside a paragraph (U+2028, NEL, VT, FF) stays in the text, whose
+        // line the layout ends there, as a label's.
         size_t start = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (!isNewline(text[i])) continue;
-            parseURLs(text.substr(start, i - start));
+        for (BreakPlace found = nextHardBreak(text, 0); found.found(); found = nextHardBreak(text, start)) {
+            parseURLs(text.substr(start, found.at - start));
             addNode(make<LTStyledLineBreakNode>());
-            start = i + 1;
+            start = found.next;
         }
         parseURLs(text.substr(start));
     } else if (parseURLs_) {
@@ -320,8 +344,7 @@ void LTStyledTextParser::parseURLs(std::string_view text) {
             dumpImages();
             addNode(make<LTStyledTextNode>(std::string(text.substr(index, found - index))));
         }
-        const size_t space = text.find(' ', found);
-        const size_t end = space == std::string_view::npos ? text.size() : space;
+        const size_t end = addressEnd(text, found);
         const std::string url(text.substr(found, end - found));
         dumpImages();
         addNode(LTStyledLinkNode::withText(url, url));

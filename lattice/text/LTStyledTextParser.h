@@ -11,9 +11,13 @@
 // on their own lines after the run they stood in, thumbnails swapped in
 // from the post's image list) and zdimg (smilies and other sized images,
 // no wider than the screen allows). Other tags are ignored, their text
-// kept. Text runs may turn newlines into line breaks and "http://"
-// addresses into links. Elements nest at most a couple of hundred deep;
-// deeper tags are ignored.
+// kept. Text runs may turn the breaks that end a paragraph (LF, CR, CR LF
+// as one, U+2029: platform/graphics/HardBreak.h) into line breaks, and
+// "http://" addresses, up to a blank or a break, into links; a break
+// inside a paragraph (U+2028, NEL, VT, FF) stays in the text, and the
+// layout ends its line there (VT and FF, which XML cannot hold, as
+// U+2028). Elements nest at most a couple of hundred deep; deeper tags are
+// ignored.
 #pragma once
 
 #include "platform/foundation/Object.h"

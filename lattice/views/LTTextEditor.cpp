@@ -3,6 +3,7 @@
 #include "lattice/style/LTColorAdditions.h"
 #include "lattice/views/LTTextView.h"
 #include "platform/foundation/DelayedPerform.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -70,9 +71,22 @@ public:
     void textViewDidEndEditing(UITextView&) override { didEnd(); }
     bool textViewShouldChangeTextInRangeReplacementText(UITextView&, NSRange range, const std::string& text) override {
         if (text == "\n" && !mayReturn()) return false;
-        return shouldChange(range, text);
+        editPending_ = shouldChange(range, text);
+        return editPending_;
     }
-    void textViewDidChange(UITextView&) override { changed(); }
+    void textViewDidChange(UITextView&) override {
+        editPending_ = false;
+        changed();
+    }
+    // The text view tells the caret an edit left before the edit itself:
+    // the delegate hears of that one as the change.
+    void textViewDidChangeSelection(UITextView&) override {
+        if (!editPending_) caretMoved();
+    }
+    void caretMoved() {
+        if (!editor_) return;
+        if (auto delegate = delegate_.lock()) delegate->textEditorDidMoveCaret(*editor_);
+    }
 
     bool textFieldShouldBeginEditing(UITextField&) override { return shouldBegin(); }
     bool textFieldShouldEndEditing(UITextField&) override { return shouldEnd(); }
@@ -110,6 +124,8 @@ public:
 private:
     LTTextEditor* editor_;
     bool ignoreBeginAndEnd_ = false;
+    // Between an edit of the text view allowed and its being told.
+    bool editPending_ = false;
     Weak<LTTextEditorDelegate> delegate_;
 };
 
@@ -135,6 +151,9 @@ void LTTextEditor::createTextView() {
     textView_->setDelegate(internal_);
     textView_->setLinesSettledHandler([internal = Weak<LTTextEditorInternal>(internal_)] {
         if (const Ref<LTTextEditorInternal> editor = internal.lock()) editor->linesSettled();
+    });
+    textView_->setCaretStayedHandler([internal = Weak<LTTextEditorInternal>(internal_)] {
+        if (const Ref<LTTextEditorInternal> editor = internal.lock()) editor->caretMoved();
     });
     textView_->setEditable(true);
     textView_->setBackgroundColor(UIColor::clearColor());
@@ -197,10 +216,10 @@ CGFloat LTTextEditor::heightThatFits(bool* overflowed, int* numberOfLines) const
     if (isMultiline() && !shown.empty() && textView_->font() == font &&
         textView_->bounds().size.width == bounds().size.width - kTextViewWidthInset) {
         // The text view has wrapped the text at the editor's width: its
-        // lines are those shown (as a label's measure counts them), and a
-        // long draft is not measured again for every key.
+        // lines are those shown (as a label's measure counts them, and the
+        // empty one after a final line break too), and a long draft is not
+        // measured again for every key.
         height = CGFloat(textView_->numberOfLines()) * font->lineHeight();
-        if (shown.back() == '\n') height += line;
     } else {
         // An empty editor is as tall as one line of text.
         std::string_view text = shown.empty() ? std::string_view("M") : std::string_view(shown);
@@ -208,7 +227,7 @@ CGFloat LTTextEditor::heightThatFits(bool* overflowed, int* numberOfLines) const
                      text, font, CGSizeMake(bounds().size.width - kWidthMargin, std::numeric_limits<CGFloat>::max()),
                      UILineBreakMode::WordWrap)
                      .height;
-        if (text.back() == '\n') height += line;
+        if (hardBreakBefore(text, text.size())) height += line;
     }
     if (showsExtraLine_) height += line;
 
@@ -333,8 +352,15 @@ CGSize LTTextEditor::sizeThatFits(CGSize size) const { return CGSizeMake(size.wi
 void LTTextEditor::layoutSubviews() {
     LTView::layoutSubviews();
     CGSize size = bounds().size;
+    const CGFloat wrappedAt = textView_ ? textView_->bounds().size.width : 0;
     if (textView_) textView_->setFrame(CGRectMake(0, 9, size.width - kTextViewWidthInset, size.height - 14));
     textField_->setFrame(CGRectMake(9, 9, size.width - 25, size.height - 14));
+    // The text view wraps its lines at its width only once it has it (a
+    // text set before, or a turn): the editor takes the height they need,
+    // where a measure of the text stood in for them, so that what lies
+    // below the text view's last line (the caret at the end of a long
+    // quote) lies on the editor.
+    if (autoresizesToText_ && isMultiline() && textView_->bounds().size.width != wrappedAt) constrainToText();
 }
 
 } // namespace zd

@@ -39,6 +39,12 @@ public:
         return true;
     }
     virtual void textEditorDidChange(LTTextEditor&) {}
+    // The caret or the selection moved in the multi-line form and the text
+    // stayed (an arrow key, Home or End, a tap, a range set in code), or an
+    // arrow key found nowhere to take it (Down on the last line): the caret
+    // where it stands is the one to show. An edit, which moves the caret
+    // too, tells textEditorDidChange alone.
+    virtual void textEditorDidMoveCaret(LTTextEditor&) {}
     // The height is about to change by that much; false to resize the
     // editor yourself.
     virtual bool textEditorShouldResizeBy(LTTextEditor&, CGFloat /*change*/) { return true; }

@@ -26,6 +26,13 @@ void LTTextView::setContentOffset(CGPoint offset, bool animated) {
     UITextView::setContentOffset(constrainedOffset(offset), animated);
 }
 
+bool LTTextView::moveCaret(UITextCaretMovement movement) {
+    const NSRange before = selectedRange();
+    const bool handled = UITextView::moveCaret(movement);
+    if (handled && selectedRange() == before && caretStayed_) caretStayed_();
+    return handled;
+}
+
 void LTTextView::linesDidSettle() {
     if (linesSettled_) linesSettled_();
 }

@@ -3,6 +3,8 @@
 // While it follows its text's height it keeps the end of the text in sight
 // once the text has overflowed the editor's maximum, and stays at the top
 // before that. A secure entry draws bullets, as the single-line field does.
+// An arrow key that leaves the caret where it was is told to the editor,
+// whose owner shows the caret.
 #pragma once
 
 #include "platform/ui/UITextView.h"
@@ -24,6 +26,12 @@ public:
     // to another count, after the edit was told: the editor's height
     // follows them.
     void setLinesSettledHandler(std::function<void()> handler) { linesSettled_ = std::move(handler); }
+    // Called when an arrow key, Home or End left the selection as it was
+    // (nothing lies that way), which the delegate does not hear of: this
+    // view does not scroll, and the one that holds it shows the caret.
+    void setCaretStayedHandler(std::function<void()> handler) { caretStayed_ = std::move(handler); }
+
+    bool moveCaret(UITextCaretMovement movement) override;
 
     void setContentOffset(CGPoint offset) override;
     void setContentOffset(CGPoint offset, bool animated) override;
@@ -42,6 +50,7 @@ private:
     bool autoresizesToText_ = false;
     bool overflowed_ = false;
     std::function<void()> linesSettled_;
+    std::function<void()> caretStayed_;
 };
 
 } // namespace zd

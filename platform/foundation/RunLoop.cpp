@@ -326,7 +326,8 @@ void RunLoop::addTimer(const Ref<Timer>& timer, std::string_view mode) {
     }
     if (!timer->scheduled_) {
         if (!timer->onLoopClock_) {
-            timer->fireDate_ = shiftedDate(timer->fireDate_, impl_->offset());
+            timer->fireDate_ = shiftedDate(timer->fireDate_, impl_->followsLoopClock ? timer->loopOffset_
+                                                                                     : Clock::duration::zero());
             timer->onLoopClock_ = impl_->followsLoopClock;
         }
         timer->loop_ = impl_;

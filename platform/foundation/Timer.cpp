@@ -25,7 +25,7 @@ double usableInterval(double interval, bool repeats) {
 
 Timer::Timer(double interval, bool repeats, Callback callback)
     : interval_(usableInterval(interval, repeats)), repeats_(repeats), callback_(std::move(callback)),
-      fireDate_(dateAfter(std::chrono::steady_clock::now(), interval_)) {}
+      fireDate_(dateAfter(std::chrono::steady_clock::now(), interval_)), loopOffset_(LoopClock::offset()) {}
 
 Ref<Timer> Timer::scheduled(double interval, bool repeats, Callback callback) {
     auto timer = make<Timer>(interval, repeats, std::move(callback));
@@ -70,6 +70,7 @@ void Timer::setFireDate(std::chrono::steady_clock::time_point date) {
     std::shared_ptr<RunLoop::Impl> loop = loop_.lock();
     if (!loop) {
         fireDate_ = date;
+        loopOffset_ = LoopClock::offset();
         onLoopClock_ = false;
         return;
     }
@@ -84,6 +85,7 @@ void Timer::setFireDate(std::chrono::steady_clock::time_point date) {
             loop->timers.emplace(RunLoop::Impl::TimerKey{fireDate_, sequence_}, std::move(timer));
         } else {
             fireDate_ = date;
+            loopOffset_ = LoopClock::offset();
             onLoopClock_ = false;
         }
     }

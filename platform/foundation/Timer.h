@@ -49,7 +49,11 @@ public:
     void fire();
 
     // Dates on the system's monotonic clock; on the main loop they are kept
-    // as the same distance from the LoopClock's now, stopped or running.
+    // as the same distance from the LoopClock's now, stopped or running. A
+    // date is taken against the loop's clock when it is given (the timer
+    // made, or dated by hand), not when the timer is added: on a stopped
+    // clock, a machine slow to get from the one to the other brings no
+    // timer forward.
     std::chrono::steady_clock::time_point fireDate() const;
     void setFireDate(std::chrono::steady_clock::time_point date);
 
@@ -62,6 +66,8 @@ private:
     Callback callback_;
     // The fields below are guarded by the owning loop's lock once scheduled.
     std::chrono::steady_clock::time_point fireDate_;
+    // LoopClock::offset() when fireDate_ was given, for the main loop.
+    std::chrono::steady_clock::duration loopOffset_;
     std::atomic<bool> valid_ = true;
     std::weak_ptr<RunLoop::Impl> loop_;
     std::uint64_t sequence_ = 0;

@@ -470,6 +470,53 @@ CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, U
     return sizeOf(block, box.width);
 }
 
+CGRect inkInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font, UILineBreakMode mode,
+                 UITextAlignment alignment) {
+    if (!font || text.empty()) return CGRectNull;
+    rect = CGRectStandardize(rect);
+    const CGSize box{side(rect.size.width), side(rect.size.height)};
+    PreparedText prepared(text, /*singleLine=*/false);
+    const double lineHeight = font->lineHeight();
+    const double reach = inkReach(lineHeight);
+    // Every line the box shows, as drawing sees them when nothing is clipped.
+    const double inf = std::numeric_limits<double>::infinity();
+    const Sight sight{-reach, std::max<double>(box.height, lineHeight) + reach, -inf, inf};
+    TextBlock block(prepared, *font, box, mode, &sight);
+    const double alignWidth = box.width < kNoLimit ? box.width : block.width();
+    CGRect ink = CGRectNull;
+    // The ink of a line whose line height starts at `top`, at `x` and as
+    // wide as `width` (logical), cut as drawing cuts it.
+    auto add = [&](PangoLayoutLine* line, double x, double top, double width) {
+        const Cut cut = cutOf(x, width, rect.origin.x, box.width);
+        double left = x, right = x + width, above = top - reach, below = top + lineHeight + reach;
+        if (line) {
+            PangoRectangle glyphs, logical;
+            pango_layout_line_get_extents(line, &glyphs, &logical);
+            if (glyphs.width <= 0 || glyphs.height <= 0) return;
+            const double baseline = top + detail::baselineIn(line, lineHeight);
+            left = x + pango_units_to_double(glyphs.x - logical.x);
+            right = left + pango_units_to_double(glyphs.width);
+            above = std::max(above, baseline + pango_units_to_double(glyphs.y));
+            below = std::min(below, baseline + pango_units_to_double(glyphs.y + glyphs.height));
+        }
+        left = std::max(left, std::isfinite(cut.left) ? cut.left : x - reach);
+        right = std::min(right, std::isfinite(cut.right) ? cut.right : x + width + reach);
+        if (right <= left || below <= above) return;
+        ink = CGRectUnion(ink, CGRectMake(left, above, right - left, below - above));
+    };
+    for (const detail::TextLine& line : block.inSight())
+        add(line.line, rect.origin.x + detail::alignedX(alignment, line.direction, alignWidth, line.width),
+            rect.origin.y + line.top, line.width);
+    if (PangoLayout* last = block.shortenedLast()) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(last, 0);
+        add(line,
+            rect.origin.x + detail::alignedX(alignment, PangoDirection(line->resolved_dir), alignWidth,
+                                             block.shortenedWidth()),
+            rect.origin.y + block.shortenedTop(), block.shortenedWidth());
+    }
+    return ink;
+}
+
 bool startsRightToLeft(std::string_view text) {
     // A first paragraph with no letter of a direction takes the text's
     // first, so the text is read on until one is found, a piece at a time.

@@ -73,6 +73,15 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const Re
 CGSize drawInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font,
                   UILineBreakMode mode = UILineBreakMode::WordWrap, UITextAlignment alignment = UITextAlignment::Left);
 
+// The ink that drawInRect with the same arguments paints, in the same
+// coordinates: the union of its lines' ink as Pango sets their glyphs, in
+// whatever font draws them, each line's cut where drawing cuts it (at its
+// ink reach above and below, at the box's side where it runs past it).
+// CGRectNull where it paints nothing. A line the box shows in pieces (one
+// too long for one layout) is taken as its line height and all its reach.
+CGRect inkInRect(std::string_view text, CGRect rect, const Ref<UIFont>& font,
+                 UILineBreakMode mode = UILineBreakMode::WordWrap, UITextAlignment alignment = UITextAlignment::Left);
+
 // How far the ink of a line may reach out of its line height, above and
 // below (and out of its ends), in line heights: as far as the marks of
 // the scripts the fonts here draw reach, at every size the interface

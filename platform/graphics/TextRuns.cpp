@@ -1,11 +1,13 @@
 #include "platform/graphics/TextRuns.h"
 
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/FontImpl.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/Paragraph.h"
 #include "platform/graphics/detail/PreparedText.h"
+#include "platform/graphics/detail/TextBlock.h"
 
 #include <pango/pango.h>
 
@@ -73,7 +75,11 @@ ShapedPart shapedBetween(std::string_view before, std::string_view text, std::st
 // ---- Reading a paragraph
 
 // The text made what the algorithm reads, in place and of the same
-// length: each broken byte a neutral '?', each line end a space.
+// length: each broken byte a neutral '?', each hard break as many spaces
+// as it has bytes. The caller ends a line at the break; the algorithm
+// reads it as the string drawing has it read a break inside a paragraph,
+// a U+2028: white space, across which embeddings and the letters on
+// either side run on (NEL, a paragraph separator to it, would end them).
 void makeReadable(std::string& text) {
     const char* end = nullptr;
     size_t from = 0;
@@ -82,8 +88,12 @@ void makeReadable(std::string& text) {
         text[bad] = '?';
         from = bad + 1;
     }
-    for (char& c : text)
-        if (c == '\n' || c == '\r' || c == '\f' || c == '\v') c = ' ';
+    for (size_t at = findBreakStart(text); at != std::string::npos; at = findBreakStart(text, at)) {
+        const HardBreak found = hardBreakAt(text, at);
+        const size_t length = std::max<size_t>(found.length, 1);
+        if (found) text.replace(at, length, length, ' ');
+        at += length;
+    }
 }
 
 bool isWhite(char c) { return c == ' ' || c == '\t'; }
@@ -100,6 +110,28 @@ CGFloat runWidth(std::string_view text, const Ref<UIFont>& font) {
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout.get(), 0), nullptr, &logical);
     return pango_units_to_double(logical.width);
+}
+
+RunExtent& RunExtent::operator|=(RunExtent other) {
+    ascent = std::max(ascent, other.ascent);
+    descent = std::max(descent, other.descent);
+    return *this;
+}
+
+RunExtent runExtent(std::string_view text, const Ref<UIFont>& font) {
+    if (!font) return {};
+    // As drawing lays the run out, on one line: the same layout, kept.
+    if (text.empty() || text.size() > detail::Paragraph::kMaxWholeBytes) return {font->ascender(), -font->descender()};
+    detail::PreparedText prepared(text, /*singleLine=*/true);
+    const detail::LayoutRef layout = detail::layoutCache().layout(prepared.rest(0), *font);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout.get(), 0), nullptr, &logical);
+    const CGFloat ascent = -pango_units_to_double(logical.y);
+    return {ascent, pango_units_to_double(logical.height) - ascent};
+}
+
+CGFloat runBaseline(RunExtent extent, const Ref<UIFont>& font) {
+    return font ? detail::baselineIn(extent.ascent, extent.descent, font->lineHeight()) : 0;
 }
 
 RunShape shapeRunBetween(std::string_view before, std::string_view text, std::string_view after,

@@ -36,6 +36,24 @@ class UIFont;
 // as spaces.
 CGFloat runWidth(std::string_view text, const Ref<UIFont>& font);
 
+// How far a run set on one line reaches above and below its baseline as
+// the platform sets it: its fonts' ascent and descent, a fallback font's
+// included (Hebrew and Arabic letters come from a face that reaches
+// further up than the interface font's Latin and digits). A whole line
+// reaches as far as the furthest of its runs, and stands on the baseline
+// that centres that in its line height (runBaseline); a run drawn alone
+// stands on the one its own reach gives, so the runs of one line set a
+// run at a time are drawn each moved by the difference, onto one baseline.
+struct RunExtent {
+    CGFloat ascent = 0, descent = 0;
+    // The reach of both together, as of two runs on one line.
+    RunExtent& operator|=(RunExtent other);
+};
+RunExtent runExtent(std::string_view text, const Ref<UIFont>& font);
+// Where the baseline of a line reaching `extent` lies below the top of a
+// line height of `font`.
+CGFloat runBaseline(RunExtent extent, const Ref<UIFont>& font);
+
 // A run shaped between the characters on either side of it in its
 // paragraph (`before` and `after`, one character each or empty), as the
 // platform shapes one item of a paragraph among others set in other
@@ -80,8 +98,9 @@ struct ParagraphDirection {
 
 // Reads a paragraph for the algorithm, once: the text is made valid
 // UTF-8 of the same length in place (a broken byte becomes a neutral '?',
-// a line end a space; a tab stays, which the algorithm sets at the
-// paragraph's level as Pango does), and `levels` receives the embedding
+// a hard break (HardBreak.h) as many spaces as its bytes, white space as
+// a line separator is to the algorithm; a tab stays, which the algorithm
+// sets at the paragraph's level as Pango does), and `levels` receives the embedding
 // level of each byte (rules up to L1 over the whole paragraph): 0 for
 // left to right, 1 for right to left at the base of a right-to-left
 // paragraph, higher for runs of the other direction inside; a character's

@@ -127,7 +127,8 @@ struct CALayer::Draw {
         return nullptr;
     }
 
-    void tree(CALayer& layer, bool ownTransform) const {
+    // `kept`: the superlayer's view keeps this one to its bounds.
+    void tree(CALayer& layer, bool ownTransform, bool kept = false) const {
         if (layer.hidden_) return;
         Ref<CALayer> keep = std::static_pointer_cast<CALayer>(layer.shared_from_this());
         if (layer.needsLayout_) layer.layoutIfNeeded();
@@ -139,9 +140,10 @@ struct CALayer::Draw {
         // Layers wholly outside what is visible draw nothing, unless their
         // sublayers may reach outside them, or their own drawing may: the
         // marks of a label's text reach out of its bounds, and into sight.
-        const bool inkReachesOut = !layer.masksToBounds_ && (layer.view_ ? layer.view_->drawsContent() : true);
+        const bool masks = layer.masksToBounds_ || kept;
+        const bool inkReachesOut = !masks && (layer.view_ ? layer.view_->drawsContent() : true);
         const CGRect reach = inkReachesOut ? CGRectInset(g.bounds, -kInkReach, -kInkReach) : g.bounds;
-        if (!CGRectIntersectsRect(reach, c.getClipBoundingBox()) && (layer.masksToBounds_ || layer.sublayers_.empty())) {
+        if (!CGRectIntersectsRect(reach, c.getClipBoundingBox()) && (masks || layer.sublayers_.empty())) {
             c.restoreGState();
             return;
         }
@@ -152,20 +154,20 @@ struct CALayer::Draw {
         }
         double progress = 0;
         if (const CATransition* transition = transitionOf(layer, &progress))
-            transitioning(layer, g.bounds, *transition, progress);
+            transitioning(layer, g.bounds, *transition, progress, masks);
         else
-            body(layer, g.bounds);
+            body(layer, g.bounds, masks);
         if (faded) c.endTransparencyLayer();
         c.restoreGState();
     }
 
-    void transitioning(CALayer& layer, CGRect bounds, const CATransition& transition, double p) const {
+    void transitioning(CALayer& layer, CGRect bounds, const CATransition& transition, double p, bool masks) const {
         CGContext& c = *context;
         CGRect b = bounds;
         const CGImage& old = *transition.snapshot();
         const std::string& type = transition.type();
         if (type == kCATransitionFade) {
-            body(layer, b);
+            body(layer, b, masks);
             c.saveGState();
             c.setAlpha(CGFloat(1 - p));
             drawSnapshot(c, old, b);
@@ -186,7 +188,7 @@ struct CALayer::Draw {
         auto drawNew = [&] {
             c.saveGState();
             if (newMoves) c.translateCTM(d.x * CGFloat(1 - p), d.y * CGFloat(1 - p));
-            body(layer, b);
+            body(layer, b, masks);
             c.restoreGState();
         };
         // What is revealed lies under what moves away.
@@ -200,10 +202,10 @@ struct CALayer::Draw {
         c.restoreGState();
     }
 
-    void body(CALayer& layer, CGRect b) const {
+    void body(CALayer& layer, CGRect b, bool masks) const {
         CGContext& c = *context;
         CGFloat radius = std::min({layer.cornerRadius_, b.size.width / 2, b.size.height / 2});
-        if (layer.masksToBounds_) {
+        if (masks) {
             if (radius > 0) {
                 c.beginPath();
                 detail::addRoundedRect(c, b, radius);
@@ -238,7 +240,8 @@ struct CALayer::Draw {
             CGAffineTransform map = sublayerMap(layer, b);
             if (!CGAffineTransformIsIdentity(map)) c.concatCTM(map);
             std::vector<Ref<CALayer>> sublayers = layer.sublayers_;
-            for (const Ref<CALayer>& sublayer : sublayers) tree(*sublayer, true);
+            for (const Ref<CALayer>& sublayer : sublayers)
+                tree(*sublayer, true, view && sublayer->view_ && view->keepsSubviewToItsBounds(*sublayer->view_));
             c.restoreGState();
         }
         if (view && view->drawsOverlay()) {
@@ -594,7 +597,7 @@ void CALayer::addAnimation(const Ref<CAAnimation>& animation, const std::string&
             }
             requestFrame();
             return true;
-        });
+        }, total);
     }
     requestFrame();
 }

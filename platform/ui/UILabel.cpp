@@ -109,14 +109,31 @@ CGRect UILabel::textRectForBounds(CGRect bounds, int numberOfLines) const {
     return CGRectMake(bounds.origin.x, bounds.origin.y, size.width, size.height);
 }
 
+namespace {
+
+// Where a label draws its text in `rect`: centred vertically, the full
+// width keeping the alignment.
+CGRect textBox(CGRect rect, CGRect textRect) {
+    return CGRectMake(rect.origin.x, rect.origin.y + std::floor((rect.size.height - textRect.size.height) / 2),
+                      rect.size.width, textRect.size.height);
+}
+
+} // namespace
+
+CGRect UILabel::inkForTextInRect(CGRect rect) const {
+    if (text_.empty() || !font_) return CGRectNull;
+    Ref<UIFont> font = fontForDrawing();
+    const CGRect box = textBox(rect, textRectForBounds(rect, numberOfLines_));
+    const CGRect ink = inkInRect(text_, box, font, lineBreakMode_, textAlignment_);
+    if (CGRectIsNull(ink) || !shadowColor_ || highlighted_) return ink;
+    return CGRectUnion(ink, CGRectOffset(ink, shadowOffset_.width, shadowOffset_.height));
+}
+
 void UILabel::drawTextInRect(CGRect rect) {
     CGContext* context = UIGraphicsGetCurrentContext();
     if (!context || text_.empty() || !font_) return;
     Ref<UIFont> font = fontForDrawing();
-    CGRect textRect = textRectForBounds(rect, numberOfLines_);
-    // Centred vertically; the full width keeps the alignment.
-    CGRect drawRect = CGRectMake(rect.origin.x, rect.origin.y + std::floor((rect.size.height - textRect.size.height) / 2),
-                                 rect.size.width, textRect.size.height);
+    const CGRect drawRect = textBox(rect, textRectForBounds(rect, numberOfLines_));
     Ref<UIColor> color = highlighted_ && highlightedTextColor_ ? highlightedTextColor_ : textColor_;
     if (!enabled_) color = color->colorWithAlphaComponent(0.5);
     if (shadowColor_ && !highlighted_) {

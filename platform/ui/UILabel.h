@@ -53,6 +53,9 @@ public:
     // The rectangle the text takes within bounds for that many lines.
     virtual CGRect textRectForBounds(CGRect bounds, int numberOfLines) const;
     virtual void drawTextInRect(CGRect rect);
+    // The ink drawTextInRect(rect) paints, its shadow's too, in the same
+    // coordinates (inkInRect, StringDrawing.h); CGRectNull for none.
+    CGRect inkForTextInRect(CGRect rect) const;
     // The font the text is drawn with: the label's, shrunk when the label
     // adjusts its size and the text would not fit.
     Ref<UIFont> fontForDrawing() const;

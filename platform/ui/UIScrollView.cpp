@@ -13,6 +13,7 @@ namespace zd {
 namespace {
 
 constexpr double kScrollAnimationDuration = 0.3;
+constexpr double kIndicatorFlashSeconds = 0.5;
 constexpr double kBounceDuration = 0.4;
 constexpr double kPageDuration = 0.3;
 constexpr double kMaxDecelerationDuration = 2.0;
@@ -176,7 +177,7 @@ void UIScrollView::animateOffset(CGPoint target, double seconds, bool decelerate
         view->hideIndicatorsSoon();
         if (done) done();
         return false;
-    });
+    }, seconds);
 }
 
 void UIScrollView::hideIndicatorsSoon() {
@@ -190,10 +191,10 @@ void UIScrollView::flashScrollIndicators() {
     setNeedsDisplay();
     Weak<UIScrollView> weak = self<UIScrollView>();
     detail::Animator::shared().addTicker([weak](double elapsed) {
-        if (elapsed < 0.5) return true;
+        if (elapsed < kIndicatorFlashSeconds) return true;
         if (auto view = weak.lock()) view->hideIndicatorsSoon();
         return false;
-    });
+    }, kIndicatorFlashSeconds);
 }
 
 // --- Dragging -----------------------------------------------------------------------

@@ -762,7 +762,7 @@ Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::s
 
 void UITableView::recycle(const Ref<UITableViewCell>& cell) {
     rowsAsked_.erase(cell.get());
-    if (rowsReachingOut_.erase(cell.get())) cell->setClipsToBounds(false);
+    rowsReachingOut_.erase(cell.get());
     cell->removeFromSuperview();
     cell->setAccessoryHandler(nullptr);
     cell->setDeleteHandler(nullptr);
@@ -835,10 +835,11 @@ void UITableView::drawRect(CGRect) {
         if (!fresh && asked->second == size) continue;
         asked->second = size;
         if (rowsReachingOut_.count(cell.get()) || cell->clipsToBounds() || !cell->drawingReachesOutOfRow()) continue;
-        cell->setClipsToBounds(true);
         rowsReachingOut_.insert(cell.get());
     }
 }
+
+bool UITableView::keepsSubviewToItsBounds(const UIView& subview) const { return rowsReachingOut_.count(&subview) > 0; }
 
 void UITableView::placeRowInk() {
     if (!rowInk_) rowInk_ = make<RowInkView>([this](CGContext& c) { drawInkReachingOutOfRows(c); });
@@ -872,9 +873,8 @@ void UITableView::drawInkReachingOutOfRows(CGContext& c) {
             c.saveGState();
             c.clipToRect(band);
             c.translateCTM(row.origin.x, row.origin.y);
-            cell->setClipsToBounds(false);
+            // Drawn alone, the row is not kept to its bounds.
             cell->layer()->renderInContext(c);
-            cell->setClipsToBounds(true);
             c.restoreGState();
         }
     }

@@ -233,6 +233,8 @@ public:
     // Asks the rows on screen whether their drawing reaches out of them.
     void drawRect(CGRect rect) override;
     bool drawsContent() const override { return true; }
+    // The rows whose drawing reaches out of them.
+    bool keepsSubviewToItsBounds(const UIView& subview) const override;
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
     void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
@@ -314,9 +316,10 @@ private:
     Ref<UIView> rowInk_;
     // The rows on screen asked whether their drawing reaches out of them,
     // at the size they were asked, and those whose drawing does: kept to
-    // their bounds and drawn out of them by the row ink.
+    // their bounds as the table draws them (keepsSubviewToItsBounds) and
+    // drawn out of them by the row ink.
     std::map<const UITableViewCell*, CGSize> rowsAsked_;
-    std::set<const UITableViewCell*> rowsReachingOut_;
+    std::set<const UIView*> rowsReachingOut_;
     Ref<UIView> index_;
     bool allowsSelection_ = true;
     bool allowsSelectionDuringEditing_ = false;

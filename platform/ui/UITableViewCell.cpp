@@ -214,6 +214,10 @@ void UITableViewCell::setGroupPosition(GroupPosition position) {
 }
 
 void UITableViewCell::setSeparatorColor(const CGColor& color) {
+    // The table gives every row its colour at each layout, a scroll's too:
+    // the same colour again draws nothing new, and asking for a frame here
+    // would draw the screen a second time after the frame the layout is for.
+    if (color == separatorColor_) return;
     separatorColor_ = color;
     setNeedsDisplay();
 }
@@ -456,13 +460,13 @@ bool UITableViewCell::drawingReachesOutOfRow() {
     const CGFloat height = bounds().size.height;
     for (const Ref<UILabel>& label : {textLabel_, detailTextLabel_}) {
         if (!label || label->isHidden() || label->text().empty() || !label->font()) continue;
-        // The label's lines stand in the middle of its box; their marks reach
-        // out of them by up to half their size.
-        const CGRect box = label->convertRectToView(label->bounds(), this);
-        const CGFloat lines = label->textRectForBounds(label->bounds(), label->numberOfLines()).size.height;
-        const CGFloat top = box.origin.y + std::floor((box.size.height - lines) / 2);
-        const CGFloat reach = label->font()->pointSize() / 2;
-        if (top - reach < 0 || top + lines + reach > height) return true;
+        // The ink of the label's glyphs as it draws them, marks and all, in
+        // whatever font draws them: a line near the edge reaches out only
+        // where its glyphs do.
+        const CGRect ink = label->inkForTextInRect(label->bounds());
+        if (CGRectIsNull(ink)) continue;
+        const CGRect inRow = label->convertRectToView(ink, this);
+        if (CGRectGetMinY(inRow) < 0 || CGRectGetMaxY(inRow) > height) return true;
     }
     return false;
 }

@@ -122,9 +122,11 @@ public:
     // marks (over its capitals, under its letters) pass the row's top or
     // bottom edge. The table then keeps the cell's drawing to its row and
     // draws what reaches out over the rows beside it, after every row's
-    // background. The default asks the cell's own labels, whose lines with
-    // the room their marks take must lie inside the row; a cell that draws
-    // text of its own near its edges says so.
+    // background: the row is drawn three times (itself, and the bands above
+    // and below it), so a row answers yes only where ink really leaves it.
+    // The default asks the cell's own labels for the ink their glyphs paint
+    // (UILabel::inkForTextInRect); a cell that draws text of its own near
+    // its edges says so.
     virtual bool drawingReachesOutOfRow();
 
     void layoutSubviews() override;

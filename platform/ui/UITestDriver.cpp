@@ -159,17 +159,20 @@ void UITestDriver::advanceClock(double seconds) {
         runUntilIdle();
         return;
     }
-    // Timers due on the way fire at their own dates, in order, each with the
-    // animations stepped to its moment; a repeating timer of a tiny interval
-    // cannot hold the clock back for ever.
+    // Timers and animations due on the way fall due at their own dates, in
+    // order, each with everything else stepped to its moment, so what an
+    // animation's end starts runs on at its own pace wherever the timers
+    // happen to lie; a repeating timer of a tiny interval or a chain of
+    // instant animations cannot hold the clock back for ever.
     const LoopClock::time_point target = LoopClock::now() + LoopClock::toDuration(seconds);
     for (int step = 0; step < 10000; ++step) {
         auto next = RunLoop::main().nextTimerDate(mode());
+        if (auto animation = animator.nextDueDate(); animation && (!next || *animation < *next)) next = animation;
         if (!next || *next > target) break;
-        animator.advance(std::max(0.0, std::chrono::duration<double>(*next - LoopClock::now()).count()));
+        animator.advanceTo(*next);
         runUntilIdle();
     }
-    animator.advance(std::max(0.0, std::chrono::duration<double>(target - LoopClock::now()).count()));
+    animator.advanceTo(target);
     runUntilIdle();
 }
 
@@ -311,7 +314,7 @@ void UITestDriver::pinch(CGPoint centre, CGFloat fromDistance, CGFloat toDistanc
     };
     sendTouches(UITouchPhaseBegan, fingers(fromDistance));
     for (int i = 1; i <= steps; ++i) {
-        if (options_.manualClock) detail::Animator::shared().advance(seconds / steps);
+        if (options_.manualClock) advanceClock(seconds / steps);
         CGFloat t = CGFloat(i) / CGFloat(steps);
         sendTouches(UITouchPhaseMoved, fingers(fromDistance + (toDistance - fromDistance) * t));
     }
@@ -323,11 +326,11 @@ void UITestDriver::drag(CGPoint from, CGPoint to, int steps, double seconds) {
     double step = seconds / steps;
     auto pause = [&] {
         if (options_.manualClock) {
-            detail::Animator::shared().advance(step);
+            advanceClock(step);
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(step));
+            runUntilIdle();
         }
-        runUntilIdle();
     };
     application_->handleTouch(UITouchPhaseBegan, from);
     runUntilIdle();

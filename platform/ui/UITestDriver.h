@@ -67,7 +67,9 @@ public:
     // Serves the loop until the condition holds; false on timeout. The
     // default is a safety limit: a wait meant to end unmet gives its own.
     bool runUntil(const std::function<bool()>& condition, double timeoutSeconds = 120);
-    // Moves the manual clock on (animations, scrolling) and runs until idle.
+    // Moves the manual clock on (animations, scrolling) and runs until idle,
+    // stopping at every timer and animation that falls due on the way, so
+    // what each starts follows at its own moment.
     void advanceClock(double seconds);
 
     // Finding views. A view matches when its accessibility label or the text

@@ -1,5 +1,6 @@
 #include "platform/ui/UITextView.h"
 
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/foundation/RunLoop.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 namespace zd {
 
@@ -72,10 +74,7 @@ NSRange UITextView::clampedRange(NSRange range) const {
     range.location = std::min(range.location, characters_);
     range.length = std::min(range.length, characters_ - range.location);
     // CR then LF is one line break: nothing starts or ends between them.
-    auto between = [&](size_t character) {
-        const size_t byte = byteOfCharacter(character);
-        return byte > 0 && byte < text_.size() && text_[byte - 1] == '\r' && text_[byte] == '\n';
-    };
+    auto between = [&](size_t character) { return standsInsideBreak(text_, byteOfCharacter(character)); };
     const size_t end = range.location + range.length;
     if (range.length > 0 && between(end)) ++range.length;
     if (between(range.location)) {
@@ -87,9 +86,10 @@ NSRange UITextView::clampedRange(NSRange range) const {
 
 void UITextView::setSelectedRange(NSRange range) {
     range = clampedRange(range);
-    // A caret placed shows at its strong caret.
+    // A caret placed shows at its strong caret, and Up and Down start a new run.
     const bool leaned = caretShowsLeaningBack();
     caretLeansBack_ = false;
+    verticalX_.reset();
     if (range == selection_) {
         if (leaned) setNeedsDisplay();
         return;
@@ -123,7 +123,7 @@ void UITextView::settleLater() {
         const Ref<UITextView> view = weak.lock();
         if (!view) return;
         view->settling_ = false;
-        view->layout_->settle(std::chrono::milliseconds(3));
+        view->layout_->settle(std::chrono::milliseconds(3), [&view] { return view->settlingNow(); });
         // The lines in sight were settled before they were drawn (and
         // reading lines settles them too): only the content's height changes.
         const CGSize size = view->contentSizeOfLines();
@@ -168,20 +168,11 @@ void UITextView::layoutSubviews() {
 
 CGRect UITextView::caretRectForByte(size_t byte, bool leansBack) const {
     const CGFloat lineHeight = font_->lineHeight();
-    const size_t line = layout_->lineOfByte(byte);
+    const size_t line = layout_->lineOfCaret(byte, leansBack);
     // Blanks at a wrapped line's end hang past the text's edge: a caret
     // after them stays at that edge, in the view.
     const double x = std::clamp<double>(layout_->caretX(byte, leansBack), 0, wrapWidth());
     return CGRectMake(std::floor(kInset + x), kInset + lineHeight * CGFloat(line), 2, lineHeight);
-}
-
-size_t UITextView::lastCaretByte(size_t lineIndex) const {
-    const size_t begin = layout_->lineBegin(lineIndex), end = layout_->lineEnd(lineIndex);
-    // A wrapped line's end is where the next line begins.
-    if (!layout_->lineWraps(lineIndex) || end == begin) return end;
-    size_t last = end - 1;
-    while (last > begin && detail::isUtf8Continuation(static_cast<unsigned char>(text_[last]))) --last;
-    return last;
 }
 
 UITextView::Hit UITextView::byteAtPoint(CGPoint point) const {
@@ -199,6 +190,8 @@ bool UITextView::moveCaret(UITextCaretMovement movement) {
     // Moves start from where the caret shows.
     const bool leansBack = caretShowsLeaningBack();
     size_t byte = endByte;
+    bool leanBack = false;           // where the caret lands
+    std::optional<double> verticalX; // kept through a run of Up and Down
     switch (movement) {
     case UITextCaretMovement::Left:
     case UITextCaretMovement::Right: {
@@ -219,22 +212,40 @@ bool UITextView::moveCaret(UITextCaretMovement movement) {
         }
         break;
     }
-    case UITextCaretMovement::LineStart: byte = layout_->lineBegin(layout_->lineOfByte(startByte)); break;
-    case UITextCaretMovement::LineEnd: byte = lastCaretByte(layout_->lineOfByte(endByte)); break;
+    case UITextCaretMovement::LineStart: byte = layout_->lineBegin(layout_->lineOfCaret(startByte, leansBack)); break;
+    case UITextCaretMovement::LineEnd: {
+        const detail::TextViewLayout::Hit end = layout_->lineEndCaret(layout_->lineOfCaret(endByte, leansBack));
+        byte = end.byte;
+        leanBack = end.leansBack;
+        break;
+    }
     case UITextCaretMovement::Up:
     case UITextCaretMovement::Down: {
         const bool up = movement == UITextCaretMovement::Up;
         const size_t from = up ? startByte : endByte;
-        const size_t line = layout_->lineOfByte(from);
+        const size_t line = layout_->lineOfCaret(from, leansBack);
+        // The x a run of Up and Down started at, as the caret showed then:
+        // a short line on the way does not move it.
+        verticalX = verticalX_ ? *verticalX_ : layout_->caretX(from, leansBack);
         if (up ? line == 0 : line + 1 >= layout_->lineCount()) {
             byte = up ? 0 : text_.size();
             break;
         }
-        byte = layout_->byteAtX(up ? line - 1 : line + 1, layout_->caretX(from, leansBack)).byte;
+        const size_t to = up ? line - 1 : line + 1;
+        const detail::TextViewLayout::Hit hit = layout_->byteAtX(to, *verticalX);
+        byte = hit.byte;
+        // Past the end of a line that wraps inside a word, the caret stays
+        // on that line, leaning back on its last letter.
+        leanBack = hit.leansBack && layout_->lineOfByte(hit.byte) != to;
         break;
     }
     }
     setSelectedRange(NSMakeRange(characterOfByte(byte), 0));
+    if (leanBack) {
+        caretLeansBack_ = true;
+        setNeedsDisplay();
+    }
+    verticalX_ = verticalX;
     scrollRangeToVisible(selection_);
     return true;
 }
@@ -339,6 +350,7 @@ bool UITextView::replace(NSRange range, const std::string& given, bool leanBack)
     // into one break, and the caret stands before the two.
     selection_ = clampedRange(NSMakeRange(range.location + replacementCharacters, 0));
     caretLeansBack_ = leanBack && !replacement.empty();
+    verticalX_.reset();
     relayoutChange(from, to, from + replacement.size());
     textDidChange();
     return true;
@@ -357,8 +369,8 @@ void UITextView::textDidChange() {
 void UITextView::insertText(const std::string& text) {
     if (!editable_) return;
     // The caret stands after what was typed, on the letter typed last; after
-    // a line break, at the start of the next line.
-    const bool endsInBreak = !text.empty() && (text.back() == '\n' || text.back() == '\r' || text.ends_with("\u2029"));
+    // a hard break of any kind, at the start of the next line.
+    const bool endsInBreak = bool(hardBreakBefore(text, text.size()));
     replace(selection_, text, /*leanBack=*/!endsInBreak);
 }
 
@@ -371,8 +383,7 @@ void UITextView::deleteBackward() {
     if (selection_.location == 0) return;
     // A CR LF is one line break, removed whole.
     const size_t byte = byteOfCharacter(selection_.location);
-    const bool lineBreak = byte >= 2 && text_.compare(byte - 2, 2, "\r\n") == 0;
-    const size_t characters = lineBreak ? 2 : 1;
+    const size_t characters = standsInsideBreak(text_, byte - 1) ? 2 : 1;
     replace(NSMakeRange(selection_.location - characters, characters), {}, /*leanBack=*/false);
 }
 

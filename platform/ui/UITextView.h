@@ -17,15 +17,19 @@
 // after a letter typed, or a tap on the trailing half of a letter, it
 // leans back on that letter: it shows at the letter's trailing edge,
 // whichever way the letter runs (Latin typed into Arabic shows the caret
-// right after the Latin). Any other move (the arrows, Home and End, a
-// selection set) shows it at the strong caret again; the arrows step from
-// where it shows.
+// right after the Latin), and after End on a line that wraps inside a
+// word, past its last letter, it leans back on that letter on that line.
+// Any other move (the arrows, Home, a selection set) shows it at the
+// strong caret again; the arrows step from where it shows, and out of a
+// character as a reader sees it that an edit made around the caret.
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/UIScrollView.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zd {
@@ -101,8 +105,9 @@ public:
     bool hasText() const override { return !text_.empty(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
-    // By a character, to the line above or below at the same place, or to
-    // the start or end of the shown line; a selection collapses.
+    // By a place on screen, to the line above or below at the x a run of
+    // Up and Down started at, or to the start or end of the shown line; a
+    // selection collapses.
     bool moveCaret(UITextCaretMovement movement) override;
 
     bool canBecomeFirstResponder() const override { return editable_; }
@@ -122,6 +127,9 @@ protected:
     // The lines an edit left to settle have settled to another count: a
     // view that sizes itself to its lines follows.
     virtual void linesDidSettle() {}
+    // The time the view settles them by, a few milliseconds of the main
+    // loop at a time: the system's monotonic clock.
+    virtual std::chrono::steady_clock::time_point settlingNow() const { return std::chrono::steady_clock::now(); }
 
 private:
     // Replaces the characters in range after asking the delegate; the
@@ -144,8 +152,6 @@ private:
     void sizeToLines();
     CGFloat wrapWidth() const;
     CGRect caretRectForByte(size_t byte, bool leansBack = false) const;
-    // The last byte a caret can stand at on the line and still show on it.
-    size_t lastCaretByte(size_t lineIndex) const;
     // The caret place nearest to a point in the view's content, and
     // whether it leans back on the letter the point fell on.
     struct Hit {
@@ -173,6 +179,9 @@ private:
     UITextAlignment textAlignment_ = UITextAlignment::Left;
     NSRange selection_;
     bool caretLeansBack_ = false;
+    // Where a run of Up and Down presses started, as the caret showed then;
+    // none once anything else moves the caret.
+    std::optional<double> verticalX_;
     // Mutable: carets and taps make the layouts they read when they need them.
     std::unique_ptr<detail::TextViewLayout> layout_;
     bool settling_ = false; // a piece is queued

@@ -144,6 +144,13 @@ public:
     // content (scroll indicators); only called when drawsOverlay().
     virtual void drawOverlay(CGRect) {}
     virtual bool drawsOverlay() const { return false; }
+    // Whether the subview is drawn kept to its bounds, as though it clipped
+    // to them, when this view's drawing draws it: a table keeps a row whose
+    // ink reaches out of it to the row, and draws what reaches out itself,
+    // over every row. Asked as each frame is drawn; the subview's own state
+    // is left as it is, and its layer drawn alone (renderInContext) is not
+    // kept.
+    virtual bool keepsSubviewToItsBounds(const UIView&) const { return false; }
 
     // The next responder is the view's controller when it has one, else
     // the superview.

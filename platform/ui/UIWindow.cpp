@@ -393,7 +393,7 @@ void UIWindow::holdTouch(UIEvent* event) {
             window->releaseHeldTouch(true);
         }
         return false;
-    });
+    }, kContentTouchDelay);
 }
 
 void UIWindow::releaseHeldTouch(bool deliver) {

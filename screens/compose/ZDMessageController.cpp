@@ -414,6 +414,13 @@ bool ZDMessageController::textFieldShouldReturn(UITextField& field) {
     return LTMessageController::textFieldShouldReturn(field);
 }
 
+// Tab from the subject takes the typing into the body as Return does, and
+// the popover would hide it as it did Return's.
+void ZDMessageController::textEditorDidBeginEditing(LTTextEditor& editor) {
+    if (popover_ && popover_->isPopoverVisible()) prefixDone(false);
+    LTMessageController::textEditorDidBeginEditing(editor);
+}
+
 long ZDMessageController::pickerViewNumberOfRowsInComponent(UIPickerView&, long) { return long(prefixes_.size()); }
 
 std::string ZDMessageController::pickerViewTitleForRowForComponent(UIPickerView&, long row, long) {

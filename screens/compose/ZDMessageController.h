@@ -119,8 +119,10 @@ public:
     void actionSheetCancel(UIActionSheet& sheet) override;
     void prefixDone(bool cancelled) override;
     // Return in the subject while the tablet's prefix popover is up is
-    // also the popover's Done.
+    // also the popover's Done; so is the body taking the caret (Tab from
+    // the subject), the popover lying over the body's first lines.
     bool textFieldShouldReturn(UITextField& field) override;
+    void textEditorDidBeginEditing(LTTextEditor& editor) override;
 
 protected:
     std::optional<Dictionary> draftState() override;

@@ -1,12 +1,18 @@
 // The launcher worked by a finger through the UI test driver on its manual
 // clock: holding starts editing and drags, drops reorder and overflow, the
 // edges turn pages, and the spotlight passes taps in its hole to the icon.
+// An icon dropped while editing settles in its slot and rocks with the
+// rest from then on, whenever the test runs: the status bar's clock turns
+// on the wall clock's minute, and a turn that falls while the icon
+// settles changes nothing of what the launcher does.
 #include "lattice/launcher/LTLauncherButton.h"
 #include "lattice/launcher/LTLauncherHighlightView.h"
 #include "lattice/launcher/LTLauncherItem.h"
 #include "lattice/launcher/LTLauncherView.h"
 #include "lattice/style/LTDefaultStyleSheet.h"
 #include "lattice/style/tests/Canvas.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/tests/support/TestNames.h"
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UILabel.h"
@@ -17,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace zd {
@@ -87,6 +94,16 @@ protected:
     Ref<LTLauncherButton> button(const std::string& URL) {
         return launcher()->buttonForItem(*launcher()->itemWithURL("zd://forum/" + URL));
     }
+    // An icon standing in its slot of the scroller (page 0 on the left) at
+    // its own size while editing: it rocks, so its frame is turned, and its
+    // centre and bounds say where it stands.
+    static void expectRockingIn(const LTLauncherButton& icon, CGRect slotFrame) {
+        EXPECT_EQ(icon.center(), CGPointMake(CGRectGetMidX(slotFrame), CGRectGetMidY(slotFrame)));
+        EXPECT_EQ(icon.bounds().size, slotFrame.size);
+        const CGAffineTransform turn = icon.transform();
+        EXPECT_NEAR(std::hypot(turn.a, turn.b), 1, 1e-6) << "an icon at rest is not scaled";
+        EXPECT_NEAR(std::fabs(std::atan2(turn.b, turn.a)), 1.5 * M_PI / 180, 1e-6) << "it rocks with the rest";
+    }
     void finger(UITouchPhase phase, CGPoint point) { driver.sendTouches(phase, {point}); }
     // Lands on the slot and holds until editing starts.
     void hold(int index) {
@@ -104,7 +121,31 @@ protected:
     UITestDriver driver{UITestDriver::Options{.manualClock = true, .launchOptions = {}}};
 };
 
-TEST_F(LauncherTouchTest, AHoldOfOneSecondStartsEditingAndDragsTheIcon) {
+// Where the wall clock stands in its minute when the launcher starts: the
+// status bar's clock turns at the next minute, on the loop's clock, here
+// 30 s after the start, or while the dropped icon settles (1.1 s), or once
+// it has landed (1.3 s).
+struct WallClockAtStart {
+    const char* name;
+    double secondsIntoMinute;
+};
+
+void PrintTo(const WallClockAtStart& moment, std::ostream* out) { *out << moment.name; }
+
+class LauncherDropTest : public LauncherTouchTest, public ::testing::WithParamInterface<WallClockAtStart> {
+protected:
+    void SetUp() override {
+        // Any whole minute will do: 2027-01-15 08:00:00 UTC.
+        Clock::setFixedNow(Date{1800000000.0 + GetParam().secondsIntoMinute});
+        LauncherTouchTest::SetUp();
+    }
+    void TearDown() override {
+        LauncherTouchTest::TearDown();
+        Clock::setFixedNow(std::nullopt);
+    }
+};
+
+TEST_P(LauncherDropTest, AHoldOfOneSecondStartsEditingAndDragsTheIcon) {
     showPages({"abcde"});
     Ref<LTLauncherButton> a = button("a");
     finger(UITouchPhaseBegan, slot(0));
@@ -132,7 +173,7 @@ TEST_F(LauncherTouchTest, AHoldOfOneSecondStartsEditingAndDragsTheIcon) {
     lift(slot(2));
     EXPECT_FALSE(launcher()->dragButton());
     EXPECT_EQ(a->superview(), launcher()->scrollView());
-    EXPECT_EQ(a->frame(), CGRectMake(214, 0, 107, 103));
+    expectRockingIn(*a, CGRectMake(214, 0, 107, 103));
     EXPECT_TRUE(launcher()->scrollView()->isScrollEnabled());
     launcher()->endEditing();
     driver.advanceClock(0.5);
@@ -140,14 +181,22 @@ TEST_F(LauncherTouchTest, AHoldOfOneSecondStartsEditingAndDragsTheIcon) {
     EXPECT_FALSE(button("c")->closeButton() && button("c")->closeButton()->superview());
 }
 
-TEST_F(LauncherTouchTest, AFingerAboveTheGridSendsTheIconToTheEndOfThePage) {
+TEST_P(LauncherDropTest, AFingerAboveTheGridSendsTheIconToTheEndOfThePage) {
     showPages({"abcde"});
     hold(1);
     finger(UITouchPhaseMoved, CGPointMake(slot(1).x, kTop - 80));
     EXPECT_EQ(pageLetters(), (std::vector<std::string>{"acdeb", ""}));
     lift(CGPointMake(slot(1).x, kTop - 80));
-    EXPECT_EQ(button("b")->frame(), CGRectMake(107, 103, 107, 103));
+    expectRockingIn(*button("b"), CGRectMake(107, 103, 107, 103));
 }
+
+INSTANTIATE_TEST_SUITE_P(WheneverTheTestRuns, LauncherDropTest,
+                         ::testing::Values(WallClockAtStart{"mid-minute", 30},
+                                           WallClockAtStart{"the minute turns as the icon settles", 58.9},
+                                           WallClockAtStart{"the minute turns once it has landed", 58.7}),
+                         [](const ::testing::TestParamInfo<WallClockAtStart>& info) {
+                             return test::testNameFromWords(info.param.name);
+                         });
 
 TEST_F(LauncherTouchTest, ADropOntoAFullPageCascadesTheLastIconOnward) {
     showPages({"abcdef", "ghijkl"});

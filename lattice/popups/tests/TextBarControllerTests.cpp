@@ -6,6 +6,7 @@
 #include "lattice/navigator/LTUIMetrics.h"
 #include "lattice/navigator/tests/NavigatorFixtures.h"
 #include "lattice/popups/LTTextBarController.h"
+#include "lattice/style/LTColorAdditions.h"
 #include "lattice/views/LTView.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -122,10 +123,16 @@ TEST_F(TextBarTest, TypingPastALineGrowsTheBarUpwardsToSixLines) {
         EXPECT_NEAR(bar->textBar()->frame().size.height, heights.back() + 2, 0.5);
     }
     EXPECT_GT(heights[0], oneLine);
-    for (size_t i = 1; i < 5; ++i) EXPECT_GT(heights[i], heights[i - 1]);
-    // Six lines at most: the editor scrolls from there.
-    EXPECT_EQ(heights[5], heights[4]);
-    EXPECT_EQ(heights[7], heights[4]);
+    // Six lines at most: the editor grows with every line until it is six
+    // of its lines tall, and scrolls from there.
+    const CGFloat most = 6 * ltLineHeight(*bar->textEditor()->font()) + 18;
+    for (size_t i = 1; i < heights.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(heights[i], most);
+        if (heights[i - 1] < most) EXPECT_GT(heights[i], heights[i - 1]);
+        else EXPECT_EQ(heights[i], most);
+    }
+    EXPECT_EQ(heights.back(), most);
     EXPECT_TRUE(bar->textEditor()->overflowed());
 }
 

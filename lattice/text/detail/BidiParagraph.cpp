@@ -2,6 +2,7 @@
 
 #include "lattice/text/LTStyledFrame.h"
 #include "lattice/text/detail/ParagraphText.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/graphics/TextRuns.h"
 
 #include <algorithm>
@@ -172,10 +173,43 @@ void BidiParagraph::orderLine(const Line& line, const ParagraphText& text, Ref<L
                               order_[v] + 1 == cut_.size() ? hidden : 0);
     }
 
+    setOnOneBaseline(text);
+
     // Inline frames round their runs, the innermost first: where a frame's
     // runs no longer stand side by side, it is cut into pieces that do.
     std::stable_sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.depth > b.depth; });
     for (const Piece& piece : pieces_) cutIntoPieces(piece, last);
+}
+
+void BidiParagraph::setOnOneBaseline(const ParagraphText& text) {
+    // Each run is drawn alone, on the baseline its own letters' faces give
+    // it in its line height: a Hebrew or Arabic face reaches higher than
+    // the interface font's Latin and digits, whose baseline would stand
+    // some two points above the Hebrew beside them. Pango sets a whole
+    // line on one baseline, that of the reach of all its runs: each run
+    // is drawn moved to it. Runs of another line height (a larger font
+    // beside) keep theirs, which the layout aligns by their fonts.
+    struct Reach {
+        CGFloat lineHeight;
+        RunExtent extent;
+    };
+    std::vector<Reach> reaches;
+    auto reachOf = [&](CGFloat lineHeight) {
+        auto same = std::find_if(reaches.begin(), reaches.end(), [&](const Reach& r) { return r.lineHeight == lineHeight; });
+        return same == reaches.end() ? &reaches.emplace_back(Reach{lineHeight, {}}) : &*same;
+    };
+    extents_.clear();
+    for (const Run& run : cut_) {
+        auto* frame = dynamic_cast<LTStyledTextFrame*>(run.frame);
+        extents_.push_back(frame && frame->font() ? text.extent(run.at, run.at + run.size) : RunExtent{});
+        if (frame && frame->font()) reachOf(frame->font()->lineHeight())->extent |= extents_.back();
+    }
+    for (size_t r = 0; r < cut_.size(); ++r) {
+        auto* frame = dynamic_cast<LTStyledTextFrame*>(cut_[r].frame);
+        if (!frame || !frame->font() || extents_[r].ascent + extents_[r].descent == 0) continue;
+        const RunExtent line = reachOf(frame->font()->lineHeight())->extent;
+        frame->setBaselineShift(runBaseline(line, frame->font()) - runBaseline(extents_[r], frame->font()));
+    }
 }
 
 void BidiParagraph::cutIntoPieces(const Piece& piece, Ref<LTStyledFrame>& last) {

@@ -11,14 +11,16 @@
 // after takes no room (as Pango sets a wrapped line), and the runs of
 // each line are placed in the order the levels give them (rule L2 over
 // the runs), a right-to-left paragraph's lines from the right edge of
-// their box. An inline element's frame follows its runs; where they no
-// longer stand side by side (a link that ends inside a run of the other
-// direction), it is cut into pieces that each cover runs side by side, so
-// a highlight covers the link and a tap beside it opens nothing.
+// their box, and drawn on one baseline, as Pango sets a whole line. An
+// inline element's frame follows its runs; where they no longer stand
+// side by side (a link that ends inside a run of the other direction), it
+// is cut into pieces that each cover runs side by side, so a highlight
+// covers the link and a tap beside it opens nothing.
 #pragma once
 
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/TextRuns.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +72,8 @@ private:
     };
 
     void orderLine(const Line& line, const ParagraphText& text, Ref<LTStyledFrame>& last);
+    // Has the text runs of the line cut_ holds drawn on one baseline.
+    void setOnOneBaseline(const ParagraphText& text);
     bool encloses(const Run& run, const LTStyledInlineFrame* frame) const;
     void cutIntoPieces(const Piece& piece, Ref<LTStyledFrame>& last);
 
@@ -83,6 +87,7 @@ private:
     std::vector<Piece> pieces_;
     std::vector<std::uint8_t> levels_;
     std::vector<size_t> order_, place_;
+    std::vector<RunExtent> extents_;
 };
 
 } // namespace zd::detail

@@ -3,6 +3,7 @@
 #include "lattice/text/LTStyledElement.h"
 #include "lattice/text/LTStyledImageNode.h"
 #include "lattice/text/detail/TextMeasurement.h"
+#include "platform/graphics/HardBreak.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,7 @@ bool ParagraphText::mayBeOrdered(const LTStyledNode& node) {
 
 bool ParagraphText::read(const LTStyledNode& node, const IsApart& apart) {
     text_.clear();
+    hardBreaks_.clear();
     nodes_.clear();
     nextNode_ = 0;
     pieces_.clear();
@@ -65,11 +67,18 @@ bool ParagraphText::read(const LTStyledNode& node, const IsApart& apart) {
 }
 
 void ParagraphText::readOn(const LTStyledNode& node, const IsApart& apart) {
+    const size_t from = text_.size();
     visitParagraph(&node, apart, [&](const LTStyledNode& at, std::string_view text) {
         nodes_.push_back({&at, text_.size()});
         text_.append(text);
         return true;
     });
+    // Where its lines end whatever their width, noted before the text is
+    // made what the algorithm reads, which turns them into spaces.
+    hardBreaks_.erase(std::lower_bound(hardBreaks_.begin(), hardBreaks_.end(), from), hardBreaks_.end());
+    for (BreakPlace found = nextHardBreak(text_, from, /*insideParagraphs=*/true); found.found();
+         found = nextHardBreak(text_, found.next, /*insideParagraphs=*/true))
+        hardBreaks_.push_back(found.at);
     direction_ = readParagraph(text_, levels_);
     breaks_.reset(text_);
 }
@@ -170,10 +179,10 @@ void ParagraphText::measureLetters(Piece& piece, size_t nodeFrom, size_t nodeTo,
         if (const std::string_view before = pieceBefore(from, nodeFrom); !before.empty()) {
             const WordWidth with = measureWord(text.substr(from - before.size(), to - from + before.size()), font);
             const CGFloat alone = measureRun(before, font);
-            word = {with.advance - alone, with.reach - alone};
+            word = {with.advance - alone, with.reach - alone, word.extent};
         } else if (const std::string_view after = wordAfter(to, nodeTo); !after.empty()) {
             const CGFloat with = measureRun(text.substr(from, to - from + after.size()), font) - measureRun(after, font);
-            word = {with, word.reach + with - word.advance};
+            word = {with, word.reach + with - word.advance, word.extent};
         }
     }
     // A piece that touches another node's letters is shaped with them
@@ -182,12 +191,14 @@ void ParagraphText::measureLetters(Piece& piece, size_t nodeFrom, size_t nodeTo,
     const std::string_view after = to == nodeTo && !isWhite(part.back()) ? letterAt(to) : std::string_view();
     if (!before.empty() || !after.empty()) {
         const RunShape shape = measureRunBetween(before, part, after, font);
-        word = {shape.width, word.reach + shape.width - word.advance};
+        word = {shape.width, word.reach + shape.width - word.advance, word.extent};
         piece.joinsBefore = shape.joinsBefore;
         piece.joinsAfter = shape.joinsAfter;
     }
     piece.advance = float(word.advance);
     piece.white = float(word.advance - word.reach);
+    piece.ascent = float(word.extent.ascent);
+    piece.descent = float(word.extent.descent);
 }
 
 CGFloat ParagraphText::tabAdvance(CGFloat x) const {
@@ -196,9 +207,16 @@ CGFloat ParagraphText::tabAdvance(CGFloat x) const {
     return tabStop_ > 0 ? std::ceil((x + tabStop_ / 8) / tabStop_) * tabStop_ - x : 0;
 }
 
+size_t ParagraphText::hardBreakFrom(size_t from) const {
+    const auto found = std::lower_bound(hardBreaks_.begin(), hardBreaks_.end(), from);
+    return found == hardBreaks_.end() ? text_.size() : *found;
+}
+
 CGFloat ParagraphText::reachUntilBreak(size_t from, const Ref<UIFont>& font) {
     if (from >= text_.size() || breaks_.before(from)) return 0;
-    const std::string_view stretch = std::string_view(text_).substr(from, breaks_.next(from) - from);
+    // A hard break ends the line whatever follows it.
+    const size_t to = std::min(breaks_.next(from), hardBreakFrom(from));
+    const std::string_view stretch = std::string_view(text_).substr(from, to - from);
     const WordWidth width = measureWord(stretch, font);
     size_t spaces = 0;
     while (spaces < stretch.size() && isWhite(stretch[stretch.size() - 1 - spaces])) ++spaces;
@@ -217,6 +235,14 @@ CGFloat ParagraphText::width(size_t from, size_t to) const {
     const auto end = pieces_.begin() + std::ptrdiff_t(keptTo_);
     for (auto piece = keptFrom(from); piece != end && piece->from < to; ++piece) width += piece->advance;
     return width;
+}
+
+RunExtent ParagraphText::extent(size_t from, size_t to) const {
+    RunExtent reach;
+    const auto end = pieces_.begin() + std::ptrdiff_t(keptTo_);
+    for (auto piece = keptFrom(from); piece != end && piece->from < to; ++piece)
+        reach |= RunExtent{piece->ascent, piece->descent};
+    return reach;
 }
 
 bool ParagraphText::joinsBefore(size_t at) const {

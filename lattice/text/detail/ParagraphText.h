@@ -5,7 +5,9 @@
 // that ends it (a picture on the line is one U+FFFC; what the layout sets
 // apart, a float, is passed over), and read() works out once, for all of
 // it, the direction from its first letter that has one, the embedding
-// level of every byte and where its lines may break. As the layout then
+// level of every byte and where its lines may break (a hard break inside
+// it, U+2028, NEL, VT or FF, is white space to the algorithm, as the
+// string drawing has it, and ends its line). As the layout then
 // sets each node it takes the node's place in that text, asks
 // where the next line break may fall and has the stretches up to it
 // measured: each piece of one level by itself as the platform shapes it
@@ -83,8 +85,8 @@ public:
     // The room a tab takes where a line's runs so far take `x`.
     CGFloat tabAdvance(CGFloat x) const;
     // The room the paragraph's text from `from` to the next place a line
-    // may break needs on a line, in `font`: what a stretch that goes on
-    // into the next nodes needs there besides its own.
+    // may break (or must: a hard break) needs on a line, in `font`: what a
+    // stretch that goes on into the next nodes needs there besides its own.
     CGFloat reachUntilBreak(size_t from, const Ref<UIFont>& font);
 
     // ---- What the runs set on the lines took
@@ -92,6 +94,9 @@ public:
     // The room kept pieces from `from` to `to` take: a run's, or its part
     // of one level.
     CGFloat width(size_t from, size_t to) const;
+    // How far they reach above and below their baseline, as the platform
+    // sets them (white space alone, which draws nothing, not counted).
+    RunExtent extent(size_t from, size_t to) const;
     // Whether the kept piece that starts (ends) at `at` joins the letter
     // before (after) it.
     bool joinsBefore(size_t at) const;
@@ -112,12 +117,16 @@ private:
         std::uint32_t from = 0, to = 0;
         float advance = 0;
         float white = 0; // of the white space that ends it
+        float ascent = 0, descent = 0;
         bool joinsBefore = false, joinsAfter = false;
     };
     // The room of a piece of white space alone, and of one with letters
     // (and on which sides they join the letters beside it).
     CGFloat measureWhite(size_t from, size_t to, size_t nodeTo, const Ref<UIFont>& font) const;
     void measureLetters(Piece& piece, size_t nodeFrom, size_t nodeTo, const Ref<UIFont>& font) const;
+    // Where the first hard break at or after `from` starts; the text's
+    // size when none does.
+    size_t hardBreakFrom(size_t from) const;
     // The piece measured last when it ends at `at` and starts in the node
     // from `nodeFrom`; the word that starts at `at` in the node to `nodeTo`.
     std::string_view pieceBefore(size_t at, size_t nodeFrom) const;
@@ -131,6 +140,7 @@ private:
     CGFloat endingWhiteOf(const Piece& piece) const;
 
     std::string text_;
+    std::vector<size_t> hardBreaks_; // where each starts, in order
     std::vector<Node> nodes_;
     size_t nextNode_ = 0;
     ParagraphDirection direction_;

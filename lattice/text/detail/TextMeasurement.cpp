@@ -26,7 +26,9 @@ struct Measures {
     std::unordered_map<std::string, RunShape, TextHash, std::equal_to<>> between;
 };
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// What a word may end with: the layout ends a line at a hard break, which
+// no word holds.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 struct Cache {
     std::unordered_map<std::string, Measures> byFont;
@@ -81,9 +83,10 @@ WordWidth measureWord(std::string_view word, const Ref<UIFont>& font) {
     auto& widths = measuresFor(c, font).runs;
     if (auto found = widths.find(word); found != widths.end()) return found->second;
     size_t core = word.size();
-    while (core > 0 && isWhite(word[core - 1])) --core;
+    while (core > 0 && isBlank(word[core - 1])) --core;
     WordWidth width;
     width.advance = runWidth(word, font);
+    width.extent = runExtent(word, font); // the same layout, kept
     width.reach = core == word.size() ? width.advance : core == 0 ? 0 : runWidth(word.substr(0, core), font);
     if (c.entries >= kMaxMeasuredTexts) {
         forgetMeasuredTexts();

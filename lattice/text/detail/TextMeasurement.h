@@ -27,9 +27,11 @@ CGSize measureText(std::string_view text, const Ref<UIFont>& font);
 // A word's width within a line, unrounded (runWidth()), with the white
 // space after it and without: a paragraph set right to left in runs is
 // placed as the platform sets it whole, and a word's white space may pass
-// the line's edge.
+// the line's edge. With how far it reaches above and below its baseline
+// (runExtent()), which its line's baseline follows.
 struct WordWidth {
     CGFloat advance = 0, reach = 0;
+    RunExtent extent;
 };
 WordWidth measureWord(std::string_view word, const Ref<UIFont>& font);
 CGFloat measureRun(std::string_view text, const Ref<UIFont>& font);

@@ -3,8 +3,8 @@
 // Pango sets the same bytes when it lays the whole paragraph out, breaking
 // lines where it breaks them, so a Hebrew or Arabic post with markup reads
 // as one without; Arabic letters join across a link's edge as they do
-// without it; each run draws its letters in its frame; a tap finds the
-// link where it is drawn.
+// without it; each run draws its letters in its frame, the runs of a line
+// on one baseline; a tap finds the link where it is drawn.
 #include "lattice/text/tests/TextTestSupport.h"
 
 #include "lattice/text/LTStyledFrame.h"
@@ -18,7 +18,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <random>
 
 using namespace zd;
 using namespace zd::test;
@@ -344,4 +346,63 @@ TEST_F(BidiLayoutTest, ALinkIsFoundWhereItIsDrawn) {
         }
         EXPECT_FALSE(CGRectContainsPoint(piece->bounds(), middle(*runWith("def"))));
     }
+}
+
+// The runs of a line stand on one baseline, as Pango sets a whole line:
+// in paragraphs of ordinary Hebrew words with digits and Latin words, a
+// bold word and a link, the letters and digits that sit on the baseline
+// (none that reach below it) end at one height in every run of a line,
+// though the Hebrew comes from another face than the digits and Latin.
+TEST_F(BidiLayoutTest, TheRunsOfALineStandOnOneBaseline) {
+    // Words none of whose letters reach below the baseline.
+    const std::vector<std::string> hebrew = {"שלום", "בשנת", "מהסדנה", "הבית", "לכולם", "נפגשנו", "את", "הלחם", "החדש"};
+    const std::vector<std::string> others = {"2024", "14", "1724", "John", "Smith", "Hill", "Mobil", "2"};
+    constexpr CGFloat kScale = 4;
+    std::mt19937 pick(4);
+    size_t mixedLines = 0;
+    for (int paragraph = 0; paragraph < 12; ++paragraph) {
+        std::vector<std::string> words;
+        for (int i = 0; i < 14; ++i)
+            words.push_back(pick() % 3 ? hebrew[pick() % hebrew.size()] : others[pick() % others.size()]);
+        words[0] = hebrew[pick() % hebrew.size()];
+        const std::string markup = joinedWords(words, 0, 2) + " <b>" + joinedWords(words, 2, 4) + "</b> " +
+                                   joinedWords(words, 4, 7) + " <a href=\"zd://t/1\">" + joinedWords(words, 7, 9) +
+                                   "</a> " + joinedWords(words, 9, words.size());
+        const CGFloat width = paragraph % 2 ? 300 : 180;
+        SCOPED_TRACE(markup + " at " + std::to_string(int(width)));
+        Ref<LTStyledText> text = laidOut(markup, width);
+        // Each run's foot, by line.
+        std::map<long, std::vector<std::pair<std::string, double>>> feet;
+        for (const LTStyledFrame* run : runsOf(text->rootFrame().get())) {
+            auto* words = dynamic_cast<const LTStyledTextFrame*>(run);
+            if (!words || words->text().find_first_not_of(' ') == std::string::npos) continue;
+            auto canvas = CGContext::createImageContext(CGSize{width + 40, run->y() + 2 * run->height()}, false, kScale);
+            canvas->setRGBFillColor(0, 0, 0, 1);
+            UIGraphicsPushContext(canvas);
+            const_cast<LTStyledFrame*>(run)->drawInRect(run->bounds());
+            UIGraphicsPopContext();
+            double foot = -1;
+            for (size_t y = size_t(run->y() * kScale); y < canvas->pixelHeight() && foot < 0; ++y) {
+                const size_t row = canvas->pixelHeight() - 1 - (y - size_t(run->y() * kScale));
+                for (size_t x = 0; x < canvas->pixelWidth(); ++x)
+                    if (canvas->pixelAt(x, row).a > 128) {
+                        foot = double(row + 1) / kScale;
+                        break;
+                    }
+            }
+            ASSERT_GE(foot, 0) << "'" << words->text() << "' drawn";
+            feet[std::lround(run->y() / font->lineHeight())].push_back({words->text(), foot});
+        }
+        for (const auto& [line, runs] : feet) {
+            bool digits = false, letters = false;
+            for (const auto& [words, foot] : runs) {
+                SCOPED_TRACE("line " + std::to_string(line) + ": '" + words + "' against '" + runs.front().first + "'");
+                EXPECT_NEAR(foot, runs.front().second, 0.5);
+                digits = digits || words.find_first_of("0123456789") != std::string::npos;
+                letters = letters || static_cast<unsigned char>(words[0]) >= 0xD7;
+            }
+            mixedLines += digits && letters;
+        }
+    }
+    EXPECT_GT(mixedLines, 5u) << "lines of Hebrew beside digits";
 }

@@ -1,6 +1,7 @@
 // Posts of any length: a post of one run of text is one frame as wide as
 // the post, as tall as its lines, and drawing it draws what is in sight
-// rather than every line.
+// rather than every line; a long right-to-left paragraph among other
+// nodes is read once, however many nodes it has.
 #include "lattice/text/tests/TextTestSupport.h"
 
 #include "lattice/text/LTStyledFrame.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 
 using namespace zd;
@@ -71,6 +73,22 @@ Ref<UIImage> picture() {
     UIGraphicsEndImageContext();
     return image;
 }
+
+// A sheet whose "counted" class is looked up anew each time (it builds no
+// style, so none is kept), and counts how often.
+class CountingSheet : public MarkupStyleSheet {
+public:
+    static const StyleTable& table() {
+        static const StyleTable counting(&MarkupStyleSheet::table(), {{"counted", method(&CountingSheet::counted)}});
+        return counting;
+    }
+    const StyleTable& styleTable() const override { return table(); }
+    Ref<LTStyle> counted() {
+        ++lookups;
+        return nullptr;
+    }
+    size_t lookups = 0;
+};
 
 } // namespace
 
@@ -392,5 +410,39 @@ TEST_F(LongPostTest, AParagraphWithoutSpacesAmongOtherNodesBreaksWhereThePlatfor
         for (size_t y = size_t(paragraph->y()) + 1; y + 1 < size_t(paragraph->y() + alone.height); ++y)
             for (size_t x = 0; x < post->pixelWidth(); ++x) differing += post->pixelAt(x, y) == platform->pixelAt(x, y) ? 0 : 1;
         EXPECT_EQ(differing, 0u) << "drawn as the platform draws the paragraph alone";
+    }
+}
+
+// A Hebrew paragraph of ordinary words in which every third word is an
+// element of its own reads its nodes once when it starts, and the layout
+// then takes each node's place in that reading: each element is looked
+// at twice (laid out, and read ahead with the paragraph), however long
+// the paragraph, never once more for each node the layout meets.
+TEST_F(LongPostTest, AParagraphOfManyNodesIsReadOnce) {
+    const std::vector<std::string> words = {"שלום", "לכולם", "זה", "פוסט", "ארוך", "בעברית", "על", "עבודה",
+                                            "בעץ", "אלון", "ואגוז", "מהסדנה", "היום", "גמרתי", "את", "השולחן"};
+    auto sheet = make<CountingSheet>();
+    LTStyleSheet::setGlobalStyleSheet(sheet);
+    std::mt19937 pick(6);
+    for (const size_t count : {size_t(30), size_t(300)}) {
+        SCOPED_TRACE(std::to_string(count) + " words");
+        std::string markup;
+        size_t elements = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string& word = words[pick() % words.size()];
+            if (i % 3 == 1) {
+                markup += "<span class=\"counted\">" + word + "</span> ";
+                ++elements;
+            } else {
+                markup += i % 3 == 2 ? "<b>" + word + "</b> " : word + " ";
+            }
+        }
+        Ref<LTStyledText> text = LTStyledText::textFromXHTML(markup, /*lineBreaks=*/true, /*urls=*/false);
+        text->setFont(font);
+        text->setWidth(kWidth);
+        sheet->lookups = 0;
+        ASSERT_TRUE(text->rootFrame());
+        EXPECT_GT(text->height(), font->lineHeight() * CGFloat(count) / 30) << "lines of it";
+        EXPECT_EQ(sheet->lookups, 2 * elements);
     }
 }

@@ -66,8 +66,10 @@ TEST_F(ParserTest, LineBreaksAreKeptAtMostTwoInARow) {
 
     // Off, newlines stay in the text.
     EXPECT_EQ(dump(LTStyledText::textFromXHTML("a<br>b", false, false)), "'a' '\n' 'b'");
-    // Plain text: a carriage return and a line feed are two newlines.
-    EXPECT_EQ(dump(LTStyledText::textWithURLs("a\r\nb", true)), "'a' LB LB 'b'");
+    // Plain text: a carriage return and a line feed are one break, as
+    // everywhere text is shown (HardBreak.h); a carriage return alone is one.
+    EXPECT_EQ(dump(LTStyledText::textWithURLs("a\r\nb", true)), "'a' LB 'b'");
+    EXPECT_EQ(dump(LTStyledText::textWithURLs("a\r\rb", true)), "'a' LB LB 'b'");
     EXPECT_EQ(dump(LTStyledText::textWithURLs("go http://x.example")), "'go ' a(http://x.example)['http://x.example']");
 }
 

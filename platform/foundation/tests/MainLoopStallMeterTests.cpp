@@ -46,6 +46,25 @@ TEST(MainLoopStallMeterTest, FindsTheLongestStretchTheLoopStoodStill) {
     EXPECT_GE(meter.longestStall(), 0.3) << "a stall is kept once the loop runs again";
 }
 
+// A helper thread that sees something begin while the loop stands still
+// (a prompt shows) measures afresh from there: the stall under way counts
+// from that moment on, and what stood still before it is left out.
+TEST(MainLoopStallMeterTest, ARestartFromAnotherThreadJudgesOnlyWhatComesAfterIt) {
+    test::MainLoopStallMeter meter;
+    serve(0.05);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::thread helper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        meter.restartFromAnyThread();
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    helper.join();
+    serve(0.05);
+    const double stall = meter.longestStall();
+    EXPECT_GE(stall, 0.5) << "the stall after the restart counts";
+    EXPECT_LT(stall, 0.95) << "the 0.4 s stall and the 0.2 s before the restart are left out";
+}
+
 double seconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);

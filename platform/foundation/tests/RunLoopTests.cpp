@@ -276,6 +276,31 @@ TEST(RunLoop, ATimerOfAnyIntervalFiresNoEarlierThanItAndOutOfReachNever) {
     drainMainLoop();
 }
 
+// On a stopped clock a timer is due its interval after it was made (or
+// dated by hand), on that clock: a machine slow to get from there to
+// adding it to the loop, here a third of a second late, brings it no
+// closer, as a loaded machine would between a test's steps.
+TEST(RunLoop, OnAStoppedClockATimerAddedLateIsStillDueItsIntervalAfterItWasMade) {
+    for (const bool datedByHand : {false, true}) {
+        SCOPED_TRACE(datedByHand ? "dated by hand" : "made");
+        LoopClock::setManual(true);
+        int fired = 0;
+        auto timer = make<Timer>(datedByHand ? 5.0 : 1.0, false, [&](Timer&) { ++fired; });
+        if (datedByHand) timer->setFireDate(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunLoop::main().addTimer(timer, DefaultRunLoopMode);
+        LoopClock::advance(0.9);
+        RunLoop::main().runMode(DefaultRunLoopMode, 0);
+        EXPECT_EQ(fired, 0) << "due early";
+        LoopClock::advance(0.1);
+        RunLoop::main().runMode(DefaultRunLoopMode, 0);
+        EXPECT_EQ(fired, 1);
+        timer->invalidate();
+        LoopClock::setManual(false);
+    }
+    drainMainLoop();
+}
+
 TEST(RunLoop, PrivateModeRunServesOnlyItsOwnItems) {
     const std::string_view privateMode = "TestPrivateMode";
     bool defaultTimerFired = false, commonTimerFired = false, privateTimerFired = false;

@@ -1,5 +1,7 @@
 #include "platform/graphics/detail/BidiState.h"
 
+#include "platform/graphics/HardBreak.h"
+
 #include <fribidi.h>
 
 #include <algorithm>
@@ -24,7 +26,6 @@ constexpr std::string_view kArabicNumber = "\u0660";
 // Type B: FriBidi reads no embedding control after a paragraph separator
 // inside the text it is given, as it reads none after this one.
 constexpr std::string_view kParagraphSeparator = "\x1C";
-constexpr std::string_view kLineSeparator = "\u2028";
 
 // One character of valid UTF-8 from `at`, which it moves past; a broken
 // byte reads as U+FFFD.

@@ -1,7 +1,7 @@
 #include "platform/graphics/detail/LinePieces.h"
 
 #include "platform/graphics/TextBoundaries.h"
-#include "platform/graphics/detail/HardBreak.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/detail/PreparedText.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/graphics/detail/LineWindows.h"
 
-#include "platform/graphics/detail/HardBreak.h"
+#include "platform/graphics/HardBreak.h"
 
 #include "platform/graphics/UIFont.h"
 
@@ -49,12 +49,15 @@ bool LineWindows::endsInLongBlankRun(int count) {
     // Blanks show nothing: the window's last line is taken as it is, the
     // rest of the run not laid out, and the next window starts after it.
     if (window_.empty() || !isBlank(window_.back())) return false;
+    // A blank after a blank moves the bidirectional state nowhere (each is
+    // a neutral at the level the one before it took, or a strong letter of
+    // the override they both stand in): the state after the window's last
+    // blank is the state after the run, which is not read.
     nextBidi_ = stateAfter(window_.size());
     size_t runEnd = start_ + window_.size();
     for (;;) {
         const std::string_view more = text_.read(runEnd, 4096);
         const size_t blanks = size_t(std::find_if_not(more.begin(), more.end(), isBlank) - more.begin());
-        nextBidi_.read(more.substr(0, blanks));
         runEnd += blanks;
         if (blanks < more.size() || more.empty() || text_.endsAt(runEnd)) break;
     }

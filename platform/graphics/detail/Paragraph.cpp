@@ -85,10 +85,30 @@ Paragraph::Paragraph(PreparedText& text, size_t start, const UIFont& font, Layou
 
     // Laid out whole only where Pango takes time near its length over it.
     using Way = ParagraphMetrics::Way;
-    const std::string_view whole = isLong ? std::string_view() : text.read(start, end_ - start);
-    if (shape.width < 0) way_ = isLong || !LinePieces::setsQuickly(whole) ? Way::Pieces : Way::Whole;
-    else if (isLong || hasLongBlankRun(whole)) way_ = Way::LongWindows;
-    else way_ = LineWindows::hasUnbrokenRun(whole) ? Way::Windows : Way::Whole;
+    if (shape.width < 0) {
+        way_ = isLong || !LinePieces::setsQuickly(text.read(start, end_ - start)) ? Way::Pieces : Way::Whole;
+    } else if (isLong) {
+        way_ = Way::LongWindows;
+    } else {
+        // Read from its text only if it was not measured before (way()):
+        // measuring a kept paragraph again reads it no more than its key.
+        wayKnown_ = false;
+    }
+}
+
+ParagraphMetrics::Way Paragraph::way() {
+    using Way = ParagraphMetrics::Way;
+    if (wayKnown_) return way_;
+    wayKnown_ = true;
+    if (kept()) {
+        way_ = metrics_->way;
+    } else {
+        const std::string_view whole = wholeText();
+        way_ = hasLongBlankRun(whole)                    ? Way::LongWindows
+               : LineWindows::hasUnbrokenRun(whole) ? Way::Windows
+                                                    : Way::Whole;
+    }
+    return way_;
 }
 
 Paragraph::Paragraph(PreparedText& text, size_t start, size_t end, size_t next, const UIFont& font, LayoutShape shape,
@@ -124,7 +144,9 @@ size_t Paragraph::next() {
 }
 
 const MetricsRef& Paragraph::kept() {
-    if (!metrics_) {
+    // Once: choosing its way and measuring it both ask.
+    if (!metrics_ && !lookedUp_) {
+        lookedUp_ = true;
         layoutKey(key_, wholeText(), font_, shapeGiven());
         if (const MetricsRef* found = keptMetrics().find(key_)) metrics_ = *found;
     }
@@ -141,13 +163,13 @@ const MetricsRef& Paragraph::metrics() {
 
 const MetricsRef& Paragraph::cheapMetrics() {
     using Way = ParagraphMetrics::Way;
-    if (metrics_ || (way_ != Way::LongWindows && way_ != Way::Pieces)) return metrics();
+    if (metrics_ || (way() != Way::LongWindows && way() != Way::Pieces)) return metrics();
     return metrics_;
 }
 
 MetricsRef Paragraph::measure() {
     auto measured = std::make_shared<ParagraphMetrics>();
-    measured->way = way_;
+    measured->way = way();
     measured->direction = direction_;
     measured->lines = 0;
     visitLines(0, [&](const ParagraphLine& line) {
@@ -175,7 +197,8 @@ bool Paragraph::visitLines(int first, const std::function<bool(const ParagraphLi
                            std::vector<LineMark>* marks) {
     using Way = ParagraphMetrics::Way;
     first = std::max(first, 0);
-    if (way_ == Way::Whole) {
+    const Way laidOut = way();
+    if (laidOut == Way::Whole) {
         LayoutRef layout = fittingLine();
         if (!layout) layout = layoutCache().layout(wholeText(), font_, shapeGiven(), keep_);
         const int count = pango_layout_get_line_count(layout.get());
@@ -198,7 +221,7 @@ bool Paragraph::visitLines(int first, const std::function<bool(const ParagraphLi
         if (after != known.begin()) from = *std::prev(after);
     }
 
-    if (way_ == Way::Pieces) {
+    if (laidOut == Way::Pieces) {
         size_t at = start_ + from.offset;
         for (int index = from.line;; ++index) {
             if (marks) marks->push_back({at - start_, index, {}});
@@ -217,7 +240,7 @@ bool Paragraph::visitLines(int first, const std::function<bool(const ParagraphLi
         }
     }
 
-    LineWindows windows(text_, start_, font_, {shape_.width, shape_.wrap, direction_}, way_ == Way::LongWindows, keep_,
+    LineWindows windows(text_, start_, font_, {shape_.width, shape_.wrap, direction_}, laidOut == Way::LongWindows, keep_,
                         from);
     while (windows.next()) {
         if (marks) marks->push_back(windows.mark());

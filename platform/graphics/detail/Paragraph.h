@@ -124,6 +124,10 @@ private:
     LayoutRef fittingLine();
     std::string_view wholeText();
     const MetricsRef& kept();
+    // How it is laid out: found with its metrics, or as the constructor
+    // found it, or for a paragraph short enough to be laid out whole,
+    // from its text, read for that only where no metrics are kept.
+    ParagraphMetrics::Way way();
     MetricsRef measure();
     bool visitLines(int first, const std::function<bool(const ParagraphLine&)>& visit, std::vector<LineMark>* marks);
 
@@ -135,11 +139,13 @@ private:
     PangoDirection given_ = PANGO_DIRECTION_NEUTRAL;
     PangoDirection direction_ = PANGO_DIRECTION_LTR; // as set
     ParagraphMetrics::Way way_ = ParagraphMetrics::Way::Whole;
+    bool wayKnown_ = true;
     bool endKnown_ = false;
     size_t end_ = 0;           // once known: where its break (or the text) starts
     size_t next_ = std::string::npos;
     MetricsRef metrics_;
     std::string key_;
+    bool lookedUp_ = false; // key_ made and the kept metrics looked for
 };
 
 } // namespace zd::detail

@@ -268,7 +268,7 @@ std::string_view PreparedText::read(size_t from, size_t bytes) {
             ++end;
             while (end < text.size() && isContinuation(text[end])) ++end;
         }
-        if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n') ++end;
+        if (standsInsideBreak(text, end)) ++end;
     }
     return text.substr(from, end - from);
 }
@@ -318,12 +318,12 @@ PangoDirection PreparedText::firstStrongDirection(size_t from, bool withinParagr
     Scan scan{PANGO_DIRECTION_NEUTRAL, 0, false};
     if (from < done.size()) {
         scan = scanDirection(done.substr(from), withinParagraph);
-        scannedForDirection_ += scan.at;
+        DirectionReadCount::add(scan.at);
     }
     // The rest of the string, from where preparing stopped (on a character).
     if (scan.direction == PANGO_DIRECTION_NEUTRAL && !scan.ended && !allRead()) {
         scan = scanDirection(original_.substr(read_), withinParagraph);
-        scannedForDirection_ += scan.at;
+        DirectionReadCount::add(scan.at);
     }
     if (scan.direction == PANGO_DIRECTION_NEUTRAL && !scan.ended) neutralFrom_ = from;
     return scan.direction;

@@ -13,7 +13,7 @@
 // nothing had to change (see changed()).
 #pragma once
 
-#include "platform/graphics/detail/HardBreak.h"
+#include "platform/graphics/HardBreak.h"
 
 #include <pango/pango.h>
 
@@ -57,10 +57,8 @@ public:
     bool endsAt(size_t end) const { return allRead() && end >= size(); }
     // Whether preparing has changed any of what was read so far.
     bool changed() const { return changed_; }
-    // How much of the string has been prepared so far, and how much of it
-    // has been read looking for a letter of a direction.
+    // How much of the string has been prepared so far.
     size_t bytesPrepared() const { return read_; }
-    size_t bytesScannedForDirection() const { return scannedForDirection_; }
 
     // The break that ends a paragraph (HardBreak.h) at or after `from`,
     // looked for no further than `limit` bytes on: where it starts and
@@ -113,7 +111,28 @@ private:
     size_t marks_ = 0; // marks in a row at the end of what is prepared
     bool afterReturn_ = false; // one line: it ends with a "\r" made a space
     size_t neutralFrom_ = std::string::npos; // no letter of a direction from here on
-    size_t scannedForDirection_ = 0;
+};
+
+// While one lives, every PreparedText of its thread adds to it the bytes
+// firstStrongDirection reads looking for a letter of a direction: a test
+// holds that reading to about once over a text. Only tests make one; with
+// none, the reading counts nothing.
+class DirectionReadCount {
+public:
+    DirectionReadCount() : outer_(current_) { current_ = this; }
+    ~DirectionReadCount() { current_ = outer_; }
+    DirectionReadCount(const DirectionReadCount&) = delete;
+    DirectionReadCount& operator=(const DirectionReadCount&) = delete;
+    size_t bytes() const { return bytes_; }
+
+    static void add(size_t bytes) {
+        if (current_) current_->bytes_ += bytes;
+    }
+
+private:
+    static inline thread_local DirectionReadCount* current_ = nullptr;
+    DirectionReadCount* outer_;
+    size_t bytes_ = 0;
 };
 
 } // namespace zd::detail

@@ -52,10 +52,15 @@ bool truncates(UILineBreakMode mode) {
 
 } // namespace
 
+double baselineIn(double ascent, double descent, double lineHeight) {
+    return (lineHeight - (ascent + descent)) / 2 + ascent;
+}
+
 double baselineIn(PangoLayoutLine* line, double lineHeight) {
     PangoRectangle logical;
     pango_layout_line_get_extents(line, nullptr, &logical);
-    return (lineHeight - pango_units_to_double(logical.height)) / 2 - pango_units_to_double(logical.y);
+    const double ascent = -pango_units_to_double(logical.y);
+    return baselineIn(ascent, pango_units_to_double(logical.height) - ascent, lineHeight);
 }
 
 double alignedX(UITextAlignment alignment, PangoDirection direction, double boxWidth, double width) {

@@ -57,7 +57,10 @@ struct TextLine {
     PangoDirection direction = PANGO_DIRECTION_LTR;
 };
 
-// Where a line's baseline lies below the top of its line height.
+// Where a line's baseline lies below the top of its line height: its
+// extents (how far it reaches above and below its baseline) centred in
+// it, as a line of CSS is.
+double baselineIn(double ascent, double descent, double lineHeight);
 double baselineIn(PangoLayoutLine* line, double lineHeight);
 // Where a line `width` wide starts in a box `boxWidth` wide, aligned as
 // asked: "left" is the start of a line, which is the right for a

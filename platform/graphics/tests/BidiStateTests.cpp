@@ -204,6 +204,30 @@ TEST(BidiState, ReadingInPiecesGivesTheSameState) {
     }
 }
 
+// A run of blanks after a blank leaves the state as the first blank left
+// it, wherever the blank stands (inside embeddings, overrides and
+// isolates, after numbers, in either direction): a window that ends
+// before a long run of blanks hands the next window, after the run, the
+// state after its own last blank, and does not read the run.
+TEST(BidiState, BlanksAfterABlankLeaveTheStateAsItWas) {
+    for (const Paragraph& paragraph : paragraphs()) {
+        SCOPED_TRACE(paragraph.name);
+        const std::string& text = paragraph.text;
+        for (PangoDirection direction : {PANGO_DIRECTION_LTR, PANGO_DIRECTION_RTL}) {
+            for (const Character& cut : charactersOf(text)) {
+                for (const char* blank : {" ", "\t"}) {
+                    const std::string before = text.substr(0, cut.start) + blank;
+                    BidiState once(direction), run(direction);
+                    once.read(before);
+                    run.read(before + "\t  \t\t   \t " + blank);
+                    EXPECT_TRUE(once == run) << "after " << cut.start << " bytes and a " << (*blank == ' ' ? "space" : "tab")
+                                             << (direction == PANGO_DIRECTION_RTL ? ", right to left" : "");
+                }
+            }
+        }
+    }
+}
+
 // A paragraph's start needs no prefix, nor does a place after text that
 // leaves nothing behind in the direction of its paragraph; the first
 // letter of the other direction does, and so do digits at a window's start

@@ -9,11 +9,11 @@
 #include "platform/foundation/tests/support/Sanitizers.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDrawingRecord.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/tests/support/DrawnTexts.h"
-#include "platform/graphics/detail/HardBreak.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/PreparedText.h"
 #include "platform/graphics/detail/TextBlock.h"
@@ -38,13 +38,13 @@ std::string repeated(std::string_view piece, size_t bytes) {
     return text;
 }
 
-struct HardBreak {
+struct NamedBreak {
     const char* name;
     const char* text;
 };
 
 // The line feed first: the others show what it shows.
-const HardBreak kBreaks[] = {
+const NamedBreak kBreaks[] = {
     {"LF", "\n"},
     {"CR", "\r"},
     {"CR LF", "\r\n"},
@@ -82,7 +82,7 @@ TEST(HardBreaks, EveryBreakShowsAsOneSpaceWhereALineIsShortened) {
         for (UILineBreakMode mode : kTruncations) {
             std::string boxLine, oneLine;
             CGSize oneLineSize{};
-            for (const HardBreak& hardBreak : kBreaks) {
+            for (const NamedBreak& hardBreak : kBreaks) {
                 SCOPED_TRACE(std::string(hardBreak.name) + ", " + std::to_string(bytes) + " bytes, " + nameOf(mode));
                 const std::string text = repeated(std::string("Forum") + hardBreak.text, bytes);
                 const std::vector<std::string> inBox = drawnTexts([&] { drawInRect(text, box, font, mode); });
@@ -127,7 +127,7 @@ TEST(HardBreaks, ATwoLineBoxLaysOutAndPreparesAboutWhatItShows) {
         bool blank = false;
     };
     std::vector<Fill> fills;
-    for (const HardBreak& hardBreak : kBreaks) fills.push_back({std::string("a word and ") + hardBreak.name, std::string("Forum") + hardBreak.text});
+    for (const NamedBreak& hardBreak : kBreaks) fills.push_back({std::string("a word and ") + hardBreak.name, std::string("Forum") + hardBreak.text});
     fills.push_back({"digits", "1"});
     fills.push_back({"NUL", std::string(1, '\0')});
     fills.push_back({"digits and punctuation", "12:30 (3) -- "});
@@ -165,7 +165,7 @@ TEST(HardBreaks, EveryBreakIsOneSpaceOnOneLine) {
     const CGSize image = CGSizeMake(320, 2 * font->lineHeight());
     for (const std::string& words : {std::string("Forum|reply|quoted"), std::string("|Forum reply|"),
                                      std::string("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D|Forum|\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D")})
-        for (const HardBreak& hardBreak : kBreaks) {
+        for (const NamedBreak& hardBreak : kBreaks) {
             SCOPED_TRACE(std::string(hardBreak.name) + " in " + words);
             std::string text = words, spaced = words;
             for (size_t at; (at = text.find('|')) != std::string::npos;) text.replace(at, 1, hardBreak.text);
@@ -222,7 +222,7 @@ TEST(HardBreaks, NelVtAndFfEndALineInABoxAsALineSeparatorDoes) {
 TEST(HardBreaks, ALastLineThatShowsAllThatIsLeftGetsNoEllipsis) {
     auto font = UIFont::boldSystemFontOfSize(17);
     const CGRect oneLine = CGRectMake(0, 0, 230, font->lineHeight());
-    for (const HardBreak& hardBreak : kBreaks)
+    for (const NamedBreak& hardBreak : kBreaks)
         for (const std::string& words : {std::string("|Title"), std::string("Hello|World"), std::string("|Title|")})
             for (UILineBreakMode mode : kTruncations) {
                 std::string text = words;
@@ -263,18 +263,25 @@ TEST(HardBreaks, TheOneDefinitionFindsEachBreakAndItsKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)) + " at " + std::to_string(c.at));
-        const detail::HardBreak found = detail::hardBreakAt(c.text, c.at);
+        const HardBreak found = hardBreakAt(c.text, c.at);
         EXPECT_EQ(found.length, c.length);
         if (found) {
             EXPECT_EQ(found.endsParagraph, c.endsParagraph);
+            // Read back from its end, the same break (the LF of a CR LF
+            // ends the two).
+            const HardBreak before = hardBreakBefore(c.text, c.at + found.length);
+            EXPECT_EQ(before.length, standsInsideBreak(c.text, c.at) ? 2 : found.length);
+            EXPECT_EQ(before.endsParagraph, found.endsParagraph);
         }
     }
+    EXPECT_FALSE(hardBreakBefore("a\r\nb", 2)) << "none ends inside a CR LF";
+    EXPECT_FALSE(hardBreakBefore("a\xE2\x80\xA7", 4)) << "U+2027 is none";
     // A paragraph's break is found past those inside paragraphs, which are
     // found too when asked for.
     const std::string text = "ab\xE2\x80\xA8\x0B\xC2\x85" "cd\r\nef";
-    EXPECT_EQ(detail::nextHardBreak(text, 0).at, 10u);
-    EXPECT_EQ(detail::nextHardBreak(text, 0).next, 12u);
-    EXPECT_EQ(detail::nextHardBreak(text, 0, /*insideParagraphs=*/true).at, 2u);
-    EXPECT_EQ(detail::nextHardBreak(text, 6, /*insideParagraphs=*/true).next, 8u);
-    EXPECT_FALSE(detail::nextHardBreak(text, 12, /*insideParagraphs=*/true).found());
+    EXPECT_EQ(nextHardBreak(text, 0).at, 10u);
+    EXPECT_EQ(nextHardBreak(text, 0).next, 12u);
+    EXPECT_EQ(nextHardBreak(text, 0, /*insideParagraphs=*/true).at, 2u);
+    EXPECT_EQ(nextHardBreak(text, 6, /*insideParagraphs=*/true).next, 8u);
+    EXPECT_FALSE(nextHardBreak(text, 12, /*insideParagraphs=*/true).found());
 }

@@ -211,11 +211,12 @@ TEST(Paragraphs, ATextWithNoLetterOfADirectionIsReadForOneOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const detail::DirectionReadCount read;
         detail::PreparedText prepared(c.text, /*singleLine=*/false);
         const detail::TextBlock block(prepared, *font, c.box, UILineBreakMode::WordWrap);
         EXPECT_GT(block.lines(), 1);
         // Once, and some of it again as prepared (a NUL is three bytes there).
-        EXPECT_LE(prepared.bytesScannedForDirection(), c.text.size() * 5 / 4);
+        EXPECT_LE(read.bytes(), c.text.size() * 5 / 4);
         EXPECT_FALSE(startsRightToLeft(c.text));
     }
 }

@@ -136,6 +136,34 @@ void Animator::advance(double seconds) {
     tick();
 }
 
+void Animator::advanceTo(LoopClock::time_point date) {
+    if (clock_ == AnimationClock::Manual) LoopClock::advanceTo(date);
+    tick();
+}
+
+std::optional<LoopClock::time_point> Animator::nextDueDate() const {
+    std::optional<double> due;
+    auto consider = [&](double at) {
+        if (!due || at < *due) due = at;
+    };
+    const double now = this->now();
+    for (const auto& animation : animations_) {
+        if (animation->done) consider(now);
+        else if (!animation->started) consider(animation->start + animation->delay);
+        else consider(animation->end());
+    }
+    // A ticker stepped at its end already has had its moment.
+    for (const TickerEntry& entry : tickers_)
+        if (std::isfinite(entry.runsFor) && entry.start + entry.runsFor > lastTick_) consider(entry.start + entry.runsFor);
+    if (!due) return std::nullopt;
+    // Rounded up to the clock's next tick and one more, so the step lands
+    // on or after the moment, never a hair before it.
+    const auto ticks = std::chrono::duration<double, std::chrono::steady_clock::period>(
+        std::chrono::duration<double>(std::max(*due, now)));
+    return LoopClock::time_point(LoopClock::time_point::duration(
+        static_cast<LoopClock::time_point::rep>(std::ceil(ticks.count())) + 1));
+}
+
 void Animator::reset() {
     blocks_.clear();
     animations_.clear();
@@ -143,6 +171,7 @@ void Animator::reset() {
     if (timer_) timer_->invalidate();
     timer_.reset();
     tickScheduled_ = false;
+    lastTick_ = -std::numeric_limits<double>::infinity();
     enabled_ = true;
     clock_ = AnimationClock::Instant;
     LoopClock::setManual(false);
@@ -269,9 +298,9 @@ bool Animator::isAnimating(const UIView& view) const {
 
 // --- Tickers and the clock ----------------------------------------------------------
 
-Animator::TickerId Animator::addTicker(Ticker ticker) {
+Animator::TickerId Animator::addTicker(Ticker ticker, double runsFor) {
     TickerId id = nextTicker_++;
-    tickers_.push_back({id, now(), std::move(ticker)});
+    tickers_.push_back({id, now(), std::move(ticker), runsFor});
     scheduleTick();
     return id;
 }
@@ -304,6 +333,7 @@ void Animator::ensureTimer() {
 void Animator::tick() {
     const bool instant = clock_ == AnimationClock::Instant;
     const double now = this->now();
+    lastTick_ = now;
 
     // Tickers first: they may start animations of their own.
     std::vector<TickerEntry> tickers = tickers_;

@@ -7,9 +7,13 @@
 // indicator). The clock is real in a window, instant in headless runs (every
 // animation ends on the next turn of the loop) and manual when a test drives
 // it; completions run in every mode, always from the run loop and never
-// inside the call that started the animation.
+// inside the call that started the animation. A manual clock is moved from
+// one due moment to the next (nextDueDate: an animation's start or end, a
+// ticker's known end), as the main loop's timers are, so a chain of
+// animations keeps its pace however far the test moves the clock at once.
 #pragma once
 
+#include "platform/foundation/LoopClock.h"
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/UITypes.h"
@@ -17,8 +21,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +50,9 @@ class Animator {
 public:
     // A ticker is called with the seconds since it was added; it answers
     // false once it is done. Under the instant clock it is called once with
-    // infinity.
+    // infinity. One that knows how long it runs says so when it is added,
+    // so a manual clock stops at its end and what its end starts follows
+    // at that moment.
     using Ticker = std::function<bool(double elapsed)>;
     using TickerId = std::uint64_t;
 
@@ -57,6 +65,13 @@ public:
     // Moves the manual clock (the main loop's LoopClock) on and steps
     // everything due; the loop's timers fire when it next runs.
     void advance(double seconds);
+    // Moves the manual clock on to date (never back) and steps everything due.
+    void advanceTo(LoopClock::time_point date);
+    // The next moment something here falls due on the loop's clock: an
+    // animation starts or ends (one that lost every view ends at once), a
+    // ticker that said how long it runs reaches its end. None while only
+    // open-ended tickers run.
+    std::optional<LoopClock::time_point> nextDueDate() const;
 
     // Block recording.
     void begin(const std::string& animationID, void* context);
@@ -81,7 +96,7 @@ public:
     bool isAnimating(const UIView& view) const;
     bool hasRunningAnimations() const { return !animations_.empty() || !tickers_.empty(); }
 
-    TickerId addTicker(Ticker ticker);
+    TickerId addTicker(Ticker ticker, double runsFor = std::numeric_limits<double>::infinity());
     void removeTicker(TickerId id);
 
     // Advances everything to the clock's now: steps tickers and ends
@@ -103,6 +118,7 @@ private:
         TickerId id;
         double start;
         Ticker step;
+        double runsFor;
     };
 
     Animator();
@@ -113,6 +129,8 @@ private:
     AnimationClock clock_ = AnimationClock::Instant;
     bool enabled_ = true;
     bool tickScheduled_ = false;
+    // When tick() last stepped everything, on the animation clock.
+    double lastTick_ = -std::numeric_limits<double>::infinity();
     std::vector<std::unique_ptr<Block>> blocks_;
     std::vector<std::shared_ptr<Animation>> animations_;
     std::vector<TickerEntry> tickers_;

@@ -24,7 +24,14 @@ void setNeedsDisplayPass() {
 void runDisplayPass() {
     pending = false;
     for (const Ref<UIWindow>& window : UIWindow::allWindows()) window->layoutIfNeeded();
-    if (renderHandler()) renderHandler()();
+    if (!renderHandler()) return;
+    // The frame draws every window as it stands once laid out (the
+    // renderer lays out again whatever still asks): what this layout asked
+    // to be drawn (rows placed at a scroll's new offset, a view moved with
+    // the content) is in it, and needs no second frame after it. What the
+    // frame's own drawing asks for still gets one.
+    pending = false;
+    renderHandler()();
 }
 
 bool displayPassPending() { return pending; }

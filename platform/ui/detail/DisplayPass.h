@@ -3,7 +3,9 @@
 //
 // Views call setNeedsDisplayPass() from setNeedsLayout and setNeedsDisplay;
 // the first call queues one pass on the main run loop, so any number of
-// changes made while handling one event cost one layout and one frame.
+// changes made while handling one event cost one layout and one frame. The
+// frame is drawn after the pass's layout, so what that layout changes (a
+// scroll places its rows) is drawn in it, not in a second frame.
 #pragma once
 
 #include <functional>

@@ -42,22 +42,6 @@ size_t characterBoundary(std::string_view text, size_t at, bool forward) {
     return at;
 }
 
-// A caret inside a letter with its marks (set there, or typed before the
-// marks) steps out to the letter's edge the arrow points to: of the places
-// around it, the one that shows that way (the later one where they show
-// at one x, as the line reads). -1 when no place lies on either side.
-int edgeOfLetter(const std::vector<CaretPlace>& places, int index, bool right) {
-    const CaretPlace* before = nullptr;
-    const CaretPlace* after = nullptr;
-    for (const CaretPlace& p : places) {
-        if (p.index < index && (!before || p.index > before->index)) before = &p;
-        if (p.index > index && (!after || p.index < after->index)) after = &p;
-    }
-    if (!before || !after) return -1;
-    if (before->x == after->x) return after->index;
-    return (after->x > before->x) == right ? after->index : before->index;
-}
-
 } // namespace
 
 void FieldLine::reset() {
@@ -151,19 +135,9 @@ void FieldLine::update(std::string_view text, size_t changedFrom, Caret caret, L
 
 size_t FieldLine::stepInWindow(bool right) const {
     const int index = int(caret_.index - begin_);
-    const std::vector<CaretPlace> places = visualPlaces(layout_.get(), 0, 0, int(end_ - begin_));
-    double shown = detail::caretX(layout_.get(), index, caret_.leansBack) - extent_.left;
-    // A caret at its strong cursor steps to its place's neighbours, also
-    // where Pango's cursor stands apart from the edge the runs give the
-    // place (inside a Thai cluster, at a right-to-left line's start before
-    // a bidi control): stepping from the cursor's x would pass over a
-    // place that shows there, or come back to its own.
-    if (!caret_.leansBack) {
-        const auto own = std::find_if(places.begin(), places.end(), [&](const CaretPlace& p) { return p.index == index; });
-        if (own != places.end()) shown = own->x;
-        else if (const int edge = edgeOfLetter(places, index, right); edge >= 0) return begin_ + size_t(edge);
-    }
-    const int moved = visualStep(places, index, shown, right);
+    const std::vector<CaretPlace> places = visualPlaces(layout_.get(), extent_, 0, int(end_ - begin_));
+    const double shown = detail::caretX(layout_.get(), index, caret_.leansBack) - extent_.left;
+    const int moved = visualStep(places, index, shown, caret_.leansBack, right);
     return moved >= 0 ? begin_ + size_t(moved) : std::string::npos;
 }
 

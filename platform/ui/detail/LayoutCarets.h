@@ -7,13 +7,14 @@
 // side: it shows at Pango's strong cursor for the place, or, leaning
 // back, at the trailing edge of the character before it on its line (where
 // it stands after that character was typed, or after a tap on its
-// trailing half, whichever way its run goes). The arrow keys step from
-// where the caret shows to the next place whose strong cursor lies that
-// way, and from a caret that shows at its strong cursor, through the
-// line's places in the order their carets show: a walk from either end of
-// a line meets every place once. Pango's own visual moves are not used
-// for that: in a line with bidi controls they pass over places, and
-// between the lines of a wrapped right-to-left paragraph they can stick.
+// trailing half, whichever way its run goes). The arrow keys step through
+// the line's places in the order their carets show: from a caret at its
+// strong cursor, to the place beside its own in that order; from one that
+// leans back, to the nearest place past where it shows. So a walk from
+// either end of a line meets every place once, in the order a person sees
+// them. Pango's own visual moves are not used for that: in a line with
+// bidi controls they pass over places, and between the lines of a wrapped
+// right-to-left paragraph they can stick.
 // Indexes are bytes into the layout's text; x and y are the layout's own
 // coordinates, in points, unless said otherwise.
 #pragma once
@@ -75,16 +76,21 @@ struct CaretPlace {
 };
 // The places of the line whose indexes lie in [from, to], in the order
 // their carets show, left to right: every place Pango lets a cursor stand
-// (never inside a letter with its marks), the line's end among them.
-// Places whose carets show at one x (beside a bidi control) come in the
-// line's reading order. Costs one pass over the line.
-std::vector<CaretPlace> visualPlaces(PangoLayout* layout, int lineIndex, int from, int to);
-// The index of the place next to the right or left of a caret at `index`
-// that shows at `shownX` (the line's coordinates, as the places' x): the
-// neighbour in `places` when the caret shows at its strong cursor, else
-// the nearest place whose strong cursor lies past `shownX` that way; -1
-// when there is none.
-int visualStep(const std::vector<CaretPlace>& places, int index, double shownX, bool right);
+// (never inside a letter with its marks), the line's end among them, each
+// at the x where Pango shows its strong cursor. Places whose carets show
+// at one x (beside a bidi control) come in the line's reading order.
+// Costs a pass over the line, and a walk of a right-to-left one at each
+// of its ends.
+std::vector<CaretPlace> visualPlaces(PangoLayout* layout, const LineExtent& line, int from, int to);
+// The index of the place next to the right or left on a line, of a caret
+// at `index` that shows at `shownX` (the line's coordinates, as the
+// places' x); -1 when there is none that way. A caret at its place that
+// does not lean back steps to the place's neighbour in `places`, wherever
+// Pango draws it; one set inside a letter with its marks steps out to
+// that letter's edge the arrow points to; one that leans back steps from
+// where it shows, to the nearest place past it (or to its own place's
+// neighbour where it shows at that place).
+int visualStep(const std::vector<CaretPlace>& places, int index, double shownX, bool leansBack, bool right);
 
 // The spans of the line that show the bytes [from, to), left to right,
 // each as (left, right); within the line's glyphs.

@@ -2,14 +2,16 @@
 
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/EditorLines.h"
-#include "platform/graphics/detail/HardBreak.h"
+#include "platform/graphics/HardBreak.h"
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
 #include "platform/ui/detail/KeptLayouts.h"
 #include "platform/ui/detail/Utf8.h"
+#include "platform/ui/detail/WindowCut.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 namespace zd::detail {
 
@@ -63,6 +65,49 @@ bool holdsLongBlanks(std::string_view text, size_t from, size_t to, size_t longe
         if (run > longest) return true;
     }
     return false;
+}
+
+// Whether the place `at` of the text lies inside a run of more than
+// `longest` spaces and tabs.
+bool inLongBlanks(std::string_view text, size_t at, size_t longest) {
+    size_t run = 0;
+    for (size_t i = at; i-- > 0 && isBlank(text[i]) && run <= longest;) ++run;
+    for (size_t i = at; i < text.size() && isBlank(text[i]) && run <= longest; ++i) ++run;
+    return run > longest;
+}
+
+// The text Pango is given for the view's `text`, from `from` on (what
+// comes before, a window's prefix, is handed as it is): every hard break
+// inside a paragraph (HardBreak.h) as a paragraph break of the same
+// length, so every index stays: VT and FF as LF, NEL as CR LF (one break,
+// inside which Pango lets no cursor stand, as the view's NEL is one
+// character), U+2028 as U+2029. Pango's layout runs past the first three,
+// and makes no line after a U+2028 at the end, where the caret after a
+// break typed last must stand. The layout sets each paragraph of it in
+// the view paragraph's direction, so its lines stand as a label's stand
+// at those breaks. To the bidirectional algorithm a paragraph break and
+// the line's end there reset the break, and the white space before it,
+// to the paragraph's level (L1) as VT, FF and U+2028 are reset; NEL is a
+// paragraph separator to it already. What differs from the label, which
+// reads each as U+2028, white space: neutrals just before the break take
+// the paragraph's direction rather than that of the letters after it,
+// and an embedding or isolate open there ends at it.
+std::string_view withBreaksPangoEnds(std::string_view text, size_t from, std::string& rewritten) {
+    size_t at = findBreakStart(text, from);
+    if (at == npos) return text;
+    rewritten.clear();
+    for (; at != npos; at = findBreakStart(text, at + 1)) {
+        const HardBreak found = hardBreakAt(text, at);
+        if (!found || found.endsParagraph) continue;
+        if (rewritten.empty()) rewritten.assign(text);
+        switch (found.length) {
+        case 1: rewritten[at] = '\n'; break;                       // VT, FF
+        case 2: rewritten.replace(at, 2, "\r\n"); break;          // NEL
+        default: rewritten.replace(at, 3, "\xE2\x80\xA9"); break; // U+2028
+        }
+        at += found.length - 1;
+    }
+    return rewritten.empty() ? text : std::string_view(rewritten);
 }
 
 bool holdsBreak(std::string_view text) {
@@ -128,17 +173,20 @@ std::string TextViewLayout::laidOutText(const Paragraph& p, const Window& w) con
 }
 
 const KeptLayout& TextViewLayout::layoutOf(const Paragraph& p, const Window& w) {
+    std::string rewritten;
     if (w.prefix.empty() && w.suffix.empty()) {
         const std::string_view text = std::string_view(text_).substr(p.begin + w.begin, w.end - w.begin);
         if (const KeptLayout* kept = kept_->find(p.direction, text)) return *kept;
-        return kept_->keep(p.direction, text, paragraphLayout(text, *font_, p.direction, width_));
+        return kept_->keep(p.direction, text,
+                           paragraphLayout(withBreaksPangoEnds(text, 0, rewritten), *font_, p.direction, width_));
     }
     const std::string text = laidOutText(p, w);
     if (const KeptLayout* kept = kept_->find(p.direction, text)) return *kept;
-    return kept_->keep(p.direction, text, paragraphLayout(text, *font_, p.direction, width_));
+    return kept_->keep(p.direction, text,
+                       paragraphLayout(withBreaksPangoEnds(text, w.prefix.size(), rewritten), *font_, p.direction, width_));
 }
 
-size_t TextViewLayout::windowEnd(const Paragraph& p, size_t at) const {
+size_t TextViewLayout::windowBytes(const Paragraph& p, size_t at) const {
     const size_t length = p.end - p.begin;
     if (p.whole) return length;
     const std::string_view text = std::string_view(text_).substr(p.begin, length);
@@ -146,21 +194,51 @@ size_t TextViewLayout::windowEnd(const Paragraph& p, size_t at) const {
     // grows with the square of one; and where a long run of blanks does,
     // which Pango hangs on one line, all of whose glyphs a frame paints.
     const size_t ahead = std::min(length, at + kWindowBytes + kLongRun);
-    const size_t size = holdsLongRun(text, at, ahead, kLongRun) || holdsLongBlanks(text, at, ahead, kLongRun)
-                            ? kRunWindowBytes
-                            : kWindowBytes;
+    return holdsLongRun(text, at, ahead, kLongRun) || holdsLongBlanks(text, at, ahead, kLongRun) ? kRunWindowBytes
+                                                                                                   : kWindowBytes;
+}
+
+size_t TextViewLayout::windowEnd(const Paragraph& p, size_t at, size_t size) const {
+    const size_t length = p.end - p.begin;
     const size_t end = at + size;
     if (end >= length) return length;
+    const std::string_view text = std::string_view(text_).substr(p.begin, length);
     // Cut after a space in its second half where there is one: a piece of
     // a word at the end could fit a line the whole word does not.
     const size_t half = at + (end - at) / 2;
     if (const size_t space = text.substr(half, end - half).rfind(' '); space != npos) return half + space + 1;
-    return characterStart(text, end, at + 1);
+    return windowCut(text, at, half, end);
 }
 
 TextViewLayout::Laid TextViewLayout::layWindow(const Paragraph& p, size_t at, const BidiState& bidi) {
     const std::string_view paragraph = std::string_view(text_).substr(p.begin, p.end - p.begin);
-    const size_t end = windowEnd(p, at);
+    for (size_t size = windowBytes(p, at);; size *= 2) {
+        Laid laid = laySized(p, at, bidi, size);
+        if (laid.last) return laid;
+        // Its last line may be cut by its end: the next window starts there.
+        // A window of one line would end that line where the window ends,
+        // not where the paragraph's does: a longer one finds where (a line
+        // longer than a window of Thai or Chinese, in a wide view). But a
+        // line that ends in a long run of blanks, which Pango lets hang
+        // however many there are, ends where the window does: the rest of
+        // the run would never show.
+        if (laid.starts.size() > 1) {
+            laid.next = laid.starts.back();
+            laid.starts.pop_back();
+        } else if (inLongBlanks(paragraph, laid.window.end, kLongRun)) {
+            laid.next = laid.window.end;
+        } else {
+            continue;
+        }
+        laid.nextBidi = bidi;
+        laid.nextBidi.read(paragraph.substr(at, laid.next - at), following(paragraph, laid.next));
+        return laid;
+    }
+}
+
+TextViewLayout::Laid TextViewLayout::laySized(const Paragraph& p, size_t at, const BidiState& bidi, size_t size) {
+    const std::string_view paragraph = std::string_view(text_).substr(p.begin, p.end - p.begin);
+    const size_t end = windowEnd(p, at, size);
     const std::string_view window = paragraph.substr(at, end - at);
     Laid laid{{at, end, bidi, at == 0 ? std::string() : bidi.prefix(window), {}}, {}, end == paragraph.size(), 0, {}};
     if (!laid.last) {
@@ -178,16 +256,6 @@ TextViewLayout::Laid TextViewLayout::layWindow(const Paragraph& p, size_t at, co
         if (start - prefix > window.size() || (!laid.last && start - prefix == window.size())) break;
         laid.starts.push_back(at + start - prefix);
     }
-    if (laid.last) return laid;
-    // The window's last line may be cut by its end: the next starts there.
-    if (laid.starts.size() > 1) {
-        laid.next = laid.starts.back();
-        laid.starts.pop_back();
-    } else {
-        laid.next = end;
-    }
-    laid.nextBidi = bidi;
-    laid.nextBidi.read(paragraph.substr(at, laid.next - at), following(paragraph, laid.next));
     return laid;
 }
 
@@ -204,6 +272,7 @@ void TextViewLayout::layWhole(Paragraph& p) {
     p.windows.clear();
     p.lineStarts.clear();
     p.fresh = 0;
+    p.longestWindow = 0;
     if (!laidOut()) {
         p.lineStarts = {0};
         p.windows = {{0, length, BidiState(), {}, {}}};
@@ -236,6 +305,7 @@ void TextViewLayout::advance(Paragraph& p, const std::function<bool(size_t, size
         }
         if (enough && enough(at, firstLine + lines.size())) break;
         Laid laid = layWindow(p, at, bidi);
+        p.longestWindow = std::max(p.longestWindow, laid.window.end - laid.window.begin);
         lines.insert(lines.end(), laid.starts.begin(), laid.starts.end());
         made.push_back(std::move(laid.window));
         if (laid.last) {
@@ -246,10 +316,14 @@ void TextViewLayout::advance(Paragraph& p, const std::function<bool(size_t, size
         bidi = std::move(laid.nextBidi);
     }
     // The new lines replace the old ones before `at`; the old ones from it
-    // on stay, those of a window met as its own, else standing in.
+    // on stay, those of a window met as its own, else standing in. A line
+    // starts at `at` either way, though the old ones may not hold it: a
+    // letter typed at an old window's start moved the window, while the
+    // line that started there kept its place, and now the letter ends the
+    // line before (a Thai letter, or a word that fits there).
     const auto oldFrom = ended ? starts.end() : std::lower_bound(starts.begin() + ptrdiff_t(firstLine), starts.end(), at);
     const bool startsThere = oldFrom != starts.end() && *oldFrom == at;
-    if (!met && !ended && !startsThere) lines.push_back(at);
+    if (!ended && !startsThere) lines.push_back(at);
     const auto inserted = starts.erase(starts.begin() + ptrdiff_t(firstLine), oldFrom);
     starts.insert(inserted, lines.begin(), lines.end());
     if (!met && !ended)
@@ -286,7 +360,7 @@ void TextViewLayout::changeWindows(Paragraph& p, size_t from, size_t oldTo, size
         first = size_t(std::upper_bound(windows.begin(), freshEnd, before, byBegin) - windows.begin()) - 1;
     for (size_t w = size_t(std::upper_bound(windows.begin(), freshEnd, from, byBegin) - windows.begin()); w-- > 0;) {
         const Window& window = windows[w];
-        if (window.begin + kWindowBytes + BidiState::kSuffixReach <= from) break;
+        if (window.begin + p.longestWindow + BidiState::kSuffixReach <= from) break;
         if (window.end > from) {
             first = std::min(first, w);
         } else if (window.end + BidiState::kSuffixReach > from) {
@@ -368,7 +442,7 @@ void TextViewLayout::change(size_t from, size_t oldTo, size_t newTo, size_t line
     size_t first = paragraphAt(from), last = paragraphAt(oldTo);
     // One paragraph stays one when the edit took no break away and put none
     // in, nor left a CR before an LF (what stood between them removed).
-    const bool joinsBreak = from > 0 && text_[from - 1] == '\r' && newTo < text_.size() && text_[newTo] == '\n';
+    const bool joinsBreak = newTo == from && standsInsideBreak(text_, from);
     const bool alone = first == last && !joinsBreak && !holdsBreak(std::string_view(text_).substr(from, newTo - from));
     if (!alone) {
         // A break put beside another may join it (CR then LF): the
@@ -479,19 +553,27 @@ void TextViewLayout::settleByte(size_t byte) {
         settleParagraph(i, i < index ? npos : byte - std::min(byte, paragraphs_[i].begin));
 }
 
-bool TextViewLayout::settle(std::chrono::steady_clock::duration budget) {
-    const auto deadline = std::chrono::steady_clock::now() + budget;
+bool TextViewLayout::settle(std::chrono::steady_clock::duration budget, const Clock& clock) {
+    const auto deadline = clock() + budget;
+    // Windows differ in cost (a suffix, Arabic shaping), and one the piece
+    // starts runs to its end: the next is expected to cost what the
+    // dearest so far did, and is left to the next piece when that would
+    // take it past the deadline.
+    std::chrono::steady_clock::duration dearest{};
+    std::optional<std::chrono::steady_clock::time_point> last; // when the last window began
+    const auto enough = [&](size_t, size_t) {
+        const auto now = clock();
+        if (last) dearest = std::max(dearest, now - *last);
+        const bool stop = last && now + dearest > deadline;
+        last = now;
+        return stop;
+    };
     for (size_t i = 0; unsettled_ > 0 && i < paragraphs_.size(); ++i) {
         Paragraph& p = paragraphs_[i];
         if (p.settled) continue;
-        bool begun = false; // a window at least, however short the time
-        advance(p, [&](size_t, size_t) {
-            const bool stop = begun && std::chrono::steady_clock::now() >= deadline;
-            begun = true;
-            return stop;
-        });
+        advance(p, enough);
         countLines(i);
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (!p.settled) break; // out of time
     }
     return unsettled_ == 0;
 }
@@ -563,10 +645,30 @@ int TextViewLayout::indexIn(const Placed& placed, size_t byte) {
 
 // --- Carets ----------------------------------------------------------------------------
 
+size_t TextViewLayout::lineOfCaret(size_t byte, bool leansBack) {
+    const size_t line = lineOfByte(byte);
+    // Where a line wraps inside a word, its end is the next line's start:
+    // a caret there leaning back on its last letter shows after it.
+    if (leansBack && line > 0 && byte == lineBegin(line) && lineWraps(line - 1)) return line - 1;
+    return line;
+}
+
 double TextViewLayout::caretX(size_t byte, bool leansBack) {
     if (!laidOut()) return 0;
-    const Placed placed = place(lineOfByte(byte));
+    const Placed placed = place(lineOfCaret(byte, leansBack));
     return placed.x + detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
+}
+
+TextViewLayout::Hit TextViewLayout::lineEndCaret(size_t line) {
+    const size_t begin = lineBegin(line), end = lineEnd(line);
+    if (!lineWraps(line) || end == begin) return {end, false};
+    // A line that wraps after a blank, or ends at a hard break, ends before
+    // it, the blank hanging past the text's edge; one that wraps inside a
+    // word (a web address, Thai) ends after its last letter, the caret
+    // leaning back on it.
+    const size_t last = std::max(begin, previousCharacter(text_, end));
+    if (hardBreakAt(text_, last) || g_unichar_isspace(g_utf8_get_char(text_.data() + last))) return {last, false};
+    return {end, true};
 }
 
 TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
@@ -574,10 +676,9 @@ TextViewLayout::Hit TextViewLayout::byteAtX(size_t line, double x) {
     const Placed placed = place(line);
     const CaretHit hit = caretAtX(placed.layout, placed.line, placed.line.left + x - placed.x);
     size_t byte = placed.layoutBegin + size_t(std::max(hit.index, int(placed.prefix))) - placed.prefix;
-    // Past a wrapped line's end is its last place that still shows on it,
-    // before the character that ends it.
+    // Past a wrapped line's end is the line's last caret.
     const size_t begin = lineBegin(line), end = lineEnd(line);
-    if (lineWraps(line) && byte >= end) return {std::max(begin, previousCharacter(text_, end)), false};
+    if (lineWraps(line) && byte >= end) return lineEndCaret(line);
     return {std::clamp(byte, begin, end), hit.leansBack};
 }
 
@@ -587,7 +688,7 @@ std::vector<CaretPlace> TextViewLayout::placesOf(size_t line) {
     const size_t begin = lineBegin(line), end = lineEnd(line);
     const size_t last = lineWraps(line) && end > begin ? end - 1 : end;
     std::vector<CaretPlace> places =
-        visualPlaces(placed.layout, placed.lineInLayout, indexIn(placed, begin), indexIn(placed, last));
+        visualPlaces(placed.layout, placed.line, indexIn(placed, begin), indexIn(placed, last));
     for (CaretPlace& p : places) p.index = int(placed.layoutBegin + size_t(p.index) - placed.prefix);
     return places;
 }
@@ -597,24 +698,31 @@ size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
         if (right) return byte >= text_.size() ? npos : nextCharacter(text_, byte);
         return byte == 0 ? npos : previousCharacter(text_, byte);
     }
-    // Along the line, place by place as their carets show; past its edge,
-    // to the next line in the text's reading order when the key points
-    // that way, else the one before, entered at the edge the key comes in
-    // by. Every line is crossed whole, so a walk from either end of the
-    // text meets every place and stops at the other end, whatever the
-    // directions of its paragraphs.
-    size_t line = lineOfByte(byte);
+    // Along the line, place by place as their carets show. Past its edge,
+    // on through the line's paragraph the way the key reads it: the key
+    // that reads it forward goes to the next line, entered at its start
+    // side, and from the paragraph's last line to the next paragraph's
+    // start; the other key goes back to the line before, entered at its
+    // end side, and from the paragraph's first line to the end of the one
+    // before. Each line is crossed whole, so from either end of a
+    // paragraph a key meets every place of it once, whatever the
+    // directions of the paragraphs around it.
+    size_t line = lineOfCaret(byte, leansBack);
     const Placed placed = place(line);
     const double shownX = detail::caretX(placed.layout, placed.line, indexIn(placed, byte), leansBack) - placed.line.left;
-    const int moved = visualStep(placesOf(line), int(byte), shownX, right);
+    const int moved = visualStep(placesOf(line), int(byte), shownX, leansBack, right);
     if (moved >= 0) return size_t(moved);
-    const bool forward = right == (textDirection_ == PANGO_DIRECTION_LTR);
+    const bool forward = right == (directionOfLine(line) == PANGO_DIRECTION_LTR);
     if (forward ? line + 1 >= lineCount_ : line == 0) return npos;
     line = forward ? line + 1 : line - 1;
     const std::vector<CaretPlace> places = placesOf(line);
     if (places.empty()) return lineBegin(line);
-    return size_t(right ? places.front().index : places.back().index);
+    // A line's start side is its left when it runs left to right.
+    const bool leftSide = forward == (directionOfLine(line) == PANGO_DIRECTION_LTR);
+    return size_t(leftSide ? places.front().index : places.back().index);
 }
+
+PangoDirection TextViewLayout::directionOfLine(size_t line) { return paragraphs_[paragraphOfLine(line).first].direction; }
 
 std::vector<std::pair<double, double>> TextViewLayout::selection(size_t line, size_t from, size_t to) {
     std::vector<std::pair<double, double>> spans;

@@ -18,10 +18,13 @@
 // and on), so a paragraph longer than kWholeBytes, or with such a run
 // longer than kLongRun, is laid out in windows of about kWindowBytes
 // (kRunWindowBytes where such a run lies ahead), each starting at a line
-// start of the one before, in the paragraph's direction. Each window is set
-// as the whole paragraph sets its lines: what the bidirectional algorithm
-// carries to its start, and from the text after its end, is laid out before
-// and after it (BidiState), and nothing outside sees those lines or places.
+// start of the one before, in the paragraph's direction, and ending where
+// the whole paragraph may break a line (WindowCut.h); one that holds a
+// single line is laid out longer, so that no window ends a line where the
+// paragraph does not. Each window is set as the whole paragraph sets its
+// lines: what the bidirectional algorithm carries to its start, and from
+// the text after its end, is laid out before and after it (BidiState), and
+// nothing outside sees those lines or places.
 //
 // An edit lays out the windows from the one it touches until its new lines
 // reach the start of an old window after it whose state there is the same:
@@ -35,7 +38,9 @@
 // and settle() lays out the rest a piece at a time. So a keystroke costs
 // about what its own lines and a screenful do, however long its paragraph,
 // and what anyone sees is a fresh layout. A paragraph ends at a hard
-// break as the string drawing reads one (HardBreak.h).
+// break as the string drawing reads one (HardBreak.h); a line ends inside
+// it at one of the others, which Pango is handed as a paragraph break of
+// the same length, set in the paragraph's direction.
 //
 // Positions are bytes of the text; x is from the left edge of the text's
 // area, in points.
@@ -92,9 +97,12 @@ public:
     // How many lines there are: off by those an edit has not settled yet.
     size_t lineCount() const { return lineCount_; }
     // Whether an edit left lines to settle, and settles them for about
-    // `budget`; true when all are.
+    // `budget` on `clock`; true when all are. A piece lays out one window
+    // at least, and no more once the next would, taking as long as the
+    // dearest it laid out, end past the budget.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
     bool settled() const { return unsettled_ == 0; }
-    bool settle(std::chrono::steady_clock::duration budget);
+    bool settle(std::chrono::steady_clock::duration budget, const Clock& clock);
 
     // Lines by their index as it stands, each laid out (settled) first.
     // The line a caret at `byte` stands on: the last that starts at or before it.
@@ -105,18 +113,28 @@ public:
     // Whether the next line goes on with the same paragraph.
     bool lineWraps(size_t line);
 
+    // The line the caret at `byte` shows on: the one that starts there,
+    // unless it leans back on the last letter of the line before, which
+    // wraps inside a word there.
+    size_t lineOfCaret(size_t byte, bool leansBack);
     // Where the caret at `byte` shows (LayoutCarets.h: leaning back or not).
     double caretX(size_t byte, bool leansBack = false);
     // The caret place on the line nearest to x, and whether x fell on the
-    // trailing half of the character before it (the caret leans back on it).
+    // trailing half of the character before it (the caret leans back on it);
+    // past a wrapped line's end, its last caret.
     struct Hit {
         size_t byte;
         bool leansBack;
     };
     Hit byteAtX(size_t line, double x);
+    // The last caret that shows on the line: its end, but on a line that
+    // wraps after a blank, before the blank, and on one that wraps inside a
+    // word, after its last letter, leaning back on it.
+    Hit lineEndCaret(size_t line);
     // The caret one place to the left or right on screen of one at `byte`
-    // (leaning back or not), across lines and paragraphs; npos when nothing
-    // lies that way.
+    // (leaning back or not): along its line, else on through its paragraph
+    // the way the key reads it, across lines and into the paragraph after
+    // (at its start) or before (at its end); npos when nothing lies that way.
     size_t movedVisually(size_t byte, bool leansBack, bool right);
     // What of the bytes [from, to) the line shows, as (left, right) spans.
     std::vector<std::pair<double, double>> selection(size_t line, size_t from, size_t to);
@@ -142,6 +160,7 @@ private:
         bool whole = true;              // laid out in one layout, not windows
         std::vector<size_t> lineStarts; // from its start
         std::vector<Window> windows;    // in order; those from `fresh` on are old
+        size_t longestWindow = 0;       // the most text any of them held
         // Unless settled: the lines and windows from `frontier` on are those
         // it had before an edit, moved, and the next fresh window starts
         // there, in the state `frontierBidi`.
@@ -188,6 +207,9 @@ private:
     void layWhole(Paragraph& p);
     // Lays out the window of `p` that starts at `at` in the state `bidi`.
     Laid layWindow(const Paragraph& p, size_t at, const BidiState& bidi);
+    // Lays out a window of about `size` bytes from `at`: its lines, its
+    // last (cut by its end) among them, but not where the next starts.
+    Laid laySized(const Paragraph& p, size_t at, const BidiState& bidi, size_t size);
     // Lays out `p` from its frontier on, as a fresh layout does, until it
     // meets an old window whose start and state are those reached (from
     // there it stands: `p` is settled), or its end, or until `enough(at,
@@ -197,9 +219,11 @@ private:
     // (from its start), that left its direction and whether it is whole:
     // `linesShown` lines past the edit are laid out.
     void changeWindows(Paragraph& p, size_t from, size_t oldTo, size_t newTo, size_t linesShown);
-    // Where a window of `p` from `at` ends: where it starts alone decides,
-    // so that an edit's windows are those a fresh layout makes.
-    size_t windowEnd(const Paragraph& p, size_t at) const;
+    // How long a window of `p` from `at` is at first, and where one of
+    // about `size` bytes ends: where it starts alone decides, so that an
+    // edit's windows are those a fresh layout makes.
+    size_t windowBytes(const Paragraph& p, size_t at) const;
+    size_t windowEnd(const Paragraph& p, size_t at, size_t size) const;
     std::string laidOutText(const Paragraph& p, const Window& w) const;
     const KeptLayout& layoutOf(const Paragraph& p, const Window& w);
     // Settles what a line's index, or a byte's line, needs: every paragraph
@@ -212,6 +236,8 @@ private:
     static int indexIn(const Placed& placed, size_t byte);
     // The line's caret places, in the order they show, as bytes of the text.
     std::vector<CaretPlace> placesOf(size_t line);
+    // The direction of the paragraph a line belongs to.
+    PangoDirection directionOfLine(size_t line);
     void countLines(size_t from);
     // The direction of the text's first letter that has one (LTR when none
     // has), which paragraphs before it with none of their own take.

@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -80,6 +82,77 @@ TEST(DriverClock, AnAnimationAndATimerShareTheClock) {
     driver.advanceClock(2);
     // Half way through an ease-in-out fade from 1 to 0.
     EXPECT_NEAR(seenAtTimer, 0.5, 0.01);
+}
+
+// Animations that follow one another (each one's end starts the next, as
+// a launcher's icons rock while it is edited) keep their own pace on the
+// manual clock: moving it on half a second runs as many as fit in that
+// time, whether it moves in one step or in many, and whatever timers fall
+// due on the way. A clock that stepped animations only where it stopped
+// would run one a step, so the count would follow the timers' dates.
+TEST(DriverClock, AnimationsThatFollowOneAnotherKeepTheirPaceHoweverTheClockMoves) {
+    struct Case {
+        const char* how;
+        std::vector<double> steps;
+        std::vector<double> timers;
+    } cases[] = {
+        {"in one step", {0.5}, {}},
+        {"with timers on the way", {0.5}, {0.03, 0.23, 0.31}},
+        {"in small steps", std::vector<double>(10, 0.05), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        UITestDriver driver(manualClock());
+        auto app = make<App>();
+        driver.start(app);
+        int ended = 0;
+        std::function<void()> rock = [&] {
+            UIView::beginAnimations("rock");
+            UIView::setAnimationDuration(0.07);
+            UIView::setAnimationDidStopSelector([&](const std::string&, bool, void*) {
+                ++ended;
+                rock();
+            });
+            app->box->setTransform(CGAffineTransformMakeRotation(ended % 2 == 0 ? 0.03 : -0.03));
+            UIView::commitAnimations();
+        };
+        rock();
+        std::vector<Ref<Timer>> timers;
+        for (double at : c.timers) timers.push_back(Timer::scheduled(at, false, [](Timer&) {}));
+        for (double step : c.steps) driver.advanceClock(step);
+        // 0.07 s each: the seventh ends at 0.49 s.
+        EXPECT_EQ(ended, 7);
+        detail::Animator::shared().reset();
+    }
+}
+
+// What a scroll's end starts runs at its own moment too: the scroll ends
+// when its time is up, not where the clock happens to stop next.
+TEST(DriverClock, WhatAnAnimatedScrollsEndStartsFollowsAtItsOwnMoment) {
+    class Fader : public Object, public UIScrollViewDelegate {
+    public:
+        explicit Fader(Ref<UIView> box) : box_(std::move(box)) {}
+        void scrollViewDidEndScrollingAnimation(UIScrollView&) override {
+            UIView::animateWithDuration(0.1, [this] { box_->setAlpha(0); }, [this](bool) { faded = true; });
+        }
+        bool faded = false;
+
+    private:
+        Ref<UIView> box_;
+    };
+    UITestDriver driver(manualClock());
+    auto app = make<App>();
+    driver.start(app);
+    auto scroller = make<UIScrollView>(CGRectMake(0, 100, 100, 100));
+    scroller->setContentSize(CGSizeMake(100, 1000));
+    app->window->addSubview(scroller);
+    auto fader = make<Fader>(app->box);
+    scroller->setDelegate(fader);
+    scroller->setContentOffset(CGPointMake(0, 500), /*animated=*/true);
+    // The scroll takes 0.3 s and the fade it starts 0.1 s more.
+    driver.advanceClock(0.45);
+    EXPECT_EQ(scroller->contentOffset(), CGPointMake(0, 500));
+    EXPECT_TRUE(fader->faded);
 }
 
 // A transform animates through what lies between its ends: a turn stays a

@@ -21,7 +21,9 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/tests/support/DrawnField.h"
 #include "platform/ui/tests/support/EmptyWindowApp.h"
+#include "platform/ui/tests/support/JoiningEdits.h"
 #include "platform/ui/tests/support/MixedDirectionLines.h"
+#include "platform/ui/tests/support/OrdinaryWords.h"
 
 #include <gtest/gtest.h>
 #include <glib.h>
@@ -218,6 +220,24 @@ TEST_F(TextFieldTest, TheArrowsWalkEveryPlaceOfATextWithLineBreaksOrSharedGlyphs
     }
 }
 
+// Ordinary words of every script the fonts cover, alone and beside Latin
+// and digits, in a field they fit and one they overflow: the caret steps
+// by the order its line's places show in, also where Pango shows a place
+// apart from the edges its runs give it (a tone mark over SARA AM).
+TEST_F(TextFieldTest, TheArrowsWalkOrdinaryWordsOfEveryScript) {
+    for (const CGFloat width : {300.0, 60.0}) {
+        Ref<UITextField> field = addField(width);
+        for (const test::ScriptWords& script : test::ordinaryWordsOfEveryScript())
+            for (const std::string word : script.words)
+                for (const std::string& text : {word, "Zendrel " + word + " 42", "2024 " + word + " abc"}) {
+                    SCOPED_TRACE(std::string(script.script) + ": " + text + " in a field " + std::to_string(int(width)) + " wide");
+                    edit(*field, text);
+                    expectArrowsWalkTheLine(*field);
+                }
+        field->removeFromSuperview();
+    }
+}
+
 // A caret set inside a letter under its marks steps out to the letter's
 // edge the arrow points to, in a line either way, and walks on from there.
 TEST_F(TextFieldTest, ACaretInsideALetterUnderMarksStepsOutToItsEdge) {
@@ -243,6 +263,33 @@ TEST_F(TextFieldTest, ACaretInsideALetterUnderMarksStepsOutToItsEdge) {
             const double x = reference.strongX(at), other = reference.strongX(at == *next ? *(next - 1) : *next);
             EXPECT_TRUE(right ? x >= other : x <= other) << "at " << at << " (x " << x << "), the other edge at x " << other;
             expectArrowsWalkTheLine(*field);
+        }
+    }
+}
+
+// Where an edit joins what stood on either side of the caret into one
+// character, the caret stays where the edit left it, and Left and Right
+// step out of that character, as in the text view.
+TEST_F(TextFieldTest, AfterAnEditThatJoinsACharacterTheArrowsStepOutOfIt) {
+    Ref<UITextField> field = addField(200);
+    for (const test::JoiningEdit& e : test::kJoiningEdits) {
+        SCOPED_TRACE(e.what);
+        for (const int then : {0, 1, 2}) { // Left, Right, Backspace
+            if (then == 2 && !e.backspacedAgain) continue;
+            edit(*field, e.text);
+            field->setCaretPosition(Reference(e.text).characters(int(e.caret)));
+            if (*e.typed) driver.typeText(e.typed);
+            else driver.pressBackspace();
+            const Reference reference(field->text());
+            ASSERT_EQ(reference.index(field->caretPosition()), int(e.edited));
+            if (then == 2) {
+                driver.pressBackspace();
+                EXPECT_EQ(field->text(), e.backspacedAgain);
+                continue;
+            }
+            driver.pressKey(then == 0 ? UIKey::Left : UIKey::Right);
+            EXPECT_EQ(reference.index(field->caretPosition()), int(then == 0 ? e.left : e.right))
+                << (then == 0 ? "Left" : "Right");
         }
     }
 }

@@ -1,10 +1,12 @@
 // The text view in every direction: in Hebrew, Arabic, each with Latin and
 // digits, Latin, lines that mix them (the table the editors share),
-// paragraphs wrapped over three lines each way and a text of paragraphs of
-// both directions. The caret at every place, the selection of ranges,
-// taps across each line, the arrow keys, Home and End, and the caret after
-// a typed letter stand where Pango's own layout of the whole text puts
-// them (the graphics test support's reference, made by Pango alone).
+// paragraphs wrapped over three lines each way, texts of paragraphs of
+// both directions (drafts drawn at random from words of Latin, Hebrew and
+// Arabic), and ordinary words of every script the fonts cover. The caret
+// at every place, the selection of ranges, taps across each line, the
+// arrow keys, Home and End, and the caret after a typed letter stand where
+// Pango's own layout of the whole text puts them (the graphics test
+// support's reference, made by Pango alone).
 #include "platform/foundation/tests/support/TestPictures.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDrawingRecord.h"
@@ -17,14 +19,20 @@
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/tests/support/CharacterCount.h"
+#include "platform/ui/tests/support/JoiningEdits.h"
 #include "platform/ui/tests/support/MixedDirectionLines.h"
+#include "platform/ui/tests/support/OrdinaryWords.h"
 
 #include <gtest/gtest.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zd;
@@ -76,6 +84,21 @@ std::vector<Case> cases() {
                    "Zendrel 2.0 shows \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD in a reply, then goes on in "
                    "Latin (with 42 and \u0645\u0631\u062D\u0628\u0627) to a third line",
                    3});
+    // Lines that wrap inside a word: no blank ends them.
+    all.push_back({"a web address wrapped inside itself",
+                   "See https://forum.example.com/threads/a-very-long-address-that-wraps-inside-itself/page-2"
+                   "?highlight=caret#post-12345 for more",
+                   4});
+    all.push_back({"Thai wrapped between its words",
+                   "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A"
+                   "\u0E02\u0E2D\u0E1A\u0E04\u0E38\u0E13\u0E01\u0E33\u0E25\u0E31\u0E07\u0E19\u0E49\u0E33\u0E04\u0E48\u0E33"
+                   "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A"
+                   "\u0E02\u0E2D\u0E1A\u0E04\u0E38\u0E13\u0E01\u0E33\u0E25\u0E31\u0E07\u0E19\u0E49\u0E33\u0E04\u0E48\u0E33",
+                   3});
+    all.push_back({"a Hebrew paragraph quoting a web address",
+                   "\u05E8\u05D0\u05D5 https://forum.example.com/threads/a-long-address-that-wraps/page-2?p=12345 "
+                   "\u05E9\u05DC\u05D5\u05DD",
+                   3});
     all.push_back({"paragraphs of both directions, ended by LF, CR LF and U+2029",
                    "Hello \u05E9\u05DC\u05D5\u05DD\n\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD abc\r\n"
                    "\u0645\u0631\u062D\u0628\u0627 12\u2029world 7",
@@ -87,6 +110,48 @@ size_t previousByte(const std::string& text, size_t byte) {
     do --byte;
     while (byte > 0 && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80);
     return byte;
+}
+
+// The last caret that shows on a line of a reference, and where it shows:
+// the line's end; on a line that wraps after a blank, before the blank
+// (which hangs past the edge); on one that wraps inside a word, after its
+// last letter, at that letter's trailing edge.
+struct LineEnd {
+    size_t place;
+    double x;
+};
+LineEnd lastCaretOnLine(const test::ReferenceLayout& reference, const std::string& text, int line) {
+    const std::vector<test::ReferenceLine>& lines = reference.lines();
+    const size_t end = lines[size_t(line)].start + lines[size_t(line)].length;
+    const bool wraps = size_t(line) + 1 < lines.size() && lines[size_t(line) + 1].start == end;
+    if (!wraps) return {end, reference.strongCursorX(end)};
+    const size_t last = previousByte(text, end);
+    if (g_unichar_isspace(g_utf8_get_char(text.data() + last))) return {last, reference.strongCursorX(last)};
+    return {end, reference.characterAt(last).trailing};
+}
+
+// The paragraphs of a text as (start, end) in bytes, each ended by LF, CR
+// LF, CR or U+2029, as the view ends them.
+std::vector<std::pair<size_t, size_t>> paragraphsOf(const std::string& text) {
+    std::vector<std::pair<size_t, size_t>> paragraphs;
+    size_t begin = 0;
+    for (size_t i = 0; i <= text.size();) {
+        size_t length = 0;
+        if (i < text.size()) {
+            if (text[i] == '\n') length = 1;
+            else if (text[i] == '\r') length = text.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+            else if (text.compare(i, 3, "\u2029") == 0) length = 3;
+        }
+        if (i == text.size() || length > 0) {
+            paragraphs.emplace_back(begin, i);
+            if (i == text.size()) break;
+            i += length;
+            begin = i;
+        } else {
+            ++i;
+        }
+    }
+    return paragraphs;
 }
 
 // The places of a reference on one line in the order the arrows meet
@@ -164,6 +229,60 @@ struct TextViewDirectionTest : ::testing::Test {
         EXPECT_EQ(caret->origin.x, expected.origin.x) << where;
         EXPECT_EQ(caret->origin.y, expected.origin.y) << where;
     }
+    // Each paragraph of the text shown, from either end, as the test of
+    // the arrows below says: the key that reads it that way meets every
+    // place of it once and then goes on to the paragraph after (at its
+    // start) or before (at its end), or stays at the text's end.
+    void expectEachParagraphWalked() {
+        const std::string text = app->text->text();
+        const test::ReferenceLayout reference = this->reference();
+        const std::vector<size_t> all = reference.cursorPositions();
+        const std::vector<std::pair<size_t, size_t>> paragraphs = paragraphsOf(text);
+        for (size_t p = 0; p < paragraphs.size(); ++p) {
+            const size_t begin = paragraphs[p].first, end = paragraphs[p].second;
+            SCOPED_TRACE("the paragraph of bytes " + std::to_string(begin) + " to " + std::to_string(end));
+            std::vector<size_t> places;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(places), [&](size_t at) { return at >= begin && at <= end; });
+            const bool rightToLeft = reference.lines()[size_t(reference.lineOf(begin))].rightToLeft;
+            for (const bool forward : {true, false}) {
+                const bool right = forward != rightToLeft;
+                SCOPED_TRACE(std::string(right ? "Right" : "Left") + " from its " + (forward ? "start" : "end"));
+                placeCaret(forward ? begin : end);
+                std::vector<size_t> visited{forward ? begin : end};
+                for (size_t press = 0; press <= places.size(); ++press) {
+                    driver.pressKey(right ? UIKey::Right : UIKey::Left);
+                    const size_t at = caretByte();
+                    const size_t before = visited.back();
+                    const std::string where = "from " + std::to_string(before) + " to " + std::to_string(at);
+                    if (visited.size() >= places.size()) {
+                        // Past the paragraph's end that way.
+                        const bool last = forward ? p + 1 == paragraphs.size() : p == 0;
+                        const size_t next = last ? before : forward ? paragraphs[p + 1].first : paragraphs[p - 1].second;
+                        EXPECT_EQ(at, next) << where << ": on to the " << (forward ? "next paragraph's start" : "end of the paragraph before");
+                        break;
+                    }
+                    const int lineBefore = reference.lineOf(before), line = reference.lineOf(at);
+                    if (line == lineBefore) {
+                        const double was = reference.strongCursorX(before), now = reference.strongCursorX(at);
+                        EXPECT_TRUE(right ? now >= was - 0.01 : now <= was + 0.01) << where;
+                    } else {
+                        EXPECT_EQ(line, lineBefore + (forward ? 1 : -1)) << where;
+                        const std::vector<size_t> order = placesOnLine(reference, line);
+                        // Its start side going on, its end side going back.
+                        const bool leftSide = forward != rightToLeft;
+                        EXPECT_EQ(at, leftSide ? order.front() : order.back()) << where << ": entered at its edge";
+                    }
+                    expectDrawnCaret(caretAt(reference.strongCursorX(at), line), where);
+                    visited.push_back(at);
+                }
+                EXPECT_EQ(visited.back(), forward ? end : begin) << "stops at the paragraph's other end";
+                std::vector<size_t> sorted = visited;
+                std::sort(sorted.begin(), sorted.end());
+                EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a place met twice";
+                EXPECT_EQ(sorted, places) << "every place met";
+            }
+        }
+    }
     UITestDriver driver;
     Ref<Editor> app;
 };
@@ -230,28 +349,35 @@ TEST_F(TextViewDirectionTest, CaretsSelectionsAndTapsStandWhereTheLayoutHasThem)
             expectDrawnCaret(told, where);
         }
 
-        // Every range of a short text, ranges of every length and start in a long one.
+        // Every range between places of a short text (whole letters with
+        // their marks, as a person selects), ranges of every length and
+        // start in a long one.
         const size_t count = characterOf(c.text, c.text.size());
-        const size_t step = count <= 30 ? 1 : 7;
-        for (size_t from = 0; from < count; from += step)
-            for (size_t to = from + 1; to <= count; to += step) {
-                SCOPED_TRACE("selected " + std::to_string(from) + " to " + std::to_string(to));
-                app->text->setSelectedRange(NSMakeRange(from, to - from));
-                expectSpans(drawn(lines).selection,
-                            referenceSelection(reference, c.text, byteOf(c.text, from), byteOf(c.text, to)));
+        const std::vector<size_t> places = reference.cursorPositions();
+        const size_t step = places.size() <= 31 ? 1 : 7;
+        for (size_t from = 0; from + 1 < places.size(); from += step)
+            for (size_t to = from + 1; to < places.size(); to += step) {
+                const size_t first = characterOf(c.text, places[from]), last = characterOf(c.text, places[to]);
+                SCOPED_TRACE("selected " + std::to_string(first) + " to " + std::to_string(last));
+                app->text->setSelectedRange(NSMakeRange(first, last - first));
+                expectSpans(drawn(lines).selection, referenceSelection(reference, c.text, places[from], places[to]));
             }
 
+        std::vector<double> taps;
+        for (double x = 2; x < kViewWidth; x += 12) taps.push_back(x);
+        // At the view's right edge too: past the end of every line.
+        taps.push_back(kViewWidth - 1);
         for (int line = 0; line < lines; ++line)
-            for (double x = 2; x < kViewWidth; x += 12) {
+            for (const double x : taps) {
                 const std::string where = "a tap at " + std::to_string(x) + " on line " + std::to_string(line);
                 app->text->setSelectedRange(NSMakeRange(count, 0));
                 driver.tapAt(app->text->convertPointToView(CGPointMake(x, kInset + lineHeight * (line + 0.5)), nullptr));
                 const test::ReferenceLayout::Hit hit = reference.hitOnLine(line, x - kInset);
                 if (reference.lineOf(hit.place) != line) {
-                    // Past a wrapped line's end is its last place that still shows on it.
-                    const size_t shown = previousByte(c.text, hit.place);
-                    EXPECT_EQ(caretByte(), shown) << where;
-                    expectDrawnCaret(caretAt(reference.strongCursorX(shown), line), where);
+                    // Past a wrapped line's end is its last caret.
+                    const LineEnd last = lastCaretOnLine(reference, c.text, line);
+                    EXPECT_EQ(caretByte(), last.place) << where;
+                    expectDrawnCaret(caretAt(last.x, line), where);
                     continue;
                 }
                 EXPECT_EQ(caretByte(), hit.place) << where;
@@ -266,53 +392,70 @@ TEST_F(TextViewDirectionTest, CaretsSelectionsAndTapsStandWhereTheLayoutHasThem)
     ASSERT_TRUE(driver.savePNG(test::picturePath("text-view-mixed-directions.png")));
 }
 
-// From either visual end of the text, the key towards the other meets
-// every place once and stops at the far end: along a line place by place
-// as their carets show, each caret (at its strong cursor) at or past the
-// one before; past a line's edge to the next line in the text's reading
-// order when the key points that way, else the line before, entered at
-// the edge the key comes in by.
-TEST_F(TextViewDirectionTest, TheArrowsWalkEveryPlaceOnceAndStopAtTheFarEnd) {
+// From either end of each paragraph, the key that reads it that way meets
+// every place of it once: along a line place by place as their carets
+// show, each caret (at its strong cursor) at or past the one before; past
+// a line's edge to the next line of the paragraph, entered at its start
+// side, or going back, to the line before, entered at its end side. One
+// more press goes on to the next paragraph's start, or back to the end of
+// the one before, whichever way that paragraph runs.
+TEST_F(TextViewDirectionTest, TheArrowsWalkEveryPlaceOfEachParagraphAndGoOnToTheNext) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
         show(c.text);
-        const test::ReferenceLayout reference = this->reference();
-        const int lines = int(reference.lines().size());
-        const bool leftToRightText = !reference.lines()[0].rightToLeft;
-        std::vector<std::vector<size_t>> byLine;
-        for (int line = 0; line < lines; ++line) byLine.push_back(placesOnLine(reference, line));
+        expectEachParagraphWalked();
+    }
+}
 
-        for (const bool right : {false, true}) {
-            SCOPED_TRACE(right ? "Right" : "Left");
-            const bool forward = right == leftToRightText;
-            const int firstLine = forward ? 0 : lines - 1, lastLine = forward ? lines - 1 : 0;
-            const size_t start = right ? byLine[size_t(firstLine)].front() : byLine[size_t(firstLine)].back();
-            const size_t end = right ? byLine[size_t(lastLine)].back() : byLine[size_t(lastLine)].front();
-            placeCaret(start);
-            std::vector<size_t> visited{start};
-            for (size_t press = 0; press <= 2 * c.text.size() + 2; ++press) {
-                driver.pressKey(right ? UIKey::Right : UIKey::Left);
-                const size_t at = caretByte();
-                if (at == visited.back()) break;
-                const size_t before = visited.back();
-                const std::string where = "from " + std::to_string(before) + " to " + std::to_string(at);
-                const int lineBefore = reference.lineOf(before), line = reference.lineOf(at);
-                if (line == lineBefore) {
-                    const double was = reference.strongCursorX(before), now = reference.strongCursorX(at);
-                    EXPECT_TRUE(right ? now >= was - 0.01 : now <= was + 0.01) << where;
-                } else {
-                    EXPECT_EQ(line, lineBefore + (forward ? 1 : -1)) << where;
-                    const std::vector<size_t>& places = byLine[size_t(line)];
-                    EXPECT_EQ(at, right ? places.front() : places.back()) << where << ": entered at its edge";
-                }
-                expectDrawnCaret(caretAt(reference.strongCursorX(at), line), where);
-                visited.push_back(at);
-            }
-            EXPECT_EQ(visited.back(), end) << "stops at the far end";
-            std::vector<size_t> sorted = visited;
-            std::sort(sorted.begin(), sorted.end());
-            EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a place met twice";
-            EXPECT_EQ(sorted, reference.cursorPositions()) << "every place met";
+// Drafts of paragraphs that run in turn one way and the other, each
+// wrapped over a few lines, with Latin, Hebrew and Arabic words and
+// numbers inside each: a reply that quotes an English post and goes on in
+// Hebrew, and the other way round.
+TEST_F(TextViewDirectionTest, TheArrowsWalkEachParagraphOfADraftWhoseParagraphsRunBothWays) {
+    std::mt19937 random(115);
+    const char* const breaks[] = {"\n", "\n", "\r\n", "\u2029"};
+    for (int draft = 0; draft < 16; ++draft) {
+        const int paragraphs = std::uniform_int_distribution<int>(2, 4)(random);
+        bool rightToLeft = draft % 2 == 1;
+        std::string text;
+        for (int p = 0; p < paragraphs; ++p, rightToLeft = !rightToLeft) {
+            if (p > 0) text += breaks[std::uniform_int_distribution<size_t>(0, 3)(random)];
+            const size_t words = std::uniform_int_distribution<size_t>(3, 24)(random);
+            const std::vector<const char*>& own = !rightToLeft ? test::kLatinWords
+                                                  : random() % 2 ? test::kHebrewWords
+                                                                 : test::kArabicWords;
+            std::vector<const char*> others = test::kNumbers;
+            for (const auto* list : {&test::kLatinWords, &test::kHebrewWords, &test::kArabicWords})
+                if (list != &own) others.insert(others.end(), list->begin(), list->end());
+            // Its first word is its own, which sets its direction.
+            text += test::anyOf(random, own) + " " + test::sentence(random, own, words - 1, others);
+        }
+        SCOPED_TRACE("draft " + std::to_string(draft) + ": " + text);
+        show(text);
+        expectEachParagraphWalked();
+    }
+}
+
+// Ordinary words of every script the fonts cover, whose places Pango may
+// show apart from the edges their runs give them (a tone mark over SARA
+// AM), alone, beside Latin and digits, and in sentences wrapped over a few
+// lines, walked from either end.
+TEST_F(TextViewDirectionTest, TheArrowsWalkOrdinaryWordsOfEveryScript) {
+    std::mt19937 random(7);
+    for (const test::ScriptWords& script : test::ordinaryWordsOfEveryScript()) {
+        std::vector<std::string> texts;
+        for (const std::string word : script.words) {
+            texts.push_back(word);
+            texts.push_back("Zendrel " + word + " 42");
+            texts.push_back("2024 " + word + " abc");
+        }
+        std::vector<const char*> others = test::kLatinWords;
+        others.insert(others.end(), test::kNumbers.begin(), test::kNumbers.end());
+        texts.push_back(test::sentence(random, script.words, 24, others));
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(script.script) + ": " + text);
+            show(text);
+            expectEachParagraphWalked();
         }
     }
 }
@@ -392,15 +535,93 @@ TEST_F(TextViewDirectionTest, UpAndDownKeepTheXTheCaretShowsAt) {
                 if (line < 0 || line >= int(typed.lines().size())) continue;
                 driver.pressKey(up ? UIKey::Up : UIKey::Down);
                 size_t expected = typed.hitOnLine(line, edges.trailing).place;
-                // Past a wrapped line's end is its last place that still shows on it.
-                if (typed.lineOf(expected) != line) expected = previousByte(app->text->text(), expected);
+                // Past a wrapped line's end is its last caret.
+                if (typed.lineOf(expected) != line) expected = lastCaretOnLine(typed, app->text->text(), line).place;
                 EXPECT_EQ(caretByte(), expected) << "typed x at byte " << place << (up ? ", then Up" : ", then Down");
             }
     }
 }
 
+// A run of Up or Down presses keeps the x it started at, as the caret
+// showed then: through short lines (a paragraph of a word or two) it lands
+// on each line where that x does, not at the short line's end. Any other
+// key starts a new run from where the caret then shows. In drafts whose
+// paragraphs run both ways and are long and short in turn.
+TEST_F(TextViewDirectionTest, UpAndDownKeepTheXARunStartedAtThroughShortLines) {
+    std::mt19937 random(31);
+    for (int draft = 0; draft < 6; ++draft) {
+        std::string text;
+        for (int p = 0; p < 5; ++p) {
+            if (p > 0) text += '\n';
+            const bool rightToLeft = (draft + p) % 3 == 1;
+            const std::vector<const char*>& words = rightToLeft ? test::kHebrewWords : test::kLatinWords;
+            const size_t count = p % 2 == 1 ? std::uniform_int_distribution<size_t>(1, 2)(random)
+                                            : std::uniform_int_distribution<size_t>(8, 20)(random);
+            text += test::sentence(random, words, count, test::kNumbers);
+        }
+        SCOPED_TRACE("draft " + std::to_string(draft) + ": " + text);
+        show(text);
+        const test::ReferenceLayout reference = this->reference();
+        const int lines = int(reference.lines().size());
+        // Where Pango's hit at x lands on a line, past a wrapped line's end
+        // its last caret.
+        auto landing = [&](int line, double x) {
+            const size_t hit = reference.hitOnLine(line, x).place;
+            return reference.lineOf(hit) == line ? hit : lastCaretOnLine(reference, text, line).place;
+        };
+        const std::vector<size_t> firstLine = placesOnLine(reference, 0);
+        for (size_t i = 0; i < firstLine.size(); i += 3) {
+            placeCaret(firstLine[i]);
+            const double x = reference.strongCursorX(firstLine[i]);
+            for (int line = 1; line < lines; ++line) {
+                driver.pressKey(UIKey::Down);
+                EXPECT_EQ(caretByte(), landing(line, x)) << "Down from byte " << firstLine[i] << " to line " << line;
+            }
+            for (int line = lines - 2; line >= 0; --line) {
+                driver.pressKey(UIKey::Up);
+                EXPECT_EQ(caretByte(), landing(line, x)) << "Up from byte " << firstLine[i] << " to line " << line;
+            }
+        }
+        // Right ends the run: Down goes on from where the caret then shows.
+        placeCaret(firstLine.back());
+        driver.pressKey(UIKey::Down);
+        driver.pressKey(UIKey::Right);
+        const size_t moved = caretByte();
+        driver.pressKey(UIKey::Down);
+        EXPECT_EQ(caretByte(), landing(reference.lineOf(moved) + 1, reference.strongCursorX(moved))) << "Down after Right";
+    }
+}
+
+// Where an edit joins what stood on either side of the caret into one
+// character as a reader sees it, the caret stays where the edit left it,
+// so that typing goes on there and Backspace goes on taking what comes
+// before it (two flags side by side: two presses take the first flag), and
+// from there Left and Right step out of that character.
+TEST_F(TextViewDirectionTest, AfterAnEditThatJoinsACharacterTheArrowsStepOutOfIt) {
+    for (const test::JoiningEdit& e : test::kJoiningEdits) {
+        SCOPED_TRACE(e.what);
+        for (const int then : {0, 1, 2}) { // Left, Right, Backspace
+            if (then == 2 && !e.backspacedAgain) continue;
+            show(e.text);
+            placeCaret(e.caret);
+            if (*e.typed) driver.typeText(e.typed);
+            else driver.pressBackspace();
+            ASSERT_EQ(caretByte(), e.edited);
+            if (then == 2) {
+                driver.pressBackspace();
+                EXPECT_EQ(app->text->text(), e.backspacedAgain);
+                continue;
+            }
+            driver.pressKey(then == 0 ? UIKey::Left : UIKey::Right);
+            EXPECT_EQ(caretByte(), then == 0 ? e.left : e.right) << (then == 0 ? "Left" : "Right");
+        }
+    }
+}
+
 // Home and End go to the start and end of the caret's line in reading
-// order: on a right-to-left line Home shows at the right.
+// order: on a right-to-left line Home shows at the right. End on a line
+// that wraps inside a word (a web address, Thai) goes past its last letter
+// and shows there, on that line.
 TEST_F(TextViewDirectionTest, HomeAndEndGoToTheLinesStartAndEnd) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
@@ -408,10 +629,8 @@ TEST_F(TextViewDirectionTest, HomeAndEndGoToTheLinesStartAndEnd) {
         const test::ReferenceLayout reference = this->reference();
         const std::vector<test::ReferenceLine>& lines = reference.lines();
         for (size_t line = 0; line < lines.size(); ++line) {
-            // A wrapped line's end is its last place that still shows on it.
-            const size_t start = lines[line].start, end = lines[line].start + lines[line].length;
-            const bool wraps = line + 1 < lines.size() && lines[line + 1].start == end;
-            const size_t last = wraps ? previousByte(c.text, end) : end;
+            const size_t start = lines[line].start;
+            const LineEnd last = lastCaretOnLine(reference, c.text, int(line));
             const double startEdge = lines[line].rightToLeft ? lines[line].x + lines[line].width : lines[line].x;
             EXPECT_NEAR(reference.strongCursorX(start), startEdge, 0.01) << "line " << line << " starts at its edge";
             for (const size_t place : placesOnLine(reference, int(line))) {
@@ -422,8 +641,8 @@ TEST_F(TextViewDirectionTest, HomeAndEndGoToTheLinesStartAndEnd) {
                 expectDrawnCaret(caretAt(reference.strongCursorX(start), int(line)), where + ", Home");
                 placeCaret(place);
                 driver.pressKey(UIKey::End);
-                EXPECT_EQ(caretByte(), last) << where << ", End";
-                expectDrawnCaret(caretAt(reference.strongCursorX(last), int(line)), where + ", End");
+                EXPECT_EQ(caretByte(), last.place) << where << ", End";
+                expectDrawnCaret(caretAt(last.x, int(line)), where + ", End");
             }
         }
     }

@@ -4,20 +4,26 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/detail/LayoutCache.h" // bytesLaidOut
+#include "platform/graphics/tests/support/MarkedWords.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/tests/support/CharacterCount.h"
+#include "platform/ui/tests/support/PangoComplaints.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <random>
 
 using namespace zd;
+using test::PangoComplaints;
 
 namespace {
 
@@ -53,22 +59,6 @@ public:
     std::vector<std::string> changes;
     int changed = 0;
     bool allowBegin = true;
-};
-
-// Counts what Pango complains of while it lives (an index outside a
-// layout's text, text that is not UTF-8).
-class PangoComplaints {
-public:
-    PangoComplaints() {
-        handler_ = g_log_set_handler("Pango", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), &PangoComplaints::heard, this);
-    }
-    ~PangoComplaints() { g_log_remove_handler("Pango", handler_); }
-    int count() const { return count_; }
-
-private:
-    static void heard(const gchar*, GLogLevelFlags, const gchar*, gpointer self) { ++static_cast<PangoComplaints*>(self)->count_; }
-    guint handler_ = 0;
-    int count_ = 0;
 };
 
 // The rightmost ink of the view's text, in points from its left.
@@ -267,6 +257,159 @@ TEST_F(TextViewTest, AnEditWrapsItsParagraphsAsTheWholeTextWouldBe) {
     }
 }
 
+// Each paragraph runs in the direction of its first letter that has one,
+// after any edit: its first letter taken away (the next letter decides,
+// or, with none left, the paragraph before), one of another direction
+// typed before it, its first word deleted, neutrals typed at its start,
+// paragraphs joined and split. In drafts of short paragraphs of Hebrew,
+// Arabic and Latin words, some starting with digits or punctuation, each
+// edit drawn at random leaves every caret where a fresh view puts it;
+// and "א hello world" without its first letter reads left to right.
+TEST_F(TextViewTest, EveryParagraphTakesTheDirectionOfItsFirstLetterAfterAnyEdit) {
+    ASSERT_TRUE(app->text->becomeFirstResponder());
+    const auto expectFresh = [&] {
+        auto fresh = make<UITextView>(app->text->frame());
+        fresh->setFont(app->text->font());
+        fresh->setText(app->text->text());
+        ASSERT_EQ(app->text->contentSize(), fresh->contentSize());
+        for (size_t at = 0, count = test::characterOf(app->text->text(), app->text->text().size()); at <= count; ++at)
+            ASSERT_EQ(app->text->caretRectForPosition(at), fresh->caretRectForPosition(at)) << "at " << at;
+    };
+    // A first letter of one byte or two taken away, before one of the
+    // other direction, also after neutrals typed before it; and one typed
+    // before it.
+    struct Edit {
+        size_t at, length;
+        const char* typed;
+    };
+    const struct {
+        const char* text;
+        std::vector<Edit> edits;
+    } cases[] = {
+        {"\u05D0 hello world", {{0, 1, ""}}},
+        {"a \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", {{0, 1, ""}}},
+        {"12 \u0628 hello", {{3, 1, ""}}},
+        {"hello\n- \u05D0 world", {{8, 1, ""}}},
+        {"a \u05E9\u05DC\u05D5\u05DD", {{0, 0, "(12) "}, {5, 1, ""}}},
+        {"\u05D0 hello", {{0, 0, "- "}, {2, 1, ""}}},
+        {"(hello \u05E9\u05DC\u05D5\u05DD", {{1, 0, "\u05D0"}}},
+        {"\u05E9\u05DC\u05D5\u05DD\n2024 world", {{10, 0, "\u05D0"}}},
+    };
+    for (const auto& [text, edits] : cases) {
+        app->text->setText(text);
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(text) + ": " + (*edit.typed ? "typed at " : "deleted at ") + std::to_string(edit.at));
+            app->text->setSelectedRange(NSMakeRange(edit.at, edit.length));
+            if (*edit.typed) app->text->insertText(edit.typed);
+            else app->text->deleteBackward();
+            expectFresh();
+        }
+    }
+    app->text->setText("\u05D0 hello world");
+    app->text->setSelectedRange(NSMakeRange(0, 1));
+    app->text->deleteBackward();
+    EXPECT_EQ(app->text->caretRectForPosition(0).origin.x, 8) << "the line starts at the left";
+
+    const std::vector<std::string> words[] = {
+        {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "\u05D1\u05E9\u05E0\u05EA", "\u05DE\u05D9\u05DC\u05D9\u05DD"},
+        {"\u0645\u0631\u062D\u0628\u0627", "\u0628\u0627\u0644\u0639\u0627\u0644\u0645", "\u0643\u062A\u0628", "\u0641\u064A"},
+        {"hello", "world", "the", "workbench", "of", "a", "oak"},
+    };
+    const std::string neutrals[] = {"", "", "2024 ", "- ", "(", "\"", "3.5% "};
+    const std::string typed[] = {"\u05D0", "\u0628", "x", "12 ", "(", "\n", "\u05E9\u05DC\u05D5\u05DD ", "hello "};
+    std::mt19937 random(7);
+    const auto below = [&](size_t n) { return size_t(random() % n); };
+    // Where each paragraph starts and its first letter is (its end when
+    // it has none), in characters: the drafts' letters are Hebrew, Arabic
+    // and Latin, and nothing else in them has a direction.
+    struct Paragraph {
+        size_t start, first, end;
+    };
+    const auto paragraphsOf = [](const std::string& text) {
+        std::vector<Paragraph> found{{0, std::string::npos, 0}};
+        size_t character = 0;
+        for (size_t at = 0; at < text.size(); ++character) {
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            const bool letter = std::isalpha(c) || c == 0xD7 || c == 0xD8 || c == 0xD9;
+            if (c == '\n') {
+                found.back().end = character;
+                found.push_back({character + 1, std::string::npos, 0});
+            } else if (letter && found.back().first == std::string::npos) {
+                found.back().first = character;
+            }
+            at += length;
+        }
+        found.back().end = character;
+        for (Paragraph& p : found) p.first = std::min(p.first, p.end);
+        return found;
+    };
+    for (int round = 0; round < 4; ++round) {
+        // A draft of three to six paragraphs, each a few words of a script,
+        // a word of another here and there, edited key after key.
+        std::string draft;
+        for (size_t p = 0, paragraphs = 3 + below(4); p < paragraphs; ++p) {
+            if (p > 0) draft += '\n';
+            const std::vector<std::string>& script = words[below(3)];
+            draft += neutrals[below(std::size(neutrals))];
+            for (size_t w = 0, count = 1 + below(12); w < count; ++w) {
+                if (w > 0) draft += ' ';
+                draft += below(5) == 0 ? words[below(3)][below(4)] : script[below(script.size())];
+            }
+        }
+        app->text->setText(draft);
+        for (int key = 0; key < 12; ++key) {
+            const std::string before = app->text->text();
+            const std::vector<Paragraph> paragraphs = paragraphsOf(before);
+            const size_t index = below(paragraphs.size());
+            const Paragraph& paragraph = paragraphs[index];
+            const size_t count = test::characterOf(before, before.size());
+            std::string what;
+            switch (below(5)) {
+            case 0: // its first letter taken away
+                what = "its first letter taken away";
+                if (paragraph.first == paragraph.end) continue;
+                app->text->setSelectedRange(NSMakeRange(paragraph.first, 1));
+                app->text->deleteBackward();
+                break;
+            case 1: { // its first word, or all its words
+                const size_t length = below(2) == 0 ? paragraph.end - paragraph.first
+                                                    : std::min(paragraph.end - paragraph.first, size_t(4));
+                what = "its first " + std::to_string(length) + " characters deleted";
+                if (length == 0) continue;
+                app->text->setSelectedRange(NSMakeRange(paragraph.first, length));
+                app->text->deleteBackward();
+                break;
+            }
+            case 2: { // typed before its first letter or at its start
+                const std::string& piece = typed[below(std::size(typed))];
+                const size_t at = below(2) == 0 ? paragraph.first : paragraph.start;
+                what = "\"" + piece + "\" typed at " + std::to_string(at);
+                app->text->setSelectedRange(NSMakeRange(at, 0));
+                app->text->insertText(piece);
+                break;
+            }
+            case 3: // joined to the paragraph before, or split at its first letter
+                what = index > 0 ? "joined to the one before" : "split at its first letter";
+                app->text->setSelectedRange(NSMakeRange(index > 0 ? paragraph.start : paragraph.first, 0));
+                if (index > 0) app->text->deleteBackward();
+                else app->text->insertText("\n");
+                break;
+            default: { // anything typed anywhere
+                const std::string& piece = typed[below(std::size(typed))];
+                const size_t at = below(count + 1);
+                what = "\"" + piece + "\" typed at " + std::to_string(at);
+                app->text->setSelectedRange(NSMakeRange(at, 0));
+                app->text->insertText(piece);
+                break;
+            }
+            }
+            SCOPED_TRACE("paragraph " + std::to_string(index) + " of \"" + before + "\": " + what);
+            expectFresh();
+        }
+    }
+}
+
 // A paragraph long enough to be laid out in windows: after every kind of
 // edit (a letter, a word that moves lines, a deletion, a long word typed
 // on, the paragraph's start and end), the lines and carets are those of
@@ -311,11 +454,6 @@ TEST_F(TextViewTest, AnEditInALongParagraphWrapsItAsAFreshLayoutWould) {
     }
 }
 
-// A NUL, another control character or bytes that are not UTF-8 inside a
-// draft hide nothing: the view holds a NUL or a broken byte as U+FFFD (and
-// tells its delegate so), the letters after it are drawn, every caret lies
-// in the view and goes right along the line, and the arrows pass it; Pango
-// is never asked about an index outside its text.
 // Blanks at a wrapped line's end hang past the text's edge, as Pango sets
 // them; the carets among and after them stay at that edge, in the view:
 // spaces and tabs after a word, alone, and in a right-to-left line.
@@ -337,6 +475,11 @@ TEST_F(TextViewTest, ACaretAmongBlanksPastALinesEdgeStaysInTheView) {
     }
 }
 
+// A NUL, another control character or bytes that are not UTF-8 inside a
+// draft hide nothing: the view holds a NUL or a broken byte as U+FFFD (and
+// tells its delegate so), the letters after it are drawn, every caret lies
+// in the view and goes right along the line, and the arrows pass it; Pango
+// is never asked about an index outside its text.
 TEST_F(TextViewTest, AControlCharacterOrABrokenByteHidesNothingAfterIt) {
     struct Case {
         const char* what;
@@ -511,6 +654,46 @@ TEST_F(TextViewTest, AKeyLaysOutAboutItsOwnLinesInAnyDraft) {
             }
             EXPECT_LE(perKey[1], perKey[0] + 2048) << "a key in 64 KB laid out " << perKey[1] << " bytes, in 16 KB " << perKey[0];
         }
+}
+
+// A frame that shows a part of a view as tall as its text draws, inside
+// its clip, what a frame of the whole view draws there: the marks of the
+// line above the clip that reach down into it (Thai vowels, Arabic dots,
+// Hebrew points), and those of the line below that reach up, whether the
+// clip's edge lies between two lines or inside one; in short paragraphs
+// and in a long one laid out in windows.
+TEST_F(TextViewTest, AFrameDrawsTheMarksReachingIntoItsClipFromLinesOutsideIt) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const test::MarkedWords& words : test::markedWords()) texts.emplace_back(words.script, test::linesOf(words, 10));
+    std::string thai;
+    while (thai.size() < 6000) thai += test::markedWords()[0].marked.substr(0, test::markedWords()[0].marked.find(' '));
+    texts.emplace_back("a long Thai paragraph", thai);
+    const CGFloat lineHeight = app->text->font()->lineHeight();
+    const auto drawn = [&](std::optional<CGRect> clip) {
+        auto context = CGContext::createImageContext(app->text->bounds().size, false, 2);
+        if (clip) context->clipToRect(*clip);
+        UIGraphicsPushContext(context);
+        app->text->drawRect(app->text->bounds());
+        UIGraphicsPopContext();
+        return context;
+    };
+    for (const auto& [what, text] : texts) {
+        SCOPED_TRACE(what);
+        app->text->setText(text);
+        app->text->setFrame(CGRectMake(0, 0, 300, app->text->contentSize().height));
+        ASSERT_TRUE(driver.runUntilIdle());
+        const Ref<CGContext> whole = drawn(std::nullopt);
+        ASSERT_GT(test::inkOf(*whole), 0u);
+        for (int line = 1; line < 8; ++line)
+            for (const CGFloat into : {CGFloat(0), lineHeight / 2}) {
+                const CGRect clip = CGRectMake(0, 8 + lineHeight * CGFloat(line) + into, 300, 2 * lineHeight);
+                const Ref<CGContext> part = drawn(clip);
+                size_t differing = 0;
+                for (size_t y = size_t(clip.origin.y * 2); y < size_t(CGRectGetMaxY(clip) * 2); ++y)
+                    for (size_t x = 0; x < whole->pixelWidth(); ++x) differing += !(whole->pixelAt(x, y) == part->pixelAt(x, y));
+                EXPECT_EQ(differing, 0u) << "pixels differ in a clip from " << clip.origin.y;
+            }
+    }
 }
 
 // A view as tall as its text, as the composer's body is in a page that

@@ -55,6 +55,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace zd::test {
 
@@ -81,6 +82,7 @@ public:
     // The longest time, in seconds, the loop went without serving the
     // meter's timer since it started, the stretch up to now included.
     double longestStall() const {
+        marks_->takeRestart();
         const Clock::duration sinceLast = Marks::stretch(marks_->last, marks_->read());
         return std::chrono::duration<double>(std::max(marks_->longest, sinceLast)).count();
     }
@@ -92,8 +94,20 @@ public:
 
     // Measures afresh from now (after a start-up the test does not judge).
     void restart() {
+        marks_->takeRestart();
         marks_->last = marks_->read();
         marks_->longest = Clock::duration::zero();
+    }
+
+    // Measures afresh from now, as restart() does, from any thread: for a
+    // test's helper thread that sees something begin (a prompt shows) while
+    // the loop may be standing still. The loop's next turn, or a reading of
+    // the meter, takes it up, and judges only the part of a stall under way
+    // that came after it. A restart() on the main thread after it wins.
+    void restartFromAnyThread() {
+        const Marks::Reading now = marks_->read();
+        std::lock_guard lock(marks_->restartMutex);
+        marks_->restartAt = now;
     }
 
 private:
@@ -289,9 +303,22 @@ private:
 
         void fired() {
             ++turns;
+            takeRestart();
             const Reading now = read();
             longest = std::max(longest, stretch(last, now));
             last = now;
+        }
+
+        // On the main thread: a restart another thread asked for.
+        void takeRestart() {
+            std::optional<Reading> from;
+            {
+                std::lock_guard lock(restartMutex);
+                from = std::exchange(restartAt, std::nullopt);
+            }
+            if (!from) return;
+            if (from->wall > last.wall) last = *from;
+            longest = Clock::duration::zero();
         }
 
         std::string mainStats;
@@ -300,6 +327,8 @@ private:
         Reading last;
         Clock::duration longest{};
         std::atomic<long long> turns{0};
+        std::mutex restartMutex;
+        std::optional<Reading> restartAt;
     };
 
     std::shared_ptr<Marks> marks_;

@@ -1,4 +1,4 @@
-#include "platform/graphics/detail/HardBreak.h"
+#include "platform/graphics/HardBreak.h"
 
 #include <algorithm>
 #include <array>
@@ -6,21 +6,36 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace zd::detail {
+namespace zd {
 
 HardBreak hardBreakAt(std::string_view text, size_t at) {
     if (at >= text.size()) return {};
     const std::string_view rest = text.substr(at);
     switch (rest[0]) {
     case '\n': return {1, true};
-    case '\r': return {rest.size() > 1 && rest[1] == '\n' ? size_t(2) : size_t(1), true};
+    case '\r': return {standsInsideBreak(text, at + 1) ? size_t(2) : size_t(1), true};
     case '\x0B':
     case '\x0C': return {1, false};
     case '\xC2': return rest.substr(0, 2) == "\xC2\x85" ? HardBreak{2, false} : HardBreak{};
     case '\xE2':
-        if (rest.substr(0, 3) == "\xE2\x80\xA8") return {3, false};
+        if (rest.substr(0, 3) == kLineSeparator) return {3, false};
         if (rest.substr(0, 3) == "\xE2\x80\xA9") return {3, true};
         return {};
+    default: return {};
+    }
+}
+
+HardBreak hardBreakBefore(std::string_view text, size_t at) {
+    if (at == 0 || at > text.size() || standsInsideBreak(text, at)) return {};
+    const std::string_view before = text.substr(0, at);
+    switch (before.back()) {
+    case '\n': return {standsInsideBreak(text, at - 1) ? size_t(2) : size_t(1), true};
+    case '\r': return {1, true};
+    case '\x0B':
+    case '\x0C': return {1, false};
+    case '\x85': return before.ends_with("\xC2\x85") ? HardBreak{2, false} : HardBreak{};
+    case '\xA8': return before.ends_with(kLineSeparator) ? HardBreak{3, false} : HardBreak{};
+    case '\xA9': return before.ends_with("\xE2\x80\xA9") ? HardBreak{3, true} : HardBreak{};
     default: return {};
     }
 }
@@ -97,4 +112,4 @@ BreakPlace nextHardBreak(std::string_view text, size_t from, bool insideParagrap
     return {};
 }
 
-} // namespace zd::detail
+} // namespace zd

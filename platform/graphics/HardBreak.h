@@ -1,5 +1,6 @@
-// Hard line breaks (private to the platform libraries): where a line ends
-// whatever its width. This is the one place that says which they are.
+// Hard line breaks: where a line ends whatever its width. This is the one
+// place that says which they are, for the string drawing, the text view
+// and the styled text of posts alike.
 //
 // A paragraph ends at "\n", "\r\n" (one break), "\r" or U+2029: the
 // direction algorithm and line breaking start again after it, as Pango
@@ -7,9 +8,10 @@
 // (U+000B), FF (U+000C) and NEL (U+0085), which Unicode's line breaking
 // makes hard breaks as well: Pango's own break attributes mark a mandatory
 // break after each, as after U+2028, but its layout runs on past them and
-// shows them as boxes of hex digits, so prepared text hands Pango a U+2028
-// in their place (PreparedText). On one line every hard break shows as one
-// space, as a line feed does.
+// shows them as boxes of hex digits, so what hands Pango a text puts a
+// break Pango ends a line at in their place (the string drawing a U+2028,
+// the text view a break of the same length). On one line every hard break
+// shows as one space, as a line feed does.
 //
 //     const BreakPlace found = nextHardBreak(text, from);  // a paragraph's
 //     if (found.found()) ... text.substr(from, found.at - from) ... found.next ...
@@ -21,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd::detail {
+namespace zd {
 
 struct HardBreak {
     size_t length = 0;          // in bytes; 0 where there is none
@@ -32,6 +34,15 @@ struct HardBreak {
 // The hard break of `text` that starts at `at`, if one does ("\r\n" as
 // one, from its "\r").
 HardBreak hardBreakAt(std::string_view text, size_t at);
+// The hard break of `text` that ends at `at`, if one does ("\r\n" as one,
+// from after its "\n"; none inside it).
+HardBreak hardBreakBefore(std::string_view text, size_t at);
+
+// Whether `at` stands between the "\r" and the "\n" of a "\r\n", inside
+// the one break they make: no caret, cut or edit's edge stands there.
+inline bool standsInsideBreak(std::string_view text, size_t at) {
+    return at > 0 && at < text.size() && text[at - 1] == '\r' && text[at] == '\n';
+}
 
 // Where a hard break of `text` starts at or after `from`, and where the
 // text after it starts; npos for both where none does.
@@ -73,4 +84,4 @@ inline constexpr std::array<bool, 256> kMayStartBreak = [] {
 }();
 inline bool mayStartBreak(char byte) { return kMayStartBreak[static_cast<unsigned char>(byte)]; }
 
-} // namespace zd::detail
+} // namespace zd
