@@ -237,25 +237,19 @@ std::vector<size_t> paragraphPlaces(std::string_view text) {
     return places;
 }
 
-// The direction a letter gives its paragraph: right-to-left for those of
-// Hebrew, Arabic and the scripts written like them, left-to-right for the
-// others; none for digits, punctuation, marks and blanks.
+// The direction a character gives its paragraph, by Pango's own rule for
+// a paragraph that finds its direction: that of its bidi type when strong
+// (letters, and also an Arabic question mark, Thai digits, marks of
+// direction and the embeddings and overrides), none for the others.
 PangoDirection strongDirection(gunichar c) {
-    if (c == 0x200E) return PANGO_DIRECTION_LTR;
-    if (c == 0x200F || c == 0x061C) return PANGO_DIRECTION_RTL;
-    if (!g_unichar_isalpha(c)) return PANGO_DIRECTION_NEUTRAL;
-    switch (g_unichar_get_script(c)) {
-    case G_UNICODE_SCRIPT_HEBREW:
-    case G_UNICODE_SCRIPT_ARABIC:
-    case G_UNICODE_SCRIPT_SYRIAC:
-    case G_UNICODE_SCRIPT_THAANA:
-    case G_UNICODE_SCRIPT_NKO: return PANGO_DIRECTION_RTL;
-    default: return PANGO_DIRECTION_LTR;
-    }
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const PangoDirection direction = pango_unichar_direction(c);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return direction == PANGO_DIRECTION_LTR || direction == PANGO_DIRECTION_RTL ? direction : PANGO_DIRECTION_NEUTRAL;
 }
 
 // The text view's paragraphs and the way each runs: that of its first
-// letter that has one, else the one before's (the first such the text's
+// character that has one, else the one before's (the first such the text's
 // first paragraph's with one).
 struct Paragraph {
     size_t begin, end; // its text, without the break that ends it
@@ -786,7 +780,7 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
     };
     bool longCluster = false;
     for (size_t i = 1; i < places.size(); ++i) longCluster = longCluster || places[i] - places[i - 1] > kLongCluster;
-    if ((area == 0 && !checked(Pending::Narrow)) || (longCluster && !checked(Pending::Clusters))) {
+    if (longCluster && !checked(Pending::Clusters)) {
         checkFresh(view, font, places, carets, what);
         return;
     }
@@ -813,12 +807,13 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
         require(placesOnLine[line] > 0, [&] { return what + ": line " + std::to_string(line) + " holds no place"; });
     // A line ends at every hard break, as at a line feed: after a
     // paragraph's end, U+2028, VT, FF and NEL the next place starts a line.
+    // (A view with no text area lays out nothing: a line a paragraph.)
     for (size_t i = 1; i < places.size(); ++i) {
         const std::string_view before = std::string_view(text).substr(0, places[i]);
         const bool paragraphEnd = before.ends_with('\n') || before.ends_with('\r') || before.ends_with("\u2029");
         const bool lineEnd = before.ends_with('\v') || before.ends_with('\f') || before.ends_with("\u0085") ||
                              before.ends_with("\u2028");
-        if (paragraphEnd || (lineEnd && checked(Pending::Breaks)))
+        if (paragraphEnd || (lineEnd && area > 0 && checked(Pending::Breaks)))
             require(lineOf(i) > lineOf(i - 1), [&] { return what + ": no line starts after a hard break" + at(i); });
     }
     for (size_t i = 0; i < places.size(); ++i)
@@ -829,9 +824,10 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
             });
     // Along a line of only Latin letters, the carets rise (between its
     // ends: a right-to-left paragraph's line starts at its right and ends
-    // at its left), unless a bidi control (an override) turns them.
+    // at its left), unless a bidi control (an override) turns them. In a
+    // view with no text area every caret stands at its line's start.
     const bool bidiControls = holdsBidiControl(text);
-    for (size_t first = 0, last; first < places.size() && !bidiControls; first = last + 1) {
+    for (size_t first = 0, last; first < places.size() && !bidiControls && area > 0; first = last + 1) {
         last = first;
         while (last + 1 < places.size() && lineOf(last + 1) == lineOf(first)) ++last;
         // The line's text: up to the next line's first place.
