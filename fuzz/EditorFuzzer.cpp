@@ -121,47 +121,32 @@ template <typename Message> void require(bool holds, const Message& what) {
     if (!holds) fail(what());
 }
 
-// Faults of the text view not mended yet, each named; its checks are
-// left out unless ZD_FUZZ_EDITOR_STRICT names it ("all": every one), so the
-// test stays green while the view is reworked, and whoever mends one turns
-// it on to search for it:
-// - narrow: a text area of none lays out nothing and steps the caret by
-//   code points: between a letter and its marks, Latin carets that do not
-//   rise, and with marks at a paragraph's start a walk that never stops.
-// - clusters: a letter under marks longer than a window of a long run
-//   (256 bytes) is cut between its code points, and a line starts inside
-//   it that holds no place.
-// - apart: where Pango's caret for a place stands apart from the edge the
-//   runs give it (inside a Thai cluster: a tone mark over SARA AM), the
-//   view steps from Pango's x and comes back to the place itself, so a
-//   walk stops there (the field steps from the place's own x).
-// - separators: in a paragraph with a control bidi reads as a separator
-//   (U+001C to U+001F, VT) and a bidi control (an embedding...), the
-//   walk passes over places (harakat, U+001F, harakat, RLE: Right from
-//   the left end meets 12 9 5 of the places 0 4 5 9 12).
-// - walks: beyond those above, a walk that misses places or goes round
-//   (among lines a U+2028 ends, in a paragraph of Arabic, Latin and
-//   embeddings, Right meets 14 25 26 27 and 14 again); the walks' checks
-//   end there.
-// - fresh: an edited view lays out otherwise than a fresh one (in a text
-//   area 14 points wide, Hebrew, "(", a fatha and 640 "]" after a few
-//   edits: 373 lines where a fresh view has 374).
-// And one of the field's:
-// - windows: a field's text longer than its whole line (4 KB) is laid out
+// Every check holds for every input but where one is exempt, each
+// exemption named: ZD_FUZZ_EDITOR_STRICT naming it (a comma list, or
+// "all") takes it away, to search for the fault behind it.
+// - clusters (no person writes it): a character as a reader sees it
+//   longer than the text view's window of a long run (256 bytes), which
+//   takes a letter under a hundred marks or more, or marks run on after
+//   nothing: no script puts more than a few on a letter, and the longest
+//   a person types, an emoji family of four with skin tones, is 41 bytes.
+//   The view cuts such a character between its code points: a line
+//   starts inside it that holds no place, and an edit there may leave
+//   other lines than a fresh view has.
+// - windows (the field, until its long-line mend): a field's text longer
+//   than its whole line (4 KB) holding right-to-left letters is laid out
 //   in a window around the caret; where the window cuts a right-to-left
 //   run in a left-to-right line, the cut shows as the run's end, and the
 //   arrows jump there and back another way, or go round.
-enum class Pending { Narrow, Clusters, Apart, Separators, Walks, Fresh, Windows, Directions, Breaks };
+enum class Exempt { Clusters, Windows };
 
-bool checked(Pending fault) {
+bool checked(Exempt exemption) {
     static const std::string strict = [] {
         const char* named = std::getenv("ZD_FUZZ_EDITOR_STRICT");
         return "," + std::string(named ? named : "") + ",";
     }();
-    static const char* const names[] = {"narrow", "clusters", "apart",   "separators",
-                                        "walks",  "fresh",    "windows", "directions", "breaks"};
+    static const char* const names[] = {"clusters", "windows"};
     return strict.find(",all,") != std::string::npos ||
-           strict.find("," + std::string(names[int(fault)]) + ",") != std::string::npos;
+           strict.find("," + std::string(names[int(exemption)]) + ",") != std::string::npos;
 }
 
 // Whether the text holds an embedding, override, isolate or mark of direction.
@@ -170,28 +155,6 @@ bool holdsBidiControl(std::string_view text) {
         const gunichar c = g_utf8_get_char(at);
         if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C)
             return true;
-    }
-    return false;
-}
-
-// Whether the text holds a cluster inside which Pango's caret for a
-// place stands apart from the edge its glyphs' widths give it: a Thai or
-// Lao tone mark over SARA AM (น้ำ, ນ້ຳ), Arabic lam and alef with a haraka
-// between them (لَا), an Indic conjunct (प्रश्न, क्षमा).
-bool holdsCaretApart(std::string_view text) {
-    const char* const end = text.data() + text.size();
-    for (const char* at = text.data(); at < end && g_utf8_next_char(at) < end; at = g_utf8_next_char(at)) {
-        const gunichar c = g_utf8_get_char(at);
-        const char* after = g_utf8_next_char(at);
-        const gunichar next = g_utf8_get_char(after);
-        if ((c >= 0x0E48 && c <= 0x0E4B && next == 0x0E33) || (c >= 0x0EC8 && c <= 0x0ECB && next == 0x0EB3))
-            return true;
-        if (g_unichar_combining_class(c) == 9 && g_unichar_isalpha(next)) return true; // a virama
-        if (c == 0x0644 && g_unichar_ismark(next)) {
-            while (after < end && g_unichar_ismark(g_utf8_get_char(after))) after = g_utf8_next_char(after);
-            const gunichar alef = after < end ? g_utf8_get_char(after) : 0;
-            if (alef == 0x0622 || alef == 0x0623 || alef == 0x0625 || alef == 0x0627) return true;
-        }
     }
     return false;
 }
@@ -353,62 +316,47 @@ std::string lastOf(const Walk& w, std::string_view text) {
 // From wherever the caret is, Left to the end it stops at; from there
 // Right meets every place once and stops; then Left meets them all again,
 // in the order back. Gives the Right walk.
-// Whether the walks held; a walk that did not, with `strict`, fails the
-// input, else only ends the checks that follow it.
-std::optional<std::vector<size_t>> walkBothWays(const std::string& what, const std::vector<size_t>& places,
-                                                const Keys& keys, bool strict,
-                                                const std::function<void(size_t)>& visit = {}) {
-    std::optional<std::vector<size_t>> held;
-    auto holds = [&](bool holding, const auto& message) {
-        if (!holding && strict) fail(message());
-        return holding;
-    };
+std::vector<size_t> walkBothWays(const std::string& what, const std::vector<size_t>& places, const Keys& keys,
+                                 const std::function<void(size_t)>& visit = {}) {
     const size_t limit = places.size() + 1;
     // Twice: a caret that leans back on a letter typed first steps to its
     // own place, where it shows at its strong caret, and goes on from there.
     for (int i = 0; i < 2; ++i) {
         const Walk toLeftEnd = walk(keys, false, 2 * limit);
-        if (!holds(toLeftEnd.stopped, [&] { return what + ": Left never stops" + lastOf(toLeftEnd, keys.text); }))
-            return held;
+        require(toLeftEnd.stopped, [&] { return what + ": Left never stops" + lastOf(toLeftEnd, keys.text); });
     }
     const Walk right = walk(keys, true, limit, visit);
-    if (!holds(right.stopped, [&] { return what + ": Right never stops (it goes round)" + lastOf(right, keys.text); }))
-        return held;
+    require(right.stopped, [&] { return what + ": Right never stops (it goes round)" + lastOf(right, keys.text); });
     std::vector<size_t> sorted = right.met;
     std::sort(sorted.begin(), sorted.end());
-    if (sorted != places) {
-        holds(false, [&] {
-            std::vector<size_t> missing, extra;
-            std::set_difference(places.begin(), places.end(), sorted.begin(), sorted.end(), std::back_inserter(missing));
-            std::set_difference(sorted.begin(), sorted.end(), places.begin(), places.end(), std::back_inserter(extra));
-            std::string out = what + ": Right from the left end meets other places than Pango's: missed" +
-                              listed(missing) + "; met twice, or not a place:" + listed(extra) + "; met in turn:" +
-                              listed(right.met) + "; it starts at " + std::to_string(right.met.front()) + " \"" +
-                              shownAround(keys.text, right.met.front()) + "\" and stops at " +
-                              std::to_string(right.met.back()) + " \"" + shownAround(keys.text, right.met.back()) + "\"";
-            if (!missing.empty())
-                out += "; the first missed: " + std::to_string(missing.front()) + " \"" +
-                       shownAround(keys.text, missing.front()) + "\"";
-            if (!extra.empty())
-                out += "; the first extra: " + std::to_string(extra.front()) + " \"" +
-                       shownAround(keys.text, extra.front()) + "\"";
-            return out;
-        });
-        return held;
-    }
+    require(sorted == places, [&] {
+        std::vector<size_t> missing, extra;
+        std::set_difference(places.begin(), places.end(), sorted.begin(), sorted.end(), std::back_inserter(missing));
+        std::set_difference(sorted.begin(), sorted.end(), places.begin(), places.end(), std::back_inserter(extra));
+        std::string out = what + ": Right from the left end meets other places than Pango's: missed" +
+                          listed(missing) + "; met twice, or not a place:" + listed(extra) + "; met in turn:" +
+                          listed(right.met) + "; it starts at " + std::to_string(right.met.front()) + " \"" +
+                          shownAround(keys.text, right.met.front()) + "\" and stops at " +
+                          std::to_string(right.met.back()) + " \"" + shownAround(keys.text, right.met.back()) + "\"";
+        if (!missing.empty())
+            out += "; the first missed: " + std::to_string(missing.front()) + " \"" +
+                   shownAround(keys.text, missing.front()) + "\"";
+        if (!extra.empty())
+            out += "; the first extra: " + std::to_string(extra.front()) + " \"" +
+                   shownAround(keys.text, extra.front()) + "\"";
+        return out;
+    });
     const Walk left = walk(keys, false, limit);
-    if (!holds(left.stopped, [&] { return what + ": Left never stops" + lastOf(left, keys.text); })) return held;
-    if (!holds(std::equal(left.met.begin(), left.met.end(), right.met.rbegin(), right.met.rend()), [&] {
-            size_t i = 0;
-            while (i < left.met.size() && i < right.met.size() && left.met[i] == right.met[right.met.size() - 1 - i]) ++i;
-            const size_t at = i < left.met.size() ? left.met[i] : left.met.back();
-            return what + ": Left walks back other places than Right met, or in another order:" + listed(left.met) +
-                   " against" + listed(right.met) + "; they part at " + std::to_string(at) + " \"" +
-                   shownAround(keys.text, at) + "\"";
-        }))
-        return held;
-    held = right.met;
-    return held;
+    require(left.stopped, [&] { return what + ": Left never stops" + lastOf(left, keys.text); });
+    require(std::equal(left.met.begin(), left.met.end(), right.met.rbegin(), right.met.rend()), [&] {
+        size_t i = 0;
+        while (i < left.met.size() && i < right.met.size() && left.met[i] == right.met[right.met.size() - 1 - i]) ++i;
+        const size_t at = i < left.met.size() ? left.met[i] : left.met.back();
+        return what + ": Left walks back other places than Right met, or in another order:" + listed(left.met) +
+               " against" + listed(right.met) + "; they part at " + std::to_string(at) + " \"" +
+               shownAround(keys.text, at) + "\"";
+    });
+    return right.met;
 }
 
 // A long text's walks cost a press a place, and a field's press costs its
@@ -462,10 +410,6 @@ void walkAround(const std::string& what, const std::vector<size_t>& places, cons
 constexpr CGFloat kInset = 8;
 // The text view's window of a long run no line may break in, in bytes.
 constexpr size_t kLongCluster = 256;
-// A run no line may break in, or of blanks, longer than this, and a
-// paragraph longer than the next, the text view lays out in windows.
-constexpr size_t kLongRun = 256;
-constexpr size_t kWholeParagraph = 4096;
 // Above the keys, which cover the window's lower part while either edits.
 constexpr CGFloat kFieldTop = 210;
 const CGColor kCaretColour = CGColor::rgb(0.26, 0.42, 0.95);
@@ -638,27 +582,9 @@ std::vector<std::uint8_t> drawingInSight(UITextView& view) {
 
 // A fresh view of the same text and width lays it out alike: as many
 // lines, every caret where it stands, and what is in sight drawn alike.
-// Whether the view lays a paragraph out in windows: one over 4 KB, or
-// with a run of over 256 bytes that holds no blank, or one of blanks.
-bool laidOutInWindows(std::string_view text) {
-    bool windows = false;
-    forEachParagraph(text, [&](size_t begin, size_t end) {
-        size_t run = 0, blanks = 0;
-        for (size_t i = begin; i < end && !windows; ++i) {
-            const bool blank = text[i] == ' ' || text[i] == '\t';
-            run = blank ? 0 : run + 1;
-            blanks = blank ? blanks + 1 : 0;
-            windows = run > kLongRun || blanks > kLongRun;
-        }
-        windows = windows || end - begin > kWholeParagraph;
-    });
-    return windows;
-}
-
 void checkFresh(UITextView& view, const Ref<UIFont>& font, const std::vector<size_t>& places,
                 const std::vector<CGRect>& carets, const std::string& what) {
     const std::string& text = view.text();
-    if (laidOutInWindows(text) && !checked(Pending::Fresh)) return;
     const size_t lines = view.numberOfLines();
     auto at = [&](size_t i) {
         return " (the caret at byte " + std::to_string(places[i]) + " of \"" + shown(text) + "\")";
@@ -780,10 +706,7 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
     };
     bool longCluster = false;
     for (size_t i = 1; i < places.size(); ++i) longCluster = longCluster || places[i] - places[i - 1] > kLongCluster;
-    if (longCluster && !checked(Pending::Clusters)) {
-        checkFresh(view, font, places, carets, what);
-        return;
-    }
+    if (longCluster && !checked(Exempt::Clusters)) return;
 
     // Every line holds a place, in order; every caret lies in the content,
     // and within the text area where its line shows more than one
@@ -813,7 +736,7 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
         const bool paragraphEnd = before.ends_with('\n') || before.ends_with('\r') || before.ends_with("\u2029");
         const bool lineEnd = before.ends_with('\v') || before.ends_with('\f') || before.ends_with("\u0085") ||
                              before.ends_with("\u2028");
-        if (paragraphEnd || (lineEnd && area > 0 && checked(Pending::Breaks)))
+        if (paragraphEnd || (lineEnd && area > 0))
             require(lineOf(i) > lineOf(i - 1), [&] { return what + ": no line starts after a hard break" + at(i); });
     }
     for (size_t i = 0; i < places.size(); ++i)
@@ -841,25 +764,19 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
 
     checkFresh(view, font, places, carets, what);
 
-    // The walks, from where the edits left the caret.
-    if (holdsCaretApart(text) && !checked(Pending::Apart)) return;
-    if (text.find("\u0085") != std::string::npos && !checked(Pending::Breaks)) return;
-    const bool separator =
-        std::any_of(text.begin(), text.end(), [](char c) { return c == '\v' || (c >= 0x1C && c <= 0x1F); });
-    if (separator && bidiControls && !checked(Pending::Separators)) return;
+    // The walks, from where the edits left the caret: each paragraph alone
+    // where they run both ways, else the whole text from its ends.
     const std::vector<Paragraph> paragraphs = paragraphsOf(text);
     if (std::any_of(paragraphs.begin(), paragraphs.end(),
                     [&](const Paragraph& p) { return p.rightToLeft != paragraphs.front().rightToLeft; })) {
-        if (checked(Pending::Directions)) walkEachParagraph(what, view, paragraphs, places, carets, lineOf);
+        walkEachParagraph(what, view, paragraphs, places, carets, lineOf);
         return;
     }
     view.setSelectedRange(NSMakeRange(view.selectedRange().location, 0));
     const Keys keys{
         [&] { return byteOf(text, view.selectedRange().location); },
         [&](bool right) { view.moveCaret(right ? UITextCaretMovement::Right : UITextCaretMovement::Left); }, text};
-    const std::optional<std::vector<size_t>> held = walkBothWays(what, places, keys, checked(Pending::Walks));
-    if (!held) return;
-    const std::vector<size_t>& walked = *held;
+    const std::vector<size_t> walked = walkBothWays(what, places, keys);
     // The walk's ends are the text's visual ends: on the first and last
     // lines, at their left and right.
     auto index = [&](size_t place) {
@@ -915,7 +832,7 @@ void checkField(UITextField& field, const Ref<UIFont>& font, const std::string& 
         }
         return false;
     }();
-    if (text.size() > kFieldWholeBytes && rightToLeft && !checked(Pending::Windows)) return;
+    if (text.size() > kFieldWholeBytes && rightToLeft && !checked(Exempt::Windows)) return;
     if (places.size() > kMostWalkedPlaces) {
         walkAround(what, places, keysOf(field), kMostPressesAround);
         for (const UITextCaretMovement end : {UITextCaretMovement::LineStart, UITextCaretMovement::LineEnd}) {
@@ -931,7 +848,7 @@ void checkField(UITextField& field, const Ref<UIFont>& font, const std::string& 
     std::optional<CGFloat> lastX;
     const CGRect bounds = field.bounds();
     size_t visited = 0;
-    const std::vector<size_t> walked = *walkBothWays(what, places, keysOf(field), true, [&](size_t place) {
+    const std::vector<size_t> walked = walkBothWays(what, places, keysOf(field), [&](size_t place) {
         const size_t index = visited++;
         if (index >= 16 && index + 16 < places.size() && index % 4 != 0) return;
         const std::optional<CGRect> caret = drawnCaret(field);
@@ -953,7 +870,7 @@ void checkField(UITextField& field, const Ref<UIFont>& font, const std::string& 
     fresh->setFont(field.font());
     fresh->setBorderStyle(field.borderStyle());
     fresh->setText(text);
-    require(*walkBothWays(what + " (a fresh field)", places, keysOf(*fresh), true) == walked,
+    require(walkBothWays(what + " (a fresh field)", places, keysOf(*fresh)) == walked,
             [&] { return what + ": the places show in another order than a fresh field's"; });
 }
 
