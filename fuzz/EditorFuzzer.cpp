@@ -8,7 +8,8 @@
 //
 // - From either end, the arrow towards the other meets every place once
 //   and stops at the far end (one more press changes nothing), and the
-//   other arrow walks the same places back.
+//   other arrow walks the same places back; in a draft whose paragraphs
+//   run both ways, so each paragraph from its own ends, and on to the next.
 // - Every caret lies in the view: within the text area and the content,
 //   rising along a line of only left-to-right letters; the field's drawn
 //   caret within the field.
