@@ -482,7 +482,7 @@ TEST_F(TextViewDirectionTest, InAViewWithNoRoomForTextTheArrowsStepByWholeCharac
         const std::vector<size_t> all = reference.cursorPositions();
         const std::vector<std::pair<size_t, size_t>> paragraphs = paragraphsOf(text);
         for (size_t p = 0; p < paragraphs.size(); ++p) {
-            const auto [begin, end] = paragraphs[p];
+            const size_t begin = paragraphs[p].first, end = paragraphs[p].second;
             std::vector<size_t> places;
             std::copy_if(all.begin(), all.end(), std::back_inserter(places), [&](size_t at) { return at >= begin && at <= end; });
             const bool rightToLeft = reference.lines()[size_t(reference.lineOf(begin))].rightToLeft;
