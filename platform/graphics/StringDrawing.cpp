@@ -242,7 +242,7 @@ CGRect paintableRect(CGContext& context, CGRect box, Cut cut, double reach) {
 // those lines in their logical box. Each line paints no further than its
 // ink reach from its own logical box, whatever is stacked on its letters.
 void paintLines(CGContext& context, Cut cut, PangoLayout* layout, const std::vector<PlacedLine>& lines,
-                double lineHeight) {
+                double lineHeight, std::pair<size_t, size_t> recorded = {std::string_view::npos, 0}) {
     if (lines.empty()) return;
     const double reach = inkReach(lineHeight);
     CGRect bounds = CGRectNull;
@@ -261,8 +261,10 @@ void paintLines(CGContext& context, Cut cut, PangoLayout* layout, const std::vec
     CGContext::Impl& d = context.impl();
     if (d.recording()) {
         const std::string_view text = pango_layout_get_text(layout);
-        const size_t from = size_t(lines.front().line->start_index);
-        const size_t to = size_t(lines.back().line->start_index + lines.back().line->length);
+        const bool own = recorded.first == std::string_view::npos;
+        const size_t from = own ? size_t(lines.front().line->start_index) : std::min(recorded.first, text.size());
+        const size_t to = own ? size_t(lines.back().line->start_index + lines.back().line->length)
+                              : std::min(recorded.second, text.size());
         d.recordPaint("showText", d.state.fill, context.convertRectToDeviceSpace(bounds), {bounds.origin.x, bounds.origin.y})
             .text = std::string(text.substr(from, std::max(to, from) - from));
     }
@@ -527,7 +529,7 @@ bool startsRightToLeft(std::string_view text) {
 namespace detail {
 
 void paintEditorLines(CGContext& context, PangoLayout* layout, const std::vector<EditorLine>& lines,
-                      double lineHeight) {
+                      double lineHeight, std::pair<size_t, size_t> shown) {
     std::vector<PlacedLine> placed;
     placed.reserve(lines.size());
     for (const EditorLine& line : lines) {
@@ -535,7 +537,7 @@ void paintEditorLines(CGContext& context, PangoLayout* layout, const std::vector
         pango_layout_line_get_extents(line.line, nullptr, &logical);
         placed.push_back({line.line, line.left - pango_units_to_double(logical.x), line.top + baselineIn(line.line, lineHeight)});
     }
-    paintLines(context, Cut{}, layout, placed, lineHeight);
+    paintLines(context, Cut{}, layout, placed, lineHeight, shown);
 }
 
 } // namespace detail

@@ -15,17 +15,11 @@ namespace zd {
 
 namespace {
 
-using detail::byteOffset;
 using detail::codePointCount;
 using detail::FieldLine;
 
 constexpr CGFloat kHorizontalInset = 8;
 constexpr size_t kBulletBytes = sizeof("\u2022") - 1;
-
-size_t charactersBefore(std::string_view text, size_t byte) {
-    return size_t(std::count_if(text.begin(), text.begin() + std::ptrdiff_t(std::min(byte, text.size())),
-                                [](char c) { return !detail::isUtf8Continuation(static_cast<unsigned char>(c)); }));
-}
 
 FieldLine::Look lookOf(const UITextField& field) {
     return {field.font().get(), field.editingRectForBounds(field.bounds()).size.width, field.textAlignment()};
@@ -44,12 +38,36 @@ UITextField::UITextField(CGRect frame)
 
 UITextField::~UITextField() = default;
 
+size_t UITextField::characterOfByte(size_t byte) const {
+    byte = std::min(byte, text_.size());
+    // From the place last converted, or the text's start where that is nearer.
+    const std::string_view text = text_;
+    if (byte >= countedByte_) countedCharacters_ += detail::countCharacters(text.substr(countedByte_, byte - countedByte_));
+    else if (countedByte_ - byte < byte) countedCharacters_ -= detail::countCharacters(text.substr(byte, countedByte_ - byte));
+    else countedCharacters_ = detail::countCharacters(text.substr(0, byte));
+    countedByte_ = byte;
+    return countedCharacters_;
+}
+
+size_t UITextField::byteOfCharacter(size_t position) const {
+    const size_t byte = position >= countedCharacters_
+                            ? detail::advanceCharacters(text_, countedByte_, position - countedCharacters_)
+                            : detail::retreatCharacters(text_, countedByte_, countedCharacters_ - position);
+    // (The text's end may lie before the character asked for.)
+    if (byte < text_.size()) {
+        countedByte_ = byte;
+        countedCharacters_ = position;
+    }
+    return byte;
+}
+
 void UITextField::setText(const std::string& text) {
     text_ = detail::editableText(text);
+    countedByte_ = countedCharacters_ = 0;
     caret_ = text_.size();
     leansBack_ = false;
     line_->reset();
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
@@ -60,29 +78,31 @@ size_t UITextField::caretByte() const {
     return at;
 }
 
-size_t UITextField::caretPosition() const { return charactersBefore(text_, caretByte()); }
+size_t UITextField::caretPosition() const { return characterOfByte(caretByte()); }
 
 void UITextField::setCaretPosition(size_t position) {
-    caret_ = byteOffset(text_, position);
+    caret_ = byteOfCharacter(position);
     leansBack_ = false;
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
 size_t UITextField::shownByte(size_t byte) const {
-    return isSecureTextEntry() ? kBulletBytes * charactersBefore(text_, byte) : byte;
+    return isSecureTextEntry() ? kBulletBytes * characterOfByte(byte) : byte;
 }
 
-void UITextField::updateLine(size_t changedFrom, bool now) {
+void UITextField::updateLine(bool now) { updateLine(FieldLine::kUnchanged.from, 0, 0, now); }
+
+void UITextField::updateLine(size_t from, size_t oldTo, size_t newTo, bool now) {
     if (!editing_ && !now) {
         line_->reset();
         return;
     }
     const FieldLine::Look look = lookOf(*this);
-    const size_t changed = changedFrom == FieldLine::kUnchanged ? changedFrom : shownByte(changedFrom);
     const FieldLine::Caret caret{shownByte(caretByte()), leansBack_};
-    if (isSecureTextEntry()) line_->update(shownText(), changed, caret, look);
-    else line_->update(text_, changed, caret, look);
+    const FieldLine::Change change{from, oldTo, newTo};
+    if (isSecureTextEntry()) line_->update(shownText(), change, caret, look);
+    else line_->update(text_, change, caret, look);
 }
 
 bool UITextField::moveCaret(UITextCaretMovement movement) {
@@ -91,12 +111,12 @@ bool UITextField::moveCaret(UITextCaretMovement movement) {
     case UITextCaretMovement::Right: {
         // One place on screen, from where the caret shows, through the
         // order the line shows.
-        updateLine(FieldLine::kUnchanged, /*now=*/true);
+        updateLine(/*now=*/true);
         const bool right = movement == UITextCaretMovement::Right;
         const FieldLine::Look look = lookOf(*this);
         const size_t moved = isSecureTextEntry() ? line_->step(shownText(), right, look) : line_->step(text_, right, look);
         if (moved == std::string::npos) break;
-        caret_ = isSecureTextEntry() ? byteOffset(text_, moved / kBulletBytes) : moved;
+        caret_ = isSecureTextEntry() ? byteOfCharacter(moved / kBulletBytes) : moved;
         break;
     }
     case UITextCaretMovement::Up:
@@ -105,7 +125,7 @@ bool UITextField::moveCaret(UITextCaretMovement movement) {
     case UITextCaretMovement::LineEnd: caret_ = text_.size(); break;
     }
     leansBack_ = false;
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
     return true;
 }
@@ -118,7 +138,7 @@ void UITextField::setPlaceholder(const std::string& placeholder) {
 void UITextField::setFont(const Ref<UIFont>& font) {
     font_ = font ? font : UIFont::systemFontOfSize(17);
     line_->reset();
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
@@ -140,7 +160,7 @@ void UITextField::setBorderStyle(UITextBorderStyle style) {
 void UITextField::setSecureTextEntry(bool secure) {
     UIKeyInput::setSecureTextEntry(secure);
     line_->reset();
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
@@ -162,10 +182,13 @@ void UITextField::didBecomeFirstResponder() {
     Ref<UITextField> keep = self<UITextField>();
     editing_ = true;
     placeSideViews();
-    if (clearsOnBeginEditing_) text_.clear();
+    if (clearsOnBeginEditing_) {
+        text_.clear();
+        countedByte_ = countedCharacters_ = 0;
+    }
     caret_ = std::min(caret_, text_.size());
     line_->reset();
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     if (auto delegate = delegate_.lock()) delegate->textFieldDidBeginEditing(*this);
@@ -189,11 +212,11 @@ void UITextField::endTrackingWithTouch(UITouch& touch, UIEvent*) {
     Ref<UITextField> keep = self<UITextField>();
     if (!becomeFirstResponder() || !editing_) return;
     // The caret goes where the tap lands in the line as it shows.
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     const FieldLine::Caret hit = line_->hit(point.x - editingRectForBounds(bounds()).origin.x);
-    caret_ = isSecureTextEntry() ? byteOffset(text_, hit.index / kBulletBytes) : hit.index;
+    caret_ = isSecureTextEntry() ? byteOfCharacter(hit.index / kBulletBytes) : hit.index;
     leansBack_ = hit.leansBack;
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     setNeedsDisplay();
 }
 
@@ -203,12 +226,17 @@ bool UITextField::replace(NSRange range, const std::string& given, bool typed) {
     if (auto delegate = delegate_.lock();
         delegate && !delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement))
         return false;
-    const size_t from = byteOffset(text_, range.location);
-    const size_t to = std::max(from, byteOffset(text_, range.location + range.length));
+    const size_t from = byteOfCharacter(range.location);
+    const size_t to = std::max(from, byteOfCharacter(range.location + range.length));
+    const size_t shownFrom = shownByte(from), shownTo = shownByte(to);
+    // What lies before the edit is counted as it was.
+    const size_t before = characterOfByte(from);
     text_.replace(from, to - from, replacement);
+    countedByte_ = from;
+    countedCharacters_ = before;
     caret_ = from + replacement.size();
     leansBack_ = typed && !replacement.empty();
-    updateLine(from);
+    updateLine(shownFrom, shownTo, shownByte(caret_));
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);
     detail::postNotification(UITextFieldTextDidChangeNotification, keep);
@@ -226,8 +254,7 @@ void UITextField::insertText(const std::string& text) {
 }
 
 void UITextField::deleteBackward() {
-    size_t count = codePointCount(text_);
-    if (count == 0) {
+    if (text_.empty()) {
         // Nothing to delete, but the delegate may keep state beside the text.
         Ref<UITextField> keep = self<UITextField>();
         if (auto delegate = delegate_.lock())
@@ -389,7 +416,7 @@ void UITextField::drawRect(CGRect) {
     // The line as it scrolls, cut at the text area's sides, and the caret
     // where it shows in it.
     const CGRect editing = editingRectForBounds(b);
-    updateLine(FieldLine::kUnchanged);
+    updateLine();
     if (!shown.empty()) {
         c->saveGState();
         c->clipToRect(CGRectMake(editing.origin.x, b.origin.y, editing.size.width, b.size.height));

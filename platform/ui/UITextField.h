@@ -8,8 +8,9 @@
 // comes in is held as valid UTF-8 without NUL (detail::editableText). The
 // field draws its border style, its text (bullets when secure) or its
 // placeholder, and a caret while editing. While it edits, its line is laid
-// out whole, in the direction of its first letter that has one, and
-// scrolled to keep the caret in sight (detail/FieldLine.h); the caret and
+// out as one paragraph, in the direction of its first letter that has one
+// (a long one only where it shows around the caret, as the whole line shows
+// it), and scrolled to keep the caret in sight (detail/FieldLine.h); the caret and
 // the Left and Right keys follow the order the line shows, a caret after a
 // typed letter or a tap on a letter's trailing half standing right after
 // that letter; Home and End go to the text's start and end. Unless editing,
@@ -160,14 +161,23 @@ private:
     // The caret's byte in the text, and a byte of the text in the shown one.
     size_t caretByte() const;
     size_t shownByte(size_t byte) const;
-    // Brings the shown line up to the text (changed from byte `changedFrom`
-    // on) and the caret; while not editing it is only forgotten, unless `now`.
-    void updateLine(size_t changedFrom, bool now = false);
+    // The characters before a byte (a character's start) of the text, and
+    // the byte of a character, counted from the place last converted: a
+    // caret moves a little at a time, in a text of any length.
+    size_t characterOfByte(size_t byte) const;
+    size_t byteOfCharacter(size_t position) const;
+    // Brings the shown line up to the text and the caret; while not editing
+    // it is only forgotten, unless `now`.
+    void updateLine(bool now = false);
+    // The same after the bytes [from, oldTo) of the shown text became
+    // [from, newTo).
+    void updateLine(size_t from, size_t oldTo, size_t newTo, bool now = false);
     bool showsSideView(const Ref<UIView>& view, UITextFieldViewMode mode) const;
     void placeSideViews();
 
     Weak<UITextFieldDelegate> delegate_;
     std::string text_;
+    mutable size_t countedByte_ = 0, countedCharacters_ = 0; // the place last converted
     size_t caret_ = 0; // bytes
     bool leansBack_ = false;
     std::unique_ptr<detail::FieldLine> line_;

@@ -13,6 +13,9 @@
 
 #include <pango/pango.h>
 
+#include <cstddef>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zd {
@@ -27,8 +30,11 @@ struct EditorLine {
     double top;  // the top of its line height
 };
 
-// Lines of one layout in one paint, each drawn whole, as a label's are.
+// Lines of one layout in one paint, each drawn whole, as a label's are. A
+// recording notes the text they show: the lines' own, or the bytes
+// [shown.first, shown.second) of the layout's text where the rest of
+// those lines shows nothing.
 void paintEditorLines(CGContext& context, PangoLayout* layout, const std::vector<EditorLine>& lines,
-                      double lineHeight);
+                      double lineHeight, std::pair<size_t, size_t> shown = {std::string_view::npos, 0});
 
 } // namespace zd::detail

@@ -5,7 +5,6 @@
 #include "platform/graphics/UIFont.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -110,32 +109,12 @@ void LineWindows::layOut(LayoutShape shape, bool final) {
     windowLine_ = prefix.empty() ? 0 : 1;
 }
 
-bool LineWindows::hasUnbrokenRun(std::string_view text) {
-    // A place to break in every window's length of it: a space or line
-    // break, or a letter of the scripts that break between any two
-    // (the ideographs, kana and Hangul from U+3000 to U+D7FF).
-    auto breaks = [](unsigned char c) {
-        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || (c >= 0xE3 && c <= 0xED);
-    };
-    for (size_t at = 0; at + kMaxWindowBytes <= text.size(); at += kMaxWindowBytes) {
-        const std::string_view block = text.substr(at, kMaxWindowBytes);
-        if (std::none_of(block.begin(), block.end(), [&](char c) { return breaks(static_cast<unsigned char>(c)); }))
-            return true;
-    }
-    return false;
-}
-
 LineWindows::LineWindows(PreparedText& text, size_t paragraphStart, const UIFont& font, LayoutShape shape,
                          bool anyStart, bool keep, LineMark from)
     : text_(text), paragraphStart_(paragraphStart), font_(font), shape_(shape), anyStart_(anyStart), keep_(keep),
       nextLine_(from.line), nextStart_(paragraphStart + from.offset),
       nextBidi_(from.offset == 0 ? BidiState(shape.direction) : from.bidi) {
-    // Four lines of narrow letters, or kMaxWindowBytes in a narrow box; a
-    // window found short grows.
-    const double width = pango_units_to_double(std::max(shape.width, 0));
-    const double narrowest = std::max(font.pointSize(), CGFloat(1)) * 0.25;
-    const size_t bytesPerLine = size_t(std::clamp(std::ceil(width / narrowest), 8.0, 1e5));
-    windowBytes_ = std::max(kMaxWindowBytes, bytesPerLine * 4);
+    windowBytes_ = WindowRule::boxWindowBytes(pango_units_to_double(std::max(shape.width, 0)), font.pointSize());
 }
 
 bool LineWindows::next() {
@@ -150,7 +129,11 @@ bool LineWindows::next() {
     for (;;) {
         // The window ends with its paragraph. (Reading may move the text
         // read before: the window is read last.)
-        const size_t size = text_.read(start_, budget).size();
+        // Cut where the window rule cuts, read past the budget to see the
+        // words about the cut.
+        const std::string_view reach = text_.read(
+            start_, budget > std::numeric_limits<size_t>::max() - WindowRule::kBreakContext ? budget : budget + WindowRule::kBreakContext);
+        const size_t size = reach.size() > budget ? WindowRule::windowEnd(reach, 0, budget) : reach.size();
         const PreparedText::Break found = text_.nextBreak(start_, size);
         const bool ended = found.found() && found.at <= start_ + size;
         const bool final = ended || text_.endsAt(start_ + size);

@@ -43,6 +43,7 @@
 #include "platform/graphics/detail/BidiState.h"
 #include "platform/graphics/detail/LayoutCache.h"
 #include "platform/graphics/detail/PreparedText.h"
+#include "platform/graphics/detail/WindowRule.h"
 
 #include <cstddef>
 #include <string>
@@ -67,13 +68,14 @@ class LineWindows {
 public:
     // The most text a window of a narrow box holds while it shows two
     // lines or more. Pango's time per byte grows with the window where a
-    // word is longer than a line, so windows are short.
-    static constexpr size_t kMaxWindowBytes = 256;
+    // word is longer than a line, so windows are short (WindowRule).
+    static constexpr size_t kMaxWindowBytes = WindowRule::kRunWindowBytes;
 
     // Whether some stretch of the text longer than two windows holds no
     // place where a line may break but between two characters: Pango's
-    // time for such a text grows with the square of the stretch.
-    static bool hasUnbrokenRun(std::string_view text);
+    // time for such a text grows with the square of the stretch
+    // (WindowRule::holdsLongRun).
+    static bool hasUnbrokenRun(std::string_view text) { return WindowRule::holdsLongRun(text); }
 
     // The lines of the paragraph at `paragraphStart` in `text`, from the
     // window at `from`. `shape` has a width and the paragraph's direction

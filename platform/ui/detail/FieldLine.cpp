@@ -1,18 +1,14 @@
 #include "platform/ui/detail/FieldLine.h"
 
-#include "platform/graphics/TextBoundaries.h"
-#include "platform/graphics/detail/EditorLines.h"
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
+#include "platform/graphics/detail/TextBlock.h"    // alignedX
+#include "platform/graphics/detail/WindowRule.h"
 
 #include <algorithm>
 
 namespace zd::detail {
 
 namespace {
-
-// Around a window's edge, how much of the text is read to find where a
-// character as a reader sees it ends.
-constexpr size_t kBoundarySlice = 64;
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -22,145 +18,124 @@ size_t codePointStart(std::string_view text, size_t at) {
     return at;
 }
 
-// The end of a character as a reader sees it nearest to `at`, not after
-// it (or not before it, `forward`). A character longer than the slice read
-// (a letter under hundreds of marks) is cut between its code points.
-size_t characterBoundary(std::string_view text, size_t at, bool forward) {
-    at = codePointStart(text, at);
-    if (at == 0 || at == text.size()) return at;
-    const size_t from = codePointStart(text, at > kBoundarySlice ? at - kBoundarySlice : 0);
-    const size_t to = codePointStart(text, std::min(text.size(), at + kBoundarySlice));
-    // The slice's own ends are boundaries of the slice, not of the text.
-    const std::vector<size_t> boundaries = graphemeBoundaries(text.substr(from, to - from));
-    if (forward) {
-        for (const size_t b : boundaries)
-            if (from + b >= at && (from + b < to || to == text.size())) return from + b;
-    } else {
-        for (auto b = boundaries.rbegin(); b != boundaries.rend(); ++b)
-            if (from + *b <= at && (*b > 0 || from == 0)) return from + *b;
-    }
-    return at;
-}
-
 } // namespace
 
 void FieldLine::reset() {
-    layout_.reset();
+    window_.clear();
+    levels_.clear();
     placed_ = false;
     directionKnown_ = false;
 }
 
-void FieldLine::chooseWindow(std::string_view text, size_t changedFrom, size_t caret, size_t& begin,
-                             size_t& end) const {
-    if (text.size() <= kWholeBytes) {
-        begin = 0;
-        end = text.size();
-        return;
+bool FieldLine::keepsInSight(std::string_view text, FieldWindow::Anchor anchor) const {
+    if (!window_.laidOut()) return false;
+    if (window_.whole()) return true;
+    switch (anchor.kind) {
+    case FieldWindow::Anchor::LeftEnd: return window_.reachesLeftEnd();
+    case FieldWindow::Anchor::RightEnd: return window_.reachesRightEnd();
+    case FieldWindow::Anchor::Character: break;
     }
-    auto from = [&](size_t start) {
-        begin = start;
-        end = characterBoundary(text, std::min(text.size(), start + kWindowBytes), /*forward=*/true);
-    };
-    const bool kept = layout_ && (changedFrom == kUnchanged || changedFrom >= begin_);
-    if (kept && changedFrom == kUnchanged) {
-        begin = begin_;
-        end = end_;
-    } else if (kept) {
-        from(begin_);
-    }
-    const bool inMiddle = kept && (begin == 0 || caret >= begin + kWindowMargin) &&
-                          (end == text.size() || caret + kWindowMargin <= end);
-    if (!inMiddle || recentre_) from(characterBoundary(text, caret > kWindowBytes / 2 ? caret - kWindowBytes / 2 : 0, /*forward=*/false));
+    const std::optional<size_t> left = window_.bytesBeside(text, anchor.at, /*right=*/false);
+    const std::optional<size_t> right = window_.bytesBeside(text, anchor.at, /*right=*/true);
+    return left && right && (window_.reachesLeftEnd() || *left >= kMarginBytes) &&
+           (window_.reachesRightEnd() || *right >= kMarginBytes);
 }
 
-double FieldLine::startInLayout() const {
-    return direction_ == PANGO_DIRECTION_RTL ? extent_.left + extent_.width : extent_.left;
+double FieldLine::placedLeft(std::string_view text, const FieldWindow& old, Change change, Caret caret) const {
+    // The line's start, where both show it, stays where it stood...
+    const bool rightToLeft = direction_ == PANGO_DIRECTION_RTL;
+    if (rightToLeft ? old.reachesRightEnd() && window_.reachesRightEnd() : old.reachesLeftEnd() && window_.reachesLeftEnd())
+        return rightToLeft ? left_ + old.width() - window_.width() : left_;
+    // ...else a character that both show and no edit touched, the nearest
+    // to the line's start: what lies before an edit on screen stays...
+    std::vector<size_t> candidates = window_.pieceEnds(text);
+    if (rightToLeft) std::reverse(candidates.begin(), candidates.end());
+    for (const size_t at : candidates) {
+        size_t before = at;
+        if (!change.none() && at >= change.from) {
+            if (at < change.newTo) continue;
+            before = at - change.newTo + change.oldTo;
+        }
+        const std::optional<double> was = old.leftEdgeOf(before), is = window_.leftEdgeOf(at);
+        if (was && is) return left_ + *was - *is;
+    }
+    // ...else the caret, where it showed.
+    return caretX_ - window_.caretX(text, caret.index, caret.leansBack);
 }
 
-double FieldLine::startX() const { return left_ + startInLayout(); }
-
-void FieldLine::update(std::string_view text, size_t changedFrom, Caret caret, Look look) {
+void FieldLine::update(std::string_view text, Change change, Caret caret, Look look) {
     caret.index = codePointStart(text, caret.index);
-    const bool changed = changedFrom != kUnchanged;
-    if (!directionKnown_ || (changed && (strongAt_ == std::string::npos || changedFrom <= strongAt_))) {
+    const bool changed = !change.none();
+    bool turned = false;
+    if (!directionKnown_ || (changed && (strongAt_ == std::string::npos || change.from <= strongAt_))) {
         // The paragraph's direction, for a window too: its first letter
         // that has one may lie far before it.
         const FirstStrongLetter letter = firstStrongLetter(text);
         const PangoDirection direction = letter.direction == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
-        if (directionKnown_ && direction != direction_) changedFrom = 0; // all of it runs the other way now
+        turned = directionKnown_ && direction != direction_; // all of it runs the other way now
         direction_ = direction;
         strongAt_ = letter.at;
         directionKnown_ = true;
     }
-    size_t begin = 0, end = 0;
-    chooseWindow(text, changedFrom, caret.index, begin, end);
-    recentre_ = false;
-    if (!layout_ || changedFrom != kUnchanged || begin != begin_ || end != end_) {
-        const bool kept = layout_ && placed_;
-        const bool sameStart = begin == begin_;
-        const double start = kept ? startX() : 0;
-        begin_ = begin;
-        end_ = end;
-        layout_ = paragraphLayout(text.substr(begin, end - begin), *look.font, direction_, 0);
-        // One line whatever the text holds: a line break pasted in shows
-        // as a glyph, and every place of the text stands on the line.
-        pango_layout_set_single_paragraph_mode(layout_.get(), TRUE);
-        extent_ = lineExtent(layout_.get(), 0);
-        // The start stays where it stood; a window that moved keeps the
-        // caret where it showed instead, its start being another letter.
-        if (kept && sameStart) left_ = start - startInLayout();
-        else if (kept) left_ = caretX_ - detail::caretX(layout_.get(), int(caret.index - begin_), caret.leansBack);
+    const bool windowed = !WindowRule::fitsWhole(text, /*wrapped=*/false);
+    if (!windowed) levels_.clear();
+    else if (levels_.empty() || turned || !window_.laidOut() || window_.whole()) levels_.reset(text, direction_);
+    else if (changed) levels_.change(text, change.from, change.oldTo, change.newTo);
+    const FieldWindow::Anchor anchor =
+        windowed ? FieldWindow::anchorOf(text, levels_, caret.index, caret.leansBack) : FieldWindow::Anchor{};
+    if (changed || turned || recentre_ || windowed == window_.whole() || !keepsInSight(text, anchor)) {
+        FieldWindow old = std::move(window_);
+        window_.clear();
+        if (windowed) window_.layAround(text, levels_, anchor, *look.font, direction_);
+        else window_.layWhole(text, *look.font, direction_);
+        if (placed_ && old.laidOut()) left_ = placedLeft(text, old, turned ? Change{0, 0, text.size()} : change, caret);
     }
+    recentre_ = false;
     caret_ = caret;
-    const double inLayout = detail::caretX(layout_.get(), int(caret.index - begin_), caret.leansBack);
-    const double aligned = alignedX(look.alignment, direction_, look.width, extent_.width) - extent_.left;
-    const bool whole = begin_ == 0 && end_ == text.size();
-    if (whole && extent_.width <= look.width) {
+    const double inWindow = window_.caretX(text, caret.index, caret.leansBack);
+    const double aligned = alignedX(look.alignment, direction_, look.width, window_.width());
+    if (window_.whole() && window_.width() <= look.width) {
         left_ = aligned;
     } else {
         if (!placed_) left_ = aligned;
         const double room = std::max(0.0, look.width - kCaretRoom);
         // No empty room beside the line's ends while it is wider than the field...
-        const double lineLeft = left_ + extent_.left;
-        if (lineLeft > 0) left_ -= lineLeft;
-        else if (lineLeft + extent_.width < room) left_ += room - (lineLeft + extent_.width);
+        if (window_.reachesLeftEnd() && left_ > 0) left_ = 0;
+        else if (window_.reachesRightEnd() && left_ + window_.width() < room) left_ = room - window_.width();
         // ...and the caret in sight.
-        const double shown = left_ + inLayout;
+        const double shown = left_ + inWindow;
         if (shown < 0) left_ -= shown;
         else if (shown > room) left_ -= shown - room;
     }
     placed_ = true;
-    caretX_ = left_ + inLayout;
+    caretX_ = left_ + inWindow;
 }
 
-size_t FieldLine::stepInWindow(bool right) const {
-    const int index = int(caret_.index - begin_);
-    const std::vector<CaretPlace> places = visualPlaces(layout_.get(), extent_, 0, int(end_ - begin_));
-    const double shown = detail::caretX(layout_.get(), index, caret_.leansBack) - extent_.left;
-    const int moved = visualStep(places, index, shown, caret_.leansBack, right);
-    return moved >= 0 ? begin_ + size_t(moved) : std::string::npos;
+size_t FieldLine::stepInWindow(std::string_view text, bool right) const {
+    const int moved = visualStep(window_.places(), int(caret_.index),
+                                 window_.caretX(text, caret_.index, caret_.leansBack), caret_.leansBack, right);
+    return moved >= 0 ? size_t(moved) : std::string::npos;
 }
 
 size_t FieldLine::step(std::string_view text, bool right, Look look) {
-    if (!layout_) return std::string::npos;
-    const size_t moved = stepInWindow(right);
-    if (moved != std::string::npos || (begin_ == 0 && end_ == text.size())) return moved;
-    // At a side of a window that is not the text's: the window again
+    if (!window_.laidOut()) return std::string::npos;
+    const size_t moved = stepInWindow(text, right);
+    if (moved != std::string::npos || window_.reachesEnd(right)) return moved;
+    // At a side of a window that is not the line's end: the window again
     // around the caret shows what lies past it.
     recentre_ = true;
     update(text, kUnchanged, caret_, look);
-    return stepInWindow(right);
+    return stepInWindow(text, right);
 }
 
 FieldLine::Caret FieldLine::hit(double x) const {
-    if (!layout_) return {};
-    const CaretHit found = caretAtX(layout_.get(), 0, x - left_);
-    return {begin_ + size_t(found.index), found.leansBack};
+    if (!window_.laidOut()) return {};
+    const CaretHit found = window_.hit(x - left_);
+    return {size_t(found.index), found.leansBack};
 }
 
 void FieldLine::paint(CGContext& context, double areaLeft, double top, double lineHeight) const {
-    if (!layout_ || end_ == begin_) return;
-    paintEditorLines(context, layout_.get(), {{extent_.line, areaLeft + left_ + extent_.left, top}}, lineHeight);
+    window_.paint(context, areaLeft + left_, top, lineHeight);
 }
 
 } // namespace zd::detail

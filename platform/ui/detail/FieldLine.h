@@ -1,30 +1,34 @@
 // The line of a one-line text field while it edits (private).
 //
-// The field lays its line out in one Pango layout (one line, a line break
+// The field lays its line out as one paragraph on one line (a line break
 // in the text shown as a glyph), in the direction of its first letter that
-// has one (left to right when none has), and draws it,
-// shows its caret, hits taps and steps the arrow keys in that very layout
-// (LayoutCarets.h): the caret stands beside the letters of its place
-// however the line runs. A line that fits stands as the field aligns it.
-// A wider one scrolls as a text field does: its start (the left of a
-// left-to-right line, the right of a right-to-left one) stays where it is
-// until the caret would leave the field, then moves just far enough to
-// keep the caret in, and no further than leaves the field empty beside
-// the line's end; the field cuts it at its edges.
+// has one (left to right when none has), and draws it, shows its caret,
+// hits taps and steps the arrow keys in that very layout (LayoutCarets.h):
+// the caret stands beside the letters of its place however the line runs.
+// A line that fits stands as the field aligns it. A wider one scrolls as a
+// text field does: its start (the left of a left-to-right line, the right
+// of a right-to-left one) stays where it is until the caret would leave
+// the field, then moves just far enough to keep the caret in, and no
+// further than leaves the field empty beside the line's end; the field
+// cuts it at its edges.
 //
-// A text of more than kWholeBytes is laid out in a window of about
-// kWindowBytes around the caret, cut where a character as a reader sees it
-// ends, that moves once the caret comes within kWindowMargin of an edge
-// that is not the text's: a key costs a window, however long the text (a
-// megabyte pasted into a search field). The window's lines are those of
-// the whole line but near its ends, where its directions may differ.
+// A text longer than WindowRule::kWholeBytes (a megabyte pasted into a
+// search field, a reply's subject of a pasted paragraph) is laid out only
+// where the whole line shows it around the caret (FieldWindow), by the
+// levels of the whole paragraph (LineLevels): what the field shows, where
+// its caret stands and the order the arrows walk are the whole line's, and
+// a key costs a window, however long the text. The window is laid out
+// again around the caret once the caret comes within kMarginBytes of an
+// edge of it that is not the line's end, and after an edit; what both
+// windows show stays where it stood.
 //
 // Indexes are bytes of the text the field shows; x is in points from the
 // left of the field's text area.
 #pragma once
 
 #include "platform/graphics/StringDrawing.h"
-#include "platform/ui/detail/LayoutCarets.h"
+#include "platform/ui/detail/FieldWindow.h"
+#include "platform/ui/detail/LineLevels.h"
 
 #include <cstddef>
 #include <string>
@@ -39,11 +43,9 @@ namespace zd::detail {
 
 class FieldLine {
 public:
-    static constexpr size_t kWholeBytes = 4096;
-    // A window's margin holds more than a tablet's field shows in any
-    // script but one of marks or invisible characters.
-    static constexpr size_t kWindowBytes = 2048;
-    static constexpr size_t kWindowMargin = 512;
+    // Within this many bytes of a window's edge the caret brings a new
+    // window around it.
+    static constexpr size_t kMarginBytes = FieldWindow::kReachBytes / 2;
     // The caret's bar stands this far right of its place: kept inside.
     static constexpr double kCaretRoom = 3;
 
@@ -56,12 +58,17 @@ public:
         double width; // of the text area
         UITextAlignment alignment;
     };
-    static constexpr size_t kUnchanged = std::string::npos;
+    // The bytes [from, oldTo) of the text became [from, newTo).
+    struct Change {
+        size_t from = std::string::npos, oldTo = 0, newTo = 0;
+        bool none() const { return from == std::string::npos; }
+    };
+    static constexpr Change kUnchanged{std::string::npos, 0, 0};
 
-    // Makes the line show `text` (changed from byte `changedFrom` on since
-    // the last call, or kUnchanged) with the caret at `caret`, laid out
-    // again only where that needs it, and scrolled to show the caret.
-    void update(std::string_view text, size_t changedFrom, Caret caret, Look look);
+    // Makes the line show `text` (changed since the last call as `change`
+    // says) with the caret at `caret`, laid out again only where that needs
+    // it, and scrolled to show the caret.
+    void update(std::string_view text, Change change, Caret caret, Look look);
     // A new text, font or field: the next update places the line afresh,
     // as it stands when it fits, then scrolled to the caret.
     void reset();
@@ -78,21 +85,23 @@ public:
     void paint(CGContext& context, double areaLeft, double top, double lineHeight) const;
 
 private:
-    void chooseWindow(std::string_view text, size_t changedFrom, size_t caret, size_t& begin, size_t& end) const;
-    size_t stepInWindow(bool right) const;
-    // Where the line's start stands, from the area's left.
-    double startX() const;
-    double startInLayout() const;
+    // Whether the window shows what the caret at `anchor` needs: the line
+    // as far as kMarginBytes either side of it, or to the line's end.
+    bool keepsInSight(std::string_view text, FieldWindow::Anchor anchor) const;
+    // Where the window just laid out stands, so that what `old` showed and
+    // it shows stays where it stood: the line's start, else a character no
+    // edit touched, else the caret.
+    double placedLeft(std::string_view text, const FieldWindow& old, Change change, Caret caret) const;
+    size_t stepInWindow(std::string_view text, bool right) const;
 
-    LayoutRef layout_;
-    LineExtent extent_{};
-    size_t begin_ = 0, end_ = 0; // the bytes laid out
+    FieldWindow window_;
+    LineLevels levels_; // of a long text
     PangoDirection direction_ = PANGO_DIRECTION_LTR;
     size_t strongAt_ = std::string::npos; // the letter that gives it
     bool directionKnown_ = false;
     bool placed_ = false;
     bool recentre_ = false; // the next window stands around the caret
-    double left_ = 0; // where the layout's x 0 stands, from the area's left
+    double left_ = 0; // where the window's left edge stands, from the area's left
     Caret caret_;
     double caretX_ = 0;
 };

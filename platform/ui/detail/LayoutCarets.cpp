@@ -210,9 +210,7 @@ std::vector<CaretPlace> visualPlaces(PangoLayout* layout, const LineExtent& exte
                     x2 = edges[size_t(b)].leading;
                     level2 = edges[size_t(b)].level;
                 }
-                const bool firstRunsWithLine = level1 % 2 == lineLevel, secondRunsWithLine = level2 % 2 == lineLevel;
-                const bool trailing = firstRunsWithLine && (level1 <= level2 || !secondRunsWithLine);
-                places.push_back({index, points(trailing ? x1 : x2)});
+                places.push_back({index, points(strongAtTrailingEdge(level1, level2, rightToLeft) ? x1 : x2)});
             }
         }
         if (index >= start + length) break;
@@ -222,6 +220,12 @@ std::vector<CaretPlace> visualPlaces(PangoLayout* layout, const LineExtent& exte
         return rightToLeft ? a.index > b.index : a.index < b.index;
     });
     return places;
+}
+
+bool strongAtTrailingEdge(int before, int after, bool rightToLeftLine) {
+    const int lineLevel = rightToLeftLine ? 1 : 0;
+    const bool firstRunsWithLine = before % 2 == lineLevel, secondRunsWithLine = after % 2 == lineLevel;
+    return firstRunsWithLine && (before <= after || !secondRunsWithLine);
 }
 
 int visualStep(const std::vector<CaretPlace>& places, int index, double shownX, bool leansBack, bool right) {

@@ -82,6 +82,13 @@ struct CaretPlace {
 // Costs a pass over the line, and a walk of a right-to-left one at each
 // of its ends.
 std::vector<CaretPlace> visualPlaces(PangoLayout* layout, const LineExtent& line, int from, int to);
+// Whether Pango's strong cursor at a place stands at the trailing edge of
+// the character before it (at level `before`; the line's level at its
+// start), rather than at the leading edge of the one after it (at level
+// `after`; the line's level at its end), on a line that runs right to left
+// or not: where the one before runs the line's way and is not embedded
+// deeper than the one after, unless that one runs against the line.
+bool strongAtTrailingEdge(int before, int after, bool rightToLeftLine);
 // The index of the place next to the right or left on a line, of a caret
 // at `index` that shows at `shownX` (the line's coordinates, as the
 // places' x); -1 when there is none that way. A caret at its place that

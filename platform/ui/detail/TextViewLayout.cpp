@@ -7,7 +7,6 @@
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
 #include "platform/ui/detail/KeptLayouts.h"
 #include "platform/ui/detail/Utf8.h"
-#include "platform/ui/detail/WindowCut.h"
 
 #include <algorithm>
 #include <cassert>
@@ -38,28 +37,6 @@ std::pair<size_t, size_t> nextBreak(std::string_view text, size_t at) {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Whether [from, to) of the text holds a run of more than `longest` bytes
-// with no space in it.
-bool holdsLongRun(std::string_view text, size_t from, size_t to, size_t longest) {
-    size_t run = 0;
-    for (size_t i = from; i < to; ++i) {
-        run = isBlank(text[i]) ? 0 : run + 1;
-        if (run > longest) return true;
-    }
-    return false;
-}
-
-// Whether [from, to) of the text holds a run of more than `longest` spaces
-// and tabs: Pango lets them all hang past a line's end, however many.
-bool holdsLongBlanks(std::string_view text, size_t from, size_t to, size_t longest) {
-    size_t run = 0;
-    for (size_t i = from; i < to; ++i) {
-        run = isBlank(text[i]) ? run + 1 : 0;
-        if (run > longest) return true;
-    }
-    return false;
-}
 
 // Whether the place `at` of the text lies inside a run of more than
 // `longest` spaces and tabs.
@@ -137,7 +114,7 @@ TextViewLayout::Paragraph TextViewLayout::makeParagraph(size_t begin, size_t end
 }
 
 bool TextViewLayout::fitsWhole(const Paragraph& p) const {
-    return p.end - p.begin <= kWholeBytes && !holdsLongRun(text_, p.begin, p.end, kLongRun);
+    return WindowRule::fitsWhole(std::string_view(text_).substr(p.begin, p.end - p.begin), /*wrapped=*/true);
 }
 
 void TextViewLayout::findOwnAgain(Paragraph& p, size_t from, size_t oldTo, size_t newTo) const {
@@ -184,24 +161,12 @@ size_t TextViewLayout::windowBytes(const Paragraph& p, size_t at) const {
     const size_t length = p.end - p.begin;
     if (p.whole) return length;
     const std::string_view text = std::string_view(text_).substr(p.begin, length);
-    // Narrow where a run no line may break in lies ahead, as Pango's time
-    // grows with the square of one; and where a long run of blanks does,
-    // which Pango hangs on one line, all of whose glyphs a frame paints.
-    const size_t ahead = std::min(length, at + kWindowBytes + kLongRun);
-    return holdsLongRun(text, at, ahead, kLongRun) || holdsLongBlanks(text, at, ahead, kLongRun) ? kRunWindowBytes
-                                                                                                   : kWindowBytes;
+    return WindowRule::windowBytes(text.substr(at));
 }
 
 size_t TextViewLayout::windowEnd(const Paragraph& p, size_t at, size_t size) const {
-    const size_t length = p.end - p.begin;
-    const size_t end = at + size;
-    if (end >= length) return length;
-    const std::string_view text = std::string_view(text_).substr(p.begin, length);
-    // Cut after a space in its second half where there is one: a piece of
-    // a word at the end could fit a line the whole word does not.
-    const size_t half = at + (end - at) / 2;
-    if (const size_t space = text.substr(half, end - half).rfind(' '); space != npos) return half + space + 1;
-    return windowCut(text, at, half, end);
+    const std::string_view text = std::string_view(text_).substr(p.begin, p.end - p.begin);
+    return WindowRule::windowEnd(text, at, size);
 }
 
 TextViewLayout::Laid TextViewLayout::layWindow(const Paragraph& p, size_t at, const BidiState& bidi) {

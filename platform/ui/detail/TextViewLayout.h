@@ -50,6 +50,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/detail/BidiState.h"
+#include "platform/graphics/detail/WindowRule.h"
 #include "platform/ui/detail/LayoutCarets.h"
 
 #include <pango/pango.h>
@@ -74,10 +75,11 @@ struct KeptLayout;
 
 class TextViewLayout {
 public:
-    static constexpr size_t kWholeBytes = 4096;
-    static constexpr size_t kLongRun = 256;
-    static constexpr size_t kWindowBytes = 1024;
-    static constexpr size_t kRunWindowBytes = 256;
+    // The window rule's (WindowRule.h).
+    static constexpr size_t kWholeBytes = WindowRule::kWholeBytes;
+    static constexpr size_t kLongRun = WindowRule::kLongRun;
+    static constexpr size_t kWindowBytes = WindowRule::kWindowBytes;
+    static constexpr size_t kRunWindowBytes = WindowRule::kRunWindowBytes;
 
     // Of `text`, which the view keeps and changes, telling change().
     explicit TextViewLayout(const std::string& text);

@@ -31,6 +31,7 @@ size_t countCharacters(std::string_view text) {
     size_t count = 0, i = 0;
     for (; i + 8 <= text.size(); i += 8) count += startsIn(wordAt(text.data() + i));
     for (; i < text.size(); ++i) count += startsCharacter(text[i]);
+    CharacterReadCount::add(text.size());
     return count;
 }
 
@@ -40,10 +41,12 @@ size_t advanceCharacters(std::string_view text, size_t from, size_t characters) 
         characters -= here;
     for (; i < text.size(); ++i) {
         if (!startsCharacter(text[i])) continue;
-        if (characters == 0) return i;
+        if (characters == 0) break;
         --characters;
     }
-    return text.size();
+    i = std::min(i, text.size());
+    CharacterReadCount::add(i - std::min(from, i));
+    return i;
 }
 
 size_t retreatCharacters(std::string_view text, size_t from, size_t characters) {
@@ -51,6 +54,7 @@ size_t retreatCharacters(std::string_view text, size_t from, size_t characters) 
     for (size_t here; i >= 8 && (here = startsIn(wordAt(text.data() + i - 8))) < characters; i -= 8) characters -= here;
     while (characters > 0 && i > 0)
         if (startsCharacter(text[--i])) --characters;
+    CharacterReadCount::add(std::min(from, text.size()) - i);
     return i;
 }
 

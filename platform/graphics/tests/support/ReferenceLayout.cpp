@@ -104,11 +104,96 @@ double ReferenceLayout::strongCursorX(size_t byte) const {
     return points(strong.x);
 }
 
+namespace {
+
+// Each character's edges and level on a layout's first line, by its first
+// byte, in Pango units from the line's left; and the line's width.
+struct LineEdges {
+    struct Edges {
+        int leading = 0, trailing = 0, level = 0;
+    };
+    std::vector<Edges> edges;
+    int width = 0;
+};
+
+LineEdges edgesOf(PangoLayout* layout) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    const char* text = pango_layout_get_text(layout);
+    LineEdges found;
+    found.edges.resize(size_t(line->start_index + line->length) + 1);
+    std::vector<int> widths;
+    for (GSList* item = line->runs; item; item = item->next) {
+        auto* run = static_cast<PangoGlyphItem*>(item->data);
+        const int runWidth = pango_glyph_string_get_width(run->glyphs);
+        widths.resize(size_t(run->item->num_chars) + 1);
+        pango_glyph_item_get_logical_widths(run, text, widths.data());
+        const bool odd = run->item->analysis.level % 2 == 1;
+        int before = 0;
+        const char* at = text + run->item->offset;
+        for (int i = 0; i < run->item->num_chars; ++i, at = g_utf8_next_char(at)) {
+            LineEdges::Edges& e = found.edges[size_t(at - text)];
+            e.leading = odd ? found.width + runWidth - before : found.width + before;
+            e.trailing = odd ? e.leading - widths[size_t(i)] : e.leading + widths[size_t(i)];
+            e.level = run->item->analysis.level;
+            before += widths[size_t(i)];
+        }
+        found.width += runWidth;
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<double> ReferenceLayout::strongCursorXs(const std::vector<size_t>& places) const {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(impl_->layout, 0);
+    const char* text = pango_layout_get_text(impl_->layout);
+    const int length = line->start_index + line->length;
+    const LineEdges found = edgesOf(impl_->layout);
+    const bool rightToLeft = line->resolved_dir == PANGO_DIRECTION_RTL;
+    const int lineLevel = rightToLeft ? 1 : 0;
+    std::vector<double> xs;
+    xs.reserve(places.size());
+    for (const size_t place : places) {
+        const int index = int(place);
+        int x1 = rightToLeft ? found.width : 0, level1 = lineLevel, x2 = rightToLeft ? 0 : found.width, level2 = lineLevel;
+        if (index > line->start_index) {
+            const LineEdges::Edges& e = found.edges[size_t(g_utf8_prev_char(text + index) - text)];
+            x1 = e.trailing;
+            level1 = e.level;
+        }
+        if (index < length) {
+            x2 = found.edges[size_t(index)].leading;
+            level2 = found.edges[size_t(index)].level;
+        }
+        const bool first = level1 % 2 == lineLevel, second = level2 % 2 == lineLevel;
+        xs.push_back(lines_.front().x + points(first && (level1 <= level2 || !second) ? x1 : x2));
+    }
+    return xs;
+}
+
+std::vector<ReferenceLayout::CharacterEdges> ReferenceLayout::charactersOfLine() const {
+    const LineEdges found = edgesOf(impl_->layout);
+    std::vector<CharacterEdges> characters(found.edges.size());
+    for (size_t i = 0; i < found.edges.size(); ++i)
+        characters[i] = {0, lines_.front().x + points(found.edges[i].leading), lines_.front().x + points(found.edges[i].trailing)};
+    return characters;
+}
+
 ReferenceLayout::CharacterEdges ReferenceLayout::characterAt(size_t byte) const {
     PangoRectangle box;
     pango_layout_index_to_pos(impl_->layout, int(byte), &box);
     // Pango gives a character that runs right to left a negative width.
     return {lineOf(byte), points(box.x), points(box.x + box.width)};
+}
+
+std::vector<std::pair<double, double>> ReferenceLayout::spansOf(int line, size_t from, size_t to) const {
+    std::vector<std::pair<double, double>> spans;
+    int* ranges = nullptr;
+    int count = 0;
+    pango_layout_line_get_x_ranges(pango_layout_get_line_readonly(impl_->layout, line), int(from), int(to), &ranges, &count);
+    for (int i = 0; i < count; ++i) spans.emplace_back(points(ranges[2 * i]), points(ranges[2 * i + 1]));
+    g_free(ranges);
+    return spans;
 }
 
 ReferenceLayout::Hit ReferenceLayout::hitOnLine(int line, double x) const {

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zd {
@@ -84,15 +85,30 @@ public:
     // The line a cursor at `byte` stands on: the one that starts there
     // where a line wraps.
     int lineOf(size_t byte) const;
-    // Where Pango's strong cursor for a cursor at `byte` shows.
-    double strongCursorX(size_t byte) const;
-    // The character at `byte`: its line and its leading and trailing
-    // edges (the trailing left of the leading where it runs right to left).
+    // A character's line and its leading and trailing edges (the trailing
+    // left of the leading where it runs right to left).
     struct CharacterEdges {
         int line = 0;
         double leading = 0, trailing = 0;
     };
+    // Where Pango's strong cursor for a cursor at `byte` shows.
+    double strongCursorX(size_t byte) const;
+    // The same for every place of a layout of one line, in one pass over
+    // it (Pango reckons each from the line's start): by its rule, the
+    // trailing edge of the character before the place where that one runs
+    // the line's way and is not embedded deeper than the one after it
+    // (unless that one runs against the line), else the leading edge of
+    // the one after; the line's start and end stand in for the characters
+    // before its first place and after its last.
+    std::vector<double> strongCursorXs(const std::vector<size_t>& places) const;
+    // Every character's edges on a layout of one line, by its first byte
+    // (the entries of other bytes unused), in one pass over it.
+    std::vector<CharacterEdges> charactersOfLine() const;
+    // The character at `byte`.
     CharacterEdges characterAt(size_t byte) const;
+    // The spans of line `line` that show the bytes [from, to), left to
+    // right, each as (left, right).
+    std::vector<std::pair<double, double>> spansOf(int line, size_t from, size_t to) const;
     // The place a point on the line at `x` hits, as Pango finds it, and
     // whether it fell on the trailing half of the character before it.
     struct Hit {

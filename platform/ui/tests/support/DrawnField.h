@@ -1,6 +1,7 @@
 // What a one-line field draws, read from a recording of its drawing rather
-// than from its code: its line's logical box and text, and its caret, in
-// the field's own coordinates.
+// than from its code: its line's logical box and text (of each piece it
+// draws it in, where it draws a long line's window), and its caret, in the
+// field's own coordinates.
 #pragma once
 
 #include "platform/graphics/CGContext.h"
@@ -9,10 +10,17 @@
 #include "platform/ui/UITextField.h"
 
 #include <string>
+#include <vector>
 
 namespace zd::test {
 
 struct DrawnField {
+    struct Piece {
+        CGRect box;
+        std::string text;
+    };
+    std::vector<Piece> pieces; // as they were drawn
+    // All of them: the boxes' union, and the texts one after the other.
     CGRect line = CGRectNull;
     std::string text;
     CGRect caret = CGRectNull;
@@ -29,8 +37,9 @@ inline DrawnField drawnField(UITextField& field) {
     DrawnField found;
     for (const CGDrawingRecord& call : *context->recordedCalls()) {
         if (call.op == "showText") {
-            found.line = call.deviceBounds;
-            found.text = call.text;
+            found.pieces.push_back({call.deviceBounds, call.text});
+            found.line = CGRectUnion(found.line, call.deviceBounds);
+            found.text += call.text;
         }
         if (call.op == "fillPath" && call.color == caretColor) found.caret = call.deviceBounds;
     }
