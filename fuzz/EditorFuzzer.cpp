@@ -122,7 +122,7 @@ template <typename Message> void require(bool holds, const Message& what) {
     if (!holds) fail(what());
 }
 
-// Every check holds for every input but where one is exempt, each
+// Every check holds for every input but where one is exempt, the
 // exemption named: ZD_FUZZ_EDITOR_STRICT naming it (a comma list, or
 // "all") takes it away, to search for the fault behind it.
 // - clusters (no person writes it): a character as a reader sees it
@@ -133,19 +133,14 @@ template <typename Message> void require(bool holds, const Message& what) {
 //   The view cuts such a character between its code points: a line
 //   starts inside it that holds no place, and an edit there may leave
 //   other lines than a fresh view has.
-// - windows (the field, until its long-line mend): a field's text longer
-//   than its whole line (4 KB) holding right-to-left letters is laid out
-//   in a window around the caret; where the window cuts a right-to-left
-//   run in a left-to-right line, the cut shows as the run's end, and the
-//   arrows jump there and back another way, or go round.
-enum class Exempt { Clusters, Windows };
+enum class Exempt { Clusters };
 
 bool checked(Exempt exemption) {
     static const std::string strict = [] {
         const char* named = std::getenv("ZD_FUZZ_EDITOR_STRICT");
         return "," + std::string(named ? named : "") + ",";
     }();
-    static const char* const names[] = {"clusters", "windows"};
+    static const char* const names[] = {"clusters"};
     return strict.find(",all,") != std::string::npos ||
            strict.find("," + std::string(names[int(exemption)]) + ",") != std::string::npos;
 }
@@ -363,8 +358,6 @@ std::vector<size_t> walkBothWays(const std::string& what, const std::vector<size
 // A long text's walks cost a press a place, and a field's press costs its
 // window: such a text is walked this far from its ends and its caret.
 constexpr size_t kMostPressesAround = 48;
-// The most a field lays out in one line (more goes in windows).
-constexpr size_t kFieldWholeBytes = 4096;
 // A field's text of more places than this is walked so.
 constexpr size_t kMostWalkedPlaces = 256;
 
@@ -824,16 +817,6 @@ void checkField(UITextField& field, const Ref<UIFont>& font, const std::string& 
                     f.text()};
     };
     // A long text from its caret and its ends, a press a window.
-    const bool rightToLeft = [&] {
-        for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
-            const GUnicodeScript script = g_unichar_get_script(g_utf8_get_char(at));
-            if (script == G_UNICODE_SCRIPT_HEBREW || script == G_UNICODE_SCRIPT_ARABIC) return true;
-            const gunichar c = g_utf8_get_char(at);
-            if (c == 0x200F || c == 0x061C || c == 0x202B || c == 0x202E || c == 0x2067) return true;
-        }
-        return false;
-    }();
-    if (text.size() > kFieldWholeBytes && rightToLeft && !checked(Exempt::Windows)) return;
     if (places.size() > kMostWalkedPlaces) {
         walkAround(what, places, keysOf(field), kMostPressesAround);
         for (const UITextCaretMovement end : {UITextCaretMovement::LineStart, UITextCaretMovement::LineEnd}) {
