@@ -189,6 +189,8 @@ void BidiParagraph::setOnOneBaseline(const ParagraphText& text) {
     // line on one baseline, that of the reach of all its runs: each run
     // is drawn moved to it. Runs of another line height (a larger font
     // beside) keep theirs, which the layout aligns by their fonts.
+    extents_.clear();
+    if (cut_.size() < 2) return; // a run alone stands on its own baseline
     struct Reach {
         CGFloat lineHeight;
         RunExtent extent;
@@ -198,7 +200,6 @@ void BidiParagraph::setOnOneBaseline(const ParagraphText& text) {
         auto same = std::find_if(reaches.begin(), reaches.end(), [&](const Reach& r) { return r.lineHeight == lineHeight; });
         return same == reaches.end() ? &reaches.emplace_back(Reach{lineHeight, {}}) : &*same;
     };
-    extents_.clear();
     for (const Run& run : cut_) {
         auto* frame = dynamic_cast<LTStyledTextFrame*>(run.frame);
         extents_.push_back(frame && frame->font() ? text.extent(run.at, run.at + run.size) : RunExtent{});

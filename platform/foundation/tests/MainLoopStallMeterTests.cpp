@@ -325,9 +325,15 @@ TEST(MainLoopStallMeterTest, ReadsTheDelayTheProgramsOwnThreadsCauseAndLeavesOut
         // Halfway between what a machine of its own would have made of it
         // and its length on the clock.
         const double halfway = held.own() + (held.wall - held.own()) / 2;
+        // Where the program's own threads held it back, at least half of
+        // the delay they took: on a machine busy with other work as well,
+        // the others' share of the delay is not the program's and is left
+        // out, so the whole delay would ask too much.
+        const double halfTheirs = held.own() + std::min(held.wall - held.own(), held.competitors) / 2;
         if (c.stallCounts)
-            EXPECT_GT(held.stall, halfway) << "read " << held.stall << " s of a stall of " << held.wall
-                                           << " s in which the main thread ran " << held.work << " s";
+            EXPECT_GT(held.stall, halfTheirs) << "read " << held.stall << " s of a stall of " << held.wall
+                                              << " s in which the main thread ran " << held.work
+                                              << " s and the program's threads " << held.competitors << " s";
         else
             EXPECT_LT(held.stall, halfway) << "read " << held.stall << " s of " << held.wall
                                            << " s in which the main thread slept " << held.asleep << " s and ran "

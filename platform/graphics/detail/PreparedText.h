@@ -13,6 +13,7 @@
 // nothing had to change (see changed()).
 #pragma once
 
+#include "platform/foundation/detail/ReadCount.h"
 #include "platform/graphics/HardBreak.h"
 
 #include <pango/pango.h>
@@ -113,26 +114,8 @@ private:
     size_t neutralFrom_ = std::string::npos; // no letter of a direction from here on
 };
 
-// While one lives, every PreparedText of its thread adds to it the bytes
-// firstStrongDirection reads looking for a letter of a direction: a test
-// holds that reading to about once over a text. Only tests make one; with
-// none, the reading counts nothing.
-class DirectionReadCount {
-public:
-    DirectionReadCount() : outer_(current_) { current_ = this; }
-    ~DirectionReadCount() { current_ = outer_; }
-    DirectionReadCount(const DirectionReadCount&) = delete;
-    DirectionReadCount& operator=(const DirectionReadCount&) = delete;
-    size_t bytes() const { return bytes_; }
-
-    static void add(size_t bytes) {
-        if (current_) current_->bytes_ += bytes;
-    }
-
-private:
-    static inline thread_local DirectionReadCount* current_ = nullptr;
-    DirectionReadCount* outer_;
-    size_t bytes_ = 0;
-};
+// The bytes firstStrongDirection reads looking for a letter of a
+// direction: a test holds that reading to about once over a text.
+using DirectionReadCount = ReadCount<struct DirectionReads>;
 
 } // namespace zd::detail

@@ -84,6 +84,13 @@ size_t WindowRule::windowEnd(std::string_view text, size_t at, size_t bytes) {
         // A space with a mark on it is a character of its own.
         space = space == 0 ? std::string_view::npos : text.substr(half, space).rfind(' ');
     }
+    // After a tab that a Latin letter or a digit follows, where a line
+    // may break as after a space, without asking Pango.
+    const auto alphanumeric = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    for (size_t after = end; after > half; --after)
+        if (text[after - 1] == '\t' && alphanumeric(text[after])) return after;
     if (const size_t found = lineBreakIn(text, std::max(half, at + 1), end, /*last=*/true); found != std::string_view::npos)
         return found;
     const size_t before = characterEdge(text, end, /*forward=*/false);
@@ -124,6 +131,12 @@ size_t WindowRule::cutNear(std::string_view text, size_t from, size_t at) {
 size_t WindowRule::lineBreakIn(std::string_view text, size_t earliest, size_t latest, bool last) {
     latest = std::min(latest, text.size());
     if (earliest > latest) return std::string_view::npos;
+    // No line breaks between two blanks (a space or a tab), so none inside
+    // a run of them: a long run is not handed to Pango to learn that.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (earliest > 0 && latest < text.size() &&
+        std::all_of(text.begin() + std::ptrdiff_t(earliest - 1), text.begin() + std::ptrdiff_t(latest + 1), blank))
+        return std::string_view::npos;
     const size_t sliceFrom = codePointStart(text, earliest > kBreakContext ? earliest - kBreakContext : 0);
     const size_t sliceTo = codePointStart(text, std::min(text.size(), latest + kBreakContext));
     const std::string_view slice = text.substr(sliceFrom, sliceTo - sliceFrom);
@@ -156,6 +169,10 @@ size_t WindowRule::characterEdge(std::string_view text, size_t at, bool forward)
         while (at < text.size() && isContinuation(text[at])) ++at;
     at = codePointStart(text, at);
     if (at == 0 || at == text.size()) return at;
+    // Two ASCII characters are two characters to a reader, but for CR LF:
+    // no mark or joiner is ASCII. Most cuts fall there, without asking Pango.
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (ascii(text[at - 1]) && ascii(text[at]) && !(text[at - 1] == '\r' && text[at] == '\n')) return at;
     const size_t from = codePointStart(text, at > kEdgeReach ? at - kEdgeReach : 0);
     const size_t to = codePointStart(text, std::min(text.size(), at + kEdgeReach));
     // The slice's own ends are edges of the slice, not of the text.

@@ -6,7 +6,6 @@
 #include "platform/graphics/detail/WindowRule.h"
 
 #include <gtest/gtest.h>
-#include <glib.h>
 #include <pango/pango.h>
 
 #include <algorithm>
@@ -20,7 +19,9 @@ namespace {
 
 // The places where Pango breaks a line of the whole text.
 std::vector<size_t> lineBreaks(const std::string& text) {
-    std::vector<PangoLogAttr> attributes(size_t(g_utf8_strlen(text.data(), gssize(text.size()))) + 1);
+    // One attribute a character, and one at the end.
+    const auto starts = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    std::vector<PangoLogAttr> attributes(size_t(std::count_if(text.begin(), text.end(), starts)) + 1);
     pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_get_default(), attributes.data(),
                         int(attributes.size()));
     std::vector<size_t> found;
@@ -185,6 +186,9 @@ TEST(WindowRuleTest, WithoutSpacesWindowsAreCutWhereTheWholeTextBreaksALine) {
                  "\u0E99\u0EC9\u0EB3", "\u0E82\u0EAD\u0E9A\u0EC3\u0E88"}},
         {"Chinese", scripts().back().words},
         {"an address", {"forum.example/", "thread/", "2024-", "reply?", "page=", "7&"}},
+        // Blanks break only where a word follows them.
+        {"words between runs of tabs", {"one", "\t\t\t\t\t\t\t\t\t\t\t\t\t\t", "\u05E9\u05DC\u05D5\u05DD", "\t\t\t",
+                                        "e\u0301"}},
     };
     for (const Script& script : unspaced) {
         SCOPED_TRACE(script.name);

@@ -2,6 +2,8 @@
 // controls count their ranges.
 #pragma once
 
+#include "platform/foundation/detail/ReadCount.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,26 +22,9 @@ size_t retreatCharacters(std::string_view text, size_t from, size_t characters);
 
 inline size_t codePointCount(const std::string& text) { return countCharacters(text); }
 
-// While one lives, the three counts above add to it the bytes they read on
-// its thread: a test holds a key in a long text to the few it moves over.
-// Only tests make one; with none, the reading counts nothing.
-class CharacterReadCount {
-public:
-    CharacterReadCount() : outer_(current_) { current_ = this; }
-    ~CharacterReadCount() { current_ = outer_; }
-    CharacterReadCount(const CharacterReadCount&) = delete;
-    CharacterReadCount& operator=(const CharacterReadCount&) = delete;
-    size_t bytes() const { return bytes_; }
-
-    static void add(size_t bytes) {
-        if (current_) current_->bytes_ += bytes;
-    }
-
-private:
-    static inline thread_local CharacterReadCount* current_ = nullptr;
-    CharacterReadCount* outer_;
-    size_t bytes_ = 0;
-};
+// The bytes the three counts above read: a test holds a key in a long
+// text to the few it moves over.
+using CharacterReadCount = ReadCount<struct CharacterReads>;
 
 // The byte offset of the code point at index (the end when past it).
 inline size_t byteOffset(const std::string& text, size_t index) { return advanceCharacters(text, 0, index); }
