@@ -3,7 +3,6 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/detail/EditorLines.h"
 #include "platform/graphics/HardBreak.h"
-#include "platform/graphics/TextBoundaries.h"
 #include "platform/graphics/detail/PreparedText.h" // firstStrongLetter
 #include "platform/ui/detail/KeptLayouts.h"
 #include "platform/ui/detail/Utf8.h"
@@ -690,11 +689,16 @@ size_t TextViewLayout::movedWithoutLayout(size_t byte, bool right) const {
         if (forward ? index + 1 >= paragraphs_.size() : index == 0) return npos;
         return forward ? paragraphs_[index + 1].begin : paragraphs_[index - 1].end;
     }
-    const std::vector<size_t> places = graphemeBoundaries(std::string_view(text_).substr(p.begin, p.end - p.begin));
+    // Read about the caret only, so a walk through a long paragraph costs
+    // a step a key, not the paragraph.
+    const std::string_view paragraph = std::string_view(text_).substr(p.begin, p.end - p.begin);
     const size_t at = byte - p.begin;
-    const auto next = forward ? std::upper_bound(places.begin(), places.end(), at)
-                              : std::lower_bound(places.begin(), places.end(), at) - 1;
-    return p.begin + *next;
+    if (forward) {
+        size_t after = at + 1;
+        while (after < paragraph.size() && isUtf8Continuation(static_cast<unsigned char>(paragraph[after]))) ++after;
+        return p.begin + WindowRule::characterEdge(paragraph, after, /*forward=*/true);
+    }
+    return p.begin + WindowRule::characterEdge(paragraph, characterStart(paragraph, at - 1, 0), /*forward=*/false);
 }
 
 PangoDirection TextViewLayout::directionOfLine(size_t line) { return paragraphs_[paragraphOfLine(line).first].direction; }
