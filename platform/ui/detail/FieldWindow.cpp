@@ -143,7 +143,9 @@ private:
             const size_t lo = all ? 0 : levels_.stretchStart(text_, j, p);
             const size_t hi = all ? size_ : levels_.stretchEnd(text_, j, p);
             const size_t t = first ? lo : previousCharacter(text_, hi);
-            if (level(t) == p) return {first ? lo : hi, p};
+            // (A stretch found empty, as past the deepest level the
+            // bidirectional algorithm nests, ends the descent too.)
+            if (level(t) <= p) return {first ? lo : hi, p};
             j = t;
             ++p;
         }

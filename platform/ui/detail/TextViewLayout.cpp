@@ -28,13 +28,6 @@ size_t previousCharacter(const std::string& text, size_t at) {
     return characterStart(text, at - 1, 0);
 }
 
-size_t nextCharacter(const std::string& text, size_t at) {
-    if (at >= text.size()) return text.size();
-    ++at;
-    while (at < text.size() && isUtf8Continuation(static_cast<unsigned char>(text[at]))) ++at;
-    return at;
-}
-
 // The paragraph break at or after `at`, as the string drawing reads one:
 // its start and end, or the text's end twice.
 std::pair<size_t, size_t> nextBreak(std::string_view text, size_t at) {
@@ -659,10 +652,7 @@ std::vector<CaretPlace> TextViewLayout::placesOf(size_t line) {
 }
 
 size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
-    if (!laidOut()) {
-        if (right) return byte >= text_.size() ? npos : nextCharacter(text_, byte);
-        return byte == 0 ? npos : previousCharacter(text_, byte);
-    }
+    if (!laidOut()) return movedWithoutLayout(byte, right);
     // Along the line, place by place as their carets show. Past its edge,
     // on through the line's paragraph the way the key reads it: the key
     // that reads it forward goes to the next line, entered at its start
@@ -685,6 +675,30 @@ size_t TextViewLayout::movedVisually(size_t byte, bool leansBack, bool right) {
     // A line's start side is its left when it runs left to right.
     const bool leftSide = forward == (directionOfLine(line) == PANGO_DIRECTION_LTR);
     return size_t(leftSide ? places.front().index : places.back().index);
+}
+
+size_t TextViewLayout::movedWithoutLayout(size_t byte, bool right) const {
+    // Each paragraph is one line with every place at its start: the key
+    // that reads it forward steps to the next character as a reader sees
+    // it (never between a letter and its marks), and from its end to the
+    // next paragraph's start, as across lines that are laid out.
+    const size_t index = paragraphAt(byte);
+    const Paragraph& p = paragraphs_[index];
+    const bool forward = right == (p.direction == PANGO_DIRECTION_LTR);
+    if (forward ? byte >= p.end : byte <= p.begin) {
+        if (forward ? index + 1 >= paragraphs_.size() : index == 0) return npos;
+        return forward ? paragraphs_[index + 1].begin : paragraphs_[index - 1].end;
+    }
+    // Read about the caret only, so a walk through a long paragraph costs
+    // a step a key, not the paragraph.
+    const std::string_view paragraph = std::string_view(text_).substr(p.begin, p.end - p.begin);
+    const size_t at = byte - p.begin;
+    if (forward) {
+        size_t after = at + 1;
+        while (after < paragraph.size() && isUtf8Continuation(static_cast<unsigned char>(paragraph[after]))) ++after;
+        return p.begin + WindowRule::characterEdge(paragraph, after, /*forward=*/true);
+    }
+    return p.begin + WindowRule::characterEdge(paragraph, characterStart(paragraph, at - 1, 0), /*forward=*/false);
 }
 
 PangoDirection TextViewLayout::directionOfLine(size_t line) { return paragraphs_[paragraphOfLine(line).first].direction; }

@@ -88,8 +88,9 @@ public:
     TextViewLayout& operator=(const TextViewLayout&) = delete;
 
     // Lays out all of the text afresh in `font`, wrapped at `width` points;
-    // a width of none lays out nothing: each paragraph is a line, and every
-    // place stands at its start.
+    // a width of none lays out nothing: each paragraph is a line, every
+    // place stands at its start, and the arrows step through it a character
+    // as a reader sees it at a time.
     void reset(const Ref<UIFont>& font, double width);
     void setAlignment(UITextAlignment alignment) { alignment_ = alignment; }
     // After the bytes [from, oldTo) of the text became [from, newTo); the
@@ -193,6 +194,8 @@ private:
     };
 
     bool laidOut() const { return width_ > 0 && font_ != nullptr; }
+    // movedVisually() where nothing is laid out.
+    size_t movedWithoutLayout(size_t byte, bool right) const;
     size_t paragraphAt(size_t byte) const;
     // The paragraph and its line index of a line.
     std::pair<size_t, size_t> paragraphOfLine(size_t line);

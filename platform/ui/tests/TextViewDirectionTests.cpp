@@ -460,6 +460,53 @@ TEST_F(TextViewDirectionTest, TheArrowsWalkOrdinaryWordsOfEveryScript) {
     }
 }
 
+// A view whose margins take all its width lays out nothing, each
+// paragraph a line with every place at its start; the arrows still step a
+// character as a reader sees it at a time (never between a letter and its
+// marks, nor inside an emoji), through each paragraph the way it reads and
+// on to the next paragraph's start, or back to the end of the one before.
+TEST_F(TextViewDirectionTest, InAViewWithNoRoomForTextTheArrowsStepByWholeCharacters) {
+    app->text->setFrame(CGRectMake(10, 10, 2 * kInset, 400));
+    std::mt19937 random(16);
+    const std::vector<test::ScriptWords>& scripts = test::ordinaryWordsOfEveryScript();
+    for (int draft = 0; draft < 8; ++draft) {
+        std::string text;
+        for (int p = 0; p < 3; ++p) {
+            if (p > 0) text += "\n";
+            const test::ScriptWords& script = scripts[random() % scripts.size()];
+            text += test::sentence(random, script.words, 5, test::kLatinWords);
+        }
+        SCOPED_TRACE("draft " + std::to_string(draft) + ": " + text);
+        show(text);
+        const test::ReferenceLayout reference = this->reference();
+        const std::vector<size_t> all = reference.cursorPositions();
+        const std::vector<std::pair<size_t, size_t>> paragraphs = paragraphsOf(text);
+        for (size_t p = 0; p < paragraphs.size(); ++p) {
+            const size_t begin = paragraphs[p].first, end = paragraphs[p].second;
+            std::vector<size_t> places;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(places), [&](size_t at) { return at >= begin && at <= end; });
+            const bool rightToLeft = reference.lines()[size_t(reference.lineOf(begin))].rightToLeft;
+            for (const bool forward : {true, false}) {
+                const bool right = forward != rightToLeft;
+                SCOPED_TRACE("paragraph " + std::to_string(p) + ", " + (right ? "Right" : "Left") + " from its " +
+                             (forward ? "start" : "end"));
+                placeCaret(forward ? begin : end);
+                std::vector<size_t> met{caretByte()};
+                for (size_t press = 1; press < places.size(); ++press) {
+                    driver.pressKey(right ? UIKey::Right : UIKey::Left);
+                    met.push_back(caretByte());
+                }
+                if (!forward) std::reverse(met.begin(), met.end());
+                EXPECT_EQ(met, places);
+                driver.pressKey(right ? UIKey::Right : UIKey::Left);
+                const bool last = forward ? p + 1 == paragraphs.size() : p == 0;
+                const size_t beyond = last ? (forward ? end : begin) : forward ? paragraphs[p + 1].first : paragraphs[p - 1].second;
+                EXPECT_EQ(caretByte(), beyond) << "on past the paragraph";
+            }
+        }
+    }
+}
+
 // A letter typed at any place, Latin, Hebrew or a digit, leaves the caret
 // at that letter's trailing edge, whichever way it runs there; the arrows
 // then step from where the caret shows.
