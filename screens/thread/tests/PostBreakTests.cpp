@@ -97,32 +97,7 @@ std::vector<std::string> wordsOf(std::string message) {
     return words;
 }
 
-class PostBreakTest : public ThreadScreenFixture {
-protected:
-    Value send(std::initializer_list<std::pair<const char*, std::string>> fields) {
-        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        for (const auto& [key, value] : fields) request->setPostValue(value, key);
-        request->startSynchronous();
-        std::optional<Value> reply = JSONValue(request->responseString().value_or(""));
-        EXPECT_TRUE(reply && (*reply)["success"].boolValue()) << request->responseString().value_or("");
-        return reply ? (*reply)["data"] : Value();
-    }
-
-    // The post's cell, its row scrolled to the top of the screen.
-    Ref<PostTableItemCell> showPost(ThreadTableViewController& screen, std::int64_t postID) {
-        const std::vector<Ref<Object>> list = rows(screen);
-        for (size_t row = 0; row < list.size(); ++row) {
-            auto item = cast<PostTableItem>(list[row]);
-            if (!item || item->postID() != postID) continue;
-            screen.tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(long(row), 0),
-                                                       UITableViewScrollPositionTop, false);
-            driver->runUntilIdle();
-            for (const Ref<UITableViewCell>& cell : screen.tableView()->visibleCells())
-                if (auto post = cast<PostTableItemCell>(cell); post && post->postID() == postID) return post;
-        }
-        return nullptr;
-    }
-};
+using PostBreakTest = ThreadScreenFixture;
 
 } // namespace
 

@@ -62,34 +62,9 @@ Ink inkIn(const CGContext& shot, CGRect band) {
     return ink;
 }
 
-// Posting as the member and finding a post's row on the thread screen.
+// Where a post's body shows on the thread screen.
 class PostScriptFixture : public ThreadScreenFixture {
 protected:
-    // Sends one add-on command as the signed-in member; answers its data.
-    Value send(std::initializer_list<std::pair<const char*, std::string>> fields) {
-        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
-        for (const auto& [key, value] : fields) request->setPostValue(value, key);
-        request->startSynchronous();
-        std::optional<Value> reply = JSONValue(request->responseString().value_or(""));
-        EXPECT_TRUE(reply && (*reply)["success"].boolValue()) << request->responseString().value_or("");
-        return reply ? (*reply)["data"] : Value();
-    }
-
-    // The post's cell, its row scrolled to the top of the screen.
-    Ref<PostTableItemCell> showPost(ThreadTableViewController& screen, std::int64_t postID) {
-        const Ref<UITableView>& table = screen.tableView();
-        const std::vector<Ref<Object>> list = rows(screen);
-        for (size_t row = 0; row < list.size(); ++row) {
-            auto item = cast<PostTableItem>(list[row]);
-            if (!item || item->postID() != postID) continue;
-            table->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(long(row), 0), UITableViewScrollPositionTop, false);
-            driver->runUntilIdle();
-            for (const Ref<UITableViewCell>& cell : table->visibleCells())
-                if (auto post = cast<PostTableItemCell>(cell); post && post->postID() == postID) return post;
-        }
-        return nullptr;
-    }
-
     // The body's text on screen: the label less its inset.
     static CGRect textArea(PostTableItemCell& cell) {
         const Ref<LTStyledTextLabel>& label = cell.postBodyLabel();

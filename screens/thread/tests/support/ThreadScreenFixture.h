@@ -6,7 +6,9 @@
 // the forum-password pop-up are the real ones.
 #pragma once
 
+#include "core/addon/ZDFormDataRequest.h"
 #include "core/addon/tests/support/DemoForumSetUp.h"
+#include "core/codecs/JSONAdditions.h"
 #include "core/state/DataManager.h"
 #include "lattice/navigator/LTNavigator.h"
 #include "lattice/navigator/LTURLAction.h"
@@ -21,6 +23,7 @@
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UITableView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UIWindow.h"
@@ -28,6 +31,8 @@
 #include "screens/common/tests/support/ScreenTestEnd.h"
 #include "screens/common/tests/support/StyleServices.h"
 #include "screens/forum/ForumScreens.h"
+#include "screens/thread/PostTableItem.h"
+#include "screens/thread/PostTableItemCell.h"
 #include "screens/thread/ThreadScreens.h"
 #include "screens/thread/ThreadTableViewController.h"
 #include "tools/demo-forum/DemoForum.h"
@@ -35,9 +40,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zd::test {
 
@@ -165,6 +173,31 @@ protected:
         auto source = std::dynamic_pointer_cast<LTSectionedDataSource>(screen.dataSource());
         if (!source || source->items().empty()) return {};
         return source->items().front();
+    }
+
+    // Sends one add-on command as the signed-in member; answers its data.
+    Value send(std::initializer_list<std::pair<const char*, std::string>> fields) {
+        auto request = ZDFormDataRequest::requestWithURL(URL::parse(*ZDFormDataRequest::forumEndpointURL()).value());
+        for (const auto& [key, value] : fields) request->setPostValue(value, key);
+        request->startSynchronous();
+        std::optional<Value> reply = JSONValue(request->responseString().value_or(""));
+        EXPECT_TRUE(reply && (*reply)["success"].boolValue()) << request->responseString().value_or("");
+        return reply ? (*reply)["data"] : Value();
+    }
+
+    // The post's cell, its row scrolled to the top of the screen.
+    Ref<PostTableItemCell> showPost(ThreadTableViewController& screen, std::int64_t postID) {
+        const Ref<UITableView>& table = screen.tableView();
+        const std::vector<Ref<Object>> list = rows(screen);
+        for (size_t row = 0; row < list.size(); ++row) {
+            auto item = cast<PostTableItem>(list[row]);
+            if (!item || item->postID() != postID) continue;
+            table->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(long(row), 0), UITableViewScrollPositionTop, false);
+            driver->runUntilIdle();
+            for (const Ref<UITableViewCell>& cell : table->visibleCells())
+                if (auto post = cast<PostTableItemCell>(cell); post && post->postID() == postID) return post;
+        }
+        return nullptr;
     }
 
     template <typename T> static std::vector<Ref<T>> rowsOf(const ThreadTableViewController& screen) {
