@@ -563,22 +563,37 @@ TEST_P(ScreenTurnTable, TurnedViewsLieAsWhenOpenedInThatOrientation) {
     // A phone does not turn upside down.
     if (tablet) orientations.push_back(UIInterfaceOrientationPortraitUpsideDown);
 
+    // What a turn left on the screen, held to what a fresh opening in that
+    // orientation shows: at once where that opening was made already, else
+    // once it is, with a picture of what the turn left.
     std::map<UIInterfaceOrientation, Layout> fresh;
-    for (UIInterfaceOrientation orientation : orientations) {
-        fresh[orientation] = openedIn(orientation);
-        if (HasFatalFailure()) return;
-        picture(std::string("opened-") + nameOf(orientation));
-        stop();
-    }
+    struct Held {
+        UIInterfaceOrientation orientation;
+        Layout layout;
+        std::string what;
+    };
+    std::vector<Held> held;
+    auto holdToFresh = [&](UIInterfaceOrientation orientation, Layout layout, const std::string& what) {
+        if (!fresh.count(orientation)) {
+            picture(what);
+            held.push_back({orientation, std::move(layout), what});
+            return;
+        }
+        const std::string found = differences(fresh[orientation], layout);
+        EXPECT_EQ(found, "") << what;
+        if (!found.empty()) picture(what);
+    };
 
-    // Each orientation turned to the next and back: a quarter turn each
-    // way, and a half turn between the two landscapes.
-    for (size_t i = 0; i < orientations.size(); ++i) {
+    // Each orientation opened once, in a fresh program, turned to the next
+    // and back: a quarter turn each way, and a half turn between the two
+    // landscapes. The last is opened first, so that every turn but that
+    // one's meets a fresh layout already made.
+    for (size_t i = orientations.size(); i-- > 0;) {
         const UIInterfaceOrientation from = orientations[i], to = orientations[(i + 1) % orientations.size()];
         SCOPED_TRACE(std::string("opened ") + nameOf(from) + ", turned " + nameOf(to) + " and back");
-        const Layout opened = openedIn(from);
+        fresh[from] = openedIn(from);
         if (HasFatalFailure()) return;
-        EXPECT_EQ(differences(fresh[from], opened), "") << "the same screen opened twice lies the same";
+        picture(std::string("opened-") + nameOf(from));
 
         // Turned to `target` from `other`, the screen lies as one opened in
         // `target`; false when it kept `other` instead.
@@ -593,22 +608,22 @@ TEST_P(ScreenTurnTable, TurnedViewsLieAsWhenOpenedInThatOrientation) {
                 screen.uncover(*this);
                 settle();
             }
+            const std::string name = what + "-" + nameOf(other) + "-to-" + nameOf(target);
             if (!turned) {
                 // A screen that keeps its orientation (the moderation form
                 // on a phone), or one opened in an orientation it would not
                 // have turned to, stays as it was.
                 EXPECT_EQ(driver->application()->statusBarOrientation(), other);
-                EXPECT_EQ(differences(fresh[other], layoutOnScreen(screen.keeps)), "") << "kept " << nameOf(other);
+                holdToFresh(other, layoutOnScreen(screen.keeps), name + ", kept " + nameOf(other));
                 return false;
             }
-            const std::string found = differences(fresh[target], layoutOnScreen(screen.keeps));
-            EXPECT_EQ(found, "") << what << " to " << nameOf(target);
-            if (!found.empty()) picture(what + "-" + nameOf(other) + "-to-" + nameOf(target));
+            holdToFresh(target, layoutOnScreen(screen.keeps), name);
             return true;
         };
         if (turn(to, from, "turned")) turn(from, to, "back");
         stop();
     }
+    for (const Held& turn : held) EXPECT_EQ(differences(fresh[turn.orientation], turn.layout), "") << turn.what;
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Screen, bool>>& info) {
