@@ -2,6 +2,7 @@
 
 #include "platform/graphics/detail/FontImpl.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zd::detail {
@@ -16,12 +17,25 @@ thread_local size_t laidOut = 0;
 
 size_t bytesLaidOut() { return laidOut; }
 
+namespace {
+
+// The narrowest width a text in the font is broken into lines at, in Pango
+// units: an em. Pango aborts the program when asked to break a line
+// narrower than about a space that carries a mark, where punctuation or a
+// digit follows it ("التنوين ً..." below three points at 17), and a line
+// under an em holds a letter or two at most, so a narrower width is laid
+// out at an em. Sizes are in Pango units of points, or of pixels where
+// absolute; the context draws at 72 dpi, where the two are one.
+int narrowestWidth(const UIFont& font) { return pango_font_description_get_size(font.impl().description); }
+
+} // namespace
+
 LayoutRef makeLayout(std::string_view text, const UIFont& font, LayoutShape shape) {
     laidOut += text.size();
     const bool automatic = shape.direction != PANGO_DIRECTION_LTR && shape.direction != PANGO_DIRECTION_RTL;
     LayoutRef layout(pango_layout_new(pangoContext(automatic ? PANGO_DIRECTION_NEUTRAL : shape.direction)));
     pango_layout_set_font_description(layout.get(), font.impl().description);
-    pango_layout_set_width(layout.get(), shape.width);
+    pango_layout_set_width(layout.get(), shape.width < 0 ? -1 : std::max(shape.width, narrowestWidth(font)));
     if (shape.width >= 0) pango_layout_set_wrap(layout.get(), shape.wrap);
     pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
     if (!automatic) pango_layout_set_auto_dir(layout.get(), FALSE);

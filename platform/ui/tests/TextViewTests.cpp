@@ -7,6 +7,7 @@
 #include "platform/graphics/tests/support/MarkedWords.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/UITextView.h"
@@ -211,6 +212,48 @@ TEST_F(TextViewTest, AWordOfAnyLengthIsCutLineByLine) {
     for (size_t at = 0; at <= 200 << 10; at += 997) {
         const CGRect caret = app->text->caretRectForPosition(at);
         EXPECT_LE(caret.origin.x, right + 1) << "at " << at;
+    }
+}
+
+// A vowel sign or point written alone after a space, as a lesson on the
+// signs writes it, and followed by punctuation or a digit: at every width,
+// down to none, the view and a label lay the text out (Pango aborts the
+// program when asked to break such a line narrower than about the space)
+// and the view finds a place for every character, each below or beside
+// the one before.
+TEST_F(TextViewTest, ASignWrittenAloneLaysOutAtEveryWidth) {
+    const char* const texts[] = {
+        "التنوين ً... في آخر الكلمة",
+        "الفتحة َ(a) والضمة ُ(u)",
+        "הקמץ ָ\"a\" והפתח ַ\"a\"",
+        "סימן ּ- הדגש, 2 נקודות",
+    };
+    auto label = make<UILabel>(CGRectZero);
+    label->setNumberOfLines(0);
+    label->setFont(UIFont::systemFontOfSize(17));
+    app->window->addSubview(label);
+    auto context = CGContext::createImageContext(CGSizeMake(60, 400), false, 1);
+    for (const char* text : texts) {
+        app->text->setText(text);
+        label->setText(text);
+        const size_t count = test::characterOf(text, std::string_view(text).size());
+        for (CGFloat width = 0; width <= 60; width += 0.5) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(width));
+            app->text->setFrame(CGRectMake(10, 10, width, 100));
+            CGFloat top = -1;
+            for (size_t at = 0; at <= count; ++at) {
+                const CGRect caret = app->text->caretRectForPosition(at);
+                ASSERT_TRUE(std::isfinite(caret.origin.x) && std::isfinite(caret.origin.y)) << "at " << at;
+                EXPECT_GE(caret.origin.y, top - 0.5) << "at " << at;
+                top = std::max(top, caret.origin.y);
+            }
+            const CGSize fits = label->sizeThatFits(CGSizeMake(width, 1000));
+            EXPECT_GT(fits.height, 0);
+            label->setFrame(CGRectMake(0, 0, width, fits.height));
+            UIGraphicsPushContext(context);
+            label->drawRect(label->bounds());
+            UIGraphicsPopContext();
+        }
     }
 }
 
