@@ -128,11 +128,12 @@ template <typename Message> void require(bool holds, const Message& what) {
 // - clusters (no person writes it): a character as a reader sees it
 //   longer than the text view's window of a long run (256 bytes), which
 //   takes a letter under a hundred marks or more, or marks run on after
-//   nothing: no script puts more than a few on a letter, and the longest
-//   a person types, an emoji family of four with skin tones, is 41 bytes.
-//   The view cuts such a character between its code points: a line
-//   starts inside it that holds no place, and an edit there may leave
-//   other lines than a fresh view has.
+//   nothing past that length: no script puts more than a few on a letter,
+//   and the longest a person types, an emoji family of four with skin
+//   tones, is 41 bytes. The view and the field cut such a character or
+//   run between its code points: a line starts inside it that holds no
+//   place, an edit there may leave other lines than a fresh view has, and
+//   the field's arrows step by other places than Pango's inside it.
 // - embeddings (no person writes it): a paragraph that nests embeddings,
 //   overrides or isolates deeper than the bidi algorithm's 125 levels,
 //   past which it drops them. A person sets a name or a quote apart, a
@@ -424,6 +425,22 @@ void walkAround(const std::string& what, const std::vector<size_t>& places, cons
 constexpr CGFloat kInset = 8;
 // The text view's window of a long run no line may break in, in bytes.
 constexpr size_t kLongCluster = 256;
+
+// Whether the text holds a character, or a run of marks, longer than that
+// window: `places` are the text's places as Pango finds them (where marks
+// run on after nothing, each mark may be a place of its own).
+bool holdsLongCharacter(std::string_view text, const std::vector<size_t>& places) {
+    for (size_t i = 1; i < places.size(); ++i)
+        if (places[i] - places[i - 1] > kLongCluster) return true;
+    size_t marks = 0;
+    for (const char* at = text.data(); at < text.data() + text.size();) {
+        const char* next = g_utf8_next_char(at);
+        marks = g_unichar_ismark(g_utf8_get_char(at)) ? marks + size_t(next - at) : 0;
+        if (marks > kLongCluster) return true;
+        at = next;
+    }
+    return false;
+}
 // Above the keys, which cover the window's lower part while either edits.
 constexpr CGFloat kFieldTop = 210;
 const CGColor kCaretColour = CGColor::rgb(0.26, 0.42, 0.95);
@@ -712,15 +729,15 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
     const std::vector<size_t> places = paragraphPlaces(text);
     const std::vector<CGRect> carets = caretsOf(view, places);
     const CGFloat lineHeight = font->lineHeight();
-    const CGFloat area = std::max<CGFloat>(0, view.bounds().size.width - 2 * kInset);
+    // The text area, laid out no narrower than an em.
+    const CGFloat given = view.bounds().size.width - 2 * kInset;
+    const CGFloat area = given > 0 ? std::max(given, font->pointSize()) : 0;
     const size_t lines = view.numberOfLines();
     auto lineOf = [&](size_t i) { return size_t(std::lround((carets[i].origin.y - kInset) / lineHeight)); };
     auto at = [&](size_t i) {
         return " (the caret at byte " + std::to_string(places[i]) + " of \"" + shown(text) + "\")";
     };
-    bool longCluster = false;
-    for (size_t i = 1; i < places.size(); ++i) longCluster = longCluster || places[i] - places[i - 1] > kLongCluster;
-    if (longCluster && !checked(Exempt::Clusters)) return;
+    if (holdsLongCharacter(text, places) && !checked(Exempt::Clusters)) return;
     if (nestsPastTheDeepestLevel(text) && !checked(Exempt::Embeddings)) return;
 
     // Every line holds a place, in order; every caret lies in the content,
@@ -832,6 +849,7 @@ void checkField(UITextField& field, const Ref<UIFont>& font, const std::string& 
     require(heldWhole(text), [&] { return what + ": the text held is no valid UTF-8 without NUL"; });
     std::vector<size_t> places;
     cursorPositions(text, 0, places);
+    if (holdsLongCharacter(text, places) && !checked(Exempt::Clusters)) return;
     auto keysOf = [&](UITextField& f) {
         return Keys{[&f] { return byteOf(f.text(), f.caretPosition()); },
                     [&f](bool right) { f.moveCaret(right ? UITextCaretMovement::Right : UITextCaretMovement::Left); },

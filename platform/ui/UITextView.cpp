@@ -5,6 +5,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/detail/LayoutCache.h"
 #include "platform/ui/detail/Notify.h"
 #include "platform/ui/detail/TextViewLayout.h"
 #include "platform/ui/UIWindow.h"
@@ -101,7 +102,13 @@ void UITextView::setSelectedRange(NSRange range) {
 
 // --- Layout ---------------------------------------------------------------------
 
-CGFloat UITextView::wrapWidth() const { return std::max<CGFloat>(0, bounds().size.width - 2 * kInset); }
+CGFloat UITextView::wrapWidth() const {
+    const CGFloat area = bounds().size.width - 2 * kInset;
+    if (area <= 0) return 0;
+    // No text is broken into lines narrower than an em: a narrower area
+    // is laid out, and its carets kept, as one an em wide.
+    return std::max<CGFloat>(area, pango_units_to_double(detail::narrowestWidth(*font_)));
+}
 
 void UITextView::relayout() {
     layout_->reset(font_, wrapWidth());

@@ -17,18 +17,7 @@ thread_local size_t laidOut = 0;
 
 size_t bytesLaidOut() { return laidOut; }
 
-namespace {
-
-// The narrowest width a text in the font is broken into lines at, in Pango
-// units: an em. Pango aborts the program when asked to break a line
-// narrower than about a space that carries a mark, where punctuation or a
-// digit follows it ("التنوين ً..." below three points at 17), and a line
-// under an em holds a letter or two at most, so a narrower width is laid
-// out at an em. Sizes are in Pango units of points, or of pixels where
-// absolute; the context draws at 72 dpi, where the two are one.
 int narrowestWidth(const UIFont& font) { return pango_font_description_get_size(font.impl().description); }
-
-} // namespace
 
 LayoutRef makeLayout(std::string_view text, const UIFont& font, LayoutShape shape) {
     laidOut += text.size();

@@ -46,6 +46,15 @@ inline double naturalWidth(PangoLayout* layout) {
     return pango_units_to_double(logical.width);
 }
 
+// The narrowest width a text in the font is broken into lines at, in Pango
+// units: an em. Pango aborts the program when asked to break a line
+// narrower than about a space that carries a mark, where punctuation or a
+// digit follows it ("التنوين ً..." below three points at 17), and a line
+// under an em holds a letter or two at most, so a narrower width is laid
+// out at an em. (Sizes are in Pango units of points, or of pixels where
+// absolute; the context draws at 72 dpi, where the two are one.)
+int narrowestWidth(const UIFont& font);
+
 // What shapes a layout besides its text and font. A width of -1 is no
 // width: one line per paragraph, the wrap mode unused. A direction of LTR
 // or RTL is given to a text that cannot find its own (a paragraph with no
