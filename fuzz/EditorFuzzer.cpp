@@ -133,7 +133,10 @@ template <typename Message> void require(bool holds, const Message& what) {
 //   tones, is 41 bytes. The view and the field cut such a character or
 //   run between its code points: a line starts inside it that holds no
 //   place, an edit there may leave other lines than a fresh view has, and
-//   the field's arrows step by other places than Pango's inside it.
+//   the field's arrows step by other places than Pango's inside it. A view
+//   with no text area looks for a character's edge within 64 bytes of its
+//   caret, and steps through a longer character code point by code point
+//   (32 marks on a letter; still more than the 41 bytes people type).
 // - embeddings (no person writes it): a paragraph that nests embeddings,
 //   overrides or isolates deeper than the bidi algorithm's 125 levels,
 //   past which it drops them. A person sets a name or a quote apart, a
@@ -449,18 +452,21 @@ bool holdsLongBreakRun(std::string_view text) {
 constexpr CGFloat kInset = 8;
 // The text view's window of a long run no line may break in, in bytes.
 constexpr size_t kLongCluster = 256;
+// A view with no text area steps by characters as a reader sees them,
+// found within this many bytes of the caret.
+constexpr size_t kEdgeReach = 64;
 
 // Whether the text holds a character, or a run of marks, longer than that
 // window: `places` are the text's places as Pango finds them (where marks
 // run on after nothing, each mark may be a place of its own).
-bool holdsLongCharacter(std::string_view text, const std::vector<size_t>& places) {
+bool holdsLongCharacter(std::string_view text, const std::vector<size_t>& places, size_t longest = kLongCluster) {
     for (size_t i = 1; i < places.size(); ++i)
-        if (places[i] - places[i - 1] > kLongCluster) return true;
+        if (places[i] - places[i - 1] > longest) return true;
     size_t marks = 0;
     for (const char* at = text.data(); at < text.data() + text.size();) {
         const char* next = g_utf8_next_char(at);
         marks = g_unichar_ismark(g_utf8_get_char(at)) ? marks + size_t(next - at) : 0;
-        if (marks > kLongCluster) return true;
+        if (marks > longest) return true;
         at = next;
     }
     return false;
@@ -761,7 +767,7 @@ void checkTextView(UITextView& view, const Ref<UIFont>& font, const std::string&
     auto at = [&](size_t i) {
         return " (the caret at byte " + std::to_string(places[i]) + " of \"" + shown(text) + "\")";
     };
-    if (holdsLongCharacter(text, places) && !checked(Exempt::Clusters)) return;
+    if (holdsLongCharacter(text, places, area > 0 ? kLongCluster : kEdgeReach) && !checked(Exempt::Clusters)) return;
     if (nestsPastTheDeepestLevel(text) && !checked(Exempt::Embeddings)) return;
     if (holdsLongBreakRun(text) && !checked(Exempt::BreakRuns)) return;
 
